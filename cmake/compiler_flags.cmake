@@ -1,0 +1,33 @@
+# Flags shared by every target of the project.
+#
+# Determinism: rollback, rewind and state checksums compare whole game states
+# between machines, so floating point must round the same way everywhere. We
+# forbid contraction into fused multiply-adds, never enable fast-math and never
+# tune for the build machine's CPU.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_compile_options(
+  -Wall -Wextra
+  -ffp-contract=off
+  -fno-fast-math
+)
+
+if(ORRIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ORRIN_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang with libFuzzer (use the 'fuzz' preset)")
+  endif()
+  # Everything is instrumented for coverage; only the fuzz targets link the
+  # libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,7 @@
+// The game program's entry point.
+#include <stdio.h>
+
+int main() {
+  puts("TVLK Quessas Torvel");
+  return 0;
+}

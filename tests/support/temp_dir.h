@@ -1,0 +1,17 @@
+// A fresh folder under the system's temporary directory, removed with its
+// contents when the object goes out of scope. File tests use real files here.
+#pragma once
+
+#include <string>
+
+struct temp_dir_t {
+  temp_dir_t();
+  ~temp_dir_t();
+  temp_dir_t(const temp_dir_t&) = delete;
+  temp_dir_t& operator=(const temp_dir_t&) = delete;
+
+  // The folder's path joined with `name`.
+  std::string path(const std::string& name = "") const;
+
+  std::string root;
+};

@@ -1,0 +1,90 @@
+// MurmurHash3 x86_32, one-shot and incremental.
+#include "core/hash.h"
+
+#include <string.h>
+
+static const u32 HASH_C1 = 0xcc9e2d51u;
+static const u32 HASH_C2 = 0x1b873593u;
+
+static inline u32 hash_rotl(u32 x, int r) { return (x << r) | (x >> (32 - r)); }
+
+static inline u32 hash_scramble(u32 k) {
+  k *= HASH_C1;
+  k = hash_rotl(k, 15);
+  return k * HASH_C2;
+}
+
+static inline u32 hash_mix_block(u32 h, u32 k) {
+  h ^= hash_scramble(k);
+  h = hash_rotl(h, 13);
+  return h * 5 + 0xe6546b64u;
+}
+
+static inline u32 hash_load_le(const u8* p) {
+  return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
+}
+
+void hash_bytes_update(u32* h_io, u32* carry_io, const void* data, i32 length) {
+  const u8* p = (const u8*)data;
+  const u8* end = p + (length > 0 ? length : 0);
+  u32 h = *h_io;
+  u32 carry = *carry_io;
+  u32 pending = carry & 3;
+
+  // Complete a pending block first, one byte at a time.
+  if (pending && pending + (u32)(end - p) >= 4) {
+    while (pending < 4) {
+      carry = (carry >> 8) | (u32)*p++ << 24;
+      ++pending;
+    }
+    h = hash_mix_block(h, carry);
+    carry = 0;
+    pending = 0;
+  }
+
+  // Whole blocks straight from the data.
+  if (pending == 0) {
+    for (; end - p >= 4; p += 4) h = hash_mix_block(h, hash_load_le(p));
+  }
+
+  // The remaining 0-3 bytes enter the carry. With pending bytes already
+  // there the data held fewer than needed to complete a block, so no block
+  // completes here.
+  u32 bytes = carry & ~3u;
+  while (p < end) {
+    bytes = (bytes >> 8) | (u32)*p++ << 24;
+    ++pending;
+  }
+  *h_io = h;
+  *carry_io = (bytes & ~3u) | pending;
+}
+
+u32 hash_bytes_finish(u32 h, u32 carry, u32 total_length) {
+  u32 pending = carry & 3;
+  if (pending) {
+    // The pending bytes sit in the top `pending` bytes of the carry, oldest lowest.
+    u32 tail = carry >> ((4 - pending) * 8);
+    h ^= hash_scramble(tail);
+  }
+  h ^= total_length;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
+u32 hash_bytes(u32 seed, const void* data, u32 length) {
+  u32 h = seed;
+  u32 carry = 0;
+  hash_bytes_update(&h, &carry, data, (i32)length);
+  return hash_bytes_finish(h, carry, length);
+}
+
+u32 hash_u32(u32 value, u32 seed) {
+  u8 bytes[4] = {(u8)value, (u8)(value >> 8), (u8)(value >> 16), (u8)(value >> 24)};
+  return hash_bytes(seed, bytes, 4);
+}
+
+u32 hash_name(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }

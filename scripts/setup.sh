@@ -8,7 +8,9 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # tests, benchmarks and fuzzing
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev rapidjson-dev
+  # file system, archive and data formats
+  zlib1g-dev libminizip-dev libjsmn-dev
 )
 
 missing=()

@@ -1,0 +1,421 @@
+// The packer's commands over the engine's file system, archive device and JSON reader.
+#include "packer/packer.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "asset_writers/zip_writer.h"
+#include "data/json.h"
+#include "fs/archive_device.h"
+#include "fs/dir_device.h"
+#include "fs/fs.h"
+
+namespace stdfs = std::filesystem;
+
+const char* const PACKER_USAGE_TEXT =
+    "usage: packer <command> [arguments] [--key K]\n"
+    "\n"
+    "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive\n"
+    "  list <archive>                 list the archive's members with their sizes\n"
+    "  unpack <archive> <folder>      write every member below <folder>\n"
+    "  print-json <archive-or-folder> <member path>\n"
+    "                                 read a JSON file as the engine does and print it as the engine writes it\n"
+    "\n"
+    "  --key K    the archive key (decimal or 0x hex; 0 = plain); default: the build's key\n"
+    "  --help     show this text\n"
+    "\n"
+    "Exit codes: 0 success, 1 failure (one line on standard error), 2 usage error.\n";
+
+// ---- the engine's file system -------------------------------------------------
+
+// The file system of one command, with the devices it mounted.
+struct packer_session_t {
+  fs_device_t* folder = nullptr;   // a directory device
+  fs_device_t* archive = nullptr;  // the archive device over a file of `folder`
+};
+
+static void packer_session_end(packer_session_t* s) {
+  if (s->archive) s->archive->ops->destroy(s->archive);
+  if (s->folder) s->folder->ops->destroy(s->folder);
+  fs_shutdown();
+}
+
+// Writes "packer: <message>" as one line on `err`; answers false for the caller to pass on.
+__attribute__((format(printf, 2, 3))) static bool packer_fail(FILE* err, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  fputs("packer: ", err);
+  vfprintf(err, format, args);
+  fputc('\n', err);
+  va_end(args);
+  return false;
+}
+
+// Runs one command's `body` on a file system of its own and answers its exit code.
+template <typename body_fn>
+static i32 packer_with_session(FILE* err, body_fn body) {
+  if (!fs_init()) {
+    packer_fail(err, "cannot start the file system (is one already running?)");
+    return PACKER_EXIT_FAILED;
+  }
+  packer_session_t s;
+  bool ok = body(&s);
+  packer_session_end(&s);
+  return ok ? PACKER_EXIT_OK : PACKER_EXIT_FAILED;
+}
+
+// Mounts an existing folder as the whole name space (read-only). The
+// directory device would create a missing folder, so its existence is checked first.
+static bool packer_mount_folder(packer_session_t* s, const char* folder, FILE* err) {
+  std::error_code ec;
+  if (!stdfs::is_directory(folder, ec)) return packer_fail(err, "%s is not a folder", folder);
+  s->folder = fs_mount_directory(folder, nullptr);
+  if (!s->folder || fs_mount(s->folder, "folder", "/", FS_MOUNT_READ) != 0) {
+    return packer_fail(err, "cannot mount folder %s", folder);
+  }
+  return true;
+}
+
+// Mounts the archive the way the game does: a directory device on its
+// folder, the archive device over it, mounted as the whole name space.
+static bool packer_mount_archive(packer_session_t* s, const char* archive_path, u32 key, FILE* err) {
+  stdfs::path path(archive_path);
+  std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  std::string name = path.filename().string();
+  std::error_code ec;
+  if (!stdfs::is_regular_file(path, ec)) return packer_fail(err, "%s is not a file", archive_path);
+  s->folder = fs_mount_directory(folder.c_str(), nullptr);
+  if (!s->folder) return packer_fail(err, "cannot open folder %s", folder.c_str());
+  s->archive = fs_mount_archive(s->folder, name.c_str(), key, nullptr);
+  if (!s->archive) {
+    return packer_fail(err, "%s is not an archive readable with this key (or it is empty or damaged)", archive_path);
+  }
+  if (fs_mount(s->archive, "assets", "/", FS_MOUNT_READ) != 0) {
+    return packer_fail(err, "cannot mount archive %s", archive_path);
+  }
+  return true;
+}
+
+// A whole file through the file system's handles (fs_read_file refuses empty files).
+static bool packer_read(const char* path, std::vector<u8>* data) {
+  u32 h = fs_open(path, FS_READ);
+  if (!h) return false;
+  i64 size = fs_size(h);
+  u64 got = 0;
+  if (size >= 0) {
+    data->resize((u64)size);
+    while (got < (u64)size) {
+      u64 n = fs_read(h, data->data() + got, (u64)size - got);
+      if (n == 0) break;
+      got += n;
+    }
+  }
+  fs_close(h);
+  return size >= 0 && got == (u64)size;
+}
+
+struct packer_entry_t {
+  std::string path;  // normalised virtual path
+  bool is_dir;
+};
+
+static i32 packer_collect(const fs_entry_t* entry, void* user) {
+  ((std::vector<packer_entry_t>*)user)->push_back({entry->full_path, entry->is_dir != 0});
+  return 0;
+}
+
+// Every entry of a device below its root, recursively; false when the walk fails.
+static bool packer_walk(fs_device_t* device, std::vector<packer_entry_t>* entries) {
+  return device->ops->enumerate(device, "", FS_ENUMERATE_RECURSE, packer_collect, entries) == 0;
+}
+
+// ---- JSON ---------------------------------------------------------------------
+
+static bool packer_is_json(const std::string& path) {
+  static const char k_suffix[] = ".json";
+  u64 n = sizeof k_suffix - 1;
+  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, k_suffix) == 0;
+}
+
+enum : u64 { PACKER_JSON_MAX_BLOCK = 1ull << 31 };
+
+// Loads the file at `path` with the engine's JSON reader into a fresh holder.
+// The document's block starts well above the text's size and doubles while the
+// reader runs out of heap, so only the text itself decides. 0, or -1 when the
+// reader refuses the file (or it cannot be read); the holder is empty then.
+static i32 packer_json_load(const char* path, json_ref_t* holder) {
+  u32 h = fs_open(path, FS_READ);
+  if (!h) return -1;
+  u64 size = (u64)std::max<i64>(fs_size(h), 0);
+  fs_close(h);
+  for (u64 block = 64 * 1024 + 64 * size; block <= PACKER_JSON_MAX_BLOCK; block *= 2) {
+    *holder = json_ref_create((u32)block);
+    if (!holder->doc) break;
+    i32 result = json_doc_load_file(holder, path);
+    if (result == 0) return 0;
+    json_ref_destroy(holder);
+    if (result < 0) break;
+  }
+  return -1;
+}
+
+// True when the engine's JSON reader accepts the file at `path`.
+static bool packer_json_valid(const char* path) {
+  json_ref_t holder;
+  if (packer_json_load(path, &holder) != 0) return false;
+  json_ref_destroy(&holder);
+  return true;
+}
+
+// The engine's text of the holder's document, in a buffer that grows until it fits.
+static std::string packer_json_text(const json_ref_t* holder) {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    i32 written = json_doc_write(holder->doc, buffer.data(), (i32)buffer.size());
+    if (written > 0 && buffer[written - 1] == '\0') return std::string(buffer.data(), (u64)written - 1);
+    if (buffer.size() >= PACKER_JSON_MAX_BLOCK / 2) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// ---- pack ---------------------------------------------------------------------
+
+// A name the engine can open exactly as written: normalisation keeps it.
+static bool packer_name_is_engine_path(const std::string& name) {
+  std::vector<char> normal(name.size() + 1);
+  return fs_normalize_path(normal.data(), name.c_str()) == 0 && name == normal.data();
+}
+
+static bool packer_pack_session(packer_session_t* s, const char* folder, const char* archive_path, u32 key,
+                                FILE* err) {
+  if (!packer_mount_folder(s, folder, err)) return false;
+  std::vector<packer_entry_t> entries;
+  if (!packer_walk(s->folder, &entries)) return packer_fail(err, "cannot list folder %s", folder);
+  for (packer_entry_t& e : entries) {
+    if (e.is_dir) e.path += '/';  // the directory member's name
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const packer_entry_t& a, const packer_entry_t& b) { return a.path < b.path; });
+
+  std::map<std::string, std::string> folded;  // lower-case name -> name
+  std::vector<std::vector<u8>> data(entries.size());
+  std::vector<zip_member_t> members;
+  for (u64 i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].path;
+    std::string plain = entries[i].is_dir ? name.substr(0, name.size() - 1) : name;
+    if (!packer_name_is_engine_path(plain)) {
+      return packer_fail(err, "%s: the engine cannot open this name (':' or '\\' in it)", name.c_str());
+    }
+    std::string lower = name;
+    for (char& c : lower) c = (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    auto [at, fresh] = folded.emplace(lower, name);
+    if (!fresh) {
+      return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
+                         at->second.c_str(), name.c_str());
+    }
+    if (!entries[i].is_dir) {
+      if (!packer_read(name.c_str(), &data[i])) return packer_fail(err, "cannot read %s", name.c_str());
+      if (packer_is_json(name) && !packer_json_valid(name.c_str())) {
+        return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, name.c_str());
+      }
+    }
+    members.push_back({name.c_str(), data[i].data(), data[i].size()});
+  }
+
+  std::vector<u8> archive;
+  if (!zip_writer_write(members.data(), (u32)members.size(), key, &archive)) {
+    return packer_fail(err, "%s: too many files or too large for an archive", folder);
+  }
+
+  // Written beside the target and renamed, so a failure never leaves a partial archive.
+  std::string temporary = std::string(archive_path) + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write((const char*)archive.data(), (std::streamsize)archive.size());
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      stdfs::remove(temporary, ec);
+      return packer_fail(err, "cannot write %s", archive_path);
+    }
+  }
+  std::error_code ec;
+  stdfs::rename(temporary, archive_path, ec);
+  if (ec) {
+    stdfs::remove(temporary, ec);
+    return packer_fail(err, "cannot write %s", archive_path);
+  }
+  return true;
+}
+
+i32 packer_pack(const char* folder, const char* archive_path, u32 key, FILE* err) {
+  return packer_with_session(err, [&](packer_session_t* s) {
+    return packer_pack_session(s, folder, archive_path, key, err);
+  });
+}
+
+// ---- list ---------------------------------------------------------------------
+
+static bool packer_list_session(packer_session_t* s, const char* archive_path, u32 key, FILE* out, FILE* err) {
+  if (!packer_mount_archive(s, archive_path, key, err)) return false;
+  std::vector<packer_entry_t> entries;
+  packer_walk(s->archive, &entries);
+  for (const packer_entry_t& e : entries) {
+    if (e.is_dir) {
+      fprintf(out, "%12s  %s/\n", "dir", e.path.c_str());
+      continue;
+    }
+    u32 h = fs_open(e.path.c_str(), FS_READ);
+    if (!h) return packer_fail(err, "%s: cannot open member %s", archive_path, e.path.c_str());
+    fprintf(out, "%12lld  %s\n", (long long)fs_size(h), e.path.c_str());
+    fs_close(h);
+  }
+  return true;
+}
+
+i32 packer_list(const char* archive_path, u32 key, FILE* out, FILE* err) {
+  return packer_with_session(err, [&](packer_session_t* s) {
+    return packer_list_session(s, archive_path, key, out, err);
+  });
+}
+
+// ---- unpack -------------------------------------------------------------------
+
+static bool packer_unpack_session(packer_session_t* s, const char* archive_path, const char* folder, u32 key,
+                                  FILE* err) {
+  if (!packer_mount_archive(s, archive_path, key, err)) return false;
+
+  // Every stored name is checked before anything is written: an absolute name
+  // or one with "." or ".." components could land outside the folder.
+  u32 count = fs_archive_member_count(s->archive);
+  std::vector<std::string> names;
+  std::vector<char> normal;
+  for (u32 i = 0; i < count; ++i) {
+    const char* name = fs_archive_member_name(s->archive, i);
+    normal.assign(strlen(name) + 1, 0);
+    if (name[0] == '/' || name[0] == '\\' || fs_normalize_path(normal.data(), name) != 0 || !normal[0]) {
+      return packer_fail(err, "%s: unsafe member name \"%s\"; nothing was unpacked", archive_path, name);
+    }
+    names.push_back(normal.data());
+  }
+
+  std::vector<u8> data;
+  for (u32 i = 0; i < count; ++i) {
+    stdfs::path target = stdfs::path(folder) / names[i];
+    const char* stored = fs_archive_member_name(s->archive, i);
+    std::error_code ec;
+    if (stored[strlen(stored) - 1] == '/') {
+      stdfs::create_directories(target, ec);
+      if (ec) return packer_fail(err, "cannot create folder %s", target.c_str());
+      continue;
+    }
+    if (!packer_read(names[i].c_str(), &data)) {
+      return packer_fail(err, "%s: cannot read member %s", archive_path, names[i].c_str());
+    }
+    stdfs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write((const char*)data.data(), (std::streamsize)data.size());
+    out.close();
+    if (ec || !out) return packer_fail(err, "cannot write %s", target.c_str());
+  }
+  return true;
+}
+
+i32 packer_unpack(const char* archive_path, const char* folder, u32 key, FILE* err) {
+  return packer_with_session(err, [&](packer_session_t* s) {
+    return packer_unpack_session(s, archive_path, folder, key, err);
+  });
+}
+
+// ---- print-json ---------------------------------------------------------------
+
+static bool packer_print_json_session(packer_session_t* s, const char* source, const char* member_path, u32 key,
+                                      FILE* out, FILE* err) {
+  std::error_code ec;
+  bool mounted = stdfs::is_directory(source, ec) ? packer_mount_folder(s, source, err)
+                                                 : packer_mount_archive(s, source, key, err);
+  if (!mounted) return false;
+  json_ref_t holder;
+  if (packer_json_load(member_path, &holder) != 0) {
+    return packer_fail(err, "%s: %s is missing or not valid JSON", source, member_path);
+  }
+  std::string text = packer_json_text(&holder);
+  json_ref_destroy(&holder);
+  if (text.empty()) return packer_fail(err, "%s: %s is too large to print", source, member_path);
+  fprintf(out, "%s\n", text.c_str());
+  return true;
+}
+
+i32 packer_print_json(const char* source, const char* member_path, u32 key, FILE* out, FILE* err) {
+  return packer_with_session(err, [&](packer_session_t* s) {
+    return packer_print_json_session(s, source, member_path, key, out, err);
+  });
+}
+
+// ---- command line -------------------------------------------------------------
+
+static i32 packer_usage_error(FILE* err, const char* what, const char* detail = "") {
+  fprintf(err, "packer: %s%s\n\n%s", what, detail, PACKER_USAGE_TEXT);
+  return PACKER_EXIT_USAGE;
+}
+
+static bool packer_parse_key(const char* text, u32* key) {
+  if (!text || !*text || *text == '-') return false;
+  char* end = nullptr;
+  unsigned long long value = strtoull(text, &end, 0);
+  if (*end || value > 0xFFFFFFFFull) return false;
+  *key = (u32)value;
+  return true;
+}
+
+i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
+  u32 key = FS_ARCHIVE_KEY;
+  std::vector<const char*> words;
+  for (i32 i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+      fputs(PACKER_USAGE_TEXT, out);
+      return PACKER_EXIT_OK;
+    }
+    if (strcmp(arg, "--key") == 0) {
+      if (!packer_parse_key(i + 1 < argc ? argv[i + 1] : nullptr, &key)) {
+        return packer_usage_error(err, "--key needs a 32-bit number", "");
+      }
+      ++i;
+    } else if (arg[0] == '-' && arg[1]) {
+      return packer_usage_error(err, "unknown option ", arg);
+    } else {
+      words.push_back(arg);
+    }
+  }
+  if (words.empty()) return packer_usage_error(err, "no command given");
+
+  struct command_t {
+    const char* name;
+    u64 arguments;
+  };
+  static const command_t k_commands[] = {{"pack", 2}, {"list", 1}, {"unpack", 2}, {"print-json", 2}};
+  const command_t* command = nullptr;
+  for (const command_t& c : k_commands) {
+    if (strcmp(words[0], c.name) == 0) command = &c;
+  }
+  if (!command) return packer_usage_error(err, "unknown command ", words[0]);
+  if (words.size() - 1 != command->arguments) return packer_usage_error(err, "wrong arguments for ", words[0]);
+
+  const char* a = words[1];
+  const char* b = command->arguments > 1 ? words[2] : nullptr;
+  switch (command - k_commands) {
+    case 0: return packer_pack(a, b, key, err);
+    case 1: return packer_list(a, key, out, err);
+    case 2: return packer_unpack(a, b, key, err);
+    default: return packer_print_json(a, b, key, out, err);
+  }
+}

@@ -1,0 +1,48 @@
+// The asset packer's commands: pack a folder into a scrambled archive, list
+// and unpack an archive, print a JSON file the way the engine writes it.
+//
+//     packer_run(argc, argv, stdout, stderr);         // the program's whole main
+//     packer_pack("assets", "build/assets.pie", FS_ARCHIVE_KEY, stderr);
+//
+// Every command reads through the engine itself: a directory device on the
+// archive's folder, the archive device over the archive, the file system's
+// handles and the JSON reader, so what the packer shows is what the game
+// will see. A command brings the engine's file system up for its own duration
+// (fs_init ... fs_shutdown), so none may run while the caller has one up.
+//
+// Each command answers an exit code: 0 on success, 1 on failure after one
+// line on `err` naming what failed. packer_run answers 2 for a usage error.
+#pragma once
+
+#include <stdio.h>
+
+#include "core/types.h"
+
+enum : i32 { PACKER_EXIT_OK = 0, PACKER_EXIT_FAILED = 1, PACKER_EXIT_USAGE = 2 };
+
+// The text of `packer --help`.
+extern const char* const PACKER_USAGE_TEXT;
+
+// Parses a command line (argv[0] is the program's name) and runs it.
+i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err);
+
+// Packs every file below `folder`, in byte order of their paths, with a
+// directory member per subfolder. Refuses a JSON file (".json", any letter
+// case) that the engine's reader rejects, a name the engine's paths cannot
+// express (':', '\\'), and two names that differ only in letter case (the
+// engine finds members without regard to case). Nothing is left at
+// `archive_path` on failure.
+i32 packer_pack(const char* folder, const char* archive_path, u32 key, FILE* err);
+
+// One line per member in directory order: its size (or "dir") and its path.
+i32 packer_list(const char* archive_path, u32 key, FILE* out, FILE* err);
+
+// Writes every member below `folder`, creating subfolders. Refuses the whole
+// archive, before writing anything, when a member name is absolute or holds a
+// "." or ".." component or a ':', since it could write outside `folder`.
+i32 packer_unpack(const char* archive_path, const char* folder, u32 key, FILE* err);
+
+// Reads `member_path` with the engine's JSON reader from an archive or a
+// folder (`source`) and writes it to `out` the way the engine writes JSON,
+// followed by a line break.
+i32 packer_print_json(const char* source, const char* member_path, u32 key, FILE* out, FILE* err);

@@ -1,0 +1,490 @@
+// The asset archive device: minizip reads the ZIP directory once, through a
+// descrambling stream; members are then read in place by offset.
+#include "fs/archive_device.h"
+
+#include <pthread.h>
+#include <string.h>
+#include <unzip.h>
+
+#include <algorithm>
+
+#include "fs/archive_scramble.h"
+
+enum : u32 {
+  ARCHIVE_LOCAL_HEADER_SIZE = 30,
+  ARCHIVE_LOCAL_HEADER_SIGNATURE = 0x04034B50,
+  ARCHIVE_CENTRAL_HEADER_SIZE = 46,
+  ARCHIVE_CENTRAL_HEADER_SIGNATURE = 0x02014B50,
+  ARCHIVE_ZIP64_MARKER = 0xFFFFFFFF,
+  ARCHIVE_FLAG_ENCRYPTED = 1u << 0 | 1u << 5 | 1u << 6,  // encryption, patched data, strong encryption
+  ARCHIVE_DOS_DIRECTORY = 0x10,                          // the directory bit of the external attributes
+  ARCHIVE_STREAM_CACHE_SIZE = 4096,
+};
+
+// One member of the ZIP directory, as the directory describes it.
+struct fs_archive_member_t {
+  const char* name;  // as stored, NUL-terminated
+  i64 compressed_size;
+  i64 uncompressed_size;
+  u64 local_header_offset;
+  u16 flags;   // general-purpose bits
+  u16 method;  // 0 stored
+  u32 is_dir;
+};
+
+struct fs_archive_device_t {
+  fs_device_t base;
+  fs_file_t* backing;  // the archive file, opened through the parent device; its one position is guarded by `lock`
+  i64 archive_size;
+  u32 key;
+  i32 last_error;  // read and written atomically: the device is shared between threads
+  pthread_mutex_t lock;
+
+  // The directory: one block holding the members in directory order, their
+  // indices sorted by name without regard to ASCII case, and the names.
+  void* table;
+  fs_archive_member_t* members;
+  u32* sorted;
+  u32 member_count;
+  u32 max_name_length;
+};
+
+// An open member; each has its own position.
+struct fs_archive_file_t {
+  fs_file_t base;
+  fs_archive_device_t* device;
+  i64 position;
+  fs_archive_member_t member;
+};
+
+static void fs_archive_set_error(fs_archive_device_t* device, i32 code) {
+  __atomic_store_n(&device->last_error, code, __ATOMIC_RELAXED);
+}
+
+static u32 fs_archive_le16(const u8* p) { return (u32)p[0] | (u32)p[1] << 8; }
+static u32 fs_archive_le32(const u8* p) { return fs_archive_le16(p) | fs_archive_le16(p + 2) << 16; }
+
+// ---- raw reads ----------------------------------------------------------------
+
+u64 fs_archive_read_raw(fs_device_t* device, i64 offset, void* buffer, u64 length) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  if (!d || !buffer || offset < 0 || offset >= d->archive_size) return 0;
+  u64 available = (u64)(d->archive_size - offset);
+  if (length > available) length = available;
+
+  u64 got = 0;
+  pthread_mutex_lock(&d->lock);
+  if (d->backing->ops->seek(d->backing, offset, FS_SEEK_SET) == 0) {
+    while (got < length) {
+      u64 n = d->backing->ops->read(d->backing, (u8*)buffer + got, length - got);
+      if (n == 0) break;
+      got += n;
+    }
+  }
+  pthread_mutex_unlock(&d->lock);
+
+  if (d->key) archive_descramble(buffer, d->key, offset, got);
+  return got;
+}
+
+// ---- minizip stream -----------------------------------------------------------
+
+// minizip reads the directory in many small pieces (single fields of each
+// record), so its stream serves them from a read-ahead window of descrambled
+// archive bytes. It lives only while the directory is read.
+struct fs_archive_stream_t {
+  fs_archive_device_t* device;
+  u64 position;
+  bool short_read;  // the last read gave fewer bytes than asked
+  u64 cache_offset;
+  u64 cache_length;
+  u8 cache[ARCHIVE_STREAM_CACHE_SIZE];
+};
+
+// Copies archive bytes [offset, offset + size) into `out` and answers how many
+// there were (fewer at the archive's end).
+static u64 fs_archive_stream_fetch(fs_archive_stream_t* s, u64 offset, void* out, u64 size) {
+  u8* dst = (u8*)out;
+  u64 done = 0;
+  while (done < size) {
+    u64 at = offset + done;
+    if (at >= (u64)s->device->archive_size) break;
+    if (at >= s->cache_offset && at - s->cache_offset < s->cache_length) {
+      u64 n = std::min(size - done, s->cache_length - (at - s->cache_offset));
+      memcpy(dst + done, s->cache + (at - s->cache_offset), n);
+      done += n;
+    } else if (size - done >= ARCHIVE_STREAM_CACHE_SIZE) {
+      u64 n = fs_archive_read_raw(&s->device->base, (i64)at, dst + done, size - done);
+      if (n == 0) break;
+      done += n;
+    } else {
+      s->cache_offset = at;
+      s->cache_length = fs_archive_read_raw(&s->device->base, (i64)at, s->cache, ARCHIVE_STREAM_CACHE_SIZE);
+      if (s->cache_length == 0) break;
+    }
+  }
+  return done;
+}
+
+static voidpf fs_archive_zip_open(voidpf opaque, const void*, int) { return opaque; }
+
+static uLong fs_archive_zip_read(voidpf, voidpf stream, void* buffer, uLong size) {
+  fs_archive_stream_t* s = (fs_archive_stream_t*)stream;
+  u64 n = fs_archive_stream_fetch(s, s->position, buffer, size);
+  s->position += n;
+  s->short_read = n < size;
+  return (uLong)n;
+}
+
+static uLong fs_archive_zip_write(voidpf, voidpf, const void*, uLong) { return 0; }
+
+static ZPOS64_T fs_archive_zip_tell(voidpf, voidpf stream) { return ((fs_archive_stream_t*)stream)->position; }
+
+// Positions past the end are allowed; reads there give nothing.
+static long fs_archive_zip_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  fs_archive_stream_t* s = (fs_archive_stream_t*)stream;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: s->position = offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR: s->position += offset; return 0;
+    case ZLIB_FILEFUNC_SEEK_END: s->position = (u64)s->device->archive_size + offset; return 0;
+    default: return -1;
+  }
+}
+
+static int fs_archive_zip_close(voidpf, voidpf) { return 0; }
+
+// minizip reads a field past the end as a success unless the stream reports an error.
+static int fs_archive_zip_error(voidpf, voidpf stream) { return ((fs_archive_stream_t*)stream)->short_read; }
+
+// ---- directory table ----------------------------------------------------------
+
+static inline u8 fs_archive_fold(u8 c) { return c >= 'A' && c <= 'Z' ? (u8)(c + 32) : c; }
+
+// strcmp with ASCII letters folded to lower case: the order of `sorted`.
+static i32 fs_archive_name_compare(const char* a, const char* b) {
+  const u8* x = (const u8*)a;
+  const u8* y = (const u8*)b;
+  while (*x && fs_archive_fold(*x) == fs_archive_fold(*y)) ++x, ++y;
+  return (i32)fs_archive_fold(*x) - (i32)fs_archive_fold(*y);
+}
+
+// Steps minizip to directory record i (records are visited in order).
+static bool fs_archive_zip_goto(unzFile zip, u32 i) {
+  return (i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) == UNZ_OK;
+}
+
+// The local header offset is not among the statistics minizip reports, so it
+// is read from the current central record itself. The record must agree with
+// minizip's view of it (this also refuses archives behind a prefix, whose
+// offsets minizip shifts); offsets in a zip64 extra field are not supported.
+static bool fs_archive_local_header_offset(fs_archive_stream_t* s, unzFile zip, const unz_file_info64* info,
+                                           u64* offset) {
+  u8 record[ARCHIVE_CENTRAL_HEADER_SIZE];
+  if (fs_archive_stream_fetch(s, unzGetOffset64(zip), record, sizeof record) != sizeof record) return false;
+  if (fs_archive_le32(record) != ARCHIVE_CENTRAL_HEADER_SIGNATURE) return false;
+  if (fs_archive_le16(record + 10) != info->compression_method) return false;
+  if (fs_archive_le16(record + 28) != info->size_filename) return false;
+  *offset = fs_archive_le32(record + 42);
+  return *offset != ARCHIVE_ZIP64_MARKER;
+}
+
+// Two passes over the directory: the first sizes the table, the second fills it.
+static bool fs_archive_build_table(fs_archive_device_t* d, fs_archive_stream_t* s, unzFile zip) {
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return false;
+  // Every central record takes at least 46 bytes, which bounds the count the file claims.
+  if (global.number_entry > (u64)d->archive_size / ARCHIVE_CENTRAL_HEADER_SIZE) return false;
+  u32 count = (u32)global.number_entry;
+  if (count == 0) return true;
+
+  u64 name_bytes = 0;
+  for (u32 i = 0; i < count; ++i) {
+    unz_file_info64 info;
+    if (!fs_archive_zip_goto(zip, i)) return false;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    name_bytes += info.size_filename + 1;
+  }
+
+  u64 members_bytes = (u64)count * sizeof(fs_archive_member_t);
+  u64 sorted_bytes = ((u64)count * sizeof(u32) + 7) & ~7ull;
+  u64 table_bytes = members_bytes + sorted_bytes + name_bytes;
+  if (table_bytes > INT32_MAX) return false;
+  d->table = allocator_alloc(d->base.allocator, (i32)table_bytes, 8);
+  if (!d->table) return false;
+  d->members = (fs_archive_member_t*)d->table;
+  d->sorted = (u32*)((u8*)d->table + members_bytes);
+  char* names = (char*)d->table + members_bytes + sorted_bytes;
+  char* names_end = names + name_bytes;
+
+  for (u32 i = 0; i < count; ++i) {
+    unz_file_info64 info;
+    u64 room = (u64)(names_end - names);
+    if (!fs_archive_zip_goto(zip, i)) return false;
+    if (unzGetCurrentFileInfo64(zip, &info, names, room, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    // The name fits (and is terminated) unless the file changed between the passes.
+    if (info.size_filename + 1 > room) return false;
+    if (info.compressed_size > INT64_MAX || info.uncompressed_size > INT64_MAX) return false;
+
+    fs_archive_member_t* m = &d->members[i];
+    if (!fs_archive_local_header_offset(s, zip, &info, &m->local_header_offset)) return false;
+    m->name = names;
+    m->compressed_size = (i64)info.compressed_size;
+    m->uncompressed_size = (i64)info.uncompressed_size;
+    m->flags = (u16)info.flag;
+    m->method = (u16)info.compression_method;
+    u64 length = strlen(names);  // a name may hold a NUL: it ends there
+    m->is_dir = (length && names[length - 1] == '/') || (info.external_fa & ARCHIVE_DOS_DIRECTORY) ? 1 : 0;
+    d->max_name_length = std::max(d->max_name_length, (u32)length);
+    d->sorted[i] = i;
+    names += info.size_filename + 1;
+  }
+  d->member_count = count;
+
+  const fs_archive_member_t* members = d->members;
+  std::sort(d->sorted, d->sorted + count,
+            [members](u32 a, u32 b) { return fs_archive_name_compare(members[a].name, members[b].name) < 0; });
+  return true;
+}
+
+static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archive_name) {
+  fs_archive_stream_t* s = (fs_archive_stream_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_stream_t), 8);
+  if (!s) return false;
+  s->device = d;
+  s->position = 0;
+  s->short_read = false;
+  s->cache_offset = 0;
+  s->cache_length = 0;
+
+  zlib_filefunc64_def io = {fs_archive_zip_open, fs_archive_zip_read,  fs_archive_zip_write, fs_archive_zip_tell,
+                            fs_archive_zip_seek, fs_archive_zip_close, fs_archive_zip_error, s};
+  bool ok = false;
+  unzFile zip = unzOpen2_64(archive_name, &io);
+  if (zip) {
+    ok = fs_archive_build_table(d, s, zip);
+    unzClose(zip);
+  }
+  allocator_free(d->base.allocator, s);
+  return ok;
+}
+
+// The member named `name` (ASCII case ignored), or -1.
+static i32 fs_archive_locate(const fs_archive_device_t* d, const char* name) {
+  u32 lo = 0;
+  u32 hi = d->member_count;
+  while (lo < hi) {
+    u32 mid = lo + (hi - lo) / 2;
+    if (fs_archive_name_compare(d->members[d->sorted[mid]].name, name) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < d->member_count && fs_archive_name_compare(d->members[d->sorted[lo]].name, name) == 0) {
+    return (i32)d->sorted[lo];
+  }
+  return -1;
+}
+
+// ---- member files -------------------------------------------------------------
+
+static u64 fs_archive_read(fs_file_t* file, void* buffer, u64 size) {
+  fs_archive_file_t* f = (fs_archive_file_t*)file;
+  fs_archive_device_t* d = f->device;
+  const fs_archive_member_t* m = &f->member;
+  if (!buffer) {
+    fs_archive_set_error(d, FS_ARCHIVE_INVALID_PARAMETER);
+    return 0;
+  }
+  if (m->is_dir || m->compressed_size == 0) return 0;
+  if (m->flags & ARCHIVE_FLAG_ENCRYPTED) {
+    fs_archive_set_error(d, FS_ARCHIVE_UNSUPPORTED_ENCRYPTION);
+    return 0;
+  }
+  if (m->method != 0) {
+    fs_archive_set_error(d, FS_ARCHIVE_UNSUPPORTED_METHOD);
+    return 0;
+  }
+  u64 left = (u64)(m->uncompressed_size - f->position);
+  if (size > left) size = left;
+  if (size == 0) return 0;
+
+  u8 header[ARCHIVE_LOCAL_HEADER_SIZE];
+  if (fs_archive_read_raw(&d->base, (i64)m->local_header_offset, header, sizeof header) != sizeof header) {
+    fs_archive_set_error(d, FS_ARCHIVE_READ_FAILED);
+    return 0;
+  }
+  if (fs_archive_le32(header) != ARCHIVE_LOCAL_HEADER_SIGNATURE) {
+    fs_archive_set_error(d, FS_ARCHIVE_CORRUPTED);
+    return 0;
+  }
+  // No overflow: the offset is below 2^32, the two lengths below 2^16, the position below 2^63.
+  u64 start = m->local_header_offset + ARCHIVE_LOCAL_HEADER_SIZE + fs_archive_le16(header + 26) +
+              fs_archive_le16(header + 28) + (u64)f->position;
+  u64 archive_size = (u64)d->archive_size;
+  if (start > archive_size || size > archive_size - start) {
+    fs_archive_set_error(d, FS_ARCHIVE_CORRUPTED);
+    return 0;
+  }
+
+  u64 got = fs_archive_read_raw(&d->base, (i64)start, buffer, size);
+  if (got < size) fs_archive_set_error(d, FS_ARCHIVE_READ_FAILED);
+  f->position += (i64)got;
+  return got;
+}
+
+static u64 fs_archive_write(fs_file_t*, const void*, u64) { return 0; }
+
+static i32 fs_archive_seek(fs_file_t* file, i64 offset, i32 origin) {
+  fs_archive_file_t* f = (fs_archive_file_t*)file;
+  i64 size = f->member.uncompressed_size;
+  i64 base;
+  switch (origin) {
+    case FS_SEEK_SET: base = 0; break;
+    case FS_SEEK_CUR: base = f->position; break;
+    case FS_SEEK_END: base = size; break;
+    default: return -1;
+  }
+  i64 position;
+  if (__builtin_add_overflow(base, offset, &position)) position = offset < 0 ? 0 : size;
+  f->position = std::clamp<i64>(position, 0, size);
+  return 0;
+}
+
+static i64 fs_archive_tell(fs_file_t* file) { return ((fs_archive_file_t*)file)->position; }
+
+static i64 fs_archive_size(fs_file_t* file) { return ((fs_archive_file_t*)file)->member.uncompressed_size; }
+
+static void fs_archive_close(fs_file_t* file) {
+  fs_archive_file_t* f = (fs_archive_file_t*)file;
+  allocator_free(f->device->base.allocator, f);
+}
+
+static const fs_file_ops_t s_fs_archive_file_ops = {
+    &s_fs_archive_file_ops, fs_archive_read, fs_archive_write, fs_archive_seek,
+    fs_archive_tell,        fs_archive_size, fs_archive_close,
+};
+
+// ---- device operations --------------------------------------------------------
+
+static i32 fs_archive_on_mount(fs_device_t*, u32) { return 0; }
+
+// Read-only: the mode must be FS_READ without FS_WRITE. Nothing is read at open.
+static fs_file_t* fs_archive_open(fs_device_t* device, const char* sub_path, u32 mode) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  if (!sub_path) {
+    fs_archive_set_error(d, FS_ARCHIVE_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if ((mode & (FS_READ | FS_WRITE)) != FS_READ) return nullptr;
+  i32 index = fs_archive_locate(d, sub_path);
+  if (index < 0) {
+    fs_archive_set_error(d, FS_ARCHIVE_NOT_FOUND);
+    return nullptr;
+  }
+  fs_archive_file_t* f = (fs_archive_file_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_file_t), 8);
+  if (!f) return nullptr;
+  f->base.ops = &s_fs_archive_file_ops;
+  f->device = d;
+  f->position = 0;
+  f->member = d->members[index];
+  return &f->base;
+}
+
+static fs_async_file_t* fs_archive_open_async(fs_device_t*, const char*, u32) { return nullptr; }
+
+// Lists the members under `sub_path` in directory order: direct children only,
+// or every level with FS_ENUMERATE_RECURSE. A folder appears only where the
+// archive holds a directory member for it. Always answers 0.
+static i32 fs_archive_enumerate(fs_device_t* device, const char* sub_path, u32 flags, fs_enumerate_fn callback,
+                                void* user) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  if (!sub_path || !callback || d->member_count == 0) return 0;
+
+  // Scratch: the normalised sub-path, then room for the longest normalised member name.
+  u64 prefix_room = strlen(sub_path) + 1;
+  u64 scratch_bytes = prefix_room + d->max_name_length + 1;
+  if (scratch_bytes > INT32_MAX) return 0;
+  char* prefix = (char*)allocator_alloc(d->base.allocator, (i32)scratch_bytes, 8);
+  if (!prefix) return 0;
+  char* name = prefix + prefix_room;
+
+  if (fs_normalize_path(prefix, sub_path) == 0) {
+    u64 prefix_length = strlen(prefix);
+    u64 skip = prefix_length ? prefix_length + 1 : 0;  // the prefix and its '/'
+    for (u32 i = 0; i < d->member_count; ++i) {
+      const fs_archive_member_t* m = &d->members[i];
+      if (prefix_length && (strncmp(m->name, prefix, prefix_length) != 0 || m->name[prefix_length] != '/')) continue;
+      if (!m->name[skip]) continue;
+      if (fs_normalize_path(name, m->name) != 0) continue;
+      if (strlen(name) <= skip) continue;  // nothing but separators behind the prefix
+      const char* relative = name + skip;
+      if (!(flags & FS_ENUMERATE_RECURSE) && strchr(relative, '/')) continue;
+
+      const char* slash = strrchr(name, '/');
+      fs_entry_t entry = {relative, name, slash ? slash + 1 : name, m->is_dir};
+      if (callback(&entry, user)) break;
+    }
+  }
+  allocator_free(d->base.allocator, prefix);
+  return 0;
+}
+
+// Closes the archive file and releases the directory and the record. The
+// parent device stays: it is mounted on its own and belongs to its creator.
+static void fs_archive_destroy(fs_device_t* device) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  d->backing->ops->close(d->backing);
+  if (d->table) allocator_free(d->base.allocator, d->table);
+  pthread_mutex_destroy(&d->lock);
+  allocator_free(d->base.allocator, d);
+}
+
+static const fs_device_ops_t s_fs_archive_device_ops = {
+    &s_fs_archive_device_ops, fs_archive_on_mount,  fs_archive_open,    fs_archive_open_async,
+    fs_archive_enumerate,     fs_archive_destroy,
+};
+
+// ---- creation -----------------------------------------------------------------
+
+fs_device_t* fs_mount_archive(fs_device_t* parent, const char* archive_name, u32 key, allocator_t* allocator) {
+  if (!parent || !archive_name) return nullptr;
+  if (!allocator) allocator = fs_allocator();
+  if (!allocator) return nullptr;
+
+  fs_file_t* backing = parent->ops->open(parent, archive_name, FS_READ);
+  if (!backing) return nullptr;
+  i64 size = backing->ops->size(backing);
+  fs_archive_device_t* d = nullptr;
+  if (size > 0) d = (fs_archive_device_t*)allocator_alloc(allocator, sizeof(fs_archive_device_t), 8);
+  if (!d) {
+    backing->ops->close(backing);
+    return nullptr;
+  }
+
+  memset(d, 0, sizeof *d);
+  d->base.ops = &s_fs_archive_device_ops;
+  d->base.allocator = allocator;
+  d->backing = backing;
+  d->archive_size = size;
+  d->key = key;
+  pthread_mutex_init(&d->lock, nullptr);
+  if (!fs_archive_read_directory(d, archive_name)) {
+    fs_archive_destroy(&d->base);
+    return nullptr;
+  }
+  return &d->base;
+}
+
+i32 fs_archive_last_error(const fs_device_t* device) {
+  if (!device) return FS_ARCHIVE_INVALID_PARAMETER;
+  return __atomic_load_n(&((const fs_archive_device_t*)device)->last_error, __ATOMIC_RELAXED);
+}
+
+u32 fs_archive_member_count(const fs_device_t* device) {
+  return device ? ((const fs_archive_device_t*)device)->member_count : 0;
+}
+
+const char* fs_archive_member_name(const fs_device_t* device, u32 index) {
+  const fs_archive_device_t* d = (const fs_archive_device_t*)device;
+  return d && index < d->member_count ? d->members[index].name : nullptr;
+}

@@ -1,0 +1,73 @@
+// The directory device: a folder of the host file system as a file-system device.
+//
+// Serves the program folder and the save-data folder to the virtual file
+// system. Files open synchronously (POSIX descriptors); an open for writing
+// creates the missing folders and truncates the file. Enumeration walks one
+// level or, with FS_ENUMERATE_RECURSE, the whole tree below a sub-path.
+//
+//     fs_device_t* saves = fs_mount_directory("/home/me/.local/share/game", nullptr);
+//     fs_mount(saves, "savedata", "savedata", FS_MOUNT_READ | FS_MOUNT_WRITE);
+//
+// Host paths are limited to FS_DIR_MAX_PATH bytes: a longer one is refused,
+// never cut, since a cut path can name another file. A file's size is the one
+// taken at open; writes do not change it. Symbolic links are not followed by
+// walks (a link to a folder is reported as a file and not descended into).
+// Records come from the device's allocator, the file system's when none is
+// given. The asynchronous file kind completes every read and write at once.
+#pragma once
+
+#include "fs/fs.h"
+
+enum { FS_DIR_MAX_PATH = 4096 };  // host path bytes, the NUL included
+
+// ---- asynchronous files -------------------------------------------------------
+
+struct fs_request_t;
+
+struct fs_async_file_ops_t {
+  const fs_async_file_ops_t* self;
+  // Start an operation at `offset`; *request receives it, null on failure. Answer 0.
+  i32 (*read)(fs_async_file_t* file, i64 offset, void* buffer, u64 size, fs_request_t** request);
+  i32 (*write)(fs_async_file_t* file, i64 offset, const void* buffer, u64 size, fs_request_t** request);
+  i64 (*size)(fs_async_file_t* file);                  // taken at open
+  fs_async_file_t* (*reopen)(fs_async_file_t* file);  // another file on the same path and mode
+  void (*close)(fs_async_file_t* file);
+};
+
+struct fs_async_file_t {
+  const fs_async_file_ops_t* ops;
+};
+
+struct fs_request_ops_t {
+  const fs_request_ops_t* self;
+  // Reports the bytes moved, releases the request and answers 0; -1 keeps it.
+  i32 (*wait)(fs_request_t* request, u64* transferred, bool block);
+  void (*cancel)(fs_request_t* request);  // releases a completed request unread
+};
+
+struct fs_request_t {
+  const fs_request_ops_t* ops;
+};
+
+// ---- the device ---------------------------------------------------------------
+
+// A device over `host_path`, created with its missing parents; null for a
+// null, empty or overlong path or a folder that cannot be made.
+fs_device_t* fs_mount_directory(const char* host_path, allocator_t* allocator);
+
+// True when the folder existed or was created (missing parents included).
+bool fs_make_dirs(const char* host_path);
+
+// Opens "<root>/<sub_path>": FS_READ and FS_WRITE choose the access; a write
+// creates the missing folders and truncates. Null for a missing file, a folder
+// or an overlong path.
+fs_file_t* fs_dir_open(fs_device_t* device, const char* sub_path, u32 mode);
+
+// As fs_dir_open, but a write neither creates folders nor truncates.
+fs_async_file_t* fs_dir_open_async(fs_device_t* device, const char* sub_path, u32 mode);
+
+// Hands every entry below `sub_path` to `callback` in the host's folder
+// order, "." and ".." left out; a non-zero answer stops the walk. An entry
+// whose path would exceed FS_DIR_MAX_PATH is skipped. 0, -1 when the walk
+// state cannot be allocated, -2 when the folder cannot be opened.
+i32 fs_dir_enumerate(fs_device_t* device, const char* sub_path, u32 flags, fs_enumerate_fn callback, void* user);

@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev rapidjson-dev
   # file system, archive and data formats
   zlib1g-dev libminizip-dev libjsmn-dev
+  # platform, window and input
+  libsdl2-dev xvfb xauth
 )
 
 missing=()

@@ -1,7 +1,4 @@
-// The game program's entry point.
-#include <stdio.h>
+// The game program's entry point: the platform layer runs the whole program.
+#include "platform/platform.h"
 
-int main() {
-  puts("TVLK Quessas Torvel");
-  return 0;
-}
+int main(int argc, char** argv) { return platform_main(argc, argv); }

@@ -1,0 +1,297 @@
+// Input devices: the message hook, the key table and the pads.
+#include "input/input_devices.h"
+
+#include <SDL_scancode.h>  // the scancode numbers only; no SDL call is made here
+#include <string.h>
+
+#include "core/log.h"
+#include "input/input.h"
+#include "input/pad_mappings.h"
+#include "platform/pad_device.h"
+#include "platform/platform.h"
+#include "platform/platform_msg.h"
+
+// ---- key table ----------------------------------------------------------------------
+
+// The scancode of each engine key, in engine key order. Scancodes already
+// tell apart what shares a character: keypad digits from the navigation keys
+// (with or without Num Lock), keypad Enter from Enter, the left from the right
+// Shift, Ctrl and Alt; so this table is the whole mapping.
+static const u16 INPUT_KEY_SCANCODES[INPUT_KEY_COUNT] = {
+    // 0-25: letters
+    SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D, SDL_SCANCODE_E, SDL_SCANCODE_F, SDL_SCANCODE_G,
+    SDL_SCANCODE_H, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_M, SDL_SCANCODE_N,
+    SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_Q, SDL_SCANCODE_R, SDL_SCANCODE_S, SDL_SCANCODE_T, SDL_SCANCODE_U,
+    SDL_SCANCODE_V, SDL_SCANCODE_W, SDL_SCANCODE_X, SDL_SCANCODE_Y, SDL_SCANCODE_Z,
+    // 26-35: digits
+    SDL_SCANCODE_0, SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6,
+    SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9,
+    // 36-45: keypad digits
+    SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
+    SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9,
+    // 46-57: function keys
+    SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4, SDL_SCANCODE_F5, SDL_SCANCODE_F6,
+    SDL_SCANCODE_F7, SDL_SCANCODE_F8, SDL_SCANCODE_F9, SDL_SCANCODE_F10, SDL_SCANCODE_F11, SDL_SCANCODE_F12,
+    // 58-73
+    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_GRAVE, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS, SDL_SCANCODE_BACKSPACE,
+    SDL_SCANCODE_TAB, SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_RETURN, SDL_SCANCODE_SEMICOLON,
+    SDL_SCANCODE_APOSTROPHE, SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH,
+    SDL_SCANCODE_SPACE,
+    // 74-83: navigation
+    SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME, SDL_SCANCODE_END, SDL_SCANCODE_PAGEUP,
+    SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN,
+    // 84-89: keypad operators
+    SDL_SCANCODE_KP_DIVIDE, SDL_SCANCODE_KP_MULTIPLY, SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_PLUS,
+    SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_KP_ENTER,
+    // 90-97
+    SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_PAUSE, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LCTRL,
+    SDL_SCANCODE_RCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT,
+};
+
+static_assert((i32)SDL_NUM_SCANCODES <= (i32)INPUT_SCANCODE_COUNT, "the key table covers every scancode");
+
+void input_build_key_table() {
+  u32* table = s_input->key_table;
+  for (i32 i = 0; i < INPUT_SCANCODE_COUNT; ++i) table[i] = INPUT_KEY_NONE;
+  for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) table[INPUT_KEY_SCANCODES[key]] = key;
+}
+
+// ---- message hook -----------------------------------------------------------------
+
+static void input_raw(const platform_raw_input_t* raw) {
+  input_staging_t* staging = &s_input->staging;
+  if (raw->type == PLATFORM_RAW_MOUSE) {
+    staging->mouse.dx += raw->dx;
+    staging->mouse.dy += raw->dy;
+  } else if (raw->type == PLATFORM_RAW_KEYBOARD && raw->scancode < INPUT_SCANCODE_COUNT) {
+    u32 key = s_input->key_table[raw->scancode];
+    if (key != INPUT_KEY_NONE) staging->keys[key] = raw->pressed ? 1 : 0;
+  }
+}
+
+static u32 input_mouse_buttons(u64 flags) {
+  return ((flags & PLATFORM_MK_LBUTTON) ? 1u : 0u) | ((flags & PLATFORM_MK_MBUTTON) ? 2u : 0u) |
+         ((flags & PLATFORM_MK_RBUTTON) ? 4u : 0u);
+}
+
+// UTF-8 of a code point up to 0x10FFFF into out (room for 4); 0 for a surrogate.
+static i32 input_utf8_encode(u32 cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = (char)cp;
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = (char)(0xC0 | cp >> 6);
+    out[1] = (char)(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  if (cp < 0x10000) {
+    out[0] = (char)(0xE0 | cp >> 12);
+    out[1] = (char)(0x80 | (cp >> 6 & 0x3F));
+    out[2] = (char)(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = (char)(0xF0 | cp >> 18);
+  out[1] = (char)(0x80 | (cp >> 12 & 0x3F));
+  out[2] = (char)(0x80 | (cp >> 6 & 0x3F));
+  out[3] = (char)(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+// Appends a typed character while the tick's text stays within the limit;
+// control characters are not text.
+static void input_char(u64 code_point) {
+  input_staging_t* staging = &s_input->staging;
+  if (code_point < 0x20 || code_point > 0x10FFFF) return;
+  char bytes[4];
+  i32 n = input_utf8_encode((u32)code_point, bytes);
+  if (n == 0 || staging->text_length + n > INPUT_TEXT_TICK_LIMIT) return;
+  memcpy(staging->text + staging->text_length, bytes, (size_t)n);
+  staging->text_length += n;
+  staging->text[staging->text_length] = '\0';
+}
+
+i32 input_staged_pointer(i32 pointer_id) {
+  const input_staging_t* staging = &s_input->staging;
+  for (i32 i = 0; i < staging->pointer_count; ++i) {
+    if (staging->pointers[i].pointer_id == pointer_id) return i;
+  }
+  return -1;
+}
+
+static void input_pointer(const platform_msg_t* msg) {
+  input_staging_t* staging = &s_input->staging;
+  i32 id = (i32)(msg->wparam & 0xFFFF);
+  i32 found = input_staged_pointer(id);
+  if (msg->message == PLATFORM_WM_POINTERUP) {
+    if (found >= 0) staging->pointers[found] = staging->pointers[--staging->pointer_count];
+    return;
+  }
+  const platform_pointer_info_t* info = (const platform_pointer_info_t*)(intptr_t)msg->lparam;
+  if (!info) return;
+  input_pointer_t record = {id, info->x, info->y};
+  if (msg->message == PLATFORM_WM_POINTERUPDATE && found >= 0) {
+    staging->pointers[found] = record;
+  } else if (staging->pointer_count < INPUT_POINTER_CAPACITY) {
+    staging->pointers[staging->pointer_count++] = record;
+  }
+}
+
+void input_message_hook(u32 kind, void* data, void* user) {
+  (void)user;
+  if (kind != PLATFORM_HOOK_MESSAGE || !data) return;
+  const platform_msg_t* msg = (const platform_msg_t*)data;
+  input_staging_t* staging = &s_input->staging;
+  switch (msg->message) {
+    case PLATFORM_WM_INPUT:
+      if (msg->lparam) input_raw((const platform_raw_input_t*)(intptr_t)msg->lparam);
+      break;
+    case PLATFORM_WM_MOUSEMOVE:
+    case PLATFORM_WM_LBUTTONDOWN:
+    case PLATFORM_WM_LBUTTONUP:
+    case PLATFORM_WM_LBUTTONDBLCLK:
+    case PLATFORM_WM_RBUTTONDOWN:
+    case PLATFORM_WM_RBUTTONUP:
+    case PLATFORM_WM_RBUTTONDBLCLK:
+    case PLATFORM_WM_MBUTTONDOWN:
+    case PLATFORM_WM_MBUTTONUP:
+    case PLATFORM_WM_MBUTTONDBLCLK:
+    case PLATFORM_WM_XBUTTONDOWN:
+    case PLATFORM_WM_XBUTTONUP:
+    case PLATFORM_WM_XBUTTONDBLCLK:
+      staging->mouse.x = (i16)(msg->lparam & 0xFFFF);
+      staging->mouse.y = (i16)(msg->lparam >> 16 & 0xFFFF);
+      staging->mouse.buttons = input_mouse_buttons(msg->wparam);
+      break;
+    case PLATFORM_WM_MOUSEWHEEL:
+      staging->mouse.wheel = (i16)(msg->wparam >> 16 & 0xFFFF) / 120;  // whole notches, toward zero
+      staging->mouse.buttons = input_mouse_buttons(msg->wparam & 0xFFFF);
+      break;
+    case PLATFORM_WM_CHAR:
+      input_char(msg->wparam);
+      break;
+    case PLATFORM_WM_KILLFOCUS:
+      memset(staging->keys, 0, sizeof(staging->keys));
+      break;
+    case PLATFORM_WM_DEVICECHANGE:
+      if (msg->wparam == PLATFORM_DBT_DEVNODES_CHANGED || msg->wparam == PLATFORM_DBT_DEVICEARRIVAL ||
+          msg->wparam == PLATFORM_DBT_DEVICEREMOVECOMPLETE) {
+        input_scan_devices();
+      }
+      break;
+    case PLATFORM_WM_POINTERUPDATE:
+    case PLATFORM_WM_POINTERDOWN:
+    case PLATFORM_WM_POINTERUP:
+      input_pointer(msg);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- pads ---------------------------------------------------------------------------
+
+static void input_drop_device(i32 pad) {
+  input_device_t* record = &s_input->devices[pad];
+  pad_device_close(record->device);
+  *record = input_device_t{};
+  record->instance_id = -1;
+  gamepad_free(pad);
+}
+
+static bool input_device_held(i32 instance_id) {
+  for (const input_device_t& record : s_input->devices) {
+    if (record.kind != INPUT_DEVICE_NONE && record.instance_id == instance_id) return true;
+  }
+  return false;
+}
+
+// Opens a new device and gives it a pad; the pad index or -1.
+static i32 input_add_device(const pad_device_info_t* info) {
+  if (s_input->allocated_count >= INPUT_PAD_COUNT || input_device_held(info->instance_id)) return -1;
+
+  input_pad_mapping_fn mapping = pad_mapping_find(info->vendor, info->product);
+  u32 kind = INPUT_DEVICE_JOYSTICK;
+  if (!mapping && info->is_game_controller) {
+    kind = INPUT_DEVICE_CONTROLLER;
+  } else if (!mapping) {
+    mapping = dinput_map_generic;
+  }
+
+  pad_device_t* device = pad_device_open(info->instance_id, kind == INPUT_DEVICE_CONTROLLER);
+  if (!device) return -1;
+  i32 pad = gamepad_alloc();
+  if (pad < 0) {
+    pad_device_close(device);
+    return -1;
+  }
+  s_input->devices[pad] = input_device_t{kind, device, info->instance_id, mapping};
+  LOG_INFO(g_log_input, "pad %d: %04X:%04X as %s", pad, info->vendor, info->product,
+           kind == INPUT_DEVICE_CONTROLLER ? "controller" : "joystick");
+  return pad;
+}
+
+void input_scan_devices() {
+  for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
+    const input_device_t* record = &s_input->devices[pad];
+    if (s_input->pads[pad].in_use && record->kind != INPUT_DEVICE_NONE && !pad_device_attached(record->device)) {
+      LOG_INFO(g_log_input, "pad %d: device lost", pad);
+      input_drop_device(pad);
+    }
+  }
+  i32 count = pad_device_count();
+  for (i32 i = 0; i < count && s_input->allocated_count < INPUT_PAD_COUNT; ++i) {
+    pad_device_info_t info;
+    if (pad_device_describe(i, &info)) input_add_device(&info);
+  }
+}
+
+static bool input_read_pad(const input_device_t* record, input_pad_state_t* state) {
+  switch (record->kind) {
+    case INPUT_DEVICE_JOYSTICK: {
+      pad_joystick_state_t joystick;
+      return pad_device_read_joystick(record->device, &joystick) && record->mapping(state, &joystick);
+    }
+    case INPUT_DEVICE_CONTROLLER: {
+      pad_controller_state_t controller;
+      if (!pad_device_read_controller(record->device, &controller)) return false;
+      pad_state_from_controller(state, &controller);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void input_poll_pads() {
+  for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
+    input_pad_t* p = &s_input->pads[pad];
+    if (!p->in_use) continue;
+    p->previous = p->current;
+    if (!input_read_pad(&s_input->devices[pad], &p->current)) p->current = input_pad_state_t{};
+    input_pad_note_activity(pad);
+  }
+}
+
+// A motor level 0..1 as a motor speed; levels outside are held to the range.
+static u16 input_motor_speed(f32 level) {
+  if (!(level > 0.0f)) return 0;
+  if (level >= 1.0f) return 65535;
+  return (u16)(level * 65535.0f);
+}
+
+void input_set_rumble(i32 pad, const f32 motors[2]) {
+  if (pad < 0 || pad >= INPUT_PAD_COUNT) return;
+  input_device_t* record = &s_input->devices[pad];
+  if (record->kind != INPUT_DEVICE_CONTROLLER) return;
+  pad_device_rumble(record->device, input_motor_speed(motors[0]), input_motor_speed(motors[1]));
+}
+
+void input_devices_init() {
+  input_build_key_table();
+  pad_device_init();
+  s_input->rumble = input_set_rumble;
+  platform_add_message_hook(input_message_hook, nullptr);
+  input_scan_devices();
+}

@@ -1,0 +1,225 @@
+// The platform record and its folders, the message-hook table, the fixed-step
+// frame loop and the platform clock.
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/log.h"
+#include "input/input.h"
+
+platform_hooks_t s_platform_hooks;
+platform_t s_platform;
+app_desc_t* s_app_desc;
+
+// ---- message hooks ------------------------------------------------------------------
+
+i32 platform_add_message_hook(platform_hook_fn fn, void* user) {
+  platform_hooks_t* table = &s_platform_hooks;
+  if (table->count >= PLATFORM_HOOK_CAPACITY) {
+    LOG_ERROR(g_log_default, "message hook table full (%d entries): hook refused", PLATFORM_HOOK_CAPACITY);
+    return -1;
+  }
+  table->hooks[table->count++] = {fn, user};
+  return 0;
+}
+
+void platform_remove_message_hook(platform_hook_fn fn) {
+  platform_hooks_t* table = &s_platform_hooks;
+  i32 kept = 0;
+  for (i32 i = 0; i < table->count; ++i) {
+    if (table->hooks[i].fn != fn) table->hooks[kept++] = table->hooks[i];
+  }
+  for (i32 i = kept; i < table->count; ++i) table->hooks[i] = {};
+  table->count = kept;
+}
+
+void platform_send_to_hooks(u32 kind, void* data) {
+  for (i32 i = 0; i < s_platform_hooks.count; ++i) {
+    const platform_hook_t* hook = &s_platform_hooks.hooks[i];
+    hook->fn(kind, data, hook->user);
+  }
+}
+
+// ---- the platform clock -------------------------------------------------------------
+
+// Test seams; null means the real clock and sleep.
+static platform_clock_fn s_clock_override;
+static platform_sleep_fn s_sleep_override;
+
+f64 platform_clock() {
+  if (s_clock_override) return s_clock_override();
+  return (f64)SDL_GetPerformanceCounter() / s_platform.timer_frequency - s_platform.start_time;
+}
+
+void platform_sleep(u32 milliseconds) {
+  if (s_sleep_override) {
+    s_sleep_override(milliseconds);
+  } else {
+    SDL_Delay(milliseconds);
+  }
+}
+
+void platform_set_time_source(platform_clock_fn clock, platform_sleep_fn sleep) {
+  s_clock_override = clock;
+  s_sleep_override = sleep;
+}
+
+// ---- folders ------------------------------------------------------------------------
+
+// The first "/.." that is a whole path component, or null.
+static char* platform_find_parent_component(char* path) {
+  for (char* p = strstr(path, "/.."); p; p = strstr(p + 1, "/..")) {
+    if (p[3] == '/' || p[3] == '\0') return p;
+  }
+  return nullptr;
+}
+
+void platform_program_folder_from_path(char* path) {
+  char* last = strrchr(path, '/');
+  if (!last) {
+    path[0] = '\0';  // a bare name has no folder
+    return;
+  }
+  *last = '\0';
+  // Each "/.." takes the component before it away; at the root it goes alone.
+  for (char* up = platform_find_parent_component(path); up; up = platform_find_parent_component(path)) {
+    char* start = up;  // back to the '/' that opens the component before it
+    while (start > path) {
+      if (*--start == '/') break;
+    }
+    memmove(start, up + 3, strlen(up + 3) + 1);
+  }
+}
+
+static bool platform_is_folder(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Creates `path` and every missing folder above it; true when it is a folder.
+static bool platform_make_folders(char* path) {
+  for (char* p = path + 1; *p; ++p) {
+    if (*p != '/') continue;
+    *p = '\0';
+    bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
+    *p = '/';
+    if (!made) return false;
+  }
+  if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
+  return platform_is_folder(path);
+}
+
+// Writes a then b into `out` of `capacity` bytes; false, with `out` empty, when
+// they do not fit.
+static bool platform_join(char* out, size_t capacity, const char* a, const char* b) {
+  int n = snprintf(out, capacity, "%s%s", a, b);
+  if (n < 0 || (size_t)n >= capacity) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+static void platform_find_program_folder(platform_t* p) {
+  // A path that fills the buffer may have been cut: no folder rather than a wrong one.
+  ssize_t n = readlink("/proc/self/exe", p->program_folder, PLATFORM_PATH_CAPACITY);
+  if (n <= 0 || n >= PLATFORM_PATH_CAPACITY) {
+    p->program_folder[0] = '\0';
+    return;
+  }
+  p->program_folder[n] = '\0';
+  platform_program_folder_from_path(p->program_folder);
+}
+
+static void platform_find_app_data_folder(platform_t* p) {
+  const char* data_home = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  char* out = p->app_data_folder;
+  bool named = false;
+  if (data_home && data_home[0]) {
+    named = platform_join(out, PLATFORM_PATH_CAPACITY, data_home, "");
+  } else if (home && home[0]) {
+    named = platform_join(out, PLATFORM_PATH_CAPACITY, home, "/.local/share");
+  }
+  if (named && platform_make_folders(out)) return;
+  memcpy(out, p->program_folder, PLATFORM_PATH_CAPACITY);
+}
+
+static void platform_find_temp_folder(platform_t* p) {
+  const char* tmpdir = getenv("TMPDIR");
+  if (!tmpdir || !tmpdir[0]) tmpdir = "/tmp";
+  const char* slash = tmpdir[strlen(tmpdir) - 1] == '/' ? "" : "/";
+  if (!platform_join(p->temp_folder, sizeof(p->temp_folder), tmpdir, slash)) {
+    memcpy(p->temp_folder, p->app_data_folder, PLATFORM_PATH_CAPACITY);
+  }
+}
+
+// ---- start-up -----------------------------------------------------------------------
+
+void platform_init() {
+  platform_t* p = &s_platform;
+  *p = platform_t{};
+  p->timer_frequency = (f64)SDL_GetPerformanceFrequency();
+  p->start_time = (f64)SDL_GetPerformanceCounter() / p->timer_frequency;
+  platform_find_program_folder(p);
+  platform_find_app_data_folder(p);
+  platform_find_temp_folder(p);
+}
+
+bool platform_create_window(const char* title) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // OpenGL-ready where the driver can be (the graphics backend makes its
+  // context on this window); the dummy driver gets a plain window.
+  SDL_Window* window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+  if (!window) window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN);
+  if (!window) return false;
+  platform_t* p = &s_platform;
+  p->window = window;
+  SDL_GetWindowPosition(window, &p->placement.x, &p->placement.y);
+  SDL_GetWindowSize(window, &p->placement.width, &p->placement.height);
+  return true;
+}
+
+// ---- frame loop ---------------------------------------------------------------------
+
+static const f64 PLATFORM_TICK = 1.0 / 60.0;
+static const f64 PLATFORM_MAX_FRAME_TIME = 1.0 / 30.0;  // a stall never brings more than two ticks
+static const f32 PLATFORM_TICK_F32 = 1.0f / 60.0f;
+
+static void platform_centre_cursor() {
+  SDL_Window* window = s_platform.window;
+  if (!s_platform.cursor_lock || !window) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_WarpMouseInWindow(window, width / 2, height / 2);
+}
+
+i32 platform_frame() {
+  platform_t* p = &s_platform;
+  f64 now = platform_clock();
+  if (!p->frame_started) {
+    p->frame_started = 1;
+    p->frame_last_time = now;
+  }
+  f64 delta = now - p->frame_last_time;
+  p->frame_last_time = now;
+  p->frame_accumulator += delta < PLATFORM_MAX_FRAME_TIME ? delta : PLATFORM_MAX_FRAME_TIME;
+  if (p->frame_accumulator < PLATFORM_TICK) return 0;
+
+  // The quit flag does not cut a frame short: the ticks due and the draw run.
+  while (p->frame_accumulator >= PLATFORM_TICK) {
+    platform_centre_cursor();
+    platform_pump_messages();
+    input_update(PLATFORM_TICK_F32);
+    s_app_desc->tick(s_app_desc, PLATFORM_TICK_F32);
+    p->frame_accumulator -= PLATFORM_TICK;
+  }
+  s_app_desc->draw(s_app_desc);
+  return 1;
+}

@@ -1,0 +1,32 @@
+// platform_main: the start-up sequence, the main loop and the shutdown order.
+//
+// Kept apart from the rest of the platform layer because it calls into the
+// game (app_get_descriptor): only a program that runs platform_main links it.
+#include <SDL.h>
+
+#include "core/log.h"
+#include "input/input.h"
+#include "platform/platform.h"
+
+i32 platform_main(i32 argc, char** argv) {
+  s_platform_hooks = platform_hooks_t{};
+  s_platform_hooks.argc = argc;
+  s_platform_hooks.argv = argv;
+  platform_init();
+  s_app_desc = app_get_descriptor(argc, argv);
+  if (!platform_create_window(s_app_desc->title)) {
+    LOG_FATAL(g_log_default, "Cannot create the window: %s", SDL_GetError());
+  }
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  input_init();
+  s_app_desc->init(s_app_desc, argc, argv);
+
+  while (!s_platform.quit) {
+    if (platform_frame() == 0) platform_sleep(1);
+  }
+
+  s_app_desc->shutdown(s_app_desc);
+  s_app_desc->final(s_app_desc);
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  return 0;
+}

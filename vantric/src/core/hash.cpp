@@ -3,23 +3,6 @@
 
 #include <string.h>
 
-static const u32 HASH_C1 = 0xcc9e2d51u;
-static const u32 HASH_C2 = 0x1b873593u;
-
-static inline u32 hash_rotl(u32 x, int r) { return (x << r) | (x >> (32 - r)); }
-
-static inline u32 hash_scramble(u32 k) {
-  k *= HASH_C1;
-  k = hash_rotl(k, 15);
-  return k * HASH_C2;
-}
-
-static inline u32 hash_mix_block(u32 h, u32 k) {
-  h ^= hash_scramble(k);
-  h = hash_rotl(h, 13);
-  return h * 5 + 0xe6546b64u;
-}
-
 static inline u32 hash_load_le(const u8* p) {
   return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
 }
@@ -66,13 +49,7 @@ u32 hash_bytes_finish(u32 h, u32 carry, u32 total_length) {
     u32 tail = carry >> ((4 - pending) * 8);
     h ^= hash_scramble(tail);
   }
-  h ^= total_length;
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  h *= 0xc2b2ae35u;
-  h ^= h >> 16;
-  return h;
+  return hash_final_mix(h ^ total_length);
 }
 
 u32 hash_bytes(u32 seed, const void* data, u32 length) {
@@ -80,11 +57,6 @@ u32 hash_bytes(u32 seed, const void* data, u32 length) {
   u32 carry = 0;
   hash_bytes_update(&h, &carry, data, (i32)length);
   return hash_bytes_finish(h, carry, length);
-}
-
-u32 hash_u32(u32 value, u32 seed) {
-  u8 bytes[4] = {(u8)value, (u8)(value >> 8), (u8)(value >> 16), (u8)(value >> 24)};
-  return hash_bytes(seed, bytes, 4);
 }
 
 u32 hash_name(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }

@@ -11,8 +11,30 @@
 
 u32 hash_bytes(u32 seed, const void* data, u32 length);
 
-// The hash of the four little-endian bytes of `value`.
-u32 hash_u32(u32 value, u32 seed);
+// ---- the mixing steps, inline for the one-block form below ----------------------
+
+static inline u32 hash_rotl(u32 x, int r) { return (x << r) | (x >> (32 - r)); }
+
+// A block's bytes scrambled before they enter the hash (the tail block too).
+static inline u32 hash_scramble(u32 k) { return hash_rotl(k * 0xcc9e2d51u, 15) * 0x1b873593u; }
+
+// One 4-byte block mixed into the running hash.
+static inline u32 hash_mix_block(u32 h, u32 k) { return hash_rotl(h ^ hash_scramble(k), 13) * 5 + 0xe6546b64u; }
+
+// The final avalanche after the tail and the length were mixed in.
+static inline u32 hash_final_mix(u32 h) {
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
+// The hash of the four little-endian bytes of `value`: one block, no tail.
+// Inline because the random-number step and the archive keystream call it in
+// tight loops.
+static inline u32 hash_u32(u32 value, u32 seed) { return hash_final_mix(hash_mix_block(seed, value) ^ 4u); }
 
 // Feeds `length` more bytes into the state {*h, *carry}. The carry keeps up to
 // three pending bytes in its upper bits (newest at bits 24-31) and their count

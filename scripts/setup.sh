@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libminizip-dev libjsmn-dev
   # platform, window and input
   libsdl2-dev xvfb xauth
+  # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless; stb_image decodes pictures
+  libglew-dev libgl1-mesa-dri libegl1 libegl-mesa0 libstb-dev
 )
 
 missing=()

@@ -175,7 +175,16 @@ void platform_init() {
 bool platform_create_window(const char* title) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // OpenGL-ready where the driver can be (the graphics backend makes its
-  // context on this window); the dummy driver gets a plain window.
+  // context on this window); the dummy driver gets a plain window. The pixel
+  // format is chosen when the window is made: 32-bit colour, 24-bit depth,
+  // 8-bit stencil, double-buffered.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_Window* window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
   if (!window) window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN);
   if (!window) return false;

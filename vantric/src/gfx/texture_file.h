@@ -1,0 +1,28 @@
+// Textures from files: ordinary images decoded with stb_image, and single BC7
+// pictures from DDS or KTX containers.
+//
+//     u16 page = texture_load("fonts/body_0.png");         // RGBA8
+//     u16 art = texture_load_dds_ktx(file_bytes, file_size); // BC7, immutable
+//
+// Both record a gfx_create_texture with default sampler 0 and hand the pixels
+// to the render thread in an external blob that frees them once the texture
+// exists. Either returns GFX_NONE (65535) when anything fails, leaving no
+// memory behind and logging nothing. Mip levels beyond the first, cube maps,
+// arrays, volumes and every block format but BC7 are not supported.
+#pragma once
+
+#include "core/types.h"
+
+struct gfx_blob_t;
+
+// Reads `path` through the virtual file system and decodes it (PNG, JPEG, BMP,
+// GIF, PSD, PIC, PNM, HDR, TGA) into 8-bit RGBA: grey is replicated, a missing
+// alpha is 255, 16-bit channels are cut to 8 bits.
+u16 texture_load(const char* path);
+
+// Makes a BC7 texture from mip level 0 of the DDS or KTX container in
+// data[0 .. size); the caller keeps its buffer (the blocks are copied).
+u16 texture_load_dds_ktx(const void* data, u64 size);
+
+// Blob release callback of both loaders: frees the blob's data with the runtime heap.
+void texture_pixels_free(gfx_blob_t* blob, u64 user);

@@ -11,10 +11,14 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev rapidjson-dev
   # file system, archive and data formats
   zlib1g-dev libminizip-dev libjsmn-dev
+  # text editing (the IME's local editor)
+  libstb-dev
   # platform, window and input
   libsdl2-dev xvfb xauth
-  # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless; stb_image decodes pictures
-  libglew-dev libgl1-mesa-dri libegl1 libegl-mesa0 libstb-dev
+  # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless (stb_image is in libstb-dev above)
+  libglew-dev libgl1-mesa-dri libegl1 libegl-mesa0
+  # audio
+  libsndfile1-dev
 )
 
 missing=()

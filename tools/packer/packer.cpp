@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "asset_writers/file_out.h"
+#include "asset_writers/wav_writer.h"
+#include "asset_writers/wavebank_writer.h"
+#include "asset_writers/xbd_source.h"
 #include "asset_writers/zip_writer.h"
 #include "data/json.h"
 #include "fs/archive_device.h"
@@ -23,11 +28,16 @@ namespace stdfs = std::filesystem;
 const char* const PACKER_USAGE_TEXT =
     "usage: packer <command> [arguments] [--key K]\n"
     "\n"
-    "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive\n"
+    "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive;\n"
+    "                                 a table source <name>.xbd.json goes in as the table <name>.xbd\n"
     "  list <archive>                 list the archive's members with their sizes\n"
     "  unpack <archive> <folder>      write every member below <folder>\n"
     "  print-json <archive-or-folder> <member path>\n"
     "                                 read a JSON file as the engine does and print it as the engine writes it\n"
+    "  wavebank <out.wbk> <sound files...>\n"
+    "                                 build a wave bank; each sound is named by its file name without extension\n"
+    "  tone <out.wav> <hertz> <milliseconds>\n"
+    "                                 write a placeholder sound: a 48 kHz mono sine\n"
     "\n"
     "  --key K    the archive key (decimal or 0x hex; 0 = plain); default: the build's key\n"
     "  --help     show this text\n"
@@ -125,10 +135,11 @@ static bool packer_read(const char* path, std::vector<u8>* data) {
 struct packer_entry_t {
   std::string path;  // normalised virtual path
   bool is_dir;
+  std::string source;  // a table's source file, when the entry is a table made from one
 };
 
 static i32 packer_collect(const fs_entry_t* entry, void* user) {
-  ((std::vector<packer_entry_t>*)user)->push_back({entry->full_path, entry->is_dir != 0});
+  ((std::vector<packer_entry_t>*)user)->push_back({entry->full_path, entry->is_dir != 0, ""});
   return 0;
 }
 
@@ -194,13 +205,31 @@ static bool packer_name_is_engine_path(const std::string& name) {
   return fs_normalize_path(normal.data(), name.c_str()) == 0 && name == normal.data();
 }
 
+// A table source's packed table: false after one line on `err`.
+static bool packer_table_from_source(const char* source, std::vector<u8>* table, const char* folder, FILE* err) {
+  json_ref_t holder;
+  if (packer_json_load(source, &holder) != 0) {
+    return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, source);
+  }
+  std::string error;
+  bool converted = xbd_source_convert(holder, table, &error);
+  json_ref_destroy(&holder);
+  if (!converted) return packer_fail(err, "%s/%s: %s; nothing was packed", folder, source, error.c_str());
+  return true;
+}
+
 static bool packer_pack_session(packer_session_t* s, const char* folder, const char* archive_path, u32 key,
                                 FILE* err) {
   if (!packer_mount_folder(s, folder, err)) return false;
   std::vector<packer_entry_t> entries;
   if (!packer_walk(s->folder, &entries)) return packer_fail(err, "cannot list folder %s", folder);
   for (packer_entry_t& e : entries) {
-    if (e.is_dir) e.path += '/';  // the directory member's name
+    if (e.is_dir) {
+      e.path += '/';  // the directory member's name
+    } else if (xbd_source_is_source(e.path)) {
+      e.source = e.path;
+      e.path = xbd_source_table_path(e.path);
+    }
   }
   std::sort(entries.begin(), entries.end(),
             [](const packer_entry_t& a, const packer_entry_t& b) { return a.path < b.path; });
@@ -221,7 +250,9 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
                          at->second.c_str(), name.c_str());
     }
-    if (!entries[i].is_dir) {
+    if (!entries[i].source.empty()) {
+      if (!packer_table_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
+    } else if (!entries[i].is_dir) {
       if (!packer_read(name.c_str(), &data[i])) return packer_fail(err, "cannot read %s", name.c_str());
       if (packer_is_json(name) && !packer_json_valid(name.c_str())) {
         return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, name.c_str());
@@ -360,6 +391,71 @@ i32 packer_print_json(const char* source, const char* member_path, u32 key, FILE
   });
 }
 
+// ---- sounds -------------------------------------------------------------------
+
+// Writes `bytes` beside `path` and renames the file into place, so a failure
+// never leaves a partial file behind.
+static bool packer_write_whole(const char* path, const std::vector<u8>& bytes) {
+  std::string temporary = std::string(path) + ".partial";
+  std::error_code ec;
+  if (!file_out_write(temporary.c_str(), bytes)) {
+    stdfs::remove(temporary, ec);
+    return false;
+  }
+  stdfs::rename(temporary, path, ec);
+  if (ec) stdfs::remove(temporary, ec);
+  return !ec;
+}
+
+static bool packer_read_host(const char* path, std::vector<u8>* data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+static bool packer_wavebank_build(const char* bank_path, const char* const* paths, u32 count, FILE* err) {
+  std::vector<std::vector<u8>> files(count);
+  std::vector<std::string> names(count);
+  std::vector<wavebank_sound_t> sounds(count);
+  for (u32 i = 0; i < count; ++i) {
+    if (!packer_read_host(paths[i], &files[i]) || files[i].empty()) {
+      return packer_fail(err, "cannot read %s (or it is empty)", paths[i]);
+    }
+    if (files[i].size() > 0xFFFFFFFFull) return packer_fail(err, "%s is too large for a wave bank", paths[i]);
+    names[i] = stdfs::path(paths[i]).stem().string();
+    sounds[i] = {names[i].c_str(), files[i].data(), (u32)files[i].size()};
+  }
+  std::vector<u8> bank;
+  u32 bad = count;
+  if (!wavebank_writer_write(sounds.data(), count, 0, &bank, &bad)) {
+    if (bad < count) {
+      return packer_fail(err, "%s: the name \"%s\" is empty or has the same name hash as an earlier sound",
+                         paths[bad], names[bad].c_str());
+    }
+    return packer_fail(err, "%s: too many or too large sounds for a wave bank", bank_path);
+  }
+  if (!packer_write_whole(bank_path, bank)) return packer_fail(err, "cannot write %s", bank_path);
+  return true;
+}
+
+i32 packer_wavebank(const char* bank_path, const char* const* paths, u32 count, FILE* err) {
+  return packer_wavebank_build(bank_path, paths, count, err) ? PACKER_EXIT_OK : PACKER_EXIT_FAILED;
+}
+
+enum : u32 { PACKER_TONE_RATE = 48000 };
+
+i32 packer_tone(const char* wav_path, f32 frequency, u32 milliseconds, FILE* err) {
+  std::vector<i16> samples = wav_writer_tone(frequency, PACKER_TONE_RATE, milliseconds);
+  std::vector<u8> file;
+  wav_writer_write(samples.data(), (u32)samples.size(), 1, PACKER_TONE_RATE, &file);
+  if (!packer_write_whole(wav_path, file)) {
+    packer_fail(err, "cannot write %s", wav_path);
+    return PACKER_EXIT_FAILED;
+  }
+  return PACKER_EXIT_OK;
+}
+
 // ---- command line -------------------------------------------------------------
 
 static i32 packer_usage_error(FILE* err, const char* what, const char* detail = "") {
@@ -374,6 +470,18 @@ static bool packer_parse_key(const char* text, u32* key) {
   if (*end || value > 0xFFFFFFFFull) return false;
   *key = (u32)value;
   return true;
+}
+
+// The tone command's numbers: a frequency below half the rate, up to ten minutes.
+static i32 packer_run_tone(const char* wav_path, const char* hertz, const char* milliseconds, FILE* err) {
+  char* end = nullptr;
+  f32 frequency = strtof(hertz, &end);
+  bool good = *end == 0 && frequency > 0.0f && frequency < (f32)PACKER_TONE_RATE / 2;
+  unsigned long length = strtoul(milliseconds, &end, 10);
+  if (!good || *end || length == 0 || length > 600000) {
+    return packer_usage_error(err, "tone needs a frequency below 24000 Hz and 1 to 600000 milliseconds");
+  }
+  return packer_tone(wav_path, frequency, (u32)length, err);
 }
 
 i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
@@ -401,14 +509,19 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
   struct command_t {
     const char* name;
     u64 arguments;
+    bool more;  // takes further arguments behind those
   };
-  static const command_t k_commands[] = {{"pack", 2}, {"list", 1}, {"unpack", 2}, {"print-json", 2}};
+  static const command_t k_commands[] = {{"pack", 2, false},     {"list", 1, false},     {"unpack", 2, false},
+                                         {"print-json", 2, false}, {"wavebank", 2, true}, {"tone", 3, false}};
   const command_t* command = nullptr;
   for (const command_t& c : k_commands) {
     if (strcmp(words[0], c.name) == 0) command = &c;
   }
   if (!command) return packer_usage_error(err, "unknown command ", words[0]);
-  if (words.size() - 1 != command->arguments) return packer_usage_error(err, "wrong arguments for ", words[0]);
+  u64 given = words.size() - 1;
+  if (given < command->arguments || (given > command->arguments && !command->more)) {
+    return packer_usage_error(err, "wrong arguments for ", words[0]);
+  }
 
   const char* a = words[1];
   const char* b = command->arguments > 1 ? words[2] : nullptr;
@@ -416,6 +529,8 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
     case 0: return packer_pack(a, b, key, err);
     case 1: return packer_list(a, key, out, err);
     case 2: return packer_unpack(a, b, key, err);
-    default: return packer_print_json(a, b, key, out, err);
+    case 3: return packer_print_json(a, b, key, out, err);
+    case 4: return packer_wavebank(a, words.data() + 2, (u32)(given - 1), err);
+    default: return packer_run_tone(a, b, words[3], err);
   }
 }

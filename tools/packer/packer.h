@@ -1,14 +1,16 @@
 // The asset packer's commands: pack a folder into a scrambled archive, list
-// and unpack an archive, print a JSON file the way the engine writes it.
+// and unpack an archive, print a JSON file the way the engine writes it,
+// build a wave bank from sound files and write a placeholder tone.
 //
 //     packer_run(argc, argv, stdout, stderr);         // the program's whole main
 //     packer_pack("assets", "build/assets.pie", FS_ARCHIVE_KEY, stderr);
 //
-// Every command reads through the engine itself: a directory device on the
-// archive's folder, the archive device over the archive, the file system's
-// handles and the JSON reader, so what the packer shows is what the game
-// will see. A command brings the engine's file system up for its own duration
-// (fs_init ... fs_shutdown), so none may run while the caller has one up.
+// The archive commands read through the engine itself: a directory device on
+// the archive's folder, the archive device over the archive, the file
+// system's handles and the JSON reader, so what the packer shows is what the
+// game will see. Such a command brings the engine's file system up for its
+// own duration (fs_init ... fs_shutdown), so none may run while the caller
+// has one up. The sound commands read and write host files directly.
 //
 // Each command answers an exit code: 0 on success, 1 on failure after one
 // line on `err` naming what failed. packer_run answers 2 for a usage error.
@@ -27,7 +29,9 @@ extern const char* const PACKER_USAGE_TEXT;
 i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err);
 
 // Packs every file below `folder`, in byte order of their paths, with a
-// directory member per subfolder. Refuses a JSON file (".json", any letter
+// directory member per subfolder. A table source "<name>.xbd.json" is packed
+// as the table "<name>.xbd" (asset_writers/xbd_source.h), and refused when its
+// kind's writer refuses it. Refuses a JSON file (".json", any letter
 // case) that the engine's reader rejects, a name the engine's paths cannot
 // express (':', '\\'), and two names that differ only in letter case (the
 // engine finds members without regard to case). Nothing is left at
@@ -46,3 +50,14 @@ i32 packer_unpack(const char* archive_path, const char* folder, u32 key, FILE* e
 // folder (`source`) and writes it to `out` the way the engine writes JSON,
 // followed by a line break.
 i32 packer_print_json(const char* source, const char* member_path, u32 key, FILE* out, FILE* err);
+
+// Writes a wave bank of the sound files `paths` (host paths), in the order
+// given: each is found in the bank by its file name without the extension
+// ("sfx/engineBuzz.ogg" is "engineBuzz"). Refuses a missing or empty file and
+// two files of the same name (or name hash). Nothing is left at `bank_path`
+// on failure.
+i32 packer_wavebank(const char* bank_path, const char* const* paths, u32 count, FILE* err);
+
+// Writes a placeholder sound: a WAV file of `milliseconds` of a 48 kHz mono
+// sine at `frequency` Hz.
+i32 packer_tone(const char* wav_path, f32 frequency, u32 milliseconds, FILE* err);

@@ -2,6 +2,7 @@
 #include "fs/dir_device.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -78,6 +79,14 @@ static bool fs_dir_host_path(const fs_dir_device_t* device, const char* sub_path
   return length >= 0 && length < FS_DIR_MAX_PATH;
 }
 
+// Creates the missing folders above the host file `path` (which holds a '/').
+static void fs_dir_make_parent(char* path) {
+  char* last = strrchr(path, '/');
+  *last = '\0';
+  fs_make_dirs(path);
+  *last = '/';
+}
+
 static int fs_dir_access(u32 mode) {
   if (!(mode & FS_WRITE)) return O_RDONLY;
   return (mode & FS_READ) ? O_RDWR : O_WRONLY;
@@ -138,12 +147,7 @@ fs_file_t* fs_dir_open(fs_device_t* device, const char* sub_path, u32 mode) {
   if (!fs_dir_host_path(d, sub_path, path)) return nullptr;
 
   bool writing = (mode & FS_WRITE) != 0;
-  if (writing) {
-    char* last = strrchr(path, '/');
-    *last = '\0';
-    fs_make_dirs(path);
-    *last = '/';
-  }
+  if (writing) fs_dir_make_parent(path);
   i64 size;
   int fd = fs_dir_open_host(path, fs_dir_access(mode) | (writing ? O_CREAT | O_TRUNC : 0), &size);
   if (fd < 0) return nullptr;
@@ -328,6 +332,63 @@ i32 fs_dir_enumerate(fs_device_t* device, const char* sub_path, u32 flags, fs_en
   }
   fs_dir_free(d, walk);
   return result;
+}
+
+// ---- whole-file replace ----------------------------------------------------------
+
+fs_dir_replace_probe_fn g_fs_dir_replace_probe = nullptr;
+
+static void fs_dir_replace_probe(u32 stage, u64 written) {
+  if (g_fs_dir_replace_probe) g_fs_dir_replace_probe(stage, written);
+}
+
+// Writes all `size` bytes in pieces of at most FS_DIR_REPLACE_PIECE; false on a failed write.
+static bool fs_dir_write_all(int fd, const u8* data, u64 size) {
+  for (u64 written = 0; written < size;) {
+    u64 piece = size - written < FS_DIR_REPLACE_PIECE ? size - written : FS_DIR_REPLACE_PIECE;
+    ssize_t n = write(fd, data + written, piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += (u64)n;
+    fs_dir_replace_probe(FS_DIR_REPLACE_WRITING, written);
+  }
+  return true;
+}
+
+// Flushes the entries of the folder holding the host file `path`, so a rename in it lasts.
+static void fs_dir_sync_parent(char* path) {
+  char* last = strrchr(path, '/');
+  *last = '\0';
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  *last = '/';
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* data, u64 size) {
+  if (!device || !sub_path || (!data && size)) return -1;
+  char path[FS_DIR_MAX_PATH];
+  char temp[FS_DIR_MAX_PATH];
+  if (!fs_dir_host_path(fs_dir_device(device), sub_path, path)) return -1;
+  int length = snprintf(temp, sizeof temp, "%s.tmp", path);
+  if (length < 0 || length >= FS_DIR_MAX_PATH) return -1;
+
+  fs_dir_make_parent(path);
+  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  bool whole = fs_dir_write_all(fd, (const u8*)data, size) && fsync(fd) == 0;
+  if (close(fd) != 0) whole = false;
+  if (whole) fs_dir_replace_probe(FS_DIR_REPLACE_FLUSHED, size);
+  // Until the rename the old file is untouched; the rename swaps in the new one whole.
+  if (!whole || rename(temp, path) != 0) {
+    unlink(temp);
+    return -1;
+  }
+  fs_dir_replace_probe(FS_DIR_REPLACE_RENAMED, size);
+  // The new file is in place either way; this only makes the rename durable sooner.
+  fs_dir_sync_parent(path);
+  return 0;
 }
 
 // ---- the device ---------------------------------------------------------------

@@ -14,6 +14,8 @@
 // walks (a link to a folder is reported as a file and not descended into).
 // Records come from the device's allocator, the file system's when none is
 // given. The asynchronous file kind completes every read and write at once.
+// fs_dir_replace_file writes a whole file so that an interruption leaves either
+// the old or the new one; plain opens for writing truncate in place.
 #pragma once
 
 #include "fs/fs.h"
@@ -71,3 +73,23 @@ fs_async_file_t* fs_dir_open_async(fs_device_t* device, const char* sub_path, u3
 // whose path would exceed FS_DIR_MAX_PATH is skipped. 0, -1 when the walk
 // state cannot be allocated, -2 when the folder cannot be opened.
 i32 fs_dir_enumerate(fs_device_t* device, const char* sub_path, u32 flags, fs_enumerate_fn callback, void* user);
+
+// ---- whole-file replace ----------------------------------------------------------
+
+enum : u64 { FS_DIR_REPLACE_PIECE = 64 * 1024 };  // largest single write of a replace
+
+// Replaces "<root>/<sub_path>" with `size` bytes of `data` (creating missing
+// folders) so that a crash or power loss at any point leaves either the old
+// file or the new one whole: the bytes go to "<path>.tmp", which is flushed to
+// disk and then renamed over the file, and the folder is flushed after. 0, or
+// -1 when a step fails; the old file then stays and the temporary one is
+// removed. A temporary file left by a crash is overwritten by the next replace.
+i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* data, u64 size);
+
+// Test seam: when set, a replace calls it after each piece it wrote
+// (FS_DIR_REPLACE_WRITING with the bytes written so far), once the temporary
+// file is on disk (FS_DIR_REPLACE_FLUSHED) and once it has been renamed
+// (FS_DIR_REPLACE_RENAMED), so a test can stop the process at a known point.
+enum : u32 { FS_DIR_REPLACE_WRITING = 0, FS_DIR_REPLACE_FLUSHED = 1, FS_DIR_REPLACE_RENAMED = 2 };
+typedef void (*fs_dir_replace_probe_fn)(u32 stage, u64 written);
+extern fs_dir_replace_probe_fn g_fs_dir_replace_probe;

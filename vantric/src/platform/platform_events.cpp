@@ -3,11 +3,14 @@
 //
 // Keys and mouse motion arrive twice, as raw input (PLATFORM_WM_INPUT) and as
 // the ordinary key and mouse messages, so each hook reads the form it wants.
-// Typed text arrives as one PLATFORM_WM_CHAR per code point. Files dropped
+// Typed text arrives as one PLATFORM_WM_CHAR per code point; an input
+// method's composition as PLATFORM_WM_IME_COMPOSITION whenever it changes and
+// PLATFORM_WM_IME_ENDCOMPOSITION once it is empty again. Files dropped
 // together reach the hooks as one kind-6 record. Events with no message here
 // are dropped.
 #include <SDL.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/platform.h"
 #include "platform/platform_msg.h"
@@ -77,6 +80,19 @@ static void platform_text(const SDL_TextInputEvent* e) {
     if (cp >= 0) platform_send(PLATFORM_WM_CHAR, (u64)cp, 0, e->timestamp);
     i += length;
   }
+}
+
+// SDL reports the composition whole at every change; an empty one means it ended.
+static void platform_text_editing(const SDL_TextEditingEvent* e) {
+  char text[sizeof e->text + 1];
+  memcpy(text, e->text, sizeof e->text);
+  text[sizeof e->text] = '\0';
+  if (!text[0]) {
+    platform_send(PLATFORM_WM_IME_ENDCOMPOSITION, 0, 0, e->timestamp);
+    return;
+  }
+  platform_ime_composition_t composition = {text, e->start, e->length};
+  platform_send(PLATFORM_WM_IME_COMPOSITION, 0, platform_pointer(&composition), e->timestamp);
 }
 
 // ---- mouse and touch ----------------------------------------------------------------
@@ -189,6 +205,9 @@ void platform_pump_messages() {
         break;
       case SDL_TEXTINPUT:
         platform_text(&e.text);
+        break;
+      case SDL_TEXTEDITING:
+        platform_text_editing(&e.edit);
         break;
       case SDL_MOUSEMOTION:
         platform_mouse_motion(&e.motion);

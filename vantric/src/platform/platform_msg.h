@@ -44,9 +44,9 @@ enum : u32 {
   PLATFORM_WM_CHAR = 0x0102,  // wparam: one Unicode code point
   PLATFORM_WM_SYSKEYDOWN = 0x0104,
   PLATFORM_WM_SYSKEYUP = 0x0105,
-  PLATFORM_WM_IME_STARTCOMPOSITION = 0x010D,
-  PLATFORM_WM_IME_ENDCOMPOSITION = 0x010E,
-  PLATFORM_WM_IME_COMPOSITION = 0x010F,
+  PLATFORM_WM_IME_STARTCOMPOSITION = 0x010D,  // not sent: the first composition message starts one
+  PLATFORM_WM_IME_ENDCOMPOSITION = 0x010E,    // the composition was committed or abandoned
+  PLATFORM_WM_IME_COMPOSITION = 0x010F,       // lparam: platform_ime_composition_t*
   PLATFORM_WM_MOUSEMOVE = 0x0200,  // lparam: signed x in bits 0-15, y in 16-31; wparam: PLATFORM_MK_* flags
   PLATFORM_WM_LBUTTONDOWN = 0x0201,
   PLATFORM_WM_LBUTTONUP = 0x0202,
@@ -101,6 +101,14 @@ struct platform_raw_input_t {
 struct platform_pointer_info_t {
   i32 pointer_id;
   i32 x, y;  // client pixels
+};
+
+// The input method's composition, the payload of PLATFORM_WM_IME_COMPOSITION:
+// text the user is still composing. What is committed arrives as PLATFORM_WM_CHAR.
+struct platform_ime_composition_t {
+  const char* text;      // UTF-8, NUL-terminated
+  i32 cursor;            // code points before the cursor
+  i32 selection_length;  // code points selected from the cursor
 };
 
 // The kind-6 record: paths valid only during the hook call.

@@ -1,0 +1,37 @@
+// Table sources: the writer of each kind.
+#include "asset_writers/xbd_source.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "asset_writers/achievement_writer.h"
+
+static const char k_source_suffix[] = ".xbd.json";
+
+bool xbd_source_is_source(const std::string& path) {
+  u64 n = sizeof k_source_suffix - 1;
+  return path.size() > n && strcasecmp(path.c_str() + path.size() - n, k_source_suffix) == 0;
+}
+
+std::string xbd_source_table_path(const std::string& source_path) {
+  return source_path.substr(0, source_path.size() - (sizeof ".json" - 1));
+}
+
+struct xbd_source_kind_t {
+  const char* kind;
+  bool (*convert)(json_ref_t root, std::vector<u8>* out, std::string* error);
+};
+
+static const xbd_source_kind_t k_source_kinds[] = {
+    {"achievements", achievement_table_from_json},
+};
+
+bool xbd_source_convert(json_ref_t root, std::vector<u8>* out, std::string* error) {
+  out->clear();
+  const char* kind = json_ref_as_string(json_ref_at_key(root, "kind"), "");
+  for (const xbd_source_kind_t& k : k_source_kinds) {
+    if (strcmp(kind, k.kind) == 0) return k.convert(root, out, error);
+  }
+  *error = std::string("unknown table kind \"") + kind + "\"";
+  return false;
+}

@@ -1,0 +1,422 @@
+// The Steam stand-in: client start-up, callback queue, interfaces and the
+// persisted statistics of the running game.
+#include "steam_standin.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "stats_file.h"
+
+namespace stdfs = std::filesystem;
+
+struct ISteamUserStats {
+  uint8_t unused;
+};
+struct ISteamApps {
+  uint8_t unused;
+};
+struct ISteamUtils {
+  uint8_t unused;
+};
+
+static ISteamUserStats s_standin_user_stats;
+static ISteamApps s_standin_apps;
+static ISteamUtils s_standin_utils;
+
+// The settings with their strings.
+struct standin_config_t {
+  AppId_t app_id;
+  char language[STEAM_STANDIN_LANGUAGE_CAPACITY];
+  char data_folder[STEAM_STANDIN_PATH_CAPACITY];
+  uint8_t gamepad_text_overlay;
+};
+
+struct standin_queued_t {
+  int32_t id;
+  uint32_t size;
+  alignas(8) uint8_t data[STEAM_STANDIN_PAYLOAD_CAPACITY];
+};
+
+struct standin_t {
+  // Settings: as configured, and as taken by the running client.
+  standin_config_t configured = {0, STEAM_STANDIN_DEFAULT_LANGUAGE, "", 0};
+  standin_config_t active;
+  char stats_path[STEAM_STANDIN_PATH_CAPACITY];
+
+  // The client: running, and a counter that changes at every start and stop.
+  bool running;
+  uintptr_t generation = 1;
+
+  // Callback objects in registration order, and the callbacks waiting for them.
+  CCallbackBase* registered[STEAM_STANDIN_CALLBACK_CAPACITY];
+  uint32_t registered_count;
+  standin_queued_t queue[STEAM_STANDIN_QUEUE_CAPACITY];
+  uint32_t queue_head;
+  uint32_t queue_count;
+
+  // The user's statistics, once RequestCurrentStats has read them.
+  bool stats_read;
+  steam_stats_t stats;
+
+  // The gamepad text entry: open, its byte limit, the initial text, and the text submitted last.
+  bool text_open;
+  uint32_t text_limit;
+  char text_initial[STEAM_STANDIN_TEXT_CAPACITY];
+  bool entered_valid;
+  uint32_t entered_length;
+  char entered[STEAM_STANDIN_TEXT_CAPACITY];
+};
+
+static standin_t s_standin;
+
+// Copies `text` into `out` when it fits `capacity` bytes, else `fallback`.
+static void standin_copy(char* out, size_t capacity, const char* text, const char* fallback) {
+  if (!text || !text[0] || strlen(text) >= capacity) text = fallback;
+  snprintf(out, capacity, "%s", text);
+}
+
+// ---- settings -------------------------------------------------------------------------
+
+void steam_standin_configure(const steam_standin_settings_t* settings) {
+  standin_config_t c = {};
+  c.app_id = settings->app_id;
+  standin_copy(c.language, sizeof c.language, settings->language, STEAM_STANDIN_DEFAULT_LANGUAGE);
+  standin_copy(c.data_folder, sizeof c.data_folder, settings->data_folder, "");
+  c.gamepad_text_overlay = settings->gamepad_text_overlay;
+  s_standin.configured = c;
+}
+
+void steam_standin_get_settings(steam_standin_settings_t* out) {
+  const standin_config_t* c = &s_standin.configured;
+  *out = {c->app_id, c->language, c->data_folder, c->gamepad_text_overlay};
+}
+
+static bool standin_stats_path_of(const standin_config_t* c, char* out, size_t capacity) {
+  if (!c->data_folder[0]) return false;
+  int n = snprintf(out, capacity, "%s/steam_standin/stats_%u.txt", c->data_folder, c->app_id);
+  return n > 0 && (size_t)n < capacity;
+}
+
+bool steam_standin_stats_path(char* out, size_t capacity) {
+  return standin_stats_path_of(&s_standin.configured, out, capacity);
+}
+
+// ---- callbacks ------------------------------------------------------------------------
+
+static int32_t standin_registered_index(const CCallbackBase* callback) {
+  for (uint32_t i = 0; i < s_standin.registered_count; ++i) {
+    if (s_standin.registered[i] == callback) return (int32_t)i;
+  }
+  return -1;
+}
+
+void SteamAPI_RegisterCallback(CCallbackBase* callback, int32_t id) {
+  if (!callback) return;
+  if (standin_registered_index(callback) < 0) {
+    if (s_standin.registered_count == STEAM_STANDIN_CALLBACK_CAPACITY) return;
+    s_standin.registered[s_standin.registered_count++] = callback;
+  }
+  callback->m_nCallbackFlags |= k_ECallbackFlagsRegistered;
+  callback->m_iCallback = id;
+}
+
+void SteamAPI_UnregisterCallback(CCallbackBase* callback) {
+  int32_t index = callback ? standin_registered_index(callback) : -1;
+  if (index < 0) return;
+  uint32_t after = s_standin.registered_count - (uint32_t)index - 1;
+  memmove(&s_standin.registered[index], &s_standin.registered[index + 1], after * sizeof(CCallbackBase*));
+  --s_standin.registered_count;
+  callback->m_nCallbackFlags &= (uint8_t)~k_ECallbackFlagsRegistered;
+}
+
+bool steam_standin_post_callback(int32_t id, const void* data, uint32_t size) {
+  if (!s_standin.running || size > STEAM_STANDIN_PAYLOAD_CAPACITY || (size && !data)) return false;
+  if (s_standin.queue_count == STEAM_STANDIN_QUEUE_CAPACITY) return false;
+  standin_queued_t* q = &s_standin.queue[(s_standin.queue_head + s_standin.queue_count) % STEAM_STANDIN_QUEUE_CAPACITY];
+  q->id = id;
+  q->size = size;
+  memset(q->data, 0, sizeof q->data);
+  if (size) memcpy(q->data, data, size);
+  ++s_standin.queue_count;
+  return true;
+}
+
+void SteamAPI_RunCallbacks() {
+  for (uint32_t due = s_standin.queue_count; due > 0 && s_standin.running; --due) {
+    // Taken out first: a callback may queue more or stop the client.
+    standin_queued_t q = s_standin.queue[s_standin.queue_head];
+    s_standin.queue_head = (s_standin.queue_head + 1) % STEAM_STANDIN_QUEUE_CAPACITY;
+    --s_standin.queue_count;
+
+    // A callback may (un)register objects; each of the objects registered now
+    // runs if it is still registered when its turn comes.
+    CCallbackBase* targets[STEAM_STANDIN_CALLBACK_CAPACITY];
+    uint32_t count = s_standin.registered_count;
+    memcpy(targets, s_standin.registered, count * sizeof(CCallbackBase*));
+    for (uint32_t i = 0; i < count; ++i) {
+      if (standin_registered_index(targets[i]) < 0 || targets[i]->m_iCallback != q.id) continue;
+      if (targets[i]->run) targets[i]->run(targets[i], q.data);
+    }
+  }
+}
+
+// ---- start-up and interfaces ----------------------------------------------------------
+
+static void standin_clear_session() {
+  s_standin.queue_head = 0;
+  s_standin.queue_count = 0;
+  s_standin.stats_read = false;
+  steam_stats_clear(&s_standin.stats, s_standin.active.app_id);
+  s_standin.text_open = false;
+  s_standin.entered_valid = false;
+  s_standin.entered_length = 0;
+}
+
+bool SteamAPI_Init() {
+  if (s_standin.running) return true;
+  const standin_config_t* c = &s_standin.configured;
+  if (c->app_id == 0 || !standin_stats_path_of(c, s_standin.stats_path, sizeof s_standin.stats_path)) return false;
+  s_standin.active = *c;
+  standin_clear_session();
+  s_standin.running = true;
+  ++s_standin.generation;
+  return true;
+}
+
+void SteamAPI_Shutdown() {
+  if (!s_standin.running) return;
+  s_standin.running = false;
+  ++s_standin.generation;
+  standin_clear_session();
+}
+
+HSteamUser SteamAPI_GetHSteamUser() { return s_standin.running ? 1 : 0; }
+
+void* SteamInternal_FindOrCreateUserInterface(HSteamUser user, const char* version) {
+  if (!s_standin.running || user != 1 || !version) return nullptr;
+  if (strcmp(version, STEAMUSERSTATS_INTERFACE_VERSION) == 0) return &s_standin_user_stats;
+  if (strcmp(version, STEAMAPPS_INTERFACE_VERSION) == 0) return &s_standin_apps;
+  if (strcmp(version, STEAMUTILS_INTERFACE_VERSION) == 0) return &s_standin_utils;
+  return nullptr;
+}
+
+void* SteamInternal_ContextInit(void* context_init_data) {
+  SteamContextInitData_t* data = (SteamContextInitData_t*)context_init_data;
+  if (data->counter != s_standin.generation) {
+    data->counter = s_standin.generation;
+    data->init(data->context);
+  }
+  return data->context;
+}
+
+// ---- ISteamUserStats ------------------------------------------------------------------
+
+static bool standin_stats_ready(const ISteamUserStats* self) {
+  return s_standin.running && self == &s_standin_user_stats && s_standin.stats_read;
+}
+
+// Reads the persisted file into `out`: true for a good file or none at all.
+static bool standin_read_stats(steam_stats_t* out) {
+  std::error_code ec;
+  stdfs::file_status status = stdfs::status(s_standin.stats_path, ec);
+  if (status.type() == stdfs::file_type::not_found) {
+    steam_stats_clear(out, s_standin.active.app_id);
+    return true;
+  }
+  if (ec || status.type() != stdfs::file_type::regular) return false;
+  FILE* f = fopen(s_standin.stats_path, "rb");
+  if (!f) return false;
+  std::string text(STEAM_STATS_FILE_MAX + 1, '\0');
+  size_t size = fread(text.data(), 1, text.size(), f);
+  bool failed = ferror(f) != 0;
+  fclose(f);
+  return !failed && steam_stats_parse(text.data(), size, s_standin.active.app_id, out);
+}
+
+bool SteamAPI_ISteamUserStats_RequestCurrentStats(ISteamUserStats* self) {
+  if (!s_standin.running || self != &s_standin_user_stats) return false;
+  // Statistics in memory are newer than the file: a second request keeps them.
+  if (!s_standin.stats_read) s_standin.stats_read = standin_read_stats(&s_standin.stats);
+  UserStatsReceived_t received = {};
+  received.m_nGameID = s_standin.active.app_id;
+  received.m_eResult = s_standin.stats_read ? k_EResultOK : k_EResultFail;
+  received.m_steamIDUser = 0x0110000100000001ull;  // the one local user
+  steam_standin_post_callback(UserStatsReceived_t::k_iCallback, &received, sizeof received);
+  return true;
+}
+
+bool SteamAPI_ISteamUserStats_GetAchievement(ISteamUserStats* self, const char* name, bool* achieved) {
+  if (!standin_stats_ready(self) || !name || !achieved) return false;
+  const steam_stats_achievement_t* a = steam_stats_find_achievement(&s_standin.stats, name);
+  if (!a) return false;
+  *achieved = a->achieved != 0;
+  return true;
+}
+
+// The achievement `name`, added locked when it is new; null for a malformed name or a full table.
+static steam_stats_achievement_t* standin_achievement(const char* name) {
+  if (!name || !steam_stats_name_valid(name)) return nullptr;
+  steam_stats_t* stats = &s_standin.stats;
+  steam_stats_achievement_t* a = steam_stats_find_achievement(stats, name);
+  if (a || stats->achievement_count == STEAM_STATS_ACHIEVEMENT_CAPACITY) return a;
+  a = &stats->achievements[stats->achievement_count++];
+  *a = {};
+  snprintf(a->name, sizeof a->name, "%s", name);
+  return a;
+}
+
+bool SteamAPI_ISteamUserStats_SetAchievement(ISteamUserStats* self, const char* name) {
+  if (!standin_stats_ready(self)) return false;
+  steam_stats_achievement_t* a = standin_achievement(name);
+  if (!a) return false;
+  if (!a->achieved) a->achieved = a->unstored = 1;
+  return true;
+}
+
+bool SteamAPI_ISteamUserStats_ClearAchievement(ISteamUserStats* self, const char* name) {
+  if (!standin_stats_ready(self)) return false;
+  steam_stats_achievement_t* a = standin_achievement(name);
+  if (!a) return false;
+  a->achieved = a->unstored = 0;
+  return true;
+}
+
+// The statistic `name` when it has `type`; a new one is added with that type.
+static steam_stats_stat_t* standin_stat(const char* name, uint8_t type, bool create) {
+  if (!name || !steam_stats_name_valid(name)) return nullptr;
+  steam_stats_t* stats = &s_standin.stats;
+  steam_stats_stat_t* s = steam_stats_find_stat(stats, name);
+  if (s) return s->type == type ? s : nullptr;
+  if (!create || stats->stat_count == STEAM_STATS_STAT_CAPACITY) return nullptr;
+  s = &stats->stats[stats->stat_count++];
+  *s = {};
+  snprintf(s->name, sizeof s->name, "%s", name);
+  s->type = type;
+  return s;
+}
+
+bool SteamAPI_ISteamUserStats_GetStatInt32(ISteamUserStats* self, const char* name, int32_t* data) {
+  steam_stats_stat_t* s = standin_stats_ready(self) && data ? standin_stat(name, STEAM_STAT_INT, false) : nullptr;
+  if (s) *data = s->i;
+  return s != nullptr;
+}
+
+bool SteamAPI_ISteamUserStats_GetStatFloat(ISteamUserStats* self, const char* name, float* data) {
+  steam_stats_stat_t* s = standin_stats_ready(self) && data ? standin_stat(name, STEAM_STAT_FLOAT, false) : nullptr;
+  if (s) *data = s->f;
+  return s != nullptr;
+}
+
+bool SteamAPI_ISteamUserStats_SetStatInt32(ISteamUserStats* self, const char* name, int32_t data) {
+  steam_stats_stat_t* s = standin_stats_ready(self) ? standin_stat(name, STEAM_STAT_INT, true) : nullptr;
+  if (s) s->i = data;
+  return s != nullptr;
+}
+
+bool SteamAPI_ISteamUserStats_SetStatFloat(ISteamUserStats* self, const char* name, float data) {
+  if (!isfinite(data)) return false;
+  steam_stats_stat_t* s = standin_stats_ready(self) ? standin_stat(name, STEAM_STAT_FLOAT, true) : nullptr;
+  if (s) s->f = data;
+  return s != nullptr;
+}
+
+// Replaces the file at `path` with `text`: written and flushed to disk beside
+// it, then renamed over it, so an interrupted store leaves the old file whole.
+static bool standin_replace_file(const char* path, const std::string& text) {
+  std::error_code ec;
+  stdfs::create_directories(stdfs::path(path).parent_path(), ec);
+  if (ec) return false;
+  std::string temporary = std::string(path) + ".tmp";
+  FILE* f = fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 && fsync(fileno(f)) == 0;
+  written = fclose(f) == 0 && written;
+  if (written) stdfs::rename(temporary, path, ec);
+  if (!written || ec) {
+    stdfs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+bool SteamAPI_ISteamUserStats_StoreStats(ISteamUserStats* self) {
+  if (!standin_stats_ready(self)) return false;
+  std::string text;
+  steam_stats_format(&s_standin.stats, &text);
+  if (!standin_replace_file(s_standin.stats_path, text)) return false;
+
+  UserStatsStored_t stored = {s_standin.active.app_id, k_EResultOK};
+  steam_standin_post_callback(UserStatsStored_t::k_iCallback, &stored, sizeof stored);
+  for (uint32_t i = 0; i < s_standin.stats.achievement_count; ++i) {
+    steam_stats_achievement_t* a = &s_standin.stats.achievements[i];
+    if (!a->unstored) continue;
+    a->unstored = 0;
+    UserAchievementStored_t unlocked = {};
+    unlocked.m_nGameID = s_standin.active.app_id;
+    snprintf(unlocked.m_rgchAchievementName, sizeof unlocked.m_rgchAchievementName, "%s", a->name);
+    steam_standin_post_callback(UserAchievementStored_t::k_iCallback, &unlocked, sizeof unlocked);
+  }
+  return true;
+}
+
+// ---- ISteamApps -----------------------------------------------------------------------
+
+const char* SteamAPI_ISteamApps_GetCurrentGameLanguage(ISteamApps* self) {
+  return s_standin.running && self == &s_standin_apps ? s_standin.active.language : "";
+}
+
+// ---- ISteamUtils ----------------------------------------------------------------------
+
+static bool standin_utils_ok(const ISteamUtils* self) { return s_standin.running && self == &s_standin_utils; }
+
+AppId_t SteamAPI_ISteamUtils_GetAppID(ISteamUtils* self) {
+  return standin_utils_ok(self) ? s_standin.active.app_id : 0;
+}
+
+bool SteamAPI_ISteamUtils_ShowGamepadTextInput(ISteamUtils* self, EGamepadTextInputMode mode,
+                                               EGamepadTextInputLineMode line_mode, const char* description,
+                                               uint32_t char_max, const char* existing_text) {
+  (void)mode, (void)line_mode, (void)description;
+  if (!standin_utils_ok(self) || !s_standin.active.gamepad_text_overlay || s_standin.text_open) return false;
+  s_standin.text_open = true;
+  s_standin.text_limit = char_max < STEAM_STANDIN_TEXT_CAPACITY - 1 ? char_max : STEAM_STANDIN_TEXT_CAPACITY - 1;
+  standin_copy(s_standin.text_initial, sizeof s_standin.text_initial, existing_text, "");
+  return true;
+}
+
+bool steam_standin_dismiss_gamepad_text_input(bool submitted, const char* text) {
+  if (!s_standin.running || !s_standin.text_open) return false;
+  s_standin.text_open = false;
+  s_standin.entered_valid = submitted;
+  s_standin.entered_length = 0;
+  s_standin.entered[0] = '\0';
+  if (submitted) {
+    if (!text) text = s_standin.text_initial;
+    size_t n = strnlen(text, s_standin.text_limit + 1);
+    if (n > s_standin.text_limit) {
+      n = s_standin.text_limit;
+      while (n > 0 && ((uint8_t)text[n] & 0xC0) == 0x80) --n;  // not inside a UTF-8 sequence
+    }
+    memcpy(s_standin.entered, text, n);
+    s_standin.entered[n] = '\0';
+    s_standin.entered_length = (uint32_t)n;
+  }
+  GamepadTextInputDismissed_t dismissed = {submitted, s_standin.entered_length, s_standin.active.app_id};
+  steam_standin_post_callback(GamepadTextInputDismissed_t::k_iCallback, &dismissed, sizeof dismissed);
+  return true;
+}
+
+uint32_t SteamAPI_ISteamUtils_GetEnteredGamepadTextLength(ISteamUtils* self) {
+  return standin_utils_ok(self) && s_standin.entered_valid ? s_standin.entered_length : 0;
+}
+
+bool SteamAPI_ISteamUtils_GetEnteredGamepadTextInput(ISteamUtils* self, char* text, uint32_t size) {
+  if (!standin_utils_ok(self) || !s_standin.entered_valid || !text || size <= s_standin.entered_length) return false;
+  memcpy(text, s_standin.entered, s_standin.entered_length + 1);
+  return true;
+}

@@ -1,0 +1,248 @@
+// The Steam stand-in: the Steamworks client calls the engine makes, served by a
+// small library of our own, so the program runs without a Steam client.
+//
+//     steam_standin_settings_t settings;
+//     steam_standin_get_settings(&settings);
+//     settings.app_id = 480;
+//     settings.data_folder = "/home/me/.local/share";
+//     steam_standin_configure(&settings);   // what a Steam client would know itself
+//     if (SteamAPI_Init()) {
+//       SteamAPI_RegisterCallback(&received, UserStatsReceived_t::k_iCallback);
+//       ISteamUserStats* stats = (ISteamUserStats*)SteamInternal_FindOrCreateUserInterface(
+//           SteamAPI_GetHSteamUser(), STEAMUSERSTATS_INTERFACE_VERSION);
+//       SteamAPI_ISteamUserStats_RequestCurrentStats(stats);
+//       ...  // once a tick: SteamAPI_RunCallbacks();
+//       SteamAPI_Shutdown();
+//     }
+//
+// What it keeps: the user's achievements and statistics of the configured
+// game, persisted in "<data folder>/steam_standin/stats_<app id>.txt"
+// (stats_file.h), read by RequestCurrentStats and replaced whole, through a
+// temporary file and a rename, by StoreStats. The game language is a setting
+// (default STEAM_STANDIN_DEFAULT_LANGUAGE, "english" unless the build says
+// otherwise). Callbacks wait in a bounded queue until SteamAPI_RunCallbacks
+// hands each to every callback object registered for its id.
+//
+// What it does not do: there is no overlay, so the gamepad text input is
+// refused unless the settings say an overlay is there; then the entry stays
+// open until steam_standin_dismiss_gamepad_text_input plays the user's part.
+// There is no achievement schema: any well-formed name (1-127 bytes of
+// printable ASCII without spaces) is an achievement or statistic the first
+// time it is set. Main thread only; nothing here locks.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- types of the Steamworks API ------------------------------------------------------
+
+typedef int32_t HSteamUser;
+typedef uint32_t AppId_t;
+
+enum EResult : int32_t {
+  k_EResultOK = 1,
+  k_EResultFail = 2,
+};
+
+enum EGamepadTextInputMode : int32_t {
+  k_EGamepadTextInputModeNormal = 0,
+  k_EGamepadTextInputModePassword = 1,
+};
+
+enum EGamepadTextInputLineMode : int32_t {
+  k_EGamepadTextInputLineModeSingleLine = 0,
+  k_EGamepadTextInputLineModeMultipleLines = 1,
+};
+
+// Callback payloads, each with its callback id. Game ids are application ids.
+struct UserStatsReceived_t {
+  enum { k_iCallback = 1101 };
+  uint64_t m_nGameID;
+  EResult m_eResult;  // k_EResultFail when the persisted file could not be read
+  uint64_t m_steamIDUser;
+};
+
+struct UserStatsStored_t {
+  enum { k_iCallback = 1102 };
+  uint64_t m_nGameID;
+  EResult m_eResult;
+};
+
+struct UserAchievementStored_t {
+  enum { k_iCallback = 1103 };
+  uint64_t m_nGameID;
+  bool m_bGroupAchievement;
+  char m_rgchAchievementName[128];
+  uint32_t m_nCurProgress;
+  uint32_t m_nMaxProgress;
+};
+
+struct GamepadTextInputDismissed_t {
+  enum { k_iCallback = 714 };
+  bool m_bSubmitted;
+  uint32_t m_unSubmittedText;  // bytes of the submitted text, without the NUL
+  AppId_t m_unAppID;
+};
+
+// ---- callbacks ------------------------------------------------------------------------
+
+enum : uint8_t { k_ECallbackFlagsRegistered = 0x01 };
+
+// A callback object: `run` receives the payload of every callback of its id.
+// The caller owns the object and must unregister it before it goes away.
+struct CCallbackBase {
+  uint8_t m_nCallbackFlags;  // k_ECallbackFlagsRegistered while registered
+  int32_t m_iCallback;       // the id it is registered for
+  void (*run)(CCallbackBase* self, void* param);
+  void* user;
+};
+
+enum { STEAM_STANDIN_CALLBACK_CAPACITY = 64 };  // registered callback objects
+
+// Registers `callback` for callback id `id`; registering it again only
+// changes its id. Registration does not need a running client. An object
+// that finds the table full stays unregistered (its flag stays clear).
+void SteamAPI_RegisterCallback(CCallbackBase* callback, int32_t id);
+
+// Unregisters `callback`; an object that is not registered is ignored.
+void SteamAPI_UnregisterCallback(CCallbackBase* callback);
+
+// Hands every callback queued before the call to each object registered for
+// its id, in registration order. Callbacks queued meanwhile wait for the next
+// call. Does nothing while the client is not running.
+void SteamAPI_RunCallbacks();
+
+// ---- start-up and interfaces ----------------------------------------------------------
+
+// Starts the client with the settings of the last steam_standin_configure.
+// False without an application id or a data folder; true, changing nothing,
+// when it runs already.
+bool SteamAPI_Init();
+
+// Stops the client: statistics in memory, queued callbacks and an open text
+// entry are dropped. Registrations stay. Nothing happens when it is not running.
+void SteamAPI_Shutdown();
+
+// The current user: 1 while the client runs, else 0.
+HSteamUser SteamAPI_GetHSteamUser();
+
+#define STEAMUSERSTATS_INTERFACE_VERSION "STEAMUSERSTATS_INTERFACE_VERSION012"
+#define STEAMAPPS_INTERFACE_VERSION "STEAMAPPS_INTERFACE_VERSION008"
+#define STEAMUTILS_INTERFACE_VERSION "SteamUtils010"
+
+struct ISteamUserStats;
+struct ISteamApps;
+struct ISteamUtils;
+
+// The interface of `version` for `user`, or null when the client is not
+// running, the user is not the current one or the version is not one above.
+void* SteamInternal_FindOrCreateUserInterface(HSteamUser user, const char* version);
+
+// A cache of interface pointers, filled by `init` (which receives `context`)
+// the first time and again whenever the client has started or stopped since,
+// so pointers of a stopped client are never handed out. Returns `context`.
+struct SteamContextInitData_t {
+  void (*init)(void* context);
+  uintptr_t counter;  // 0 before the first fill
+  void* context;
+};
+void* SteamInternal_ContextInit(void* context_init_data);
+
+// ---- ISteamUserStats ------------------------------------------------------------------
+// Every call is refused (false) without a running client and the interface
+// of SteamInternal_FindOrCreateUserInterface; all but RequestCurrentStats also
+// until the statistics have been read. The tables hold 128 achievements and
+// 128 statistics (stats_file.h).
+
+// Reads the persisted file (a missing one is an empty record) and queues
+// UserStatsReceived_t: k_EResultOK, or k_EResultFail for a file that cannot be
+// read or parsed. Such a file is left alone: the statistics stay unread, so
+// nothing can overwrite it. True when the request was made.
+bool SteamAPI_ISteamUserStats_RequestCurrentStats(ISteamUserStats* self);
+
+// *achieved receives whether `name` is unlocked; false for an unknown name.
+bool SteamAPI_ISteamUserStats_GetAchievement(ISteamUserStats* self, const char* name, bool* achieved);
+
+// Unlocks (Set) or locks (Clear) `name` in memory; StoreStats persists it.
+// False for a malformed name or a full table.
+bool SteamAPI_ISteamUserStats_SetAchievement(ISteamUserStats* self, const char* name);
+bool SteamAPI_ISteamUserStats_ClearAchievement(ISteamUserStats* self, const char* name);
+
+// Statistics are 32-bit integers or floats; a name keeps the type it was
+// first set with. Get is false for an unknown name or the other type, Set
+// for the other type, a malformed name, a full table or a float that is not finite.
+bool SteamAPI_ISteamUserStats_GetStatInt32(ISteamUserStats* self, const char* name, int32_t* data);
+bool SteamAPI_ISteamUserStats_GetStatFloat(ISteamUserStats* self, const char* name, float* data);
+bool SteamAPI_ISteamUserStats_SetStatInt32(ISteamUserStats* self, const char* name, int32_t data);
+bool SteamAPI_ISteamUserStats_SetStatFloat(ISteamUserStats* self, const char* name, float data);
+
+// Writes the file and queues UserStatsStored_t, then UserAchievementStored_t
+// for every achievement unlocked since the last store. False, queueing
+// nothing, when the file cannot be written; the old file stays whole.
+bool SteamAPI_ISteamUserStats_StoreStats(ISteamUserStats* self);
+
+// ---- ISteamApps -----------------------------------------------------------------------
+
+// The game language of the settings; "" without a running client.
+const char* SteamAPI_ISteamApps_GetCurrentGameLanguage(ISteamApps* self);
+
+// ---- ISteamUtils ----------------------------------------------------------------------
+
+// The application id of the settings; 0 without a running client.
+AppId_t SteamAPI_ISteamUtils_GetAppID(ISteamUtils* self);
+
+enum { STEAM_STANDIN_TEXT_CAPACITY = 512 };  // bytes of an entered text, NUL included
+
+// Opens the gamepad text entry: true when the settings say there is an
+// overlay and no entry is open. The entered text will hold at most
+// `char_max` bytes (capped at STEAM_STANDIN_TEXT_CAPACITY - 1).
+bool SteamAPI_ISteamUtils_ShowGamepadTextInput(ISteamUtils* self, EGamepadTextInputMode mode,
+                                               EGamepadTextInputLineMode line_mode, const char* description,
+                                               uint32_t char_max, const char* existing_text);
+
+// The bytes of the text submitted last, without the NUL; 0 when none.
+uint32_t SteamAPI_ISteamUtils_GetEnteredGamepadTextLength(ISteamUtils* self);
+
+// Copies the text submitted last (NUL-terminated) into `text`; false when
+// there is none or it does not fit `size` bytes.
+bool SteamAPI_ISteamUtils_GetEnteredGamepadTextInput(ISteamUtils* self, char* text, uint32_t size);
+
+// ---- the stand-in's own calls ---------------------------------------------------------
+
+#ifndef STEAM_STANDIN_DEFAULT_LANGUAGE
+#define STEAM_STANDIN_DEFAULT_LANGUAGE "english"
+#endif
+
+enum {
+  STEAM_STANDIN_LANGUAGE_CAPACITY = 64,  // bytes, NUL included
+  STEAM_STANDIN_PATH_CAPACITY = 512,
+  STEAM_STANDIN_QUEUE_CAPACITY = 256,      // callbacks waiting for SteamAPI_RunCallbacks
+  STEAM_STANDIN_PAYLOAD_CAPACITY = 160,    // bytes of one queued payload
+};
+
+struct steam_standin_settings_t {
+  AppId_t app_id;                // the running game; 0 makes SteamAPI_Init fail
+  const char* language;          // null, "" or too long: the default language
+  const char* data_folder;       // the application-data folder; null, "" or too long makes SteamAPI_Init fail
+  uint8_t gamepad_text_overlay;  // whether ShowGamepadTextInput finds an overlay
+};
+
+// Copies the settings (strings included); SteamAPI_Init reads them, so a
+// change while the client runs takes effect at the next start.
+void steam_standin_configure(const steam_standin_settings_t* settings);
+
+// The settings as configured; the strings stay valid until the next configure.
+void steam_standin_get_settings(steam_standin_settings_t* out);
+
+// The path of the persisted file for the current settings into `out`; false
+// when it does not fit `capacity` bytes or the settings name no folder.
+bool steam_standin_stats_path(char* out, size_t capacity);
+
+// Queues a callback as the client would; false while the client is not
+// running, for a payload above STEAM_STANDIN_PAYLOAD_CAPACITY or a full queue.
+bool steam_standin_post_callback(int32_t id, const void* data, uint32_t size);
+
+// Plays the user's part at the open text entry: closes it, keeps `text` (cut
+// to the entry's limit at a character boundary) when `submitted`, and queues
+// GamepadTextInputDismissed_t. False when no entry is open.
+bool steam_standin_dismiss_gamepad_text_input(bool submitted, const char* text);

@@ -24,14 +24,6 @@
 
 namespace {
 
-// A mono 48 kHz WAV file whose every sample is `value`.
-std::vector<u8> wav_constant(i16 value, u32 frames) {
-  std::vector<i16> samples(frames, value);
-  std::vector<u8> file;
-  wav_writer_write(samples.data(), frames, 1, AUDIO_SAMPLE_RATE, &file);
-  return file;
-}
-
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override { audio_init(mixer::output_null()); }
@@ -69,7 +61,7 @@ TEST(AudioInit, WithoutADeviceRunsOnTheNullOutput) {
   EXPECT_EQ(e->get_backend_buffer_size(), 2048u);
 
   // Every call keeps working: the voice plays, silently, and reports its time.
-  std::vector<u8> file = wav_constant(8000, 48000);
+  std::vector<u8> file = wav_writer_constant(8000, 48000, AUDIO_SAMPLE_RATE);
   u32 voice = audio_play(audio_load_sound_memory(file.data(), (u32)file.size()), 1.0f, 0.0f, 1.0f, 0);
   ASSERT_NE(voice, 0u);
   std::vector<float> out(2 * 4800);
@@ -93,7 +85,7 @@ TEST_F(AudioTest, ExhaustedHeapIsFatal) {
 // ---- sounds -------------------------------------------------------------------
 
 TEST_F(AudioTest, SoundPoolHolds2048AndReusesAnUnloadedId) {
-  std::vector<u8> file = wav_constant(1000, 480);
+  std::vector<u8> file = wav_writer_constant(1000, 480, AUDIO_SAMPLE_RATE);
   std::vector<u16> ids;
   for (u32 i = 0; i < AUDIO_MAX_SOUNDS; ++i) ids.push_back(load(file));
   for (u16 id : ids) ASSERT_NE(id, AUDIO_NONE);
@@ -118,7 +110,7 @@ TEST_F(AudioTest, UndecodableBytesGetAnIdThatPlaysNothing) {
 
 TEST_F(AudioTest, LoadsSoundFilesThroughTheFileSystem) {
   temp_dir_t dir;
-  std::vector<u8> file = wav_constant(1000, 12000);
+  std::vector<u8> file = wav_writer_constant(1000, 12000, AUDIO_SAMPLE_RATE);
   ASSERT_TRUE(file_out_write(dir.path("quarter.wav").c_str(), file));
   ASSERT_TRUE(file_out_write(dir.path("empty.wav").c_str(), nullptr, 0));
   ASSERT_TRUE(fs_init());
@@ -139,7 +131,7 @@ TEST_F(AudioTest, LoadsSoundFilesThroughTheFileSystem) {
 // ---- voices -------------------------------------------------------------------
 
 TEST_F(AudioTest, PlayAppliesVolumeAndPan) {
-  u16 id = load(wav_constant(16384, 48000));  // 0.5 in every sample
+  u16 id = load(wav_writer_constant(16384, 48000, AUDIO_SAMPLE_RATE));  // 0.5 in every sample
   struct {
     f32 volume, pan, left, right;
   } cases[] = {{1.0f, -1.0f, 0.5f, 0.0f}, {0.5f, -1.0f, 0.25f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.5f},
@@ -154,7 +146,7 @@ TEST_F(AudioTest, PlayAppliesVolumeAndPan) {
 }
 
 TEST_F(AudioTest, SpeedLoopAndStopDecideWhenAVoiceIsDone) {
-  u16 id = load(wav_constant(1000, 4800));  // 0.1 s
+  u16 id = load(wav_writer_constant(1000, 4800, AUDIO_SAMPLE_RATE));  // 0.1 s
   u32 normal = audio_play(id, 1.0f, 0.0f, 1.0f, 0);
   u32 fast = audio_play(id, 1.0f, 0.0f, 2.0f, 0);
   u32 looping = audio_play(id, 1.0f, 0.0f, 1.0f, 1);
@@ -177,7 +169,7 @@ TEST_F(AudioTest, SpeedLoopAndStopDecideWhenAVoiceIsDone) {
 }
 
 TEST_F(AudioTest, UnloadingStopsTheSoundsVoices) {
-  u16 id = load(wav_constant(1000, 48000));
+  u16 id = load(wav_writer_constant(1000, 48000, AUDIO_SAMPLE_RATE));
   u32 voice = audio_play(id, 1.0f, 0.0f, 1.0f, 1);
   pull(512);
   audio_unload_sound(id);

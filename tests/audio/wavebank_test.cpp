@@ -23,14 +23,6 @@
 
 namespace {
 
-// A mono 48 kHz WAV file whose every sample is `value`.
-std::vector<u8> wav_constant(i16 value, u32 frames) {
-  std::vector<i16> samples(frames, value);
-  std::vector<u8> file;
-  wav_writer_write(samples.data(), frames, 1, AUDIO_SAMPLE_RATE, &file);
-  return file;
-}
-
 // Counts the blocks the loader takes and gives back.
 struct counting_allocator_t {
   allocator_t base;
@@ -107,7 +99,8 @@ class WavebankTest : public ::testing::Test {
 
 // Three sounds of levels 0.25, 0.5 and -0.25.
 std::vector<std::vector<u8>> three_files() {
-  return {wav_constant(8192, 4800), wav_constant(16384, 9600), wav_constant(-8192, 2400)};
+  return {wav_writer_constant(8192, 4800, AUDIO_SAMPLE_RATE), wav_writer_constant(16384, 9600, AUDIO_SAMPLE_RATE),
+          wav_writer_constant(-8192, 2400, AUDIO_SAMPLE_RATE)};
 }
 
 wavebank_image_t three_sound_image(const std::vector<std::vector<u8>>& files) {
@@ -170,8 +163,8 @@ TEST_F(WavebankTest, BankBuiltByThePackerPlaysItsSoundsByName) {
 }
 
 TEST_F(WavebankTest, PackerRefusesMissingEmptyAndSameNamedFiles) {
-  write("a/x.wav", wav_constant(1, 10));
-  write("b/x.ogg", wav_constant(2, 10));
+  write("a/x.wav", wav_writer_constant(1, 10, AUDIO_SAMPLE_RATE));
+  write("b/x.ogg", wav_writer_constant(2, 10, AUDIO_SAMPLE_RATE));
   write("empty.wav", {});
   std::string out = dir.path("out.wbk");
   EXPECT_EQ(run_packer({"wavebank", out, dir.path("a/x.wav"), dir.path("missing.wav")}), PACKER_EXIT_FAILED);
@@ -191,7 +184,7 @@ TEST_F(WavebankTest, PackerRefusesMissingEmptyAndSameNamedFiles) {
 
 TEST_F(WavebankTest, FullTableLookupStopsAfterOneTurn) {
   std::vector<std::vector<u8>> files = three_files();
-  files.push_back(wav_constant(100, 100));
+  files.push_back(wav_writer_constant(100, 100, AUDIO_SAMPLE_RATE));
   std::vector<wavebank_sound_t> sounds;
   const char* names[] = {"a", "b", "c", "d"};
   for (u32 i = 0; i < 4; ++i) sounds.push_back({names[i], files[i].data(), (u32)files[i].size()});

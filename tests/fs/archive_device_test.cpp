@@ -55,11 +55,6 @@ void put32(std::vector<u8>* b, u64 at, u32 v) {
 // Offset of the first central record of an archive written without a comment.
 u64 central_offset(const std::vector<u8>& plain) { return get32(plain, plain.size() - 22 + 16); }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The file system with an archive "a.pie" served from memory and mounted at the root.
 class ArchiveDevice : public ::testing::Test {
  protected:
@@ -486,6 +481,6 @@ TEST_F(ArchiveDevice, PackedFolderReadsBackByteForByte) {
   parent->ops->destroy(parent);
   fs_shutdown();
   ASSERT_EQ(packer_pack(dir.path("src").c_str(), dir.path("again.pie").c_str(), FS_ARCHIVE_KEY, stderr), 0);
-  EXPECT_EQ(read_all(dir.path("again.pie")), read_all(dir.path("out/assets.pie")));
+  EXPECT_EQ(host_file_text(dir.path("again.pie")), host_file_text(dir.path("out/assets.pie")));
   ASSERT_TRUE(fs_init());
 }

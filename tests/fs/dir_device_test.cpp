@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void write_text(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -79,13 +72,13 @@ TEST_F(DirDevice, WriteCreatesNestedFoldersAndTruncates) {
   EXPECT_EQ(file->ops->tell(file), 5);
   EXPECT_EQ(file->ops->size(file), 0);  // taken at open
   file->ops->close(file);
-  EXPECT_EQ(file_text(temp_.path("save/a/b/slot.json")), "hello");
+  EXPECT_EQ(host_file_text(temp_.path("save/a/b/slot.json")), "hello");
 
   file = fs_dir_open(device_, "a/b/slot.json", FS_READ | FS_WRITE);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->ops->size(file), 0);
   file->ops->close(file);
-  EXPECT_EQ(file_text(temp_.path("save/a/b/slot.json")), "");
+  EXPECT_EQ(host_file_text(temp_.path("save/a/b/slot.json")), "");
 }
 
 TEST_F(DirDevice, ReadsSeeksAndTells) {
@@ -260,7 +253,7 @@ TEST_F(DirDevice, ServesTheFileSystem) {
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(fs_write(handle, "{}", 2), 2u);
   fs_close(handle);
-  EXPECT_EQ(file_text(temp_.path("save/slot1/settings.json")), "{}");
+  EXPECT_EQ(host_file_text(temp_.path("save/slot1/settings.json")), "{}");
 
   u64 size = 0;
   void* data = fs_read_file("savedata/slot1/settings.json", nullptr, &size);

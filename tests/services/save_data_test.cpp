@@ -27,13 +27,6 @@
 
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // What a listener saw of one event.
@@ -216,8 +209,8 @@ TEST_F(SaveData, RoundTripThroughTheWorkerReportsOnTheMainThreadInTickOrder) {
   EXPECT_FALSE(s_writer_on_main);
   EXPECT_EQ(rec_.service->dispatching, 0);
   EXPECT_TRUE(idle());  // every reported operation was freed with its data
-  EXPECT_EQ(file_text(host_file("slot.json")), "{\"level\":3}");
-  EXPECT_EQ(file_text(host_file("slot.bak")), "{}");
+  EXPECT_EQ(host_file_text(host_file("slot.json")), "{\"level\":3}");
+  EXPECT_EQ(host_file_text(host_file("slot.bak")), "{}");
 }
 
 TEST_F(SaveData, OneFileKeepsQueueOrderOtherwiseTheNewestStartsFirst) {
@@ -287,7 +280,7 @@ TEST_F(SaveData, ResultsOfEachKind) {
       EXPECT_EQ(s->data, c.result == SERVICE_OK ? c.after : "");
     }
     if (c.after) {
-      EXPECT_EQ(file_text(host_file(c.name)), c.after);
+      EXPECT_EQ(host_file_text(host_file(c.name)), c.after);
     } else {
       EXPECT_FALSE(std::filesystem::exists(host_file(c.name)));
     }
@@ -405,8 +398,8 @@ TEST(SaveDataCrash, AWriteKilledAnywhereLeavesTheOldOrTheNewFileWhole) {
     close(fds[0]);
     if (reached && c.stage == FS_DIR_REPLACE_WRITING) {
       // Really in the middle: part of the new bytes are on disk, beside the untouched old file.
-      EXPECT_EQ(file_text(target + ".tmp").size(), c.after);
-      EXPECT_EQ(file_text(target), old_text);
+      EXPECT_EQ(host_file_text(target + ".tmp").size(), c.after);
+      EXPECT_EQ(host_file_text(target), old_text);
     }
     kill(child, SIGKILL);
     int status = 0;
@@ -414,7 +407,7 @@ TEST(SaveDataCrash, AWriteKilledAnywhereLeavesTheOldOrTheNewFileWhole) {
     ASSERT_TRUE(reached) << "the child ended before the stop point, status " << status;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-    const std::string after = file_text(target);
+    const std::string after = host_file_text(target);
     EXPECT_EQ(after.size(), c.new_file ? new_text.size() : old_text.size());
     EXPECT_TRUE(after == (c.new_file ? new_text : old_text));
 
@@ -430,7 +423,7 @@ TEST(SaveDataCrash, AWriteKilledAnywhereLeavesTheOldOrTheNewFileWhole) {
     EXPECT_EQ(rec.seen.empty() ? 1 : rec.seen[0].result, 0);
     save_data_destroy(rec.service);
     fs_shutdown();
-    EXPECT_EQ(file_text(target), "recovered");
+    EXPECT_EQ(host_file_text(target), "recovered");
     EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
   }
 }

@@ -22,13 +22,6 @@ namespace {
 
 const AppId_t k_app = 700010;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void write_file(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -232,7 +225,7 @@ TEST_F(SteamStandin, ABrokenFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"r 1101 result 2"}));
   EXPECT_FALSE(SteamAPI_ISteamUserStats_SetAchievement(user_stats(), "ACH_OTHER"));
   EXPECT_FALSE(SteamAPI_ISteamUserStats_StoreStats(user_stats()));
-  EXPECT_EQ(read_file(stats_path()), broken);
+  EXPECT_EQ(host_file_text(stats_path()), broken);
 }
 
 TEST_F(SteamStandin, StartUpNeedsAGameAndAFolder) {

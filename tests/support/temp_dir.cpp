@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 temp_dir_t::temp_dir_t() {
   std::string pattern = (std::filesystem::temp_directory_path() / "orrin-test-XXXXXX").string();
@@ -16,3 +18,8 @@ temp_dir_t::~temp_dir_t() {
 }
 
 std::string temp_dir_t::path(const std::string& name) const { return name.empty() ? root : root + "/" + name; }
+
+std::string host_file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}

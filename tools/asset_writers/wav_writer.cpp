@@ -42,3 +42,10 @@ std::vector<i16> wav_writer_tone(f32 frequency, u32 sample_rate, u32 millisecond
   }
   return samples;
 }
+
+std::vector<u8> wav_writer_constant(i16 value, u32 frames, u32 sample_rate) {
+  std::vector<i16> samples(frames, value);
+  std::vector<u8> file;
+  wav_writer_write(samples.data(), frames, 1, sample_rate, &file);
+  return file;
+}

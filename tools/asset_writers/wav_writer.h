@@ -18,3 +18,6 @@ void wav_writer_write(const i16* samples, u32 frames, u32 channels, u32 sample_r
 // `milliseconds` of a mono sine at `frequency` Hz and half of full scale,
 // faded in and out over 5 ms so that it starts and ends without a click.
 std::vector<i16> wav_writer_tone(f32 frequency, u32 sample_rate, u32 milliseconds);
+
+// A mono file of `frames` samples that all hold `value` (a level the tests can check).
+std::vector<u8> wav_writer_constant(i16 value, u32 frames, u32 sample_rate);

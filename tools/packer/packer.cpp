@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "asset_writers/file_out.h"
+#include "asset_writers/font_writer.h"
+#include "asset_writers/psf_font_source.h"
+#include "asset_writers/shader_writer.h"
 #include "asset_writers/wav_writer.h"
 #include "asset_writers/wavebank_writer.h"
 #include "asset_writers/xbd_source.h"
@@ -29,7 +32,8 @@ const char* const PACKER_USAGE_TEXT =
     "usage: packer <command> [arguments] [--key K]\n"
     "\n"
     "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive;\n"
-    "                                 a table source <name>.xbd.json goes in as the table <name>.xbd\n"
+    "                                 a table source <name>.xbd.json goes in as the table <name>.xbd,\n"
+    "                                 a shader source <name>.shader.src as the shader file <name>.shader\n"
     "  list <archive>                 list the archive's members with their sizes\n"
     "  unpack <archive> <folder>      write every member below <folder>\n"
     "  print-json <archive-or-folder> <member path>\n"
@@ -38,6 +42,9 @@ const char* const PACKER_USAGE_TEXT =
     "                                 build a wave bank; each sound is named by its file name without extension\n"
     "  tone <out.wav> <hertz> <milliseconds>\n"
     "                                 write a placeholder sound: a 48 kHz mono sine\n"
+    "  font-placeholder <console font> <folder> <name>\n"
+    "                                 write the bitmap font <name>.fnt and its page <name>_0.png into <folder>\n"
+    "                                 from a PSF console font: ASCII, an icon glyph and a few kerning pairs\n"
     "\n"
     "  --key K    the archive key (decimal or 0x hex; 0 = plain); default: the build's key\n"
     "  --help     show this text\n"
@@ -218,6 +225,22 @@ static bool packer_table_from_source(const char* source, std::vector<u8>* table,
   return true;
 }
 
+// A shader source's shader file: false after one line on `err`.
+static bool packer_shader_from_source(const char* source, std::vector<u8>* file, const char* folder, FILE* err) {
+  std::vector<u8> text;
+  if (!packer_read(source, &text)) return packer_fail(err, "cannot read %s", source);
+  std::string name = source;
+  name = name.substr(name.rfind('/') + 1);
+  name = name.substr(0, name.size() - strlen(".shader.src"));
+  shader_writer_desc_t desc;
+  std::string error;
+  if (!shader_source_parse(std::string(text.begin(), text.end()), name, &desc, &error) ||
+      !shader_writer_write(desc, file)) {
+    return packer_fail(err, "%s/%s: %s; nothing was packed", folder, source, error.c_str());
+  }
+  return true;
+}
+
 static bool packer_pack_session(packer_session_t* s, const char* folder, const char* archive_path, u32 key,
                                 FILE* err) {
   if (!packer_mount_folder(s, folder, err)) return false;
@@ -229,6 +252,9 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
     } else if (xbd_source_is_source(e.path)) {
       e.source = e.path;
       e.path = xbd_source_table_path(e.path);
+    } else if (shader_source_is_source(e.path)) {
+      e.source = e.path;
+      e.path = shader_source_packed_path(e.path);
     }
   }
   std::sort(entries.begin(), entries.end(),
@@ -250,7 +276,9 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
                          at->second.c_str(), name.c_str());
     }
-    if (!entries[i].source.empty()) {
+    if (shader_source_is_source(entries[i].source)) {
+      if (!packer_shader_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
+    } else if (!entries[i].source.empty()) {
       if (!packer_table_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (!entries[i].is_dir) {
       if (!packer_read(name.c_str(), &data[i])) return packer_fail(err, "cannot read %s", name.c_str());
@@ -456,6 +484,28 @@ i32 packer_tone(const char* wav_path, f32 frequency, u32 milliseconds, FILE* err
   return PACKER_EXIT_OK;
 }
 
+// ---- placeholder fonts ----------------------------------------------------------
+
+i32 packer_font_placeholder(const char* console_font, const char* folder, const char* name, FILE* err) {
+  psf_font_t psf;
+  std::string error;
+  if (!psf_font_read(console_font, &psf, &error)) {
+    packer_fail(err, "%s", error.c_str());
+    return PACKER_EXIT_FAILED;
+  }
+  font_writer_desc_t desc;
+  std::vector<u32> page;
+  psf_font_placeholder(psf, name, &desc, &page);
+  std::vector<u8> file;
+  std::string base = std::string(folder) + "/" + name;
+  if (!font_writer_write(desc, &file) || !file_out_write((base + ".fnt").c_str(), file) ||
+      !font_writer_page_png((base + "_0.png").c_str(), desc.scale_width, desc.scale_height, page)) {
+    packer_fail(err, "cannot write %s.fnt or its page image", base.c_str());
+    return PACKER_EXIT_FAILED;
+  }
+  return PACKER_EXIT_OK;
+}
+
 // ---- command line -------------------------------------------------------------
 
 static i32 packer_usage_error(FILE* err, const char* what, const char* detail = "") {
@@ -512,7 +562,8 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
     bool more;  // takes further arguments behind those
   };
   static const command_t k_commands[] = {{"pack", 2, false},     {"list", 1, false},     {"unpack", 2, false},
-                                         {"print-json", 2, false}, {"wavebank", 2, true}, {"tone", 3, false}};
+                                         {"print-json", 2, false}, {"wavebank", 2, true}, {"tone", 3, false},
+                                         {"font-placeholder", 3, false}};
   const command_t* command = nullptr;
   for (const command_t& c : k_commands) {
     if (strcmp(words[0], c.name) == 0) command = &c;
@@ -531,6 +582,7 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
     case 2: return packer_unpack(a, b, key, err);
     case 3: return packer_print_json(a, b, key, out, err);
     case 4: return packer_wavebank(a, words.data() + 2, (u32)(given - 1), err);
-    default: return packer_run_tone(a, b, words[3], err);
+    case 5: return packer_run_tone(a, b, words[3], err);
+    default: return packer_font_placeholder(a, b, words[3], err);
   }
 }

@@ -61,3 +61,8 @@ i32 packer_wavebank(const char* bank_path, const char* const* paths, u32 count, 
 // Writes a placeholder sound: a WAV file of `milliseconds` of a 48 kHz mono
 // sine at `frequency` Hz.
 i32 packer_tone(const char* wav_path, f32 frequency, u32 milliseconds, FILE* err);
+
+// Writes the placeholder bitmap font <folder>/<name>.fnt and its page image
+// <folder>/<name>_0.png, made from the PSF console font at `console_font`
+// (asset_writers/psf_font_source.h).
+i32 packer_font_placeholder(const char* console_font, const char* folder, const char* name, FILE* err);

@@ -57,6 +57,7 @@ extern const log_channel_t g_log_save_data;
 extern const log_channel_t g_log_user;
 extern const log_channel_t g_log_net;
 extern const log_channel_t g_log_rollnet;
+extern const log_channel_t g_log_render2d;  // refusals of the 2D renderer (the "gfx" channel passes only FATAL)
 
 // Writes `line` to standard error: the sink of every channel of the system.
 void log_sink_stderr(const char* line);

@@ -1,0 +1,217 @@
+// Textured quads per frame at 480x270: through the 2D renderer (render lists,
+// sort, batches, the front end, the render thread and the OpenGL backend) and
+// through SDL's own renderer (SDL_RenderGeometry) in the same program, both on
+// Mesa's llvmpipe under SDL's offscreen driver. Each iteration draws one frame
+// of range(0) quads with each and waits until both pictures are finished; the
+// manual time is the 2D renderer's, and the counter "ratio" is its time over
+// SDL's (below 1: the 2D renderer is faster).
+//
+//     build/release/benchmarks/render2d_bench
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <vector>
+
+#include "core/allocator.h"
+#include "core/hash.h"
+#include "gfx/gfx.h"
+#include "platform/platform.h"
+#include "render2d/render2d.h"
+
+namespace {
+
+const char VS_SOURCE[] = R"(#version 150
+layout(std140) uniform cbuffer1 {
+  mat4 view_proj;
+  vec2 target_size;
+};
+in vec3 _position;
+in vec2 _texcoord;
+in vec4 _color;
+out vec2 uv;
+out vec4 colour;
+void main() {
+  uv = _texcoord;
+  colour = _color;
+  gl_Position = view_proj * vec4(_position, 1.0);
+}
+)";
+
+const char PS_SOURCE[] = R"(#version 150
+uniform sampler2D _texture0;
+in vec2 uv;
+in vec4 colour;
+out vec4 frag;
+void main() { frag = colour * texture(_texture0, uv); }
+)";
+
+const i32 WIDTH = 480, HEIGHT = 270, QUAD = 16;
+
+gfx_blob_t* text_blob(const char* text) {
+  gfx_blob_t* blob = gfx_blob_alloc((u32)strlen(text) + 1);
+  memcpy(blob->data, text, blob->size);
+  return blob;
+}
+
+// A 16x16 texture of two colours in both renderers.
+std::vector<u32> texels() {
+  std::vector<u32> t(QUAD * QUAD);
+  for (i32 i = 0; i < QUAD * QUAD; ++i) t[i] = ((i / QUAD + i) & 1) ? 0xFF2080FF : 0xFFFFFFFF;
+  return t;
+}
+
+struct renderer_side_t {
+  render2d_t* r = nullptr;
+  render_list_t* list = nullptr;
+  u16 texture = GFX_NONE;
+  view_desc_t view = {};
+
+  renderer_side_t() {
+    gfx_init(GFX_BACKEND_OPENGL);
+    r = render2d_init();
+    u16 vs = gfx_create_vertex_shader(text_blob(VS_SOURCE));
+    u16 ps = gfx_create_pixel_shader(text_blob(PS_SOURCE));
+    const gfx_vertex_element_t elements[3] = {{GFX_SEMANTIC_POSITION, GFX_COMPONENT_FLOAT, 3, 0},
+                                              {GFX_SEMANTIC_TEXCOORD, GFX_COMPONENT_FLOAT, 2, 0},
+                                              {GFX_SEMANTIC_COLOR, GFX_COMPONENT_UNORM8, 4, 0}};
+    gfx_vertex_layout_desc_t layout = gfx_vertex_layout_make(elements, 3);
+    shader_table_t* t = &r->shaders;
+    t->name_hashes[t->count] = hash_name("sprite");
+    t->shaders[t->count++] = {gfx_create_program(vs, ps), vs, ps, gfx_create_vertex_layout(&layout, vs), 0, nullptr};
+    render_state_t alpha = render_state_make(1, GFX_BLEND_SRC_ALPHA, GFX_BLEND_INV_SRC_ALPHA);
+    render_state_add(r, "alpha", &alpha);
+    material_create(r, "sprite_alpha", {"sprite", "alpha"});
+    std::vector<u32> t16 = texels();
+    gfx_blob_t* blob = gfx_blob_alloc((u32)(t16.size() * 4));
+    memcpy(blob->data, t16.data(), blob->size);
+    texture = gfx_create_texture(QUAD, QUAD, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, GFX_NONE, blob);
+    list = render_list_create(20000, 20000 * 32, nullptr);
+    camera2d_t cam = {};
+    cam.x = WIDTH / 2.f, cam.y = HEIGHT / 2.f, cam.width = WIDTH, cam.height = HEIGHT, cam.zoom = 1;
+    camera2d_compute(&cam);
+    view_from_camera(&view, &cam, 0);
+    r->frame_hook = hook;
+    r->frame_hook_user = 0;
+    s_side = this;
+  }
+  ~renderer_side_t() {
+    render_list_destroy(list);
+    gfx_shutdown();
+    render2d_destroy(r);
+  }
+
+  static renderer_side_t* s_side;
+  static void hook(render2d_t* r, u32) {
+    render2d_set_view(r, &s_side->view, 0);
+    render_list_sort(s_side->list);
+    render2d_execute_list(r, s_side->list, 0);
+  }
+
+  void frame(i32 quads) {
+    render_list_clear(list);
+    for (i32 i = 0; i < quads; ++i) {
+      i32 x = (i * 37) % (WIDTH - QUAD), y = (i * 53) % (HEIGHT - QUAD);
+      auto* c = (render_rect_cmd_t*)render_list_push(list, render2d_exec_rect, render_cmd_size<render_rect_cmd_t>(),
+                                                     render_key_make((u32)i & 0xFF, 0, texture, 0));
+      *c = {x, y, x + QUAD, y + QUAD, 0, 0xFFFFFFFF};
+    }
+    render2d_submit(r);
+    gfx_submit_frame();
+    gfx_wait_idle();
+  }
+};
+renderer_side_t* renderer_side_t::s_side = nullptr;
+
+struct sdl_side_t {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+
+  sdl_side_t() {
+    window = SDL_CreateWindow("sdl renderer", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) return;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, QUAD, QUAD);
+    std::vector<u32> t16 = texels();
+    SDL_UpdateTexture(texture, nullptr, t16.data(), QUAD * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  }
+  ~sdl_side_t() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+
+  void frame(i32 quads) {
+    vertices.clear();
+    indices.clear();
+    for (i32 i = 0; i < quads; ++i) {
+      f32 x = (f32)((i * 37) % (WIDTH - QUAD)), y = (f32)((i * 53) % (HEIGHT - QUAD));
+      int base = (int)vertices.size();
+      const SDL_Color white = {255, 255, 255, 255};
+      vertices.push_back({{x, y}, white, {0, 0}});
+      vertices.push_back({{x + QUAD, y}, white, {1, 0}});
+      vertices.push_back({{x, y + QUAD}, white, {0, 1}});
+      vertices.push_back({{x + QUAD, y + QUAD}, white, {1, 1}});
+      for (int k : {0, 1, 2, 1, 3, 2}) indices.push_back(base + k);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderGeometry(renderer, texture, vertices.data(), (int)vertices.size(), indices.data(), (int)indices.size());
+    u32 pixel = 0;
+    const SDL_Rect one = {0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);  // waits for the picture
+    SDL_RenderPresent(renderer);
+  }
+};
+
+bool bench_window() {
+  static bool made = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform_init();
+    return platform_create_window("render2d bench");
+  }();
+  return made;
+}
+
+void BM_TexturedQuadsPerFrame(benchmark::State& state) {
+  if (!bench_window()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const i32 quads = (i32)state.range(0);
+  renderer_side_t ours;
+  sdl_side_t sdl;
+  if (!sdl.renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  f64 ours_seconds = 0, sdl_seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    ours.frame(quads);
+    auto t1 = std::chrono::steady_clock::now();
+    sdl.frame(quads);
+    auto t2 = std::chrono::steady_clock::now();
+    f64 a = std::chrono::duration<f64>(t1 - t0).count(), b = std::chrono::duration<f64>(t2 - t1).count();
+    ours_seconds += a;
+    sdl_seconds += b;
+    state.SetIterationTime(a);
+  }
+  state.counters["sdl_ms_per_frame"] = sdl_seconds * 1000 / (f64)state.iterations();
+  state.counters["ratio"] = sdl_seconds > 0 ? ours_seconds / sdl_seconds : 0;
+  state.SetItemsProcessed((i64)state.iterations() * quads);
+}
+BENCHMARK(BM_TexturedQuadsPerFrame)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->ArgName("quads")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The 2D renderer context: set-up, views, list execution and frame submission.
+#include "render2d/render2d.h"
+
+#include <string.h>
+
+#include "core/allocator.h"
+#include "core/hash.h"
+#include "math/mat4.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool backend_is_opengl() {
+  u32 id = gfx_backend_id();
+  return id == 5 || id == GFX_BACKEND_OPENGL;
+}
+
+// The next 256-byte block of the frame's constants holding `size` bytes: its
+// byte offset, or -1 (logged) when the 64 KiB are used up.
+i32 take_constants(render_batch_t* b, u32 size) {
+  u32 rounded = (size + RENDER_CONSTANT_BLOCK - 1) & ~(RENDER_CONSTANT_BLOCK - 1);
+  if (!b->constant_blob || rounded > RENDER_CONSTANT_BYTES - (u32)b->constant_bytes) {
+    LOG_ERROR(g_log_render2d, "frame constants full: %d bytes used, %u more refused", b->constant_bytes, size);
+    return -1;
+  }
+  i32 offset = b->constant_bytes;
+  memset((u8*)b->constant_blob->data + offset, 0, rounded);
+  b->constant_bytes += (i32)rounded;
+  return offset;
+}
+
+void set_key(render_batch_t* b, gfx_key_field_t field, u64 value) {
+  b->pending.key = gfx_key_set(b->pending.key, field, value);
+}
+
+u16 bound_cbuffer(const render_batch_t* b, u32 slot, u8* offset) {
+  *offset = b->pending.bindings.cbuffer_offset[slot];
+  return gfx_binding_get(&b->pending.bindings, GFX_BIND_CBUFFER, slot);
+}
+
+// Uploads a dirty material's uniforms: into a constant buffer of its own, or
+// for a clone into the frame's constants.
+void upload_material(render2d_t* r, render_batch_t* b, material_t* m) {
+  u32 size = shader_uniform_block_size(&r->shaders.shaders[m->shader]);
+  if (!m->dirty || size == 0) return;
+  if (size > MATERIAL_UNIFORM_SIZE) size = MATERIAL_UNIFORM_SIZE;
+  if (m->clone) {
+    i32 offset = take_constants(b, size);
+    if (offset < 0) return;
+    memcpy((u8*)b->constant_blob->data + offset, m->uniforms, size);
+    m->constant_buffer = b->constant_buffer;
+    m->constant_offset = offset / (i32)RENDER_CONSTANT_BLOCK;
+  } else {
+    gfx_blob_t* blob = gfx_blob_alloc(size);
+    memcpy(blob->data, m->uniforms, size);
+    if (m->constant_buffer == GFX_NONE) {
+      m->constant_buffer = gfx_create_constant_buffer(size, blob);
+    } else {
+      gfx_update_constant_buffer(m->constant_buffer, size, 1, blob);
+    }
+  }
+  m->dirty = 0;
+}
+
+}  // namespace
+
+render2d_t* render2d_init() {
+  render2d_t* r = (render2d_t*)allocator_alloc(&g_default_allocator, (i32)sizeof(render2d_t), 16);
+  if (!r) LOG_FATAL(g_log_render2d, "Out of memory! Asked for [%u][%d]", (u32)sizeof(render2d_t), 16);
+  memset(r, 0, sizeof *r);
+  for (render_batch_t& b : r->batches) {
+    b.constant_buffer = gfx_create_constant_buffer(RENDER_CONSTANT_BYTES, nullptr);
+    b.vertex_buffer = gfx_create_vertex_buffer(RENDER_FRAME_VERTICES * (u32)sizeof(vertex2d_t));
+    b.index_buffer = gfx_create_index_buffer(RENDER_FRAME_INDICES * 2);
+  }
+  for (render2d_view_t& v : r->views) {
+    view_init(&v.desc);
+    v.renderer = r;
+  }
+  u16* back_buffer = render_target_name_add(r, "back_buffer");
+  *back_buffer = 0;
+  const u32 sampler_descs[RENDER_PRESET_SAMPLERS] = {RENDER_SAMPLER_LINEAR_CLAMP, RENDER_SAMPLER_LINEAR_WRAP,
+                                                     RENDER_SAMPLER_POINT_CLAMP, RENDER_SAMPLER_POINT_WRAP};
+  for (u32 i = 0; i < RENDER_PRESET_SAMPLERS; ++i) r->samplers[i] = gfx_create_sampler(sampler_descs[i]);
+  return r;
+}
+
+void render2d_destroy(render2d_t* r) {
+  if (!r) return;
+  for (u32 i = 0; i < RENDER_PASS_CAPACITY; ++i) render_list_destroy(r->passes[i].list);
+  material_tables_release(r);
+  shader_table_clear(&r->shaders);
+  allocator_free(&g_default_allocator, r);
+}
+
+bool render2d_add_list(render2d_t* r, const char* name, render_list_t* list) {
+  u32 hash = hash_name(name);
+  if (r->list_count >= RENDER_LIST_NAME_CAPACITY) return false;
+  for (u32 i = 0; i < r->list_count; ++i) {
+    if (r->list_hashes[i] == hash) return false;
+  }
+  r->list_hashes[r->list_count] = hash;
+  r->lists[r->list_count++] = list;
+  list->renderer = r;
+  return true;
+}
+
+void render2d_reset_lists(render2d_t* r) {
+  for (u32 i = 0; i < r->list_count; ++i) render_list_clear(r->lists[i]);
+  for (u32 i = 0; i < r->pass_count; ++i) render_list_clear(r->passes_acquired[i]->list);
+  r->pass_count = 0;
+  memset(r->pass_in_use, 0, sizeof r->pass_in_use);
+}
+
+void render2d_begin_frame(render2d_t* r) {
+  render_states_refresh(r);
+  render_batch_t* b = render2d_batch(r);
+  b->segment_base = b->vertex_count = b->index_count = b->constant_bytes = 0;
+  b->constant_blob = gfx_blob_alloc(RENDER_CONSTANT_BYTES);
+  b->vertex_blob = gfx_blob_alloc(RENDER_FRAME_VERTICES * (u32)sizeof(vertex2d_t));
+  b->index_blob = gfx_blob_alloc(RENDER_FRAME_INDICES * 2);
+  memset(&b->pending, 0, sizeof b->pending);
+  set_key(b, GFX_KEY_VERTEX_BUFFER, b->vertex_buffer);
+  set_key(b, GFX_KEY_INDEX_BUFFER, b->index_buffer);
+  gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 0, 0);
+  gfx_binding_set_sampler(&b->pending.bindings, 0, GFX_NONE);
+  i32 offset = take_constants(b, RENDER_CONSTANT_BLOCK);
+  f32 seconds = (f32)platform_clock();
+  memcpy((u8*)b->constant_blob->data + offset, &seconds, 4);
+  render2d_flush(b);
+  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_FRAME, b->constant_buffer,
+                          (u8)(offset / (i32)RENDER_CONSTANT_BLOCK));
+}
+
+void render2d_set_view(render2d_t* r, const view_desc_t* v, u32 k) {
+  render_batch_t* b = render2d_batch(r);
+  gfx_view_t* g = gfx_view(k);
+  if (g) {
+    g->clear_colour = v->clear_colour;
+    g->clear_depth = v->clear_depth;
+    g->clear_stencil = (u8)v->clear_stencil;
+    g->x = v->viewport[0], g->y = v->viewport[1], g->width = v->viewport[2], g->height = v->viewport[3];
+    g->min_depth = v->min_depth, g->max_depth = v->max_depth;
+    g->rect = {v->rect[0], v->rect[1], v->rect[0] + v->rect[2], v->rect[1] + v->rect[3]};
+    g->framebuffer = v->framebuffer;
+  }
+  if (v->clear_flags) {
+    gfx_clear_framebuffer(v->framebuffer, v->clear_flags, v->clear_colour, v->clear_depth, (u8)v->clear_stencil);
+  }
+  mat4_frustum_planes((plane_t*)b->clip_planes, v->view_proj);
+  render2d_flush(b);
+  set_key(b, GFX_KEY_VIEW, k);
+  i32 offset = take_constants(b, RENDER_CONSTANT_BLOCK);
+  if (offset < 0) return;
+  u8* block = (u8*)b->constant_blob->data + offset;
+  f32 matrix[16];
+  memcpy(matrix, v->view_proj, sizeof matrix);
+  if (v->framebuffer != 0 && backend_is_opengl()) {
+    // GL's texture origin is at the bottom: flip offscreen targets so that
+    // sampling them shows their top row first.
+    f32 flip[16], flipped[16];
+    mat4_identity(flip);
+    flip[5] = -1;
+    mat4_mul(flipped, v->projection, flip);
+    mat4_mul(matrix, flipped, v->view);
+  }
+  memcpy(block, matrix, sizeof matrix);
+  u64 size = gfx_framebuffer_size(v->framebuffer);
+  const f32 target_size[2] = {(f32)(u32)size, (f32)(u32)(size >> 32)};
+  memcpy(block + 64, target_size, sizeof target_size);
+  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, b->constant_buffer,
+                          (u8)(offset / (i32)RENDER_CONSTANT_BLOCK));
+}
+
+void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
+  render_batch_t* b = render2d_batch(r);
+  u8 view_offset = 0;
+  bound_cbuffer(b, GFX_CBUFFER_VIEW, &view_offset);
+  // Offscreen views are drawn upside down on OpenGL (render2d_set_view), which
+  // turns the winding: the framebuffer the view actually draws into decides.
+  const gfx_view_t* drawn = gfx_view(k);
+  const bool flip_face = drawn && drawn->framebuffer != 0 && backend_is_opengl();
+  u32 previous_texture = GFX_NONE;
+  const material_t* previous_material = nullptr;
+  i32 previous_state = -1, previous_shader = -1;
+  for (u32 i = 0; i < list->count; ++i) {
+    u64 key = list->keys[i];
+    const u8* command = list->data + render_key_offset(key);
+    material_t* m = &r->materials.materials[render_key_material(key)];
+    u32 texture = render_key_texture(key);
+    if (texture != previous_texture) {
+      render2d_flush(b);
+      gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 0, (u16)texture);
+      previous_texture = texture;
+    }
+    u8 offset = 0;
+    if (m == previous_material) {
+      if (bound_cbuffer(b, GFX_CBUFFER_MATERIAL, &offset) != m->constant_buffer || offset != m->constant_offset) {
+        render2d_flush(b);
+        gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_MATERIAL, m->constant_buffer,
+                                (u8)m->constant_offset);
+      }
+    } else {
+      render2d_flush(b);
+      upload_material(r, b, m);
+      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_MATERIAL, m->constant_buffer, (u8)m->constant_offset);
+      if (m->render_state != previous_state) {
+        const render_state_t* s = &r->states.states[m->render_state];
+        set_key(b, GFX_KEY_BLEND, s->blend_state);
+        set_key(b, GFX_KEY_DEPTH, s->depth_state);
+        set_key(b, GFX_KEY_FRONT_CCW, (u32)s->front_face ^ (flip_face ? 1u : 0u));
+        set_key(b, GFX_KEY_FILL, (u32)s->fill_mode);
+        set_key(b, GFX_KEY_CULL, (u32)s->cull_mode);
+        set_key(b, GFX_KEY_SCISSOR, (u32)s->scissor);
+        previous_state = m->render_state;
+      }
+      if (m->shader != previous_shader) {
+        const shader_t* s = &r->shaders.shaders[m->shader];
+        set_key(b, GFX_KEY_PROGRAM, s->program);
+        set_key(b, GFX_KEY_LAYOUT, s->vertex_layout);
+        set_key(b, GFX_KEY_TOPOLOGY, (u32)s->topology);
+        previous_shader = m->shader;
+      }
+      previous_material = m;
+    }
+    render_cmd_fn executor;
+    memcpy(&executor, command, sizeof executor);
+    executor(b, command + RENDER_CMD_HEADER);
+    if (bound_cbuffer(b, GFX_CBUFFER_VIEW, &offset) != b->constant_buffer || offset != view_offset) {
+      render2d_flush(b);
+      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, b->constant_buffer, view_offset);
+    }
+  }
+  render2d_flush(b);
+}
+
+void render2d_submit(render2d_t* r) {
+  render2d_begin_frame(r);
+  for (u32 i = r->pass_count; i-- > 0;) {
+    render_pass_t* pass = r->passes_acquired[i];
+    render2d_set_view(r, &pass->view, pass->view_index);
+    render_list_sort(pass->list);
+    render2d_execute_list(r, pass->list, pass->view_index);
+  }
+  if (r->frame_hook) r->frame_hook(r, r->frame_hook_user);
+  render_batch_t* b = render2d_batch(r);
+  u32 vertices = (u32)(b->segment_base + b->vertex_count);
+  if (vertices) gfx_update_vertex_buffer(b->vertex_buffer, vertices * (u32)sizeof(vertex2d_t), 0, b->vertex_blob);
+  if (b->index_count) gfx_update_index_buffer(b->index_buffer, (u32)b->index_count * 2, 0, b->index_blob);
+  if (b->constant_bytes) gfx_update_constant_buffer(b->constant_buffer, (u32)b->constant_bytes, 0, b->constant_blob);
+  b->segment_base = b->vertex_count = b->index_count = b->constant_bytes = 0;
+  b->pending.first_index = b->pending.index_count = 0;
+  b->pending.base_vertex = 0;
+  b->vertex_blob = b->index_blob = b->constant_blob = nullptr;
+  r->current_batch ^= 1;
+  r->materials.clone_count = 0;
+  r->pass_count = 0;
+  memset(r->pass_in_use, 0, sizeof r->pass_in_use);
+}

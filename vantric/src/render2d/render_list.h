@@ -1,0 +1,72 @@
+// Render lists: the commands of one frame's 2D drawing, each with a 64-bit
+// sort key, sorted by an eight-pass radix sort before execution.
+//
+//     render_list_t* list = render_list_create(4096, 1 << 20, nullptr);
+//     render_rect_cmd_t* cmd = (render_rect_cmd_t*)render_list_push(
+//         list, render2d_exec_rect, sizeof *cmd, render_key_make(depth, material, texture, 0));
+//     ...fill cmd...
+//     render_list_sort(list);  // then render2d_execute_list (render2d.h)
+//
+// A command is its executor pointer followed by its payload, 8-byte aligned in
+// the list's data area. The key's low 20 bits hold the command's offset / 8,
+// so no two keys of one list are equal. A push past the key capacity, the data
+// capacity or the 20-bit offset field is refused with a logged error. Lists
+// are never shrunk; render_list_destroy gives the block back.
+#pragma once
+
+#include "core/allocator.h"
+#include "core/log.h"
+#include "core/types.h"
+
+struct render_batch_t;
+struct render2d_t;
+
+
+typedef void (*render_cmd_fn)(render_batch_t* batch, const void* payload);
+
+enum : u32 {
+  RENDER_SORT_ASCENDING = 1,
+  RENDER_SORT_DESCENDING = 2,  // any other mode leaves the list as recorded
+  RENDER_KEY_OFFSET_LIMIT = 1u << 20,  // command offsets / 8 must fit 20 bits
+};
+
+struct render_list_t {
+  u32 count;          // commands recorded (= keys in use)
+  u32 key_capacity;
+  u32 data_used;      // bytes
+  u32 data_capacity;  // bytes
+  u32 sort_mode;      // RENDER_SORT_*
+  u64* keys;          // key_capacity keys, then as many words of sort scratch
+  u8* data;
+  allocator_t* allocator;
+  render2d_t* renderer;  // set by whoever registers the list
+};
+
+// The sort key: larger depth first, then material, texture and push order.
+static inline u64 render_key_make(u32 depth, u32 material, u32 texture, u32 offset) {
+  return (u64)(0xFFFF - (depth & 0xFFFF)) << 48 | (u64)(material & 0xFFF) << 36 | (u64)(texture & 0xFFFF) << 20 |
+         (u64)((offset / 8) & 0xFFFFF);
+}
+static inline u32 render_key_material(u64 key) { return (u32)(key >> 36) & 0xFFF; }
+static inline u32 render_key_texture(u64 key) { return (u32)(key >> 20) & 0xFFFF; }
+static inline u32 render_key_offset(u64 key) { return (u32)(key & 0xFFFFF) * 8; }
+
+// One block from `allocator` (null: the default) holding header, keys and
+// data; sort mode ascending.
+render_list_t* render_list_create(u32 key_capacity, u32 data_capacity, allocator_t* allocator);
+void render_list_destroy(render_list_t* list);
+
+// Appends a command of `size` bytes (rounded up to 8, executor included) whose
+// key is `key` with the command's offset put into its low 20 bits; writes the
+// executor and returns the payload to fill (size - 8 bytes, zeroed), or null
+// when the list has no room (logged).
+void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key);
+
+static inline void render_list_clear(render_list_t* list) {
+  list->count = 0;
+  list->data_used = 0;
+}
+
+// Radix sort of keys[0 .. count): ascending in mode 1, the exact reverse in
+// mode 2, untouched otherwise. Stable, 8 passes of one byte each.
+void render_list_sort(render_list_t* list);

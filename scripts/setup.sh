@@ -16,7 +16,7 @@ packages=(
   # platform, window and input
   libsdl2-dev xvfb xauth
   # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless (stb_image is in libstb-dev above)
-  libglew-dev libgl1-mesa-dri libegl1 libegl-mesa0
+  libglew-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   # text: the console fonts the placeholder bitmap fonts are made from
   console-setup-linux
   # audio

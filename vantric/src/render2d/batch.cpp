@@ -174,6 +174,7 @@ void render2d_exec_text(render_batch_t* b, const void* payload) {
   const u32 limit = 4u * c->length;
   u32 written = 0, line_start = 0;
   f32 line_width = 0;
+  u32 previous = 0;  // the glyph before, for kerning; 0 at the start of a line
   for (i32 position = 0; layout[position] && written < limit;) {
     if (layout[position] == '\r') {
       ++position;
@@ -184,11 +185,15 @@ void render2d_exec_text(render_batch_t* b, const void* payload) {
       align_line(out, line_start, written, c, line_width);
       line_start = written;
       line_width = 0;
+      previous = 0;
       pen_y += line_height;
       continue;
     }
     const glyph_t* g = font_next_char(font, layout, &position);
     if (!g) break;
+    // Kerning moves the glyph as measuring counts it, so drawn lines keep their measured widths.
+    line_width += (f32)font_kerning_amount(font, previous, g->id);
+    previous = g->id;
     if (g->width != 0 && g->page < font->page_count) {
       const font_page_t* page = &font->pages[g->page];
       f32 pw = (f32)page->width, ph = (f32)page->height;

@@ -144,7 +144,7 @@ i32 font_build_glyphs(font_loader_t* loader) {
     if (slot < 0) continue;
     font_table_insert(font->name_keys, font->name_values, font->name_capacity, font_u32(r), font->glyph_values[slot]);
   }
-  font->glyphs[FONT_FALLBACK_GLYPH] = font->glyphs['?'];
+  font->glyphs[FONT_FALLBACK_GLYPH] = font->glyphs[(u8)'?'];
   font->glyphs[FONT_FALLBACK_GLYPH].id = FONT_FALLBACK_GLYPH;
   return 0;
 }
@@ -294,7 +294,7 @@ const glyph_t* font_next_char(const font_t* font, const char* text, i32* positio
   return font_find_glyph(font, '{');
 }
 
-static i32 font_kerning_amount(const font_t* font, u32 first, u32 second) {
+i32 font_kerning_amount(const font_t* font, u32 first, u32 second) {
   font_kerning_t* k = font->kerning;
   if (!k) return 0;
   i32 slot = font_table_find(font_kerning_keys(k), k->capacity, first << 16 | second);

@@ -124,6 +124,10 @@ const glyph_t* font_next_char(const font_t* font, const char* text, i32* positio
 // Width of the text as one line, kerning included.
 i32 font_measure_text(const font_t* font, const char* text);
 
+// The kerning between two glyph ids (0 when the pair has none); measuring and
+// drawing both add it before the second glyph.
+i32 font_kerning_amount(const font_t* font, u32 first, u32 second);
+
 // ---- line breakers ----------------------------------------------------------------------
 
 // Copies `text` into `out` with line breaks for `width` pixels and returns the

@@ -21,6 +21,8 @@ packages=(
   console-setup-linux
   # audio
   libsndfile1-dev
+  # sprite files: LZ4-compressed atlas images
+  liblz4-dev
 )
 
 missing=()

@@ -15,8 +15,10 @@
 
 #include "asset_writers/file_out.h"
 #include "asset_writers/font_writer.h"
+#include "asset_writers/locale_writer.h"
 #include "asset_writers/psf_font_source.h"
 #include "asset_writers/shader_writer.h"
+#include "asset_writers/sprite_source.h"
 #include "asset_writers/wav_writer.h"
 #include "asset_writers/wavebank_writer.h"
 #include "asset_writers/xbd_source.h"
@@ -33,7 +35,9 @@ const char* const PACKER_USAGE_TEXT =
     "\n"
     "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive;\n"
     "                                 a table source <name>.xbd.json goes in as the table <name>.xbd,\n"
-    "                                 a shader source <name>.shader.src as the shader file <name>.shader\n"
+    "                                 a shader source <name>.shader.src as the shader file <name>.shader,\n"
+    "                                 a sprite list <name>.sprites.json as the sprite file <name>.sprite,\n"
+    "                                 the language sources strings/<language>.strings.txt as strings/locale.strings\n"
     "  list <archive>                 list the archive's members with their sizes\n"
     "  unpack <archive> <folder>      write every member below <folder>\n"
     "  print-json <archive-or-folder> <member path>\n"
@@ -241,6 +245,38 @@ static bool packer_shader_from_source(const char* source, std::vector<u8>* file,
   return true;
 }
 
+// The tables file of every language source (in path order): false after one line on `err`.
+static bool packer_locale_from_sources(const std::vector<std::string>& sources, std::vector<u8>* file,
+                                       const char* folder, FILE* err) {
+  std::vector<locale_writer_language_t> languages(sources.size());
+  std::vector<u8> text;
+  std::string error;
+  for (u64 i = 0; i < sources.size(); ++i) {
+    if (!packer_read(sources[i].c_str(), &text)) return packer_fail(err, "cannot read %s", sources[i].c_str());
+    if (!locale_source_parse(std::string(text.begin(), text.end()), locale_source_language(sources[i]),
+                             &languages[i], &error)) {
+      return packer_fail(err, "%s/%s: %s; nothing was packed", folder, sources[i].c_str(), error.c_str());
+    }
+  }
+  if (!locale_writer_write(languages, file, &error)) {
+    return packer_fail(err, "%s/%s: %s; nothing was packed", folder, LOCALE_SOURCE_PACKED_PATH, error.c_str());
+  }
+  return true;
+}
+
+// A sprite list's sprite file: false after one line on `err`.
+static bool packer_sprites_from_source(const char* source, std::vector<u8>* file, const char* folder, FILE* err) {
+  json_ref_t holder;
+  if (packer_json_load(source, &holder) != 0) {
+    return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, source);
+  }
+  std::string error;
+  bool converted = sprite_source_convert(holder, source, file, &error);
+  json_ref_destroy(&holder);
+  if (!converted) return packer_fail(err, "%s/%s: %s; nothing was packed", folder, source, error.c_str());
+  return true;
+}
+
 static bool packer_pack_session(packer_session_t* s, const char* folder, const char* archive_path, u32 key,
                                 FILE* err) {
   if (!packer_mount_folder(s, folder, err)) return false;
@@ -255,7 +291,19 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
     } else if (shader_source_is_source(e.path)) {
       e.source = e.path;
       e.path = shader_source_packed_path(e.path);
+    } else if (sprite_source_is_source(e.path)) {
+      e.source = e.path;
+      e.path = sprite_source_packed_path(e.path);
     }
+  }
+  // The language sources all become one tables file.
+  std::vector<std::string> languages;
+  for (const packer_entry_t& e : entries) {
+    if (!e.is_dir && locale_source_is_source(e.path)) languages.push_back(e.path);
+  }
+  if (!languages.empty()) {
+    std::erase_if(entries, [](const packer_entry_t& e) { return !e.is_dir && locale_source_is_source(e.path); });
+    entries.push_back({LOCALE_SOURCE_PACKED_PATH, false, LOCALE_SOURCE_PACKED_PATH});
   }
   std::sort(entries.begin(), entries.end(),
             [](const packer_entry_t& a, const packer_entry_t& b) { return a.path < b.path; });
@@ -276,8 +324,12 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
                          at->second.c_str(), name.c_str());
     }
-    if (shader_source_is_source(entries[i].source)) {
+    if (entries[i].source == LOCALE_SOURCE_PACKED_PATH) {
+      if (!packer_locale_from_sources(languages, &data[i], folder, err)) return false;
+    } else if (shader_source_is_source(entries[i].source)) {
       if (!packer_shader_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
+    } else if (sprite_source_is_source(entries[i].source)) {
+      if (!packer_sprites_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (!entries[i].source.empty()) {
       if (!packer_table_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (!entries[i].is_dir) {

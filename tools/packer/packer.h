@@ -31,7 +31,11 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err);
 // Packs every file below `folder`, in byte order of their paths, with a
 // directory member per subfolder. A table source "<name>.xbd.json" is packed
 // as the table "<name>.xbd" (asset_writers/xbd_source.h), and refused when its
-// kind's writer refuses it. Refuses a JSON file (".json", any letter
+// kind's writer refuses it; so is a sprite list "<name>.sprites.json" as the
+// sprite file "<name>.sprite" (asset_writers/sprite_source.h), its images
+// packed as they are besides. The language sources "strings/<language>.strings.txt"
+// are packed together, in path order, as "strings/locale.strings"
+// (asset_writers/locale_writer.h). Refuses a JSON file (".json", any letter
 // case) that the engine's reader rejects, a name the engine's paths cannot
 // express (':', '\\'), and two names that differ only in letter case (the
 // engine finds members without regard to case). Nothing is left at

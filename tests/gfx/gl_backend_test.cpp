@@ -20,6 +20,7 @@
 #include "gfx/texture_file.h"
 #include "gfx_opengl/gl_backend.h"
 #include "platform/platform.h"
+#include "gl_test_window.h"
 
 namespace {
 
@@ -141,16 +142,6 @@ void expect_picture(const picture_t& p, const std::vector<std::string>& rows, in
 }
 
 // ---- the window ---------------------------------------------------------------------------
-
-// One offscreen window for the whole program: OpenGL through EGL on llvmpipe.
-bool gl_test_window() {
-  static bool made = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform_init();
-    return platform_create_window("gl backend test");
-  }();
-  return made;
-}
 
 const i32 WINDOW_W = 1280, WINDOW_H = 720;
 

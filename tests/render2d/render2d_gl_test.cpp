@@ -17,6 +17,7 @@
 #include "gfx_opengl/gl_backend.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
+#include "gl_test_window.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ void expect_area(const picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, u32 want) {
     }
   }
   EXPECT_EQ(wrong, 0) << "in [" << x0 << ", " << x1 << ") x [" << y0 << ", " << y1 << ")";
-}
-
-bool gl_test_window() {
-  static bool made = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform_init();
-    return platform_create_window("render2d test");
-  }();
-  return made;
 }
 
 gfx_blob_t* text_blob(const char* text) {

@@ -25,6 +25,7 @@
 #include "render2d/render2d.h"
 #include "temp_dir.h"
 #include "text/font.h"
+#include "gl_test_window.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ struct picture_t {
   u32 at(i32 x, i32 y) const { return pixels[(size_t)y * SIZE + x]; }
   bool inked(i32 x, i32 y) const { return (at(x, y) & 255) > 127; }
 };
-
-// The window both GL test files share: made once per process.
-bool gl_test_window() {
-  if (platform_query(PLATFORM_QUERY_WINDOW) != 0) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  platform_init();
-  return platform_create_window("render2d text test");
-}
 
 // The placeholder font: solid blocks, so a glyph's ink fills its advance and a
 // line's ink spans exactly its measured width. 'A' is 6 wide, 'i' 2, the space

@@ -7,41 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "batch_fixture.h"
 #include "render2d/render2d.h"
 #include "text/font.h"
 
 namespace {
-
-// A batch over vectors, for executors that never flush.
-struct cpu_batch_t {
-  std::vector<vertex2d_t> vertices = std::vector<vertex2d_t>(4096);
-  std::vector<u16> indices = std::vector<u16>(4096);
-  gfx_blob_t vertex_blob = {}, index_blob = {};
-  render_batch_t batch = {};
-  cpu_batch_t() {
-    vertex_blob.data = vertices.data();
-    index_blob.data = indices.data();
-    batch.vertex_blob = &vertex_blob;
-    batch.index_blob = &index_blob;
-  }
-};
-
-// A font of 128 direct glyphs on one 64 x 64 page: 'A' is 8 x 8 at (16, 8)
-// advancing 10, ' ' draws nothing and advances 5; lines are 12 apart.
-struct test_font_t {
-  std::vector<glyph_t> glyphs = std::vector<glyph_t>(128);
-  font_t font = {};
-  test_font_t() {
-    glyphs['A'] = {'A', 16, 8, 8, 8, 0, 2, 10, 0};
-    glyphs[' '] = {' ', 0, 0, 0, 0, 0, 0, 5, 0};
-    font.glyphs = glyphs.data();
-    font.glyph_count = 128;
-    font.page_count = 1;
-    font.pages[0] = {0, 64, 64};
-    font.line_height = 12;
-    font.base = 0;
-  }
-};
 
 // Runs a text command and returns its quads' top-left corners.
 std::vector<std::pair<f32, f32>> lay_out(cpu_batch_t* b, const font_t* font, const std::string& text, u8 halign,
@@ -69,7 +39,7 @@ using corners_t = std::vector<std::pair<f32, f32>>;
 }  // namespace
 
 TEST(TextExecutor, LaysOutLinesAndAlignsThemInTheBox) {
-  test_font_t f;
+  direct_font_t f(0, 0);
   cpu_batch_t b;
   // Right-aligned "AAAA" is 40 wide: in a box of 100 it starts at 60 (less the border texel).
   EXPECT_EQ(lay_out(&b, &f.font, "AAAA", RENDER_ALIGN_END, 100)[0], (std::pair<f32, f32>{59, 1}));
@@ -108,7 +78,7 @@ TEST(Executors, FansAndDegenerateLines) {
 }
 
 TEST(TextExecutor, TurnsAndPlacesTheTextLikeASpriteCorner) {
-  test_font_t f;
+  direct_font_t f(0, 0);
   cpu_batch_t b;
   std::vector<u64> storage(render_text_cmd_size(1, false) / 8 + 1, 0);
   auto* c = (render_text_cmd_t*)storage.data();

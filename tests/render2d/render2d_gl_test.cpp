@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "render2d/render2d.h"
 #include "gl_test_window.h"
+#include "picture.h"
 
 namespace {
 
@@ -50,35 +51,7 @@ out vec4 frag;
 void main() { frag = colour * texture(_texture0, uv) * tint; }
 )";
 
-u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return color_rgba(r, g, b, a); }
-const u32 RED = rgba(255, 0, 0), GREEN = rgba(0, 255, 0), BLUE = rgba(0, 0, 255), WHITE = rgba(255, 255, 255),
-          BLACK = rgba(0, 0, 0);
-
-std::string describe(u32 c) {
-  char text[32];
-  snprintf(text, sizeof text, "(%u, %u, %u, %u)", c & 255, c >> 8 & 255, c >> 16 & 255, c >> 24);
-  return text;
-}
-
-const i32 SIZE = 64;  // the pictures are the top-left 64 x 64 of the back buffer
-
-struct picture_t {
-  std::vector<u32> pixels = std::vector<u32>(SIZE * SIZE);
-  u32 at(i32 x, i32 y) const { return pixels[(size_t)y * SIZE + x]; }
-};
-
-// Every pixel of the rectangle [x0, x1) x [y0, y1) is `want`.
-void expect_area(const picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, u32 want) {
-  i32 wrong = 0;
-  for (i32 y = y0; y < y1; ++y) {
-    for (i32 x = x0; x < x1; ++x) {
-      if (p.at(x, y) != want && wrong++ == 0) {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << describe(p.at(x, y)) << ", want " << describe(want);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "in [" << x0 << ", " << x1 << ") x [" << y0 << ", " << y1 << ")";
-}
+const i32 SIZE = PICTURE_SIZE;  // the pictures are the top-left 64 x 64 of the back buffer
 
 gfx_blob_t* text_blob(const char* text) {
   gfx_blob_t* blob = gfx_blob_alloc((u32)strlen(text) + 1);

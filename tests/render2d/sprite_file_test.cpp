@@ -163,6 +163,43 @@ TEST_F(SpriteFileTest, WrittenAtlasesLoadBackWithRectanglesTexturesAndPixels) {
   EXPECT_EQ(counter.live, 0);
 }
 
+// A trimmed image keeps only its pixels with alpha: the stored rectangle, its
+// place in the image (origin) and the image's size come back from the file.
+TEST_F(SpriteFileTest, TrimmedImagesStoreTheirInkAndWhereItSat) {
+  test_image_t margin = make_image("margin", 4, 12, 10);
+  for (u32 y = 0; y < 10; ++y) {
+    for (u32 x = 0; x < 12; ++x) {
+      if (x < 3 || x >= 9 || y < 2 || y >= 7) margin.rgba[((u64)y * 12 + x) * 4 + 3] = 0;
+    }
+  }
+  test_image_t empty = make_image("empty", 5, 4, 4);
+  for (u32 i = 0; i < 16; ++i) empty.rgba[i * 4 + 3] = 0;
+  std::vector<test_image_t> images = {margin, empty};
+  std::vector<sprite_source_t> sources = sources_of(images);
+  for (sprite_source_t& source : sources) source.trim = true;
+  sprite_file_image_t image;
+  ASSERT_TRUE(sprite_file_image_build(sources.data(), 2, 32, &image, nullptr));
+  sprite_bank_t* bank = load_image(image, 1);
+  ASSERT_NE(bank, nullptr);
+
+  const sprite_t& s = bank->sprites[0];
+  EXPECT_EQ(s.origin_x, 3);
+  EXPECT_EQ(s.origin_y, 2);
+  EXPECT_EQ(s.width, 6);
+  EXPECT_EQ(s.height, 5);
+  EXPECT_EQ(s.source_width, 12);
+  EXPECT_EQ(s.source_height, 10);
+  EXPECT_EQ(s.pixels[0], 4);  // the image's tag ...
+  EXPECT_EQ(s.pixels[1], 3);  // ... and the position the first stored pixel had in it
+  EXPECT_EQ(s.pixels[2], 2);
+
+  const sprite_t& whole = bank->sprites[1];  // nothing with alpha: kept whole
+  EXPECT_EQ(whole.origin_x, 0);
+  EXPECT_EQ(whole.width, 4);
+  EXPECT_EQ(whole.height, 4);
+  EXPECT_EQ(sprite_file_free(bank), 0);
+}
+
 TEST_F(SpriteFileTest, PixelsAreHandedToTheRenderThreadUnlessKept) {
   sprite_bank_t* bank = load_image(three_sprite_image(), 0);
   ASSERT_NE(bank, nullptr);
@@ -344,13 +381,21 @@ TEST(SpriteBanks, ThePackerTurnsThePlaceholderListsIntoTheStartUpBanks) {
     sprite_file_desc_t desc = {path.c_str(), nullptr, (u8)keep, 0};
     sprite_bank_t* bank = sprite_file_load(&desc);
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(bank->sprite_count, 3);
+    EXPECT_GE(bank->sprite_count, 3);
     i32 disc = sprite_file_find(bank, (std::string(name) + "_disc").c_str());
     ASSERT_GE(disc, 0);
     EXPECT_EQ(bank->sprites[disc].width, 16);
     if (keep) {
       EXPECT_EQ(bank->sprites[disc].pixels[3], 0);  // the disc's corner is clear
-      EXPECT_EQ(bank->sprites[disc].pixels[(8 * 64 + 8) * 4 + 3], 255);
+      EXPECT_EQ(bank->sprites[disc].pixels[(8 * bank->sprites[disc].atlas_width + 8) * 4 + 3], 255);
+    }
+    if (strcmp(name, "global") == 0) {  // the shape calls' gradient and the trimmed animation frames
+      EXPECT_GE(sprite_file_find(bank, "gradient_1x256"), 0);
+      i32 hero = sprite_file_find(bank, "hero_walk_0");
+      ASSERT_GE(hero, 0);
+      EXPECT_EQ(bank->sprites[hero].source_width, 32);
+      EXPECT_GT(bank->sprites[hero].origin_x, 0);
+      EXPECT_LT(bank->sprites[hero].width, 32);
     }
     sprite_file_free(bank);
   }

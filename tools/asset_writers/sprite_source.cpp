@@ -39,6 +39,7 @@ struct sprite_source_image_t {
   std::string name;
   u8* rgba;
   int width, height;
+  bool trim;
 };
 
 bool sprite_source_convert(const json_ref_t& list, const std::string& list_path, std::vector<u8>* file,
@@ -46,6 +47,7 @@ bool sprite_source_convert(const json_ref_t& list, const std::string& list_path,
   u64 slash = list_path.rfind('/');
   std::string folder = slash == std::string::npos ? "" : list_path.substr(0, slash + 1);
   i32 atlas_size = json_ref_as_int(json_ref_at_key(list, "atlas_size"), 256);
+  bool trim_all = json_ref_as_bool(json_ref_at_key(list, "trim"), 0) != 0;
   json_ref_t sprites = json_ref_at_key(list, "sprites");
   i32 count = json_ref_size(sprites);
   if (atlas_size <= 0 || atlas_size > 4096) {
@@ -77,12 +79,12 @@ bool sprite_source_convert(const json_ref_t& list, const std::string& list_path,
       good = false;
       break;
     }
-    images.push_back({name, rgba, width, height});
+    images.push_back({name, rgba, width, height, json_ref_as_bool(json_ref_at_key(entry, "trim"), trim_all) != 0});
   }
 
   if (good) {
     std::vector<sprite_source_t> sources;
-    for (const sprite_source_image_t& i : images) sources.push_back({i.name.c_str(), (u32)i.width, (u32)i.height, i.rgba});
+    for (const sprite_source_image_t& i : images) sources.push_back({i.name.c_str(), (u32)i.width, (u32)i.height, i.rgba, i.trim});
     u32 bad = 0;
     good = sprite_writer_write(sources.data(), (u32)sources.size(), (u32)atlas_size, file, &bad);
     if (!good) {

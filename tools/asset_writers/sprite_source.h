@@ -7,7 +7,8 @@
 //
 // Image paths are relative to the list's folder and read through the engine's
 // file system (which must be up); any format stb_image decodes is taken and
-// turned into RGBA8. "atlas_size" defaults to 256.
+// turned into RGBA8. "atlas_size" defaults to 256. "trim": true (for the whole
+// list, or on one sprite) stores only the part of an image with alpha.
 #pragma once
 
 #include <string>

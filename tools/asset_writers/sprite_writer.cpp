@@ -26,6 +26,25 @@ static bool sprite_writer_compress(const u8* data, u32 size, std::vector<u8>* ou
   return written > 0;
 }
 
+struct sprite_writer_rect_t {
+  u32 x, y, width, height;  // within the source image
+};
+
+// The part of a source that is stored: all of it, or its pixels with alpha.
+static sprite_writer_rect_t sprite_writer_stored_rect(const sprite_source_t& s) {
+  sprite_writer_rect_t whole = {0, 0, s.width, s.height};
+  if (!s.trim) return whole;
+  u32 x0 = s.width, y0 = s.height, x1 = 0, y1 = 0;
+  for (u32 y = 0; y < s.height; ++y) {
+    for (u32 x = 0; x < s.width; ++x) {
+      if (s.rgba[((u64)y * s.width + x) * 4 + 3] == 0) continue;
+      x0 = x < x0 ? x : x0, y0 = y < y0 ? y : y0;
+      x1 = x + 1 > x1 ? x + 1 : x1, y1 = y + 1 > y1 ? y + 1 : y1;
+    }
+  }
+  return x1 > x0 ? sprite_writer_rect_t{x0, y0, x1 - x0, y1 - y0} : whole;
+}
+
 // Checks every source and enters its name in the table.
 static bool sprite_writer_names(const sprite_source_t* sources, u32 count, u32 atlas_size, sprite_file_image_t* image,
                                 u32* bad_source) {
@@ -64,8 +83,12 @@ bool sprite_file_image_build(const sprite_source_t* sources, u32 count, u32 atla
   // Each round packs what is still unplaced into a fresh atlas; every image
   // fits an empty atlas, so each round places at least one.
   image->sprites.assign(count, sprite_t{});
+  std::vector<sprite_writer_rect_t> stored(count);
   std::vector<stbrp_rect> unplaced(count);
-  for (u32 i = 0; i < count; ++i) unplaced[i] = {(int)i, (int)sources[i].width, (int)sources[i].height, 0, 0, 0};
+  for (u32 i = 0; i < count; ++i) {
+    stored[i] = sprite_writer_stored_rect(sources[i]);
+    unplaced[i] = {(int)i, (int)stored[i].width, (int)stored[i].height, 0, 0, 0};
+  }
   std::vector<stbrp_node> nodes(atlas_size);
   while (!unplaced.empty()) {
     stbrp_context context;
@@ -81,14 +104,20 @@ bool sprite_file_image_build(const sprite_source_t* sources, u32 count, u32 atla
         continue;
       }
       const sprite_source_t& s = sources[r.id];
-      for (u32 row = 0; row < s.height; ++row) {
-        memcpy(&pixels[(((u64)r.y + row) * atlas_size + (u64)r.x) * 4], s.rgba + (u64)row * s.width * 4, s.width * 4ull);
+      const sprite_writer_rect_t& part = stored[(u32)r.id];
+      for (u32 row = 0; row < part.height; ++row) {
+        memcpy(&pixels[(((u64)r.y + row) * atlas_size + (u64)r.x) * 4],
+               s.rgba + (((u64)part.y + row) * s.width + part.x) * 4, part.width * 4ull);
       }
       sprite_t& sprite = image->sprites[(u32)r.id];
       sprite.x = r.x;
       sprite.y = r.y;
-      sprite.width = sprite.source_width = (i32)s.width;
-      sprite.height = sprite.source_height = (i32)s.height;
+      sprite.width = (i32)part.width;
+      sprite.height = (i32)part.height;
+      sprite.source_width = (i32)s.width;
+      sprite.source_height = (i32)s.height;
+      sprite.origin_x = (i32)part.x;
+      sprite.origin_y = (i32)part.y;
       sprite.texture = atlas;
     }
     sprite_atlas_t entry = {riff_fourcc("rgba"), (u16)atlas_size, (u16)atlas_size, {}};

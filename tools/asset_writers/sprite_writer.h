@@ -1,7 +1,10 @@
 // A sprite file writer: named RGBA8 images packed into atlases of a sprite file.
 //
-// The images are packed with stb_rect_pack into square atlases of the given
-// size (as many as they need, each sprite whole in one atlas, in the order
+// An image may be trimmed to the smallest rectangle that holds all its pixels
+// with alpha; its sprite then keeps where that rectangle sat in the image
+// (origin) and the image's whole size (source size). A fully transparent image
+// is kept whole. The images are packed with stb_rect_pack into square atlases
+// of the given size (as many as they need, each sprite whole in one atlas, in the order
 // given); each atlas is stored as one LZ4 block of RGBA8 pixels. The name
 // table is hashed like the engine's (linear probing from hash & (capacity - 1)).
 //
@@ -21,7 +24,8 @@
 struct sprite_source_t {
   const char* name;  // the name the bank finds it by
   u32 width, height;
-  const u8* rgba;  // width x height RGBA8 pixels, rows top to bottom
+  const u8* rgba;     // width x height RGBA8 pixels, rows top to bottom
+  bool trim = false;  // store only the smallest rectangle holding every pixel with alpha
 };
 
 struct sprite_atlas_t {

@@ -109,3 +109,8 @@ i32 platform_local_time_at(i64 seconds, platform_local_time_t* out) {
 }
 
 i32 platform_local_time(platform_local_time_t* out) { return platform_local_time_at((i64)time(nullptr), out); }
+
+void platform_show_cursor(u8 show) {
+  const i32 want = show ? SDL_ENABLE : SDL_DISABLE;
+  if (SDL_ShowCursor(SDL_QUERY) != want) SDL_ShowCursor(want);
+}

@@ -40,3 +40,15 @@ u64 platform_monitor_size() {
   if (SDL_GetDisplayBounds(display, &bounds) != 0) return 0;
   return (u64)(u32)bounds.w | (u64)(u32)bounds.h << 32;
 }
+
+u64 platform_client_size() {
+  if (!s_platform.window) return 0;
+  i32 w = 0, h = 0;
+  SDL_GetWindowSize(s_platform.window, &w, &h);
+  if (w < 0 || h < 0) return 0;
+  return (u64)(u32)w | (u64)(u32)h << 32;
+}
+
+void platform_set_client_size(u32 width, u32 height) {
+  if (s_platform.window) SDL_SetWindowSize(s_platform.window, (i32)width, (i32)height);
+}

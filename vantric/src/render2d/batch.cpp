@@ -45,15 +45,32 @@ void commit(render_batch_t* b, u32 vertices, u32 indices) {
 }
 
 // Copies n vertices and indexes them as the fan (0 1 2), (0 2 3), ...
+// Twice the signed area of the polygon: positive when its vertices run
+// clockwise on the y-down screen, the winding of every sprite quad.
+f32 winding_area(const vertex2d_t* v, i32 n) {
+  f32 area = 0;
+  for (i32 i = 0; i < n; ++i) {
+    const vertex2d_t& a = v[i];
+    const vertex2d_t& b = v[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return area;
+}
+
+// The fan (0, 1, 2), (0, 2, 3), ... over the vertices as given. The render
+// states cull back faces, so a polygon given the other way round (the shapes
+// build theirs counter-clockwise, and game code may give either) is fanned
+// in the opposite order to face the viewer like the sprites.
 void emit_fan(render_batch_t* b, const vertex2d_t* vertices, i32 n) {
   if (n < 3 || !render2d_reserve(b, (u32)n, 3u * (u32)(n - 2))) return;
   memcpy(next_vertices(b), vertices, sizeof(vertex2d_t) * (u32)n);
   u16* index = next_indices(b);
   u16 first = (u16)b->vertex_count;
+  const bool reversed = winding_area(vertices, n) < 0;
   for (i32 i = 1; i + 1 < n; ++i) {
     *index++ = first;
-    *index++ = (u16)(first + i);
-    *index++ = (u16)(first + i + 1);
+    *index++ = (u16)(first + (reversed ? i + 1 : i));
+    *index++ = (u16)(first + (reversed ? i : i + 1));
   }
   commit(b, (u32)n, 3u * (u32)(n - 2));
 }
@@ -110,7 +127,9 @@ void render2d_exec_quad_tex3(render_batch_t* b, const void* payload) {
   const render_quad_tex3_cmd_t* c = (const render_quad_tex3_cmd_t*)payload;
   bind_texture(b, 1, c->texture1);
   bind_texture(b, 2, c->texture2);
-  emit_fan(b, c->vertices, 4);
+  // Its builders give the corners top-left, top-right, bottom-left,
+  // bottom-right, so the two triangles are those of a sprite quad.
+  render2d_emit_quad(b, c->vertices);
 }
 
 void render2d_exec_fullscreen_tex2(render_batch_t* b, const void* payload) {

@@ -55,6 +55,7 @@ struct render_quad_cmd_t {
   vertex2d_t vertices[1];
 };
 
+// Corners top-left, top-right, bottom-left, bottom-right (a sprite quad's order).
 struct render_quad_tex3_cmd_t {
   u16 texture0;  // informational: the key carries it
   u16 texture1;

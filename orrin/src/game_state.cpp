@@ -1,0 +1,3 @@
+#include "game_state.h"
+
+game_state_t s_game;

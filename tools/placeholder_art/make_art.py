@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Draws the placeholder sprite images of the global bank that are not plain
+shapes: the soft-edge gradient of the shape calls and the four frames of the
+walking figure of the placeholder animation. Writes PNG files with only the
+standard library; run it from the repository root to redraw them:
+
+    python3 tools/placeholder_art/make_art.py assets/sprites/global
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples, top to bottom."""
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def gradient():
+    # White, transparent at the top row and opaque at the bottom row.
+    return [[(255, 255, 255, y)] for y in range(256)]
+
+
+def figure(frame):
+    """A 32 x 32 walking figure with transparent margins: head, body, two legs
+    swinging with the frame, and an arm."""
+    size = 32
+    img = [[(0, 0, 0, 0) for _ in range(size)] for _ in range(size)]
+
+    def put(x, y, colour):
+        if 0 <= x < size and 0 <= y < size:
+            img[y][x] = colour
+
+    skin, shirt, trousers = (250, 200, 160, 255), (40, 110, 220, 255), (60, 60, 70, 255)
+    for y in range(6, 13):  # head: a disc of radius 3.5 around (16, 9)
+        for x in range(12, 21):
+            if (x - 16) ** 2 + (y - 9) ** 2 <= 12:
+                put(x, y, skin)
+    for y in range(13, 22):  # body
+        for x in range(13, 20):
+            put(x, y, shirt)
+    swing = [-3, -1, 3, 1][frame]
+    for leg, direction in ((14, 1), (18, -1)):
+        for t in range(8):  # each leg a line from the hip to its foot
+            x = leg + round(direction * swing * t / 7)
+            put(x, 22 + t, trousers)
+            put(x + 1, 22 + t, trousers)
+    arm = [2, 0, -2, 0][frame]
+    for t in range(6):
+        put(20 + t // 3, 14 + t + (arm if t > 2 else 0) // 2, skin)
+    return img
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    os.makedirs(out, exist_ok=True)
+    write_png(os.path.join(out, "gradient_1x256.png"), 1, 256, gradient())
+    for frame in range(4):
+        write_png(os.path.join(out, "hero_walk_%d.png" % frame), 32, 32, figure(frame))
+
+
+if __name__ == "__main__":
+    main()

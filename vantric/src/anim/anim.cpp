@@ -1,0 +1,411 @@
+// Sprite animations: the two walks that build the library, the name table and
+// the queries by time.
+#include "anim/anim.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "core/allocator.h"
+#include "core/hash.h"
+#include "core/str.h"
+#include "data/json.h"
+#include "draw/draw_lookup.h"
+#include "fs/fs.h"
+
+static_assert(sizeof(anim_library_t) % 8 == 0 && sizeof(anim_t) % 8 == 0 && sizeof(anim_frame_t) % 8 == 0,
+              "the arrays behind the header stay aligned");
+
+static const char* const k_anims_folder = "anims";
+
+static anim_library_t* s_anims;
+
+// ---- walking the folder --------------------------------------------------------------
+
+// Called for each animation file met by a walk, with its root and its "sprites".
+typedef void (*anims_visit_fn)(void* user, const char* file_name, json_ref_t root, json_ref_t sprites);
+
+// True when the name's last '.' starts ".json".
+static bool anims_is_json_name(const char* name) {
+  const char* dot = strrchr(name, '.');
+  return dot && strncmp(dot, ".json", 5) == 0;
+}
+
+static i32 anims_int(json_ref_t object, const char* name) { return json_ref_as_int(json_ref_at_key(object, name), 0); }
+
+// The "sprites" member when the document is an animation, else node -1: it
+// needs frames (no more than a frame count holds) and a rate to convert ticks by.
+static json_ref_t anims_sprites_of(json_ref_t root) {
+  json_ref_t sprites = json_ref_at_key(root, "sprites");
+  i32 frames = json_ref_size(sprites);
+  f32 fps = json_ref_as_float(json_ref_at_key(json_ref_at_key(root, "meta"), "fps"), 0.0f);
+  if (frames < 1 || frames > UINT16_MAX || !(fps >= 1.0f && fps < UINT16_MAX + 1.0f)) sprites.node = -1;
+  return sprites;
+}
+
+// Visits every animation file below `path`, depth first in listing order,
+// reading each into `doc` (cleared first). Files that do not parse or are no
+// animation are passed over.
+static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user) {
+  u32 listing = fs_list_dir(path);
+  if (!listing) return;
+  i32 count = fs_list_count(listing);
+  for (i32 i = 0; i < count && doc->doc; ++i) {
+    const char* full_path = fs_list_path(listing, i);
+    if (fs_list_is_dir(listing, i)) {
+      anims_walk(full_path, doc, visit, user);
+      continue;
+    }
+    const char* name = fs_list_name(listing, i);
+    if (!anims_is_json_name(name)) continue;
+    json_ref_clear(doc);
+    if (!doc->doc || json_doc_load_file(doc, full_path) < 0) continue;
+    json_ref_t sprites = anims_sprites_of(*doc);
+    if (sprites.node >= 0) visit(user, name, *doc, sprites);
+  }
+  fs_list_free(listing);
+}
+
+// One walk with its own document.
+static void anims_walk_root(const char* path, anims_visit_fn visit, void* user) {
+  json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
+  if (!doc.doc) return;
+  anims_walk(path, &doc, visit, user);
+  json_ref_destroy(&doc);
+}
+
+// ---- the first walk: counting ----------------------------------------------------------
+
+struct anims_counts_t {
+  u32 anims;
+  u32 frames;
+};
+
+static void anims_count_file(void* user, const char*, json_ref_t, json_ref_t sprites) {
+  anims_counts_t* counts = (anims_counts_t*)user;
+  counts->anims += 1;
+  counts->frames += (u32)json_ref_size(sprites);
+}
+
+void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
+  anims_counts_t counts = {*anim_count, *frame_count};
+  anims_walk_root(path, anims_count_file, &counts);
+  *anim_count = counts.anims;
+  *frame_count = counts.frames;
+}
+
+// ---- the second walk: reading animations -------------------------------------------------
+
+// Enters `hash` with `index`; a name already present is taken over. A hash of
+// 0 would read as an empty slot, so such a name is not entered (not findable).
+static void anims_enter_name(anim_library_t* library, u32 hash, u32 index) {
+  if (hash == 0) return;
+  u32 mask = library->table_capacity - 1;
+  for (u32 i = 0, slot = hash & mask; i < library->table_capacity; ++i, slot = (slot + 1) & mask) {
+    if (library->name_hashes[slot] == hash || library->name_hashes[slot] == 0) {
+      library->name_hashes[slot] = hash;
+      library->name_indices[slot] = index;
+      return;
+    }
+  }
+}
+
+// The first ANIM_MAX_MARKERS children of a marker list; answers how many.
+static u16 anims_marker_nodes(json_ref_t list, i32 nodes[ANIM_MAX_MARKERS]) {
+  const json_node_t* node = json_doc_node(list.doc, list.node);
+  if (!node || (node->kind != JSON_ARRAY && node->kind != JSON_OBJECT)) return 0;
+  u16 count = 0;
+  for (i32 child = node->container.first; child != -1 && count < ANIM_MAX_MARKERS;) {
+    nodes[count++] = child;
+    child = list.doc->nodes[child].next;
+  }
+  return count;
+}
+
+// A marker's name and its frame-local ticks.
+static void anims_read_marker_head(json_ref_t marker, char* name, u16* start, u16* end) {
+  str_copy(name, json_ref_as_string(json_ref_at_key(marker, "name"), ""), ANIM_NAME_CAPACITY);
+  *start = (u16)anims_int(marker, "start");
+  *end = (u16)anims_int(marker, "end");
+}
+
+static void anims_read_frame(anim_frame_t* frame, json_ref_t element) {
+  const char* sprite = json_ref_as_string(json_ref_at_key(element, "sprite"), "");
+  str_copy(frame->sprite_name, sprite, sizeof frame->sprite_name);
+  frame->sprite = sprite_find_by_name(sprite);
+  frame->duration = (u16)anims_int(element, "duration");
+
+  i32 nodes[ANIM_MAX_MARKERS];
+  frame->tag_count = anims_marker_nodes(json_ref_at_key(element, "tags"), nodes);
+  for (u16 i = 0; i < frame->tag_count; ++i) {
+    anim_tag_t* tag = &frame->tags[i];
+    anims_read_marker_head({element.doc, nodes[i]}, tag->name, &tag->start, &tag->end);
+  }
+  frame->anchor_count = anims_marker_nodes(json_ref_at_key(element, "anchors"), nodes);
+  for (u16 i = 0; i < frame->anchor_count; ++i) {
+    anim_anchor_t* anchor = &frame->anchors[i];
+    json_ref_t marker = {element.doc, nodes[i]};
+    anims_read_marker_head(marker, anchor->name, &anchor->start, &anchor->end);
+    json_ref_t pixel = json_ref_at_key(marker, "pixel");
+    anchor->x = anims_int(pixel, "x");
+    anchor->y = anims_int(pixel, "y");
+  }
+  frame->region_count = anims_marker_nodes(json_ref_at_key(element, "regions"), nodes);
+  for (u16 i = 0; i < frame->region_count; ++i) {
+    anim_region_t* region = &frame->regions[i];
+    json_ref_t marker = {element.doc, nodes[i]};
+    anims_read_marker_head(marker, region->name, &region->start, &region->end);
+    json_ref_t rect = json_ref_at_key(marker, "region");
+    region->x = anims_int(rect, "x");
+    region->y = anims_int(rect, "y");
+    region->w = anims_int(rect, "w");
+    region->h = anims_int(rect, "h");
+  }
+}
+
+static void anims_load_file(void* user, const char* file_name, json_ref_t root, json_ref_t sprites) {
+  anim_library_t* library = (anim_library_t*)user;
+  u32 frame_count = (u32)json_ref_size(sprites);
+  if (library->anim_count >= library->anim_capacity || frame_count > library->frame_capacity - library->frame_count) {
+    return;
+  }
+  u32 index = library->anim_count;
+  anim_t* anim = &library->anims[index];
+  anim->frames = library->frames + library->frame_count;
+  anim->frame_count = (u16)frame_count;
+
+  json_ref_t meta = json_ref_at_key(root, "meta");
+  json_ref_t origin = json_ref_at_key(meta, "origin");
+  anim->origin_x = anims_int(origin, "x");
+  anim->origin_y = anims_int(origin, "y");
+  anim->length = anims_int(meta, "total_frames");
+  anim->end_action = anims_int(meta, "end_action");
+  anim->fps = (u16)anims_int(meta, "fps");
+  str_copy(anim->display_name, json_ref_as_string(json_ref_at_key(meta, "name"), ""), sizeof anim->display_name);
+
+  u32 name_length = (u32)(strrchr(file_name, '.') - file_name);
+  u32 kept = name_length < ANIM_NAME_CAPACITY - 1 ? name_length : ANIM_NAME_CAPACITY - 1;
+  memcpy(anim->name, file_name, kept);
+  anim->name[kept] = '\0';
+  anims_enter_name(library, hash_bytes(0, file_name, name_length), index);
+
+  u16 f = 0;
+  const json_node_t* list = json_doc_node(sprites.doc, sprites.node);
+  for (i32 child = list->container.first; child != -1; child = sprites.doc->nodes[child].next) {
+    anims_read_frame(&anim->frames[f++], {sprites.doc, child});
+  }
+  library->anim_count += 1;
+  library->frame_count += frame_count;
+}
+
+void anims_load_dir(const char* path, anim_library_t* library) {
+  if (library) anims_walk_root(path, anims_load_file, library);
+}
+
+// ---- the library ----------------------------------------------------------------------
+
+static u64 anims_round8(u64 bytes) { return (bytes + 7) & ~7ull; }
+
+// An empty library sized for the counts, or null.
+static anim_library_t* anims_create(u32 anim_count, u32 frame_count) {
+  u64 capacity = 1;
+  while (capacity < 2ull * anim_count) capacity <<= 1;
+  u64 frames_offset = sizeof(anim_library_t) + (u64)anim_count * sizeof(anim_t);
+  u64 hashes_offset = frames_offset + anims_round8((u64)frame_count * sizeof(anim_frame_t));
+  u64 indices_offset = hashes_offset + anims_round8(capacity * 4);
+  u64 size = indices_offset + anims_round8(capacity * 4);
+  if (size > (u64)INT32_MAX) return nullptr;
+
+  u8* block = (u8*)allocator_alloc(nullptr, (i32)size, 8);
+  if (!block) return nullptr;
+  memset(block, 0, size);
+  anim_library_t* library = (anim_library_t*)block;
+  library->anims = (anim_t*)(block + sizeof(anim_library_t));
+  library->frames = (anim_frame_t*)(block + frames_offset);
+  library->name_hashes = (u32*)(block + hashes_offset);
+  library->name_indices = (u32*)(block + indices_offset);
+  library->table_capacity = (u32)capacity;
+  library->block_size = (u32)size;
+  library->anim_capacity = anim_count;
+  library->frame_capacity = frame_count;
+  return library;
+}
+
+anim_library_t* anims_init() {
+  anims_free();
+  u32 anim_count = 0, frame_count = 0;
+  anims_scan_dir(k_anims_folder, &anim_count, &frame_count);
+  anim_library_t* library = anims_create(anim_count, frame_count);
+  if (!library) return nullptr;
+  anims_load_dir(k_anims_folder, library);
+  s_anims = library;
+  return library;
+}
+
+void anims_free() {
+  allocator_free(nullptr, s_anims);
+  s_anims = nullptr;
+}
+
+anim_library_t* anims_library() { return s_anims; }
+
+i32 anim_find(const char* name) {
+  if (!s_anims || !name) return -1;
+  u32 hash = hash_bytes(0, name, (u32)strlen(name));
+  if (hash == 0) return -1;
+  u32 mask = s_anims->table_capacity - 1;
+  for (u32 i = 0, slot = hash & mask; i < s_anims->table_capacity; ++i, slot = (slot + 1) & mask) {
+    if (s_anims->name_hashes[slot] == hash) return (i32)s_anims->name_indices[slot];
+    if (s_anims->name_hashes[slot] == 0) return -1;
+  }
+  return -1;
+}
+
+// ---- queries by time ---------------------------------------------------------------------
+
+static const anim_t* anim_at(i32 anim) {
+  if (!s_anims || anim < 0 || (u32)anim >= s_anims->anim_count) return nullptr;
+  return &s_anims->anims[anim];
+}
+
+// The frame showing at caller tick `t` and the own tick within it, or null at
+// or past the length or past the last frame.
+static const anim_frame_t* anim_frame_at(i32 anim, i64 t, i64* local) {
+  const anim_t* a = anim_at(anim);
+  if (!a) return nullptr;
+  i64 own = t;
+  if (a->fps != ANIM_NATIVE_FPS) {
+    f64 scaled = (f64)t * a->fps / 60.0;
+    if (scaled >= (f64)a->length) return nullptr;
+    // Below INT32_MIN every tick lands before frame 0's markers alike; the
+    // clamp keeps the conversion defined.
+    own = scaled < (f64)INT32_MIN ? INT32_MIN : (i64)scaled;
+  }
+  if (own >= a->length) return nullptr;
+  i64 start = 0;
+  for (u16 f = 0; f < a->frame_count; ++f) {
+    i64 end = start + a->frames[f].duration;
+    if (end > own) {
+      *local = own - start;
+      return &a->frames[f];
+    }
+    start = end;
+  }
+  return nullptr;
+}
+
+template <typename marker_t>
+static bool anim_marker_active(const marker_t& marker, i64 local) {
+  return marker.start <= local && local <= marker.end;
+}
+
+template <typename marker_t>
+static u16 anim_active_count(const marker_t* markers, u16 count, i64 local) {
+  u16 active = 0;
+  for (u16 i = 0; i < count; ++i) active += anim_marker_active(markers[i], local);
+  return active;
+}
+
+// The n-th marker active at `local`, or null.
+template <typename marker_t>
+static const marker_t* anim_active_marker(const marker_t* markers, u16 count, i64 local, i32 n) {
+  for (u16 i = 0; i < count; ++i) {
+    if (anim_marker_active(markers[i], local) && n-- == 0) return &markers[i];
+  }
+  return nullptr;
+}
+
+i64 anim_get_length(i32 anim) {
+  const anim_t* a = anim_at(anim);
+  if (!a) return 0;
+  if (a->fps == ANIM_NATIVE_FPS) return a->length;
+  return (i64)(60.0 / a->fps * a->length);
+}
+
+sprite_t* anim_get_sprite(i32 anim, i64 t) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  return frame ? frame->sprite : nullptr;
+}
+
+i32 anim_get_frame_start(i32 anim, i32 n) {
+  const anim_t* a = anim_at(anim);
+  if (!a) return -1;
+  if (n <= 0) return 0;
+  if (n >= a->frame_count) return -1;
+  i32 start = 0;
+  for (i32 f = 0; f < n; ++f) start += a->frames[f].duration;
+  return start;
+}
+
+u16 anim_count_markers(i32 anim, i64 t, i32 kind) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  if (!frame) return 0;
+  switch (kind) {
+    case ANIM_MARKER_TAG: return anim_active_count(frame->tags, frame->tag_count, local);
+    case ANIM_MARKER_ANCHOR: return anim_active_count(frame->anchors, frame->anchor_count, local);
+    case ANIM_MARKER_REGION: return anim_active_count(frame->regions, frame->region_count, local);
+    default: return 0;
+  }
+}
+
+u16 anim_count_regions(i32 anim, i64 t) { return anim_count_markers(anim, t, ANIM_MARKER_REGION); }
+
+const anim_tag_t* anim_get_tag(i32 anim, i64 t, i32 n) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  return frame ? anim_active_marker(frame->tags, frame->tag_count, local, n) : nullptr;
+}
+
+const anim_anchor_t* anim_get_anchor(i32 anim, i64 t, i32 n) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  return frame ? anim_active_marker(frame->anchors, frame->anchor_count, local, n) : nullptr;
+}
+
+const anim_region_t* anim_get_region(i32 anim, i64 t, i32 n) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  return frame ? anim_active_marker(frame->regions, frame->region_count, local, n) : nullptr;
+}
+
+static u64 anim_pack_point(i32 x, i32 y) { return (u64)(u32)x | (u64)(u32)y << 32; }
+
+u64 anim_get_anchor_pos(i32 anim, i64 t, i32 n) {
+  const anim_anchor_t* anchor = anim_get_anchor(anim, t, n);
+  return anchor ? anim_pack_point(anchor->x, anchor->y) : 0;
+}
+
+u64 anim_find_anchor(i32 anim, i64 t, const char* name) {
+  i64 local;
+  const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+  if (!frame || !name) return 0;
+  for (u16 i = 0; i < frame->anchor_count; ++i) {
+    const anim_anchor_t& anchor = frame->anchors[i];
+    if (anim_marker_active(anchor, local) && strcmp(anchor.name, name) == 0) return anim_pack_point(anchor.x, anchor.y);
+  }
+  return 0;
+}
+
+i32* anim_find_region(i32 out[4], i32 anim, i64 t, i32 n) {
+  const anim_region_t* region = anim_get_region(anim, t, n);
+  out[0] = region ? region->x : 0;
+  out[1] = region ? region->y : 0;
+  out[2] = region ? region->w : 0;
+  out[3] = region ? region->h : 0;
+  return out;
+}
+
+i32 anim_find_tag(i32 anim, const char* name) {
+  if (!name) return -1;
+  i64 length = anim_get_length(anim);
+  for (i64 t = 0; t < length && t <= INT32_MAX; ++t) {
+    i64 local;
+    const anim_frame_t* frame = anim_frame_at(anim, t, &local);
+    if (!frame) continue;
+    for (u16 i = 0; i < frame->tag_count; ++i) {
+      if (anim_marker_active(frame->tags[i], local) && strcmp(frame->tags[i].name, name) == 0) return (i32)t;
+    }
+  }
+  return -1;
+}

@@ -1,0 +1,95 @@
+// Sprite commands: recording and the executors that expand them into quads.
+#include "render2d/sprite_draw.h"
+
+#include <math.h>
+
+#include "gfx/gfx.h"
+#include "render2d/batch.h"
+#include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
+
+namespace {
+
+sprite_cmd_t sprite_cmd_make(const sprite_t* s, vec2 position, vec2 pivot_offset, vec2 quad_size, vec2 scale,
+                             f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
+  sprite_cmd_t c = {};
+  c.position = position;
+  c.pivot_offset = pivot_offset;
+  c.quad_size = quad_size;
+  c.scale = scale;
+  c.angle = angle;
+  c.atlas_position = {(f32)s->x, (f32)s->y};
+  c.rect_size = {(f32)s->width, (f32)s->height};
+  c.atlas_size = {(f32)s->atlas_width, (f32)s->atlas_height};
+  c.flip_x = flip_x;
+  c.flip_y = flip_y;
+  c.z = z;
+  c.colour = colour;
+  return c;
+}
+
+vec2 pivot_in_rect(const sprite_t* s, vec2 pivot) { return {pivot.x - (f32)s->origin_x, pivot.y - (f32)s->origin_y}; }
+
+void push(render_list_t* list, u16 material, u16 depth, const sprite_t* s, const sprite_cmd_t& c) {
+  auto* out = (sprite_cmd_t*)render_list_push(list, render2d_exec_sprite, render_cmd_size<sprite_cmd_t>(),
+                                              render_key_make(depth, material, s->texture, 0));
+  if (out) *out = c;
+}
+
+}  // namespace
+
+void sprite_draw_push(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, vec2 position, vec2 pivot,
+                      vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
+  const vec2 size = {(f32)sprite->width, (f32)sprite->height};
+  push(list, material, depth, sprite,
+       sprite_cmd_make(sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z, colour));
+}
+
+void sprite_draw_push_sized(render_list_t* list, const sprite_t* sprite, vec2 position, vec2 size, f32 z, u32 colour) {
+  const vec2 pivot_offset = {-(f32)sprite->origin_x, -(f32)sprite->origin_y};
+  push(list, 1, 500, sprite, sprite_cmd_make(sprite, position, pivot_offset, size, {1, 1}, 0, 0, 0, z, colour));
+}
+
+void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, u16 texture1,
+                           vec2 position, vec2 pivot, vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
+  auto* out = (sprite_tex2_cmd_t*)render_list_push(list, render2d_exec_sprite_tex2,
+                                                   render_cmd_size<sprite_tex2_cmd_t>(),
+                                                   render_key_make(depth, material, sprite->texture, 0));
+  if (!out) return;
+  const vec2 size = {(f32)sprite->width, (f32)sprite->height};
+  out->texture1 = texture1;
+  out->sprite =
+      sprite_cmd_make(sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z, colour);
+}
+
+void render2d_exec_sprite(render_batch_t* b, const void* payload) {
+  const sprite_cmd_t* c = (const sprite_cmd_t*)payload;
+  if (!render2d_reserve(b, 4, 6)) return;
+  const f32 u0 = c->atlas_position.x / c->atlas_size.x, u1 = (c->atlas_position.x + c->rect_size.x) / c->atlas_size.x;
+  const f32 v0 = c->atlas_position.y / c->atlas_size.y, v1 = (c->atlas_position.y + c->rect_size.y) / c->atlas_size.y;
+  const f32 sx = c->flip_x ? -c->scale.x : c->scale.x, sy = c->flip_y ? -c->scale.y : c->scale.y;
+  const f32 cs = cosf(c->angle), sn = sinf(c->angle);
+  const f32 w = c->quad_size.x, h = c->quad_size.y;
+  const f32 corners[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {0, h, u0, v1}, {w, h, u1, v1}};
+  vertex2d_t* out = (vertex2d_t*)b->vertex_blob->data + b->segment_base + b->vertex_count;
+  for (u32 i = 0; i < 4; ++i) {
+    const f32 X = (corners[i][0] - c->pivot_offset.x) * sx, Y = (corners[i][1] - c->pivot_offset.y) * sy;
+    out[i] = {X * cs + Y * sn + c->position.x, -X * sn + Y * cs + c->position.y, c->z, corners[i][2], corners[i][3],
+              c->colour};
+  }
+  // Mirroring one axis turns the triangles over; the other order keeps their winding.
+  static const u16 k_order[2][6] = {{0, 1, 2, 1, 3, 2}, {0, 2, 1, 1, 2, 3}};
+  const u16* order = k_order[sx * sy < 0 ? 1 : 0];
+  u16* index = (u16*)b->index_blob->data + b->index_count;
+  for (u32 i = 0; i < 6; ++i) index[i] = (u16)(b->vertex_count + order[i]);
+  b->vertex_count += 4;
+  b->index_count += 6;
+  b->pending.index_count += 6;
+}
+
+void render2d_exec_sprite_tex2(render_batch_t* b, const void* payload) {
+  const sprite_tex2_cmd_t* c = (const sprite_tex2_cmd_t*)payload;
+  gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 1, c->texture1);
+  gfx_binding_set_sampler(&b->pending.bindings, 1, GFX_NONE);
+  render2d_exec_sprite(b, &c->sprite);
+}

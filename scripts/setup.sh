@@ -23,6 +23,9 @@ packages=(
   libsndfile1-dev
   # sprite files: LZ4-compressed atlas images
   liblz4-dev
+  # video: WebM (VP8, VP9, Vorbis); MPEG-1 through FFmpeg's libraries; ffmpeg makes the test videos
+  libvpx-dev libwebm-dev libvorbis-dev libogg-dev ffmpeg
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
 )
 
 missing=()

@@ -26,6 +26,8 @@ packages=(
   # video: WebM (VP8, VP9, Vorbis); MPEG-1 through FFmpeg's libraries; ffmpeg makes the test videos
   libvpx-dev libwebm-dev libvorbis-dev libogg-dev ffmpeg
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  # debug UI: Dear ImGui
+  libimgui-dev
 )
 
 missing=()

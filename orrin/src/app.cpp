@@ -4,7 +4,8 @@
 // renderer with the draw module, the render queues, targets and views, and
 // loads the locale tables; the first frames then stream in the sprite banks,
 // fonts and animations, one per frame. Until the game's own screens exist,
-// every tick records the engine's demonstration scene.
+// every tick records the engine's demonstration scene; F1 shows the debug UI's
+// engine window over it.
 //
 // With ORRIN_QUIT_AFTER_TICKS=N in the environment the program ends itself after
 // N ticks and reports how long they took, for smoke runs without a display.
@@ -18,10 +19,12 @@
 #include "audio/audio.h"
 #include "demo_scene.h"
 #include "draw/draw.h"
+#include "draw/draw_lookup.h"
 #include "fs/fs.h"
 #include "game_render.h"
 #include "game_state.h"
 #include "gfx/gfx.h"
+#include "imgui_impl/imgui_impl.h"
 #include "input/input.h"
 #include "opt/locale/locale.h"
 #include "opt/steam/steam.h"
@@ -30,11 +33,14 @@
 #include "render2d/render2d.h"
 #include "renderer_setup.h"
 
+#include <imgui.h>
+
 namespace {
 
 struct app_state_t {
   render2d_t* renderer;
   bool assets_ready;  // the start-up stream has finished
+  bool debug_window;  // F1 shows and hides the engine's debug window
 };
 app_state_t s_app_state;
 
@@ -70,6 +76,8 @@ i32 app_init(app_desc_t* app, i32 argc, char** argv) {
   locale_init(&locale);
   app_set_language(app_locale_for_steam_language(SteamAPI_ISteamApps_GetCurrentGameLanguage(steam_apps())));
 
+  imgui_impl_init();
+  s_imgui_impl->gamepad_nav = 0;
   draw_init(s_app_state.renderer);
   game_render_init(s_app_state.renderer);
   return 0;
@@ -81,6 +89,7 @@ i32 app_shutdown(app_desc_t* app) {
     fprintf(stderr, "orrin: %u ticks in %.3f s\n", s_game.frame, platform_clock() - s_start_time);
   }
   game_render_release(s_app_state.renderer);
+  imgui_impl_shutdown();
   fs_shutdown();
   gfx_shutdown();
   render2d_destroy(s_app_state.renderer);
@@ -88,15 +97,31 @@ i32 app_shutdown(app_desc_t* app) {
   return 0;
 }
 
+// The engine's debug window: frame count, the start-up stream and the mouse.
+void debug_window_record() {
+  if (s_input && s_input->keys[INPUT_KEY_F1] && !s_input->previous_keys[INPUT_KEY_F1]) {
+    s_app_state.debug_window = !s_app_state.debug_window;
+  }
+  if (!s_app_state.debug_window) return;
+  ImGui::SetNextWindowPos(ImVec2(16, 16), ImGuiCond_FirstUseEver);
+  ImGui::Begin("Engine", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::Text("tick %u", s_game.frame);
+  ImGui::Text("assets %s", s_app_state.assets_ready ? "loaded" : "streaming");
+  ImGui::Text("mouse %d, %d on the game screen", mouse_get_x() * 480 / 1280, mouse_get_y() * 270 / 720);
+  ImGui::End();
+}
+
 i32 app_tick(app_desc_t* app, f32 dt) {
   (void)app;
   render2d_t* r = s_app_state.renderer;
   render2d_reset_lists(r);
+  imgui_impl_new_frame(dt);
   if (s_steam) steam_update();
   draw_tick_update(s_input ? s_input->mouse.x : 0, s_input ? s_input->mouse.y : 0);
 
   if (!s_app_state.assets_ready) s_app_state.assets_ready = game_startup_stream(r);
   if (s_app_state.assets_ready) demo_scene_record(s_game.frame);
+  debug_window_record();
   ++s_game.frame;
   if (s_quit_after_ticks > 0 && (i32)s_game.frame == s_quit_after_ticks) s_platform.quit = 1;
   return 0;
@@ -107,6 +132,11 @@ i32 app_draw(app_desc_t* app) {
   game_views_setup(s_app_state.renderer);
   gfx_clear_framebuffer(0, 7, 0xFF000000, 1.0f, 0);
   render2d_submit(s_app_state.renderer);
+  s_imgui_impl->view = IMGUI_IMPL_VIEW;
+  s_imgui_impl->first_scissor = 0;
+  s_imgui_impl->clear_flags = 0;
+  ImGui::Render();
+  imgui_impl_render(ImGui::GetDrawData());
   gfx_submit_frame();
   return 0;
 }

@@ -174,6 +174,17 @@ void platform_set_client_size(u32 width, u32 height);
 // cursor's visibility differs from the request.
 void platform_show_cursor(u8 show);
 
+// The window's client size: width in the low 32 bits, height in the high 32;
+// 0 without a window.
+u64 platform_client_size();
+
+// Resizes the window's client area to width x height without moving the window.
+void platform_set_client_size(u32 width, u32 height);
+
+// Shows (non-zero) or hides the cursor; asks the window system only when the
+// cursor's visibility differs from the request.
+void platform_show_cursor(u8 show);
+
 // Facts and commands by number; selectors not listed return 0.
 enum : u32 {
   PLATFORM_QUERY_WINDOW = 0,           // the SDL_Window*

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -327,6 +330,15 @@ bool SteamAPI_ISteamUserStats_SetStatFloat(ISteamUserStats* self, const char* na
 
 // Replaces the file at `path` with `text`: written and flushed to disk beside
 // it, then renamed over it, so an interrupted store leaves the old file whole.
+// Pushes what was written to `f` to the disk.
+static int standin_flush_to_disk(FILE* f) {
+#ifdef _WIN32
+  return _commit(_fileno(f));
+#else
+  return fsync(fileno(f));
+#endif
+}
+
 static bool standin_replace_file(const char* path, const std::string& text) {
   std::error_code ec;
   stdfs::create_directories(stdfs::path(path).parent_path(), ec);
@@ -334,7 +346,7 @@ static bool standin_replace_file(const char* path, const std::string& text) {
   std::string temporary = std::string(path) + ".tmp";
   FILE* f = fopen(temporary.c_str(), "wb");
   if (!f) return false;
-  bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 && fsync(fileno(f)) == 0;
+  bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 && standin_flush_to_disk(f) == 0;
   written = fclose(f) == 0 && written;
   if (written) stdfs::rename(temporary, path, ec);
   if (!written || ec) {

@@ -80,7 +80,11 @@ static const char* log_format_line(const log_channel_t* channel, i32 level, cons
       case 't': {
         time_t now = time(nullptr);
         struct tm local = {};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
         localtime_r(&now, &local);
+#endif
         int n = snprintf(number, sizeof number, "%02u:%02u:%02u", (unsigned)local.tm_hour,
                          (unsigned)local.tm_min, (unsigned)local.tm_sec);
         log_put(&pos, number, (size_t)n);

@@ -1,44 +1,24 @@
 // The OpenGL backend's context, frames and operation table.
 #include "gfx_opengl/gl_backend.h"
 
-#include <SDL.h>
 #include <string.h>
 
-#include "core/log.h"
 #include "gfx_opengl/gl_state.h"
-#include "platform/platform.h"
 
 // ---- context --------------------------------------------------------------------------
 
-// Creates the context on the platform's window (whose pixel format, 32-bit
-// colour with 24-bit depth and 8-bit stencil, was fixed when the window was
-// made), loads the entry points, makes framebuffer 0 stand for the window and
-// lets the context go so that the render thread can take it. Without a
-// context nothing can be drawn: that stops the program.
+// Creates the context on the platform's window, makes framebuffer 0 stand for
+// the window and lets the context go so that the render thread can take it.
+// Without a context nothing can be drawn: that stops the program.
 static void gl_init() {
   gl_state_t* st = gl_state();
-  st->window = (SDL_Window*)(uintptr_t)platform_query(PLATFORM_QUERY_WINDOW);
-  if (!st->window) LOG_FATAL(g_log_opengl, "no window to create an OpenGL context for");
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  st->context = SDL_GL_CreateContext(st->window);
-  if (!st->context) LOG_FATAL(g_log_opengl, "the OpenGL context could not be created: %s", SDL_GetError());
-
-  // Debian's GLEW also initialises GLX; on EGL (the offscreen driver) it
-  // reports the missing X display after the OpenGL entry points are loaded.
-  glewExperimental = GL_TRUE;
-  GLenum glew = glewInit();
-  if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
-    SDL_GL_DeleteContext(st->context);
-    st->context = nullptr;
-    LOG_FATAL(g_log_opengl, "GLEW could not load OpenGL: %s", (const char*)glewGetErrorString(glew));
-  }
+  u32 width = 0, height = 0;
+  gl_context_create(&width, &height);
   // Texture data and read-backs are tightly packed rows.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(st->window, &width, &height);
-  u16 back_buffer = gfx_backend_alloc_back_buffer((u32)width, (u32)height);
+  u16 back_buffer = gfx_backend_alloc_back_buffer(width, height);
   if (back_buffer < GFX_MAX_FRAMEBUFFERS) {
     gl_framebuffer_t* fb = &st->framebuffers[back_buffer];
     *fb = {};
@@ -47,31 +27,22 @@ static void gl_init() {
     fb->width = (u16)width;
     fb->height = (u16)height;
   }
-  SDL_GL_MakeCurrent(st->window, nullptr);
+  gl_context_release();
 }
 
-static void gl_thread_attach() {
-  gl_state_t* st = gl_state();
-  SDL_GL_MakeCurrent(st->window, st->context);
-}
+static void gl_thread_attach() { gl_context_acquire(); }
 
-// The render thread ends after this: SDL's per-thread data (which holds the
-// current context) is only freed by SDL for threads that SDL started.
-static void gl_thread_detach() {
-  SDL_GL_MakeCurrent(gl_state()->window, nullptr);
-  SDL_TLSCleanup();
-}
+static void gl_thread_detach() { gl_context_thread_end(); }
 
 // Runs after the render thread has let the context go: takes it on this
 // thread to delete every live object, then deletes it.
 static void gl_shutdown() {
   gl_state_t* st = gl_state();
   if (!st->context) return;
-  SDL_GL_MakeCurrent(st->window, st->context);
+  gl_context_acquire();
   gl_destroy_all();
-  SDL_GL_MakeCurrent(st->window, nullptr);
-  SDL_GL_DeleteContext(st->context);
-  st->context = nullptr;
+  gl_context_release();
+  gl_context_destroy();
 }
 
 // ---- frames ---------------------------------------------------------------------------
@@ -79,13 +50,13 @@ static void gl_shutdown() {
 // A resized window only changes framebuffer 0's size, which the next views use.
 static void gl_begin_frame() {
   gl_state_t* st = gl_state();
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(st->window, &width, &height);
+  u32 width = 0, height = 0;
+  gl_context_drawable_size(&width, &height);
   gl_framebuffer_t* fb = &st->framebuffers[0];
   if (fb->width != width || fb->height != height) {
     fb->width = (u16)width;
     fb->height = (u16)height;
-    gfx_set_back_buffer_size((u32)width, (u32)height);
+    gfx_set_back_buffer_size(width, height);
   }
 }
 
@@ -97,7 +68,7 @@ static void gl_end_frame() {
     gl_backend_read_pixels(r->framebuffer, r->x, r->y, r->width, r->height, r->pixels);
     r->pixels = nullptr;
   }
-  SDL_GL_SwapWindow(st->window);
+  gl_context_swap();
 }
 
 // ---- read-back ------------------------------------------------------------------------

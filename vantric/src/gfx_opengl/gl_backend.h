@@ -1,8 +1,10 @@
 // The OpenGL backend: the gfx_backend_t table (g_gfx_opengl, declared in
-// gfx/gfx_backend.h) over an SDL OpenGL context on the platform's window.
+// gfx/gfx_backend.h) over an OpenGL context on the platform's window: an SDL
+// context with GLEW's entry points (gl_context_sdl.cpp), or on Windows a WGL
+// context with the entry points of gl_loader_wgl.h (gl_context_wgl.cpp).
 //
-// init creates the context (compatibility profile, entry points through GLEW)
-// on the calling thread and releases it; the render thread takes it in
+// init creates the context (a compatibility profile) on the calling thread
+// and releases it; the render thread takes it in
 // thread_attach, and every other operation runs where it is current. GLSL
 // shaders are compiled at run time; uniform blocks "cbuffer0" to "cbuffer7"
 // stand for the constant-buffer slots, samplers "_texture0" to "_texture7" for

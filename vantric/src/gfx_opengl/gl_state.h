@@ -7,12 +7,9 @@
 // OpenGL object (never created, creation failed, or destroyed).
 #pragma once
 
-#include <GL/glew.h>
-
 #include "gfx/gfx_context.h"
 #include "gfx/gfx_draw_state.h"
-
-struct SDL_Window;
+#include "gfx_opengl/gl_api.h"
 
 struct gl_buffer_t {
   u32 size;
@@ -101,8 +98,8 @@ struct gl_read_back_t {
 };
 
 struct gl_state_t {
-  SDL_Window* window;
-  void* context;  // SDL_GLContext
+  void* window;   // the platform's window: SDL_Window* or HWND
+  void* context;  // SDL_GLContext or HGLRC; null without a context
 
   gl_buffer_t vertex_buffers[GFX_MAX_VERTEX_BUFFERS];
   gl_buffer_t index_buffers[GFX_MAX_INDEX_BUFFERS];
@@ -127,6 +124,23 @@ struct gl_state_t {
 };
 
 static inline gl_state_t* gl_state() { return (gl_state_t*)gfx_backend_state(); }
+
+// ---- the context: gl_context_sdl.cpp or gl_context_wgl.cpp ------------------------------
+
+// Creates the context on the platform's window, current on this thread, with
+// every entry point loaded, and reports the window's drawable size; stops the
+// program when that fails (nothing could be drawn).
+void gl_context_create(u32* width, u32* height);
+// Makes the context current on the calling thread, or lets it go.
+void gl_context_acquire();
+void gl_context_release();
+// Lets the context go on a thread that ends afterwards.
+void gl_context_thread_end();
+void gl_context_destroy();
+// The window's drawable size in pixels: framebuffer 0's size.
+void gl_context_drawable_size(u32* width, u32* height);
+// Presents the back buffer.
+void gl_context_swap();
 
 // ---- shared between the backend's files -------------------------------------------------
 

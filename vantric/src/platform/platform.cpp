@@ -1,5 +1,5 @@
-// The platform record and its folders, the message-hook table, the fixed-step
-// frame loop and the platform clock.
+// The platform record and its folders, the window, the cursor lock and the
+// platform clock, over SDL.
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -10,41 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/log.h"
-#include "input/input.h"
-
-platform_hooks_t s_platform_hooks;
 platform_t s_platform;
-app_desc_t* s_app_desc;
-
-// ---- message hooks ------------------------------------------------------------------
-
-i32 platform_add_message_hook(platform_hook_fn fn, void* user) {
-  platform_hooks_t* table = &s_platform_hooks;
-  if (table->count >= PLATFORM_HOOK_CAPACITY) {
-    LOG_ERROR(g_log_default, "message hook table full (%d entries): hook refused", PLATFORM_HOOK_CAPACITY);
-    return -1;
-  }
-  table->hooks[table->count++] = {fn, user};
-  return 0;
-}
-
-void platform_remove_message_hook(platform_hook_fn fn) {
-  platform_hooks_t* table = &s_platform_hooks;
-  i32 kept = 0;
-  for (i32 i = 0; i < table->count; ++i) {
-    if (table->hooks[i].fn != fn) table->hooks[kept++] = table->hooks[i];
-  }
-  for (i32 i = kept; i < table->count; ++i) table->hooks[i] = {};
-  table->count = kept;
-}
-
-void platform_send_to_hooks(u32 kind, void* data) {
-  for (i32 i = 0; i < s_platform_hooks.count; ++i) {
-    const platform_hook_t* hook = &s_platform_hooks.hooks[i];
-    hook->fn(kind, data, hook->user);
-  }
-}
 
 // ---- the platform clock -------------------------------------------------------------
 
@@ -195,40 +161,12 @@ bool platform_create_window(const char* title) {
   return true;
 }
 
-// ---- frame loop ---------------------------------------------------------------------
+// ---- the cursor lock ----------------------------------------------------------------
 
-static const f64 PLATFORM_TICK = 1.0 / 60.0;
-static const f64 PLATFORM_MAX_FRAME_TIME = 1.0 / 30.0;  // a stall never brings more than two ticks
-static const f32 PLATFORM_TICK_F32 = 1.0f / 60.0f;
-
-static void platform_centre_cursor() {
+void platform_centre_cursor() {
   SDL_Window* window = s_platform.window;
   if (!s_platform.cursor_lock || !window) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_WarpMouseInWindow(window, width / 2, height / 2);
-}
-
-i32 platform_frame() {
-  platform_t* p = &s_platform;
-  f64 now = platform_clock();
-  if (!p->frame_started) {
-    p->frame_started = 1;
-    p->frame_last_time = now;
-  }
-  f64 delta = now - p->frame_last_time;
-  p->frame_last_time = now;
-  p->frame_accumulator += delta < PLATFORM_MAX_FRAME_TIME ? delta : PLATFORM_MAX_FRAME_TIME;
-  if (p->frame_accumulator < PLATFORM_TICK) return 0;
-
-  // The quit flag does not cut a frame short: the ticks due and the draw run.
-  while (p->frame_accumulator >= PLATFORM_TICK) {
-    platform_centre_cursor();
-    platform_pump_messages();
-    input_update(PLATFORM_TICK_F32);
-    s_app_desc->tick(s_app_desc, PLATFORM_TICK_F32);
-    p->frame_accumulator -= PLATFORM_TICK;
-  }
-  s_app_desc->draw(s_app_desc);
-  return 1;
 }

@@ -12,6 +12,11 @@
 //     platform_add_message_hook(audio_message_hook, nullptr);
 //     s_platform.quit = 1;  // the loop ends after the frame that is running
 //
+// Two forms implement it: over SDL2 (platform/) and, in the Windows build,
+// over Win32 (platform_win32/, which also handles the size/move loop); the
+// hook table and the frame loop (platform_loop.cpp) are shared. Only the
+// platform record differs between them.
+//
 // Everything here runs on the main thread. The simulation never reads the
 // platform clock: it only ever sees the fixed step.
 #pragma once
@@ -64,6 +69,52 @@ enum : u32 {
   PLATFORM_FULLSCREEN = 2,
 };
 
+#ifdef _WIN32
+struct HWND__;
+
+// The window-placement record of the window system (WINDOWPLACEMENT), field
+// for field; kept here so this header needs no system header.
+struct platform_placement_t {
+  u32 length, flags, show_command;
+  i32 min_x, min_y;
+  i32 max_x, max_y;
+  i32 left, top, right, bottom;  // the restored window's rectangle
+};
+
+struct platform_t {
+  HWND__* window;
+  u32 window_style;                // 0xCA0000 until the window exists, then the window's own
+  u32 window_ex_style;
+  platform_placement_t placement;  // taken when the window is shown and before each switch to full screen
+  u32 window_mode;                 // PLATFORM_WINDOWED, _MAXIMISED or _FULLSCREEN
+
+  // The platform clock: seconds = counter / timer_frequency - start_time.
+  f64 timer_frequency;
+  f64 start_time;
+
+  // The timer that keeps frames running through a modal size/move loop, and
+  // the last size message held back meanwhile (its lparam; 0 when none).
+  u64 size_move_timer;
+  u64 held_size;
+
+  char program_folder[PLATFORM_PATH_CAPACITY];   // the folder of the running program, no final '\'
+  char app_data_folder[PLATFORM_PATH_CAPACITY];  // the roaming application-data folder, else the program folder
+  char temp_folder[PLATFORM_PATH_CAPACITY + 1];  // the system's temporary folder, with a final '\'
+
+  u8 quit;         // set to end the main loop; the game sets it directly
+  u8 in_frame;     // set while the size/move timer runs a frame
+  u8 cursor_lock;  // while set the frame loop centres the cursor before every tick
+
+  // Frame loop: the time of the previous frame and the time not yet ticked.
+  u8 frame_started;
+  f64 frame_last_time;
+  f64 frame_accumulator;
+
+  // The OpenGL backend's device context and context (HDC, HGLRC), null until it made them.
+  void* device_context;
+  void* gl_context;
+};
+#else
 // Where the window sits in windowed mode: client-area position and size.
 struct platform_placement_t {
   i32 x, y;
@@ -93,6 +144,7 @@ struct platform_t {
 
   u32 mouse_buttons;  // the buttons held (an SDL button mask), for the mouse messages' flags
 };
+#endif
 
 extern platform_t s_platform;
 extern app_desc_t* s_app_desc;
@@ -121,6 +173,10 @@ i32 platform_frame();
 // before every tick.
 void platform_pump_messages();
 
+// Moves the cursor to the centre of the window when the cursor lock is set;
+// platform_frame calls it before every tick.
+void platform_centre_cursor();
+
 // ---- the platform clock -------------------------------------------------------------
 
 typedef f64 (*platform_clock_fn)();
@@ -138,6 +194,8 @@ void platform_set_time_source(platform_clock_fn clock, platform_sleep_fn sleep);
 
 // Cuts the program's path at its last '/' and folds every "/.." with the
 // folder before it, in place: "/games/bin/../game/prog" becomes "/games/game".
+// On Windows the separator is '\': "D:\games\bin\..\game\prog.exe" becomes
+// "D:\games\game".
 void platform_program_folder_from_path(char* path);
 
 // ---- window modes and system queries ------------------------------------------------
@@ -151,28 +209,6 @@ void platform_set_fullscreen(i32 mode);
 // The size of the monitor that holds the window: width in the low 32 bits,
 // height in the high 32; 0 when it cannot be read.
 u64 platform_monitor_size();
-
-// The window's client size: width in the low 32 bits, height in the high 32;
-// 0 without a window.
-u64 platform_client_size();
-
-// Resizes the window's client area to width x height without moving the window.
-void platform_set_client_size(u32 width, u32 height);
-
-// Shows (non-zero) or hides the cursor; asks the window system only when the
-// cursor's visibility differs from the request.
-void platform_show_cursor(u8 show);
-
-// The window's client size: width in the low 32 bits, height in the high 32;
-// 0 without a window.
-u64 platform_client_size();
-
-// Resizes the window's client area to width x height without moving the window.
-void platform_set_client_size(u32 width, u32 height);
-
-// Shows (non-zero) or hides the cursor; asks the window system only when the
-// cursor's visibility differs from the request.
-void platform_show_cursor(u8 show);
 
 // The window's client size: width in the low 32 bits, height in the high 32;
 // 0 without a window.

@@ -28,6 +28,8 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # debug UI: Dear ImGui
   libimgui-dev
+  # scripting: Lua 5.3 for the UI documents and the vehicle stages' level scripts
+  liblua5.3-dev
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
 )

@@ -1,0 +1,30 @@
+// The glue between Lua 5.3 and the engine: chunks loaded from the engine's
+// file system, and the engine's own small library "vantric" (dofile,
+// loadfile, log) through which scripts reach files.
+//
+//     lua_State* L = script_state_create();   // math, string, table, vantric
+//     if (script_load_chunk(L, "levels/coaster.lua") && lua_pcall(L, 0, 1, 0) == LUA_OK) ...
+//     lua_close(L);
+//
+// Chunks are loaded as text only: Lua does not verify precompiled bytecode,
+// so a binary chunk is refused like a syntax error. Paths go through the file
+// system's mounts and nothing else; no library that touches host files, the
+// process or the debug interface is opened. Nothing here logs, except a Lua
+// panic (an error outside any protected call), which is fatal.
+#pragma once
+
+#include <lua.hpp>
+
+// Loads the file at `path` as one text chunk named by the path itself. True
+// with the compiled function on the stack; false with Lua's message on the
+// stack when Lua refuses the chunk, and false with nothing pushed for a null
+// state or path and a file that is missing, empty or cannot be read whole.
+bool script_load_chunk(lua_State* L, const char* path);
+
+// The open function of the library "vantric" (for luaL_requiref): checks the
+// Lua version and returns the library table.
+int script_open_engine_lib(lua_State* L);
+
+// A new Lua state with the math, string and table libraries and "vantric" as
+// globals; null when Lua cannot allocate one.
+lua_State* script_state_create();

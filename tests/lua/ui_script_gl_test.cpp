@@ -8,18 +8,11 @@
 #include <string>
 
 #include "asset_writers/file_out.h"
-#include "fs/archive_device.h"
-#include "fs/dir_device.h"
-#include "fs/fs.h"
 #include "gfx/gfx.h"
-#include "gfx_opengl/gl_backend.h"
-#include "gl_test_window.h"
 #include "input/input.h"
-#include "packer/packer.h"
-#include "picture.h"
+#include "picture_fixture.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
-#include "temp_dir.h"
 #include "ui/ui.h"
 #include "ui_script/ui_script.h"
 
@@ -47,35 +40,17 @@ return {
 }
 )";
 
-render_list_t* s_list = nullptr;
-
-class UiScriptGl : public testing::Test {
+class UiScriptGl : public PictureFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gl_test_window());
-    ASSERT_TRUE(fs_make_dirs(temp_.path("in/shaders").c_str()));
-    ASSERT_TRUE(fs_make_dirs(temp_.path("in/ui").c_str()));
-    const std::string shader = host_file_text(std::string(ORRIN_ASSETS_DIR) + "/shaders/sprite.shader.src");
-    ASSERT_FALSE(shader.empty());
-    ASSERT_TRUE(file_out_write(temp_.path("in/shaders/sprite.shader.src").c_str(), shader.data(), shader.size()));
+    ASSERT_NO_FATAL_FAILURE(open_assets());
     const std::string menu = std::string(MENU);
-    ASSERT_TRUE(file_out_write(temp_.path("in/ui/menu.lua").c_str(), menu.data(), menu.size()));
-    ASSERT_EQ(packer_pack(temp_.path("in").c_str(), temp_.path("assets.pie").c_str(), FS_ARCHIVE_KEY, stderr), 0);
-    ASSERT_TRUE(fs_init());
-    folder_ = fs_mount_directory(temp_.root.c_str(), nullptr);
-    archive_ = fs_mount_archive(folder_, "assets.pie", FS_ARCHIVE_KEY, nullptr);
-    ASSERT_NE(archive_, nullptr);
-    ASSERT_EQ(fs_mount(archive_, "assets", "/", FS_MOUNT_READ), 0);
-    videos_ = fs_mount_directory(ORRIN_VIDEO_TEST_DIR, nullptr);
-    ASSERT_NE(videos_, nullptr);
-    ASSERT_EQ(fs_mount(videos_, "videos", "/video", FS_MOUNT_READ), 0);
-
-    gfx_init(GFX_BACKEND_OPENGL);
-    r_ = render2d_init();
-    ASSERT_NE(shader_load(&r_->shaders, "sprite", "shaders/sprite.shader"), nullptr);
-    render_state_t premultiply = render_state_make(1, GFX_BLEND_ONE, GFX_BLEND_INV_SRC_ALPHA);
-    ASSERT_EQ(render_state_add(r_, "premultiply", &premultiply), 0);
-    ASSERT_NE(material_create(r_, "sprite_premultiply", {"sprite", "premultiply"}), nullptr);
+    ASSERT_TRUE(file_out_write((asset_dir("ui") + "/menu.lua").c_str(), menu.data(), menu.size()));
+    ASSERT_NO_FATAL_FAILURE(mount_assets());
+    ASSERT_NO_FATAL_FAILURE(mount_host_folder(ORRIN_VIDEO_TEST_DIR, "videos", "/video"));
+    ASSERT_NO_FATAL_FAILURE(start_renderer());
+    ASSERT_NO_FATAL_FAILURE(add_materials({{"premultiply", 1, GFX_BLEND_ONE, GFX_BLEND_INV_SRC_ALPHA}},
+                                          {{"sprite_premultiply", {"sprite", "premultiply"}}}));
     list_ = render_list_create(1024, 1 << 18, nullptr);
 
     ui_world_desc_t desc = {};
@@ -89,41 +64,15 @@ class UiScriptGl : public testing::Test {
   void TearDown() override {
     ui_world_destroy(world_);
     if (list_) render_list_destroy(list_);
-    if (r_) {
-      gfx_shutdown();
-      render2d_destroy(r_);
-    }
-    for (fs_device_t* d : {archive_, videos_, folder_}) {
-      if (d) d->ops->destroy(d);
-    }
-    fs_shutdown();
+    PictureFixture::TearDown();
   }
 
   // Draws the world's documents and reads the picture back from the back
   // buffer's top-left corner, cleared opaque black.
   picture_t frame() {
     ui_world_draw(world_);
-    s_list = list_;
-    r_->frame_hook = [](render2d_t* r, u32) {
-      camera2d_t cam = {};
-      cam.x = PICTURE_SIZE / 2, cam.y = PICTURE_SIZE / 2, cam.width = PICTURE_SIZE, cam.height = PICTURE_SIZE;
-      cam.zoom = 1;
-      camera2d_compute(&cam);
-      view_desc_t v;
-      view_from_camera(&v, &cam, 0);
-      v.clear_flags = GFX_CLEAR_COLOR;
-      v.clear_colour = BLACK;
-      render2d_set_view(r, &v, 0);
-      render_list_sort(s_list);
-      render2d_execute_list(r, s_list, 0);
-    };
-    render2d_submit(r_);
-    picture_t p;
-    gl_backend_read_at_end_frame(0, 0, 0, PICTURE_SIZE, PICTURE_SIZE, (u8*)p.pixels.data());
-    gfx_submit_frame();
-    gfx_wait_idle();
+    picture_t p = draw_list(list_);
     render2d_reset_lists(r_);
-    render_list_clear(list_);
     return p;
   }
 
@@ -134,11 +83,6 @@ class UiScriptGl : public testing::Test {
     expect_area(p, 0, 32, 32, 64, BLUE);
   }
 
-  temp_dir_t temp_;
-  fs_device_t* folder_ = nullptr;
-  fs_device_t* archive_ = nullptr;
-  fs_device_t* videos_ = nullptr;
-  render2d_t* r_ = nullptr;
   render_list_t* list_ = nullptr;
   ui_world_t* world_ = nullptr;
 };

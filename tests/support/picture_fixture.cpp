@@ -118,14 +118,7 @@ picture_t PictureFixture::read_frame() {
 static render_list_t* s_picture_list = nullptr;
 
 static void draw_picture_list(render2d_t* r, u32) {
-  camera2d_t cam = {};
-  cam.x = PICTURE_SIZE / 2, cam.y = PICTURE_SIZE / 2, cam.width = PICTURE_SIZE, cam.height = PICTURE_SIZE;
-  cam.zoom = 1;
-  camera2d_compute(&cam);
-  view_desc_t v;
-  view_from_camera(&v, &cam, 0);
-  v.clear_flags = GFX_CLEAR_COLOR;
-  v.clear_colour = BLACK;
+  const view_desc_t v = picture_view(BLACK);
   render2d_set_view(r, &v, 0);
   render_list_sort(s_picture_list);
   render2d_execute_list(r, s_picture_list, 0);
@@ -141,29 +134,6 @@ picture_t PictureFixture::draw_list(render_list_t* list) {
 }
 
 // ---- fonts ------------------------------------------------------------------------------
-
-font_writer_desc_t block_font_desc(u16 base) {
-  font_writer_desc_t d;
-  d.line_height = BLOCK_LINE_HEIGHT;
-  d.base = base;
-  d.scale_width = 32, d.scale_height = 16;
-  d.pages = {"blocks_0.png"};
-  d.glyphs = {{'A', 1, 1, 6, BLOCK_GLYPH_HEIGHT, 0, 0, 6, 0},
-              {'i', 9, 1, 2, BLOCK_GLYPH_HEIGHT, 0, 0, 2, 0},
-              {'?', 13, 1, 6, BLOCK_GLYPH_HEIGHT, 0, 0, 6, 0},
-              {' ', 0, 0, 0, 0, 0, 0, 4, 0}};
-  return d;
-}
-
-std::vector<u32> solid_glyph_page(const font_writer_desc_t& d, u32 clear) {
-  std::vector<u32> page((size_t)d.scale_width * d.scale_height, clear);
-  for (const font_writer_glyph_t& g : d.glyphs) {
-    for (u32 y = g.y; y < (u32)g.y + g.height; ++y) {
-      for (u32 x = g.x; x < (u32)g.x + g.width; ++x) page[y * d.scale_width + x] = WHITE;
-    }
-  }
-  return page;
-}
 
 void write_font_files(const std::string& folder, const char* name, const font_writer_desc_t& d,
                       const std::vector<u32>& page) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "asset_writers/font_writer.h"
+#include "block_font.h"
 #include "fs/fs.h"
 #include "picture.h"
 #include "render2d/render2d.h"
@@ -83,16 +84,6 @@ class PictureFixture : public testing::Test {
   std::vector<fs_device_t*> devices_;  // in mount order
   std::vector<font_t*> fonts_;
 };
-
-// The block font: solid glyphs 'A' 6 wide, 'i' 2 and '?' 6 (the fallback),
-// each advancing its width, all BLOCK_GLYPH_HEIGHT high and one pixel apart on
-// a 32 x 16 page (the text executor samples a one-texel border around each);
-// the space advances 4 and is blank; lines are BLOCK_LINE_HEIGHT apart.
-const i32 BLOCK_LINE_HEIGHT = 10, BLOCK_GLYPH_HEIGHT = 8;
-font_writer_desc_t block_font_desc(u16 base = 0);
-
-// The page of a font whose glyphs are solid: opaque white on the glyphs' rectangles, `clear` elsewhere.
-std::vector<u32> solid_glyph_page(const font_writer_desc_t& d, u32 clear);
 
 // Writes the font `<name>.fnt` and its one page image `page` (RGBA, the
 // desc's scale width x height, named by its first page) into `folder`.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -14,56 +13,27 @@
 
 #include "asset_writers/font_writer.h"
 #include "asset_writers/shader_writer.h"
+#include "block_font.h"
 #include "fs/fs.h"
 #include "gfx/gfx.h"
 #include "memory_device.h"
+#include "picture.h"
 #include "render2d/render2d.h"
 #include "text/font.h"
 
 namespace {
 
-// ---- colours and the picture ----------------------------------------------------------
+// ---- colours ---------------------------------------------------------------------------
 
-u32 rgb(u32 r, u32 g, u32 b) { return color_rgba(r, g, b, 255); }
-const u32 RED = rgb(255, 0, 0), GREEN = rgb(0, 255, 0), BLUE = rgb(0, 0, 255), WHITE = rgb(255, 255, 255),
-          YELLOW = rgb(255, 255, 0);
+static_assert(SCENE_SIZE == PICTURE_SIZE, "the scene is read back as one picture");
+
 const u32 TRANSLUCENT_WHITE = color_rgba(255, 255, 255, 128);
 
 // Channels of two colours may differ by this much (blending rounds differently).
 const i32 TOLERANCE = 2;
 
-bool near(u32 a, u32 b) {
-  for (u32 shift = 0; shift < 24; shift += 8) {
-    if (abs((i32)(a >> shift & 255) - (i32)(b >> shift & 255)) > TOLERANCE) return false;
-  }
-  return true;
-}
-
-std::string describe(u32 c) {
-  char text[32];
-  snprintf(text, sizeof text, "(%u, %u, %u)", c & 255, c >> 8 & 255, c >> 16 & 255);
-  return text;
-}
-
-struct picture_t {
-  std::vector<u32> pixels = std::vector<u32>(SCENE_SIZE * SCENE_SIZE);
-  u32 at(i32 x, i32 y) const { return pixels[(size_t)y * SCENE_SIZE + x]; }
-  bool inked(i32 x, i32 y) const { return (at(x, y) & 255) > 127; }
-};
-
-// Every pixel of [x0, x1) x [y0, y1) is near `want`; names the first that is not.
-void expect_area(const picture_t& p, const char* what, i32 x0, i32 y0, i32 x1, i32 y1, u32 want) {
-  i32 wrong = 0;
-  for (i32 y = y0; y < y1; ++y) {
-    for (i32 x = x0; x < x1; ++x) {
-      if (!near(p.at(x, y), want) && wrong++ == 0) {
-        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << describe(p.at(x, y)) << ", want "
-                      << describe(want);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << what << " in [" << x0 << ", " << x1 << ") x [" << y0 << ", " << y1 << ")";
-}
+// Text ink: a red channel past half.
+bool inked(const picture_t& p, i32 x, i32 y) { return (p.at(x, y) & 255) > 127; }
 
 // ---- assets ---------------------------------------------------------------------------
 
@@ -92,31 +62,15 @@ std::vector<u8> tga_image(u32 width, u32 height, const std::vector<u32>& rgba) {
   return out;
 }
 
-// The block font: each glyph's ink fills its advance, so a line's ink spans
-// exactly its measured width. 'A' is 6 wide, 'i' 2; glyphs sit one pixel
-// apart on the page (text samples a one-texel border around each).
-const i32 GLYPH_HEIGHT = 8;
-
+// The block font, its page as a TGA image.
 void add_font(memory_device_t* dev) {
-  font_writer_desc_t d;
-  d.line_height = 10;
-  d.base = 0;
-  d.scale_width = 32, d.scale_height = 16;
+  font_writer_desc_t d = block_font_desc();
   d.pages = {"scene_0.tga"};
-  d.glyphs = {{'A', 1, 1, 6, GLYPH_HEIGHT, 0, 0, 6, 0},
-              {'i', 9, 1, 2, GLYPH_HEIGHT, 0, 0, 2, 0},
-              {'?', 13, 1, 6, GLYPH_HEIGHT, 0, 0, 6, 0},
-              {' ', 0, 0, 0, 0, 0, 0, 4, 0}};
-  std::vector<u32> page(32 * 16, 0x00FFFFFF);
-  for (const font_writer_glyph_t& g : d.glyphs) {
-    for (u32 y = g.y; y < (u32)g.y + g.height; ++y) {
-      for (u32 x = g.x; x < (u32)g.x + g.width; ++x) page[y * 32 + x] = 0xFFFFFFFF;
-    }
-  }
+  const std::vector<u32> page = solid_glyph_page(d, 0x00FFFFFF);
   std::vector<u8> file;
   ASSERT_TRUE(font_writer_write(d, &file));
   memory_device_add(dev, "fonts/scene.fnt", file.data(), file.size());
-  std::vector<u8> image = tga_image(32, 16, page);
+  std::vector<u8> image = tga_image(d.scale_width, d.scale_height, page);
   memory_device_add(dev, "fonts/scene_0.tga", image.data(), image.size());
 }
 
@@ -184,13 +138,7 @@ u16 quadrant_texture(u16 sampler) {
 render_list_t* s_list;
 
 void frame_hook(render2d_t* r, u32) {
-  camera2d_t cam = {};
-  cam.x = SCENE_SIZE / 2, cam.y = SCENE_SIZE / 2, cam.width = SCENE_SIZE, cam.height = SCENE_SIZE, cam.zoom = 1;
-  camera2d_compute(&cam);
-  view_desc_t v;
-  view_from_camera(&v, &cam, 0);
-  v.clear_flags = GFX_CLEAR_COLOR;
-  v.clear_colour = SCENE_CLEAR;
+  const view_desc_t v = picture_view(SCENE_CLEAR);
   *gfx_scissor(SCISSOR_INDEX) = SCISSOR;
   render2d_set_view(r, &v, 0);
   render_list_sort(s_list);
@@ -204,7 +152,7 @@ std::pair<i32, i32> ink_span(const picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1)
   i32 first = x1, end = x0;
   for (i32 y = y0; y < y1; ++y) {
     for (i32 x = x0; x < x1; ++x) {
-      if (p.inked(x, y)) first = std::min(first, x), end = std::max(end, x + 1);
+      if (inked(p, x, y)) first = std::min(first, x), end = std::max(end, x + 1);
     }
   }
   return first < end ? std::make_pair(first, end) : std::make_pair(0, 0);
@@ -213,15 +161,15 @@ std::pair<i32, i32> ink_span(const picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1)
 void expect_scene(const picture_t& p) {
   const u32 clear = SCENE_CLEAR;
   // Clear: the corners and the gaps between the parts.
-  expect_area(p, "clear", 0, 0, SCENE_SIZE, 4, clear);
-  expect_area(p, "clear", 56, 0, SCENE_SIZE, SCENE_SIZE, clear);
-  expect_area(p, "clear", 0, 58, SCENE_SIZE, SCENE_SIZE, clear);
+  expect_area_near(p, "clear", 0, 0, SCENE_SIZE, 4, clear, TOLERANCE);
+  expect_area_near(p, "clear", 56, 0, SCENE_SIZE, SCENE_SIZE, clear, TOLERANCE);
+  expect_area_near(p, "clear", 0, 58, SCENE_SIZE, SCENE_SIZE, clear, TOLERANCE);
 
   // The textured quad, one texel a pixel.
-  expect_area(p, "texture", 4, 4, 12, 12, RED);
-  expect_area(p, "texture", 12, 4, 20, 12, GREEN);
-  expect_area(p, "texture", 4, 12, 12, 20, BLUE);
-  expect_area(p, "texture", 12, 12, 20, 20, WHITE);
+  expect_area_near(p, "texture", 4, 4, 12, 12, RED, TOLERANCE);
+  expect_area_near(p, "texture", 12, 4, 20, 12, GREEN, TOLERANCE);
+  expect_area_near(p, "texture", 4, 12, 12, 20, BLUE, TOLERANCE);
+  expect_area_near(p, "texture", 12, 12, 20, 20, WHITE, TOLERANCE);
 
   // Alpha blend: white at alpha 128 over red, and over the clear colour.
   const f32 a = 128.0f / 255.0f;
@@ -233,27 +181,27 @@ void expect_scene(const picture_t& p) {
     }
     return out;
   };
-  expect_area(p, "opaque", 24, 4, 32, 20, RED);
-  expect_area(p, "blend over red", 32, 4, 40, 20, blend(WHITE, RED));
-  expect_area(p, "blend over clear", 40, 4, 48, 20, blend(WHITE, clear));
+  expect_area_near(p, "opaque", 24, 4, 32, 20, RED, TOLERANCE);
+  expect_area_near(p, "blend over red", 32, 4, 40, 20, blend(WHITE, RED), TOLERANCE);
+  expect_area_near(p, "blend over clear", 40, 4, 48, 20, blend(WHITE, clear), TOLERANCE);
 
   // Scissor: only the part of the green rectangle inside the scissor rectangle.
-  expect_area(p, "scissored", SCISSOR.left, SCISSOR.top, SCISSOR.right, SCISSOR.bottom, GREEN);
-  expect_area(p, "cut by the scissor", 4, 24, 28, SCISSOR.top, clear);
-  expect_area(p, "cut by the scissor", 4, SCISSOR.bottom, 28, 40, clear);
-  expect_area(p, "cut by the scissor", 4, SCISSOR.top, SCISSOR.left, SCISSOR.bottom, clear);
-  expect_area(p, "cut by the scissor", SCISSOR.right, SCISSOR.top, 28, SCISSOR.bottom, clear);
+  expect_area_near(p, "scissored", SCISSOR.left, SCISSOR.top, SCISSOR.right, SCISSOR.bottom, GREEN, TOLERANCE);
+  expect_area_near(p, "cut by the scissor", 4, 24, 28, SCISSOR.top, clear, TOLERANCE);
+  expect_area_near(p, "cut by the scissor", 4, SCISSOR.bottom, 28, 40, clear, TOLERANCE);
+  expect_area_near(p, "cut by the scissor", 4, SCISSOR.top, SCISSOR.left, SCISSOR.bottom, clear, TOLERANCE);
+  expect_area_near(p, "cut by the scissor", SCISSOR.right, SCISSOR.top, 28, SCISSOR.bottom, clear, TOLERANCE);
 
   // The render target drawn back upright.
-  expect_area(p, "render target", 36, 24, 52, 32, BLUE);
-  expect_area(p, "render target", 36, 32, 52, 40, YELLOW);
+  expect_area_near(p, "render target", 36, 24, 52, 32, BLUE, TOLERANCE);
+  expect_area_near(p, "render target", 36, 32, 52, 40, YELLOW, TOLERANCE);
 
   // Text: "AiA" inks columns [4, 18) of rows [46, 54), each glyph its whole cell.
   const i32 top = 46;
-  EXPECT_EQ(ink_span(p, 0, top, 32, top + GLYPH_HEIGHT), std::make_pair(4, 4 + 6 + 2 + 6));
+  EXPECT_EQ(ink_span(p, 0, top, 32, top + BLOCK_GLYPH_HEIGHT), std::make_pair(4, 4 + 6 + 2 + 6));
   EXPECT_EQ(ink_span(p, 0, 42, 32, top), std::make_pair(0, 0)) << "ink above the line";
-  EXPECT_EQ(ink_span(p, 0, top + GLYPH_HEIGHT, 32, 58), std::make_pair(0, 0)) << "ink below the line";
-  expect_area(p, "text", 4, top, 18, top + GLYPH_HEIGHT, WHITE);
+  EXPECT_EQ(ink_span(p, 0, top + BLOCK_GLYPH_HEIGHT, 32, 58), std::make_pair(0, 0)) << "ink below the line";
+  expect_area_near(p, "text", 4, top, 18, top + BLOCK_GLYPH_HEIGHT, WHITE, TOLERANCE);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,22 +30,9 @@
 #include "video/video.h"
 #include "video/video_mpeg.h"
 #include "video_test_clock.h"
+#include "video_test_colours.h"
 
 namespace {
-
-// ---- the generated files' colours -------------------------------------------------------
-
-struct yuv_t {
-  i32 y, cb, cr;
-};
-
-// Half a second each, as make_test_videos.sh draws them.
-const yuv_t k_colours[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
-
-yuv_t colour_at(f64 time) {
-  i32 segment = (i32)((time + 0.005) / 0.5);
-  return k_colours[segment < 0 ? 0 : segment > 3 ? 3 : segment];
-}
 
 class VideoMpegTest : public ::testing::Test {
  protected:
@@ -120,12 +108,7 @@ class VideoMpegTest : public ::testing::Test {
     return {found[VIDEO_MPEG_Y], found[VIDEO_MPEG_CB], found[VIDEO_MPEG_CR]};
   }
 
-  void expect_colour(f64 time) {
-    yuv_t want = colour_at(time), got = uploaded_colour();
-    EXPECT_NEAR(got.y, want.y, 4) << "at " << time;
-    EXPECT_NEAR(got.cb, want.cb, 4) << "at " << time;
-    EXPECT_NEAR(got.cr, want.cr, 4) << "at " << time;
-  }
+  void expect_colour(f64 time) { expect_near_colour(uploaded_colour(), colour_at(time), "at " + std::to_string(time)); }
 
   // Updates until the shown picture's time satisfies `condition`.
   bool update_until(const std::function<bool(f32)>& condition) {

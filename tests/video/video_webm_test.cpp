@@ -32,22 +32,11 @@
 #include "video/video.h"
 #include "video/webm_player.h"
 #include "video/webm_segment.h"
+#include "video_test_colours.h"
 
 namespace {
 
 // ---- the generated files ----------------------------------------------------------------
-
-struct yuv_t {
-  i32 y, cb, cr;
-};
-
-// Half a second each, as make_test_videos.sh draws them.
-const yuv_t k_colours[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
-
-yuv_t colour_at(f64 time) {
-  i32 segment = (i32)((time + 0.005) / 0.5);
-  return k_colours[segment < 0 ? 0 : segment > 3 ? 3 : segment];
-}
 
 std::vector<u8> host_bytes(const std::string& path) {
   std::string text = host_file_text(path);
@@ -119,12 +108,6 @@ void on_samples(webm_t*, webm_samples_t* block, void* user) {
   auto* c = (capture_t*)user;
   c->blocks.push_back(*block);
   c->frames += block->count;
-}
-
-void expect_near_colour(const yuv_t& got, const yuv_t& want, const std::string& where) {
-  EXPECT_NEAR(got.y, want.y, 4) << where;
-  EXPECT_NEAR(got.cb, want.cb, 4) << where;
-  EXPECT_NEAR(got.cr, want.cr, 4) << where;
 }
 
 class WebmTest : public ::testing::Test {

@@ -94,7 +94,8 @@ void record_text(u32 tick) {
   style.align_x = 1;
   style.max_glyphs = (tick / 3) % 90;
   style.snap = 1;
-  if (style.font) text_draw_push(render_queue_get(QUEUE_TEXT), MATERIAL_ALPHA, 10, &style);
+  render_list_t* list = render_queue_get(QUEUE_TEXT);
+  if (style.font && list) text_draw_push(list, MATERIAL_ALPHA, 10, &style);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include "game_state.h"
 #include "gfx/gfx.h"
 #include "render2d/batch.h"
+#include "render2d/draw_values.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
 #include "render2d/sprite_file.h"
 
 namespace {
 
-const f32 DEG_TO_RAD = 0.017453292f;
 const f32 TWO_PI = 6.2831853f;
 
 // The colour texture of target k, or GFX_NONE for the window or a target that is not there.
@@ -50,7 +50,7 @@ void draw_sprite_tex2(u32 queue, const sprite_t* sprite, u16 texture1, u16 mater
   render_list_t* list = render_queue_get(queue);
   if (!list || !sprite) return;
   sprite_draw_push_tex2(list, material, depth, sprite, texture1, {x, y}, {pivot_x, pivot_y}, {scale_x, scale_y},
-                        -(angle * DEG_TO_RAD), flip_x, flip_y, 0.0f, colour);
+                        -deg_to_rad(angle), flip_x, flip_y, 0.0f, colour);
 }
 
 void draw_sprite_region(u32 queue, const sprite_t* sprite, u16 material, u16 depth, f32 x, f32 y, f32 pivot_x,
@@ -67,7 +67,7 @@ void draw_sprite_region(u32 queue, const sprite_t* sprite, u16 material, u16 dep
   c->pivot_offset = {pivot_x, pivot_y};
   c->quad_size = size;
   c->scale = {scale_x, scale_y};
-  c->angle = -(angle * DEG_TO_RAD);
+  c->angle = -deg_to_rad(angle);
   c->atlas_position = {(f32)(sprite->x - sprite->origin_x) + start.x, (f32)(sprite->y - sprite->origin_y) + start.y};
   c->rect_size = size;
   c->atlas_size = {(f32)sprite->atlas_width, (f32)sprite->atlas_height};

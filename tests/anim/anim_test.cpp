@@ -66,6 +66,12 @@ const char* const k_zero_length = R"({
   "sprites": [{"sprite": "run_0", "duration": 5, "tags": [{"name": "x", "start": 0, "end": 4}]}]
 })";
 
+// A length far beyond its one frame: searches stop where the frames end.
+const char* const k_overlong = R"({
+  "meta": {"fps": 60, "total_frames": 2000000000},
+  "sprites": [{"sprite": "run_0", "duration": 5, "tags": [{"name": "x", "start": 3, "end": 9}]}]
+})";
+
 // Seventeen tags on one frame and a display name of 70 characters.
 std::string crowded_text() {
   std::string tags;
@@ -214,11 +220,14 @@ TEST_F(AnimTest, LengthsFrameStartsAndSearches) {
   write("anims/walk.json", k_walk);
   write("anims/slow.json", k_slow);
   write("anims/zero_length.json", k_zero_length);
+  write("anims/overlong.json", k_overlong);
   ASSERT_NE(anims_init(), nullptr);
   i32 walk = anim_find("walk"), slow = anim_find("slow"), zero = anim_find("zero_length");
+  i32 overlong = anim_find("overlong");
   ASSERT_GE(walk, 0);
   ASSERT_GE(slow, 0);
   ASSERT_GE(zero, 0);
+  ASSERT_GE(overlong, 0);
 
   const anim_t& w = anims_library()->anims[walk];
   EXPECT_STREQ(w.name, "walk");
@@ -248,7 +257,7 @@ TEST_F(AnimTest, LengthsFrameStartsAndSearches) {
     const char* name;
     i32 first;
   } tags[] = {{walk, "step", 0}, {walk, "hit", 17}, {walk, "box", -1}, {walk, "none", -1},
-              {slow, "mid", 4}, {zero, "x", -1}};
+              {slow, "mid", 4}, {zero, "x", -1}, {overlong, "x", 3}, {overlong, "y", -1}};
   for (const tag_case_t& c : tags) EXPECT_EQ(anim_find_tag(c.anim, c.name), c.first) << c.name;
 
   EXPECT_EQ(anim_find_anchor(walk, 1, "foot"), (u64)1 | (u64)2 << 32);

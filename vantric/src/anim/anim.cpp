@@ -402,7 +402,8 @@ i32 anim_find_tag(i32 anim, const char* name) {
   for (i64 t = 0; t < length && t <= INT32_MAX; ++t) {
     i64 local;
     const anim_frame_t* frame = anim_frame_at(anim, t, &local);
-    if (!frame) continue;
+    // Own ticks only grow with t: once past the last frame, every later tick is too.
+    if (!frame) break;
     for (u16 i = 0; i < frame->tag_count; ++i) {
       if (anim_marker_active(frame->tags[i], local) && strcmp(frame->tags[i].name, name) == 0) return (i32)t;
     }

@@ -166,5 +166,6 @@ u64 anim_find_anchor(i32 anim, i64 t, const char* name);
 i32* anim_find_region(i32 out[4], i32 anim, i64 t, i32 n);
 
 // The first tick (60 per second) below the length at which a tag named `name`
-// is active, or -1. Steps through every tick of the animation.
+// is active, or -1. Steps through the ticks of the animation, stopping at the
+// end of its last frame.
 i32 anim_find_tag(i32 anim, const char* name);

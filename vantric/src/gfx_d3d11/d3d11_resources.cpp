@@ -6,8 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <mutex>
-
 #include "gfx_d3d11/d3d11_state.h"
 #include "gfx_d3d_common/d3d_common.h"
 
@@ -219,23 +217,13 @@ void d3d11_destroy_vertex_layout(u16 handle) {
 
 // ---- programs -------------------------------------------------------------------------
 
-// Publishes the program's constant-buffer layout: per slot the vertex
-// shader's if it reads the slot, else the pixel shader's, else all zero.
 void d3d11_create_program(u16 handle, u16 vertex_shader, u16 pixel_shader) {
   d3d11_state_t* st = d3d11_state();
   st->programs[handle] = {vertex_shader, pixel_shader};
   const d3d11_vertex_shader_t* vs = vertex_shader < GFX_MAX_VERTEX_SHADERS ? &st->vertex_shaders[vertex_shader] : nullptr;
   const d3d11_pixel_shader_t* ps = pixel_shader < GFX_MAX_PIXEL_SHADERS ? &st->pixel_shaders[pixel_shader] : nullptr;
-  gfx_program_info_t info = {};
-  for (u32 slot = 0; slot < GFX_CBUFFER_SLOTS; ++slot) {
-    if (vs && (vs->used_slots >> slot & 1)) {
-      info.slots[slot] = vs->slots[slot];
-    } else if (ps && (ps->used_slots >> slot & 1)) {
-      info.slots[slot] = ps->slots[slot];
-    }
-  }
-  std::lock_guard<std::mutex> lock(s_gfx->record_lock);
-  s_gfx->programs[handle] = info;
+  d3d_publish_program_info(handle, vs ? vs->used_slots : 0, vs ? vs->slots : nullptr, ps ? ps->used_slots : 0,
+                           ps ? ps->slots : nullptr);
 }
 
 void d3d11_destroy_program(u16 handle) { d3d11_state()->programs[handle] = {GFX_NONE, GFX_NONE}; }

@@ -9,8 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <mutex>
-
 #include "core/log.h"
 #include "gfx_d3d12/d3d12_state.h"
 #include "gfx_d3d_common/d3d_common.h"
@@ -214,16 +212,8 @@ void dx12_create_program(u16 handle, u16 vertex_shader, u16 pixel_shader) {
   st->programs[handle] = {vertex_shader, pixel_shader};
   const dx12_shader_t* vs = vertex_shader < GFX_MAX_VERTEX_SHADERS ? &st->vertex_shaders[vertex_shader] : nullptr;
   const dx12_shader_t* ps = pixel_shader < GFX_MAX_PIXEL_SHADERS ? &st->pixel_shaders[pixel_shader] : nullptr;
-  gfx_program_info_t info = {};
-  for (u32 slot = 0; slot < GFX_CBUFFER_SLOTS; ++slot) {
-    if (vs && (vs->used_slots >> slot & 1)) {
-      info.slots[slot] = vs->slots[slot];
-    } else if (ps && (ps->used_slots >> slot & 1)) {
-      info.slots[slot] = ps->slots[slot];
-    }
-  }
-  std::lock_guard<std::mutex> lock(s_gfx->record_lock);
-  s_gfx->programs[handle] = info;
+  d3d_publish_program_info(handle, vs ? vs->used_slots : 0, vs ? vs->slots : nullptr, ps ? ps->used_slots : 0,
+                           ps ? ps->slots : nullptr);
 }
 
 void dx12_destroy_program(u16 handle) { s_gfx_dx12->programs[handle] = {GFX_NONE, GFX_NONE}; }

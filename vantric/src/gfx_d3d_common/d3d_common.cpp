@@ -5,6 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <mutex>
+
+#include "gfx/gfx_context.h"
+
 // ---- a backend without a device ----------------------------------------------------
 
 static void d3d_ignore() {}
@@ -88,6 +92,20 @@ u8 d3d_uniform_type_code(const char* type_name) {
     if (type_name && strcmp(type_name, NAMES[i]) == 0) return i;
   }
   return GFX_UNIFORM_OTHER;
+}
+
+void d3d_publish_program_info(u16 handle, u8 vs_used, const gfx_cbuffer_layout_t* vs_slots, u8 ps_used,
+                              const gfx_cbuffer_layout_t* ps_slots) {
+  gfx_program_info_t info = {};
+  for (u32 slot = 0; slot < GFX_CBUFFER_SLOTS; ++slot) {
+    if (vs_used >> slot & 1) {
+      info.slots[slot] = vs_slots[slot];
+    } else if (ps_used >> slot & 1) {
+      info.slots[slot] = ps_slots[slot];
+    }
+  }
+  std::lock_guard<std::mutex> lock(s_gfx->record_lock);
+  s_gfx->programs[handle] = info;
 }
 
 // ---- code tables ----------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // What the Direct3D 11 and Direct3D 12 backends share: the HLSL compiler
 // (D3DCompile, at run time), the reading of a shader's constant buffers by
-// reflection, the stub shader that validates a vertex layout, and the tables
-// that turn the front end's packed codes (gfx_backend.h) into Direct3D values.
+// reflection and the publishing of a program's constant-buffer layout, the
+// stub shader that validates a vertex layout, and the tables that turn the
+// front end's packed codes (gfx_backend.h) into Direct3D values.
 //
 //     ID3DBlob* code = d3d_compile_hlsl(source, size - 1, D3D_SHADER_VERTEX, true);
 //     d3d_reflect_constant_buffers(reflection, &used_mask, layouts);
@@ -52,6 +53,12 @@ bool d3d_layout_stub_source(const gfx_vertex_layout_desc_t* desc, char* out, u32
 
 // The reflection type code of an HLSL type name: "float" to "float4x4", else other.
 u8 d3d_uniform_type_code(const char* type_name);
+
+// Publishes program `handle`'s constant-buffer layout to the front end, under
+// its record lock: per slot the vertex shader's layout when it reads the slot,
+// else the pixel shader's, else all zero. A missing shader passes mask 0.
+void d3d_publish_program_info(u16 handle, u8 vs_used, const gfx_cbuffer_layout_t* vs_slots, u8 ps_used,
+                              const gfx_cbuffer_layout_t* ps_slots);
 
 // Reads every constant buffer of a shader through its reflection interface
 // (ID3D11ShaderReflection or ID3D12ShaderReflection, whose calls are alike):

@@ -19,8 +19,9 @@
 // and IMGUI_IMPL_INDEX_BYTES, and its clip rectangles the scissor rectangles
 // after first_scissor; what lies past either limit is dropped for that frame
 // (logged): the command lists from the first that does not fit, the commands
-// from the first clip rectangle without a scissor rectangle. Gamepad buttons Dear ImGui's navigation has no input
-// for (start, back, L2, R2, the stick clicks and the right stick) are not fed.
+// from the first clip rectangle without a scissor rectangle. Gamepad buttons
+// Dear ImGui's navigation has no input for (start, back, L2, R2, the stick
+// clicks and the right stick) are not fed.
 // Main thread only.
 #pragma once
 

@@ -68,10 +68,10 @@ u64 platform_query(u32 selector) {
     case PLATFORM_QUERY_PHYSICAL_MEMORY:
       return platform_physical_memory();
     case PLATFORM_QUERY_SHOW_CURSOR:
-      if (SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE) SDL_ShowCursor(SDL_ENABLE);
+      platform_show_cursor(1);
       return 0;
     case PLATFORM_QUERY_HIDE_CURSOR:
-      if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) SDL_ShowCursor(SDL_DISABLE);
+      platform_show_cursor(0);
       return 0;
     case PLATFORM_QUERY_LOCK_CURSOR:
       p->cursor_lock = 1;

@@ -44,7 +44,6 @@ void commit(render_batch_t* b, u32 vertices, u32 indices) {
   b->pending.index_count += indices;
 }
 
-// Copies n vertices and indexes them as the fan (0 1 2), (0 2 3), ...
 // Twice the signed area of the polygon: positive when its vertices run
 // clockwise on the y-down screen, the winding of every sprite quad.
 f32 winding_area(const vertex2d_t* v, i32 n) {

@@ -23,7 +23,7 @@ void element_defaults(ui_ctx_t* ctx, ui_element_t* e, const char* name, u32 kind
   memset(e, 0, sizeof *e);
   if (name) {
     strncpy(e->name, name, UI_NAME_CAPACITY - 1);
-    e->hash = hash_bytes(0, name, (u32)strlen(name));
+    e->hash = hash_name(name);
   }
   e->kind = kind;
   e->flags = UI_FLAGS_DEFAULT;
@@ -130,7 +130,9 @@ void ui_end(ui_ctx_t* ctx) {
     const f32 w = (e->flags & UI_FLAG_RELATIVE_WIDTH) ? e->size.x * p->size.x : e->size.x;
     const f32 h = (e->flags & UI_FLAG_RELATIVE_HEIGHT) ? e->size.y * p->size.y : e->size.y;
     e->size = {w, h};
-    if (e->flags & UI_FLAG_LAYER_OFFSET) e->layer += p->layer;
+    // Layers from scripts may sit near the i32 limits: the sum wraps, as the
+    // layer's u32 form does, instead of overflowing.
+    if (e->flags & UI_FLAG_LAYER_OFFSET) e->layer = (i32)((u32)e->layer + (u32)p->layer);
     e->flags &= ~(UI_FLAG_RELATIVE_WIDTH | UI_FLAG_RELATIVE_HEIGHT | UI_FLAG_LAYER_OFFSET);
     if (!(e->flags & UI_FLAG_OWN_RENDER_QUEUE)) e->render_queue = p->render_queue;
 

@@ -12,8 +12,6 @@ namespace {
 
 i64 now_ms() { return (i64)(platform_clock() * 1000.0); }
 
-u32 name_id(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }
-
 void copy_name(char* out, const char* name) {
   strncpy(out, name, UI_ENTRY_NAME_CAPACITY - 1);
   out[UI_ENTRY_NAME_CAPACITY - 1] = 0;
@@ -115,7 +113,7 @@ void ui_image_cache_free(ui_image_cache_t* cache) {
 
 u32 ui_image_find(ui_image_cache_t* cache, const char* name, sprite_t** out) {
   if (!cache || !name) return 0;
-  const u32 id = name_id(name);
+  const u32 id = hash_name(name);
   const u32 index = ui_key_find(cache->keys, cache->values, cache->key_capacity, id);
   if (index != UI_ENTRY_NONE) {
     ui_image_entry_t* e = &cache->entries[index];
@@ -230,7 +228,7 @@ void ui_video_cache_free(ui_video_cache_t* cache) {
 
 u32 ui_video_find(ui_video_cache_t* cache, const char* name, video_t** out) {
   if (!cache || !name) return 0;
-  const u32 id = name_id(name);
+  const u32 id = hash_name(name);
   const u32 index = ui_key_find(cache->keys, cache->values, cache->key_capacity, id);
   if (index != UI_ENTRY_NONE) {
     const ui_video_entry_t* e = &cache->entries[index];

@@ -14,14 +14,14 @@ namespace {
 
 // The four corners of a whole element: top-left, top-right, bottom-left, bottom-right.
 constexpr vec2 UNIT_CORNERS[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+// The two triangles of a quad over those corners.
+constexpr u16 QUAD_INDICES[6] = {0, 1, 2, 1, 3, 2};
 
 template <typename C>
 C* push_command(render_list_t* list, render_cmd_fn executor, u32 depth, i32 material, u32 texture) {
   if (!list) return nullptr;
   return (C*)render_list_push(list, executor, render_cmd_size<C>(), render_key_make(depth, (u32)material, texture, 0));
 }
-
-i32 default_material(const ui_ctx_t* ctx) { return ui_material_find(ctx, "sprite_premultiply"); }
 
 // Pushes the element of a constructor with its draw callback.
 void push_kind(ui_ctx_t* ctx, u32 kind, ui_draw_fn draw) {
@@ -58,6 +58,8 @@ i32 ui_material_find(const ui_ctx_t* ctx, const char* name) {
   return m ? (i32)m->index : -1;
 }
 
+i32 ui_default_material(const ui_ctx_t* ctx) { return ui_material_find(ctx, "sprite_premultiply"); }
+
 void* ui_kind_data(ui_ctx_t* ctx, u32 size) {
   if (ctx->current < 0 || ctx->current >= (i32)ctx->capacity) return nullptr;
   ui_element_t* e = ui_current(ctx);
@@ -86,10 +88,9 @@ vertex2d_t* ui_batch_vertices(render_batch_t* b) {
 }
 
 void ui_batch_commit_quads(render_batch_t* b, u32 quads) {
-  static const u16 QUAD[6] = {0, 1, 2, 1, 3, 2};
   u16* out = (u16*)b->index_blob->data + b->index_count;
   for (u32 q = 0; q < quads; ++q) {
-    for (int i = 0; i < 6; ++i) *out++ = (u16)(b->vertex_count + QUAD[i]);
+    for (u16 index : QUAD_INDICES) *out++ = (u16)(b->vertex_count + index);
     b->vertex_count += 4;
   }
   b->index_count += (i32)(6 * quads);
@@ -117,7 +118,7 @@ ui_quad_data_t* quad_begin(ui_ctx_t* ctx) {
   if (!d) return nullptr;
   d->texture = 0;
   d->texture2 = GFX_NONE;
-  d->material = default_material(ctx);
+  d->material = ui_default_material(ctx);
   return d;
 }
 
@@ -184,8 +185,7 @@ void ui_quad_exec(render_batch_t* b, const void* payload) {
     const vec2 p = ui_place(m, scaled[i].x, scaled[i].y);
     quad[i] = {p.x, p.y, 1, k.u, k.v, ui_color_mul(k.colour, c->at.color)};
   }
-  static const u16 QUAD[6] = {0, 1, 2, 1, 3, 2};
-  if (!ui_batch_emit(b, quad, 4, QUAD, 6)) return;
+  if (!ui_batch_emit(b, quad, 4, QUAD_INDICES, 6)) return;
 
   const f32 t = c->border_thickness;
   if ((c->border_color >> 24) == 0 || !(t > 0)) return;
@@ -226,7 +226,7 @@ void ui_sprite(ui_ctx_t* ctx, const sprite_t* sprite) {
   auto* d = (ui_sprite_data_t*)ui_kind_data(ctx, sizeof(ui_sprite_data_t));
   if (!d) return;
   d->sprite = *sprite;
-  d->material = default_material(ctx);
+  d->material = ui_default_material(ctx);
   d->sampler = GFX_NONE;
   set_absolute_size(ctx, {(f32)sprite->source_width, (f32)sprite->source_height});
 }
@@ -246,7 +246,7 @@ void ui_sprite_draw(ui_ctx_t*, const ui_transform_t* t) {
   p.atlas_position = {(f32)s.x, (f32)s.y};
   p.rect_size = {(f32)s.width, (f32)s.height};
   if (d->flags & UI_SPRITE_CROP) {
-    p.atlas_position = {(f32)(s.x + d->crop[0]), (f32)(s.y + d->crop[1])};
+    p.atlas_position = {(f32)((i64)s.x + d->crop[0]), (f32)((i64)s.y + d->crop[1])};  // crops come from scripts
     p.rect_size = {(f32)d->crop[2], (f32)d->crop[3]};
   }
   p.atlas_size = {(f32)s.atlas_width, (f32)s.atlas_height};
@@ -283,7 +283,7 @@ void ui_three_slice(ui_ctx_t* ctx, const sprite_t* sprite, i32 left_cut, i32 rig
   if (!d) return;
   const f32 aw = (f32)sprite->atlas_width, ah = (f32)sprite->atlas_height, x = (f32)sprite->x;
   d->texture = sprite->texture;
-  d->material = default_material(ctx);
+  d->material = ui_default_material(ctx);
   d->sprite_height = (f32)sprite->height;
   const f32 u[4] = {x / aw, (x + (f32)left_cut) / aw, (x + (f32)right_cut) / aw, (x + (f32)sprite->width) / aw};
   memcpy(d->u, u, sizeof u);
@@ -301,7 +301,7 @@ void ui_nine_slice(ui_ctx_t* ctx, const sprite_t* sprite, i32 left_cut, i32 righ
   const f32 aw = (f32)sprite->atlas_width, ah = (f32)sprite->atlas_height;
   const f32 x = (f32)sprite->x, y = (f32)sprite->y;
   d->texture = sprite->texture;
-  d->material = default_material(ctx);
+  d->material = ui_default_material(ctx);
   d->sprite_size = {(f32)sprite->width, (f32)sprite->height};
   const f32 u[4] = {x / aw, (x + (f32)left_cut) / aw, (x + (f32)right_cut) / aw, (x + (f32)sprite->width) / aw};
   const f32 v[4] = {y / ah, (y + (f32)top_cut) / ah, (y + (f32)bottom_cut) / ah, (y + (f32)sprite->height) / ah};
@@ -418,6 +418,5 @@ void ui_canvas_exec(render_batch_t* b, const void* payload) {
     const vec2 p = ui_place(m, k.x * c->at.size.x, k.y * c->at.size.y);
     v[i] = {p.x, p.y, 1, k.x, k.y, c->at.color};
   }
-  static const u16 QUAD[6] = {0, 1, 2, 1, 3, 2};
-  ui_batch_emit(b, v, 4, QUAD, 6);
+  render2d_emit_quad(b, v);
 }

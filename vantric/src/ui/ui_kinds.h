@@ -223,6 +223,10 @@ void ui_nine_slice_exec(render_batch_t* batch, const void* payload);
 
 // ---- shared by the kinds' sources -------------------------------------------------------
 
+// The material every constructor but the canvas's and the video's starts with:
+// "sprite_premultiply" (ui_material_find).
+i32 ui_default_material(const ui_ctx_t* ctx);
+
 // The kind data of the current element, taken from the area on first use;
 // null when the element was refused or the area is full.
 void* ui_kind_data(ui_ctx_t* ctx, u32 size);

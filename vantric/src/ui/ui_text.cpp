@@ -43,7 +43,7 @@ void ui_text_v(ui_ctx_t* ctx, i32 font_slot, const char* format, va_list args) {
   if (!d) return;
   vsnprintf(d->text, length + 1, format, args);
   d->shadow_color = 0xFF000000;
-  d->material = ui_material_find(ctx, "sprite_premultiply");
+  d->material = ui_default_material(ctx);
   d->font = ctx->renderer && font_slot >= 0 && font_slot < (i32)RENDER_FONT_SLOTS ? font_get(ctx->renderer, (u32)font_slot)
                                                                                   : nullptr;
   d->length = length;

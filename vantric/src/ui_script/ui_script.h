@@ -114,8 +114,9 @@ void ui_document_hide(ui_document_t* document);
 
 // Runs the text chunk at `path` with the `argument_count` values on top of the
 // stack as its arguments: 0 with its first result in their place, -1 with
-// Lua's message in their place; -1 with the stack untouched when the world
-// has no state or the file cannot be read.
+// Lua's message in their place when the chunk failed; -1 with Lua's message
+// on top of them when Lua refused the chunk, and with the stack untouched
+// when the world has no state or the file cannot be read.
 i32 ui_script_run(ui_world_t* world, const char* path, i32 argument_count);
 
 // The callbacks every scripted document gets.

@@ -42,6 +42,9 @@ void ui_lua_register_ctx(lua_State* L);
 void ui_lua_register_media(lua_State* L);
 // Destroys the videos scripts made and did not destroy (before the state closes).
 void ui_lua_release_media(lua_State* L);
+// Clears `video` from the video elements of every document of the world on
+// `L`, before the video is destroyed.
+void ui_lua_forget_video(lua_State* L, video_t* video);
 
 // Pushes a new userdata of the type `type` holding `pointer`.
 void ui_lua_push_pointer(lua_State* L, const char* type, void* pointer);

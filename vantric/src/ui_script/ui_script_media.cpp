@@ -7,6 +7,7 @@
 // never hand one kind of handle (or a made-up value) to another kind's code.
 // Failures keep the handles' own null values: a sound that did not load holds
 // 65535, a voice 0, a video null; every function accepts them.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -33,6 +34,17 @@ void push_voice(lua_State* L, u32 voice) {
 
 mixer::engine* engine() { return s_audio ? s_audio->engine : nullptr; }
 
+// Times scripts pass on to the mixer and the video players, which turn them
+// into sample and timestamp counts: a value that is not finite, or so large
+// that those counts would overflow, is an argument error.
+constexpr lua_Number MAX_SECONDS = 1e9;
+
+f32 check_seconds(lua_State* L, int index) {
+  const lua_Number seconds = luaL_checknumber(L, index);
+  luaL_argcheck(L, isfinite(seconds) && fabs(seconds) <= MAX_SECONDS, index, "time out of range");
+  return (f32)seconds;
+}
+
 // ---- sound ----------------------------------------------------------------------------------
 
 int sound_create_sample(lua_State* L) {
@@ -51,11 +63,16 @@ int sound_destroy_sample(lua_State* L) {
   return 0;
 }
 
+// A gain far above any real use that keeps the mix finite: an infinite or NaN
+// volume would turn every mixed sample into NaN.
+constexpr lua_Number MAX_VOLUME = 1000;
+
 int sound_play_sample(lua_State* L) {
   const u16 id = check_sound(L, 1);
-  const f32 volume = (f32)luaL_optnumber(L, 2, 1);
+  const lua_Number volume = luaL_optnumber(L, 2, 1);
+  luaL_argcheck(L, isfinite(volume) && fabs(volume) <= MAX_VOLUME, 2, "volume out of range");
   const u8 loop = lua_type(L, 3) == LUA_TBOOLEAN && lua_toboolean(L, 3);
-  push_voice(L, s_audio ? audio_play(id, volume, 0, 1, loop) : 0);
+  push_voice(L, s_audio ? audio_play(id, (f32)volume, 0, 1, loop) : 0);
   return 1;
 }
 
@@ -85,7 +102,7 @@ int sound_stop(lua_State* L) {
 
 int sound_seek(lua_State* L) {
   const u32 voice = check_voice(L, 1);
-  const f32 seconds = (f32)luaL_checknumber(L, 2);
+  const f32 seconds = check_seconds(L, 2);
   if (engine()) engine()->seek(voice, (double)seconds);
   return 0;
 }
@@ -159,7 +176,8 @@ int video_create_fn(lua_State* L) {
   video_t* video = nullptr;
   for (const char* extension : VIDEO_EXTENSIONS) {
     char path[VIDEO_PATH_CAPACITY];
-    snprintf(path, sizeof path, "%s%s", filename, extension);
+    // A name too long for the buffer is refused rather than cut to another path.
+    if ((size_t)snprintf(path, sizeof path, "%s%s", filename, extension) >= sizeof path) continue;
     const video_desc_t desc = {path, (u8)loop, (u8)autostart, volume};
     video = video_create(&desc);
     if (video) break;
@@ -169,11 +187,13 @@ int video_create_fn(lua_State* L) {
   return 1;
 }
 
-// Only videos made by video.create are destroyed here; the userdata forgets
-// the video, so later calls see the null video.
+// Only videos made by video.create are destroyed here; the userdata and the
+// elements showing the video forget it, so later calls see the null video
+// and a frame built before the destroy draws nothing in its place.
 int video_destroy_fn(lua_State* L) {
   auto* handle = (ui_lua_video_t*)luaL_checkudata(L, 1, UI_VIDEO_TYPE);
   if (!handle->owned || !handle->video) return 0;
+  ui_lua_forget_video(L, handle->video);
   handle->video->ops.destroy(handle->video);
   handle->video = nullptr;
   set_owned(L, 1, false);
@@ -182,14 +202,14 @@ int video_destroy_fn(lua_State* L) {
 
 int video_update_fn(lua_State* L) {
   video_t* video = ui_lua_check_video(L, 1);
-  const f32 dt = (f32)luaL_checknumber(L, 2);
+  const f32 dt = check_seconds(L, 2);
   if (video) video->ops.update(video, dt);
   return 0;
 }
 
 int video_seek_fn(lua_State* L) {
   video_t* video = ui_lua_check_video(L, 1);
-  const f32 seconds = (f32)luaL_checknumber(L, 2);
+  const f32 seconds = check_seconds(L, 2);
   if (video) video->ops.seek(video, seconds);
   return 0;
 }

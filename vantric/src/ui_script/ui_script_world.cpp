@@ -8,19 +8,20 @@
 // filename = script path}. Callbacks work at the base of the current Lua call
 // frame: they empty its stack before and after, so they may run at top level
 // or from inside a Lua function of this module (which then returns nothing).
+#include <math.h>
 #include <string.h>
 
 #include "core/allocator.h"
 #include "core/hash.h"
 #include "core/log.h"
 #include "core/str.h"
-#include "fs/fs.h"
 #include "input/input.h"
 #include "opt/locale/locale.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
 #include "script/script.h"
 #include "ui/ui.h"
+#include "ui/ui_kinds.h"
 #include "ui_script/ui_script.h"
 #include "ui_script/ui_script_lua.h"
 
@@ -462,6 +463,23 @@ i32 ui_lua_find_font(render2d_t* renderer, const char* name) {
   return -1;
 }
 
+// Every element below a context's count holds kind data of this frame (ui_begin
+// resets both), so the elements that draw after ui_end are all visited.
+void ui_lua_forget_video(lua_State* L, video_t* video) {
+  lua_getfield(L, LUA_REGISTRYINDEX, WORLD_FIELD);
+  auto* held = (ui_world_t**)luaL_testudata(L, -1, UI_WORLD_TYPE);
+  lua_pop(L, 1);
+  if (!held || !video) return;
+  const ui_world_t* world = *held;
+  for (u32 d = 0; d < world->document_count; ++d) {
+    const ui_ctx_t* ctx = world->documents[d]->ui;
+    for (u32 i = 0; i < ctx->count; ++i) {
+      auto* data = (ui_video_data_t*)ctx->elements[i].data;
+      if (ctx->elements[i].kind == UI_KIND_VIDEO3 && data && data->video == video) data->video = nullptr;
+    }
+  }
+}
+
 // ---- documents ------------------------------------------------------------------------------
 
 ui_document_t* ui_document_create(const ui_document_desc_t* desc) {
@@ -532,19 +550,9 @@ void ui_document_hide(ui_document_t* document) {
 i32 ui_script_run(ui_world_t* world, const char* path, i32 argument_count) {
   if (!world || !path || !world->lua) return -1;
   lua_State* L = world->lua;
-  u64 size = 0;
-  char* bytes = (char*)fs_read_file(path, nullptr, &size);
-  if (!bytes) return -1;
-  // Text only: Lua does not verify precompiled chunks.
-  const int loaded = luaL_loadbufferx(L, bytes, (size_t)size, path, "t");
-  if (loaded != LUA_OK) {
-    allocator_free(nullptr, bytes);
-    return -1;  // Lua's message is on the stack
-  }
+  if (!script_load_chunk(L, path)) return -1;  // Lua's message is on the stack when it refused the chunk
   lua_insert(L, -1 - argument_count);
-  const int status = lua_pcall(L, argument_count, 1, 0);
-  allocator_free(nullptr, bytes);
-  return status == LUA_OK ? 0 : -1;
+  return lua_pcall(L, argument_count, 1, 0) == LUA_OK ? 0 : -1;
 }
 
 void ui_script_update(ui_world_t*, ui_document_t* document, f32 dt) {
@@ -649,6 +657,7 @@ void ui_world_destroy(ui_world_t* world) {
   if (world->lua) {
     ui_lua_release_media(world->lua);
     lua_close(world->lua);
+    world->lua = nullptr;  // documents' on_destroy hooks run after this
   }
   for (u32 i = 0; i < world->document_count; ++i) ui_document_destroy(world->documents[i]);
   if (world->image_cache.entries) ui_image_cache_free(&world->image_cache);
@@ -706,6 +715,14 @@ void ui_world_mouse_event(ui_world_t* world, const char* type, const ui_mouse_ev
 
 namespace {
 
+// x minus the whole pixels of an element's corner. Corners follow what
+// scripts set, so a corner beyond the i32 range (or NaN) saturates instead of
+// overflowing the conversion.
+i32 offset_from(i32 x, f32 corner) {
+  const f64 d = (f64)x - trunc((f64)corner);
+  return !(d == d) ? 0 : d <= (f64)INT32_MIN ? INT32_MIN : d >= (f64)INT32_MAX ? INT32_MAX : (i32)d;
+}
+
 void pointer_event(ui_world_t* world, const char* type, i32 x, i32 y, u32 button, u32 buttons) {
   const u64 point = (u64)(u32)x | (u64)(u32)y << 32;
   for (u32 i = 0; i < world->document_count; ++i) {
@@ -719,8 +736,8 @@ void pointer_event(ui_world_t* world, const char* type, i32 x, i32 y, u32 button
     const i32 hit = ui_find_element_at_point(document->ui, point);
     if (hit >= 0) {
       event.tag = document->ui->elements[hit].name;
-      event.offset_x = x - (i32)document->ui->transforms[hit].position.x;
-      event.offset_y = y - (i32)document->ui->transforms[hit].position.y;
+      event.offset_x = offset_from(x, document->ui->transforms[hit].position.x);
+      event.offset_y = offset_from(y, document->ui->transforms[hit].position.y);
     }
     document->mouse_event(world, document, type, &event);
   }

@@ -145,9 +145,12 @@ struct ring_actions_t {
 };
 
 bool webm_ring_process(webm_ring_t* ring, const ring_actions_t& actions, webm_t* player) {
-  u32 generation = ring->generation.load(std::memory_order_acquire);
   bool dropped = false;
-  while (!index_empty(&ring->packet_index) && index_read_entry(&ring->packet_index)->generation != generation) {
+  while (!index_empty(&ring->packet_index)) {
+    // Read after the packet was seen: a generation read before a flush would
+    // take the packets written after that flush for stale ones.
+    u32 generation = ring->generation.load(std::memory_order_acquire);
+    if (index_read_entry(&ring->packet_index)->generation == generation) break;
     index_advance_read(&ring->packet_index);
     dropped = true;
   }

@@ -1,0 +1,77 @@
+# What both builds of the engine share: the sources that need nothing but the
+# C++ runtime (and, in the graphics front end and the OpenGL backend, the GL
+# headers), the libraries of our own they use and the build's settings.
+# vantric/CMakeLists.txt (Linux) and vantric/windows.cmake add their own
+# platform, backends and the modules built on Linux-only libraries.
+
+set(VANTRIC_SHARED_SOURCES
+  src/achievement/achievement.cpp
+  src/core/allocator.cpp
+  src/core/handle_pool.cpp
+  src/core/hash.cpp
+  src/core/log.cpp
+  src/core/registry.cpp
+  src/core/str.cpp
+  src/core/thread.cpp
+  src/core/thread_pool.cpp
+  src/data/json_doc.cpp
+  src/data/json_text.cpp
+  src/data/riff.cpp
+  src/data/xbd.cpp
+  src/fs/archive_scramble.cpp
+  src/fs/fs.cpp
+  src/gfx/dds_ktx.cpp
+  src/gfx/gfx.cpp
+  src/gfx/gfx_backend_choice.cpp
+  src/gfx/gfx_draw_state.cpp
+  src/gfx/gfx_recording_backend.cpp
+  src/gfx/gfx_render_thread.cpp
+  src/gfx/texture_file.cpp
+  src/gfx_opengl/gl_backend.cpp
+  src/gfx_opengl/gl_draw.cpp
+  src/gfx_opengl/gl_resources.cpp
+  src/input/input.cpp
+  src/input/pad_mappings.cpp
+  src/math/collision2d.cpp
+  src/math/mat3.cpp
+  src/math/mat4.cpp
+  src/math/math_routines.cpp
+  src/math/path_grid.cpp
+  src/opt/locale/locale.cpp
+  src/opt/steam/steam.cpp
+  src/platform/platform_loop.cpp
+  src/render2d/batch.cpp
+  src/render2d/camera2d.cpp
+  src/render2d/material.cpp
+  src/render2d/render2d.cpp
+  src/render2d/render_list.cpp
+  src/render2d/render_target.cpp
+  src/render2d/shader_file.cpp
+  src/render2d/view.cpp
+  src/save_data/save_data.cpp
+  src/services/service_queue.cpp
+  src/text/font.cpp
+  src/text/rich_text.cpp
+  src/ui/ui.cpp
+  src/user/user.cpp
+)
+
+add_library(vantric_mspace STATIC deps/mspace/mspace.c)
+target_include_directories(vantric_mspace PUBLIC deps/mspace)
+
+# The Steam stand-in; the language it reports is a setting of the build.
+set(ORRIN_STEAM_LANGUAGE "english" CACHE STRING "The game language the Steam stand-in reports")
+add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp deps/steam_standin/stats_file.cpp)
+target_include_directories(vantric_steam_standin PUBLIC deps/steam_standin)
+target_compile_definitions(vantric_steam_standin PUBLIC STEAM_STANDIN_DEFAULT_LANGUAGE="${ORRIN_STEAM_LANGUAGE}")
+
+# The build's settings of the engine library `target`: the key that scrambles
+# the asset archive (0 stores it plain; the engine's reader and the packer both
+# take it from here) and the game's Steam application id, which the stand-in
+# reports as the running game.
+set(ORRIN_ARCHIVE_KEY "0x6F7272B1" CACHE STRING "32-bit key of the asset archive's keystream")
+set(ORRIN_STEAM_APP_ID "700010" CACHE STRING "The game's Steam application id")
+function(vantric_apply_settings target)
+  target_compile_definitions(${target} PUBLIC VANTRIC_ARCHIVE_KEY=${ORRIN_ARCHIVE_KEY}
+                                              VANTRIC_STEAM_APP_ID=${ORRIN_STEAM_APP_ID})
+endfunction()

@@ -58,11 +58,13 @@ static u64 platform_physical_memory() {
 }
 
 // The window system keeps a show counter: ask it only when the cursor's
-// visibility differs from the request, so the counter never drifts.
+// visibility differs from the request, so the counter never drifts. The
+// cursor shows while the counter is 0 or more; it is read by moving it up and
+// back (GetCursorInfo's showing flag can lag behind ShowCursor under Wine).
 static bool platform_cursor_showing() {
-  CURSORINFO info = {};
-  info.cbSize = sizeof info;
-  return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING);
+  const int count = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return count - 1 >= 0;
 }
 
 void platform_show_cursor(u8 show) {

@@ -329,7 +329,12 @@ static void font_wrap_finish(font_wrap_out_t* out) {
   if (out->size > 0) out->data[out->length] = 0;
 }
 
-i32 font_wrap_text(const font_t* font, char* out_data, i32 out_size, const char* text, i32 width) {
+i32 font_wrap_text(const font_t* font, char* out, i32 out_size, const char* text, i32 width) {
+  return font_wrap_at_spaces(font, out, out_size, text, width, font_next_char);
+}
+
+i32 font_wrap_at_spaces(const font_t* font, char* out_data, i32 out_size, const char* text, i32 width,
+                        font_glyph_reader_fn next) {
   font_wrap_out_t out = {out_data, out_size, 0};
   i32 breaks = 0, remaining = width, read = 0, copied = 0;
   u32 delimiter = 0;
@@ -340,7 +345,7 @@ i32 font_wrap_text(const font_t* font, char* out_data, i32 out_size, const char*
   do {
     i32 word = 0, delimiter_advance = 0;
     for (;;) {
-      const glyph_t* g = font_next_char(font, text, &read);
+      const glyph_t* g = next(font, text, &read);
       if (!g) {
         delimiter = 0;
         ++read;  // the terminating zero is copied with the last word

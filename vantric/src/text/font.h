@@ -136,6 +136,16 @@ i32 font_kerning_amount(const font_t* font, u32 first, u32 second);
 typedef i32 (*font_line_breaker_fn)(const font_t* font, char* out, i32 out_size, const char* text, i32 width);
 
 i32 font_wrap_text(const font_t* font, char* out, i32 out_size, const char* text, i32 width);  // at spaces
+
+// The glyph of the next character of `text` at *position, moving past it; null
+// at the end, with *position left on the terminating zero.
+typedef const glyph_t* (*font_glyph_reader_fn)(const font_t* font, const char* text, i32* position);
+
+// font_wrap_text's breaking at spaces over the glyphs `next` reads, so texts
+// with markup break the same way (words end at a glyph whose id is 0, '\n' or
+// ' ', and at the end).
+i32 font_wrap_at_spaces(const font_t* font, char* out, i32 out_size, const char* text, i32 width,
+                        font_glyph_reader_fn next);
 i32 font_wrap_text_zh_cn(const font_t* font, char* out, i32 out_size, const char* text, i32 width);
 i32 font_wrap_text_zh_tw(const font_t* font, char* out, i32 out_size, const char* text, i32 width);
 i32 font_wrap_text_ja_jp(const font_t* font, char* out, i32 out_size, const char* text, i32 width);

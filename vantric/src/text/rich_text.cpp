@@ -70,61 +70,19 @@ static const glyph_t* text_token_glyph(const font_t* font, const text_token_t* t
 
 // ---- line breaking ----------------------------------------------------------------------
 
-// The wrapped copy: bytes go in while there is room, one byte always kept for
-// the terminating zero.
-struct text_wrap_out_t {
-  char* data;
-  i32 size;
-  i32 length;
-};
-
-static void text_wrap_put(text_wrap_out_t* out, const char* bytes, i32 count) {
-  for (i32 i = 0; i < count && out->length < out->size - 1; ++i) out->data[out->length++] = bytes[i];
+// The glyph of the next character or icon of a rich text; markup takes no
+// width and is passed over.
+static const glyph_t* text_next_glyph(const font_t* font, const char* text, i32* position) {
+  for (;;) {
+    text_token_t t;
+    text_next_token(text, position, &t);
+    if (t.kind == TEXT_TOKEN_END) return nullptr;
+    if (t.kind == TEXT_TOKEN_CHAR || t.kind == TEXT_TOKEN_ICON) return text_token_glyph(font, &t);
+  }
 }
 
-// Words end at a space, a line break or the end of the text; a word that
-// does not fit the rest of the line turns the space before it into a break.
-i32 text_wrap_rich(const font_t* font, char* out_data, i32 out_size, const char* text, i32 width) {
-  text_wrap_out_t out = {out_data, out_size, 0};
-  i32 breaks = 0, remaining = width, read = 0, copied = 0;
-  u32 delimiter = 0;
-  if (text) {
-    do {
-      i32 word = 0, delimiter_advance = 0;
-      for (;;) {
-        text_token_t t;
-        text_next_token(text, &read, &t);
-        if (t.kind == TEXT_TOKEN_END) {
-          delimiter = 0;
-          ++read;  // the terminating zero is copied with the last word
-          break;
-        }
-        if (t.kind != TEXT_TOKEN_CHAR && t.kind != TEXT_TOKEN_ICON) continue;  // markup takes no width
-        const glyph_t* g = text_token_glyph(font, &t);
-        if (g->id == 0 || g->id == '\n' || g->id == ' ') {
-          delimiter = g->id;
-          delimiter_advance = g->xadvance;
-          break;
-        }
-        word += g->xadvance;
-      }
-      if (word <= remaining) {
-        remaining -= word + delimiter_advance;
-      } else if (remaining != width) {
-        if (out.length > 0 && out.data[out.length - 1] == ' ') out.data[out.length - 1] = '\n';
-        ++breaks;
-        remaining = width - delimiter_advance - word;
-      }
-      if (delimiter == '\n') {
-        ++breaks;
-        remaining = width;
-      }
-      text_wrap_put(&out, text + copied, read - copied);
-      copied = read;
-    } while (delimiter != 0);
-  }
-  if (out.size > 0) out.data[out.length] = 0;
-  return breaks;
+i32 text_wrap_rich(const font_t* font, char* out, i32 out_size, const char* text, i32 width) {
+  return font_wrap_at_spaces(font, out, out_size, text, width, text_next_glyph);
 }
 
 // ---- style and command ------------------------------------------------------------------

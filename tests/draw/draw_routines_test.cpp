@@ -8,8 +8,8 @@
 
 #include "batch_fixture.h"
 #include "draw/draw.h"
-#include "draw_routines.h"
-#include "game_state.h"
+#include "render/draw_routines.h"
+#include "state/game_state.h"
 #include "gfx/gfx.h"
 #include "gfx/gfx_recording_backend.h"
 #include "render2d/batch.h"

@@ -9,7 +9,7 @@
 #include "gfx/gfx.h"
 #include "gfx_opengl/gl_backend.h"
 #include "gl_test_window.h"
-#include "renderer_setup.h"
+#include "shell/renderer_setup.h"
 #include "video_test_colours.h"
 
 // The draw queue's list on the window's view.

@@ -1,0 +1,15 @@
+// The actor pools, the world list and the hit pipeline as the shell calls them.
+#pragma once
+
+// The three actor pools (heroes 6, enemies 64, props 210) with their full storage.
+void actor_pools_init();
+
+// Empties the world entity list; empties the body-box and hit-box tables.
+void world_entities_clear();
+void combat_boxes_clear();
+
+// Records the heroes' drawing; collects, resolves and applies this frame's hits.
+void game_draw_heroes();
+void combat_collect_boxes();
+void combat_resolve_hits();
+void actors_apply_hits();

@@ -1,0 +1,23 @@
+// The arcade cabinets' games as the game frame runs them.
+#pragma once
+
+#include "core/types.h"
+
+enum : u32 { ARCADE_GAME_DRIVE = 0, ARCADE_GAME_KARATE = 1, ARCADE_GAME_SPACE = 2 };
+
+struct arcade_state_t {
+  u8 active;       // an arcade game is active
+  u8 quit_prompt;  // its quit prompt is open
+  u8 running;      // a game is running
+  u32 game;        // ARCADE_GAME_*
+  void* context;
+};
+
+extern arcade_state_t s_arcade_state;
+
+// The quit prompt ("KEEP PLAYING", "QUIT"): set up closed at start-up, and its frame.
+void arcade_rage_quit_init();
+void arcade_rage_quit_update();
+
+// One frame of the running game into render queue `queue`.
+void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context);

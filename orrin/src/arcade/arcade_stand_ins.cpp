@@ -1,0 +1,8 @@
+// Stand-ins for the arcade games: none is playable yet, so nothing a player could see happens here.
+#include "arcade/arcade.h"
+
+arcade_state_t s_arcade_state;
+
+void arcade_rage_quit_init() {}
+void arcade_rage_quit_update() {}
+void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context) { (void)game, (void)queue, (void)dt, (void)context; }

@@ -1,0 +1,5 @@
+// Boss state the shell resets.
+#pragma once
+
+// Zeroes the final boss's state blocks.
+void final_boss_state_clear();

@@ -1,0 +1,9 @@
+// Stand-ins for the HUD: it draws nothing yet and no pad joins through it.
+#include "hud/hud.h"
+
+void hud_init() {}
+void hud_reset() {}
+void hud_update() {}
+void hud_mash_press(i32 slot) { (void)slot; }
+void hud_stage_time_overlay() {}
+void player_drop_in_update() {}

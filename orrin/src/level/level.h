@@ -1,0 +1,44 @@
+// The current brawler level as the shell reads and steps it: its pending
+// start cutscene, its camera triggers, and the stage work of each world step.
+#pragma once
+
+#include "core/types.h"
+
+enum : u32 {
+  LEVEL_TRIGGER_CAPACITY = 64,
+  LEVEL_TRIGGER_TEXT_CAPACITY = 128,
+  LEVEL_CUTSCENE_NAME_CAPACITY = 64,
+};
+
+// A camera trigger: when the camera's x reaches `camera_x`, `event` runs once.
+struct level_trigger_t {
+  char event[LEVEL_TRIGGER_TEXT_CAPACITY];
+  f32 camera_x;
+  u8 fired;
+};
+
+struct level_state_t {
+  u8 loaded;                   // a brawler level is loaded
+  u8 start_cutscene_pending;   // the level file names a cutscene to start with
+  char start_cutscene[LEVEL_CUTSCENE_NAME_CAPACITY];
+  u32 trigger_count;
+  level_trigger_t triggers[LEVEL_TRIGGER_CAPACITY];
+};
+
+extern level_state_t s_level;
+
+// The stage work of a brawler world step, in the order the world step calls it.
+void level_draw_backgrounds();
+void prop_spawners_update();
+void props_update();
+void waves_update();
+void level_ambient_sounds_update();
+void prop_sounds_update();
+
+// Start-up: the prop types, the elevator level's collision, the per-level contents masks.
+void prop_types_load();
+void elevator_collision_load();
+void level_contents_catalogue_build();
+
+// Empties the rollercoaster stage's state block.
+void coaster_state_clear();

@@ -1,0 +1,7 @@
+// Level event texts: a command name followed by its arguments in parentheses.
+#pragma once
+
+#include "core/types.h"
+
+// Runs the event text; `source` is the entity handle of the actor that raised it, 0 for none.
+void level_event_run(const char* text, u64 source);

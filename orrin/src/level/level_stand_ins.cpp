@@ -1,0 +1,36 @@
+// Stand-ins for the brawler stage: no level loads yet, so the stage work, the
+// camera and the events below change nothing a player could see.
+#include "level/camera.h"
+#include "level/level.h"
+#include "level/level_events.h"
+#include "level/navigation.h"
+
+level_state_t s_level;
+
+namespace {
+f32 s_camera_x = 240.0f;
+}
+
+void level_draw_backgrounds() {}
+void prop_spawners_update() {}
+void props_update() {}
+void waves_update() {}
+void level_ambient_sounds_update() {}
+void prop_sounds_update() {}
+void prop_types_load() {}
+void elevator_collision_load() {}
+void level_contents_catalogue_build() {}
+void coaster_state_clear() {}
+
+void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
+
+void camera_reset(f32 x, f32 y, f32 offset_x, f32 offset_y, f32 offset_z) {
+  (void)y, (void)offset_x, (void)offset_y, (void)offset_z;
+  s_camera_x = x;
+}
+void camera_update() {}
+void camera_shake_update() {}
+f32 camera_x() { return s_camera_x; }
+
+void nav_storage_init() {}
+void nav_storage_free() {}

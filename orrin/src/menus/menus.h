@@ -1,0 +1,82 @@
+// The front-end screens, the overlays and their start-up builders, as the
+// shell calls them.
+#pragma once
+
+#include "core/types.h"
+
+struct render_list_t;
+
+// Mode updates: each updates its screen and records its drawing for one frame.
+void title_screen_update();
+void main_menu_update();
+void save_slots_update();
+void online_menu_update();
+void bonus_menu_update();
+void speed_run_menu_update();
+void gallery_update();
+void game_over_update();
+void credits_update(f32 dt);
+void hero_unlock_update();
+void logo_videos_update(f64 dt);
+
+// Overlays: each does nothing while it is closed.
+void pause_menu_update();
+void popup_update();
+void options_menu_update();
+void move_list_update();
+void online_player_list_update();
+void online_shutdown_notice_update();
+
+// True while a modal popup counts as active.
+bool popup_is_active();
+
+// True when the game is paused here (locally, or by a local player's pause
+// request in an online session).
+bool game_is_paused();
+
+// True while the logo-video screen shows a video.
+bool logo_video_showing();
+
+// Start-up state: the title and main menu with the portraits' UI context
+// (drawing into `portraits`), the yes/no prompt, the save slots, the speed-run
+// menu, the online player list, the game-over and hero-unlock screens, the move
+// list, the online shut-down notice and the logo sequence (its first video).
+void title_menu_init(render_list_t* portraits);
+void yes_no_init();
+void save_slots_init();
+void speed_run_menu_init();
+void online_player_list_init();
+void end_screens_init(render_list_t* list);
+void move_list_init(render_list_t* list);
+void online_notice_init();
+void logo_sequence_init(render_list_t* list);
+
+// Builders run once at the end of start-up loading.
+void action_glyphs_register();
+void pause_menu_init();
+void options_menu_init();
+void gallery_init();
+void bonus_menu_init();
+void online_menu_init();
+void save_slots_refresh(i32 reason);
+
+// Localized texts, refreshed after a language change.
+void pause_menu_refresh_texts();
+void bonus_menu_refresh_texts();
+void online_menu_refresh_texts();
+void yes_no_refresh_texts();
+void game_over_refresh_texts();
+void move_list_refresh_texts();
+void options_menu_refresh_texts();
+void speed_run_menu_refresh_texts();
+
+// The online shut-down notice closes (its document freed); the online menu shows error `code`.
+void online_shutdown_notice_close();
+void online_menu_show_error(i32 code);
+
+// The control-glyph device tracker: set up at start-up, told of every input
+// tick (the input module's callback), and reset to "a pad was used last".
+void glyph_tracker_init();
+void input_device_changed(void* tracker);
+void glyph_tracker_reset_to_pad();
+extern void* s_glyph_tracker;

@@ -1,0 +1,28 @@
+// The online rollback session as the shell sees it: present or absent, its
+// per-tick step and the fields the time device reads and writes.
+#pragma once
+
+#include "core/types.h"
+
+enum : u32 {
+  NETPLAY_REWIND_REQUESTED = 1u << 0,
+  NETPLAY_REWIND_NO_CHECKPOINT = 1u << 3,
+  NETPLAY_REWIND_HOST_PENDING = 1u << 4,
+};
+
+struct netplay_session_t {
+  u32 rewind_flags;   // NETPLAY_REWIND_*
+  u8 rewind_running;  // the shared rewind runs
+  u8 is_host;         // this machine owns the lobby
+  i32 end_code;       // what the next step reports: 0 the session goes on, else how it ended
+};
+
+// The running session, null when offline.
+extern netplay_session_t* s_netplay;
+
+// The session's per-tick step: 0 while it goes on, else its end code (1 an orderly end).
+i32 netplay_update(netplay_session_t* session, f32 dt);
+void netplay_session_destroy(netplay_session_t* session);
+
+// Removes the players whose machine left; nothing offline.
+void netplay_remove_departed_players();

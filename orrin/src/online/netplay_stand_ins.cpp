@@ -1,0 +1,16 @@
+// Stand-ins for the online session: no session can start yet, so nothing a
+// player could see happens here; a session record only reports its end code.
+#include "online/netplay.h"
+
+netplay_session_t* s_netplay;
+
+i32 netplay_update(netplay_session_t* session, f32 dt) {
+  (void)dt;
+  return session->end_code;
+}
+
+void netplay_session_destroy(netplay_session_t* session) {
+  if (s_netplay == session) s_netplay = nullptr;
+}
+
+void netplay_remove_departed_players() {}

@@ -1,0 +1,7 @@
+// The developer's window over the game (F1 shows and hides it): the frame,
+// the mode, the start-up loading and the mouse.
+#pragma once
+
+struct app_record_t;
+
+void debug_window_record(app_record_t* app);

@@ -1,0 +1,16 @@
+// Stand-ins for the game's sound layer, music and rumble: none of them plays
+// or changes anything a player could hear or feel yet.
+#include "sound/rumble.h"
+#include "sound/sound.h"
+
+void sound_ids_load() {}
+void sound_frame_begin() {}
+void sound_join_voices_flush() {}
+void music_refill() {}
+void music_play(const char* name) { (void)name; }
+void sound_loops_update() {}
+void sound_loops_stop_all() {}
+void sound_play_name(const char* name) { (void)name; }
+void music_volume_apply(i32 setting) { (void)setting; }
+void rumble_update() {}
+void rumble_stop_all() {}

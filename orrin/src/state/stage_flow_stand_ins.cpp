@@ -1,0 +1,10 @@
+// Stand-ins for stage results, pause requests and the continue screen: no
+// stage can end or pause yet, so nothing a player could see happens here.
+#include "state/stage_flow.h"
+
+void results_update() {}
+void pause_update() {}
+void continue_screen_update() {}
+void tally_build() {}
+void tally_goal_texts_build() {}
+void speed_run_clear() {}

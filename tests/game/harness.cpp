@@ -1,0 +1,147 @@
+#include "harness.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/audio.h"
+#include "core/hash.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_recording_backend.h"
+#include "gfx_opengl/gl_backend.h"
+#include "gl_test_window.h"
+#include "input/input.h"
+#include "mixer/mixer.h"
+#include "platform/platform.h"
+#include "shell/app.h"
+#include "shell/app_view.h"
+#include "shell/game_init.h"
+#include "state/game_state.h"
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+struct harness_t {
+  bool started;
+  harness_graphics_t graphics;
+  std::string app_data;  // a temporary folder, removed when the program ends
+  u8 held[INPUT_KEY_COUNT];
+};
+harness_t s_harness;
+
+void start_recording(u32 request) {
+  (void)request;
+  gfx_recording_configure(0, 1280, 720);
+  gfx_init_with_backend(GFX_BACKEND_RECORDING, &g_gfx_recording);
+}
+
+void start_opengl(u32 request) {
+  (void)request;
+  gfx_init(GFX_BACKEND_OPENGL);
+}
+
+void start_silent_audio() { audio_init(mixer::output_null()); }
+
+void copy_path(char* out, const std::string& path) {
+  snprintf(out, PLATFORM_PATH_CAPACITY, "%s", path.c_str());
+}
+
+}  // namespace
+
+bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
+
+bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
+  if (s_harness.started) return s_harness.graphics == graphics;  // one program, one graphics backend
+  s_harness.started = true;
+  s_harness.graphics = graphics;
+  if (graphics == HARNESS_OPENGL) {
+    if (!gl_test_window()) return false;
+  } else {
+    platform_init();
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "orrin-game-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return false;
+  s_harness.app_data = pattern;
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(s_harness.app_data, ignored);
+  });
+  copy_path(s_platform.program_folder, program_folder);
+  copy_path(s_platform.app_data_folder, s_harness.app_data);
+  // The first settings the game reads: windowed at 960 x 540 with the CRT off,
+  // so that pictures are taken at a known size.
+  std::string folder = harness_save_folder();
+  mkdir(folder.c_str(), 0755);
+  FILE* f = fopen((folder + "/orrin_settings.json").c_str(), "wb");
+  if (!f) return false;
+  fputs("{\"fullscreen_mode\": false, \"window_resolution_scale\": 2, \"crt_setting\": 0}", f);
+  fclose(f);
+
+  input_init();
+  s_app_start_ops = app_start_ops_t{graphics == HARNESS_OPENGL ? start_opengl : start_recording, start_silent_audio};
+  app_desc_t* desc = app_record_descriptor();
+  s_app_desc = desc;
+  char program[] = "orrin";
+  char* argv[] = {program, nullptr};
+  desc->init(desc, 1, argv);
+  return true;
+}
+
+std::string harness_save_folder() { return s_harness.app_data + "/TVLK Quessas Torvel"; }
+
+void harness_key(u32 key, bool down) { s_harness.held[key] = down ? 1 : 0; }
+
+void harness_ticks(u32 n, bool draw) {
+  for (u32 i = 0; i < n; ++i) {
+    memcpy(s_input->staging.keys, s_harness.held, sizeof s_harness.held);
+    input_update(1.0f / 60.0f);
+    s_app_desc->tick(s_app_desc, 1.0f / 60.0f);
+    if (draw) {
+      s_app_desc->draw(s_app_desc);
+      gfx_wait_idle();
+    }
+  }
+}
+
+bool harness_finish_startup() {
+  for (u32 i = 0; i < 100 && game_startup_loading(); ++i) harness_ticks(1);
+  return !game_startup_loading();
+}
+
+bool harness_ticks_until(bool (*done)()) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    harness_ticks(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+u32 harness_state_hash() { return hash_bytes(0, &s_game, sizeof s_game); }
+
+u32 harness_picture_t::at_game(f32 x, f32 y) const {
+  i32 box[4];
+  letterbox_rect_for((u32)width, (u32)height, box);
+  i32 px = box[0] + (i32)(x * (f32)box[2] / 480.0f);
+  i32 py = box[1] + (i32)(y * (f32)box[3] / 270.0f);
+  return at(px, py);
+}
+
+harness_picture_t harness_draw_picture() {
+  harness_picture_t p;
+  if (s_harness.graphics != HARNESS_OPENGL) return p;
+  u64 size = platform_client_size();
+  p.width = (i32)(u32)size, p.height = (i32)(size >> 32);
+  p.pixels.assign((size_t)p.width * p.height, 0);
+  gfx_wait_idle();
+  gl_backend_read_at_end_frame(0, 0, 0, p.width, p.height, (u8*)p.pixels.data());
+  s_app_desc->draw(s_app_desc);
+  gfx_wait_idle();
+  return p;
+}

@@ -1,0 +1,59 @@
+// The game run headless through its own library, as the program runs it.
+//
+//     harness_start(HARNESS_RECORDING);   // once per test program: app_init on a temporary save folder
+//     harness_ticks(27);                  // start-up loading
+//     harness_key(INPUT_KEY_ENTER, true); // held from the next tick on
+//     harness_ticks(60);
+//     u32 hash = harness_state_hash();
+//
+// The game reads the archive the build packs (assets.pie beside the program),
+// keeps its settings in a temporary application-data folder, plays into the
+// mixer's null output and draws either on the recording graphics backend or
+// through OpenGL on an offscreen window (for pictures). A tick is what the
+// platform loop does: input is updated from the keys the test holds, then
+// app_tick runs. The game starts once per process, as the program does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+enum harness_graphics_t { HARNESS_RECORDING, HARNESS_OPENGL };
+
+// Starts the game (app_init) the first time; false when it cannot, or when a
+// later call asks for another backend than the first.
+bool harness_start(harness_graphics_t graphics);
+
+// The same with the program's folder (where it finds assets.pie) elsewhere.
+bool harness_start_in(harness_graphics_t graphics, const char* program_folder);
+
+// The save-data folder the game writes its settings into.
+std::string harness_save_folder();
+
+// Runs n ticks (input update, app_tick); with draw, app_draw after each.
+void harness_ticks(u32 n, bool draw = false);
+
+// Ticks until start-up loading has ended (at most 100 ticks); false when it did not.
+bool harness_finish_startup();
+
+// Ticks until `done` holds, giving the save-data worker time between ticks;
+// false when it does not within a generous bound.
+bool harness_ticks_until(bool (*done)());
+
+// Holds or releases a key from the next tick on.
+void harness_key(u32 key, bool down);
+
+// MurmurHash3 of the game state block.
+u32 harness_state_hash();
+
+// OpenGL only (an empty picture otherwise): draws one frame and reads the window's client area back
+// (RGBA8, red in the low byte, rows top first).
+struct harness_picture_t {
+  i32 width = 0, height = 0;
+  std::vector<u32> pixels;
+  u32 at(i32 x, i32 y) const { return pixels[(size_t)y * width + x]; }
+  // The pixel under game-screen point (x, y) of the 480 x 270 picture letterboxed into the window.
+  u32 at_game(f32 x, f32 y) const;
+};
+harness_picture_t harness_draw_picture();

@@ -1,0 +1,110 @@
+// The road of the settings at sign-in, on real files in the game's save
+// folder: the settings file, else its backup (written back as the settings
+// file), else the defaults; a file that does not validate is never applied.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "harness.h"
+#include "data/json.h"
+#include "save/settings.h"
+#include "state/game_state.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string settings_path() { return harness_save_folder() + "/orrin_settings.json"; }
+std::string backup_path() { return harness_save_folder() + "/orrin_backup.json"; }
+
+void write_file(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+// Documents with "rejected": true fail validation here, standing in for any
+// document the settings rules refuse.
+bool refuses_rejected(const json_doc_t* doc) {
+  return json_ref_as_bool(json_ref_at_key(json_ref_t{const_cast<json_doc_t*>(doc), 0}, "rejected"), 0) == 0;
+}
+
+class SettingsRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    // Let the harness's own first read finish before the road is walked again.
+    ASSERT_TRUE(harness_ticks_until(
+        [] { return json_ref_at_key(json_ref_t{s_settings_doc, 0}, "window_resolution_scale").node >= 0; }));
+    harness_ticks(10);
+    remove(settings_path().c_str());
+    remove(backup_path().c_str());
+    s_settings_validate = refuses_rejected;
+    s_crt_setting = 0;
+    s_window_scale = 2;
+  }
+  void TearDown() override {
+    s_settings_validate = default_validate;
+    s_save_countdown = 0;
+  }
+  // Reads the settings file as at sign-in and ticks until `settled` holds.
+  void walk(bool (*settled)()) {
+    settings_read_request();
+    EXPECT_TRUE(harness_ticks_until(settled));
+  }
+  settings_validate_fn default_validate = s_settings_validate;
+};
+
+TEST_F(SettingsRoad, AValidSettingsFileIsApplied) {
+  write_file(settings_path(), "{\"crt_setting\": 2, \"window_resolution_scale\": 4, \"fullscreen_mode\": false}");
+  walk([] { return s_crt_setting == 2; });
+  EXPECT_EQ(s_window_scale, 4);
+  harness_ticks(10);
+  EXPECT_EQ(host_file_text(backup_path()), "") << "nothing was written";
+}
+
+TEST_F(SettingsRoad, AnInvalidFileIsNotAppliedAndTheBackupIsWrittenBack) {
+  write_file(settings_path(), "{\"crt_setting\": 4, \"window_resolution_scale\": 7, \"rejected\": true}");
+  write_file(backup_path(), "{\"crt_setting\": 3, \"window_resolution_scale\": 2, \"fullscreen_mode\": false}");
+  walk([] { return s_crt_setting == 3; });
+  EXPECT_NE(s_window_scale, 7);
+  // The backup becomes the settings file.
+  EXPECT_TRUE(harness_ticks_until([] { return host_file_text(settings_path()).find("\"crt_setting\":3") != std::string::npos ||
+                                               host_file_text(settings_path()).find("\"crt_setting\": 3") != std::string::npos; }))
+      << host_file_text(settings_path());
+  EXPECT_EQ(host_file_text(settings_path()).find("rejected"), std::string::npos);
+}
+
+TEST_F(SettingsRoad, AFileThatDoesNotParseFallsBackToTheBackup) {
+  write_file(settings_path(), "{\"crt_setting\": 4,,,");
+  write_file(backup_path(), "{\"crt_setting\": 1, \"fullscreen_mode\": false}");
+  walk([] { return s_crt_setting == 1; });
+}
+
+TEST_F(SettingsRoad, WithoutEitherFileTheDefaultsAreWrittenAndApplied) {
+  s_crt_setting = 4;
+  walk([] { return s_window_scale == 3; });
+  EXPECT_GT(s_save_countdown, 50);  // the defaults scheduled their save
+  EXPECT_TRUE(s_crt_setting == 1 || s_crt_setting == 3) << s_crt_setting;  // by the display's width
+  // Sixty frames on, the settings file holds them, and the backup follows it.
+  EXPECT_TRUE(harness_ticks_until([] { return host_file_text(backup_path()).find("slots") != std::string::npos; }));
+  std::string text = host_file_text(settings_path());
+  for (const char* key : {"show_tutorial_prompt", "num_unlocked_vigilors", "crt_setting", "language", "slots"}) {
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  }
+}
+
+TEST_F(SettingsRoad, ValuesOutsideTheirRangesAreHeldToThem) {
+  write_file(settings_path(),
+             "{\"crt_setting\": 9, \"window_resolution_scale\": -3, \"language\": 12, \"num_unlocked_vigilors\": 7,"
+             " \"music_setting\": 99, \"fullscreen_mode\": false}");
+  walk([] { return s_crt_setting == 4; });
+  EXPECT_EQ(s_window_scale, 1);
+  EXPECT_EQ(s_language, 4);
+  EXPECT_EQ(s_game.num_unlocked_vigilors, 6);
+  EXPECT_EQ(s_music_setting, 10);
+}
+
+}  // namespace

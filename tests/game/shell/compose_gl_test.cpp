@@ -1,0 +1,91 @@
+// The frame's composition on OpenGL: the menu picture (the demonstration
+// scene the logo step shows) through target 6 onto the letterboxed window,
+// plainly, through the CRT chain, and under a pixelating transition.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "harness.h"
+#include "asset_writers/font_writer.h"
+#include "shell/crt.h"
+#include "state/game_state.h"
+
+namespace {
+
+u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
+
+void dump(const harness_picture_t& p, const char* name) {
+  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
+    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
+  }
+}
+
+class ComposeGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
+    ASSERT_TRUE(harness_finish_startup());
+    // The harness's settings: windowed at 960 x 540, CRT off.
+    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
+    s_crt_setting = 0;
+    crt_apply_preset(0);
+    harness_ticks(2);
+  }
+};
+
+TEST_F(ComposeGl, CrtOffShowsTheMenuPicturePointSampled) {
+  harness_ticks(1);
+  harness_picture_t p = harness_draw_picture();
+  dump(p, "compose_crt_off");
+  ASSERT_EQ(p.width, 960);
+  ASSERT_EQ(p.height, 540);
+  // The pentagon's centre and the ring's top edge, in their own colours: each
+  // game pixel is a 2 x 2 block of the window.
+  EXPECT_EQ(p.at_game(380, 72) & 0xFFFFFF, 0x3040E0u);
+  EXPECT_EQ(p.at_game(300, 42) & 0xFFFFFF, 0x20A0FFu);
+  EXPECT_EQ(p.at(760, 144), p.at(761, 145));
+}
+
+TEST_F(ComposeGl, CrtOnRunsTheChain) {
+  harness_ticks(1);
+  harness_picture_t plain = harness_draw_picture();
+  s_crt_setting = 1;
+  crt_apply_preset(1);
+  harness_ticks(1);
+  harness_picture_t crt = harness_draw_picture();
+  dump(crt, "compose_crt_on");
+  u32 differing = 0;
+  for (size_t i = 0; i < crt.pixels.size(); ++i) differing += (crt.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
+  EXPECT_GT(differing, crt.pixels.size() / 4) << "the CRT look changes most of the picture";
+  // The picture is still there: the pentagon stays mostly blue.
+  u32 c = crt.at_game(380, 72);
+  EXPECT_GT(channel(c, 2), channel(c, 0) + 40) << std::hex << c;
+  s_crt_setting = 0;
+  crt_apply_preset(0);
+}
+
+TEST_F(ComposeGl, APixelatingTransitionShowsBlocks) {
+  s_game.transition_active = 1;
+  s_game.transition_style = 1;
+  s_game.scene_target = 3;
+  s_game.prev_scene_target = 3;
+  harness_ticks(1);
+  s_game.transition_active = 1;  // the stand-in transition never ends one
+  harness_picture_t p = harness_draw_picture();
+  dump(p, "compose_pixelate");
+  s_game.transition_active = 0;
+  // Blocks of 10 game pixels (20 window pixels) are each one colour.
+  u32 uneven = 0;
+  for (i32 by = 0; by < 27; ++by) {
+    for (i32 bx = 0; bx < 48; ++bx) {
+      u32 first = p.at(bx * 20 + 1, by * 20 + 1) & 0xFFFFFF;
+      for (i32 y = 1; y < 19; y += 3) {
+        for (i32 x = 1; x < 19; x += 3) uneven += (p.at(bx * 20 + x, by * 20 + y) & 0xFFFFFF) != first;
+      }
+    }
+  }
+  EXPECT_EQ(uneven, 0u);
+}
+
+}  // namespace

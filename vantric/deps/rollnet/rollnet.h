@@ -33,6 +33,7 @@
 enum : i32 {
   ROLLNET_MAX_ENTRIES = (i32)ROLLNET_MAX_PLAYERS + (i32)ROLLNET_MAX_SPECTATORS,
   ROLLNET_MAX_INPUT_SIZE = 36,
+  ROLLNET_MAX_INPUTS_SIZE = (i32)ROLLNET_MAX_PLAYERS * ROLLNET_MAX_INPUT_SIZE,  // every player's input of a frame
   ROLLNET_MAX_CHECK_DISTANCE = 17,
   ROLLNET_INBOX_CAPACITY = 262144,
   ROLLNET_MAX_MESSAGE_BYTES = 8225,  // the largest rollback message
@@ -124,7 +125,7 @@ struct rollnet_ctx_t {
   // Inputs: one local player's for the frame being built, and every player's
   // for the frame (input_size x num_players bytes in use).
   u8 local_input[ROLLNET_MAX_INPUT_SIZE];
-  u8 inputs[(i32)ROLLNET_MAX_PLAYERS * (i32)ROLLNET_MAX_INPUT_SIZE];
+  u8 inputs[ROLLNET_MAX_INPUTS_SIZE];
   i32 input_size;
   i32 inputs_size;
 

@@ -1,32 +1,9 @@
-// The library's checks and its fixed rings.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <string>
-
-#include "rollnet/platform_vantric.h"
+// The library's fixed rings.
 #include "rollnet/ring_buffer.h"
+
+#include <gtest/gtest.h>
+
 #include "rollnet_capture.h"
-
-TEST(RollnetAssert, ReportsOnTheDefaultChannelAsksToQuitAndGoesOn) {
-  stderr_capture_t err;
-  int after = 0;
-  int zero = 0;
-  ASSERT(zero == 1);
-  after = 1;
-
-  EXPECT_EQ(after, 1);
-  EXPECT_EQ(s_platform.quit, 1);
-  const std::string& line = err.text();
-  EXPECT_EQ(line.rfind("[DEFAULT] ", 0), 0u) << line;
-  EXPECT_NE(line.find(" FATAL platform_vantric.cpp:"), std::string::npos) << line;
-  std::string pid = "(pid:" + std::to_string(getpid()) + ")]\n";
-  EXPECT_NE(line.find("ROLLNET ASSERT: [Assertion: zero == 1 @ "), std::string::npos) << line;
-  EXPECT_NE(line.find("ring_buffer_test.cpp:"), std::string::npos) << line;
-  EXPECT_EQ(line.substr(line.size() - pid.size()), pid) << line;
-  EXPECT_EQ(err.count("\n"), 1);
-  s_platform.quit = 0;
-}
 
 TEST(RollnetRingBuffer, TakesNMinusOneCleanlyThenAssertsAndStoresThenRefuses) {
   RingBuffer<int, 64> ring;

@@ -117,6 +117,8 @@ void Platform::AssertFailed(const char* expression, const char* file, i32 line) 
   char text[ASSERT_TEXT_CAPACITY];
   snprintf(text, sizeof text - 1, "Assertion: %s @ %s:%d (pid:%d)", expression, file, line, (i32)GetProcessID());
   text[sizeof text - 1] = '\0';
-  LOG_AT_(g_log_default, LOG_LEVEL_FATAL, "ROLLNET ASSERT: [%s]", text);
+  // Logged, not the fatal path: the program goes on and ends in order.
+  log_write(&g_log_default, LOG_LEVEL_FATAL, __FILE__, (i32)(sizeof(__FILE__) - 1), __LINE__, "ROLLNET ASSERT: [%s]",
+            text);
   s_platform.quit = 1;
 }

@@ -100,7 +100,9 @@ void rollnet_start(const rollnet_start_params_t& params, const rollnet_callbacks
   // The timeouts come before the players, so every endpoint starts with them.
   RollnetResult result = ctx->session ? ctx->session->SetDisconnectTimeout(params.disconnect_timeout)
                                       : ROLLNET_ERRORCODE_INVALID_SESSION;
-  if (result != ROLLNET_OK) LOG_FATAL(g_log_rollnet, "rollnet_set_disconnect_timeout() failed with error [%d]!", result);
+  if (result != ROLLNET_OK) {
+    LOG_FATAL(g_log_rollnet, "rollnet_set_disconnect_timeout() failed with error [%d]!", result);
+  }
   result = ctx->session ? ctx->session->SetDisconnectNotifyStart(params.disconnect_notify_start)
                         : ROLLNET_ERRORCODE_INVALID_SESSION;
   if (result != ROLLNET_OK) {

@@ -18,18 +18,19 @@
 
 namespace {
 
+// The game's sync test: two players of 28 bytes, check distance 8.
 struct synctest_fixture_t {
   working_folder_t folder;
   toy_game_t toy;
   SyncTestBackend* backend;
 
-  synctest_fixture_t(bool hidden = false, i32 players = 2, i32 size = 28, i32 distance = 8) {
+  explicit synctest_fixture_t(bool hidden = false) {
     s_platform.quit = 0;
     g_toy_hidden = 0;
-    toy_init(&toy, players, size);
+    toy_init(&toy, 2, 28);
     toy.reads_hidden_global = hidden;
     rollnet_init();
-    rollnet_synctest_params_t params = {"ORRIN", players, size, distance};
+    rollnet_synctest_params_t params = {"ORRIN", 2, 28, 8};
     rollnet_start_synctest(params, toy_game_callbacks(&toy));
     backend = static_cast<SyncTestBackend*>(rollnet_ctx->session);
     toy.sync = &backend->_sync;

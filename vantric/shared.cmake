@@ -65,6 +65,21 @@ add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp de
 target_include_directories(vantric_steam_standin PUBLIC deps/steam_standin)
 target_compile_definitions(vantric_steam_standin PUBLIC STEAM_STANDIN_DEFAULT_LANGUAGE="${ORRIN_STEAM_LANGUAGE}")
 
+# The rollback session library and its engine glue. It builds on the engine's
+# core (log, hash) and platform (clock, sleep, quit flag) and never on the game;
+# every operating-system call it makes is in platform_vantric.
+add_library(vantric_rollnet STATIC
+  deps/rollnet/rollnet.cpp
+  deps/rollnet/src/lib/rollnet/backends/synctest.cpp
+  deps/rollnet/src/lib/rollnet/bitvector.cpp
+  deps/rollnet/src/lib/rollnet/game_input.cpp
+  deps/rollnet/src/lib/rollnet/input_queue.cpp
+  deps/rollnet/src/lib/rollnet/platform_vantric.cpp
+  deps/rollnet/src/lib/rollnet/sync.cpp
+)
+target_include_directories(vantric_rollnet PUBLIC deps deps/rollnet/src/lib)
+target_link_libraries(vantric_rollnet PUBLIC vantric)
+
 # The build's settings of the engine library `target`: the key that scrambles
 # the asset archive (0 stores it plain; the engine's reader and the packer both
 # take it from here) and the game's Steam application id, which the stand-in

@@ -21,7 +21,15 @@
 
 namespace {
 
-const char* const k_effect_shaders[] = {"crt", "crt_bloom_bezel", "blur_dual_kawase_down", "pixelate", "wavy"};
+// In the order the game loads them.
+const char* const k_effect_shaders[] = {
+    "colormap", "alphamap", "dither", "dither_solid_color", "dither_sprite", "solid_color", "color_overlay",
+    "outline", "outline_grayscale", "outline_only", "grayscale", "static", "static_480", "static_console",
+    "circle_mask", "rect_mask", "clukka_portal", "hue_shift", "crt", "crt_bloom_bezel", "blur_dual_kawase_down",
+    "blur_dual_kawase_up", "water", "noise_mask", "noise_displacement", "noise_disolve_edges", "palette_swap",
+    "ps_blend_color", "ps_blend_overlay", "rainbow", "sprite_add_color", "pixelate", "color_dip", "highlight",
+    "wavy", "radial_wipe_mask"};
+static_assert(sizeof k_effect_shaders / sizeof k_effect_shaders[0] == 36, "the game's 36 effect shaders");
 
 f64 s_clock_seconds = 0;
 f64 fixed_clock() { return s_clock_seconds; }
@@ -77,8 +85,7 @@ class EffectShadersGl : public PictureFixture {
     const render_state_t alpha = render_state_make(1, GFX_BLEND_SRC_ALPHA, GFX_BLEND_INV_SRC_ALPHA);
     ASSERT_EQ(render_state_add(r_, "alpha", &alpha), 0);
     for (const char* name : k_effect_shaders) {
-      ASSERT_NE(shader_load(&r_->shaders, name, (std::string("shaders/") + name + ".shader").c_str()), nullptr)
-          << name;
+      ASSERT_NE(shader_load(&r_->shaders, name, (std::string("shaders/") + name + ".shader").c_str()), nullptr) << name;
       ASSERT_NE(material_create(r_, name, {name, "alpha"}), nullptr) << name;
     }
     list_ = render_list_create(64, 4096, nullptr);
@@ -101,7 +108,8 @@ class EffectShadersGl : public PictureFixture {
     return gfx_create_texture((u32)w, (u32)h, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, r_->samplers[preset], blob);
   }
   u16 flat(u32 colour, i32 size = 4) {
-    return texture(size, size, [colour](i32, i32) { return colour; }, 2);
+    return texture(
+        size, size, [colour](i32, i32) { return colour; }, 2);
   }
 
   material_t* material(const char* name) {
@@ -111,8 +119,8 @@ class EffectShadersGl : public PictureFixture {
   }
 
   // One frame of one quad through material `name` over (x0, y0)-(x1, y1) of the picture.
-  picture_t draw(const char* name, u16 texture0, f32 x0 = 0, f32 y0 = 0, f32 x1 = PICTURE_SIZE,
-                 f32 y1 = PICTURE_SIZE, u32 colour = WHITE, u16 texture1 = 0, u16 texture2 = 0) {
+  picture_t draw(const char* name, u16 texture0, f32 x0 = 0, f32 y0 = 0, f32 x1 = PICTURE_SIZE, f32 y1 = PICTURE_SIZE,
+                 u32 colour = WHITE, u16 texture1 = 0, u16 texture2 = 0) {
     auto* c = (effect_quad_cmd_t*)render_list_push(list_, exec_effect_quad, render_cmd_size<effect_quad_cmd_t>(),
                                                    render_key_make(0, material(name)->index, texture0, 0));
     EXPECT_NE(c, nullptr);
@@ -170,20 +178,23 @@ TEST_F(EffectShadersGl, EveryShaderLinksWithTheUniformLayoutItsSourceDeclares) {
 
 TEST_F(EffectShadersGl, BlurDownKeepsAFlatColourAndAveragesFourSourceTexels) {
   const u32 brick = color_rgba(200, 100, 50, 255);
-  const u16 flat_brick = texture(PICTURE_SIZE, PICTURE_SIZE, [brick](i32, i32) { return brick; }, 0);
-  expect_pattern(draw("blur_dual_kawase_down", flat_brick), [brick](i32, i32) { return brick; }, 1, "flat");
+  const u16 flat_brick = texture(
+      PICTURE_SIZE, PICTURE_SIZE, [brick](i32, i32) { return brick; }, 0);
+  expect_pattern(
+      draw("blur_dual_kawase_down", flat_brick), [brick](i32, i32) { return brick; }, 1, "flat");
 
   // A one-texel checkerboard of red and blue halved: every pixel (away from
   // the clamped border) is the even mix of the two.
-  const u16 checker = texture(PICTURE_SIZE, PICTURE_SIZE, [](i32 x, i32 y) { return (x + y) % 2 ? RED : BLUE; }, 0);
+  const u16 checker = texture(
+      PICTURE_SIZE, PICTURE_SIZE, [](i32 x, i32 y) { return (x + y) % 2 ? RED : BLUE; }, 0);
   picture_t half = draw("blur_dual_kawase_down", checker, 0, 0, 32, 32);
   expect_area_near(half, "the halved checkerboard", 1, 1, 31, 31, color_rgba(128, 0, 128, 255), 2);
 }
 
 TEST_F(EffectShadersGl, PixelateShowsBlocksOfThePixelSize) {
   material_set_float(material("pixelate"), "u_pixel_size", 8);
-  expect_pattern(draw("pixelate", pattern_), [](i32 x, i32 y) { return pattern_at(x / 8 * 8, y / 8 * 8); }, 0,
-                 "blocks of 8");
+  expect_pattern(
+      draw("pixelate", pattern_), [](i32 x, i32 y) { return pattern_at(x / 8 * 8, y / 8 * 8); }, 0, "blocks of 8");
   for (f32 size : {1.0f, 0.0f}) {
     material_set_float(material("pixelate"), "u_pixel_size", size);
     expect_pattern(draw("pixelate", pattern_), pattern_at, 0, "one texel a block");
@@ -211,7 +222,8 @@ TEST_F(EffectShadersGl, WavyLeavesThePictureWithoutAmplitudeAndPushesRowsWithIt)
 
 TEST_F(EffectShadersGl, CrtWithoutItsStrengthsShowsThePictureAndWithThemMasksIt) {
   material_t* crt = material("crt");
-  const u16 noise = texture(16, 16, [](i32 x, i32 y) { return (x * 7 + y * 13) % 3 ? WHITE : BLACK; }, 2);
+  const u16 noise = texture(
+      16, 16, [](i32 x, i32 y) { return (x * 7 + y * 13) % 3 ? WHITE : BLACK; }, 2);
   material_set_vec2(crt, "SCREEN_OVERSCAN", 1, 1);
   material_set_float(crt, "MASK_ROWS", 270);
   material_set_float(crt, "MASK_BASE", 0.75f);
@@ -245,7 +257,8 @@ TEST_F(EffectShadersGl, CrtWithoutItsStrengthsShowsThePictureAndWithThemMasksIt)
   material_set_float(crt, "MASK_INTENSITY", 1);
   picture_t grille = draw("crt", white, 0, 0, PICTURE_SIZE, PICTURE_SIZE, WHITE, noise);
   const u32 stripes[3] = {RED, GREEN, BLUE};
-  expect_pattern(grille, [&](i32 x, i32) { return stripes[x % 3]; }, 2, "the grille");
+  expect_pattern(
+      grille, [&](i32 x, i32) { return stripes[x % 3]; }, 2, "the grille");
 }
 
 TEST_F(EffectShadersGl, BloomBezelComposesTheScreenItsGlowAndTheBezel) {
@@ -256,12 +269,15 @@ TEST_F(EffectShadersGl, BloomBezelComposesTheScreenItsGlowAndTheBezel) {
   material_set_float(bezel, "SCREEN_BRIGHTNESS", 0.5f);
   material_set_float(bezel, "SCREEN_CONTRAST", 1);
   material_set_float(bezel, "BLOOM_BASE", 1);
-  auto composite = [&]() { return draw("crt_bloom_bezel", pattern_, 0, 0, PICTURE_SIZE, PICTURE_SIZE, WHITE, blue, yellow); };
+  auto composite = [&]() {
+    return draw("crt_bloom_bezel", pattern_, 0, 0, PICTURE_SIZE, PICTURE_SIZE, WHITE, blue, yellow);
+  };
   expect_pattern(composite(), pattern_at, 1, "the sharp picture alone");
 
   material_set_float(bezel, "BLOOM_BASE", 0);
   material_set_float(bezel, "BLOOM_GLOW", 1);
-  expect_pattern(composite(), [](i32, i32) { return BLUE; }, 1, "the glow alone");
+  expect_pattern(
+      composite(), [](i32, i32) { return BLUE; }, 1, "the glow alone");
 
   // A screen of half the quad's size: the bezel around it, the picture inside.
   material_set_float(bezel, "BLOOM_BASE", 1);
@@ -272,9 +288,12 @@ TEST_F(EffectShadersGl, BloomBezelComposesTheScreenItsGlowAndTheBezel) {
   expect_area(framed, 0, 48, PICTURE_SIZE, PICTURE_SIZE, YELLOW);
   expect_area(framed, 0, 16, 16, 48, YELLOW);
   expect_area(framed, 48, 16, PICTURE_SIZE, 48, YELLOW);
-  expect_pattern(framed, [](i32 x, i32 y) {
-    return x >= 16 && x < 48 && y >= 16 && y < 48 ? pattern_at(2 * (x - 16), 2 * (y - 16)) : YELLOW;
-  }, 4, "the half-size screen");
+  expect_pattern(
+      framed,
+      [](i32 x, i32 y) {
+        return x >= 16 && x < 48 && y >= 16 && y < 48 ? pattern_at(2 * (x - 16), 2 * (y - 16)) : YELLOW;
+      },
+      4, "the half-size screen");
 
   // Within the lip the screen's mirror image adds to the bezel (blue 128 over yellow's 0).
   material_set_vec2(bezel, "SCREEN_BEZEL_THICKNESS", 0.5f, 0.5f);
@@ -282,4 +301,164 @@ TEST_F(EffectShadersGl, BloomBezelComposesTheScreenItsGlowAndTheBezel) {
   picture_t lip = composite();
   EXPECT_GT(color_channel(lip.at(10, 32), 2), 100u) << describe_color(lip.at(10, 32));
   EXPECT_EQ(color_channel(lip.at(10, 32), 1), 255u);
+}
+
+TEST_F(EffectShadersGl, SolidColorFillsTheShapeWithTheDrawColour) {
+  const u16 half = texture(
+      PICTURE_SIZE, PICTURE_SIZE, [](i32 x, i32) { return x < 32 ? RED : color_rgba(255, 0, 0, 0); }, 2);
+  expect_pattern(
+      draw("solid_color", half, 0, 0, PICTURE_SIZE, PICTURE_SIZE, GREEN),
+      [](i32 x, i32) { return x < 32 ? GREEN : BLACK; }, 0, "the shape in green");
+}
+
+TEST_F(EffectShadersGl, GrayscaleShowsTheLuma) {
+  expect_pattern(
+      draw("grayscale", pattern_),
+      [](i32 x, i32 y) {
+        const u32 c = pattern_at(x, y);
+        const u8 grey = (u8)lroundf(0.299f * (f32)color_channel(c, 0) + 0.587f * (f32)color_channel(c, 1) +
+                                    0.114f * (f32)color_channel(c, 2));
+        return color_rgba(grey, grey, grey, 255);
+      },
+      1, "the luma");
+}
+
+TEST_F(EffectShadersGl, CircleMaskShowsTheInsideOrWithInvertTheOutside) {
+  material_t* mask = material("circle_mask");
+  material_set_vec2(mask, "u_center", 32, 32);
+  material_set_float(mask, "u_radius", 16);
+  const u16 white = flat(WHITE);
+  for (f32 invert : {0.0f, 1.0f}) {
+    SCOPED_TRACE(invert);
+    material_set_float(mask, "u_invert", invert);
+    picture_t p = draw("circle_mask", white);
+    for (i32 y = 0; y < PICTURE_SIZE; ++y) {
+      for (i32 x = 0; x < PICTURE_SIZE; ++x) {
+        const f32 d = hypotf((f32)x + 0.5f - 32, (f32)y + 0.5f - 32);
+        if (fabsf(d - 16) < 1) continue;  // the rim itself
+        const bool shown = (d < 16) != (invert > 0);
+        ASSERT_EQ(p.at(x, y), shown ? WHITE : BLACK) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// The kept pixels take the output opacity; the draw colour's opacity picks how
+// many of each 4 x 4 cell of the ordered pattern are kept.
+TEST_F(EffectShadersGl, DitherKeepsAPatternOfPixelsAtTheOutputOpacity) {
+  material_t* dither = material("dither");
+  const u16 white = flat(WHITE);
+  material_set_float(dither, "u_output_alpha", 0.5f);
+  expect_pattern(
+      draw("dither", white), [](i32, i32) { return color_rgba(128, 128, 128, 255); }, 1, "half the output opacity");
+
+  material_set_float(dither, "u_output_alpha", 1);
+  picture_t p = draw("dither", white, 0, 0, PICTURE_SIZE, PICTURE_SIZE, color_rgba(255, 255, 255, 127));
+  for (i32 cy = 0; cy < PICTURE_SIZE; cy += 4) {
+    for (i32 cx = 0; cx < PICTURE_SIZE; cx += 4) {
+      i32 kept = 0;
+      for (i32 y = cy; y < cy + 4; ++y) {
+        for (i32 x = cx; x < cx + 4; ++x) {
+          ASSERT_TRUE(p.at(x, y) == WHITE || p.at(x, y) == BLACK) << describe_color(p.at(x, y));
+          kept += p.at(x, y) == WHITE;
+        }
+      }
+      ASSERT_EQ(kept, 8) << "the cell at " << cx << ", " << cy;
+    }
+  }
+  material_set_float(dither, "u_output_alpha", 1);
+  expect_pattern(
+      draw("dither", white, 0, 0, PICTURE_SIZE, PICTURE_SIZE, color_rgba(255, 255, 255, 0)),
+      [](i32, i32) { return BLACK; }, 0, "opacity 0 keeps nothing");
+}
+
+// The other masks in game pixels, on an opaque white quad: what each shows,
+// away from its edges (where a pixel may fall either way).
+TEST_F(EffectShadersGl, ScreenMasksShowWhatTheirUniformsSay) {
+  struct uniform_t {
+    const char* name;
+    f32 x, y, z;
+    u32 count;
+  };
+  struct case_t {
+    const char* what;
+    const char* material;
+    std::vector<uniform_t> uniforms;
+    std::function<i32(f32 x, f32 y)> want;  // at a pixel centre: 0 hidden, 1 white, 2 red, -1 an edge
+  };
+  auto edge = [](f32 d) { return fabsf(d) < 1; };
+  const case_t cases[] = {
+      {"a rectangle",
+       "rect_mask",
+       {{"u_invert", 0, 0, 0, 1}, {"u_top_left", 8, 8, 0, 2}, {"u_lower_right", 40, 24, 0, 2}},
+       [&](f32 x, f32 y) {
+         if (edge(x - 8) || edge(x - 40) || edge(y - 8) || edge(y - 24)) return -1;
+         return x > 8 && x < 40 && y > 8 && y < 24 ? 1 : 0;
+       }},
+      {"outside a rectangle",
+       "rect_mask",
+       {{"u_invert", 1, 0, 0, 1}, {"u_top_left", 8, 8, 0, 2}, {"u_lower_right", 40, 24, 0, 2}},
+       [&](f32 x, f32 y) {
+         if (edge(x - 8) || edge(x - 40) || edge(y - 8) || edge(y - 24)) return -1;
+         return x > 8 && x < 40 && y > 8 && y < 24 ? 0 : 1;
+       }},
+      {"a quarter of the clock",
+       "radial_wipe_mask",
+       {{"u_center", 32, 32, 0, 2},
+        {"u_radius", 100, 0, 0, 1},
+        {"u_invert", 0, 0, 0, 1},
+        {"u_angle", 1.5707964f, 0, 0, 1}},
+       [&](f32 x, f32 y) {
+         if (edge(x - 32) || edge(y - 32)) return -1;
+         return x > 32 && y < 32 ? 1 : 0;
+       }},
+      {"three quarters of the clock, within the radius",
+       "radial_wipe_mask",
+       {{"u_center", 32, 32, 0, 2},
+        {"u_radius", 20, 0, 0, 1},
+        {"u_invert", 0, 0, 0, 1},
+        {"u_angle", 4.712389f, 0, 0, 1}},
+       [&](f32 x, f32 y) {
+         const f32 d = hypotf(x - 32, y - 32);
+         if (edge(x - 32) || edge(y - 32) || edge(d - 20)) return -1;
+         return d < 20 && !(x < 32 && y < 32) ? 1 : 0;
+       }},
+      {"a portal facing left",
+       "clukka_portal",
+       {{"u_mask_x", 20, 0, 0, 1}, {"u_mask_dir", 1, 0, 0, 1}, {"u_threshold", 0, 0, 0, 1}},
+       [&](f32 x, f32) { return edge(x - 20) ? -1
+                                : x < 20     ? 1
+                                             : 0; }},
+      {"a portal facing right",
+       "clukka_portal",
+       {{"u_mask_x", 20, 0, 0, 1}, {"u_mask_dir", -1, 0, 0, 1}, {"u_threshold", 0, 0, 0, 1}},
+       [&](f32 x, f32) { return edge(x - 20) ? -1
+                                : x > 20     ? 1
+                                             : 0; }},
+      {"a colour dip below a slanted line",
+       "color_dip",
+       {{"u_point_left", 0, 40, 0, 2}, {"u_point_right", 64, 24, 0, 2}, {"u_dip_color", 1, 0, 0, 3}},
+       [&](f32 x, f32 y) {
+         const f32 line = 40 - 16 * x / 64;
+         return edge(y - line) ? -1 : y > line ? 2 : 1;
+       }},
+  };
+  const u16 white = flat(WHITE);
+  const u32 colours[3] = {BLACK, WHITE, RED};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    material_t* m = material(c.material);
+    for (const uniform_t& u : c.uniforms) {
+      const f32 v[3] = {u.x, u.y, u.z};
+      material_set_uniform(m, u.name, v, 4 * u.count);
+    }
+    picture_t p = draw(c.material, white);
+    for (i32 y = 0; y < PICTURE_SIZE; ++y) {
+      for (i32 x = 0; x < PICTURE_SIZE; ++x) {
+        const i32 want = c.want((f32)x + 0.5f, (f32)y + 0.5f);
+        if (want < 0) continue;
+        ASSERT_EQ(p.at(x, y), colours[want]) << x << ", " << y;
+      }
+    }
+  }
 }

@@ -68,7 +68,7 @@ enum : i32 {
 // `net_state`
 enum : u32 {
   NET_STATE_NOT_STARTED = 0,
-  NET_STATE_STARTED = 1,   // no identity; end of net_init, and after leaving a lobby
+  NET_STATE_STARTED = 1,      // no identity; end of net_init, and after leaving a lobby
   NET_STATE_IDENTIFYING = 2,  // the game, right after net_identify
   NET_STATE_LEAVING = 3,      // the game, right after queuing command 1
   NET_STATE_READY = 4,        // identified (event 0)
@@ -154,7 +154,7 @@ struct net_ctx_t {
   // The backend.
   void* backend;  // the backend's object
   const net_backend_t* ops;
-  u32 platform;  // NET_PLATFORM_*
+  u32 platform;                            // NET_PLATFORM_*
   void (*backend_destroy)(void* backend);  // null when the object needs no release
 
   // This user.
@@ -273,9 +273,9 @@ bool net_is_lobby_owner();
 void* net_push_event(net_ctx_t* ctx, u32 type, u32 arg, const void* data, i32 size);
 
 // The typed pushes of the backends (same limits). The u32 results take 8 bytes.
-void* net_push_message(net_ctx_t* ctx, i32 size);  // event 16 with `size` bytes to fill; null below 1
-void net_push_identified(net_ctx_t* ctx);          // event 0; net 4, lobby 1, session 1
-void net_push_lobby_entered(net_ctx_t* ctx);       // event 3 {0}; lobby 5
+void* net_push_message(net_ctx_t* ctx, i32 size);      // event 16 with `size` bytes to fill; null below 1
+void net_push_identified(net_ctx_t* ctx);              // event 0; net 4, lobby 1, session 1
+void net_push_lobby_entered(net_ctx_t* ctx);           // event 3 {0}; lobby 5
 void net_push_lobby_failed(net_ctx_t* ctx, u32 code);  // event 3, arg -1, {code}; lobby 1
 // Event 9: frees the old lobby list, takes ownership of `list` (heap, or null with count 0).
 void net_push_lobby_list(net_ctx_t* ctx, net_lobby_info_t* list, u32 count);

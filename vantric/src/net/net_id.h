@@ -1,5 +1,6 @@
 // Network identities: who a user is and which lobby is meant, with their
-// comparison and text forms.
+// comparison and text forms, and the two records built on them (a lobby with
+// its display text, a member with a name).
 //
 // A user identity (`net_id_t`) is a kind word and a 32-byte value area; a
 // lobby identity (`net_lobby_id_t`) the same with a 64-byte area. The kind

@@ -68,12 +68,12 @@ enum : i32 {
   NET_IDENTIFY_COMMON_OFFSET = 104,  // of the payload: u64 number, char[32] text, u8 flag
   NET_CREATE_LOBBY_SIZE = 20,        // + 8 per attribute pair
   NET_CREATE_LOBBY_PAIR_SIZE = 8,
-  NET_JOIN_LOBBY_TEXT_OFFSET = 80,   // the lobby identity comes first
+  NET_JOIN_LOBBY_TEXT_OFFSET = 80,  // the lobby identity comes first
   NET_CLOSE_LOBBY_SIZE = 12,
-  NET_PUBLISH_TEXT_OFFSET = 17,      // u32 session_param, u32 word, u8 flag come first
-  NET_SEND_FIXED_SIZE = 52,          // of net_send_t in a command
-  NET_SEND_SIZE = NET_COMMAND_HEADER_SIZE + NET_SEND_FIXED_SIZE,  // + n
-  NET_SEARCH_LOBBIES_SIZE = 16,      // + 12 per filter
+  NET_PUBLISH_TEXT_OFFSET = 17,  // u32 session_param, u32 word, u8 flag come first
+  NET_SEND_FIXED_SIZE = 52,      // of net_send_t in a command
+  NET_SEND_SIZE = 60,            // header and fixed part; + n
+  NET_SEARCH_LOBBIES_SIZE = 16,  // + 12 per filter
   NET_SEARCH_FILTER_SIZE = 12,
 };
 
@@ -87,7 +87,8 @@ struct net_send_t {
   u32 size;  // n
 };
 static_assert(offsetof(net_send_t, reliable) == 40 && offsetof(net_send_t, channel) == 44 &&
-                  offsetof(net_send_t, size) + sizeof(u32) == NET_SEND_FIXED_SIZE,
+                  offsetof(net_send_t, size) + sizeof(u32) == NET_SEND_FIXED_SIZE &&
+                  NET_SEND_SIZE == NET_COMMAND_HEADER_SIZE + NET_SEND_FIXED_SIZE,
               "net_send_t layout");
 
 // What net_identify builds its payload from; null texts are copied as empty,
@@ -136,13 +137,17 @@ enum : u32 {
 
 enum : u32 { NET_ARG_FAILED = 0xFFFFFFFFu };  // the arg of a failed result (-1)
 
-// Results in the data of events 3, 5, 12 and 13.
+// Results in the data of events 3 and 5.
 enum : u32 {
   NET_RESULT_OK = 0,
-  NET_LOBBY_FAILED = 2,      // event 3: the platform's generic error, or an offline join
-  NET_LOBBY_FULL = 3,        // event 3
-  NET_LOBBY_MISSING = 5,     // event 3: the lobby does not exist
+  NET_LOBBY_FAILED = 2,             // the platform's generic error, or an offline join
+  NET_LOBBY_FULL = 3,
+  NET_LOBBY_MISSING = 5,            // the lobby does not exist
   NET_LOBBY_CLOSED_BY_COMMAND = 1,  // event 5 of the offline backend
+};
+
+// Results in the data of events 12 and 13.
+enum : u32 {
   NET_SESSION_FAILED = 2,       // event 12: a session request by the wrong party, or a failed connection
   NET_SESSION_UNAVAILABLE = 5,  // event 12: no session can be joined offline
   NET_SESSION_LEFT = 1,         // event 13: left the session

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,61 +60,52 @@ TEST(NetInitDeath, AnUnknownWordAborts) {
 // ---- commands -------------------------------------------------------------------
 
 TEST_F(NetTest, CommandSizes) {
-  ctx->net_state = NET_STATE_READY;
   const net_lobby_id_t lobby = net_lobby_id_make(NET_ID_OFFLINE, 5);
-  const u8 pairs[16] = {1, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0};
-  u8 create[12 + 16] = {2};
-  create[8] = 2;  // n
-  memcpy(create + 12, pairs, sizeof pairs);
   const net_id_t target = net_id_make(NET_ID_OFFLINE, 3);
+  // Create payloads: public, limit 2, then n and n pairs {key slot, value}.
+  const u32 create_none[3] = {2, 2, 0};
+  const u32 create_two[7] = {2, 2, 2, 1, 9, 2, 8};
   const struct {
     const char* name;
     u32 type;
     u32 size;
-    void (*queue)(const net_lobby_id_t*, const u8*, const net_id_t*);
+    std::function<void()> queue;
   } cases[] = {
       {"join, null text", NET_CMD_JOIN_LOBBY, 81,
-       [](const net_lobby_id_t* l, const u8*, const net_id_t*) {
-         s_net->lobby_state = NET_LOBBY_IDLE;
-         net_join_t join = {*l, nullptr};
+       [&] {
+         const net_join_t join = {lobby, nullptr};
          ASSERT_EQ(net_join_lobby(&join), 0);
        }},
       {"join, three characters", NET_CMD_JOIN_LOBBY, 84,
-       [](const net_lobby_id_t* l, const u8*, const net_id_t*) {
-         s_net->lobby_state = NET_LOBBY_IDLE;
-         net_join_t join = {*l, "abc"};
+       [&] {
+         const net_join_t join = {lobby, "abc"};
          ASSERT_EQ(net_join_lobby(&join), 0);
        }},
       {"create, n 0", NET_CMD_CREATE_LOBBY, 20,
-       [](const net_lobby_id_t*, const u8*, const net_id_t*) {
-         const u8 none[12] = {};
-         net_add_command_payload(s_net, NET_CMD_CREATE_LOBBY, none, sizeof none);
-       }},
+       [&] { net_add_command_payload(ctx, NET_CMD_CREATE_LOBBY, create_none, sizeof create_none); }},
       {"create, n 2", NET_CMD_CREATE_LOBBY, 36,
-       [](const net_lobby_id_t*, const u8* c, const net_id_t*) {
-         net_add_command_payload(s_net, NET_CMD_CREATE_LOBBY, c, 28);
-       }},
-      {"send, 1 byte", NET_CMD_SEND, 61,
-       [](const net_lobby_id_t*, const u8*, const net_id_t* t) { net_add_send(s_net, t, 1, 4, "x", 1); }},
-      {"search, no filters", NET_CMD_SEARCH_LOBBIES, 16,
-       [](const net_lobby_id_t*, const u8*, const net_id_t*) { net_add_command(s_net, NET_CMD_SEARCH_LOBBIES, 16); }},
+       [&] { net_add_command_payload(ctx, NET_CMD_CREATE_LOBBY, create_two, sizeof create_two); }},
+      {"send, 1 byte", NET_CMD_SEND, 61, [&] { net_add_send(ctx, &target, 1, 4, "x", 1); }},
+      {"search, no filters", NET_CMD_SEARCH_LOBBIES, 16, [&] { net_add_command(ctx, NET_CMD_SEARCH_LOBBIES, 16); }},
       {"identify", NET_CMD_IDENTIFY, 160,
-       [](const net_lobby_id_t*, const u8*, const net_id_t*) {
-         net_identify_t request = {};
+       [&] {
+         const net_identify_t request = {};
          net_identify(&request);
        }},
       {"publish, null text", NET_CMD_PUBLISH_SESSION, 18,
-       [](const net_lobby_id_t*, const u8*, const net_id_t*) {
-         s_net->lobby_state = NET_LOBBY_IN;
-         s_net->session_state = NET_SESSION_IDLE;
-         net_publish_t publish = {1, 0, 0, nullptr};
+       [&] {
+         ctx->lobby_state = NET_LOBBY_IN;
+         const net_publish_t publish = {1, 0, 0, nullptr};
          ASSERT_EQ(net_publish_session(&publish), 0);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ctx->net_state = NET_STATE_READY;
+    ctx->lobby_state = NET_LOBBY_IDLE;
+    ctx->session_state = NET_SESSION_IDLE;
     ctx->command_used = 0;
-    c.queue(&lobby, create, &target);
+    c.queue();
     ASSERT_EQ(ctx->command_used, c.size);
     EXPECT_EQ(header_at(ctx, 0).type, c.type);
     EXPECT_EQ(header_at(ctx, 0).size, c.size);

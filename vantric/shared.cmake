@@ -37,6 +37,10 @@ set(VANTRIC_SHARED_SOURCES
   src/math/mat4.cpp
   src/math/math_routines.cpp
   src/math/path_grid.cpp
+  src/net/net.cpp
+  src/net/net_events.cpp
+  src/net/net_id.cpp
+  src/net/net_offline.cpp
   src/opt/locale/locale.cpp
   src/opt/steam/steam.cpp
   src/platform/platform_loop.cpp

@@ -153,3 +153,15 @@ void log_fatal(const log_channel_t* channel, const char* file, i32 file_length, 
   s_fatal_handler(text);
   log_fatal_exit(text);
 }
+
+void log_fatal_abort(const log_channel_t* channel, const char* file, i32 file_length, i32 line, const char* format,
+                     ...) {
+  va_list args;
+  va_start(args, format);
+  const char* text = log_format_line(channel, LOG_LEVEL_FATAL, file, file_length, line, format, args);
+  va_end(args);
+  if (LOG_LEVEL_FATAL >= channel->min_level && channel->sink) channel->sink(text);
+  if (s_fatal_handler != log_fatal_exit) s_fatal_handler(text);
+  fflush(stderr);
+  abort();
+}

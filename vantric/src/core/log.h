@@ -6,8 +6,9 @@
 //
 // log_write never stops the program, not even at FATAL. Code that cannot go on
 // uses LOG_FATAL, which writes the line and then runs the fatal handler; the
-// default handler ends the process with exit code 1. Tests install a handler
-// that throws, so that a fatal condition can be asserted.
+// default handler ends the process with exit code 1 (LOG_FATAL_ABORT aborts
+// instead). Tests install a handler that throws, so that a fatal condition
+// can be asserted.
 //
 //     LOG_ERROR(g_log_audio, "voice %d lost", id);
 //     LOG_FATAL(g_log_default, "Failed to load achievements!");
@@ -83,6 +84,12 @@ log_fatal_handler_fn log_set_fatal_handler(log_fatal_handler_fn handler);
 [[noreturn]] void log_fatal(const log_channel_t* channel, const char* file, i32 file_length, i32 line,
                             const char* format, ...) __attribute__((format(printf, 5, 6)));
 
+// Like log_fatal, but the program ends by abort() instead of exit code 1, for
+// the conditions whose design is to abort. An installed handler still runs
+// first (a test's handler leaves by throwing); the default exit does not.
+[[noreturn]] void log_fatal_abort(const log_channel_t* channel, const char* file, i32 file_length, i32 line,
+                                  const char* format, ...) __attribute__((format(printf, 5, 6)));
+
 #define LOG_AT_(channel, level, ...) \
   log_write(&(channel), (level), __FILE__, (i32)(sizeof(__FILE__) - 1), __LINE__, __VA_ARGS__)
 #define LOG_TRACE(channel, ...) LOG_AT_(channel, LOG_LEVEL_TRACE, __VA_ARGS__)
@@ -92,3 +99,5 @@ log_fatal_handler_fn log_set_fatal_handler(log_fatal_handler_fn handler);
 #define LOG_ERROR(channel, ...) LOG_AT_(channel, LOG_LEVEL_ERROR, __VA_ARGS__)
 #define LOG_FATAL(channel, ...) \
   log_fatal(&(channel), __FILE__, (i32)(sizeof(__FILE__) - 1), __LINE__, __VA_ARGS__)
+#define LOG_FATAL_ABORT(channel, ...) \
+  log_fatal_abort(&(channel), __FILE__, (i32)(sizeof(__FILE__) - 1), __LINE__, __VA_ARGS__)

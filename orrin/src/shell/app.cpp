@@ -12,6 +12,7 @@
 #include "imgui_impl/imgui_impl.h"
 #include "input/input.h"
 #include "menus/menus.h"
+#include "net/net.h"
 #include "opt/locale/locale.h"
 #include "opt/steam/steam.h"
 #include "particles/particles.h"
@@ -22,7 +23,6 @@
 #include "save_data/save_data.h"
 #include "shell/app_files.h"
 #include "shell/app_language.h"
-#include "shell/app_net.h"
 #include "shell/app_view.h"
 #include "shell/debug_window.h"
 #include "shell/game_init.h"
@@ -134,9 +134,10 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
 
   app->achievement_service = achievement_create(&g_achievement_backend_steam);
 
-  app_net_init(app);
-  app->net_listener_next_id = 1;
-  app->net_listener_count = 0;
+  // Only the offline backend exists here: identities are this machine's and messages come back to it.
+  net_config_t net = {NET_BACKEND_OFFLINE};
+  net_init(&net);
+  net_listeners()->next_id = 1;
   online_join_request_clear();
 
   draw_init(app->renderer);
@@ -153,7 +154,7 @@ i32 app_tick(app_desc_t* desc, f32 dt) {
   user_service_step(app, dt);
   save_data_update(app->save_data_service, dt);
   if (app->achievement_service) achievement_update(app->achievement_service, dt);
-  app_net_step(app, dt);
+  net_frame_step(s_net, dt);
 
   render2d_reset_lists(app->renderer);
   draw_tick_update(s_input ? s_input->mouse.x : 0, s_input ? s_input->mouse.y : 0);
@@ -189,10 +190,13 @@ i32 app_shutdown(app_desc_t* desc) {
   return 0;
 }
 
-bool online_join_request_pending(const online_join_request_t* request) {
+bool online_join_request_pending(const net_lobby_t* request) {
   u32 lobby_word;
-  memcpy(&lobby_word, request->lobby, sizeof lobby_word);
+  memcpy(&lobby_word, &request->id, sizeof lobby_word);
   return lobby_word != 0 || request->text[0] != 0;
 }
 
-void online_join_request_clear() { memset(&s_app.pending_online_join, 0, sizeof s_app.pending_online_join); }
+void online_join_request_clear() {
+  net_lobby_t* request = net_pending_online_join();
+  if (request) memset(request, 0, sizeof *request);
+}

@@ -10,39 +10,22 @@
 //
 // The record begins with the engine's descriptor (the part the platform reads)
 // and holds the game's application state behind it: the 2D renderer, the render
-// lists of queues 0 to 10, the three service objects, the network listeners
-// and an online invitation waiting to be acted on. Main thread only.
+// lists of queues 0 to 10 and the three service objects. The network module
+// keeps the game's listeners of its events and an online invitation accepted
+// outside the game (net_listeners, net_pending_online_join). Main thread only.
 #pragma once
 
 #include "core/types.h"
 #include "platform/app_desc.h"
 
 struct achievement_api_t;
-struct api_event_t;
+struct net_lobby_t;
 struct render2d_t;
 struct render_list_t;
 struct save_data_api_t;
 struct user_api_t;
 
-enum : u32 {
-  APP_RENDER_LISTS = 11,     // queues 0-10
-  APP_NET_LISTENERS = 4,
-  APP_JOIN_LOBBY_BYTES = 72,  // the lobby part of an accepted invitation
-  APP_JOIN_TEXT_CAPACITY = 128,
-};
-
-// A listener of the network module's events: called once per tick with the whole event list.
-struct net_listener_t {
-  void (*callback)(const void* events, i32 count, void* user);
-  void* user;
-  u32 id;
-};
-
-// An online invitation accepted outside the game; all zero when none is pending.
-struct online_join_request_t {
-  u8 lobby[APP_JOIN_LOBBY_BYTES];  // first 32-bit word non-zero when a lobby is given
-  char text[APP_JOIN_TEXT_CAPACITY];
-};
+enum : u32 { APP_RENDER_LISTS = 11 };  // queues 0-10
 
 struct app_record_t {
   app_desc_t desc;  // title and callbacks: the part the platform reads
@@ -52,10 +35,6 @@ struct app_record_t {
   save_data_api_t* save_data_service;
   achievement_api_t* achievement_service;
   i32 settings_listener;  // the save-data listener slot of the settings road; -1 when none was free
-  u32 net_listener_next_id;
-  u32 net_listener_count;
-  net_listener_t net_listeners[APP_NET_LISTENERS];
-  online_join_request_t pending_online_join;
 };
 
 // The one record (the descriptor the platform holds points at it).
@@ -85,5 +64,5 @@ extern app_start_ops_t s_app_start_ops;
 u32 app_gfx_request(i32 argc, char** argv);
 
 // True while an online invitation waits (a lobby or a text is given); emptying it.
-bool online_join_request_pending(const online_join_request_t* request);
+bool online_join_request_pending(const net_lobby_t* request);
 void online_join_request_clear();

@@ -15,6 +15,7 @@
 #include "level/level.h"
 #include "level/level_events.h"
 #include "menus/menus.h"
+#include "net/net.h"
 #include "online/netplay.h"
 #include "particles/particles.h"
 #include "platform/platform.h"
@@ -212,7 +213,7 @@ void online_invitation_step() {
   u32 mode = s_game.mode;
   if (s_netplay || s_game.paused || s_game.transition_active || s_rewinding || popup_is_active()) return;
   if (mode == GAME_MODE_LOGOS || mode == GAME_MODE_TITLE || mode == GAME_MODE_ONLINE_MENU) return;
-  if (!online_join_request_pending(&s_app.pending_online_join)) return;
+  if (!online_join_request_pending(net_pending_online_join())) return;
 
   sound_loops_stop_all();
   rewind_flags_clear();

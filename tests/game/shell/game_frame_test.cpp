@@ -12,6 +12,7 @@
 #include "input/input.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "net/net.h"
 #include "online/netplay.h"
 #include "platform/platform.h"
 #include "save/settings.h"
@@ -203,7 +204,7 @@ TEST_F(GameFrame, AltEnterSwitchesFullScreen) {
 }
 
 TEST_F(GameFrame, AnInvitationWaitsForAPlayableMoment) {
-  memcpy(s_app.pending_online_join.lobby, "\x01\x00\x00\x00", 4);
+  net_pending_online_join()->id.kind = 2;  // an invitation accepted outside the game
   s_game.save_slot = 2;
   s_game.mode = GAME_MODE_TITLE;
   harness_ticks(2);
@@ -224,7 +225,7 @@ TEST_F(GameFrame, AnInvitationWaitsForAPlayableMoment) {
   EXPECT_EQ(s_game.mode, GAME_MODE_ONLINE_MENU);
   EXPECT_EQ(s_game.save_slot, -1);
   EXPECT_EQ(s_game.time_scale, 1.0f);
-  EXPECT_TRUE(online_join_request_pending(&s_app.pending_online_join));  // the online menu consumes it
+  EXPECT_TRUE(online_join_request_pending(net_pending_online_join()));  // the online menu consumes it
 }
 
 // The same inputs from the same state give the same state, twice over.

@@ -1,0 +1,60 @@
+// The network module inside the application tick: an answer reaches the
+// game's listeners in the tick after its command, a message comes back from
+// this machine, and an invitation accepted outside the game becomes the
+// pending online join that takes the game to the online menu.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <vector>
+
+#include "harness.h"
+#include "net/net.h"
+#include "shell/app.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+
+namespace {
+
+std::vector<u32> s_seen;  // event types of the last tick's delivery
+
+void listen(const net_event_t* events, i32 count, void* user) {
+  (void)user;
+  s_seen.clear();
+  for (i32 i = 0; i < count; ++i) s_seen.push_back(events[i].type);
+}
+
+TEST(AppNet, TheOfflineModuleAnswersThroughTheApplicationTick) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  EXPECT_EQ(net_listeners()->next_id, 1u);
+  ASSERT_GE(net_add_listener(listen, nullptr), 0);
+
+  const net_identify_t request = {1, "me", 0, nullptr, 0};
+  net_identify(&request);
+  s_net->net_state = NET_STATE_IDENTIFYING;
+  harness_ticks(1);  // the command is performed; its answer is the event of this tick
+  EXPECT_EQ(s_seen, std::vector<u32>{NET_EVENT_IDENTIFIED});
+  EXPECT_EQ(s_net->net_state, (u32)NET_STATE_READY);
+
+  const char hello[] = "hi";
+  net_add_send(s_net, &s_net->own_id, 1, 4, hello, 2);
+  harness_ticks(1);
+  EXPECT_EQ(s_seen, std::vector<u32>{NET_EVENT_MESSAGE});
+  harness_ticks(1);
+  EXPECT_TRUE(s_seen.empty());
+
+  // An invitation taken outside the game: the game leaves for the online menu.
+  s_game.mode = GAME_MODE_BRAWLER;
+  net_invite_t invite = {};
+  invite.lobby.id.kind = 1;
+  strcpy(invite.lobby.text, "a lobby");
+  net_push_event(s_net, NET_EVENT_INVITE, 0, &invite, sizeof invite);
+  harness_ticks(1);
+  EXPECT_TRUE(online_join_request_pending(net_pending_online_join()));
+  EXPECT_STREQ(net_pending_online_join()->text, "a lobby");
+  EXPECT_EQ(s_game.mode, GAME_MODE_ONLINE_MENU);
+  online_join_request_clear();
+  EXPECT_FALSE(online_join_request_pending(net_pending_online_join()));
+}
+
+}  // namespace

@@ -79,6 +79,7 @@ fi
 codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 [ -n "$codename" ] || fail "this system names no release (VERSION_CODENAME in /etc/os-release)"
 read -r uri keyring < <(mirror_for "$codename") || fail "no apt source for $codename in /etc/apt"
+[[ "$keyring" == /* ]] || keyring=""  # a key written inline: apt's trusted keys serve
 command -v apt-get >/dev/null && command -v dpkg >/dev/null || fail "apt-get and dpkg are needed"
 
 work="$dir.work"

@@ -43,7 +43,7 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$(dirname "$WINEPREFIX")"
 start=$(date +%s)
 "$wine" wineboot --init >/dev/null 2>&1 || true
-"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 "$wineserver" --wait
 echo "wine prefix made in $(( $(date +%s) - start )) s: $WINEPREFIX"
 

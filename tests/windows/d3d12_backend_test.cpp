@@ -11,6 +11,7 @@
 // half or staging part a frame used, and when a released object goes.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <functional>
@@ -38,7 +39,7 @@ bool vulkan_driver_present() {
   char reason[512];
   DWORD n = GetEnvironmentVariableA("ORRIN_LAVAPIPE_ERROR", reason, sizeof reason);
   if (n == 0) return true;
-  ADD_FAILURE() << "no Direct3D 12 device under Wine: " << std::string(reason, n < sizeof reason ? n : 0)
+  ADD_FAILURE() << "no Direct3D 12 device under Wine: " << std::string(reason, n < sizeof reason ? n : sizeof reason - 1)
                 << "; Debian 12's own lavapipe does not reach feature level 11_1";
   return false;
 }
@@ -451,6 +452,23 @@ TEST(D3d12Backend, PipelineStatesAreCachedByTheirWholeDescription) {
   EXPECT_EQ(wrong_pixels(px, 4, 4, 12, 12, GREEN), 0u) << "the quad drawn with the new layout";
   EXPECT_EQ(wrong_pixels(px, 0, 0, TARGET, 4, BLACK), 0u);
   EXPECT_EQ(wrong_pixels(px, 0, 12, TARGET, TARGET, BLACK), 0u);
+
+  // A destroyed shader takes its pipeline states along: none is left to be
+  // found by a shader made later at its bytecode's address.
+  u16 ps = s_gfx_dx12->programs[k.colour_program].pixel_shader;
+  const void* bytecode = s_gfx_dx12->pixel_shaders[ps].bytecode;
+  auto states = [&](const void* with) {
+    u32 n = 0;
+    for (u32 i = 0; i < cache->count; ++i) n += cache->objects[i] && (!with || cache->descs[i].PS.pShaderBytecode == with);
+    return n;
+  };
+  u32 live = states(nullptr), made_with = states(bytecode);
+  EXPECT_EQ(live, 1u) << "the two states of the first layout went with it";
+  EXPECT_EQ(made_with, 1u);
+  gfx_destroy_pixel_shader(ps);
+  frame();
+  EXPECT_EQ(states(bytecode), 0u);
+  EXPECT_EQ(states(nullptr), live - made_with);
   gfx_shutdown();
 }
 

@@ -24,8 +24,10 @@ if [ -f "$dir/lvp_icd.json" ]; then
   exit 0
 fi
 
+work=""
 fail() {
   echo "fetch_lavapipe: $*" >&2
+  if [ -n "$work" ]; then rm -rf "$work"; fi
   exit 1
 }
 
@@ -93,7 +95,9 @@ apt=(-o "Dir::Etc::SourceList=$work/etc/sources.list" -o "Dir::Etc::SourceParts=
      -o Acquire::Retries=2 -o Acquire::http::Timeout=30)
 
 echo "fetch_lavapipe: fetching ${packages[*]} from $codename-backports" >&2
-apt-get "${apt[@]}" -qq update >&2 || fail "apt-get update of $codename-backports failed"
+# apt-get update only warns when the mirror cannot be reached: the list tells.
+apt-get "${apt[@]}" -qq update >&2 && compgen -G "$work/lists/*_Packages*" >/dev/null ||
+  fail "apt-get update of $codename-backports from $uri failed"
 wanted=()
 for p in "${packages[@]}"; do wanted+=("$p/$codename-backports"); done
 (cd "$work/debs" && apt-get "${apt[@]}" -qq download "${wanted[@]}" >&2) ||

@@ -8,7 +8,13 @@
 # made on first use. With DISPLAY set the program shows there (scripts/test.sh
 # windows starts one Xvfb server for the whole run); without it each program
 # gets a private Xvfb server and a Wine server that ends with it, one program
-# at a time.
+# at a time. A crashing program prints its backtrace and ends.
+#
+# Direct3D 12 runs on the lavapipe of scripts/fetch_lavapipe.sh (fetched on
+# first use unless ORRIN_LAVAPIPE_ERROR says it could not be): the Vulkan ICD
+# file, the library path and vkd3d's virtual descriptor heaps (without them
+# each Direct3D 12 process maps gigabytes and starts slowly) are set for the
+# Wine process alone.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,12 +38,23 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$wine" wineboot --init >/dev/null 2>&1 || true
+      "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
       "$wineserver" --wait
     fi
   ) 9>"$WINEPREFIX.boot-lock"
 fi
 
+vulkan=()
+if [ -z "${ORRIN_LAVAPIPE_ERROR:-}" ]; then
+  if lavapipe="$("$root/scripts/fetch_lavapipe.sh")"; then
+    vulkan=(VK_ICD_FILENAMES="$lavapipe/lvp_icd.json"
+            LD_LIBRARY_PATH="$lavapipe/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" VKD3D_CONFIG=virtual_heaps)
+  else
+    vulkan=(ORRIN_LAVAPIPE_ERROR="Mesa's lavapipe from the backports suite could not be fetched (scripts/fetch_lavapipe.sh)")
+  fi
+fi
+
 status=0
-"$wine" "$@" || status=$?
+env "${vulkan[@]}" "$wine" "$@" || status=$?
 if [ -n "${WINE_RUN_PRIVATE_SERVER:-}" ]; then "$wineserver" --kill || true; fi
 exit "$status"

@@ -7,7 +7,14 @@
 #
 # The prefix is ORRIN_WINE_PREFIX, by default build/windows/wine-prefix: it is
 # removed and made again (Wine takes about 15 seconds), so it is never the
-# user's own WINEPREFIX.
+# user's own WINEPREFIX. A crashing program prints its backtrace and ends
+# (no crash dialog waiting on the invisible display).
+#
+# Wine's Direct3D 12 (vkd3d) needs a Vulkan driver reaching feature level
+# 11_1, which the lavapipe of Debian 12's Mesa does not; the session fetches a
+# newer one once (scripts/fetch_lavapipe.sh) and scripts/wine_run.sh gives it
+# to each Wine process. When it cannot be fetched, ORRIN_LAVAPIPE_ERROR says
+# why and the Direct3D 12 tests fail with that reason.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,10 +31,19 @@ fi
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
+if lavapipe="$("$root/scripts/fetch_lavapipe.sh")"; then
+  export ORRIN_LAVAPIPE_DIR="$lavapipe"
+  unset ORRIN_LAVAPIPE_ERROR
+else
+  export ORRIN_LAVAPIPE_ERROR="Mesa's lavapipe from the backports suite could not be fetched (scripts/fetch_lavapipe.sh)"
+  echo "wine session: $ORRIN_LAVAPIPE_ERROR; the Direct3D 12 tests will fail" >&2
+fi
+
 rm -rf "$WINEPREFIX"
 mkdir -p "$(dirname "$WINEPREFIX")"
 start=$(date +%s)
 "$wine" wineboot --init >/dev/null 2>&1 || true
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 "$wineserver" --wait
 echo "wine prefix made in $(( $(date +%s) - start )) s: $WINEPREFIX"
 

@@ -158,12 +158,33 @@ std::pair<i32, i32> ink_span(const picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1)
   return first < end ? std::make_pair(first, end) : std::make_pair(0, 0);
 }
 
+// The rectangles the parts of the scene may draw into; every other pixel
+// keeps the clear colour, so a part one pixel too large shows.
+const picture_rect_t SCENE_PARTS[] = {
+    {4, 4, 20, 20},   // the textured quad
+    {24, 4, 48, 20},  // the opaque rectangle and the blended one over it
+    {8, 28, 20, 36},  // the green rectangle's part inside the scissor rectangle
+    {36, 24, 52, 40}, // the render target drawn back
+    {4, 46, 18, 54},  // the text
+};
+
+void expect_clear_outside_the_parts(const picture_t& p, u32 clear) {
+  u32 wrong = 0;
+  for (i32 y = 0; y < SCENE_SIZE; ++y) {
+    for (i32 x = 0; x < SCENE_SIZE; ++x) {
+      bool inside = false;
+      for (const picture_rect_t& r : SCENE_PARTS) inside |= x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+      if (inside || colors_near(p.at(x, y), clear, TOLERANCE, 3)) continue;
+      if (++wrong <= 4) ADD_FAILURE() << "clear: pixel (" << x << ", " << y << ") is " << describe_color(p.at(x, y));
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "pixels outside the scene's parts that are not the clear colour";
+}
+
 void expect_scene(const picture_t& p) {
   const u32 clear = SCENE_CLEAR;
-  // Clear: the corners and the gaps between the parts.
-  expect_area_near(p, "clear", 0, 0, SCENE_SIZE, 4, clear, TOLERANCE);
-  expect_area_near(p, "clear", 56, 0, SCENE_SIZE, SCENE_SIZE, clear, TOLERANCE);
-  expect_area_near(p, "clear", 0, 58, SCENE_SIZE, SCENE_SIZE, clear, TOLERANCE);
+  // Clear: the corners and every gap between the parts.
+  expect_clear_outside_the_parts(p, clear);
 
   // The textured quad, one texel a pixel.
   expect_area_near(p, "texture", 4, 4, 12, 12, RED, TOLERANCE);
@@ -185,12 +206,9 @@ void expect_scene(const picture_t& p) {
   expect_area_near(p, "blend over red", 32, 4, 40, 20, blend(WHITE, RED), TOLERANCE);
   expect_area_near(p, "blend over clear", 40, 4, 48, 20, blend(WHITE, clear), TOLERANCE);
 
-  // Scissor: only the part of the green rectangle inside the scissor rectangle.
+  // Scissor: only the part of the green rectangle inside the scissor rectangle
+  // (the rest of the rectangle, from (4, 24) to (28, 40), is clear above).
   expect_area_near(p, "scissored", SCISSOR.left, SCISSOR.top, SCISSOR.right, SCISSOR.bottom, GREEN, TOLERANCE);
-  expect_area_near(p, "cut by the scissor", 4, 24, 28, SCISSOR.top, clear, TOLERANCE);
-  expect_area_near(p, "cut by the scissor", 4, SCISSOR.bottom, 28, 40, clear, TOLERANCE);
-  expect_area_near(p, "cut by the scissor", 4, SCISSOR.top, SCISSOR.left, SCISSOR.bottom, clear, TOLERANCE);
-  expect_area_near(p, "cut by the scissor", SCISSOR.right, SCISSOR.top, 28, SCISSOR.bottom, clear, TOLERANCE);
 
   // The render target drawn back upright.
   expect_area_near(p, "render target", 36, 24, 52, 32, BLUE, TOLERANCE);

@@ -9,12 +9,18 @@
 #include <string.h>
 
 #include "core/log.h"
+#include "gfx_d3d12/d3d12_sizes.h"
 #include "gfx_d3d12/d3d12_state.h"
 #include "gfx_d3d_common/d3d_common.h"
 #include "platform/platform.h"
 #include "platform/platform_msg.h"
 
 dx12_state_t* s_gfx_dx12 = nullptr;
+
+// The outcome of the last init, kept outside the context so that it stays
+// readable after gfx_shutdown has freed it.
+static i32 s_dx12_init_result = -1;
+static HRESULT s_dx12_device_result = S_OK;
 
 // ---- helpers --------------------------------------------------------------------------
 
@@ -85,10 +91,10 @@ i32 dx12_upload_buffer_region(ID3D12Resource* destination, const void* data, u32
                               u32 after) {
   if (!data) return 0;
   dx12_upload_t* up = &s_gfx_dx12->uploads[s_gfx_dx12->frame];
-  u64 start = ((u64)up->used + 7) & ~(u64)7;
-  if (start + size > up->capacity) return -1;
+  i64 start = dx12_upload_place(up->used, size, up->capacity);
+  if (start < 0) return -1;
   memcpy(up->mapped + start, data, size);
-  up->used = (u32)(start + size);
+  up->used = (u32)start + size;
   const u32 copy = D3D12_RESOURCE_STATE_COPY_DEST;
   if (before != copy) dx12_transition(destination, before, copy);
   s_gfx_dx12->list->CopyBufferRegion(destination, offset, up->buffer, start, size);
@@ -183,9 +189,8 @@ static IDXGIAdapter1* dx12_choose_adapter(IDXGIFactory4* factory) {
     DXGI_ADAPTER_DESC1 desc = {};
     bool fits = SUCCEEDED(adapter->GetDesc1(&desc)) && !(desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE);
     if (fits) {
-      s_gfx_dx12->device_result =
-          D3D12CreateDevice(adapter, D3D_FEATURE_LEVEL_11_1, __uuidof(ID3D12Device), nullptr);
-      if (SUCCEEDED(s_gfx_dx12->device_result)) return adapter;
+      s_dx12_device_result = D3D12CreateDevice(adapter, D3D_FEATURE_LEVEL_11_1, __uuidof(ID3D12Device), nullptr);
+      if (SUCCEEDED(s_dx12_device_result)) return adapter;
     }
     adapter->Release();
   }
@@ -199,7 +204,7 @@ static bool dx12_create_heap(ID3D12DescriptorHeap** heap, D3D12_DESCRIPTOR_HEAP_
   desc.Flags = visible ? D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE : D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
   HRESULT hr = s_gfx_dx12->device->CreateDescriptorHeap(&desc, __uuidof(ID3D12DescriptorHeap), (void**)heap);
   if (FAILED(hr)) {
-    s_gfx_dx12->device_result = hr;
+    s_dx12_device_result = hr;
     return false;
   }
   dx12_set_name(*heap, format, number);
@@ -310,7 +315,7 @@ static i32 dx12_create_device() {
   IDXGISwapChain1* swap_chain = nullptr;
   i32 result = -1;
   auto step = [&](HRESULT hr) {
-    if (FAILED(hr)) st->device_result = hr;
+    if (FAILED(hr)) s_dx12_device_result = hr;
     return SUCCEEDED(hr);
   };
   do {
@@ -319,13 +324,18 @@ static i32 dx12_create_device() {
     adapter = dx12_choose_adapter(factory);
     if (!adapter) break;
     if (!step(D3D12CreateDevice(adapter, D3D_FEATURE_LEVEL_11_1, __uuidof(ID3D12Device), (void**)&st->device))) break;
-    if (!step(st->device->QueryInterface(__uuidof(ID3D12Device1), (void**)&st->device1))) break;
+    // Nothing here needs the newer interface, which Wine's vkd3d does not offer.
+    if (FAILED(st->device->QueryInterface(__uuidof(ID3D12Device1), (void**)&st->device1))) st->device1 = nullptr;
 
     D3D12_COMMAND_QUEUE_DESC queue = {};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
     if (!step(st->device->CreateCommandQueue(&queue, __uuidof(ID3D12CommandQueue), (void**)&st->queue))) break;
 
+    // The client size, not 0 x 0 ("from the window"), which Wine takes literally.
+    u64 client = platform_client_size();
     DXGI_SWAP_CHAIN_DESC1 sd = {};
+    sd.Width = (u32)client ? (u32)client : 1;
+    sd.Height = (u32)(client >> 32) ? (u32)(client >> 32) : 1;
     sd.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     sd.SampleDesc.Count = 1;
     sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -362,6 +372,7 @@ static i32 dx12_create_device() {
 
     st->feature_level = D3D_FEATURE_LEVEL_11_1;
     platform_add_message_hook(dx12_resize_hook, nullptr);
+    s_dx12_device_result = S_OK;
     result = 0;
   } while (false);
   d3d_release(swap_chain);
@@ -374,6 +385,7 @@ static i32 dx12_init() {
   s_gfx_dx12 = (dx12_state_t*)gfx_backend_state();
   dx12_state_t* st = s_gfx_dx12;
   st->window = (HWND)(uintptr_t)platform_query(PLATFORM_QUERY_WINDOW);
+  s_dx12_device_result = S_OK;
   if (dx12_create_device() < 0) {
     dx12_release_device();
     return -1;
@@ -391,7 +403,7 @@ static i32 dx12_init() {
 // the front end gives out keep their meaning.
 static void dx12_init_slot() {
   i32 result = dx12_init();
-  s_gfx_dx12->init_result = result;
+  s_dx12_init_result = result;
   if (result < 0) {
     s_gfx->backend = d3d_backend_without_device;
     if (!handle_pool_is_live(&s_gfx->pools[GFX_KIND_FRAMEBUFFER], 0)) gfx_backend_alloc_back_buffer(0, 0);
@@ -574,8 +586,8 @@ static void dx12_end_frame() {
 
 // ---- tests' view ----------------------------------------------------------------------
 
-i32 dx12_backend_init_result() { return s_gfx_dx12 ? s_gfx_dx12->init_result : -1; }
-i32 dx12_backend_device_result() { return s_gfx_dx12 ? (i32)s_gfx_dx12->device_result : 0; }
+i32 dx12_backend_init_result() { return s_dx12_init_result; }
+i32 dx12_backend_device_result() { return (i32)s_dx12_device_result; }
 
 void dx12_backend_read_at_end_frame(u16 framebuffer, i32 x, i32 y, i32 width, i32 height, u8* rgba) {
   s_gfx_dx12->read_back = {rgba, framebuffer, x, y, width, height};

@@ -20,8 +20,9 @@
 
 extern const gfx_backend_module_t g_gfx_d3d12;
 
-// 0 after a good init, -1 after a failed one; and the HRESULT of the step that
-// failed (0 when none did).
+// 0 after a good init, -1 after a failed one (and before any); and the
+// HRESULT of the step that failed (0 when none did). Both stay readable after
+// gfx_shutdown.
 i32 dx12_backend_init_result();
 i32 dx12_backend_device_result();
 

@@ -17,7 +17,7 @@ static const D3D12_PRIMITIVE_TOPOLOGY DX12_TOPOLOGIES[4] = {
 static ID3D12PipelineState* dx12_pipeline_state(const D3D12_GRAPHICS_PIPELINE_STATE_DESC* desc) {
   dx12_pso_cache_t* cache = &s_gfx_dx12->pso_cache;
   u32 key = hash_bytes(0, desc, sizeof *desc);
-  if (key == 0 || key == 0xFFFFFFFFu) key = 1;  // 0 marks an empty slot
+  if (key == 0 || key == DX12_PSO_FREED) key = 1;  // 0 marks an empty slot, DX12_PSO_FREED a forgotten one
   u32 start = key & (DX12_PSO_CAPACITY - 1);
   for (u32 probe = 0; probe < DX12_PSO_CAPACITY; ++probe) {
     u32 slot = (start + probe) & (DX12_PSO_CAPACITY - 1);
@@ -26,23 +26,51 @@ static ID3D12PipelineState* dx12_pipeline_state(const D3D12_GRAPHICS_PIPELINE_ST
       return cache->objects[cache->indices[slot]];
     }
   }
-  if (cache->count >= DX12_PSO_CAPACITY) LOG_FATAL(g_log_dx12, "Too many PSOs!");
+  // The object array is never compacted: a forgotten object's index is taken again.
+  u32 index = 0;
+  while (index < cache->count && cache->objects[index]) ++index;
+  if (index >= DX12_PSO_CAPACITY) LOG_FATAL(g_log_dx12, "Too many PSOs!");
   ID3D12PipelineState* pso = nullptr;
   if (FAILED(s_gfx_dx12->device->CreateGraphicsPipelineState(desc, __uuidof(ID3D12PipelineState), (void**)&pso))) {
     LOG_FATAL(g_log_dx12, "Failed to create PSO!");
   }
-  u32 index = cache->count++;
+  if (index == cache->count) ++cache->count;
   cache->objects[index] = pso;
   cache->descs[index] = *desc;
   for (u32 probe = 0; probe < DX12_PSO_CAPACITY; ++probe) {
     u32 slot = (start + probe) & (DX12_PSO_CAPACITY - 1);
-    if (cache->keys[slot] == 0 || cache->keys[slot] == 0xFFFFFFFFu) {
+    if (cache->keys[slot] == 0 || cache->keys[slot] == DX12_PSO_FREED) {
       cache->keys[slot] = key;
       cache->indices[slot] = index;
       break;
     }
   }
   return pso;
+}
+
+// A description holds the addresses of the shaders' bytecode and of the
+// layout's elements, which a shader or layout made later may have again:
+// every pipeline state made from `pointer` is dropped before it goes, so that
+// no later description finds it.
+void dx12_pso_cache_forget(const void* pointer) {
+  dx12_state_t* st = s_gfx_dx12;
+  dx12_pso_cache_t* cache = &st->pso_cache;
+  if (!pointer) return;
+  for (u32 slot = 0; slot < DX12_PSO_CAPACITY; ++slot) {
+    u32 key = cache->keys[slot];
+    if (key == 0 || key == DX12_PSO_FREED) continue;
+    u32 index = cache->indices[slot];
+    const D3D12_GRAPHICS_PIPELINE_STATE_DESC* d = &cache->descs[index];
+    if (d->VS.pShaderBytecode != pointer && d->PS.pShaderBytecode != pointer &&
+        d->InputLayout.pInputElementDescs != pointer) {
+      continue;
+    }
+    if (cache->objects[index] == st->pipeline) st->pipeline = nullptr;
+    dx12_defer_release(cache->objects[index]);
+    cache->objects[index] = nullptr;
+    cache->descs[index] = {};
+    cache->keys[slot] = DX12_PSO_FREED;
+  }
 }
 
 // ---- per-draw helpers -----------------------------------------------------------------
@@ -221,6 +249,13 @@ void dx12_submit_draws(const gfx_draw_t* draws, i32 count) {
       }
     }
 
+    // A draw without both shaders has nothing to draw with; it binds nothing
+    // either (a view of no buffer is not valid for every runtime).
+    const dx12_program_t* program = &st->programs[gfx_key_get(key, GFX_KEY_PROGRAM)];
+    const dx12_shader_t* vs = program->vertex_shader < GFX_MAX_VERTEX_SHADERS ? &st->vertex_shaders[program->vertex_shader] : nullptr;
+    const dx12_shader_t* ps = program->pixel_shader < GFX_MAX_PIXEL_SHADERS ? &st->pixel_shaders[program->pixel_shader] : nullptr;
+    if (!vs || !vs->bytecode || !ps || !ps->bytecode) continue;
+
     // Vertex and index buffers, bound when their views differ from the bound ones.
     dx12_buffer_t* vb = &st->vertex_buffers[gfx_key_get(key, GFX_KEY_VERTEX_BUFFER)];
     const dx12_layout_t* layout = &st->layouts[gfx_key_get(key, GFX_KEY_LAYOUT)];
@@ -243,13 +278,10 @@ void dx12_submit_draws(const gfx_draw_t* draws, i32 count) {
     }
 
     // The pipeline state of the whole description.
-    const dx12_program_t* program = &st->programs[gfx_key_get(key, GFX_KEY_PROGRAM)];
-    const dx12_shader_t* vs = program->vertex_shader < GFX_MAX_VERTEX_SHADERS ? &st->vertex_shaders[program->vertex_shader] : nullptr;
-    const dx12_shader_t* ps = program->pixel_shader < GFX_MAX_PIXEL_SHADERS ? &st->pixel_shaders[program->pixel_shader] : nullptr;
     memset(&pipeline, 0, sizeof pipeline);
     pipeline.pRootSignature = st->root_signature;
-    if (vs) pipeline.VS = {vs->bytecode, vs->bytecode_size};
-    if (ps) pipeline.PS = {ps->bytecode, ps->bytecode_size};
+    pipeline.VS = {vs->bytecode, vs->bytecode_size};
+    pipeline.PS = {ps->bytecode, ps->bytecode_size};
     pipeline.BlendState = st->blend_states[gfx_key_get(key, GFX_KEY_BLEND)];
     pipeline.SampleMask = 0xFFFFFFFF;
     pipeline.RasterizerState = st->rasterizers[key & GFX_KEY_RASTER_MASK];
@@ -261,8 +293,6 @@ void dx12_submit_draws(const gfx_draw_t* draws, i32 count) {
     pipeline.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
     pipeline.DSVFormat = DXGI_FORMAT_D24_UNORM_S8_UINT;
     pipeline.SampleDesc = {1, 0};
-    // A draw without both shaders has nothing to draw with.
-    if (!vs || !vs->bytecode || !ps || !ps->bytecode) continue;
     ID3D12PipelineState* pso = dx12_pipeline_state(&pipeline);
     if (pso != st->pipeline) {
       list->SetPipelineState(pso);

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "core/log.h"
+#include "gfx_d3d12/d3d12_sizes.h"
 #include "gfx_d3d12/d3d12_state.h"
 #include "gfx_d3d_common/d3d_common.h"
 
@@ -34,7 +35,7 @@ static void dx12_create_buffer(u32 kind, u16 handle, u32 size, u32 flags, const 
   dx12_buffer_t* b = dx12_buffer(kind, handle);
   if (b->resource) dx12_defer_release(b->resource);
   *b = {};
-  if (kind == GFX_KIND_CONSTANT_BUFFER) size = size > 0xFFFFFF00u ? size : (size + 255) & ~255u;
+  if (kind == GFX_KIND_CONSTANT_BUFFER) size = dx12_constant_buffer_size(size);
   if (size == 0) return;
   b->flags = flags;
   b->size = size;
@@ -75,10 +76,8 @@ void dx12_create_constant_buffer(u16 handle, u32 size, u32 flags, const void* da
   dx12_create_buffer(GFX_KIND_CONSTANT_BUFFER, handle, size, flags, data, data_size);
 }
 
-// A half is free once the frame slot that last drew from it has been waited
-// for and begun again.
-static bool dx12_half_free(const dx12_buffer_t* b, i32 half) {
-  return b->half_fence[half] <= s_gfx_dx12->fence_values[b->half_frame[half] & 1];
+static bool dx12_buffer_half_free(const dx12_buffer_t* b, i32 half) {
+  return dx12_half_free(b->half_fence[half], s_gfx_dx12->fence_values[b->half_frame[half] & 1]);
 }
 
 static i32 dx12_update_buffer(u32 kind, u16 handle, u32 offset, u32 size, u32 discard, const void* data,
@@ -91,14 +90,8 @@ static i32 dx12_update_buffer(u32 kind, u16 handle, u32 offset, u32 size, u32 di
     u32 usual = dx12_buffer_state(kind);
     return dx12_upload_buffer_region(b->resource, data, n, offset, usual, usual);
   }
-  i32 half = b->half;
-  if (discard == 1) {
-    if (dx12_half_free(b, b->half)) {
-      half = b->half;
-    } else if (dx12_half_free(b, 1 - b->half)) {
-      half = 1 - b->half;
-    }
-  }
+  const bool free_half[2] = {dx12_buffer_half_free(b, 0), dx12_buffer_half_free(b, 1)};
+  i32 half = dx12_choose_half(b->half, discard == 1, free_half);
   memcpy(b->mapped + (size_t)half * b->size + offset, data, n);
   b->half = half;
   b->half_fence[half] = 0;
@@ -162,6 +155,7 @@ static void dx12_compile_shader(dx12_shader_t* s, const void* data, u32 size, u3
 }
 
 static void dx12_create_shader(dx12_shader_t* s, const void* data, u32 size, u32 stage) {
+  dx12_pso_cache_forget(s->bytecode);
   free(s->bytecode);
   *s = {};
   if (dx12_reflect_shader(s, data, size) == 0) return;
@@ -179,6 +173,7 @@ void dx12_create_pixel_shader(u16 handle, const void* data, u32 data_size) {
 }
 
 static void dx12_destroy_shader(dx12_shader_t* s) {
+  dx12_pso_cache_forget(s->bytecode);
   free(s->bytecode);
   *s = {};
 }
@@ -192,6 +187,7 @@ void dx12_destroy_pixel_shader(u16 handle) { dx12_destroy_shader(&s_gfx_dx12->pi
 void dx12_create_vertex_layout(u16 handle, const gfx_vertex_layout_desc_t* desc, u16 vertex_shader) {
   (void)vertex_shader;
   dx12_layout_t* l = &s_gfx_dx12->layouts[handle];
+  dx12_pso_cache_forget(l->elements);
   *l = {};
   l->desc = *desc;
   u32 count = desc->count < GFX_VERTEX_ELEMENT_CAPACITY ? desc->count : (u32)GFX_VERTEX_ELEMENT_CAPACITY;
@@ -205,7 +201,10 @@ void dx12_create_vertex_layout(u16 handle, const gfx_vertex_layout_desc_t* desc,
   l->layout = {l->elements, count};
 }
 
-void dx12_destroy_vertex_layout(u16 handle) { s_gfx_dx12->layouts[handle] = {}; }
+void dx12_destroy_vertex_layout(u16 handle) {
+  dx12_pso_cache_forget(s_gfx_dx12->layouts[handle].elements);
+  s_gfx_dx12->layouts[handle] = {};
+}
 
 void dx12_create_program(u16 handle, u16 vertex_shader, u16 pixel_shader) {
   dx12_state_t* st = s_gfx_dx12;
@@ -261,28 +260,21 @@ static D3D12_RESOURCE_DESC dx12_texture_desc(const dx12_texture_t* t) {
   return d;
 }
 
-// Bytes of a row (a row of 4x4 blocks for BC7), rows in the data, and the
-// row pitch of the copy footprint.
-struct dx12_rows_t {
-  u32 row_bytes;
-  u32 rows;
-  u32 pitch;
-};
+static dx12_rows_t dx12_rows(const dx12_texture_t* t) { return dx12_texture_rows(t->format, t->width, t->height); }
 
-static dx12_rows_t dx12_rows(const dx12_texture_t* t) {
-  u32 row_bytes = t->format == GFX_FORMAT_R8 ? t->width : 4u * t->width;
-  u32 rows = t->format == GFX_FORMAT_BC7 ? t->height / 4 : t->height;
-  u32 pitch = (row_bytes + D3D12_TEXTURE_DATA_PITCH_ALIGNMENT - 1) & ~(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT - 1);
-  return {row_bytes, rows, pitch};
+static bool dx12_texture_updatable(const dx12_texture_t* t) {
+  return t->flags & (GFX_TEXTURE_STAGING | GFX_TEXTURE_UPDATABLE);
 }
 
-// A staging buffer as large as the texture's copy footprint, mapped for its whole life.
+// A staging buffer of the texture's copy footprint (one per frame slot for an
+// updatable texture), mapped for its whole life.
 static bool dx12_create_staging(dx12_texture_t* t, u16 handle) {
   dx12_state_t* st = s_gfx_dx12;
   D3D12_RESOURCE_DESC desc = dx12_texture_desc(t);
   UINT64 total = 0;
   st->device->GetCopyableFootprints(&desc, 0, 1, 0, nullptr, nullptr, nullptr, &total);
-  D3D12_RESOURCE_DESC bd = dx12_buffer_desc(total);
+  t->staging_stride = dx12_texture_updatable(t) ? dx12_align(total, D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT) : 0;
+  D3D12_RESOURCE_DESC bd = dx12_buffer_desc(t->staging_stride ? DX12_FRAMES * t->staging_stride : total);
   t->staging = dx12_create_resource(D3D12_HEAP_TYPE_UPLOAD, &bd, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
                                     "failed to create staging texture!");
   dx12_set_name(t->staging, "Texture [%d] [staging]", handle);
@@ -293,8 +285,12 @@ static bool dx12_create_staging(dx12_texture_t* t, u16 handle) {
   return true;
 }
 
-// The whole staging buffer into subresource 0.
-static void dx12_copy_staging(dx12_texture_t* t) {
+// The current frame slot's part of the staging buffer.
+static u64 dx12_staging_offset(const dx12_texture_t* t) { return (u64)s_gfx_dx12->frame * t->staging_stride; }
+
+// The frame slot's staging part into subresource 0: all of it, or the box
+// given.
+static void dx12_copy_staging(dx12_texture_t* t, const D3D12_BOX* box) {
   dx12_rows_t rows = dx12_rows(t);
   dx12_texture_to_state(t, D3D12_RESOURCE_STATE_COPY_DEST);
   D3D12_TEXTURE_COPY_LOCATION to = {}, from = {};
@@ -303,20 +299,21 @@ static void dx12_copy_staging(dx12_texture_t* t) {
   to.SubresourceIndex = 0;
   from.pResource = t->staging;
   from.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-  from.PlacedFootprint.Offset = 0;
+  from.PlacedFootprint.Offset = dx12_staging_offset(t);
   from.PlacedFootprint.Footprint = {d3d_texture_format(t->format), t->width, t->height, 1, rows.pitch};
-  s_gfx_dx12->list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+  s_gfx_dx12->list->CopyTextureRegion(&to, box ? box->left : 0, box ? box->top : 0, 0, &from, box);
 }
 
 // Whole rows at the footprint's pitch: in one piece when the pitch is the row size.
 static void dx12_fill_staging(dx12_texture_t* t, const void* data) {
   dx12_rows_t rows = dx12_rows(t);
+  u8* part = t->staging_mapped + dx12_staging_offset(t);
   if (rows.pitch == rows.row_bytes) {
-    memcpy(t->staging_mapped, data, (size_t)rows.row_bytes * rows.rows);
+    memcpy(part, data, (size_t)rows.row_bytes * rows.rows);
     return;
   }
   for (u32 r = 0; r < rows.rows; ++r) {
-    memcpy(t->staging_mapped + (size_t)r * rows.pitch, (const u8*)data + (size_t)r * rows.row_bytes, rows.row_bytes);
+    memcpy(part + (size_t)r * rows.pitch, (const u8*)data + (size_t)r * rows.row_bytes, rows.row_bytes);
   }
 }
 
@@ -326,7 +323,12 @@ void dx12_create_texture(u16 handle, u32 width, u32 height, u32 format, u32 flag
   dx12_state_t* st = s_gfx_dx12;
   dx12_destroy_texture(handle);
   dx12_texture_t* t = &st->textures[handle];
-  *t = {(u16)width, (u16)height, format, flags, default_sampler, nullptr, nullptr, nullptr, {}, 0};
+  *t = {};
+  t->width = (u16)width;
+  t->height = (u16)height;
+  t->format = format;
+  t->flags = flags;
+  t->default_sampler = default_sampler;
   if (format > GFX_FORMAT_BC7 || width == 0 || height == 0) return;
   dx12_rows_t rows = dx12_rows(t);
   if (data && (u64)data_size < (u64)rows.row_bytes * rows.rows) data = nullptr;
@@ -339,7 +341,7 @@ void dx12_create_texture(u16 handle, u32 width, u32 height, u32 format, u32 flag
   if (data) {
     dx12_create_staging(t, handle);
     dx12_fill_staging(t, data);
-    dx12_copy_staging(t);
+    dx12_copy_staging(t, nullptr);
   }
 
   D3D12_SHADER_RESOURCE_VIEW_DESC srv = {};
@@ -351,7 +353,7 @@ void dx12_create_texture(u16 handle, u32 width, u32 height, u32 format, u32 flag
   t->srv = dx12_cpu_slot(st->srv_heap, handle, st->cbv_srv_increment);
   st->device->CreateShaderResourceView(t->resource, &srv, t->srv);
 
-  if (!(flags & (GFX_TEXTURE_STAGING | GFX_TEXTURE_UPDATABLE)) && t->staging) {
+  if (!dx12_texture_updatable(t) && t->staging) {
     t->staging->Unmap(0, nullptr);
     dx12_defer_release(t->staging);
     t->staging = nullptr;
@@ -362,7 +364,7 @@ void dx12_create_texture(u16 handle, u32 width, u32 height, u32 format, u32 flag
 // Textures made without flag 2 or 4 have no staging buffer and are not updated.
 void dx12_update_texture(u16 handle, i32 x, i32 y, i32 width, i32 height, const void* data, u32 data_size) {
   dx12_texture_t* t = &s_gfx_dx12->textures[handle];
-  if (!t->resource || !data || !(t->flags & (GFX_TEXTURE_STAGING | GFX_TEXTURE_UPDATABLE))) return;
+  if (!t->resource || !data || !dx12_texture_updatable(t)) return;
   if (!t->staging) dx12_create_staging(t, handle);
   bool whole = (x == 0 && y == 0 && width == 0 && height == 0) ||
                (x == 0 && y == 0 && width == t->width && height == t->height);
@@ -370,19 +372,23 @@ void dx12_update_texture(u16 handle, i32 x, i32 y, i32 width, i32 height, const 
   if (whole) {
     if ((u64)data_size < (u64)rows.row_bytes * rows.rows) return;
     dx12_fill_staging(t, data);
+    dx12_copy_staging(t, nullptr);
   } else {
     if (t->format == GFX_FORMAT_BC7) LOG_FATAL(g_log_dx12, "Must update the whole texture when compressed!");
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t->width || y + height > t->height) return;
     u32 bpp = t->format == GFX_FORMAT_R8 ? 1 : 4;
     u32 row_bytes = (u32)width * bpp;
     if ((u64)data_size < (u64)row_bytes * (u32)height) return;
-    // Tightly packed rectangle rows, each written at its place in the texture's rows.
+    // Tightly packed rectangle rows, each written at its place in the texture's
+    // rows; only the rectangle is copied, since the rest of this frame slot's
+    // part holds what was staged there two frames ago.
+    u8* part = t->staging_mapped + dx12_staging_offset(t);
     for (i32 r = 0; r < height; ++r) {
-      memcpy(t->staging_mapped + (size_t)(y + r) * rows.pitch + (size_t)x * bpp,
-             (const u8*)data + (size_t)r * row_bytes, row_bytes);
+      memcpy(part + (size_t)(y + r) * rows.pitch + (size_t)x * bpp, (const u8*)data + (size_t)r * row_bytes, row_bytes);
     }
+    const D3D12_BOX box = {(UINT)x, (UINT)y, 0, (UINT)(x + width), (UINT)(y + height), 1};
+    dx12_copy_staging(t, &box);
   }
-  dx12_copy_staging(t);
 }
 
 void dx12_set_texture_sampler(u16 texture, u16 sampler) { s_gfx_dx12->textures[texture].default_sampler = sampler; }

@@ -70,8 +70,12 @@ struct dx12_texture_t {
   u32 flags;
   u16 default_sampler;  // GFX_NONE when none
   ID3D12Resource* resource;
+  // Updatable textures stage one copy per frame slot, `staging_stride` bytes
+  // apart, so an update never rewrites what a frame in flight still copies
+  // from; the staging of a texture made once from data has one part (stride 0).
   ID3D12Resource* staging;
   u8* staging_mapped;
+  u64 staging_stride;
   D3D12_CPU_DESCRIPTOR_HANDLE srv;  // slot handle of the "SRV Heap"
   u32 state;                        // D3D12_RESOURCE_STATES after the last recorded transition
 };
@@ -110,14 +114,17 @@ struct dx12_deferred_t {
   u32 count;
 };
 
-// Pipeline states by a hash of their whole description; never emptied. The
-// descriptions are kept to be compared whole on a key match, so that two
-// descriptions with one 32-bit key never share an object.
+// Pipeline states by a hash of their whole description. The descriptions are
+// kept to be compared whole on a key match, so that two descriptions with one
+// 32-bit key never share an object. The states made from a shader or layout
+// are dropped when it is destroyed or made again (dx12_pso_cache_forget).
+enum : u32 { DX12_PSO_FREED = 0xFFFFFFFFu };  // the key of a dropped entry: free when inserting
+
 struct dx12_pso_cache_t {
-  u32 count;
-  u32 keys[DX12_PSO_CAPACITY];  // 0 empty; 0xFFFFFFFF also free when inserting
+  u32 count;  // object indices ever used
+  u32 keys[DX12_PSO_CAPACITY];  // 0 empty; DX12_PSO_FREED dropped
   u32 indices[DX12_PSO_CAPACITY];
-  ID3D12PipelineState* objects[DX12_PSO_CAPACITY];
+  ID3D12PipelineState* objects[DX12_PSO_CAPACITY];  // null where dropped
   D3D12_GRAPHICS_PIPELINE_STATE_DESC descs[DX12_PSO_CAPACITY];  // by object index
 };
 
@@ -163,7 +170,7 @@ struct dx12_state_t {
 
   HWND window;
   ID3D12Device* device;
-  ID3D12Device1* device1;
+  ID3D12Device1* device1;  // null where the runtime lacks it
   IDXGISwapChain3* swap_chain;
   ID3D12CommandQueue* queue;
 
@@ -200,8 +207,6 @@ struct dx12_state_t {
 
   dx12_pso_cache_t pso_cache;
 
-  i32 init_result;  // 0, or -1 when init failed and the backend does nothing
-  HRESULT device_result;  // the answer of the step that failed (S_OK after a good init)
   dx12_read_back_t read_back;
 };
 
@@ -248,6 +253,10 @@ void dx12_texture_to_state(dx12_texture_t* texture, u32 state);
 // Creates a committed resource: fatal on failure with `failure` as the message.
 ID3D12Resource* dx12_create_resource(D3D12_HEAP_TYPE heap, const D3D12_RESOURCE_DESC* desc, u32 state,
                                      const D3D12_CLEAR_VALUE* clear, const char* failure);
+
+// Drops, through the deferred-release list, every cached pipeline state made
+// from the shader bytecode or layout elements at `pointer`.
+void dx12_pso_cache_forget(const void* pointer);
 
 // Gives a resource a debug name formatted like printf.
 void dx12_set_name(ID3D12Object* object, const char* format, ...);

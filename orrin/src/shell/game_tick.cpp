@@ -152,11 +152,10 @@ void time_device_step() {
       } else {
         if (s_checkpoint.length > 0) {
           rewind_end_from_checkpoint();
-          s_netplay->rewind_flags &= ~NETPLAY_REWIND_REQUESTED;
         } else {
-          s_netplay->rewind_flags &= ~NETPLAY_REWIND_REQUESTED;
           s_netplay->rewind_flags |= NETPLAY_REWIND_NO_CHECKPOINT;
         }
+        s_netplay->rewind_flags &= ~NETPLAY_REWIND_REQUESTED;
         s_netplay->rewind_running = 1;
         if (s_netplay->is_host) s_netplay->rewind_flags &= ~NETPLAY_REWIND_HOST_PENDING;
         look = true;

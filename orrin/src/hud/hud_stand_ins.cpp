@@ -7,3 +7,11 @@ void hud_update() {}
 void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
 void player_drop_in_update() {}
+void hud_slot_meters_reset() {}
+void hud_meters_snap() {}
+void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
+void hud_notice_clear() {}
+void hud_slide_reset() {}
+void hud_show(u8 visible) { (void)visible; }
+void hud_slide_in() {}
+void player_cancel_pending_joins() {}

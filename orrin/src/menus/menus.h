@@ -80,3 +80,29 @@ void glyph_tracker_init();
 void input_device_changed(void* tracker);
 void glyph_tracker_reset_to_pad();
 extern void* s_glyph_tracker;
+
+// What the mode changes open, close and reset.
+typedef void (*popup_result_fn)(i32 choice);
+void options_menu_open(i32 page, i32 item);
+void options_menu_close();
+void speed_run_menu_clear_confirm();
+void speed_run_menu_reset();
+void online_menu_close();
+// The online menu active at its first item, or (error not 0) in its error
+// display with that code; its option values; its document created.
+void online_menu_reset(i32 error, i32 frame_delay, i32 max_prediction);
+// The shared title and menu state: counters 0, the portrait index; with
+// `title`, the title's own position, counter and effect records as well.
+void title_state_reset(u32 portrait, bool title);
+void glyph_refresh_hold();
+void popup_open(const char* text, popup_result_fn on_result, i32 choices);
+void popup_close();
+void pause_menu_close();
+void pause_menu_hide_keep_paused();  // online: hidden without resuming
+// Opens the video at `path` in the logo player as the attract video (skippable, queue 0 at depth 500).
+void logo_player_play_attract(const char* path);
+void game_over_reset();
+typedef void (*credits_done_fn)();
+void credits_start(credits_done_fn on_done);
+void hero_unlock_show();
+void gallery_exit();

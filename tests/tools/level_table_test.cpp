@@ -3,6 +3,8 @@
 // game's reader finds records through the hashed names and walks the story
 // list; the packer's refusals of bad sources; and the reader on damaged
 // payloads, where every offset must be refused rather than followed.
+#include "level/level_table.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,7 +20,6 @@
 #include "fs/archive_device.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
-#include "level/level_table.h"
 #include "packer/packer.h"
 #include "temp_dir.h"
 
@@ -55,7 +56,7 @@ class PackedLevelTable : public testing::Test {
     archive_ = fs_mount_archive(folder_, "assets.pie", FS_ARCHIVE_KEY, nullptr);
     ASSERT_NE(archive_, nullptr);
     ASSERT_EQ(fs_mount(archive_, "assets", "/", FS_MOUNT_READ), 0);
-    EXPECT_EQ(fs_open("properties/game_levels.xbd.json", FS_READ), 0u);  // the source stays out
+    EXPECT_EQ(fs_open("properties/game_levels.xbd.json", FS_READ), 0u);                         // the source stays out
     EXPECT_EQ(xbd_load("properties/game_levels.xbd", XBD_TAG_ACHIEVEMENTS, nullptr), nullptr);  // the tag is checked
     payload_ = (const u8*)xbd_load("properties/game_levels.xbd", XBD_TAG_LEVEL_TABLE, nullptr, &size_);
     ASSERT_NE(payload_, nullptr);
@@ -83,7 +84,8 @@ std::vector<u8> written_payload(const level_row_t* rows, u32 count, const char* 
 
 TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   stdfs::create_directories(dir_.path("src/properties"));
-  stdfs::copy_file(ORRIN_ASSETS_DIR "/properties/game_levels.xbd.json", dir_.path("src/properties/game_levels.xbd.json"));
+  stdfs::copy_file(ORRIN_ASSETS_DIR "/properties/game_levels.xbd.json",
+                   dir_.path("src/properties/game_levels.xbd.json"));
   ASSERT_NO_FATAL_FAILURE(pack_and_load());
   EXPECT_TRUE(level_table_check(&table_));
 
@@ -155,8 +157,8 @@ TEST(LevelTableSource, ThePackerRefusesASourceItCannotWrite) {
       {"a story name without a record",
        R"({"kind": "level_table", "levels": [)" + tutorial + R"(], "story": ["BRAWLER_LEVEL_CANYON"]})",
        "story entry 0 names the level \"BRAWLER_LEVEL_CANYON\", which has no record"},
-      {"a story entry that is no text",
-       R"({"kind": "level_table", "levels": [)" + tutorial + R"(], "story": [3]})", "story entry 0 must be"},
+      {"a story entry that is no text", R"({"kind": "level_table", "levels": [)" + tutorial + R"(], "story": [3]})",
+       "story entry 0 must be"},
       {"a level given twice",
        R"({"kind": "level_table", "levels": [)" + tutorial + "," + tutorial + R"(], "story": []})",
        "the level \"BRAWLER_LEVEL_TUTORIAL\" is given twice"},

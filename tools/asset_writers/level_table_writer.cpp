@@ -151,10 +151,10 @@ static bool level_source_row(json_ref_t item, u32 index, level_row_t* row, std::
     return level_writer_fail(error, named + ": \"srank_time\" must be a whole number of frames from 0 to 16777216");
   }
   row->srank_time = (u32)srank_node->number.integer;
-  const char* const FLAGS[] = {"has_goals", "is_hub", "is_checkpoint", "is_stage_start", "resets_stage_time",
-                               "is_extra"};
-  u8* const flag_fields[] = {&row->has_goals,      &row->is_hub,           &row->is_checkpoint,
-                             &row->is_stage_start, &row->resets_stage_time, &row->is_extra};
+  const char* const FLAGS[] = {"has_goals",         "is_hub",  "is_checkpoint", "is_stage_start",
+                               "resets_stage_time", "is_extra"};
+  u8* const flag_fields[] = {&row->has_goals,         &row->is_hub,  &row->is_checkpoint, &row->is_stage_start,
+                             &row->resets_stage_time, &row->is_extra};
   for (u32 f = 0; f < 6; ++f) {
     json_ref_t member = json_ref_at_key(item, FLAGS[f]);
     if (member.node < 0) continue;

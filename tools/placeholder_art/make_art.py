@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the placeholder sprite images of the global bank that are not plain
-shapes: the soft-edge gradient of the shape calls, the four frames of the
-walking figure of the placeholder animation, and the white masks of the
-star, bolt and wave screen transitions. Writes PNG files with only the
-standard library; run it from the repository root to redraw them:
+"""Draws the placeholder images that are not plain shapes: the soft-edge
+gradient of the shape calls, the four frames of the walking figure of the
+placeholder animation and the white masks of the star, bolt and wave screen
+transitions in the global sprite bank, and the three pictures of the CRT look
+(its noise, the plain black bezel and the border picture). Writes PNG files
+with only the standard library; run it from the repository root to redraw
+them:
 
     python3 tools/placeholder_art/make_art.py assets/sprites/global
+    python3 tools/placeholder_art/make_art.py --crt assets/shaders
 """
 import math
 import os
@@ -100,7 +103,53 @@ def wave():
     return mask(480, 700, lambda x, y: y > 290 + 20 * math.sin(2 * math.pi * x / 120))
 
 
+def white_noise(size):
+    """Opaque grey noise, the same every time: a 32-bit linear congruential generator."""
+    state = 0x12345678
+    rows = []
+    for _ in range(size):
+        row = []
+        for _ in range(size):
+            state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+            v = state >> 24
+            row.append((v, v, v, 255))
+        rows.append(row)
+    return rows
+
+
+def border(width, height):
+    """A monitor's frame: dark plastic lightening toward a bevel a few pixels
+    from the opening, the opening itself black; every pixel opaque."""
+    frame_x, frame_y, bevel = width * 6 // 100, height * 4 // 100, 3
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            inset = min(x, y, width - 1 - x, height - 1 - y)
+            depth = min(x - frame_x, y - frame_y, width - 1 - frame_x - x, height - 1 - frame_y - y)
+            if depth >= 0:
+                row.append((0, 0, 0, 255))
+            elif depth >= -bevel:
+                row.append((70, 72, 80, 255))
+            else:
+                shade = 24 + min(inset, 40) // 2
+                row.append((shade, shade, shade + 4, 255))
+        rows.append(row)
+    return rows
+
+
+def crt_pictures(out):
+    os.makedirs(os.path.join(out, "crt"), exist_ok=True)
+    os.makedirs(os.path.join(out, "crt_bloom_bezel"), exist_ok=True)
+    write_png(os.path.join(out, "crt", "WhiteNoise.png"), 256, 256, white_noise(256))
+    write_png(os.path.join(out, "crt_bloom_bezel", "black_64x64.png"), 64, 64, [[(0, 0, 0, 255)] * 64] * 64)
+    write_png(os.path.join(out, "crt_bloom_bezel", "800_border_bounty.png"), 800, 450, border(800, 450))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--crt":
+        crt_pictures(sys.argv[2])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "gradient_1x256.png"), 1, 256, gradient())

@@ -21,9 +21,7 @@ static u32 level_u32(const level_table_t* t, u32 at) {
   return v;
 }
 
-static bool level_table_usable(const level_table_t* t) {
-  return t && t->payload && t->size >= LEVEL_TABLE_HEAD_SIZE;
-}
+static bool level_table_usable(const level_table_t* t) { return t && t->payload && t->size >= LEVEL_TABLE_HEAD_SIZE; }
 
 // A zero-terminated text at the offset stored in `field`, or null.
 static const char* level_text_at(const level_table_t* t, const u8* field) {
@@ -92,8 +90,7 @@ const char* level_record_text(const level_table_t* table, const level_record_t* 
 static const u8* level_story(const level_table_t* t, u32* count) {
   if (!level_table_usable(t)) return nullptr;
   *count = level_u32(t, LEVEL_STORY_COUNT_AT);
-  return (const u8*)xbd_follow(t->payload, t->size, t->payload + LEVEL_STORY_AT,
-                               (u64)*count * LEVEL_STORY_ENTRY_SIZE);
+  return (const u8*)xbd_follow(t->payload, t->size, t->payload + LEVEL_STORY_AT, (u64)*count * LEVEL_STORY_ENTRY_SIZE);
 }
 
 u32 level_story_count(const level_table_t* table) {

@@ -40,8 +40,9 @@ harness_t s_harness;
 
 void start_recording(u32 request) {
   (void)request;
+  // Under the OpenGL id, so that shader files give their GLSL sources as on OpenGL.
   gfx_recording_configure(0, 1280, 720);
-  gfx_init_with_backend(GFX_BACKEND_RECORDING, &g_gfx_recording);
+  gfx_init_with_backend(GFX_BACKEND_OPENGL, &g_gfx_recording);
 }
 
 void start_opengl(u32 request) {

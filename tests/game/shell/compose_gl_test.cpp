@@ -58,9 +58,9 @@ TEST_F(ComposeGl, CrtOnRunsTheChain) {
   u32 differing = 0;
   for (size_t i = 0; i < crt.pixels.size(); ++i) differing += (crt.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
   EXPECT_GT(differing, crt.pixels.size() / 4) << "the CRT look changes most of the picture";
-  // The picture is still there: the pentagon stays mostly blue.
+  // The picture is still there: the pentagon stays red.
   u32 c = crt.at_game(380, 72);
-  EXPECT_GT(channel(c, 2), channel(c, 0) + 40) << std::hex << c;
+  EXPECT_GT(channel(c, 0), channel(c, 2) + 80) << std::hex << c;
   s_crt_setting = 0;
   crt_apply_preset(0);
 }

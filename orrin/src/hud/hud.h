@@ -22,12 +22,15 @@ void hud_slot_meters_reset();
 void hud_meters_snap();
 void hud_lives_flash_start(i32 slot, i32 ticks);
 
-// The notice state cleared; the slide state reset (offset 7); shown or hidden;
-// the slide-in started.
-void hud_notice_clear();
-void hud_slide_reset();
-void hud_show(u8 visible);
-void hud_slide_in();
+// What mode entry sets of the HUD: shown or hidden, its slide-in and its notice.
+struct hud_view_t {
+  u8 shown;
+  u8 sliding;  // the slide-in runs
+  i32 slide_timer;
+  f32 slide_offset;  // 7 when reset
+  u8 notice_active;
+};
+extern hud_view_t s_hud_view;
 
 // Releases every slot that has a device but has not entered play.
 void player_cancel_pending_joins();

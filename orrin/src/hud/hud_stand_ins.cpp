@@ -1,6 +1,8 @@
 // Stand-ins for the HUD: it draws nothing yet and no pad joins through it.
 #include "hud/hud.h"
 
+hud_view_t s_hud_view;
+
 void hud_init() {}
 void hud_reset() {}
 void hud_update() {}
@@ -10,8 +12,4 @@ void player_drop_in_update() {}
 void hud_slot_meters_reset() {}
 void hud_meters_snap() {}
 void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
-void hud_notice_clear() {}
-void hud_slide_reset() {}
-void hud_show(u8 visible) { (void)visible; }
-void hud_slide_in() {}
 void player_cancel_pending_joins() {}

@@ -1,7 +1,5 @@
 // Mode entry and mode exit: what every screen sets up when it is entered and
 // what the screen before it leaves behind.
-#include <string.h>
-
 #include "actors/actors.h"
 #include "arcade/arcade.h"
 #include "bosses/bosses.h"
@@ -63,6 +61,28 @@ u32 title_portrait() { return s_game.frame % (s_game.num_unlocked_vigilors >= 6 
 
 i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+void hud_shown(u8 shown) { s_hud_view.shown = shown; }
+
+void hud_slide_in() {
+  s_hud_view.shown = 1;
+  s_hud_view.sliding = 1;
+  s_hud_view.slide_timer = 0;
+}
+
+// The shared title and menu state: its counters and the portrait; the title
+// itself also starts its slide, its appearance counter and its effects anew.
+void title_state_reset(bool title) {
+  title_menu_state_t* t = &s_title_menu_state;
+  t->state = 0;
+  t->cursor = 0;
+  t->selection = 0;
+  t->portrait = title_portrait();
+  if (!title) return;
+  t->slide_position = 400.0f;
+  t->appearance_counter = -8;
+  for (title_effect_t& e : t->effects) e = title_effect_t{};
+}
+
 // The stage timer restarts when the story position's level asks for it.
 void stage_timer_rule() {
   if (s_game.progress < 0 || (u32)s_game.progress >= level_story_count(&s_level_table)) return;
@@ -78,7 +98,7 @@ void common_entry(u32 mode, i32 arg) {
   s_game.super_freeze = 0;
   s_game.super_starting = 0;
   s_game.super_active = 0;
-  hud_notice_clear();
+  s_hud_view.notice_active = 0;
 
   s_game.mode = mode;
   s_game.mode_arg = arg;
@@ -89,12 +109,14 @@ void common_entry(u32 mode, i32 arg) {
   s_game.cutscene_freeze = 0;
   if (mode == GAME_MODE_BRAWLER) view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
   if (mode == GAME_MODE_VEHICLE) view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
-  hud_slide_reset();
+  s_hud_view.sliding = 0;
+  s_hud_view.slide_timer = 0;
+  s_hud_view.slide_offset = 7.0f;
 }
 
 void leave_old_mode_behind(u32 old, u32 mode, i32 arg) {
   if (old == GAME_MODE_OPTIONS) options_menu_close();
-  if (old == GAME_MODE_SPEED_RUN_MENU) speed_run_menu_clear_confirm();
+  if (old == GAME_MODE_SPEED_RUN_MENU) s_speed_run_menu.confirm = 0;
   if (old == GAME_MODE_CREDITS) music_bus_base_volume();
   if (old == GAME_MODE_ONLINE_MENU) online_menu_close();
   if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) {
@@ -121,7 +143,7 @@ void enter_title() {
   s_game.scene_target = SCENE_TARGET_MENUS;
   s_game.join_allowed = 0;
   music_stop();
-  title_state_reset(title_portrait(), true);
+  title_state_reset(true);
   spawn_particle_effect("the_mist", 240.0f, 105.0f, 60000);
   hud_reset();
   world_leftovers_clear();
@@ -130,13 +152,13 @@ void enter_title() {
 // The common tail of the screens with a vehicle-mode level behind them.
 void menu_background(u32 picture_target, i32 level) {
   view_target(VIEW_WORLD_MENU, picture_target);
-  hud_show(0);
+  hud_shown(0);
   trovak_enable_from_players();
   super_scaler_start_level(level);
 }
 
 void enter_main_menu(u32 old) {
-  title_state_reset(title_portrait(), false);
+  title_state_reset(false);
   sound_loops_stop_all();
   rewind_flags_clear();
   s_game.save_slot = -1;
@@ -161,7 +183,14 @@ void enter_online_menu(i32 arg) {
   s_game.scene_target = SCENE_TARGET_VEHICLE;
   s_game.join_allowed = 0;
   online_notice_close();
-  online_menu_reset(arg, clamp_i(s_net_frame_delay + 1, 0, 10), clamp_i(s_net_max_prediction, 0, 9));
+  online_menu_state_t* menu = &s_online_menu;
+  menu->active = 1;
+  menu->cursor_item = -1;
+  menu->state = arg != 0 ? ONLINE_MENU_STATE_ERROR : 0;
+  menu->error_code = arg;
+  menu->frame_delay_option = clamp_i(s_net_frame_delay + 1, 0, 10);
+  menu->prediction_option = clamp_i(s_net_max_prediction, 0, 9);
+  online_menu_document_create();
   boss_fight_state_clear();
   menu_background(SCENE_TARGET_VEHICLE, SUPER_SCALER_LEVEL_ONLINE_MENU);
 }
@@ -211,7 +240,6 @@ void spawn_level_heroes() {
 
 void enter_brawler(u32 old, i32 arg) {
   if (old == GAME_MODE_ARCADE) {
-    hud_show(1);
     hud_slide_in();
     arcade_end();
     s_game.join_allowed = 1;
@@ -222,7 +250,6 @@ void enter_brawler(u32 old, i32 arg) {
     return;
   }
   if (old == GAME_MODE_GALLERY) {
-    hud_show(1);
     hud_slide_in();
     gallery_exit();
     return;
@@ -238,7 +265,7 @@ void enter_brawler(u32 old, i32 arg) {
   view_target(VIEW_WORLD_MENU, SCENE_TARGET_BRAWLER);
   view_full_screen_camera(VIEW_WORLD_MENU);
   s_game.join_allowed = 0;
-  hud_show(1);
+  hud_shown(1);
   brawler_level_load(arg);
   camera_shake_clear();
   nav_grid_build();
@@ -274,7 +301,7 @@ void enter_vehicle(i32 arg) {
   view_target(VIEW_WORLD_MENU, SCENE_TARGET_VEHICLE);
   view_full_screen_camera(VIEW_WORLD_MENU);
   s_game.join_allowed = 0;
-  hud_show(vehicle_level_shows_hud(arg) ? 1 : 0);
+  hud_shown(vehicle_level_shows_hud(arg) ? 1 : 0);
   fx_pools_reset();
   stage_timer_rule();
   stage_goals_refresh();
@@ -291,7 +318,8 @@ void enter_game_over() {
   world_leftovers_clear();
   s_game.slowmo_accum = 0.0f;
   s_game.time_scale = 1.0f;
-  game_over_reset();
+  s_game_over_screen = end_screen_state_t{1, 0};
+  game_over_refresh_texts();
   music_play("stg_game_over");
   menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_STORY_START);
 }
@@ -305,15 +333,16 @@ void enter_credits() {
   world_leftovers_clear();
   s_game.slowmo_accum = 0.0f;
   s_game.time_scale = 1.0f;
-  credits_start(credits_finished);
+  s_credits = credits_roll_t{0.0f, 180, 270.0f, credits_finished, 1};
   menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_ENDING);
 }
 
 void enter_hero_unlock() {
-  hero_unlock_show();
+  s_hero_unlock_screen.shown = 1;
   sound_play_name("sfx_ui_green_unlock");
   music_play("stg_green_vigilor_unlock");
   s_game.player_input_active = 1;
+  s_hero_unlock_screen.timer = 0;
 }
 
 }  // namespace
@@ -331,7 +360,7 @@ void game_enter_mode(u32 mode, i32 arg) {
     case GAME_MODE_ONLINE_MENU: enter_online_menu(arg); break;
     case GAME_MODE_COMBAT_TRAINING_PROMPT: enter_combat_training_prompt(); break;
     case GAME_MODE_OPTIONS: enter_options(); break;
-    case GAME_MODE_SPEED_RUN_MENU: speed_run_menu_reset(); break;
+    case GAME_MODE_SPEED_RUN_MENU: s_speed_run_menu = speed_run_menu_state_t{}; break;
     case GAME_MODE_BRAWLER: enter_brawler(old, arg); break;
     case GAME_MODE_VEHICLE: enter_vehicle(arg); break;
     case GAME_MODE_ARCADE: s_arcade_state.running = 1; break;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "harness.h"
+#include "hud/hud.h"
+#include "menus/menus.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -85,6 +87,80 @@ TEST_F(GameMode, EntryAndExitSetTheModesState) {
   EXPECT_EQ(s_game.brawler_level, 3);
   EXPECT_EQ(s_game.vehicle_level, 11);
   EXPECT_EQ(s_game.resume_mode, (i32)GAME_MODE_VEHICLE);
+}
+
+TEST_F(GameMode, EntriesSetTheirScreens) {
+  s_net_frame_delay = 12;
+  s_net_max_prediction = -2;
+  cut_to(GAME_MODE_ONLINE_MENU, 5);
+  EXPECT_TRUE(s_online_menu.active);
+  EXPECT_EQ(s_online_menu.state, (u32)ONLINE_MENU_STATE_ERROR);
+  EXPECT_EQ(s_online_menu.error_code, 5);
+  EXPECT_EQ(s_online_menu.cursor_item, -1);
+  EXPECT_EQ(s_online_menu.frame_delay_option, 10);
+  EXPECT_EQ(s_online_menu.prediction_option, 0);
+  cut_to(GAME_MODE_COMBAT_TRAINING_PROMPT);
+  cut_to(GAME_MODE_ONLINE_MENU, 0);
+  EXPECT_EQ(s_online_menu.state, 0u);
+  EXPECT_EQ(s_online_menu.error_code, 0);
+
+  // The title starts its portrait from the frame counter, its slide and its effects.
+  s_title_menu_state.effects[2].active = 1;
+  s_title_menu_state.cursor = 3;
+  s_game.num_unlocked_vigilors = 5;
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  EXPECT_EQ(s_title_menu_state.portrait, s_game.frame % 8);
+  EXPECT_EQ(s_title_menu_state.slide_position, 400.0f);
+  EXPECT_EQ(s_title_menu_state.appearance_counter, -8);
+  EXPECT_FALSE(s_title_menu_state.effects[2].active);
+  EXPECT_EQ(s_title_menu_state.cursor, 0);
+  harness_ticks(1);
+  s_game.num_unlocked_vigilors = 6;
+  s_title_menu_state.slide_position = 3.0f;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  EXPECT_EQ(s_title_menu_state.portrait, s_game.frame % 9);
+  EXPECT_EQ(s_title_menu_state.slide_position, 3.0f) << "the menu keeps the title's slide";
+  harness_ticks(1);
+
+  cut_to(GAME_MODE_CREDITS);
+  EXPECT_TRUE(s_credits.active);
+  EXPECT_EQ(s_credits.hold_frames, 180);
+  EXPECT_EQ(s_credits.start_y, 270.0f);
+  EXPECT_NE(s_credits.on_done, nullptr);
+  cut_to(GAME_MODE_GAME_OVER);
+  EXPECT_TRUE(s_game_over_screen.shown);
+  s_speed_run_menu = speed_run_menu_state_t{4, 1};
+  cut_to(GAME_MODE_SPEED_RUN_MENU);
+  EXPECT_EQ(s_speed_run_menu.cursor, 0);
+  EXPECT_EQ(s_speed_run_menu.confirm, 0);
+  cut_to(GAME_MODE_HERO_UNLOCK);
+  EXPECT_TRUE(s_hero_unlock_screen.shown);
+}
+
+TEST_F(GameMode, TheHudShowsInStagesWithPlayers) {
+  struct row_t {
+    u32 mode;
+    i32 arg;
+    bool joined;
+    u8 shown;
+  };
+  const row_t rows[] = {
+      {GAME_MODE_VEHICLE, 11, true, 0},  // the level select
+      {GAME_MODE_VEHICLE, 12, true, 1},
+      {GAME_MODE_VEHICLE, 12, false, 0},
+      {GAME_MODE_VEHICLE, 42, true, 0},  // the ending
+      {GAME_MODE_BRAWLER, 3, false, 1},
+      {GAME_MODE_MAIN_MENU, 0, true, 0},
+  };
+  for (const row_t& row : rows) {
+    cut_to(GAME_MODE_COMBAT_TRAINING_PROMPT);
+    s_players[1].joined = row.joined;
+    s_hud_view.shown = !row.shown;
+    s_hud_view.slide_offset = 0;
+    cut_to(row.mode, row.arg);
+    EXPECT_EQ(s_hud_view.shown, row.shown) << row.mode << " " << row.arg << (row.joined ? " joined" : "");
+    EXPECT_EQ(s_hud_view.slide_offset, 7.0f);
+  }
 }
 
 TEST_F(GameMode, LeavingForTheMainMenuEmptiesTheSlots) {

@@ -32,7 +32,7 @@ namespace {
 
 const u32 OPAQUE_BLACK = 0xFF000000;
 const i32 VIEW_WORLD = 2, VIEW_WORLD_MENU = 3, VIEW_OVERLAY = 5;
-const i32 ONLINE_ERROR_ARG = 5;  // mode 18 with this argument follows an online set-up at once
+const i32 ONLINE_SETUP_LEVEL = 5;  // an online session sets mode 18 up with this level at once
 
 void view_target(i32 view, u32 target) {
   if (render2d_t* r = s_draw.renderer) r->views[view].desc.framebuffer = render_target_framebuffer(target);
@@ -120,7 +120,7 @@ void leave_old_mode_behind(u32 old, u32 mode, i32 arg) {
   if (old == GAME_MODE_CREDITS) music_bus_base_volume();
   if (old == GAME_MODE_ONLINE_MENU) online_menu_close();
   if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) {
-    bool online_setup = s_netplay && mode == GAME_MODE_VEHICLE && arg == ONLINE_ERROR_ARG;
+    bool online_setup = s_netplay && mode == GAME_MODE_VEHICLE && arg == ONLINE_SETUP_LEVEL;
     if (!online_setup) player_cancel_pending_joins();
   }
 }

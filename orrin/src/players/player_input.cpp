@@ -53,17 +53,6 @@ const u32 k_pressed_bits[PLAYER_PRESSED_COUNT] = {
 bool key_went_down(u32 key) { return s_input->keys[key] && !s_input->previous_keys[key]; }
 bool alt_down() { return s_input->keys[INPUT_KEY_LEFT_ALT] || s_input->keys[INPUT_KEY_RIGHT_ALT]; }
 
-// The position of port `port`'s pad in the connected-pad list, or -1.
-i32 pad_index_of_port(i32 port) {
-  if (!s_input || port < 0 || port >= INPUT_PAD_COUNT) return -1;
-  i32 pad = s_input->activity[port];
-  if (pad < 0) return -1;
-  for (i32 i = 0; i < s_input->allocated_count && i < INPUT_PAD_COUNT; ++i) {
-    if (s_input->allocated[i] == pad) return i;
-  }
-  return -1;
-}
-
 void flags_from_words(player_t* p) {
   u32 w = p->input;
   u32 down = w & ~p->input_prev;
@@ -94,6 +83,16 @@ void clear_control_flags(player_t* p) {
 }
 
 }  // namespace
+
+i32 input_pad_index_of_port(i32 port) {
+  if (!s_input || port < 0 || port >= INPUT_PAD_COUNT) return -1;
+  i32 pad = s_input->activity[port];
+  if (pad < 0) return -1;
+  for (i32 i = 0; i < s_input->allocated_count && i < INPUT_PAD_COUNT; ++i) {
+    if (s_input->allocated[i] == pad) return i;
+  }
+  return -1;
+}
 
 u32 input_word_from_pad(i32 index) {
   if (!s_input || index < 0 || index >= INPUT_PAD_COUNT || index >= s_input->allocated_count) return 0;
@@ -158,7 +157,7 @@ void player_input_update(player_t* p) {
     p->back_pressed = key_went_down(INPUT_KEY_ESCAPE);
     p->pause_pressed = p->back_pressed;
   } else {
-    i32 index = p->device >= 0 && p->device < PLAYER_PAD_PORTS ? pad_index_of_port(p->device) : -1;
+    i32 index = input_pad_index_of_port(p->device);
     if (index >= 0) {
       p->input = input_word_from_pad(index);
       const input_pad_t* pad = &s_input->pads[s_input->allocated[index]];

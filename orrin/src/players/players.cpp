@@ -206,13 +206,7 @@ i32 player_get_device(i32 slot) {
 i32 player_get_pad_index(i32 slot) {
   i32 device = player_get_device(slot);
   if (device < 0) return device;
-  if (device >= PLAYER_PAD_PORTS || !s_input) return -1;
-  i32 pad = s_input->activity[device];
-  if (pad < 0) return -1;
-  for (i32 i = 0; i < s_input->allocated_count && i < INPUT_PAD_COUNT; ++i) {
-    if (s_input->allocated[i] == pad) return i;
-  }
-  return -1;
+  return input_pad_index_of_port(device);
 }
 
 bool players_color_in_use(i32 colour) {

@@ -163,6 +163,10 @@ extern u32 s_player_count;  // slots handed out by drop-in joining
 
 // ---- the input frame ----------------------------------------------------------------
 
+// The position in the input system's connected-pad list of the pad at port
+// `port` (its activity list maps ports to pads); -1 when the port has none.
+i32 input_pad_index_of_port(i32 port);
+
 // The word of entry `index` of the input system's connected-pad list; 0 for an
 // index outside 0-7 or an entry without a pad.
 u32 input_word_from_pad(i32 index);

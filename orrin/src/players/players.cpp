@@ -2,7 +2,6 @@
 // played-colours record, devices and pad lookups, and the slots' rumble.
 #include <string.h>
 
-#include "achievement/achievement.h"
 #include "data/json.h"
 #include "heroes/heroes.h"
 #include "hud/hud.h"
@@ -10,9 +9,9 @@
 #include "online/netplay.h"
 #include "players/players.h"
 #include "save/settings.h"
-#include "shell/app.h"
 #include "shell/game_mode.h"
 #include "sound/rumble.h"
+#include "state/achievements.h"
 #include "state/game_state.h"
 
 player_t s_players[PLAYER_COUNT];
@@ -37,10 +36,6 @@ i32 clamp_slot(i32 slot) { return slot < 0 ? 0 : slot > (i32)PLAYER_COUNT - 1 ? 
 i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 f32 clamp_f(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 u32 max_u(u32 a, u32 b) { return a > b ? a : b; }
-
-void raise_achievement(const char* name) {
-  if (s_app.achievement_service) achievement_add_command(s_app.achievement_service, name);
-}
 
 // The colours every joined slot has played, kept in the settings document.
 u32 played_colours_read() {
@@ -89,7 +84,7 @@ void player_set_joined(i32 slot, u8 joined) {
   u32 mask = played_colours_read() | 1u << (p->colour % PLAYER_COLOUR_COUNT);
   json_ref_set_int(json_ref_t{s_settings_doc, 0}, k_played_key, (i32)mask);
   settings_schedule_save();
-  if (mask == PLAYER_ALL_COLOURS) raise_achievement("all_heroes");
+  if (mask == PLAYER_ALL_COLOURS) achievement_add_command("all_heroes");
 }
 
 i32 player_get_assigned_device(i32 slot) { return slot < 0 ? PLAYER_DEVICE_NONE : s_players[slot].device; }
@@ -181,7 +176,7 @@ void player_count_hit_landed(i32 slot) {
   p->stats_stage.best_streak = max_u(p->stats_stage.best_streak, c);
   p->stats_level.best_streak = max_u(p->stats_level.best_streak, c);
   p->best_streak_total = max_u(p->best_streak_total, c);
-  if (c == 25 || c == 50 || c == 75) raise_achievement(k_streak_achievements[c / 25 - 1]);
+  if (c == 25 || c == 50 || c == 75) achievement_add_command(k_streak_achievements[c / 25 - 1]);
 }
 
 void player_count_super_used(i32 slot) {

@@ -157,6 +157,7 @@ struct player_t {
   u8 joined;
   u8 out;  // no lives left
 };
+static_assert(sizeof(player_t) == 260, "a slot record has no padding: it is streamed whole");
 
 extern player_t s_players[PLAYER_COUNT];
 extern u32 s_player_count;  // slots handed out by drop-in joining

@@ -199,6 +199,25 @@ TEST_F(PlayerSlots, DevicesAndPads) {
   s_players[2].device = 1;
   EXPECT_EQ(player_get_pad_index(1), 1);  // the second pad in the connected list
   EXPECT_EQ(player_get_pad_index(2), 0);
+
+  // The light bar takes the pad's id and the hero colour's RGBA, once the input system has the hook.
+  static i32 lit_pad;
+  static u32 lit_colour;
+  lit_pad = -5;
+  player_set_color(1, 3);
+  EXPECT_EQ(lit_pad, -5) << "no hook, no call";
+  s_input->pad_colour = [](i32 pad, u32 rgba) { lit_pad = pad, lit_colour = rgba; };
+  player_set_color(1, 3);
+  EXPECT_EQ(lit_pad, second);
+  EXPECT_EQ(lit_colour, 0xFF8000FFu);  // pink
+  player_update_light_color(2, 9);
+  EXPECT_EQ(lit_pad, first);
+  EXPECT_EQ(lit_colour, 0xFF00FF00u);  // held to green
+  lit_pad = -5;
+  player_set_color(0, 1);  // the keyboard has no light
+  EXPECT_EQ(lit_pad, -5);
+  s_input->pad_colour = nullptr;
+
   harness_pad_unplug(second);
   EXPECT_EQ(player_get_pad_index(1), -1) << "its pad was unplugged";
   harness_pad_unplug(first);

@@ -5,9 +5,13 @@
 
 #include <math.h>
 
+#include <string.h>
+
 #include <string>
 
+#include "core/hash.h"
 #include "harness.h"
+#include "input/input.h"
 #include "hud/hud.h"
 #include "menus/menus.h"
 #include "players/players.h"
@@ -324,6 +328,34 @@ TEST_F(GameMode, Curves) {
   }
   EXPECT_EQ(transition_square_width(0.85f, 15), 30.0f);
   EXPECT_EQ(transition_square_width(0.0f, 0), 0.0f);
+}
+
+// The same requests and keys from the same state give the same state and slots, twice over.
+TEST_F(GameMode, ReplaysThroughTransitionsGiveTheSameState) {
+  auto run = [] {
+    const u32 styles[] = {TRANSITION_FADE, TRANSITION_SQUARES, TRANSITION_PIXELATE, TRANSITION_STAR, TRANSITION_WAVY};
+    const u32 modes[] = {GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_BRAWLER, GAME_MODE_VEHICLE};
+    for (u32 t = 0; t < 400; ++t) {
+      if (t % 70 == 0) game_set_mode(modes[t / 70 % 3], (i32)t, styles[t / 70 % 5], 40);
+      harness_key(INPUT_KEY_RIGHT, t % 5 < 2);
+      harness_key(INPUT_KEY_SPACE, t % 9 == 0);
+      harness_ticks(1);
+    }
+    harness_key(INPUT_KEY_RIGHT, false);
+    harness_key(INPUT_KEY_SPACE, false);
+    u32 hash = harness_state_hash();
+    return hash_bytes(hash, s_players, sizeof s_players);
+  };
+  players_reset();
+  s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[0].input_active = 1;
+  game_state_t start = s_game;
+  player_t slots[PLAYER_COUNT];
+  memcpy(slots, s_players, sizeof slots);
+  u32 first = run();
+  s_game = start;
+  memcpy(s_players, slots, sizeof slots);
+  EXPECT_EQ(run(), first);
 }
 
 TEST_F(GameMode, AHeadlessRunThroughTheScreens) {

@@ -31,6 +31,10 @@ struct harness_t {
   harness_graphics_t graphics;
   std::string app_data;  // a temporary folder, removed when the program ends
   u8 held[INPUT_KEY_COUNT];
+  bool pad_plugged[INPUT_PAD_COUNT];
+  input_pad_state_t pads[INPUT_PAD_COUNT];     // held from the next tick on
+  input_pad_state_t written[INPUT_PAD_COUNT];  // what the last tick saw
+  bool in_front = true;
 };
 harness_t s_harness;
 
@@ -47,6 +51,30 @@ void start_opengl(u32 request) {
 }
 
 void start_silent_audio() { audio_init(mixer::output_null()); }
+
+bool harness_in_front() { return s_harness.in_front; }
+
+// The pads the test holds, as input_update leaves a polled pad: the previous
+// state, this tick's with the menu copies of A and B and the left stick's
+// direction bits, and its activity port.
+void pads_write() {
+  for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
+    if (!s_harness.pad_plugged[pad]) continue;
+    input_pad_t* p = &s_input->pads[pad];
+    input_pad_state_t now = s_harness.pads[pad];
+    u32 b = now.buttons & 0xFFFF;
+    b |= (b >> INPUT_BUTTON_A & 1) << INPUT_BUTTON_MENU_ACCEPT;
+    b |= (b >> INPUT_BUTTON_B & 1) << INPUT_BUTTON_MENU_BACK;
+    f32 t = s_input->axis_threshold, x = now.axes[INPUT_AXIS_LEFT_X], y = now.axes[INPUT_AXIS_LEFT_Y];
+    b |= (u32)(x >= t) << INPUT_BUTTON_LSTICK_RIGHT | (u32)(x <= -t) << INPUT_BUTTON_LSTICK_LEFT;
+    b |= (u32)(y >= t) << INPUT_BUTTON_LSTICK_DOWN | (u32)(y <= -t) << INPUT_BUTTON_LSTICK_UP;
+    now.buttons = b;
+    p->previous = s_harness.written[pad];
+    p->current = now;
+    s_harness.written[pad] = now;
+    input_pad_note_activity(pad);
+  }
+}
 
 void copy_path(char* out, const std::string& path) {
   snprintf(out, PLATFORM_PATH_CAPACITY, "%s", path.c_str());
@@ -84,6 +112,7 @@ bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
   fclose(f);
 
   input_init();
+  platform_set_focus_source(harness_in_front);
   s_app_start_ops = app_start_ops_t{graphics == HARNESS_OPENGL ? start_opengl : start_recording, start_silent_audio};
   app_desc_t* desc = app_record_descriptor();
   s_app_desc = desc;
@@ -97,10 +126,35 @@ std::string harness_save_folder() { return s_harness.app_data + "/TVLK Quessas T
 
 void harness_key(u32 key, bool down) { s_harness.held[key] = down ? 1 : 0; }
 
+i32 harness_pad_plug() {
+  i32 pad = gamepad_alloc();
+  if (pad < 0) return -1;
+  s_harness.pad_plugged[pad] = true;
+  s_harness.pads[pad] = s_harness.written[pad] = input_pad_state_t{};
+  return pad;
+}
+
+void harness_pad_unplug(i32 pad) {
+  if (pad < 0 || pad >= INPUT_PAD_COUNT) return;
+  s_harness.pad_plugged[pad] = false;
+  gamepad_free(pad);
+}
+
+void harness_pad(i32 pad, u32 buttons, f32 x, f32 y) {
+  if (pad < 0 || pad >= INPUT_PAD_COUNT) return;
+  s_harness.pads[pad] = input_pad_state_t{};
+  s_harness.pads[pad].buttons = buttons;
+  s_harness.pads[pad].axes[INPUT_AXIS_LEFT_X] = x;
+  s_harness.pads[pad].axes[INPUT_AXIS_LEFT_Y] = y;
+}
+
+void harness_window_in_front(bool in_front) { s_harness.in_front = in_front; }
+
 void harness_ticks(u32 n, bool draw) {
   for (u32 i = 0; i < n; ++i) {
     memcpy(s_input->staging.keys, s_harness.held, sizeof s_harness.held);
     input_update(1.0f / 60.0f);
+    pads_write();
     s_app_desc->tick(s_app_desc, 1.0f / 60.0f);
     if (draw) {
       s_app_desc->draw(s_app_desc);

@@ -44,6 +44,20 @@ bool harness_ticks_until(bool (*done)());
 // Holds or releases a key from the next tick on.
 void harness_key(u32 key, bool down);
 
+// Plugs a pad in: the input system's next free pad, appended to its list of
+// connected pads; -1 when none is free. Unplugging takes it out of the lists.
+i32 harness_pad_plug();
+void harness_pad_unplug(i32 pad);
+
+// Holds the pad's buttons (1 << INPUT_BUTTON_*, bits 0-15) and left stick
+// from the next tick on, written into the input snapshot as the input system
+// leaves it (with its menu copies of A and B); a pad that shows activity gets
+// its port in the activity list.
+void harness_pad(i32 pad, u32 buttons, f32 x, f32 y);
+
+// Whether the game's window counts as in front (it does until a test says otherwise).
+void harness_window_in_front(bool in_front);
+
 // MurmurHash3 of the game state block.
 u32 harness_state_hash();
 

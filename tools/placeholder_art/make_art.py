@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the placeholder images that are not plain shapes: the soft-edge
-gradient of the shape calls and the four frames of the walking figure of the
-placeholder animation in the global sprite bank, and the three pictures of the
-CRT look (its noise, the plain black bezel and the border picture). Writes PNG
-files with only the standard library; run it from the repository root to
-redraw them:
+gradient of the shape calls, the four frames of the walking figure of the
+placeholder animation and the white masks of the star, bolt and wave screen
+transitions in the global sprite bank, and the three pictures of the CRT look
+(its noise, the plain black bezel and the border picture). Writes PNG files
+with only the standard library; run it from the repository root to redraw
+them:
 
     python3 tools/placeholder_art/make_art.py assets/sprites/global
     python3 tools/placeholder_art/make_art.py --crt assets/shaders
@@ -64,6 +65,44 @@ def figure(frame):
     return img
 
 
+def inside(polygon, x, y):
+    """Even-odd rule for the point (x, y) and a list of (x, y) corners."""
+    hit = False
+    for i in range(len(polygon)):
+        (x0, y0), (x1, y1) = polygon[i], polygon[i - 1]
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            hit = not hit
+    return hit
+
+
+def mask(width, height, covered):
+    white, clear = (255, 255, 255, 255), (0, 0, 0, 0)
+    return [[white if covered(x + 0.5, y + 0.5) else clear for x in range(width)] for y in range(height)]
+
+
+def star():
+    # A five-pointed star, 200 x 200: at the transition's end (six times
+    # its size) even its inner corners lie beyond the screen's corners.
+    points = []
+    for k in range(10):
+        radius = 99 if k % 2 == 0 else 50
+        angle = math.pi * k / 5 - math.pi / 2
+        points.append((100 + radius * math.cos(angle), 100 + radius * math.sin(angle)))
+    return mask(200, 200, lambda x, y: inside(points, x, y))
+
+
+def bolt():
+    # A broad lightning bolt, 200 x 200, through the centre.
+    points = [(120, 0), (30, 115), (95, 115), (70, 200), (170, 80), (105, 80), (150, 0)]
+    return mask(200, 200, lambda x, y: inside(points, x, y) or abs(x - 100) + abs(y - 100) < 60)
+
+
+def wave():
+    # 480 x 700: clear above row 270, then a wavy edge and white below, so
+    # that sliding it up 430 pixels covers the whole 480 x 270 screen.
+    return mask(480, 700, lambda x, y: y > 290 + 20 * math.sin(2 * math.pi * x / 120))
+
+
 def white_noise(size):
     """Opaque grey noise, the same every time: a 32-bit linear congruential generator."""
     state = 0x12345678
@@ -116,6 +155,9 @@ def main():
     write_png(os.path.join(out, "gradient_1x256.png"), 1, 256, gradient())
     for frame in range(4):
         write_png(os.path.join(out, "hero_walk_%d.png" % frame), 32, 32, figure(frame))
+    write_png(os.path.join(out, "mask_star.png"), 200, 200, star())
+    write_png(os.path.join(out, "mask_bolt.png"), 200, 200, bolt())
+    write_png(os.path.join(out, "mask_wave.png"), 480, 700, wave())
 
 
 if __name__ == "__main__":

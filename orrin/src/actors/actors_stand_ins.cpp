@@ -9,3 +9,5 @@ void game_draw_heroes() {}
 void combat_collect_boxes() {}
 void combat_resolve_hits() {}
 void actors_apply_hits() {}
+void hero_enemy_pools_clear() {}
+void prop_pool_clear() {}

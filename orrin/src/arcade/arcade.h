@@ -21,3 +21,9 @@ void arcade_rage_quit_update();
 
 // One frame of the running game into render queue `queue`.
 void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context);
+
+// Ends the arcade game (context and running flag cleared); marks the slot that
+// played the cabinet as back in play; stops the cabinet's looping sound.
+void arcade_end();
+void arcade_player_back_in_play();
+void arcade_loop_sound_stop();

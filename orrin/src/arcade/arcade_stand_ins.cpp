@@ -6,3 +6,6 @@ arcade_state_t s_arcade_state;
 void arcade_rage_quit_init() {}
 void arcade_rage_quit_update() {}
 void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context) { (void)game, (void)queue, (void)dt, (void)context; }
+void arcade_end() {}
+void arcade_player_back_in_play() {}
+void arcade_loop_sound_stop() {}

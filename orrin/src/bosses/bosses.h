@@ -3,3 +3,6 @@
 
 // Zeroes the final boss's state blocks.
 void final_boss_state_clear();
+
+// Clears the boss-fight state block with the four shared values before it.
+void boss_fight_state_clear();

@@ -2,3 +2,4 @@
 #include "bosses/bosses.h"
 
 void final_boss_state_clear() {}
+void boss_fight_state_clear() {}

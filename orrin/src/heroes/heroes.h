@@ -10,3 +10,19 @@ void hero_voice_update();
 
 // The cooldown shared by every hero's voice lines, in frames.
 extern i32 s_hero_voice_cooldown;
+
+// Clears every hero's pending voice lines.
+void hero_voices_reset();
+
+// The number of live heroes in the hero pool.
+i32 heroes_live_count();
+
+// Spawns slot `slot`'s hero at (x, height, depth); in civilian form when
+// `civilian` is set; `skip_walkable_clamp` lets it start off the walkable area.
+void hero_spawn(i32 slot, f32 x, f32 height, f32 depth, u8 civilian, u8 skip_walkable_clamp);
+
+// Spawns the level's heroes of a spawn phase (0 and 2 on level start, 1 at a transition's end).
+void heroes_spawn_for_level(i32 phase);
+
+// The combo counter of the hero with pool handle `hero`; null when it does not resolve.
+i32* hero_combo_counter(u32 hero);

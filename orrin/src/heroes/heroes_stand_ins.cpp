@@ -7,3 +7,13 @@ void heroes_spawn_joined() {}
 void heroes_update() {}
 void heroes_post_update() {}
 void hero_voice_update() {}
+void hero_voices_reset() {}
+i32 heroes_live_count() { return 0; }
+void hero_spawn(i32 slot, f32 x, f32 height, f32 depth, u8 civilian, u8 skip_walkable_clamp) {
+  (void)slot, (void)x, (void)height, (void)depth, (void)civilian, (void)skip_walkable_clamp;
+}
+void heroes_spawn_for_level(i32 phase) { (void)phase; }
+i32* hero_combo_counter(u32 hero) {
+  (void)hero;
+  return nullptr;
+}

@@ -15,3 +15,22 @@ void hud_stage_time_overlay();
 
 // Lets an idle pad join a free player slot (offline only).
 void player_drop_in_update();
+
+// Per-slot meters: all six reset; the displayed meters snapped to the slots;
+// the lives flash of one slot started for `ticks`.
+void hud_slot_meters_reset();
+void hud_meters_snap();
+void hud_lives_flash_start(i32 slot, i32 ticks);
+
+// What mode entry sets of the HUD: shown or hidden, its slide-in and its notice.
+struct hud_view_t {
+  u8 shown;
+  u8 sliding;  // the slide-in runs
+  i32 slide_timer;
+  f32 slide_offset;  // 7 when reset
+  u8 notice_active;
+};
+extern hud_view_t s_hud_view;
+
+// Releases every slot that has a device but has not entered play.
+void player_cancel_pending_joins();

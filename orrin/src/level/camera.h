@@ -12,3 +12,7 @@ void camera_shake_update();
 
 // The camera's x position (world pixels), which the level's camera triggers compare against.
 f32 camera_x();
+
+// Clears the camera's shake; resets the camera at the loaded level's camera start.
+void camera_shake_clear();
+void camera_reset_to_level_start();

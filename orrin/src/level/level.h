@@ -42,3 +42,22 @@ void level_contents_catalogue_build();
 
 // Empties the rollercoaster stage's state block.
 void coaster_state_clear();
+
+// The current level's player block: how its heroes spawn and where each slot starts.
+enum : u32 { LEVEL_SPAWN_ALL_HEROES = 3 };
+struct level_player_block_t {
+  u32 spawn_type;  // LEVEL_SPAWN_*
+  u8 civilians;    // the level is a hub or its file asks for the heroes' civilian form
+  f32 start[6][3]; // per slot: x, height, depth
+};
+
+// Loads brawler level `level` (clearing the previous one).
+void brawler_level_load(i32 level);
+
+// The loaded level's player block, null when it has none.
+const level_player_block_t* level_player_block();
+
+// Removes every prop; frees the rollercoaster stage; stops the level's ambient sounds.
+void props_clear_all();
+void coaster_stage_free();
+void level_ambient_sounds_stop();

@@ -34,3 +34,12 @@ f32 camera_x() { return s_camera_x; }
 
 void nav_storage_init() {}
 void nav_storage_free() {}
+
+void brawler_level_load(i32 level) { (void)level; }
+const level_player_block_t* level_player_block() { return nullptr; }
+void props_clear_all() {}
+void coaster_stage_free() {}
+void level_ambient_sounds_stop() {}
+void camera_shake_clear() {}
+void camera_reset_to_level_start() {}
+void nav_grid_build() {}

@@ -80,3 +80,76 @@ void glyph_tracker_init();
 void input_device_changed(void* tracker);
 void glyph_tracker_reset_to_pad();
 extern void* s_glyph_tracker;
+
+// What the mode changes open, close and reset.
+typedef void (*popup_result_fn)(i32 choice);
+void options_menu_open(i32 page, i32 item);
+void options_menu_close();
+void online_menu_close();
+// Creates the online menu's UI document (480 x 270, drawn into render queue 5).
+void online_menu_document_create();
+void glyph_refresh_hold();
+void popup_open(const char* text, popup_result_fn on_result, i32 choices);
+void popup_close();
+void pause_menu_close();
+void pause_menu_hide_keep_paused();  // online: hidden without resuming
+// Opens the video at `path` in the logo player as the attract video (skippable, queue 0 at depth 500).
+void logo_player_play_attract(const char* path);
+void gallery_exit();
+
+// The screens' state records that mode entry sets; each screen's own code
+// reads and extends them.
+enum : u32 { TITLE_EFFECT_COUNT = 5, ONLINE_MENU_STATE_ERROR = 3 };
+
+struct title_effect_t {
+  f32 x, y;
+  i32 timer;
+  u8 active;
+};
+
+// The shared title and main-menu state.
+struct title_menu_state_t {
+  u32 state;
+  i32 cursor;
+  i32 selection;
+  u32 portrait;            // the hero portrait shown
+  f32 slide_position;      // 400 when the title starts
+  i32 appearance_counter;  // -8 when the title starts
+  title_effect_t effects[TITLE_EFFECT_COUNT];
+};
+
+struct online_menu_state_t {
+  u8 active;
+  i32 cursor_item;  // -1: the first item
+  u32 state;        // ONLINE_MENU_STATE_ERROR shows error_code
+  i32 error_code;
+  i32 frame_delay_option;  // 0-10
+  i32 prediction_option;   // 0-9
+};
+
+struct speed_run_menu_state_t {
+  i32 cursor;
+  u8 confirm;
+};
+
+typedef void (*credits_done_fn)();
+struct credits_roll_t {
+  f32 position;
+  i32 hold_frames;  // before the roll moves
+  f32 start_y;
+  credits_done_fn on_done;
+  u8 active;
+};
+
+// The game-over and the hero-unlock screens.
+struct end_screen_state_t {
+  u8 shown;
+  u32 timer;
+};
+
+extern title_menu_state_t s_title_menu_state;
+extern online_menu_state_t s_online_menu;
+extern speed_run_menu_state_t s_speed_run_menu;
+extern credits_roll_t s_credits;
+extern end_screen_state_t s_game_over_screen;
+extern end_screen_state_t s_hero_unlock_screen;

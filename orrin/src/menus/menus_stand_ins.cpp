@@ -7,6 +7,12 @@
 #include "state/game_state.h"
 
 void* s_glyph_tracker;
+title_menu_state_t s_title_menu_state;
+online_menu_state_t s_online_menu;
+speed_run_menu_state_t s_speed_run_menu;
+credits_roll_t s_credits;
+end_screen_state_t s_game_over_screen;
+end_screen_state_t s_hero_unlock_screen;
 
 void title_screen_update() {}
 void main_menu_update() {}
@@ -66,3 +72,15 @@ void online_menu_show_error(i32 code) { (void)code; }
 void glyph_tracker_init() {}
 void input_device_changed(void* tracker) { (void)tracker; }
 void glyph_tracker_reset_to_pad() {}
+
+void options_menu_open(i32 page, i32 item) { (void)page, (void)item; }
+void options_menu_close() {}
+void online_menu_close() {}
+void online_menu_document_create() {}
+void glyph_refresh_hold() {}
+void popup_open(const char* text, popup_result_fn on_result, i32 choices) { (void)text, (void)on_result, (void)choices; }
+void popup_close() {}
+void pause_menu_close() {}
+void pause_menu_hide_keep_paused() {}
+void logo_player_play_attract(const char* path) { (void)path; }
+void gallery_exit() {}

@@ -26,3 +26,19 @@ void netplay_session_destroy(netplay_session_t* session);
 
 // Removes the players whose machine left; nothing offline.
 void netplay_remove_departed_players();
+
+// The session's input of one online player (0-5) for the frame being simulated.
+enum : u32 { NETPLAY_EDGE_ACCEPT = 1u << 0, NETPLAY_EDGE_BACK = 1u << 1, NETPLAY_EDGE_PAUSE = 1u << 2 };
+struct netplay_input_t {
+  u32 word;   // the input word
+  u32 edges;  // NETPLAY_EDGE_*
+};
+
+// False when the player is not active or no peer holds it.
+bool netplay_player_input(netplay_session_t* session, i32 online_player, netplay_input_t* out);
+
+// The local device of slot `slot` when it belongs to this machine's players, else -1.
+i32 netplay_local_device(netplay_session_t* session, i32 slot);
+
+// Closes the online notices.
+void online_notice_close();

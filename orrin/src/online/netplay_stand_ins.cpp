@@ -14,3 +14,15 @@ void netplay_session_destroy(netplay_session_t* session) {
 }
 
 void netplay_remove_departed_players() {}
+
+bool netplay_player_input(netplay_session_t* session, i32 online_player, netplay_input_t* out) {
+  (void)session, (void)online_player, (void)out;
+  return false;
+}
+
+i32 netplay_local_device(netplay_session_t* session, i32 slot) {
+  (void)session, (void)slot;
+  return -1;
+}
+
+void online_notice_close() {}

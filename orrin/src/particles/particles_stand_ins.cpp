@@ -6,3 +6,5 @@ void particles_init() {}
 void particles_update() {}
 void particle_editor_draw() {}
 void particle_editor_shutdown() {}
+void particle_pools_clear() {}
+void spawn_particle_effect(const char* name, f32 x, f32 y, u16 depth) { (void)name, (void)x, (void)y, (void)depth; }

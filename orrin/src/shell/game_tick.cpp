@@ -168,8 +168,12 @@ void time_device_step() {
 // ---- the frame's steps --------------------------------------------------------------
 
 void player_slot_input(i32 slot) {
-  player_input_update(slot);
-  if (s_players[slot].edges & PLAYER_FACE_BUTTON_EDGES) hud_mash_press(slot);
+  player_t* p = &s_players[slot];
+  player_input_update(p);
+  if (p->pressed[PLAYER_ACTION_A] || p->pressed[PLAYER_ACTION_B] || p->pressed[PLAYER_ACTION_X] ||
+      p->pressed[PLAYER_ACTION_Y]) {
+    hud_mash_press(slot);
+  }
 }
 
 void player_input_step() {
@@ -177,7 +181,7 @@ void player_input_step() {
     if (!s_game.player_input_active) return;
     for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
       if (s_players[slot].device < (i32)PLAYER_DEVICE_ONLINE_FIRST) continue;
-      s_players[slot].joined = 1;
+      s_players[slot].input_active = 1;
       player_slot_input(slot);
     }
     return;

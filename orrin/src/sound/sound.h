@@ -28,3 +28,12 @@ void sound_play_name(const char* name);
 
 // Sets the music bus volume from the music setting (0-10).
 void music_volume_apply(i32 setting);
+
+// Stops the music; sets the music bus back to its base volume at once.
+void music_stop();
+void music_bus_base_volume();
+
+// Starts the music of a level (mode 17 or 18 and its level id); stops and
+// unloads the streamed music of the level that was playing.
+void level_music_play(u32 mode, i32 level);
+void level_music_unload();

@@ -14,3 +14,8 @@ void sound_play_name(const char* name) { (void)name; }
 void music_volume_apply(i32 setting) { (void)setting; }
 void rumble_update() {}
 void rumble_stop_all() {}
+void music_stop() {}
+void music_bus_base_volume() {}
+void level_music_play(u32 mode, i32 level) { (void)mode, (void)level; }
+void level_music_unload() {}
+void rumble_command_push(const rumble_command_t* command) { (void)command; }

@@ -34,3 +34,14 @@ void rewind_flags_clear() {
   s_rewinding = 0;
   s_rewind_used = 0;
 }
+
+void rewind_ring_empty() {
+  rewind_ring_t* ring = &s_rewind_ring;
+  ring->last_id = -1;
+  ring->head = ring->next = ring->count = 0;
+  if (ring->arena) {
+    ring->arena->offset_a = 0;
+    ring->arena->offset_b = 0;
+    ring->arena->b_active = 0;
+  }
+}

@@ -57,6 +57,9 @@ void rewind_ring_create();
 // Clears the three time-device flags.
 void rewind_flags_clear();
 
+// Empties the ring: no newest entry, no entries, the arena's data free.
+void rewind_ring_empty();
+
 // Takes a snapshot of the whole game state (at most `limit` bytes); `forced`
 // takes it whatever the recording flag says.
 void rewind_push_snapshot(u32 limit, bool forced);

@@ -1,6 +1,8 @@
 // Stage results, pause requests and the continue screen, as the game frame runs them.
 #pragma once
 
+#include "core/types.h"
+
 void results_update();
 void pause_update();
 void continue_screen_update();
@@ -11,3 +13,13 @@ void tally_goal_texts_build();
 
 // Clears the speed-run flag.
 void speed_run_clear();
+
+// Closes the results screen by clearing its state.
+void results_close();
+
+// Refreshes the stage goals of the level being entered.
+void stage_goals_refresh();
+
+// The combat-training prompt's answer (0 yes); the credits' end.
+void combat_training_answer(i32 choice);
+void credits_finished();

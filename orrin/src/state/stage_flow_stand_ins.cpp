@@ -8,3 +8,7 @@ void continue_screen_update() {}
 void tally_build() {}
 void tally_goal_texts_build() {}
 void speed_run_clear() {}
+void results_close() {}
+void stage_goals_refresh() {}
+void combat_training_answer(i32 choice) { (void)choice; }
+void credits_finished() {}

@@ -16,3 +16,19 @@ i32 super_scaler_current_level();
 
 // Empties the 3D model cache.
 void gltf_model_cache_reset();
+
+enum : i32 {
+  SUPER_SCALER_LEVEL_ONLINE_MENU = 5,
+  SUPER_SCALER_LEVEL_STORY_START = 34,
+  SUPER_SCALER_LEVEL_MAIN_MENU = 35,
+  SUPER_SCALER_LEVEL_ENDING = 42,
+};
+
+// Starts vehicle-mode level `level` (a stage, or the moving background of a menu).
+void super_scaler_start_level(i32 level);
+
+// Lets the vehicle mode's Trovak follow the joined players.
+void trovak_enable_from_players();
+
+// Frees every loaded vehicle-mode model and sets the model count to 0.
+void vehicle_models_free();

@@ -74,14 +74,18 @@ TEST_F(GameFrame, AnEndedSessionLeadsToTheMenus) {
     s_netplay = &session;
     s_game.mode = row.mode;
     s_game.mode_arg = 0;
+    s_game.transition_active = 0;
     s_game.num_unlocked_vigilors = 5;
     s_local_unlocks = local_unlocks_t{1, 6, 0x4};
     s_game.found_arcade_parts = 0x1;
     s_game.headache_unlocked = 0;
     harness_ticks(1);
     EXPECT_EQ(s_netplay, nullptr);
-    EXPECT_EQ(s_game.mode, row.mode_after) << row.mode << " ended with " << row.end_code;
-    EXPECT_EQ(s_game.mode_arg, row.arg_after) << row.mode << " ended with " << row.end_code;
+    // A request starts a transition towards the mode; the online menu's own error display needs none.
+    u32 mode_after = s_game.transition_active ? s_game.transition_to_mode : s_game.mode;
+    i32 arg_after = s_game.transition_active ? s_game.transition_to_arg : s_game.mode_arg;
+    EXPECT_EQ(mode_after, row.mode_after) << row.mode << " ended with " << row.end_code;
+    EXPECT_EQ(arg_after, row.arg_after) << row.mode << " ended with " << row.end_code;
     EXPECT_EQ(s_game.found_arcade_parts, 0x5u);  // the local unlocks are merged back
     EXPECT_EQ(s_game.headache_unlocked, 1);
     EXPECT_EQ(s_game.num_unlocked_vigilors, 6);
@@ -98,7 +102,13 @@ TEST_F(GameFrame, StageTimeStopsWhileTheStageDoes) {
   const row_t rows[] = {
       {"playing", [] {}, true},
       {"paused", [] { s_game.paused = 1; }, false},
-      {"transition", [] { s_game.transition_active = 1; }, false},
+      {"transition",
+       [] {
+         s_game.transition_active = 1;
+         s_game.transition_frames = 100;
+         s_game.transition_to_mode = GAME_MODE_BRAWLER;
+       },
+       false},
       {"cutscene", [] { s_game.cutscene_active = 1; }, false},
       {"frozen", [] { s_game.cutscene_freeze = 1; }, false},
       {"completed", [] { s_game.level_completed = 1; }, false},
@@ -222,7 +232,9 @@ TEST_F(GameFrame, AnInvitationWaitsForAPlayableMoment) {
   EXPECT_EQ(s_game.mode, GAME_MODE_VEHICLE);  // nor during a rewind
   s_rewinding = 0;
   harness_ticks(1);
-  EXPECT_EQ(s_game.mode, GAME_MODE_ONLINE_MENU);
+  EXPECT_TRUE(s_game.transition_active);
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_ONLINE_MENU);
+  EXPECT_EQ(s_game.transition_style, 1u);  // pixelated
   EXPECT_EQ(s_game.save_slot, -1);
   EXPECT_EQ(s_game.time_scale, 1.0f);
   EXPECT_TRUE(online_join_request_pending(net_pending_online_join()));  // the online menu consumes it

@@ -221,6 +221,13 @@ void platform_set_client_size(u32 width, u32 height);
 // cursor's visibility differs from the request.
 void platform_show_cursor(u8 show);
 
+// Whether the window is in front (it has the keyboard focus); false without a window.
+bool platform_window_in_front();
+
+// Replaces the window-in-front answer (tests drive it with this); null restores the window system's.
+typedef bool (*platform_focus_fn)();
+void platform_set_focus_source(platform_focus_fn source);
+
 // Facts and commands by number; selectors not listed return 0.
 enum : u32 {
   PLATFORM_QUERY_WINDOW = 0,           // the SDL_Window*

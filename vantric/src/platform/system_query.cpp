@@ -114,3 +114,12 @@ void platform_show_cursor(u8 show) {
   const i32 want = show ? SDL_ENABLE : SDL_DISABLE;
   if (SDL_ShowCursor(SDL_QUERY) != want) SDL_ShowCursor(want);
 }
+
+static platform_focus_fn s_focus_override;
+
+void platform_set_focus_source(platform_focus_fn source) { s_focus_override = source; }
+
+bool platform_window_in_front() {
+  if (s_focus_override) return s_focus_override();
+  return s_platform.window && (SDL_GetWindowFlags(s_platform.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}

@@ -71,6 +71,15 @@ void platform_show_cursor(u8 show) {
   if (platform_cursor_showing() != (show != 0)) ShowCursor(show ? TRUE : FALSE);
 }
 
+static platform_focus_fn s_focus_override;
+
+void platform_set_focus_source(platform_focus_fn source) { s_focus_override = source; }
+
+bool platform_window_in_front() {
+  if (s_focus_override) return s_focus_override();
+  return s_platform.window && GetForegroundWindow() == s_platform.window;
+}
+
 // ---- queries ------------------------------------------------------------------------
 
 u64 platform_query(u32 selector) {

@@ -1,0 +1,441 @@
+// Mode entry and mode exit: what every screen sets up when it is entered and
+// what the screen before it leaves behind.
+#include "actors/actors.h"
+#include "arcade/arcade.h"
+#include "bosses/bosses.h"
+#include "cutscene/cutscene.h"
+#include "draw/draw.h"
+#include "draw/draw_calls.h"
+#include "fx/fx.h"
+#include "gfx/gfx.h"
+#include "heroes/heroes.h"
+#include "hud/hud.h"
+#include "level/camera.h"
+#include "level/level.h"
+#include "level/navigation.h"
+#include "menus/menus.h"
+#include "online/netplay.h"
+#include "opt/locale/locale.h"
+#include "particles/particles.h"
+#include "players/players.h"
+#include "render2d/render2d.h"
+#include "shell/game_init.h"
+#include "shell/game_log.h"
+#include "shell/game_mode.h"
+#include "sound/sound.h"
+#include "state/game_state.h"
+#include "state/rewind.h"
+#include "state/stage_flow.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+const u32 OPAQUE_BLACK = 0xFF000000;
+const i32 VIEW_WORLD = 2, VIEW_WORLD_MENU = 3, VIEW_OVERLAY = 5;
+const i32 ONLINE_SETUP_LEVEL = 5;  // an online session sets mode 18 up with this level at once
+
+void view_target(i32 view, u32 target) {
+  if (render2d_t* r = s_draw.renderer) r->views[view].desc.framebuffer = render_target_framebuffer(target);
+}
+
+void view_full_screen_camera(i32 view) { view_set_camera(view, 240.0f, 135.0f, 480.0f, 270.0f, 1.0f, 0.0f); }
+
+// The cutscene player's running flags and the cutscene flag of the state.
+void cutscene_flags_clear() {
+  cutscene_stop_running();
+  s_game.cutscene_active = 0;
+}
+
+// What every menu-like screen empties: effects, the world list, the
+// rollercoaster block and the cutscene flags.
+void world_leftovers_clear() {
+  fx_pools_reset();
+  world_entities_clear();
+  coaster_state_clear();
+  cutscene_flags_clear();
+}
+
+bool is_hub_side(u32 mode) { return mode == GAME_MODE_ARCADE || mode == GAME_MODE_GALLERY; }
+
+u32 title_portrait() { return s_game.frame % (s_game.num_unlocked_vigilors >= 6 ? 9u : 8u); }
+
+i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void hud_shown(u8 shown) { s_hud_view.shown = shown; }
+
+void hud_slide_in() {
+  s_hud_view.shown = 1;
+  s_hud_view.sliding = 1;
+  s_hud_view.slide_timer = 0;
+}
+
+// The shared title and menu state: its counters and the portrait; the title
+// itself also starts its slide, its appearance counter and its effects anew.
+void title_state_reset(bool title) {
+  title_menu_state_t* t = &s_title_menu_state;
+  t->state = 0;
+  t->cursor = 0;
+  t->selection = 0;
+  t->portrait = title_portrait();
+  if (!title) return;
+  t->slide_position = 400.0f;
+  t->appearance_counter = -8;
+  for (title_effect_t& e : t->effects) e = title_effect_t{};
+}
+
+// The stage timer restarts when the story position's level asks for it.
+void stage_timer_rule() {
+  if (s_game.progress < 0 || (u32)s_game.progress >= level_story_count(&s_level_table)) return;
+  const char* name = level_story_name(&s_level_table, (u32)s_game.progress);
+  const level_record_t* record = name ? level_record_find(&s_level_table, name) : nullptr;
+  if (record && record->resets_stage_time) s_game.stage_time = 0;
+}
+
+void common_entry(u32 mode, i32 arg) {
+  hero_voices_reset();
+  particle_pools_clear();
+  s_game.super_hero = 0;
+  s_game.super_freeze = 0;
+  s_game.super_starting = 0;
+  s_game.super_active = 0;
+  s_hud_view.notice_active = 0;
+
+  s_game.mode = mode;
+  s_game.mode_arg = arg;
+
+  u16 overlay = render_target_framebuffer(CUTSCENE_OVERLAY_TARGET);
+  if (overlay != GFX_NONE) gfx_clear_framebuffer(overlay, GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
+  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = 0;
+  s_game.cutscene_freeze = 0;
+  if (mode == GAME_MODE_BRAWLER) view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
+  if (mode == GAME_MODE_VEHICLE) view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
+  s_hud_view.sliding = 0;
+  s_hud_view.slide_timer = 0;
+  s_hud_view.slide_offset = 7.0f;
+}
+
+void leave_old_mode_behind(u32 old, u32 mode, i32 arg) {
+  if (old == GAME_MODE_OPTIONS) options_menu_close();
+  if (old == GAME_MODE_SPEED_RUN_MENU) s_speed_run_menu.confirm = 0;
+  if (old == GAME_MODE_CREDITS) music_bus_base_volume();
+  if (old == GAME_MODE_ONLINE_MENU) online_menu_close();
+  if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) {
+    bool online_setup = s_netplay && mode == GAME_MODE_VEHICLE && arg == ONLINE_SETUP_LEVEL;
+    if (!online_setup) player_cancel_pending_joins();
+  }
+}
+
+void enter_attract() {
+  rewind_flags_clear();
+  s_game.prev_scene_target = SCENE_TARGET_MENUS;
+  s_game.join_allowed = 0;
+  music_stop();
+  sound_loops_stop_all();
+  fx_pools_reset();
+  world_entities_clear();
+  coaster_state_clear();
+  cutscene_flags_clear();
+  logo_player_play_attract("video/trailer.webm");
+}
+
+void enter_title() {
+  rewind_flags_clear();
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  s_game.join_allowed = 0;
+  music_stop();
+  title_state_reset(true);
+  spawn_particle_effect("the_mist", 240.0f, 105.0f, 60000);
+  hud_reset();
+  world_leftovers_clear();
+}
+
+// The common tail of the screens with a vehicle-mode level behind them.
+void menu_background(u32 picture_target, i32 level) {
+  view_target(VIEW_WORLD_MENU, picture_target);
+  hud_shown(0);
+  trovak_enable_from_players();
+  super_scaler_start_level(level);
+}
+
+void enter_main_menu(u32 old) {
+  title_state_reset(false);
+  sound_loops_stop_all();
+  rewind_flags_clear();
+  s_game.save_slot = -1;
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  s_game.join_allowed = 0;
+  glyph_refresh_hold();
+  if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) level_music_unload();
+  music_play("mus_main_title");
+  hud_reset();
+  world_leftovers_clear();
+  players_reset_stage_stats();
+  s_game.time_scale = 1.0f;
+  s_game.slowmo_accum = 0.0f;
+  speed_run_clear();
+  s_game.level_completed = 0;
+  online_notice_close();
+  popup_close();
+  menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_MAIN_MENU);
+}
+
+void enter_online_menu(i32 arg) {
+  s_game.scene_target = SCENE_TARGET_VEHICLE;
+  s_game.join_allowed = 0;
+  online_notice_close();
+  online_menu_state_t* menu = &s_online_menu;
+  menu->active = 1;
+  menu->cursor_item = -1;
+  menu->state = arg != 0 ? ONLINE_MENU_STATE_ERROR : 0;
+  menu->error_code = arg;
+  menu->frame_delay_option = clamp_i(s_net_frame_delay + 1, 0, 10);
+  menu->prediction_option = clamp_i(s_net_max_prediction, 0, 9);
+  online_menu_document_create();
+  boss_fight_state_clear();
+  menu_background(SCENE_TARGET_VEHICLE, SUPER_SCALER_LEVEL_ONLINE_MENU);
+}
+
+void enter_combat_training_prompt() {
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  music_stop();
+  fx_pools_reset();
+  world_entities_clear();
+  const char* text = locale_get("str_prompt_combat_training");
+  if (s_netplay && game_is_paused()) {
+    online_notice_close();
+    pause_menu_hide_keep_paused();
+  }
+  // The popup hands join_allowed back when it closes.
+  popup_open(text, combat_training_answer, 2);
+  s_game.join_allowed = 0;
+  player_cancel_pending_joins();
+}
+
+void enter_options() {
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  fx_pools_reset();
+  world_entities_clear();
+  cutscene_flags_clear();
+  options_menu_open(1, -1);
+}
+
+void spawn_level_heroes() {
+  const level_player_block_t* block = level_player_block();
+  if (!block || block->spawn_type != LEVEL_SPAWN_ALL_HEROES) return;
+  if (heroes_live_count() < (i32)players_get_count()) {
+    for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+      const player_t* p = &s_players[slot];
+      if (!p->joined || p->input_active || p->out) continue;
+      hero_spawn(slot, block->start[slot][0], block->start[slot][1], block->start[slot][2], block->civilians, 0);
+    }
+  }
+  i32 missing = s_game.num_unlocked_vigilors - heroes_live_count();
+  i32 slots[PLAYER_COUNT];
+  i32 taken = players_take_computer_slots(missing, s_game.num_unlocked_vigilors, slots);
+  for (i32 i = 0; i < taken; ++i) {
+    const f32* start = block->start[slots[i]];
+    hero_spawn(slots[i], start[0], start[1], start[2], block->civilians, 1);
+  }
+}
+
+void enter_brawler(u32 old, i32 arg) {
+  if (old == GAME_MODE_ARCADE) {
+    hud_slide_in();
+    arcade_end();
+    s_game.join_allowed = 1;
+    arcade_player_back_in_play();
+    music_stop();
+    level_music_play(GAME_MODE_BRAWLER, 23);
+    arcade_loop_sound_stop();
+    return;
+  }
+  if (old == GAME_MODE_GALLERY) {
+    hud_slide_in();
+    gallery_exit();
+    return;
+  }
+  rewind_flags_clear();
+  s_game.resume_mode = GAME_MODE_BRAWLER;
+  s_game.scene_target = SCENE_TARGET_BRAWLER;
+  s_game.brawler_level = arg;
+  sound_loops_stop_all();
+  level_music_play(GAME_MODE_BRAWLER, arg);
+  view_target(VIEW_WORLD, SCENE_TARGET_BRAWLER);
+  view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
+  view_target(VIEW_WORLD_MENU, SCENE_TARGET_BRAWLER);
+  view_full_screen_camera(VIEW_WORLD_MENU);
+  s_game.join_allowed = 0;
+  hud_shown(1);
+  brawler_level_load(arg);
+  camera_shake_clear();
+  nav_grid_build();
+  camera_reset_to_level_start();
+  stage_timer_rule();
+  stage_goals_refresh();
+  // The spawn marker: a slot's hero has been spawned and reads its input.
+  for (player_t& p : s_players) p.input_active = 0;
+  spawn_level_heroes();
+  heroes_spawn_for_level(0);
+  heroes_spawn_for_level(2);
+}
+
+bool vehicle_level_shows_hud(i32 level) {
+  static const i32 k_no_hud[] = {5, 11, 34, 35, 36, 37, 42};
+  for (i32 l : k_no_hud) {
+    if (l == level) return false;
+  }
+  for (const player_t& p : s_players) {
+    if (p.joined) return true;
+  }
+  return false;
+}
+
+void enter_vehicle(i32 arg) {
+  s_game.resume_mode = GAME_MODE_VEHICLE;
+  s_game.scene_target = SCENE_TARGET_VEHICLE;
+  s_game.vehicle_level = arg;
+  sound_loops_stop_all();
+  level_music_play(GAME_MODE_VEHICLE, arg);
+  view_target(VIEW_WORLD, SCENE_TARGET_VEHICLE);
+  view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
+  view_target(VIEW_WORLD_MENU, SCENE_TARGET_VEHICLE);
+  view_full_screen_camera(VIEW_WORLD_MENU);
+  s_game.join_allowed = 0;
+  hud_shown(vehicle_level_shows_hud(arg) ? 1 : 0);
+  fx_pools_reset();
+  stage_timer_rule();
+  stage_goals_refresh();
+  if (arg >= 0) super_scaler_start_level(arg);
+  checkpoint_save();
+  s_rewind_used = 0;
+}
+
+void enter_game_over() {
+  rewind_flags_clear();
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  s_game.join_allowed = 0;
+  hud_reset();
+  world_leftovers_clear();
+  s_game.slowmo_accum = 0.0f;
+  s_game.time_scale = 1.0f;
+  s_game_over_screen = end_screen_state_t{1, 0};
+  game_over_refresh_texts();
+  music_play("stg_game_over");
+  menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_STORY_START);
+}
+
+void enter_credits() {
+  rewind_flags_clear();
+  s_game.scene_target = SCENE_TARGET_MENUS;
+  s_game.join_allowed = 0;
+  music_play("mus_boss_colossar");
+  hud_reset();
+  world_leftovers_clear();
+  s_game.slowmo_accum = 0.0f;
+  s_game.time_scale = 1.0f;
+  s_credits = credits_roll_t{0.0f, 180, 270.0f, credits_finished, 1};
+  menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_ENDING);
+}
+
+void enter_hero_unlock() {
+  s_hero_unlock_screen.shown = 1;
+  sound_play_name("sfx_ui_green_unlock");
+  music_play("stg_green_vigilor_unlock");
+  s_game.player_input_active = 1;
+  s_hero_unlock_screen.timer = 0;
+}
+
+}  // namespace
+
+void game_enter_mode(u32 mode, i32 arg) {
+  u32 old = s_game.mode;
+  common_entry(mode, arg);
+  leave_old_mode_behind(old, mode, arg);
+  LOG_INFO(g_log_game, "mode %u entered (argument %d) from mode %u", mode, arg, old);
+
+  switch (mode) {
+    case GAME_MODE_ATTRACT: enter_attract(); break;
+    case GAME_MODE_TITLE: enter_title(); break;
+    case GAME_MODE_MAIN_MENU: enter_main_menu(old); break;
+    case GAME_MODE_ONLINE_MENU: enter_online_menu(arg); break;
+    case GAME_MODE_COMBAT_TRAINING_PROMPT: enter_combat_training_prompt(); break;
+    case GAME_MODE_OPTIONS: enter_options(); break;
+    case GAME_MODE_SPEED_RUN_MENU: s_speed_run_menu = speed_run_menu_state_t{}; break;
+    case GAME_MODE_BRAWLER: enter_brawler(old, arg); break;
+    case GAME_MODE_VEHICLE: enter_vehicle(arg); break;
+    case GAME_MODE_ARCADE: s_arcade_state.running = 1; break;
+    case GAME_MODE_GAME_OVER: enter_game_over(); break;
+    case GAME_MODE_CREDITS: enter_credits(); break;
+    case GAME_MODE_HERO_UNLOCK: enter_hero_unlock(); break;
+    default: break;  // the logos, the bonus menu, the gallery and unknown modes: the common part only
+  }
+}
+
+void game_leave_mode(u32 mode, u32 previous) {
+  LOG_INFO(g_log_game, "mode %u left for mode %u", previous, mode);
+  // The transition picture is cleared to an empty mask.
+  draw_rect_outline(TRANSITION_MASK_QUEUE, MATERIAL_SPRITE_ALPHA, 100, 0, 0, 480, 270, 1, OPAQUE_BLACK);
+  if (!s_netplay) pause_menu_close();
+
+  if (previous == GAME_MODE_BRAWLER) {
+    if (mode == GAME_MODE_BRAWLER) {
+      s_game.prev_scene_target = SCENE_TARGET_BRAWLER;
+      s_game.join_allowed = 1;
+      s_game.player_input_active = 1;
+      return;
+    }
+    if (is_hub_side(mode)) {
+      s_game.player_input_active = 1;
+      return;
+    }
+    props_clear_all();
+    hero_enemy_pools_clear();
+    world_entities_clear();
+    coaster_stage_free();
+  } else if (previous == GAME_MODE_VEHICLE) {
+    if (mode == GAME_MODE_VEHICLE) {
+      s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
+      s_game.join_allowed = 1;
+      s_game.player_input_active = 1;
+      return;
+    }
+    vehicle_models_free();
+  }
+
+  switch (mode) {
+    case GAME_MODE_MAIN_MENU:
+      s_game.prev_scene_target = SCENE_TARGET_MENUS;
+      s_game.join_allowed = 0;
+      s_game.player_input_active = 1;
+      players_reset();
+      break;
+    case GAME_MODE_BRAWLER:
+      s_game.prev_scene_target = SCENE_TARGET_BRAWLER;
+      s_game.join_allowed = 1;
+      s_game.player_input_active = 1;
+      break;
+    case GAME_MODE_VEHICLE:
+      s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
+      s_game.join_allowed = 1;
+      s_game.player_input_active = 1;
+      break;
+    case GAME_MODE_COMBAT_TRAINING_PROMPT:
+      s_game.prev_scene_target = SCENE_TARGET_MENUS;
+      s_game.player_input_active = 1;
+      break;
+    case GAME_MODE_GALLERY:
+    case GAME_MODE_ARCADE: s_game.player_input_active = 1; break;
+    case GAME_MODE_GAME_OVER:
+    case GAME_MODE_CREDITS:
+      s_game.prev_scene_target = SCENE_TARGET_MENUS;
+      s_game.join_allowed = 0;
+      s_game.player_input_active = 1;
+      break;
+    case GAME_MODE_ONLINE_MENU:
+      s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
+      s_game.join_allowed = 0;
+      s_game.player_input_active = 1;
+      break;
+    default: break;
+  }
+}

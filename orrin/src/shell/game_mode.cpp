@@ -186,7 +186,7 @@ void enter_online_menu(i32 arg) {
   online_menu_state_t* menu = &s_online_menu;
   menu->active = 1;
   menu->cursor_item = -1;
-  menu->state = arg != 0 ? ONLINE_MENU_STATE_ERROR : 0;
+  menu->state = arg != 0 ? (u32)ONLINE_MENU_STATE_ERROR : 0u;
   menu->error_code = arg;
   menu->frame_delay_option = clamp_i(s_net_frame_delay + 1, 0, 10);
   menu->prediction_option = clamp_i(s_net_max_prediction, 0, 9);

@@ -52,7 +52,8 @@ TEST(AppNet, TheOfflineModuleAnswersThroughTheApplicationTick) {
   harness_ticks(1);
   EXPECT_TRUE(online_join_request_pending(net_pending_online_join()));
   EXPECT_STREQ(net_pending_online_join()->text, "a lobby");
-  EXPECT_EQ(s_game.mode, GAME_MODE_ONLINE_MENU);
+  EXPECT_TRUE(s_game.transition_active);
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_ONLINE_MENU);
   online_join_request_clear();
   EXPECT_FALSE(online_join_request_pending(net_pending_online_join()));
 }

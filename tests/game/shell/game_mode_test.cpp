@@ -263,7 +263,9 @@ TEST_F(GameMode, RequestsAreGuarded) {
     game_set_mode(row.to, 22, row.style, row.frames);
     EXPECT_EQ(s_game.transition_style, row.style_taken) << row.what;
     EXPECT_EQ(s_game.transition_frames, row.frames_taken) << row.what;
-    if (row.frames_taken == 0) EXPECT_EQ(s_game.mode, row.to) << row.what;
+    if (row.frames_taken == 0) {
+      EXPECT_EQ(s_game.mode, row.to) << row.what;
+    }
     for (i32 i = 0; i <= row.frames_taken && s_game.transition_active; ++i) harness_ticks(1);
     EXPECT_FALSE(s_game.transition_active) << row.what;
     EXPECT_EQ(s_game.mode, row.to) << row.what;

@@ -1,6 +1,11 @@
 // The actor pools, the world list and the hit pipeline as the shell calls them.
 #pragma once
 
+#include "core/log.h"
+
+// The actors' log channel: refusals of full tables.
+extern const log_channel_t g_log_actors;
+
 // The three actor pools (heroes 6, enemies 64, props 210) with their full storage.
 void actor_pools_init();
 

@@ -10,3 +10,14 @@ void hero_voice_update();
 
 // The cooldown shared by every hero's voice lines, in frames.
 extern i32 s_hero_voice_cooldown;
+
+struct hero_t;
+
+// A hero's per-tick state handler (the frame advance runs it for extra frames).
+void hero_state_update(hero_t* h);
+
+// A hero's reaction to the hit waiting in `hit_in`.
+void hero_apply_hit(hero_t* h);
+
+// The hero's combo counter over its head.
+void hero_draw_combo_counter(hero_t* h);

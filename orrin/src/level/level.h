@@ -42,3 +42,9 @@ void level_contents_catalogue_build();
 
 // Empties the rollercoaster stage's state block.
 void coaster_state_clear();
+
+// The screen tint target the world's tint eases towards (RGBA).
+void screen_tint_set(u32 rgba);
+
+// The index of the first active encounter, -1 when none.
+i32 current_encounter();

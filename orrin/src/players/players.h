@@ -26,3 +26,28 @@ void players_reset_stage_stats();
 
 // Computes slot `slot`'s input frame from its device or the online session.
 void player_input_update(i32 slot);
+
+// ---- what the actor core reads and writes of a slot ---------------------------------
+
+// The slot's hero colour 0-5, input device (-1 none) and pad index for
+// sounds; whether the slot is out of the game.
+i32 player_get_colour(i32 slot);
+i32 player_get_device(i32 slot);
+i32 player_get_pad_index(i32 slot);
+bool player_is_out(i32 slot);
+
+// Whether the slot holds left or right this tick.
+bool player_holds_left_or_right(i32 slot);
+
+// Clears the buffered move; clears the buffered move, the combo ring and the double tap.
+void player_clear_buffered_move(i32 slot);
+void player_clear_move_buffers(i32 slot);
+
+// Clears the held and pressed flags and the pause, accept and back presses.
+void player_clear_presses(i32 slot);
+
+// A pickup's gains: health (clamped 0-100, counted as a pickup), super meter
+// (clamped 0-200) and points (added to the score and both statistics blocks).
+void player_pickup_health(i32 slot, f32 amount);
+void player_add_super(i32 slot, f32 amount);
+void player_add_points(i32 slot, u32 points);

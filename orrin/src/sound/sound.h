@@ -28,3 +28,11 @@ void sound_play_name(const char* name);
 
 // Sets the music bus volume from the music setting (0-10).
 void music_volume_apply(i32 setting);
+
+struct actor_t;
+
+// Plays the sound event `name` at the actor's position.
+void sound_play_at_actor(const actor_t* actor, const char* name);
+
+// Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
+void sound_play_on_pad(const char* name, i32 pad);

@@ -14,3 +14,8 @@ void sound_play_name(const char* name) { (void)name; }
 void music_volume_apply(i32 setting) { (void)setting; }
 void rumble_update() {}
 void rumble_stop_all() {}
+
+// Sounds and rumble the actors ask for: silent until the sound layer lands.
+void sound_play_at_actor(const actor_t* actor, const char* name) { (void)actor, (void)name; }
+void sound_play_on_pad(const char* name, i32 pad) { (void)name, (void)pad; }
+void rumble_scaled(i32 device, f32 amount) { (void)device, (void)amount; }

@@ -11,3 +11,12 @@ void tally_goal_texts_build();
 
 // Clears the speed-run flag.
 void speed_run_clear();
+
+#include "core/types.h"
+
+// Marks collectable `type` found.
+void secret_collect(u32 type);
+
+// Raises the all-found achievement; runs the all-goals check.
+void achievement_all_found_raise();
+void goals_achievement_check();

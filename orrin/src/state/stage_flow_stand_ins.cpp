@@ -8,3 +8,8 @@ void continue_screen_update() {}
 void tally_build() {}
 void tally_goal_texts_build() {}
 void speed_run_clear() {}
+
+// No collectable or goal is counted yet.
+void secret_collect(u32 type) { (void)type; }
+void achievement_all_found_raise() {}
+void goals_achievement_check() {}

@@ -340,14 +340,16 @@ void combat_collect_boxes() {
 }
 
 void combat_resolve_hits() {
+  // The targets are resolved once per step; a resolution frees no record.
+  actor_t* targets[BODY_BOXES_CAPACITY];
+  u32 bodies = s_body_boxes.count;
+  for (u32 j = 0; j < bodies; ++j) targets[j] = entity_from_handle(s_body_boxes.boxes[j].entity);
   for (u32 i = 0; i < s_hit_boxes.count; ++i) {
     const hitbox_t& h = s_hit_boxes.boxes[i];
     actor_t* s = entity_from_handle(h.entity);
     if (!s) continue;
-    for (u32 j = 0; j < s_body_boxes.count; ++j) {
-      hitbox_t* b = &s_body_boxes.boxes[j];
-      actor_t* t = entity_from_handle(b->entity);
-      if (t) resolve_pair(h, b, s, t);
+    for (u32 j = 0; j < bodies; ++j) {
+      if (targets[j]) resolve_pair(h, &s_body_boxes.boxes[j], s, targets[j]);
     }
   }
 }

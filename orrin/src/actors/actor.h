@@ -142,6 +142,9 @@ static inline u32 colour_alpha(u32 rgba) { return rgba >> 24; }
 // The entity handle a record names itself by.
 static inline entity_handle_t actor_entity(const actor_t* a) { return (u64)a->kind | (u64)a->handle << 32; }
 
+// The origin of animation `anim`, the point placed at the actor's position; (0, 0) for a missing one.
+void actor_anim_origin(i32 anim, i32* ox, i32* oy);
+
 // World position of the frame point (px, py) of the current animation frame.
 vec3 actor_screen_position(const actor_t* a, i32 px, i32 py);
 

@@ -98,12 +98,8 @@ hitbox_t region_box(const actor_t* e, const anim_region_t* r, i32 ox, i32 oy) {
 }
 
 void collect_entity(actor_t* e, refusals_t* refused) {
-  i32 anim = (i32)e->anim;
-  const anim_t* record = nullptr;
-  if (anim_library_t* lib = anims_library()) {
-    if (anim >= 0 && (u32)anim < lib->anim_count) record = &lib->anims[anim];
-  }
-  i32 ox = record ? record->origin_x : 0, oy = record ? record->origin_y : 0;
+  i32 anim = (i32)e->anim, ox, oy;
+  actor_anim_origin(anim, &ox, &oy);
   const prop_type_t* type = e->kind == ENTITY_PROP ? prop_type_of((const prop_t*)e) : nullptr;
   bool had_body = false;
   u16 n = anim_count_regions(anim, e->tick);

@@ -16,8 +16,5 @@ void hud_stage_time_overlay();
 // Lets an idle pad join a free player slot (offline only).
 void player_drop_in_update();
 
-// The boss bar of enemy type `type` at health `fraction`, greyed when invulnerable.
-void hud_boss_bar_draw(u32 type, f32 fraction, u8 invulnerable);
-
 // The found notice of an arcade part.
 void hud_found_notice_arcade_part(u32 part);

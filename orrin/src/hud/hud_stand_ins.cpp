@@ -8,6 +8,5 @@ void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
 void player_drop_in_update() {}
 
-// No boss bar or found notice is drawn yet.
-void hud_boss_bar_draw(u32 type, f32 fraction, u8 invulnerable) { (void)type, (void)fraction, (void)invulnerable; }
+// No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }

@@ -45,6 +45,3 @@ void coaster_state_clear();
 
 // The screen tint target the world's tint eases towards (RGBA).
 void screen_tint_set(u32 rgba);
-
-// The index of the first active encounter, -1 when none.
-i32 current_encounter();

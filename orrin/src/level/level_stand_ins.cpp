@@ -35,6 +35,5 @@ f32 camera_x() { return s_camera_x; }
 void nav_storage_init() {}
 void nav_storage_free() {}
 
-// No stage tint or encounter exists yet.
+// No stage tint exists yet.
 void screen_tint_set(u32 rgba) { (void)rgba; }
-i32 current_encounter() { return -1; }

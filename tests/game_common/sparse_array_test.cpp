@@ -18,6 +18,7 @@ struct item_t {
 struct SparseArray : ::testing::Test {
   sparse_array<item_t> pool = {};
   void SetUp() override { pool.create(8); }
+  void TearDown() override { pool.destroy(); }
   u32 slot(u32 handle) { return handle & 0xFFFF; }
 };
 
@@ -120,6 +121,7 @@ TEST(SparseArrayStorage, IsZeroFilledAtCreation) {
     EXPECT_EQ(pool.items[i].handle_word, 0u);
   }
   EXPECT_EQ(pool.free_head, 65535u);
+  pool.destroy();
 }
 
 }  // namespace

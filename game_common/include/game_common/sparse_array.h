@@ -48,6 +48,14 @@ struct sparse_array {
     clear();
   }
 
+  // Gives the storage back (a pool is otherwise kept until the program ends).
+  void destroy() {
+    allocator_free(&g_default_allocator, items);
+    items = nullptr;
+    capacity = 0;
+    clear();
+  }
+
   // Forgets every record at once; their bytes stay until the slots are reused.
   void clear() {
     used = 0;

@@ -34,10 +34,12 @@ entity_handle_t pool_handle_of(sparse_array<T>* pool, const actor_t* record) {
 }  // namespace
 
 void actor_pools_init() {
-  s_hero_pool.create(HERO_POOL_CAPACITY);
-  s_enemy_pool.create(ENEMY_POOL_CAPACITY);
-  s_prop_pool.create(PROP_POOL_CAPACITY);
-  s_world_entities.count = 0;
+  if (!s_hero_pool.items) {
+    s_hero_pool.create(HERO_POOL_CAPACITY);
+    s_enemy_pool.create(ENEMY_POOL_CAPACITY);
+    s_prop_pool.create(PROP_POOL_CAPACITY);
+  }
+  actor_pools_clear();
 }
 
 void actor_pools_clear() {

@@ -55,14 +55,12 @@ const anim_t* anim_record(i32 anim) {
 }
 
 i32 anim_origin_x(i32 anim) {
-  i32 ox, oy;
-  actor_anim_origin(anim, &ox, &oy);
-  return ox;
+  const anim_t* a = anim_record(anim);
+  return a ? a->origin_x : 0;
 }
 i32 anim_origin_y(i32 anim) {
-  i32 ox, oy;
-  actor_anim_origin(anim, &ox, &oy);
-  return oy;
+  const anim_t* a = anim_record(anim);
+  return a ? a->origin_y : 0;
 }
 
 // The index of the frame showing at tick t, -1 at or past the end.
@@ -149,9 +147,8 @@ f32 ground_distance(const actor_t* a, const actor_t* b) {
 }  // namespace
 
 void actor_anim_origin(i32 anim, i32* ox, i32* oy) {
-  const anim_t* a = anim_record(anim);
-  *ox = a ? a->origin_x : 0;
-  *oy = a ? a->origin_y : 0;
+  *ox = anim_origin_x(anim);
+  *oy = anim_origin_y(anim);
 }
 
 vec3 actor_screen_position(const actor_t* a, i32 px, i32 py) {

@@ -3,6 +3,8 @@
 // every frame a "body" region at (10, 8, 12 x 52), origin (16, 60).
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <string>
 
 #include "actor_fixture.h"
@@ -197,6 +199,59 @@ TEST_F(CombatBoxes, GroundOnlyAreaAttacksMissWhatIsOffTheFloor) {
   EXPECT_EQ(h->actor.hit_in.damage, 9.0f);  // a given record reaches the hero at its centre too
   EXPECT_EQ(grounded->hit_in.damage, 9.0f);
   EXPECT_EQ(raised->hit_in.damage, 2.0f);
+}
+
+// The ball is a prop of behaviour 21 with a body; a blow sends it back and turns it on the enemies.
+prop_t* place_ball(f32 x, f32 homing) {
+  prop_t* ball = (prop_t*)place_actor(ENTITY_PROP, "green_idle", x, 0, 200);
+  ball->behaviour = PROP_BEHAVIOUR_BALL;
+  ball->homing = homing;
+  ball->actor.attack.target_kinds = ENTITY_HERO;
+  ball->actor.vel.x = -4;
+  return ball;
+}
+
+TEST_F(CombatBoxes, AStruckBallFliesBackAndStrikesOnlyEnemiesFromThenOn) {
+  hero_t* h = place_striking_hero(HERO_RED, 100, 200);
+  prop_t* ball = place_ball(115, 1);
+  strike();
+  EXPECT_EQ(ball->actor.vel.x, 8.0f) << "no thrower: along the striker's facing";
+  EXPECT_EQ(ball->actor.vel.y, 0.0f);
+  EXPECT_EQ(ball->homing, 0.0f);
+  EXPECT_EQ(ball->actor.attack.target_kinds, (u32)ENTITY_ENEMY);
+  EXPECT_EQ(ball->actor.attack.hit_count, 1u) << "counted, no entry written";
+  EXPECT_EQ(ball->deflections, 1u);
+  EXPECT_EQ(ball->actor.hit_in.active, 0) << "no record is copied";
+  EXPECT_EQ(h->actor.attack.hit_count, 0u);
+
+  hero_set_state(h, HERO_STATE_COMBO_2, true);  // a fresh attack: the ball no longer takes blows
+  actor_set_tick(&h->actor, 5);
+  strike();
+  EXPECT_EQ(ball->deflections, 1u);
+  EXPECT_EQ(ball->actor.vel.x, 8.0f);
+}
+
+TEST_F(CombatBoxes, TheBallsDeflectionsStopCountingAtTheListsEnd) {
+  place_striking_hero(HERO_RED, 100, 200);
+  prop_t* plain = place_ball(115, 0);
+  plain->actor.attack.hit_count = ATTACK_HITS_CAPACITY;
+  strike();
+  EXPECT_EQ(plain->actor.vel.x, 5.0f) << "without homing the speed turns round, 1.25 times";
+  EXPECT_EQ(plain->actor.attack.hit_count, (u32)ATTACK_HITS_CAPACITY);
+  EXPECT_EQ(plain->deflections, 1u);
+}
+
+TEST_F(CombatBoxes, AHomingBallFliesBackAtItsThrower) {
+  place_striking_hero(HERO_RED, 100, 200);
+  actor_t* thrower = place_actor(ENTITY_ENEMY, "blue_idle", 215, 0, 200);
+  prop_t* ball = place_ball(115, 1);
+  ball->actor.attack.source = actor_entity(thrower);
+  strike();
+  // dx = -100, dy = 25: the angle of (dx, dy) turned half round, at 8 pixels per tick.
+  f64 a = atan2(25.0, -100.0) + M_PI;
+  EXPECT_NEAR(ball->actor.vel.x, cos(a) * 8, 1e-5);
+  EXPECT_NEAR(ball->actor.vel.y, -sin(a) * 8, 1e-5);
+  EXPECT_GT(ball->actor.vel.x, 7.0f);
 }
 
 // The harness runs one world step of the game with two heroes placed.

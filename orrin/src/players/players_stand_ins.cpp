@@ -13,7 +13,8 @@ void players_reset_stage_stats() {}
 void player_input_update(i32 slot) { s_players[slot].edges = 0; }
 
 // The slot fields the actor core reads and writes, until the slots hold them:
-// no device, never out, nothing held, nothing kept.
+// the slot's device as it stands, colour red, never out, nothing held, and
+// no gain kept.
 i32 player_get_colour(i32 slot) { (void)slot; return 0; }
 i32 player_get_device(i32 slot) { return s_players[slot].device; }
 i32 player_get_pad_index(i32 slot) { return s_players[slot].device; }

@@ -15,6 +15,7 @@
 
 #include "asset_writers/file_out.h"
 #include "asset_writers/font_writer.h"
+#include "asset_writers/hero_anim_writer.h"
 #include "asset_writers/locale_writer.h"
 #include "asset_writers/psf_font_source.h"
 #include "asset_writers/shader_writer.h"
@@ -49,6 +50,7 @@ const char* const PACKER_USAGE_TEXT =
     "  font-placeholder <console font> <folder> <name>\n"
     "                                 write the bitmap font <name>.fnt and its page <name>_0.png into <folder>\n"
     "                                 from a PSF console font: ASCII, an icon glyph and a few kerning pairs\n"
+    "  hero-anims <folder>            write the placeholder hero animations into <folder>\n"
     "\n"
     "  --key K    the archive key (decimal or 0x hex; 0 = plain); default: the build's key\n"
     "  --help     show this text\n"
@@ -558,6 +560,15 @@ i32 packer_font_placeholder(const char* console_font, const char* folder, const 
   return PACKER_EXIT_OK;
 }
 
+i32 packer_hero_anims(const char* folder, FILE* err) {
+  std::string error;
+  if (!hero_anims_write(folder, &error)) {
+    packer_fail(err, "%s", error.c_str());
+    return PACKER_EXIT_FAILED;
+  }
+  return PACKER_EXIT_OK;
+}
+
 // ---- command line -------------------------------------------------------------
 
 static i32 packer_usage_error(FILE* err, const char* what, const char* detail = "") {
@@ -615,7 +626,7 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
   };
   static const command_t k_commands[] = {{"pack", 2, false},     {"list", 1, false},     {"unpack", 2, false},
                                          {"print-json", 2, false}, {"wavebank", 2, true}, {"tone", 3, false},
-                                         {"font-placeholder", 3, false}};
+                                         {"font-placeholder", 3, false}, {"hero-anims", 1, false}};
   const command_t* command = nullptr;
   for (const command_t& c : k_commands) {
     if (strcmp(words[0], c.name) == 0) command = &c;
@@ -635,6 +646,7 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err) {
     case 3: return packer_print_json(a, b, key, out, err);
     case 4: return packer_wavebank(a, words.data() + 2, (u32)(given - 1), err);
     case 5: return packer_run_tone(a, b, words[3], err);
-    default: return packer_font_placeholder(a, b, words[3], err);
+    case 6: return packer_font_placeholder(a, b, words[3], err);
+    default: return packer_hero_anims(a, err);
   }
 }

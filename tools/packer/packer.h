@@ -70,3 +70,6 @@ i32 packer_tone(const char* wav_path, f32 frequency, u32 milliseconds, FILE* err
 // <folder>/<name>_0.png, made from the PSF console font at `console_font`
 // (asset_writers/psf_font_source.h).
 i32 packer_font_placeholder(const char* console_font, const char* folder, const char* name, FILE* err);
+
+// Writes the placeholder hero animations (asset_writers/hero_anim_writer.h) into `folder`.
+i32 packer_hero_anims(const char* folder, FILE* err);

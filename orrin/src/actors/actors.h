@@ -1,7 +1,13 @@
 // The actor pools, the world list and the hit pipeline as the shell calls them.
 #pragma once
 
-// The three actor pools (heroes 6, enemies 64, props 210) with their full storage.
+#include "core/log.h"
+
+// The actors' log channel: refusals of full tables.
+extern const log_channel_t g_log_actors;
+
+// The three actor pools (heroes 6, enemies 64, props 210) with their full
+// storage, made once and kept; a later call only empties them.
 void actor_pools_init();
 
 // Empties the world entity list; empties the body-box and hit-box tables.

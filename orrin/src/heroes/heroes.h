@@ -26,3 +26,14 @@ void heroes_spawn_for_level(i32 phase);
 
 // The combo counter of the hero with pool handle `hero`; null when it does not resolve.
 i32* hero_combo_counter(u32 hero);
+
+struct hero_t;
+
+// A hero's per-tick state handler (the frame advance runs it for extra frames).
+void hero_state_update(hero_t* h);
+
+// A hero's reaction to the hit waiting in `hit_in`.
+void hero_apply_hit(hero_t* h);
+
+// The hero's combo counter over its head.
+void hero_draw_combo_counter(hero_t* h);

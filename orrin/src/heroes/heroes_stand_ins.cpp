@@ -17,3 +17,12 @@ i32* hero_combo_counter(u32 hero) {
   (void)hero;
   return nullptr;
 }
+
+// Until the hero's state handlers land, a handler run only moves the
+// animation to the tick the frame advance chose; hits and the combo counter
+// do nothing.
+#include "heroes/hero.h"
+
+void hero_state_update(hero_t* h) { h->actor.tick = h->actor.next_tick; }
+void hero_apply_hit(hero_t* h) { (void)h; }
+void hero_draw_combo_counter(hero_t* h) { (void)h; }

@@ -34,3 +34,6 @@ extern hud_view_t s_hud_view;
 
 // Releases every slot that has a device but has not entered play.
 void player_cancel_pending_joins();
+
+// The found notice of an arcade part.
+void hud_found_notice_arcade_part(u32 part);

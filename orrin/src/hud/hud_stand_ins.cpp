@@ -13,3 +13,6 @@ void hud_slot_meters_reset() {}
 void hud_meters_snap() {}
 void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
 void player_cancel_pending_joins() {}
+
+// No found notice is drawn yet.
+void hud_found_notice_arcade_part(u32 part) { (void)part; }

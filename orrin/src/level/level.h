@@ -61,3 +61,6 @@ const level_player_block_t* level_player_block();
 void props_clear_all();
 void coaster_stage_free();
 void level_ambient_sounds_stop();
+
+// The screen tint target the world's tint eases towards (RGBA).
+void screen_tint_set(u32 rgba);

@@ -43,3 +43,6 @@ void level_ambient_sounds_stop() {}
 void camera_shake_clear() {}
 void camera_reset_to_level_start() {}
 void nav_grid_build() {}
+
+// No stage tint exists yet.
+void screen_tint_set(u32 rgba) { (void)rgba; }

@@ -259,3 +259,37 @@ i32 players_take_computer_slots(i32 count, i32 unlocked, i32 slots[PLAYER_COUNT]
   }
   return taken;
 }
+
+// ---- what the actor core reads and writes of a slot ---------------------------------
+
+bool player_is_out(i32 slot) { return s_players[clamp_slot(slot)].out != 0; }
+
+bool player_holds_left_or_right(i32 slot) {
+  const player_t* p = &s_players[clamp_slot(slot)];
+  return p->held[PLAYER_ACTION_LEFT] || p->held[PLAYER_ACTION_RIGHT];
+}
+
+void player_clear_buffered_move(i32 slot) { s_players[clamp_slot(slot)].buffered_move = 0; }
+
+void player_clear_move_buffers(i32 slot) {
+  player_t* p = &s_players[clamp_slot(slot)];
+  p->buffered_move = 0;
+  p->combo_ring = input_combo_ring_t{};
+  p->double_tap = 0;
+}
+
+void player_clear_presses(i32 slot) {
+  player_t* p = &s_players[clamp_slot(slot)];
+  memset(p->held, 0, sizeof p->held);
+  memset(p->pressed, 0, sizeof p->pressed);
+  p->pause_pressed = 0;
+  p->accept_pressed = 0;
+  p->back_pressed = 0;
+}
+
+void player_pickup_health(i32 slot, f32 amount) {
+  player_t* p = &s_players[clamp_slot(slot)];
+  player_set_health(slot, p->health + amount);
+  ++p->stats_stage.pickups;
+  ++p->stats_level.pickups;
+}

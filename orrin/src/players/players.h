@@ -230,3 +230,21 @@ u32 player_score_multiplier(i32 combo);
 // 100, device -3, each the next colour of 0 to `unlocked` - 1 that no joined
 // slot plays. Writes the slots taken into `slots` and returns how many.
 i32 players_take_computer_slots(i32 count, i32 unlocked, i32 slots[PLAYER_COUNT]);
+
+// ---- what the actor core reads and writes of a slot ---------------------------------
+
+// Whether the slot is out of the game (no lives left).
+bool player_is_out(i32 slot);
+
+// Whether the slot holds left or right this tick.
+bool player_holds_left_or_right(i32 slot);
+
+// Clears the buffered move; clears the buffered move, the combo ring and the double tap.
+void player_clear_buffered_move(i32 slot);
+void player_clear_move_buffers(i32 slot);
+
+// Clears the held and pressed flags and the pause, accept and back presses.
+void player_clear_presses(i32 slot);
+
+// A pickup's health: clamped 0-100, counted as a pickup in both statistics blocks.
+void player_pickup_health(i32 slot, f32 amount);

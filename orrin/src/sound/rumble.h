@@ -21,3 +21,6 @@ struct rumble_command_t {
 
 // Appends a command to the rumble queue (dropped when the queue is full).
 void rumble_command_push(const rumble_command_t* command);
+
+// Rumbles `device` at `amount` (0-1) scaled by the rumble setting.
+void rumble_scaled(i32 device, f32 amount);

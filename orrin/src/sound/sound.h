@@ -37,3 +37,11 @@ void music_bus_base_volume();
 // unloads the streamed music of the level that was playing.
 void level_music_play(u32 mode, i32 level);
 void level_music_unload();
+
+struct actor_t;
+
+// Plays the sound event `name` at the actor's position.
+void sound_play_at_actor(const actor_t* actor, const char* name);
+
+// Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
+void sound_play_on_pad(const char* name, i32 pad);

@@ -19,3 +19,8 @@ void music_bus_base_volume() {}
 void level_music_play(u32 mode, i32 level) { (void)mode, (void)level; }
 void level_music_unload() {}
 void rumble_command_push(const rumble_command_t* command) { (void)command; }
+
+// Sounds and rumble the actors ask for: silent until the sound layer lands.
+void sound_play_at_actor(const actor_t* actor, const char* name) { (void)actor, (void)name; }
+void sound_play_on_pad(const char* name, i32 pad) { (void)name, (void)pad; }
+void rumble_scaled(i32 device, f32 amount) { (void)device, (void)amount; }

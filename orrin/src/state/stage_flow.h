@@ -23,3 +23,11 @@ void stage_goals_refresh();
 // The combat-training prompt's answer (0 yes); the credits' end.
 void combat_training_answer(i32 choice);
 void credits_finished();
+
+
+// Marks collectable `type` found.
+void secret_collect(u32 type);
+
+// Raises the all-found achievement; runs the all-goals check.
+void achievement_all_found_raise();
+void goals_achievement_check();

@@ -12,3 +12,8 @@ void results_close() {}
 void stage_goals_refresh() {}
 void combat_training_answer(i32 choice) { (void)choice; }
 void credits_finished() {}
+
+// No collectable or goal is counted yet.
+void secret_collect(u32 type) { (void)type; }
+void achievement_all_found_raise() {}
+void goals_achievement_check() {}

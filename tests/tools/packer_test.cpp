@@ -220,3 +220,49 @@ TEST_F(PackerCommands, PrintJsonShowsTheEngineText) {
   write_file(dir.path("src/broken.json"), "{\"a\": ");
   expect_one_line(run({"print-json", dir.path("src"), "broken.json"}), "broken.json");
 }
+
+// Of random byte flips over a small archive, none may unpack to other bytes:
+// each archive is refused, a member read fails, or the tree comes back whole.
+TEST_F(PackerCommands, ByteFlipsNeverUnpackToWrongBytes) {
+  const std::string text(300, 't');
+  const std::string other = "{\"a\": [1, 2, 3], \"b\": \"x\"}";
+  zip_member_t members[] = {{"d/", nullptr, 0}, {"d/a.txt", text.data(), text.size()},
+                            {"b.json", other.data(), other.size()}, {"empty.bin", nullptr, 0}};
+  std::vector<u8> plain;
+  ASSERT_TRUE(zip_writer_write(members, 4, FS_ARCHIVE_KEY, &plain));
+  const std::map<std::string, std::string> expected = {
+      {"d", "/"}, {"d/a.txt", text}, {"b.json", other}, {"empty.bin", ""}};
+
+  u32 state = 12345;
+  u32 refused = 0;
+  for (u32 flip = 0; flip < 300; ++flip) {
+    state = state * 1664525u + 1013904223u;
+    const u64 at = (state >> 8) % plain.size();
+    const u8 mask = (u8)(1u << (state >> 4 & 7));
+    std::vector<u8> bytes = plain;
+    bytes[at] ^= mask;
+    SCOPED_TRACE("byte " + std::to_string(at) + " mask " + std::to_string(mask));
+    std::ofstream(dir.path("f.pie"), std::ios::binary | std::ios::trunc)
+        .write((const char*)bytes.data(), (i64)bytes.size());
+    const std::string out = dir.path("flip" + std::to_string(flip));
+    run_result_t r = run({"unpack", dir.path("f.pie"), out});
+    if (r.code != 0) {
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(tree_of(out), expected);
+  }
+  EXPECT_GT(refused, 150u);  // most bytes of so small an archive matter
+}
+
+// A member the engine cannot reach is named alone; the rest is listed.
+TEST_F(PackerCommands, ListNamesANonNormalisedMemberAlone) {
+  zip_member_t members[] = {{"a//b.txt", "hidden", 6}, {"a/c.txt", "seen", 4}};
+  std::vector<u8> bytes;
+  ASSERT_TRUE(zip_writer_write(members, 2, FS_ARCHIVE_KEY, &bytes));
+  std::ofstream(dir.path("odd.pie"), std::ios::binary).write((const char*)bytes.data(), (i64)bytes.size());
+  run_result_t r = run({"list", dir.path("odd.pie")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "           4  a/c.txt\n");
+  EXPECT_NE(r.err.find("\"a//b.txt\" is not a normalised path"), std::string::npos) << r.err;
+}

@@ -115,10 +115,9 @@ static bool packer_mount_archive(packer_session_t* s, const char* archive_path, 
   if (!stdfs::is_regular_file(path, ec)) return packer_fail(err, "%s is not a file", archive_path);
   s->folder = fs_mount_directory(folder.c_str(), nullptr);
   if (!s->folder) return packer_fail(err, "cannot open folder %s", folder.c_str());
-  s->archive = fs_mount_archive(s->folder, name.c_str(), key, nullptr);
-  if (!s->archive) {
-    return packer_fail(err, "%s is not an archive readable with this key (or it is empty or damaged)", archive_path);
-  }
+  fs_archive_refusal_t refusal;
+  s->archive = fs_mount_archive(s->folder, name.c_str(), key, nullptr, &refusal);
+  if (!s->archive) return packer_fail(err, "%s is refused: %s", archive_path, refusal.text);
   if (fs_mount(s->archive, "assets", "/", FS_MOUNT_READ) != 0) {
     return packer_fail(err, "cannot mount archive %s", archive_path);
   }
@@ -375,6 +374,20 @@ i32 packer_pack(const char* folder, const char* archive_path, u32 key, FILE* err
 
 // ---- list ---------------------------------------------------------------------
 
+// One line on `err` for each member the engine cannot reach by path (its
+// stored name is not normalised, "a//b.txt"); the rest of the archive stands.
+// Answers how many there were.
+static u32 packer_report_unreachable(const packer_session_t* s, const char* archive_path, FILE* err) {
+  u32 unreachable = 0;
+  for (u32 i = 0, count = fs_archive_member_count(s->archive); i < count; ++i) {
+    if (fs_archive_member_is_reachable(s->archive, i)) continue;
+    packer_fail(err, "%s: member \"%s\" is not a normalised path; the engine cannot open it", archive_path,
+                fs_archive_member_name(s->archive, i));
+    ++unreachable;
+  }
+  return unreachable;
+}
+
 static bool packer_list_session(packer_session_t* s, const char* archive_path, u32 key, FILE* out, FILE* err) {
   if (!packer_mount_archive(s, archive_path, key, err)) return false;
   std::vector<packer_entry_t> entries;
@@ -389,6 +402,7 @@ static bool packer_list_session(packer_session_t* s, const char* archive_path, u
     fprintf(out, "%12lld  %s\n", (long long)fs_size(h), e.path.c_str());
     fs_close(h);
   }
+  packer_report_unreachable(s, archive_path, err);
   return true;
 }
 

@@ -132,6 +132,20 @@ TEST_F(Locale, PlaceholderLanguagesRoundTripThroughThePacker) {
   EXPECT_EQ(locale_get(unknown), unknown);
 }
 
+// Tables that are damaged or missing are skipped with one line naming them.
+TEST_F(Locale, SkippedTablesLogOneLineNamingThem) {
+  ASSERT_TRUE(file_out_write(dir.path("broken.strings").c_str(), std::vector<u8>(40, 0xEE)));
+  for (const char* name : {"broken.strings", "missing.strings"}) {
+    testing::internal::CaptureStderr();
+    init_from(name);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("locale tables [") + name + "]"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+    EXPECT_EQ(locale_get("str_location"), std::string("str_location"));
+    locale_shutdown();
+  }
+}
+
 // A byte-order mark before a source's first line is skipped, not read into its first key.
 TEST_F(Locale, AByteOrderMarkBeforeASourceIsSkipped) {
   fs_shutdown();  // the packer brings up a file system of its own

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a whole archive file behind an in-memory device,
 // to the archive device: its directory is read with minizip, then every
-// member is listed, opened, sought and read, so that a read or write outside
+// member is listed, opened, sought and read (in pieces and whole, which checks
+// its CRC), so that a read or write outside
 // any buffer shows under AddressSanitizer. Each input is tried plain and as
 // an archive scrambled with the build's key.
 #include <stdlib.h>
@@ -20,6 +21,13 @@ static i32 fuzz_archive_read_member(const fs_entry_t* entry, void* user) {
   u64 total = 0;
   for (u64 n; (n = f->ops->read(f, buffer, sizeof buffer)) > 0;) total += n;
   if ((i64)total > size || f->ops->tell(f) != (i64)total) abort();
+  // And whole, in one read: the read that checks the member's CRC.
+  if (size > 0 && size <= (1 << 20)) {
+    static u8 whole[1 << 20];
+    f->ops->seek(f, 0, FS_SEEK_SET);
+    u64 got = f->ops->read(f, whole, (u64)size);
+    if (got != 0 && got != (u64)size) abort();
+  }
   f->ops->seek(f, size / 2, FS_SEEK_SET);
   f->ops->read(f, buffer, 3);
   f->ops->seek(f, -1, FS_SEEK_END);

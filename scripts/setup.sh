@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # tests, benchmarks and fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev rapidjson-dev
+  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
+  zip
   # file system, archive and data formats
   zlib1g-dev libminizip-dev libjsmn-dev
   # text editing (the IME's local editor)

@@ -87,6 +87,13 @@ sprite_source_t source(const char* name) {
   return {name, 8, 8, pixels};
 }
 
+// How many lines of `log` hold `text`.
+static u32 log_lines_with(const std::string& log, const std::string& text) {
+  u32 n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
 class AnimTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -293,6 +300,20 @@ TEST_F(AnimTest, FilesThatAreNoAnimationAreRefusedInBothWalks) {
   for (const char* refused : {"no_fps", "fps_zero", "no_frames", "no_sprites", "broken", "notes", ""}) {
     EXPECT_EQ(anim_find(refused), -1) << refused;
   }
+}
+
+// Each file passed over is named once, though the library walks the folder twice.
+TEST_F(AnimTest, AFilePassedOverLogsOneLineNamingIt) {
+  write("anims/good.json", k_zero_length);
+  write("anims/broken.json", R"({"meta": {"fps": 60}, "sprites": [)");
+  write("anims/no_fps.json", R"({"sprites": [{"sprite": "run_0", "duration": 5}]})");
+  testing::internal::CaptureStderr();
+  ASSERT_NE(anims_init(), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log, "animation [anims/broken.json] cannot be read or is no JSON"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "animation [anims/no_fps.json] has no frames or no frame rate"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "\n"), 2u) << log;
+  EXPECT_GE(anim_find("good"), 0);
 }
 
 TEST_F(AnimTest, TheLaterOfTwoNamesakesInListingOrderWins) {

@@ -273,8 +273,8 @@ TEST_F(ArchiveDevice, DeflatedMemberOpensButReadsNothing) {
   parent->ops->destroy(parent);
 }
 
-// Members whose directory or local header says they cannot be read: each read
-// gives 0 bytes and leaves its code.
+// Members whose directory and local header say they cannot be read: each
+// read gives 0 bytes and leaves its code.
 TEST_F(ArchiveDevice, UnreadableMembersReadNothingAndSayWhy) {
   const std::vector<test_member_t> one = {{"a.txt", "0123456789"}};
   const std::vector<u8> plain = build_archive(one, 0);
@@ -287,13 +287,10 @@ TEST_F(ArchiveDevice, UnreadableMembersReadNothingAndSayWhy) {
       {"encrypted", [](std::vector<u8>* b, u64 c) { put16(b, c + 8, 1); }, FS_ARCHIVE_UNSUPPORTED_ENCRYPTION},
       {"strong encryption", [](std::vector<u8>* b, u64 c) { put16(b, c + 8, 1 << 6); },
        FS_ARCHIVE_UNSUPPORTED_ENCRYPTION},
-      {"other method", [](std::vector<u8>* b, u64 c) { put16(b, c + 10, 12); }, FS_ARCHIVE_UNSUPPORTED_METHOD},
-      {"bad local signature", [](std::vector<u8>* b, u64) { (*b)[0] ^= 1; }, FS_ARCHIVE_CORRUPTED},
-      {"local extra past the end", [](std::vector<u8>* b, u64) { put16(b, 28, 0xFFFF); }, FS_ARCHIVE_CORRUPTED},
-      {"local header cut by the end", [](std::vector<u8>* b, u64 c) { put32(b, c + 42, (u32)b->size() - 10); },
-       FS_ARCHIVE_READ_FAILED},
-      {"local header beyond the end", [](std::vector<u8>* b, u64 c) { put32(b, c + 42, 0x7FFFFFF0); },
-       FS_ARCHIVE_READ_FAILED},
+      {"other method", [](std::vector<u8>* b, u64 c) {
+         put16(b, c + 10, 12);
+         put16(b, 8, 12);
+       }, FS_ARCHIVE_UNSUPPORTED_METHOD},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,6 +308,93 @@ TEST_F(ArchiveDevice, UnreadableMembersReadNothingAndSayWhy) {
     EXPECT_EQ(fs_tell(h), 0);
     fs_close(h);
   }
+}
+
+// Reading a whole member at once checks its CRC; a ranged or streamed read of
+// the same damaged member still gives its bytes.
+TEST_F(ArchiveDevice, WholeMemberReadsCheckTheCrc) {
+  const std::string text = "the member's bytes, one of which is flipped";
+  std::vector<u8> bytes = build_archive({{"a.txt", text}, {"b.txt", "intact"}}, 0);
+  const u64 data = 30 + 5;  // behind the first local header and its name
+  bytes[data + 4] ^= 0x20;
+  std::string damaged = text;
+  damaged[4] ^= 0x20;
+  ASSERT_NE(mount_bytes(bytes, 0), nullptr);
+
+  EXPECT_EQ(read_file("a.txt"), "<missing>");
+  EXPECT_EQ(fs_archive_last_error(archive), FS_ARCHIVE_CRC_MISMATCH);
+  EXPECT_EQ(read_file("b.txt"), "intact");
+
+  u32 h = fs_open("a.txt", FS_READ);
+  ASSERT_NE(h, 0u);
+  std::string back(text.size(), '\0');
+  EXPECT_EQ(fs_read_at(h, 2, back.data(), 8), 8);
+  EXPECT_EQ(back.substr(0, 8), damaged.substr(2, 8));
+  ASSERT_EQ(fs_seek(h, 0, FS_SEEK_SET), 0);
+  EXPECT_EQ(fs_read(h, back.data(), 10), 10u);
+  EXPECT_EQ(fs_read(h, back.data() + 10, back.size() - 10), back.size() - 10);
+  EXPECT_EQ(back, damaged);
+  fs_close(h);
+}
+
+// A member whose stored name is not a normalised path is left out of opens
+// and listings; the archive's other members stay readable.
+TEST_F(ArchiveDevice, ANonNormalisedNameIsLeftOutAlone) {
+  ASSERT_NE(mount_bytes(build_archive({{"a//b.txt", "hidden"}, {"a/c.txt", "seen"}, {"d\\e.txt", "x"}}, 0), 0),
+            nullptr);
+  EXPECT_EQ(read_file("a/c.txt"), "seen");
+  EXPECT_EQ(read_file("a/b.txt"), "<missing>");
+  EXPECT_EQ(archive->ops->open(archive, "a//b.txt", FS_READ), nullptr);
+  EXPECT_EQ(read_file("d/e.txt"), "<missing>");
+  u32 listing = fs_list_dir("a");
+  ASSERT_NE(listing, 0u);
+  ASSERT_EQ(fs_list_count(listing), 1);
+  EXPECT_STREQ(fs_list_path(listing, 0), "a/c.txt");
+  fs_list_free(listing);
+  EXPECT_FALSE(fs_archive_member_is_reachable(archive, 0));
+  EXPECT_TRUE(fs_archive_member_is_reachable(archive, 1));
+
+  // The tools' open by index reaches it.
+  fs_file_t* f = fs_archive_open_member(archive, 0);
+  ASSERT_NE(f, nullptr);
+  char buffer[6];
+  EXPECT_EQ(f->ops->read(f, buffer, sizeof buffer), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "hidden");
+  f->ops->close(f);
+  EXPECT_EQ(fs_archive_open_member(archive, 3), nullptr);
+}
+
+// Info-ZIP's own archives: a stored one and one streamed with data
+// descriptors read back; one with zip64 records is refused with a line that says so.
+TEST_F(ArchiveDevice, InfoZipArchivesReadBackOrAreRefusedForZip64) {
+  temp_dir_t dir;
+  std::ofstream(dir.path("a.txt"), std::ios::binary) << "hello from zip";
+  const std::string zip = "cd '" + dir.root + "' && zip -q -0 -X ";
+  ASSERT_EQ(system((zip + "plain.zip a.txt").c_str()), 0);
+  ASSERT_EQ(system((zip + "- a.txt | cat > streamed.zip").c_str()), 0);
+  ASSERT_EQ(system((zip + "-fz zip64.zip a.txt").c_str()), 0);
+
+  fs_device_t* parent = fs_mount_directory(dir.root.c_str(), nullptr);
+  ASSERT_NE(parent, nullptr);
+  for (const char* name : {"plain.zip", "streamed.zip"}) {
+    SCOPED_TRACE(name);
+    fs_archive_refusal_t refusal;
+    archive = fs_mount_archive(parent, name, 0, nullptr, &refusal);
+    ASSERT_NE(archive, nullptr) << refusal.text;
+    fs_file_t* f = archive->ops->open(archive, "a.txt", FS_READ);
+    ASSERT_NE(f, nullptr);
+    char buffer[14];
+    EXPECT_EQ(f->ops->read(f, buffer, sizeof buffer), 14u);
+    EXPECT_EQ(std::string(buffer, 14), "hello from zip");
+    f->ops->close(f);
+    archive->ops->destroy(archive);
+    archive = nullptr;
+  }
+  fs_archive_refusal_t refusal;
+  EXPECT_EQ(fs_mount_archive(parent, "zip64.zip", 0, nullptr, &refusal), nullptr);
+  EXPECT_NE(std::string(refusal.text).find("zip64"), std::string::npos) << refusal.text;
+  EXPECT_EQ(strchr(refusal.text, '\n'), nullptr);
+  parent->ops->destroy(parent);
 }
 
 // ---- listings -----------------------------------------------------------------
@@ -414,11 +498,98 @@ TEST_F(ArchiveDevice, CorruptedOrTruncatedArchivesAreRefused) {
        }, FS_ARCHIVE_KEY},
       {"plain read as scrambled", [](const std::vector<u8>& p, u64, u64) { return p; }, FS_ARCHIVE_KEY},
       {"not an archive", [](const std::vector<u8>&, u64, u64) { return std::vector<u8>(300, 'x'); }, 0},
+      {"bytes behind the end record", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         b.push_back(0);
+         return b;
+       }, 0},
+      {"comment length past the end", [](const std::vector<u8>& p, u64, u64 e) {
+         std::vector<u8> b = p;
+         put16(&b, e + 20, 1);
+         return b;
+       }, 0},
+      {"bytes between directory and end record", [](const std::vector<u8>& p, u64, u64 e) {
+         std::vector<u8> b = p;
+         b.insert(b.begin() + (i64)e, 4, 0);
+         return b;
+       }, 0},
+      {"count short of the records", [](const std::vector<u8>& p, u64, u64 e) {
+         std::vector<u8> b = p;
+         put16(&b, e + 8, 4);
+         put16(&b, e + 10, 4);
+         return b;
+       }, 0},
+      {"central comment length", [](const std::vector<u8>& p, u64 c, u64) {
+         std::vector<u8> b = p;
+         put16(&b, c + 32, 1);
+         return b;
+       }, 0},
+      {"bad local signature", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         b[0] ^= 1;
+         return b;
+       }, 0},
+      {"local name differs", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         b[30] ^= 0x20;  // "config/" read as "Config/"
+         return b;
+       }, 0},
+      {"local method differs", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         put16(&b, 8, 8);
+         return b;
+       }, 0},
+      {"local size differs", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         u64 second = 30 + 7;  // the second member's local header, behind "config/"
+         put32(&b, second + 22, get32(b, second + 22) - 1);
+         return b;
+       }, 0},
+      {"local CRC differs", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         b[30 + 7 + 14] ^= 1;
+         return b;
+       }, 0},
+      {"zip64 marker in the local sizes", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         put32(&b, 30 + 7 + 18, 0xFFFFFFFFu);
+         put32(&b, 30 + 7 + 22, 0xFFFFFFFFu);
+         return b;
+       }, 0},
+      {"local extra past the directory", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = p;
+         put16(&b, 30 + 7 + 28, 0x4000);
+         return b;
+       }, 0},
+      {"local header cut by the end", [](const std::vector<u8>& p, u64 c, u64) {
+         std::vector<u8> b = p;
+         put32(&b, c + 42, (u32)b.size() - 10);
+         return b;
+       }, 0},
+      {"local header beyond the end", [](const std::vector<u8>& p, u64 c, u64) {
+         std::vector<u8> b = p;
+         put32(&b, c + 42, 0x7FFFFFF0);
+         return b;
+       }, 0},
+      {"a folder holding data", [](const std::vector<u8>& p, u64, u64) {
+         std::vector<u8> b = build_archive({{"dir/", ""}, {"f.txt", "x"}}, 0);
+         u64 c = central_offset(b);
+         u64 second = c + 46 + 4;
+         b[second + 38] = 0x10;  // f.txt marked as a DOS folder
+         (void)p;
+         return b;
+       }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     restart();
-    EXPECT_EQ(mount_bytes(c.make(plain, central, end), c.key), nullptr);
+    std::vector<u8> bytes = c.make(plain, central, end);
+    memory_device_add(memory, "a.pie", bytes.data(), bytes.size());
+    fs_archive_refusal_t refusal;
+    archive = fs_mount_archive(&memory->base, "a.pie", c.key, nullptr, &refusal);
+    EXPECT_EQ(archive, nullptr);
+    EXPECT_NE(refusal.text[0], '\0');  // one line saying why
+    EXPECT_EQ(strchr(refusal.text, '\n'), nullptr);
   }
   EXPECT_EQ(fs_mount_archive(nullptr, "a.pie", 0, nullptr), nullptr);
   EXPECT_EQ(fs_mount_archive(&memory->base, "missing.pie", 0, nullptr), nullptr);

@@ -571,6 +571,15 @@ TEST_F(GlBackend, ShaderCompileErrorsStopTheProgram) {
   EXPECT_FATAL(be_->create_pixel_shader(9, broken, sizeof broken), "pixel shader failed to compile with error: ");
 }
 
+// The name behind the text's zero (the shader file's path) is in the line.
+TEST_F(GlBackend, ShaderCompileErrorsNameTheirFile) {
+  const char broken[] = "#version 150\nvoid main() { this is not glsl; }\n\0shaders/bad.shader";
+  EXPECT_FATAL(be_->create_vertex_shader(9, broken, sizeof broken),
+               "vertex shader of shaders/bad.shader failed to compile with error: ");
+  EXPECT_FATAL(be_->create_pixel_shader(9, broken, sizeof broken),
+               "pixel shader of shaders/bad.shader failed to compile with error: ");
+}
+
 // ---- the whole way: front end, render thread, window --------------------------------------
 
 TEST(GlFrame, FrontEndFrameReachesTheWindow) {

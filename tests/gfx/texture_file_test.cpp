@@ -374,6 +374,37 @@ TEST_F(TextureFile, MissingEmptyOrUndecodableFilesGiveNone) {
   EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), 1u);  // only the white texture 0
 }
 
+// Pictures stb_image would mishandle, or that ask for a huge decode in a few
+// bytes, are refused before it decodes them; their well-formed neighbours load.
+TEST_F(TextureFile, PicturesTheDecoderMustNotSeeGiveNone) {
+  const u8 rgb[4 * 4 * 3] = {};
+  bytes_t jpeg;
+  stbi_write_jpg_to_func([](void* user, void* data, int size) {
+    bytes_t* out = (bytes_t*)user;
+    out->insert(out->end(), (u8*)data, (u8*)data + size);
+  }, &jpeg, 4, 4, 3, rgb, 90);
+  write_file(temp_.path("fine.jpg"), jpeg);
+  size_t dht = 0;
+  for (size_t i = 0; i + 1 < jpeg.size() && !dht; ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) dht = i;
+  }
+  ASSERT_NE(dht, 0u);
+  bytes_t crowded = jpeg;
+  crowded[dht + 5] = 255;  // the table's count of one-bit codes: 255 more symbols than it holds
+  crowded[dht + 6] = 255;
+  write_file(temp_.path("crowded.jpg"), crowded);
+  const char deep_grey[] = "P5\n1 1\n65535\n\x12\x34";
+  write_file(temp_.path("deep.pgm"), bytes_t(deep_grey, deep_grey + sizeof deep_grey - 1));
+  const char grey[] = "P5\n1 1\n255\n\x12";
+  write_file(temp_.path("grey.pgm"), bytes_t(grey, grey + sizeof grey - 1));
+  // A run-length TGA header asking for 5000 x 5000 pixels, with one packet.
+  bytes_t huge = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x13, 0x88, 0x13, 32, 8, 0xFF, 1, 2, 3, 4};
+  write_file(temp_.path("huge.tga"), huge);
+
+  for (const char* path : {"crowded.jpg", "deep.pgm", "huge.tga"}) EXPECT_EQ(texture_load(path), GFX_NONE) << path;
+  for (const char* path : {"fine.jpg", "grey.pgm"}) EXPECT_NE(texture_load(path), GFX_NONE) << path;
+}
+
 TEST_F(TextureFile, ContainersBecomeImmutableBc7OfTheLargestLevel) {
   dds_fields_t chain;
   chain.mips = 4;

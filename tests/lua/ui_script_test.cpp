@@ -283,6 +283,14 @@ TEST_F(UiScript, ImagesAreQueuedAndUnloaded) {
   EXPECT_EQ(world_->video_cache.entries[0].state, (u32)UI_ENTRY_QUEUED);
   EXPECT_EQ(lua("(...):unload_video('video/intro')"), "");
   EXPECT_EQ(world_->video_cache.entries[0].state, (u32)UI_ENTRY_UNLOAD);
+  EXPECT_EQ(world_->video_cache.queued_head, (u32)UI_ENTRY_NONE);
+  EXPECT_EQ(world_->video_cache.unload_head, 0u);
+  EXPECT_EQ(world_->video_cache.entries[0].next, (u32)UI_ENTRY_NONE);
+  // A second one goes in front of it; unloading it again links nothing twice.
+  EXPECT_EQ(eval("world:find_video('video/outro')"), "nil");
+  EXPECT_EQ(lua("(...):unload_video('video/outro'); (...):unload_video('video/outro')"), "");
+  EXPECT_EQ(world_->video_cache.unload_head, 1u);
+  EXPECT_EQ(world_->video_cache.entries[1].next, 0u);
   platform_set_time_source(nullptr, nullptr);
 }
 

@@ -111,7 +111,16 @@ class ShaderFile : public testing::Test {
   static std::string op_text(u32 slot, u32 nth = 0) {
     const gfx_rec_op_t* op = gfx_recording_find(slot, nth);
     if (!op || !op->has_data) return "(none)";
-    return std::string((const char*)s_gfx_recording->data + op->data_offset, op->data_size - 1);
+    return std::string((const char*)s_gfx_recording->data + op->data_offset);  // up to its zero
+  }
+
+  // What follows the text's zero in that data.
+  static std::string op_label(u32 slot, u32 nth = 0) {
+    const gfx_rec_op_t* op = gfx_recording_find(slot, nth);
+    if (!op || !op->has_data) return "(none)";
+    const char* data = (const char*)s_gfx_recording->data + op->data_offset;
+    const size_t text = strlen(data) + 1;
+    return text < op->data_size ? std::string(data + text, op->data_size - text - 1) : "";
   }
 
   static void run_frame() {
@@ -138,6 +147,9 @@ TEST_F(ShaderFile, LoadsEveryPartAndEntersTheTable) {
   run_frame();
   EXPECT_EQ(op_text(GFX_SLOT_CREATE_VERTEX_SHADER), "gl vs");
   EXPECT_EQ(op_text(GFX_SLOT_CREATE_PIXEL_SHADER), "gl ps");
+  // Behind each GLSL text, the file's path, for a compile error to name.
+  EXPECT_EQ(op_label(GFX_SLOT_CREATE_VERTEX_SHADER), "sprite.shader");
+  EXPECT_EQ(op_label(GFX_SLOT_CREATE_PIXEL_SHADER), "sprite.shader");
   const gfx_rec_op_t* program = gfx_recording_find(GFX_SLOT_CREATE_PROGRAM, 0);
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(program->handle, s->program);
@@ -203,6 +215,7 @@ TEST_F(ShaderFileDx12, TakesTheDx11Chunk) {
   run_frame();
   EXPECT_EQ(op_text(GFX_SLOT_CREATE_VERTEX_SHADER), "dx vs");
   EXPECT_EQ(op_text(GFX_SLOT_CREATE_PIXEL_SHADER), "dx ps");
+  EXPECT_EQ(op_label(GFX_SLOT_CREATE_VERTEX_SHADER), "");  // compiled programs go as they stand
 }
 
 struct bad_case_t {

@@ -81,6 +81,13 @@ sprite_file_image_t three_sprite_image() {
   return image;
 }
 
+// How many lines of `log` hold `text`.
+static u32 log_lines_with(const std::string& log, const std::string& text) {
+  u32 n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
 class SpriteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -351,6 +358,20 @@ TEST_F(SpriteFileTest, FilesOfTheWrongShapeAreRefused) {
   sprite_file_desc_t missing = {"missing.sprite", nullptr, 0, 0};
   EXPECT_EQ(sprite_file_load(&missing), nullptr);
   EXPECT_EQ(sprite_file_load(nullptr), nullptr);
+}
+
+// A refused or missing file is skipped with one line naming it.
+TEST_F(SpriteFileTest, ASkippedFileLogsOneLineNamingIt) {
+  std::vector<u8> good;
+  ASSERT_TRUE(sprite_file_image_write(three_sprite_image(), &good));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_bytes(std::vector<u8>(good.begin(), good.begin() + (i64)good.size() / 2)), nullptr);
+  sprite_file_desc_t missing = {"missing.sprite", nullptr, 0, 0};
+  EXPECT_EQ(sprite_file_load(&missing), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log, "sprite file [bank.sprite] is damaged"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "sprite file [missing.sprite] cannot be opened"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "\n"), 2u) << log;
 }
 
 // ---- the placeholder banks ----------------------------------------------------------

@@ -29,6 +29,17 @@ namespace {
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The replace temporaries beside the host file `target` ("<target>.<pid>-<serial>.tmp").
+std::vector<std::string> temporaries_of(const std::string& target) {
+  std::vector<std::string> found;
+  const std::string prefix = std::filesystem::path(target).filename().string() + ".";
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(target).parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".tmp") found.push_back(e.path().string());
+  }
+  return found;
+}
+
 // What a listener saw of one event.
 struct seen_t {
   u32 type;
@@ -398,7 +409,9 @@ TEST(SaveDataCrash, AWriteKilledAnywhereLeavesTheOldOrTheNewFileWhole) {
     close(fds[0]);
     if (reached && c.stage == FS_DIR_REPLACE_WRITING) {
       // Really in the middle: part of the new bytes are on disk, beside the untouched old file.
-      EXPECT_EQ(host_file_text(target + ".tmp").size(), c.after);
+      const std::vector<std::string> temporaries = temporaries_of(target);
+      ASSERT_EQ(temporaries.size(), 1u);
+      EXPECT_EQ(host_file_text(temporaries[0]).size(), c.after);
       EXPECT_EQ(host_file_text(target), old_text);
     }
     kill(child, SIGKILL);
@@ -424,6 +437,72 @@ TEST(SaveDataCrash, AWriteKilledAnywhereLeavesTheOldOrTheNewFileWhole) {
     save_data_destroy(rec.service);
     fs_shutdown();
     EXPECT_EQ(host_file_text(target), "recovered");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(temporaries_of(target), std::vector<std::string>());  // the killed write's stray is gone
   }
+}
+
+namespace {
+
+// One saved text of `writer`'s `round`: a head, a body whose length varies, and a checksum of both.
+std::string two_writers_text(u32 writer, u32 round) {
+  std::string text = "writer " + std::to_string(writer) + " round " + std::to_string(round) + "\n";
+  text.append(1000 + (round * 7919 + writer * 104729) % 60000, (char)('a' + (round + writer) % 26));
+  u32 sum = 0;
+  for (char c : text) sum = sum * 31 + (u8)c;
+  return text + "\n" + std::to_string(sum);
+}
+
+// Whether `text` is one whole text of two_writers_text.
+bool two_writers_text_is_whole(const std::string& text) {
+  u32 writer = 0, round = 0;
+  if (sscanf(text.c_str(), "writer %u round %u", &writer, &round) != 2) return false;
+  return text == two_writers_text(writer, round);
+}
+
+}  // namespace
+
+// Two running games saving one file: each replace goes through a temporary of
+// its own, so every read in between and afterwards finds one whole save.
+TEST(SaveDataTwoProcesses, SavingOneFileLeavesItWholeEveryTime) {
+  temp_dir_t temp;
+  const std::string target = temp.path("slot.json");
+  enum : u32 { WRITERS = 2, ROUNDS = 150 };
+  pid_t children[WRITERS];
+  for (u32 w = 0; w < WRITERS; ++w) {
+    children[w] = fork();
+    ASSERT_GE(children[w], 0);
+    if (children[w] == 0) {
+      if (!fs_init()) _exit(10);
+      fs_device_t* device = fs_mount_directory(temp.root.c_str(), nullptr);
+      if (!device) _exit(11);
+      for (u32 round = 0; round < ROUNDS; ++round) {
+        const std::string text = two_writers_text(w, round);
+        if (fs_dir_replace_file(device, "slot.json", text.data(), text.size()) != 0) _exit(12);
+      }
+      _exit(0);
+    }
+  }
+  // Read while they write: a file, once there, is always one whole save.
+  u32 reads = 0;
+  for (u32 running = WRITERS; running > 0;) {
+    const std::string text = host_file_text(target);
+    if (!text.empty()) {
+      EXPECT_TRUE(two_writers_text_is_whole(text)) << "a torn save of " << text.size() << " bytes";
+      ++reads;
+    }
+    running = 0;
+    for (u32 w = 0; w < WRITERS; ++w) {
+      if (children[w] < 0) continue;
+      int status = 0;
+      if (waitpid(children[w], &status, WNOHANG) == children[w]) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << w << " status " << status;
+        children[w] = -1;
+      } else {
+        ++running;
+      }
+    }
+  }
+  EXPECT_GT(reads, 0u);
+  EXPECT_TRUE(two_writers_text_is_whole(host_file_text(target)));
+  EXPECT_EQ(temporaries_of(target), std::vector<std::string>());
 }

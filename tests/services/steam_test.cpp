@@ -203,7 +203,10 @@ TEST_F(SteamStandin, AchievementsAndStatisticsPersistAcrossStartUps) {
   EXPECT_TRUE(SteamAPI_ISteamUserStats_GetStatFloat(user_stats(), "Feet", &feet));
   EXPECT_EQ(games, 12);
   EXPECT_EQ(feet, 0.1f);
-  EXPECT_FALSE(std::filesystem::exists(stats_path() + ".tmp"));
+  // Each store renamed its own temporary; none is left beside the file.
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(stats_path()).parent_path())) {
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
 }
 
 TEST_F(SteamStandin, NothingWorksBeforeTheStatisticsAreRead) {

@@ -42,6 +42,13 @@ font_writer_desc_t test_font_desc() {
   return d;
 }
 
+// How many lines of `log` hold `text`.
+static u32 log_lines_with(const std::string& log, const std::string& text) {
+  u32 n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
 class Font : public testing::Test {
  protected:
   void SetUp() override {
@@ -273,6 +280,18 @@ TEST_F(Font, RefusesMalformedFiles) {
   gfx_submit_frame();
   gfx_wait_idle();
   EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE) - 1, gfx_recording_count(GFX_SLOT_DESTROY_TEXTURE));
+}
+
+// A refused or unreadable font is skipped with one line naming it.
+TEST_F(Font, ASkippedFontLogsOneLineNamingIt) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_bytes({'B', 'M', 'F', 3, 9}), nullptr);
+  font_loader_t loader = {};
+  EXPECT_EQ(font_load(&loader, "fonts/none.fnt"), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log, "font [fonts/t.fnt] is damaged"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "font [fonts/none.fnt] cannot be read"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "\n"), 2u) << log;
 }
 
 // ---- placeholder fonts ------------------------------------------------------------------

@@ -132,6 +132,37 @@ TEST_F(Locale, PlaceholderLanguagesRoundTripThroughThePacker) {
   EXPECT_EQ(locale_get(unknown), unknown);
 }
 
+// Tables that are damaged or missing are skipped with one line naming them.
+TEST_F(Locale, SkippedTablesLogOneLineNamingThem) {
+  ASSERT_TRUE(file_out_write(dir.path("broken.strings").c_str(), std::vector<u8>(40, 0xEE)));
+  for (const char* name : {"broken.strings", "missing.strings"}) {
+    testing::internal::CaptureStderr();
+    init_from(name);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("locale tables [") + name + "]"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+    EXPECT_EQ(locale_get("str_location"), std::string("str_location"));
+    locale_shutdown();
+  }
+}
+
+// A byte-order mark before a source's first line is skipped, not read into its first key.
+TEST_F(Locale, AByteOrderMarkBeforeASourceIsSkipped) {
+  fs_shutdown();  // the packer brings up a file system of its own
+  std::filesystem::create_directories(dir.path("src/strings"));
+  ASSERT_TRUE(file_out_write(dir.path("src/strings/en-us.strings.txt").c_str(),
+                             std::vector<u8>{0xEF, 0xBB, 0xBF, 's', 't', 'r', '_', 'a', ' ', '=', ' ', 'A', '\n'}));
+  ASSERT_EQ(packer_pack(dir.path("src").c_str(), dir.path("assets.pie").c_str(), FS_ARCHIVE_KEY, stderr), 0);
+  ASSERT_TRUE(fs_init());
+  folder = fs_mount_directory(dir.root.c_str(), nullptr);
+  archive = fs_mount_archive(folder, "assets.pie", FS_ARCHIVE_KEY, nullptr);
+  ASSERT_NE(archive, nullptr);
+  ASSERT_EQ(fs_mount(archive, "assets", "/", FS_MOUNT_READ), 0);
+  locale_desc_t desc = {"strings/locale.strings"};
+  locale_init(&desc);
+  EXPECT_STREQ(locale_get("str_a"), "A");
+}
+
 TEST_F(Locale, LanguageSwitchFallsBackToTheFirstTwoLetters) {
   init_with(tables_of({"en-gb", "en-us", "zh-cn", "zh-tw", "fr-fr"}));
   EXPECT_STREQ(current(), "en-us");  // chosen at init wherever it stands
@@ -280,6 +311,7 @@ TEST_F(Locale, PackerRefusesABrokenSourceNamingIt) {
   fs_shutdown();
   std::filesystem::create_directories(dir.path("src/strings"));
   const char text[] = "str_a = A\nbroken line\n";
+  std::filesystem::create_directories(dir.path("src/strings"));
   ASSERT_TRUE(file_out_write(dir.path("src/strings/en-us.strings.txt").c_str(), text, sizeof text - 1));
   FILE* err = tmpfile();
   EXPECT_EQ(packer_pack(dir.path("src").c_str(), dir.path("a.pie").c_str(), 0, err), PACKER_EXIT_FAILED);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_writers/font_writer.h"
 #include "asset_writers/zip_writer.h"
 #include "fs/archive_device.h"
 #include "packer/packer.h"
@@ -184,12 +185,40 @@ TEST_F(PackerCommands, UnpackRefusesUnsafeMemberNames) {
 }
 
 TEST_F(PackerCommands, PackRefusesInvalidJsonNamingTheFile) {
-  for (const char* text : {"{\"a\": ", "{\"a\": \"unterminated}", "", "{\"a\": [1, 2}"}) {
-    SCOPED_TRACE(text);
-    write_file(dir.path("src/levels/Intro.JSON"), text);
-    expect_one_line(run({"pack", dir.path("src"), dir.path("a.pie")}), "levels/Intro.JSON");
+  // What either reader refuses: the engine's lenient one reads the later ones
+  // and silently loses values, so the strict check names the line and column.
+  struct {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"{\"a\": ", ""},
+      {"{\"a\": \"unterminated}", ""},
+      {"", ""},
+      {"{\"a\": [1, 2}", ""},
+      {"{\n  \"a\": 1\n  \"b\": 2\n}", "line 3, column 3"},  // a missing comma
+      {"{a: 1}", "line 1, column 2"},                             // an unquoted key
+      {"{\"on\": tru}", "line 1, column 11"},
+      {"{\n\"a\": 1 // the lives\n}", "line 2, column 8"},
+      {"{\"a\": 1 /* the lives */}", "line 1, column 9"},
+      {"{\"a\": [1, 2,]}", "line 1, column 13"},  // a trailing comma
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(dir.path("src/levels/Intro.JSON"), c.text);
+    run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+    expect_one_line(r, "levels/Intro.JSON");
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
     EXPECT_FALSE(stdfs::exists(dir.path("a.pie")));
   }
+  // A table source and a sprite list are checked the same way.
+  stdfs::remove(dir.path("src/levels/Intro.JSON"));
+  for (const char* source : {"src/t.xbd.json", "src/s.sprites.json"}) {
+    write_file(dir.path(source), "{\"a\": 1,}");
+    run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+    expect_one_line(r, std::string(source).substr(4) + " is not valid JSON (line 1, column 9");
+    stdfs::remove(dir.path(source));
+  }
+  write_file(dir.path("src/levels/Intro.JSON"), "{}");
   // Only JSON files are read as JSON.
   stdfs::rename(dir.path("src/levels/Intro.JSON"), dir.path("src/levels/intro.txt"));
   EXPECT_EQ(run({"pack", dir.path("src"), dir.path("a.pie")}).code, 0);
@@ -219,4 +248,157 @@ TEST_F(PackerCommands, PrintJsonShowsTheEngineText) {
   expect_one_line(run({"print-json", dir.path("assets.pie"), "config/missing.json"}), "config/missing.json");
   write_file(dir.path("src/broken.json"), "{\"a\": ");
   expect_one_line(run({"print-json", dir.path("src"), "broken.json"}), "broken.json");
+}
+
+// Of random byte flips over a small archive, none may unpack to other bytes:
+// each archive is refused, a member read fails, or the tree comes back whole.
+TEST_F(PackerCommands, ByteFlipsNeverUnpackToWrongBytes) {
+  const std::string text(300, 't');
+  const std::string other = "{\"a\": [1, 2, 3], \"b\": \"x\"}";
+  zip_member_t members[] = {{"d/", nullptr, 0}, {"d/a.txt", text.data(), text.size()},
+                            {"b.json", other.data(), other.size()}, {"empty.bin", nullptr, 0}};
+  std::vector<u8> plain;
+  ASSERT_TRUE(zip_writer_write(members, 4, FS_ARCHIVE_KEY, &plain));
+  const std::map<std::string, std::string> expected = {
+      {"d", "/"}, {"d/a.txt", text}, {"b.json", other}, {"empty.bin", ""}};
+
+  u32 state = 12345;
+  u32 refused = 0;
+  for (u32 flip = 0; flip < 300; ++flip) {
+    state = state * 1664525u + 1013904223u;
+    const u64 at = (state >> 8) % plain.size();
+    const u8 mask = (u8)(1u << (state >> 4 & 7));
+    std::vector<u8> bytes = plain;
+    bytes[at] ^= mask;
+    SCOPED_TRACE("byte " + std::to_string(at) + " mask " + std::to_string(mask));
+    std::ofstream(dir.path("f.pie"), std::ios::binary | std::ios::trunc)
+        .write((const char*)bytes.data(), (i64)bytes.size());
+    const std::string out = dir.path("flip" + std::to_string(flip));
+    run_result_t r = run({"unpack", dir.path("f.pie"), out});
+    if (r.code != 0) {
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(tree_of(out), expected);
+  }
+  EXPECT_GT(refused, 150u);  // most bytes of so small an archive matter
+}
+
+// A member the engine cannot reach is named alone; the rest is listed.
+TEST_F(PackerCommands, ListNamesANonNormalisedMemberAlone) {
+  zip_member_t members[] = {{"a//b.txt", "hidden", 6}, {"a/c.txt", "seen", 4}};
+  std::vector<u8> bytes;
+  ASSERT_TRUE(zip_writer_write(members, 2, FS_ARCHIVE_KEY, &bytes));
+  std::ofstream(dir.path("odd.pie"), std::ios::binary).write((const char*)bytes.data(), (i64)bytes.size());
+  run_result_t r = run({"list", dir.path("odd.pie")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "           4  a/c.txt\n");
+  EXPECT_NE(r.err.find("\"a//b.txt\" is not a normalised path"), std::string::npos) << r.err;
+}
+
+// A text the engine writes longer than 64 KiB prints whole.
+TEST_F(PackerCommands, PrintJsonPrintsTextsOverSixtyFourKibibytesWhole) {
+  std::string json = "{\"k\": [";
+  std::string expected = "{\n\t\"k\": [\n";
+  for (u32 i = 0; i < 20000; ++i) {
+    json += i ? ", 1" : "1";
+    expected += i + 1 < 20000 ? "\t\t1,\n" : "\t\t1\n";
+  }
+  json += "]}";
+  expected += "\t]\n}\n";
+  write_file(dir.path("src/big.json"), json);
+  ASSERT_GT(expected.size(), 65536u);
+  run_result_t r = run({"print-json", dir.path("src"), "big.json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected);
+}
+
+// Members are read by their index, so names that differ only in case keep
+// their own bytes; two members of one name and files that exist are refused.
+TEST_F(PackerCommands, UnpackReadsEachMemberItselfAndWritesOverNothing) {
+  auto write_archive = [&](std::vector<zip_member_t> members) {
+    std::vector<u8> bytes;
+    EXPECT_TRUE(zip_writer_write(members.data(), (u32)members.size(), FS_ARCHIVE_KEY, &bytes));
+    std::ofstream(dir.path("a.pie"), std::ios::binary | std::ios::trunc)
+        .write((const char*)bytes.data(), (i64)bytes.size());
+  };
+  write_archive({{"Foo.txt", "upper", 5}, {"foo.txt", "lower", 5}, {"d/", nullptr, 0}});
+  run_result_t r = run({"unpack", dir.path("a.pie"), dir.path("out")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tree_of(dir.path("out")),
+            (std::map<std::string, std::string>{{"Foo.txt", "upper"}, {"foo.txt", "lower"}, {"d", "/"}}));
+
+  // Again into the same folder: the files exist (the folder may).
+  r = run({"unpack", dir.path("a.pie"), dir.path("out")});
+  expect_one_line(r, dir.path("out/Foo.txt") + " already exists");
+  EXPECT_EQ(read_all(dir.path("out/foo.txt")), "lower");
+
+  write_archive({{"a.txt", "one", 3}, {"a.txt", "two", 3}});
+  expect_one_line(run({"unpack", dir.path("a.pie"), dir.path("twice")}), "two members are named \"a.txt\"");
+  EXPECT_FALSE(stdfs::exists(dir.path("twice")));
+
+  // A member the engine cannot reach is named and left out; the rest is written.
+  write_archive({{"a//b.txt", "hidden", 6}, {"c.txt", "seen", 4}});
+  r = run({"unpack", dir.path("a.pie"), dir.path("odd")});
+  EXPECT_EQ(r.code, PACKER_EXIT_FAILED);
+  EXPECT_NE(r.err.find("\"a//b.txt\" is not a normalised path"), std::string::npos) << r.err;
+  EXPECT_EQ(tree_of(dir.path("odd")), (std::map<std::string, std::string>{{"c.txt", "seen"}}));
+}
+
+// A file whose name a member made by the packer also takes is named as such.
+TEST_F(PackerCommands, PackNamesAClashWithAMemberItMakes) {
+  write_file(dir.path("src/t.xbd.json"), "{\"rows\": []}");
+  write_file(dir.path("src/T.xbd"), "x");
+  run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+  expect_one_line(r, "T.xbd and t.xbd.json (packed as t.xbd) would be one member");
+  EXPECT_EQ(r.err.find("differ only in letter case"), std::string::npos) << r.err;
+  stdfs::remove(dir.path("src/T.xbd"));
+  stdfs::remove(dir.path("src/t.xbd.json"));
+
+  write_file(dir.path("src/strings/en-us.strings.txt"), "str_a = A\n");
+  write_file(dir.path("src/strings/locale.strings"), "x");
+  expect_one_line(run({"pack", dir.path("src"), dir.path("a.pie")}),
+                  "strings/locale.strings and the language sources (packed as strings/locale.strings)");
+}
+
+// A byte-order mark before a JSON text is skipped: the file packs, without it.
+TEST_F(PackerCommands, AByteOrderMarkBeforeJsonIsSkipped) {
+  write_file(dir.path("src/config/game.json"), "\xEF\xBB\xBF{\"lives\": 3}");
+  ASSERT_EQ(run({"pack", dir.path("src"), dir.path("a.pie")}).code, 0);
+  run_result_t r = run({"print-json", dir.path("a.pie"), "config/game.json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n\t\"lives\": 3\n}\n");
+  ASSERT_EQ(run({"unpack", dir.path("a.pie"), dir.path("out")}).code, 0);
+  EXPECT_EQ(read_all(dir.path("out/config/game.json")), "{\"lives\": 3}");
+  EXPECT_EQ(run({"print-json", dir.path("src"), "config/game.json"}).out, "{\n\t\"lives\": 3\n}\n");
+}
+
+// Hidden files and the images of sprite lists are not packed as members.
+TEST_F(PackerCommands, HiddenFilesAndSpriteImagesStayOut) {
+  write_file(dir.path("src/.DS_Store"), "junk");
+  write_file(dir.path("src/.git/config"), "junk");
+  write_file(dir.path("src/config/.game.json.swp"), "junk");
+  stdfs::create_directories(dir.path("src/art"));
+  const std::vector<u32> pixels(4 * 4, 0xFF00FF00u);
+  ASSERT_TRUE(font_writer_page_png(dir.path("src/art/disc.png").c_str(), 4, 4, pixels));
+  ASSERT_TRUE(font_writer_page_png(dir.path("src/art/loose.png").c_str(), 4, 4, pixels));
+  write_file(dir.path("src/ui.sprites.json"), "{\"sprites\": [{\"name\": \"disc\", \"image\": \"art/disc.png\"}]}");
+  ASSERT_EQ(run({"pack", dir.path("src"), dir.path("a.pie")}).code, 0);
+  run_result_t r = run({"list", dir.path("a.pie")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find(".DS_Store"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(".git"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(".swp"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("art/disc.png"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("art/loose.png"), std::string::npos) << r.out;  // an image no list names stays
+  EXPECT_NE(r.out.find("ui.sprite\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PackerCommands, WavebankRefusesAFileThatIsNoSound) {
+  ASSERT_EQ(run({"tone", dir.path("beep.wav"), "440", "50"}).code, 0);
+  write_file(dir.path("notes.txt"), "these are not samples");
+  expect_one_line(run({"wavebank", dir.path("b.wbk"), dir.path("beep.wav"), dir.path("notes.txt")}), "notes.txt");
+  EXPECT_FALSE(stdfs::exists(dir.path("b.wbk")));
+  EXPECT_EQ(run({"wavebank", dir.path("b.wbk"), dir.path("beep.wav")}).code, 0);
 }

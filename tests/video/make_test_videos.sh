@@ -84,6 +84,13 @@ make colours_mpeg1.mpg -f lavfi -i "$picture" -f lavfi -i "$(tone_source 44100 2
 make colours_mpeg1_silent.mpg -f lavfi -i "$picture" "${mpeg1[@]}" -an -f mpeg
 # Narrow and odd-sized: a 17 x 9 picture, one second.
 make narrow_vp8.webm -f lavfi -i "$(colour_source 17 9 1)" "${vp8[@]}" -an -f webm
+# Truly odd-sized, 17 x 9 (the colours are drawn at full chroma first, since
+# geq keeps only even sizes of 4:2:0 pictures), one second.
+odd_source="color=black:s=17x9:r=30:d=1,format=yuv444p,geq=lum='$lum':cb='$cb':cr='$cr',format=yuv420p"
+make odd_vp8.webm -f lavfi -i "$odd_source" "${vp8[@]}" -an -f webm
+make odd_vp9.webm -f lavfi -i "$odd_source" "${vp9[@]}" -an -f webm
+# A single picture (red).
+make one_picture_mpeg1.mpg -f lavfi -i "$(colour_source 64 36 0.0334)" -frames:v 1 "${mpeg1[@]}" -an -f mpeg
 
 if [ "$set_name" = bench ]; then
   # Moving test patterns, 4 seconds at 30 pictures a second, at the two benchmark sizes.

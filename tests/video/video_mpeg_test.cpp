@@ -207,9 +207,13 @@ TEST_F(VideoMpegTest, EndSetsDoneUntilASeek) {
   create("colours_mpeg1_silent.mpg");
   start();
   play_to(2.5);
-  ASSERT_TRUE(wait_until([&] { return read_u8(&video->done) == 1; }));
+  ASSERT_TRUE(wait_until([&] {
+    update();
+    return read_u8(&video->done) == 1;
+  }));
+  EXPECT_NEAR(video->time, 59.0 / 30, 0.002);  // the last picture was handed out before done
   update();
-  EXPECT_NEAR(video->time, 59.0 / 30, 0.002);  // the last picture stays
+  EXPECT_NEAR(video->time, 59.0 / 30, 0.002);  // and stays
   expect_colour(video->time);
   s_now = s_now.load() + 1.0;
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -234,7 +238,33 @@ TEST_F(VideoMpegTest, LoopStartsOverAndNeverEnds) {
   video->ops.set_loop(video, 0);
   ASSERT_TRUE(wait_until([&] { return read_u8(&video->loop) == 0; }));
   play_to(4.6);
-  EXPECT_TRUE(wait_until([&] { return read_u8(&video->done) == 1; }));
+  EXPECT_TRUE(wait_until([&] {
+    update();
+    return read_u8(&video->done) == 1;
+  }));
+}
+
+// Done waits for the owner to take the last picture: an owner that stops at
+// done has shown it, and a file of one picture shows that one.
+TEST_F(VideoMpegTest, DoneWaitsUntilTheLastPictureIsHandedOut) {
+  for (const char* name : {"one_picture_mpeg1.mpg", "colours_mpeg1_silent.mpg"}) {
+    SCOPED_TRACE(name);
+    if (video) video->ops.destroy(video);
+    video = nullptr;
+    test_clock_install();
+    create(name);
+    play_to(3.0);
+    ASSERT_TRUE(wait_until([&] { return read_u8(&mpeg()->ended) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread looks again: still a picture to take
+    EXPECT_EQ(read_u8(&video->done), 0);
+    update();  // the owner takes it ...
+    ASSERT_NE(mpeg()->textures[0], GFX_NONE);
+    const f32 last = video->time;
+    expect_colour(last);
+    ASSERT_TRUE(wait_until([&] { return read_u8(&video->done) == 1; }));  // ... and done follows
+    EXPECT_EQ(video->time, last);
+  }
+  EXPECT_NEAR(video->time, 59.0 / 30, 0.002);
 }
 
 TEST_F(VideoMpegTest, SetLoopLeavesPausedAsItWas) {

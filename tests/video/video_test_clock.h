@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "platform/platform.h"
 #include "video/video.h"
+#include "video/video_mpeg.h"
 
 inline std::atomic<f64> s_now{0.0};
 inline std::atomic<u64> s_clock_calls{0};
@@ -82,12 +83,13 @@ inline void test_gate_open() {
   EXPECT_TRUE(wait_until([] { return !s_parked.load(); }));
 }
 
-// Moves the clock on and waits until a decode step of `video` has used it
-// (or the video ended).
+// Moves the clock on and waits until a decode step of `video` (an MPEG-1
+// video) has used it, or its decoder reached the end.
 inline void test_clock_advance(const video_t* video, f64 seconds) {
   s_now = s_now.load() + seconds;
   u64 seen = s_clock_calls.load();
-  ASSERT_TRUE(wait_until([&] { return s_clock_calls.load() >= seen + 2 || read_u8(&video->done); }));
+  const u8* ended = &((const video_mpeg_t*)video)->ended;
+  ASSERT_TRUE(wait_until([&] { return s_clock_calls.load() >= seen + 2 || read_u8(ended); }));
 }
 
 // Plays in decode steps of one picture until the clock reaches `time`.

@@ -86,6 +86,7 @@ struct seen_picture_t {
   u32 width, height;
   webm_plane_t y, cb, cr;  // data pointers not kept
   yuv_t centre;
+  yuv_t corner;  // the bottom right sample of each plane
 };
 
 struct capture_t {
@@ -97,10 +98,14 @@ struct capture_t {
 
 void on_picture(webm_t*, webm_frame_t* f, void* user) {
   auto* c = (capture_t*)user;
-  seen_picture_t p = {f->time, f->width, f->height, f->y, f->cb, f->cr, {}};
+  seen_picture_t p = {f->time, f->width, f->height, f->y, f->cb, f->cr, {}, {}};
   u32 x = f->width / 2, y = f->height / 2;
   p.centre = {f->y.data[y * f->y.width + x], f->cb.data[(y / 2) * f->cb.width + x / 2],
               f->cr.data[(y / 2) * f->cr.width + x / 2]};
+  const u32 right = f->width - 1;
+  p.corner = {f->y.data[(f->y.height - 1) * f->y.width + right],
+              f->cb.data[(f->cb.height - 1) * f->cb.width + right / 2],
+              f->cr.data[(f->cr.height - 1) * f->cr.width + right / 2]};
   c->pictures.push_back(p);
 }
 
@@ -343,6 +348,28 @@ TEST_F(WebmTest, NarrowPicturesArriveWhole) {
   play_to(5.0);
   EXPECT_EQ(player->finished, 1);
   EXPECT_EQ(seen.pictures.size(), 30u);
+}
+
+// A picture of odd width and height keeps its last chroma row and column:
+// (size + 1) / 2 of each, the last one holding the picture's colour too.
+TEST_F(WebmTest, OddSizedPicturesKeepTheirLastChromaRowAndColumn) {
+  for (const char* name : {"odd_vp8.webm", "odd_vp9.webm"}) {
+    SCOPED_TRACE(name);
+    if (player) webm_destroy(player);
+    seen.pictures.clear();
+    open(name);
+    ASSERT_EQ(player->width, 17u);
+    ASSERT_EQ(player->height, 9u);
+    play_to(0.25);
+    ASSERT_FALSE(seen.pictures.empty());
+    const seen_picture_t& p = seen.pictures.back();
+    EXPECT_EQ(p.y.height, 9u);
+    for (const webm_plane_t& plane : {p.cb, p.cr}) {
+      EXPECT_EQ(plane.height, 5u);
+      EXPECT_GE(plane.width, 9u);
+    }
+    expect_near_colour(p.corner, colour_at(0.25), "the bottom right corner");
+  }
 }
 
 // A decoder that falls behind holds the clock for at most half a second of

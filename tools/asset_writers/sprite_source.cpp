@@ -42,10 +42,25 @@ struct sprite_source_image_t {
   bool trim;
 };
 
+// The folder of a list's images, with its '/': where the list itself is.
+static std::string sprite_source_folder(const std::string& list_path) {
+  u64 slash = list_path.rfind('/');
+  return slash == std::string::npos ? "" : list_path.substr(0, slash + 1);
+}
+
+std::vector<std::string> sprite_source_images(const json_ref_t& list, const std::string& list_path) {
+  std::vector<std::string> images;
+  json_ref_t sprites = json_ref_at_key(list, "sprites");
+  for (i32 i = 0, count = json_ref_size(sprites); i < count; ++i) {
+    const char* image = json_ref_as_string(json_ref_at_key(json_ref_at_index(sprites, i), "image"), nullptr);
+    if (image) images.push_back(sprite_source_folder(list_path) + image);
+  }
+  return images;
+}
+
 bool sprite_source_convert(const json_ref_t& list, const std::string& list_path, std::vector<u8>* file,
                            std::string* error) {
-  u64 slash = list_path.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : list_path.substr(0, slash + 1);
+  std::string folder = sprite_source_folder(list_path);
   i32 atlas_size = json_ref_as_int(json_ref_at_key(list, "atlas_size"), 256);
   bool trim_all = json_ref_as_bool(json_ref_at_key(list, "trim"), 0) != 0;
   json_ref_t sprites = json_ref_at_key(list, "sprites");

@@ -21,6 +21,10 @@ bool sprite_source_is_source(const std::string& path);
 // The packed file's path: ".sprites.json" becomes ".sprite".
 std::string sprite_source_packed_path(const std::string& source_path);
 
+// The paths of the images the list in `list` (read from `list_path`) names,
+// as the file system sees them; the packer keeps them out of the archive.
+std::vector<std::string> sprite_source_images(const json_ref_t& list, const std::string& list_path);
+
 // The sprite file of the list in `list` (read from `list_path`); false with a one-line reason in *error.
 bool sprite_source_convert(const json_ref_t& list, const std::string& list_path, std::vector<u8>* file,
                            std::string* error);

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <set>
+
 #include "asset_writers/file_out.h"
 #include "asset_writers/font_writer.h"
 #include "asset_writers/hero_anim_writer.h"
@@ -28,6 +33,7 @@
 #include "fs/archive_device.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
+#include "mixer/mixer.h"
 
 namespace stdfs = std::filesystem;
 
@@ -117,10 +123,9 @@ static bool packer_mount_archive(packer_session_t* s, const char* archive_path, 
   if (!stdfs::is_regular_file(path, ec)) return packer_fail(err, "%s is not a file", archive_path);
   s->folder = fs_mount_directory(folder.c_str(), nullptr);
   if (!s->folder) return packer_fail(err, "cannot open folder %s", folder.c_str());
-  s->archive = fs_mount_archive(s->folder, name.c_str(), key, nullptr);
-  if (!s->archive) {
-    return packer_fail(err, "%s is not an archive readable with this key (or it is empty or damaged)", archive_path);
-  }
+  fs_archive_refusal_t refusal;
+  s->archive = fs_mount_archive(s->folder, name.c_str(), key, nullptr, &refusal);
+  if (!s->archive) return packer_fail(err, "%s is refused: %s", archive_path, refusal.text);
   if (fs_mount(s->archive, "assets", "/", FS_MOUNT_READ) != 0) {
     return packer_fail(err, "cannot mount archive %s", archive_path);
   }
@@ -171,40 +176,91 @@ static bool packer_is_json(const std::string& path) {
 
 enum : u64 { PACKER_JSON_MAX_BLOCK = 1ull << 31 };
 
-// Loads the file at `path` with the engine's JSON reader into a fresh holder.
-// The document's block starts well above the text's size and doubles while the
+// Drops a UTF-8 byte-order mark that some editors put at the start of a
+// text, so that it is not read as text.
+static void packer_skip_bom(std::vector<u8>* text) {
+  static const u8 k_bom[] = {0xEF, 0xBB, 0xBF};
+  if (text->size() >= 3 && memcmp(text->data(), k_bom, 3) == 0) text->erase(text->begin(), text->begin() + 3);
+}
+
+// Loads `text` with the engine's JSON reader into a fresh holder. The
+// document's block starts well above the text's size and doubles while the
 // reader runs out of heap, so only the text itself decides. 0, or -1 when the
-// reader refuses the file (or it cannot be read); the holder is empty then.
-static i32 packer_json_load(const char* path, json_ref_t* holder) {
-  u32 h = fs_open(path, FS_READ);
-  if (!h) return -1;
-  u64 size = (u64)std::max<i64>(fs_size(h), 0);
-  fs_close(h);
-  for (u64 block = 64 * 1024 + 64 * size; block <= PACKER_JSON_MAX_BLOCK; block *= 2) {
+// reader refuses the text; the holder is empty then.
+static i32 packer_json_load_text(const std::vector<u8>& text, json_ref_t* holder) {
+  if (text.size() >= INT32_MAX) return -1;
+  std::string terminated(text.begin(), text.end());  // the reader stops at a NUL
+  for (u64 block = 64 * 1024 + 64 * text.size(); block <= PACKER_JSON_MAX_BLOCK; block *= 2) {
     *holder = json_ref_create((u32)block);
     if (!holder->doc) break;
-    i32 result = json_doc_load_file(holder, path);
-    if (result == 0) return 0;
+    i32 result = json_doc_parse(holder->doc, terminated.c_str(), (i32)terminated.size());
+    if (result == 0 && !terminated.empty()) return 0;
     json_ref_destroy(holder);
-    if (result < 0) break;
+    if (result < 0 || terminated.empty()) break;
   }
   return -1;
 }
 
-// True when the engine's JSON reader accepts the file at `path`.
-static bool packer_json_valid(const char* path) {
-  json_ref_t holder;
-  if (packer_json_load(path, &holder) != 0) return false;
-  json_ref_destroy(&holder);
+// Checks `text` with RapidJSON's strict reader (no comments, no trailing
+// commas, quoted keys, exact literals): an artist's typo that the engine's
+// lenient reader would read past is refused. "" when it passes, else where
+// and why: "line L, column C: <reason>".
+static std::string packer_json_strict_error(const std::vector<u8>& text) {
+  // Parsed in place in a terminated copy (which keeps the reader off its
+  // internal stack); a zero byte would end that copy early, so it is refused first.
+  const u8* zero = text.empty() ? nullptr : (const u8*)memchr(text.data(), 0, text.size());
+  std::string copy(text.begin(), text.end());
+  rapidjson::InsituStringStream stream(copy.data());
+  rapidjson::BaseReaderHandler<> handler;
+  rapidjson::Reader reader;
+  rapidjson::ParseResult result =
+      zero ? rapidjson::ParseResult(rapidjson::kParseErrorValueInvalid, (size_t)(zero - text.data()))
+           : reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag>(stream, handler);
+  if (result) return "";
+  u64 line = 1, column = 1;
+  for (u64 i = 0; i < result.Offset() && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+         (zero ? "A zero byte." : rapidjson::GetParseError_En(result.Code()));
+}
+
+// Reads the JSON file at `path` (a byte-order mark skipped) into *text and
+// checks it with both readers, then loads it with the engine's into *holder
+// when that is given. False after one line on `err` naming the file.
+static bool packer_json_read(const char* path, std::vector<u8>* text, json_ref_t* holder, const char* folder,
+                             FILE* err) {
+  if (!packer_read(path, text)) return packer_fail(err, "cannot read %s", path);
+  packer_skip_bom(text);
+  std::string strict = packer_json_strict_error(*text);
+  if (!strict.empty()) {
+    return packer_fail(err, "%s/%s is not valid JSON (%s); nothing was packed", folder, path, strict.c_str());
+  }
+  json_ref_t loaded;
+  if (packer_json_load_text(*text, &loaded) != 0) {
+    return packer_fail(err, "%s/%s is not valid JSON for the engine's reader; nothing was packed", folder, path);
+  }
+  if (holder) {
+    *holder = loaded;
+  } else {
+    json_ref_destroy(&loaded);
+  }
   return true;
 }
 
-// The engine's text of the holder's document, in a buffer that grows until it fits.
+// The engine's text of the holder's document, in a buffer that grows until it
+// fits: a text fits when the writer neither overflowed nor filled the buffer.
 static std::string packer_json_text(const json_ref_t* holder) {
   std::vector<char> buffer(64 * 1024);
   for (;;) {
-    i32 written = json_doc_write(holder->doc, buffer.data(), (i32)buffer.size());
-    if (written > 0 && buffer[written - 1] == '\0') return std::string(buffer.data(), (u64)written - 1);
+    json_writer_t w = {buffer.data(), 0, (i32)buffer.size(), 0, 0};
+    json_doc_write_node(holder->doc, &w, 0);
+    if (!w.overflowed && w.position < w.capacity) return std::string(buffer.data(), (u64)w.position);
     if (buffer.size() >= PACKER_JSON_MAX_BLOCK / 2) return std::string();
     buffer.resize(buffer.size() * 2);
   }
@@ -221,9 +277,8 @@ static bool packer_name_is_engine_path(const std::string& name) {
 // A table source's packed table: false after one line on `err`.
 static bool packer_table_from_source(const char* source, std::vector<u8>* table, const char* folder, FILE* err) {
   json_ref_t holder;
-  if (packer_json_load(source, &holder) != 0) {
-    return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, source);
-  }
+  std::vector<u8> text;
+  if (!packer_json_read(source, &text, &holder, folder, err)) return false;
   std::string error;
   bool converted = xbd_source_convert(holder, table, &error);
   json_ref_destroy(&holder);
@@ -255,6 +310,7 @@ static bool packer_locale_from_sources(const std::vector<std::string>& sources, 
   std::string error;
   for (u64 i = 0; i < sources.size(); ++i) {
     if (!packer_read(sources[i].c_str(), &text)) return packer_fail(err, "cannot read %s", sources[i].c_str());
+    packer_skip_bom(&text);
     if (!locale_source_parse(std::string(text.begin(), text.end()), locale_source_language(sources[i]),
                              &languages[i], &error)) {
       return packer_fail(err, "%s/%s: %s; nothing was packed", folder, sources[i].c_str(), error.c_str());
@@ -269,9 +325,8 @@ static bool packer_locale_from_sources(const std::vector<std::string>& sources, 
 // A sprite list's sprite file: false after one line on `err`.
 static bool packer_sprites_from_source(const char* source, std::vector<u8>* file, const char* folder, FILE* err) {
   json_ref_t holder;
-  if (packer_json_load(source, &holder) != 0) {
-    return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, source);
-  }
+  std::vector<u8> text;
+  if (!packer_json_read(source, &text, &holder, folder, err)) return false;
   std::string error;
   bool converted = sprite_source_convert(holder, source, file, &error);
   json_ref_destroy(&holder);
@@ -279,11 +334,60 @@ static bool packer_sprites_from_source(const char* source, std::vector<u8>* file
   return true;
 }
 
+// Whether a path has a component starting with "." (.DS_Store, .git/...):
+// editor and system files, not assets.
+static bool packer_is_hidden(const std::string& path) {
+  return path[0] == '.' || path.find("/.") != std::string::npos;
+}
+
+// Adds to `images` the images the sprite lists among `entries` pack into
+// their atlases. False after one line on `err` when a list cannot be read.
+static bool packer_sprite_images(const std::vector<packer_entry_t>& entries, std::set<std::string>* images,
+                                 const char* folder, FILE* err) {
+  for (const packer_entry_t& e : entries) {
+    if (e.is_dir || !sprite_source_is_source(e.path)) continue;
+    json_ref_t holder;
+    std::vector<u8> text;
+    if (!packer_json_read(e.path.c_str(), &text, &holder, folder, err)) return false;
+    for (const std::string& image : sprite_source_images(holder, e.path)) {
+      std::vector<char> normal(image.size() + 1);
+      if (fs_normalize_path(normal.data(), image.c_str()) == 0) images->insert(normal.data());
+    }
+    json_ref_destroy(&holder);
+  }
+  return true;
+}
+
+// How a clash names an entry: a file as it is, a made member with what makes it.
+static std::string packer_describe(const packer_entry_t& e) {
+  if (e.source.empty()) return e.path;
+  if (e.source == LOCALE_SOURCE_PACKED_PATH) return "the language sources (packed as " + e.path + ")";
+  return e.source + " (packed as " + e.path + ")";
+}
+
 static bool packer_pack_session(packer_session_t* s, const char* folder, const char* archive_path, u32 key,
                                 FILE* err) {
   if (!packer_mount_folder(s, folder, err)) return false;
   std::vector<packer_entry_t> entries;
   if (!packer_walk(s->folder, &entries)) return packer_fail(err, "cannot list folder %s", folder);
+  std::erase_if(entries, [](const packer_entry_t& e) { return packer_is_hidden(e.path); });
+  // The images of sprite lists go into their atlases, not in as members of their own.
+  std::set<std::string> sprite_images;
+  if (!packer_sprite_images(entries, &sprite_images, folder, err)) return false;
+  std::erase_if(entries, [&](const packer_entry_t& e) { return !e.is_dir && sprite_images.count(e.path); });
+  // A folder that held nothing but such images goes with them.
+  std::set<std::string> emptied;
+  for (const packer_entry_t& folder_entry : entries) {
+    if (!folder_entry.is_dir) continue;
+    const std::string prefix = folder_entry.path + "/";
+    auto below = [&prefix](const std::string& path) { return path.compare(0, prefix.size(), prefix) == 0; };
+    if (std::none_of(sprite_images.begin(), sprite_images.end(), below)) continue;
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const packer_entry_t& e) { return !e.is_dir && below(e.path); })) {
+      emptied.insert(folder_entry.path);
+    }
+  }
+  std::erase_if(entries, [&](const packer_entry_t& e) { return e.is_dir && emptied.count(e.path); });
   for (packer_entry_t& e : entries) {
     if (e.is_dir) {
       e.path += '/';  // the directory member's name
@@ -310,7 +414,7 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
   std::sort(entries.begin(), entries.end(),
             [](const packer_entry_t& a, const packer_entry_t& b) { return a.path < b.path; });
 
-  std::map<std::string, std::string> folded;  // lower-case name -> name
+  std::map<std::string, u64> folded;  // lower-case name -> entry
   std::vector<std::vector<u8>> data(entries.size());
   std::vector<zip_member_t> members;
   for (u64 i = 0; i < entries.size(); ++i) {
@@ -321,10 +425,15 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
     }
     std::string lower = name;
     for (char& c : lower) c = (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    auto [at, fresh] = folded.emplace(lower, name);
+    auto [at, fresh] = folded.emplace(lower, i);
     if (!fresh) {
-      return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
-                         at->second.c_str(), name.c_str());
+      const packer_entry_t& first = entries[at->second];
+      if (first.source.empty() && entries[i].source.empty()) {
+        return packer_fail(err, "%s and %s differ only in letter case; the engine cannot tell them apart",
+                           first.path.c_str(), name.c_str());
+      }
+      return packer_fail(err, "%s and %s would be one member (the engine finds members without regard to case)",
+                         packer_describe(first).c_str(), packer_describe(entries[i]).c_str());
     }
     if (entries[i].source == LOCALE_SOURCE_PACKED_PATH) {
       if (!packer_locale_from_sources(languages, &data[i], folder, err)) return false;
@@ -335,9 +444,10 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
     } else if (!entries[i].source.empty()) {
       if (!packer_table_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (!entries[i].is_dir) {
-      if (!packer_read(name.c_str(), &data[i])) return packer_fail(err, "cannot read %s", name.c_str());
-      if (packer_is_json(name) && !packer_json_valid(name.c_str())) {
-        return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, name.c_str());
+      if (packer_is_json(name)) {
+        if (!packer_json_read(name.c_str(), &data[i], nullptr, folder, err)) return false;
+      } else if (!packer_read(name.c_str(), &data[i])) {
+        return packer_fail(err, "cannot read %s", name.c_str());
       }
     }
     members.push_back({name.c_str(), data[i].data(), data[i].size()});
@@ -377,6 +487,20 @@ i32 packer_pack(const char* folder, const char* archive_path, u32 key, FILE* err
 
 // ---- list ---------------------------------------------------------------------
 
+// One line on `err` for each member the engine cannot reach by path (its
+// stored name is not normalised, "a//b.txt"); the rest of the archive stands.
+// Answers how many there were.
+static u32 packer_report_unreachable(const packer_session_t* s, const char* archive_path, FILE* err) {
+  u32 unreachable = 0;
+  for (u32 i = 0, count = fs_archive_member_count(s->archive); i < count; ++i) {
+    if (fs_archive_member_is_reachable(s->archive, i)) continue;
+    packer_fail(err, "%s: member \"%s\" is not a normalised path; the engine cannot open it", archive_path,
+                fs_archive_member_name(s->archive, i));
+    ++unreachable;
+  }
+  return unreachable;
+}
+
 static bool packer_list_session(packer_session_t* s, const char* archive_path, u32 key, FILE* out, FILE* err) {
   if (!packer_mount_archive(s, archive_path, key, err)) return false;
   std::vector<packer_entry_t> entries;
@@ -391,6 +515,7 @@ static bool packer_list_session(packer_session_t* s, const char* archive_path, u
     fprintf(out, "%12lld  %s\n", (long long)fs_size(h), e.path.c_str());
     fs_close(h);
   }
+  packer_report_unreachable(s, archive_path, err);
   return true;
 }
 
@@ -402,14 +527,36 @@ i32 packer_list(const char* archive_path, u32 key, FILE* out, FILE* err) {
 
 // ---- unpack -------------------------------------------------------------------
 
+// Member i's bytes, read through the member itself (not by name, which finds
+// members without regard to case). False when a read fails, a CRC check too.
+static bool packer_read_member(fs_device_t* archive, u32 index, std::vector<u8>* data) {
+  fs_file_t* f = fs_archive_open_member(archive, index);
+  if (!f) return false;
+  i64 size = f->ops->size(f);
+  u64 got = 0;
+  if (size >= 0) {
+    data->resize((u64)size);
+    while (got < (u64)size) {
+      u64 n = f->ops->read(f, data->data() + got, (u64)size - got);
+      if (n == 0) break;
+      got += n;
+    }
+  }
+  f->ops->close(f);
+  return size >= 0 && got == (u64)size;
+}
+
 static bool packer_unpack_session(packer_session_t* s, const char* archive_path, const char* folder, u32 key,
                                   FILE* err) {
   if (!packer_mount_archive(s, archive_path, key, err)) return false;
 
   // Every stored name is checked before anything is written: an absolute name
-  // or one with "." or ".." components could land outside the folder.
+  // or one with "." or ".." components could land outside the folder, two
+  // members of one name would write one file twice, and no file that exists
+  // is written over.
   u32 count = fs_archive_member_count(s->archive);
-  std::vector<std::string> names;
+  std::vector<std::string> names(count);
+  std::set<std::string> seen;
   std::vector<char> normal;
   for (u32 i = 0; i < count; ++i) {
     const char* name = fs_archive_member_name(s->archive, i);
@@ -417,11 +564,23 @@ static bool packer_unpack_session(packer_session_t* s, const char* archive_path,
     if (name[0] == '/' || name[0] == '\\' || fs_normalize_path(normal.data(), name) != 0 || !normal[0]) {
       return packer_fail(err, "%s: unsafe member name \"%s\"; nothing was unpacked", archive_path, name);
     }
-    names.push_back(normal.data());
+    if (!fs_archive_member_is_reachable(s->archive, i)) continue;
+    names[i] = normal.data();
+    if (!seen.insert(names[i]).second) {
+      return packer_fail(err, "%s: two members are named \"%s\"; nothing was unpacked", archive_path, name);
+    }
+    std::error_code ec;
+    stdfs::path target = stdfs::path(folder) / names[i];
+    bool is_dir = name[strlen(name) - 1] == '/';
+    if (stdfs::exists(stdfs::symlink_status(target, ec)) && !(is_dir && stdfs::is_directory(target, ec))) {
+      return packer_fail(err, "%s already exists; nothing was unpacked", target.c_str());
+    }
   }
+  const bool whole = packer_report_unreachable(s, archive_path, err) == 0;
 
   std::vector<u8> data;
   for (u32 i = 0; i < count; ++i) {
+    if (names[i].empty()) continue;
     stdfs::path target = stdfs::path(folder) / names[i];
     const char* stored = fs_archive_member_name(s->archive, i);
     std::error_code ec;
@@ -430,16 +589,17 @@ static bool packer_unpack_session(packer_session_t* s, const char* archive_path,
       if (ec) return packer_fail(err, "cannot create folder %s", target.c_str());
       continue;
     }
-    if (!packer_read(names[i].c_str(), &data)) {
-      return packer_fail(err, "%s: cannot read member %s", archive_path, names[i].c_str());
+    if (!packer_read_member(s->archive, i, &data)) {
+      return packer_fail(err, "%s: cannot read member %s (damaged?)", archive_path, stored);
     }
     stdfs::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write((const char*)data.data(), (std::streamsize)data.size());
-    out.close();
-    if (ec || !out) return packer_fail(err, "cannot write %s", target.c_str());
+    // "x": created here, never written over (a file that appeared since the check is refused too).
+    FILE* out = ec ? nullptr : fopen(target.c_str(), "wbx");
+    if (!out) return packer_fail(err, "cannot create %s (does it exist?)", target.c_str());
+    bool written = fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (fclose(out) != 0 || !written) return packer_fail(err, "cannot write %s", target.c_str());
   }
-  return true;
+  return whole;
 }
 
 i32 packer_unpack(const char* archive_path, const char* folder, u32 key, FILE* err) {
@@ -457,13 +617,19 @@ static bool packer_print_json_session(packer_session_t* s, const char* source, c
                                                  : packer_mount_archive(s, source, key, err);
   if (!mounted) return false;
   json_ref_t holder;
-  if (packer_json_load(member_path, &holder) != 0) {
-    return packer_fail(err, "%s: %s is missing or not valid JSON", source, member_path);
+  std::vector<u8> bytes;
+  if (!packer_read(member_path, &bytes)) return packer_fail(err, "%s: %s is missing", source, member_path);
+  packer_skip_bom(&bytes);
+  if (packer_json_load_text(bytes, &holder) != 0) {
+    return packer_fail(err, "%s: %s is not valid JSON", source, member_path);
   }
   std::string text = packer_json_text(&holder);
   json_ref_destroy(&holder);
   if (text.empty()) return packer_fail(err, "%s: %s is too large to print", source, member_path);
-  fprintf(out, "%s\n", text.c_str());
+  text += '\n';
+  if (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0) {
+    return packer_fail(err, "cannot write the text of %s", member_path);
+  }
   return true;
 }
 
@@ -505,6 +671,11 @@ static bool packer_wavebank_build(const char* bank_path, const char* const* path
       return packer_fail(err, "cannot read %s (or it is empty)", paths[i]);
     }
     if (files[i].size() > 0xFFFFFFFFull) return packer_fail(err, "%s is too large for a wave bank", paths[i]);
+    // Decoded as the game decodes it: a file that is no sound would play as silence.
+    mixer::wav_stream probe;
+    if (probe.load_mem(files[i].data(), (u32)files[i].size(), false) != mixer::RESULT_OK) {
+      return packer_fail(err, "%s is not a sound the game can decode (WAV, FLAC, Ogg Vorbis or MP3)", paths[i]);
+    }
     names[i] = stdfs::path(paths[i]).stem().string();
     sounds[i] = {names[i].c_str(), files[i].data(), (u32)files[i].size()};
   }

@@ -35,19 +35,30 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err);
 // sprite file "<name>.sprite" (asset_writers/sprite_source.h), its images
 // packed as they are besides. The language sources "strings/<language>.strings.txt"
 // are packed together, in path order, as "strings/locale.strings"
-// (asset_writers/locale_writer.h). Refuses a JSON file (".json", any letter
-// case) that the engine's reader rejects, a name the engine's paths cannot
-// express (':', '\\'), and two names that differ only in letter case (the
-// engine finds members without regard to case). Nothing is left at
+// (asset_writers/locale_writer.h). Names starting with "." (.DS_Store, .git)
+// are left out, and so are the images a sprite list packs into its atlases
+// (and folders that held only those). A UTF-8 byte-order mark at the start of
+// a JSON file or a language source is dropped. Refuses a JSON file (".json",
+// any letter case, table sources and sprite lists too) that RapidJSON's strict
+// reader or the engine's lenient one rejects, naming its line and column; a
+// name the engine's paths cannot express (':', '\\'); and two names that
+// differ only in letter case (the engine finds members without regard to
+// case), saying which one the packer makes from a source. Nothing is left at
 // `archive_path` on failure.
 i32 packer_pack(const char* folder, const char* archive_path, u32 key, FILE* err);
 
 // One line per member in directory order: its size (or "dir") and its path.
+// A member whose stored name is not normalised ("a//b.txt"), which the engine
+// cannot open, gets a line on `err` instead; the command still succeeds.
 i32 packer_list(const char* archive_path, u32 key, FILE* out, FILE* err);
 
-// Writes every member below `folder`, creating subfolders. Refuses the whole
-// archive, before writing anything, when a member name is absolute or holds a
-// "." or ".." component or a ':', since it could write outside `folder`.
+// Writes every member below `folder`, creating subfolders; each member is read
+// by its place in the directory, not by name. Refuses the whole archive,
+// before writing anything, when a member name is absolute or holds a "." or
+// ".." component or a ':' (it could write outside `folder`), when two members
+// have one name, or when a file to be written exists. A member the engine
+// cannot open (its name is not normalised) is named on `err` and left out,
+// and the command then fails once the rest is written.
 i32 packer_unpack(const char* archive_path, const char* folder, u32 key, FILE* err);
 
 // Reads `member_path` with the engine's JSON reader from an archive or a
@@ -57,8 +68,9 @@ i32 packer_print_json(const char* source, const char* member_path, u32 key, FILE
 
 // Writes a wave bank of the sound files `paths` (host paths), in the order
 // given: each is found in the bank by its file name without the extension
-// ("sfx/engineBuzz.ogg" is "engineBuzz"). Refuses a missing or empty file and
-// two files of the same name (or name hash). Nothing is left at `bank_path`
+// ("sfx/engineBuzz.ogg" is "engineBuzz"). Refuses a missing or empty file, a
+// file the game's decoder cannot read as a sound, and two files of the same
+// name (or name hash). Nothing is left at `bank_path`
 // on failure.
 i32 packer_wavebank(const char* bank_path, const char* const* paths, u32 count, FILE* err);
 

@@ -23,9 +23,10 @@ void app_mount_file_systems(app_desc_t* app) {
   }
   fs_mount(root, "root", "/", FS_MOUNT_EXPLICIT);
 
-  fs_device_t* archive = fs_mount_archive(root, k_archive_name, FS_ARCHIVE_KEY, nullptr);
+  fs_archive_refusal_t refusal;
+  fs_device_t* archive = fs_mount_archive(root, k_archive_name, FS_ARCHIVE_KEY, nullptr, &refusal);
   if (!archive) {
-    LOG_FATAL(g_log_default, "Cannot mount zip directory [%s]", k_archive_name);
+    LOG_FATAL(g_log_default, "Cannot mount zip directory [%s]: %s", k_archive_name, refusal.text);
     return;
   }
   fs_mount(archive, "assets", "/", FS_MOUNT_READ);

@@ -45,6 +45,44 @@ sf_count_t memory_tell(void* user) { return ((memory_file_t*)user)->pos; }
 
 SF_VIRTUAL_IO s_memory_io = {memory_length, memory_seek, memory_read, memory_write, memory_tell};
 
+uint32_t read_u32(const uint8_t* p, bool big_endian) {
+  return big_endian ? (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]
+                    : (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+}
+
+// The sub-chunks of every LIST chunk of a RIFF WAVE file lie inside it:
+// libsndfile 1.2 loops without end over a sub-chunk whose size runs past its list.
+bool wave_lists_fit(const uint8_t* data, uint32_t size, bool big_endian) {
+  for (uint64_t at = 12; at + 8 <= size;) {
+    uint64_t chunk = read_u32(data + at + 4, big_endian);
+    uint64_t end = at + 8 + chunk;
+    if (memcmp(data + at, "LIST", 4) == 0) {
+      uint64_t list_end = end < size ? end : size;
+      for (uint64_t sub = at + 12; sub + 8 <= list_end;) {
+        uint64_t sub_end = sub + 8 + read_u32(data + sub + 4, big_endian);
+        if (sub_end > list_end) return false;
+        sub = sub_end + (sub_end & 1);  // sub-chunks are padded to even sizes
+      }
+    }
+    at = end + (end & 1);
+  }
+  return true;
+}
+
+// Whether the bytes are one of the kinds this mixer plays, WAV, FLAC, Ogg or
+// MP3, in a shape libsndfile is safe to open. Other kinds that libsndfile
+// would also try are refused, which keeps its other parsers away from
+// outside bytes.
+bool playable_kind(const uint8_t* data, uint32_t size) {
+  if (size < 4) return false;
+  if (size >= 12 && memcmp(data + 8, "WAVE", 4) == 0) {
+    if (memcmp(data, "RIFF", 4) == 0 || memcmp(data, "RF64", 4) == 0) return wave_lists_fit(data, size, false);
+    if (memcmp(data, "RIFX", 4) == 0) return wave_lists_fit(data, size, true);
+  }
+  if (memcmp(data, "fLaC", 4) == 0 || memcmp(data, "OggS", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
+  return data[0] == 0xFF && (data[1] & 0xE0) == 0xE0;  // an MPEG audio frame's sync
+}
+
 SNDFILE* open_memory(memory_file_t* file, SF_INFO* info) {
   memset(info, 0, sizeof *info);
   return sf_open_virtual(&s_memory_io, SFM_READ, info, file);
@@ -152,7 +190,7 @@ int32_t wav_stream::load_mem(const void* bytes, uint32_t byte_count, bool copy, 
 
   memory_file_t file = {data, (sf_count_t)size, 0};
   SF_INFO info;
-  SNDFILE* sound = open_memory(&file, &info);
+  SNDFILE* sound = playable_kind(data, size) ? open_memory(&file, &info) : nullptr;
   bool usable = sound && info.channels >= 1 && (uint32_t)info.channels <= MAX_CHANNELS && info.samplerate > 0;
   if (sound) sf_close(sound);
   if (!usable) {

@@ -2,14 +2,20 @@
 // persisted statistics of the running game.
 #include "steam_standin.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#else
+#include <sys/file.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -329,30 +335,134 @@ bool SteamAPI_ISteamUserStats_SetStatFloat(ISteamUserStats* self, const char* na
 }
 
 // Replaces the file at `path` with `text`: written and flushed to disk beside
-// it, then renamed over it, so an interrupted store leaves the old file whole.
-// Pushes what was written to `f` to the disk.
-static int standin_flush_to_disk(FILE* f) {
+// it in a temporary of this store's own ("<path>.<pid>-<serial>.tmp", created
+// exclusively), then renamed over it, and the folder flushed after; so an
+// interrupted store leaves the old file whole and two running games storing
+// at once each rename a whole file. The temporary is locked while in use
+// (on Windows an open file cannot be removed); one nobody holds is a stray of
+// a store that died, removed by the next store.
+static uint32_t s_standin_temporary_serial;
+
+static int standin_flush_fd(int fd) {
 #ifdef _WIN32
-  return _commit(_fileno(f));
+  return _commit(fd);
 #else
-  return fsync(fileno(f));
+  return fsync(fd);
 #endif
+}
+
+// Flushes the folder's entries so the rename lasts (Windows has no such flush).
+static void standin_flush_folder(const stdfs::path& folder) {
+#ifndef _WIN32
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+#else
+  (void)folder;
+#endif
+}
+
+// Whether `name` is "<base>.<digits>-<digits>.tmp".
+static bool standin_is_temporary_of(const std::string& name, const std::string& base) {
+  if (name.compare(0, base.size() + 1, base + ".") != 0) return false;
+  size_t at = base.size() + 1;
+  static const char k_separators[] = {'-', '.'};  // behind the process id, behind the serial
+  for (char separator : k_separators) {
+    size_t digits = at;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    if (at == digits || at >= name.size() || name[at] != separator) return false;
+    ++at;
+  }
+  return name.compare(at, std::string::npos, "tmp") == 0;
+}
+
+static void standin_remove_stray_temporaries(const stdfs::path& path) {
+  std::error_code ec;
+  const std::string base = path.filename().string();
+  for (stdfs::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!standin_is_temporary_of(it->path().filename().string(), base)) continue;
+    const std::string stray = it->path().string();
+#ifdef _WIN32
+    std::error_code ignored;
+    stdfs::remove(stray, ignored);  // fails while its writer holds it open
+#else
+    int fd = open(stray.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat named, open_file;
+    // Locked: its writer is gone; the name is checked again in case that writer renamed it meanwhile.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(stray.c_str(), &named) == 0 && fstat(fd, &open_file) == 0 &&
+        named.st_ino == open_file.st_ino && named.st_dev == open_file.st_dev) {
+      unlink(stray.c_str());
+    }
+    close(fd);
+#endif
+  }
+}
+
+// Creates (and on POSIX locks) a fresh temporary for `path`; its descriptor, or -1.
+static int standin_create_temporary(const std::string& path, std::string* temporary) {
+  for (uint32_t attempt = 0; attempt < 64; ++attempt) {
+    uint32_t serial = __atomic_fetch_add(&s_standin_temporary_serial, 1, __ATOMIC_RELAXED);
+    *temporary = path + "." + std::to_string((long)getpid()) + "-" + std::to_string(serial) + ".tmp";
+#ifdef _WIN32
+    int fd = _open(temporary->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+#ifndef _WIN32
+    struct stat named, open_file;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || lstat(temporary->c_str(), &named) != 0 || fstat(fd, &open_file) != 0 ||
+        named.st_ino != open_file.st_ino) {
+      close(fd);  // another store's clean-up found it first
+      continue;
+    }
+#endif
+    return fd;
+  }
+  return -1;
+}
+
+static bool standin_write_all(int fd, const std::string& text) {
+  for (size_t written = 0; written < text.size();) {
+    auto n = write(fd, text.data() + written, (unsigned)std::min<size_t>(text.size() - written, (size_t)1 << 20));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += (size_t)n;
+  }
+  return true;
 }
 
 static bool standin_replace_file(const char* path, const std::string& text) {
   std::error_code ec;
-  stdfs::create_directories(stdfs::path(path).parent_path(), ec);
+  const stdfs::path target(path);
+  stdfs::create_directories(target.parent_path(), ec);
   if (ec) return false;
-  std::string temporary = std::string(path) + ".tmp";
-  FILE* f = fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 && standin_flush_to_disk(f) == 0;
-  written = fclose(f) == 0 && written;
-  if (written) stdfs::rename(temporary, path, ec);
+  standin_remove_stray_temporaries(target);
+  std::string temporary;
+  int fd = standin_create_temporary(path, &temporary);
+  if (fd < 0) return false;
+  bool written = standin_write_all(fd, text) && standin_flush_fd(fd) == 0;
+#ifdef _WIN32
+  // Windows renames only closed files.
+  written = close(fd) == 0 && written;
+  if (written) stdfs::rename(temporary, target, ec);
+#else
+  // The descriptor (and its lock) is held through the rename, so no clean-up takes the temporary first.
+  if (written) stdfs::rename(temporary, target, ec);
+  close(fd);
+#endif
   if (!written || ec) {
-    stdfs::remove(temporary, ec);
+    std::error_code ignored;
+    stdfs::remove(temporary, ignored);
     return false;
   }
+  standin_flush_folder(target.parent_path());
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/allocator.h"
 #include "core/hash.h"
+#include "core/log.h"
 #include "core/str.h"
 #include "data/json.h"
 #include "draw/draw_lookup.h"
@@ -44,32 +45,40 @@ static json_ref_t anims_sprites_of(json_ref_t root) {
 
 // Visits every animation file below `path`, depth first in listing order,
 // reading each into `doc` (cleared first). Files that do not parse or are no
-// animation are passed over.
-static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user) {
+// animation are passed over, with a line when `report` is set (one of the two walks).
+static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user, bool report) {
   u32 listing = fs_list_dir(path);
   if (!listing) return;
   i32 count = fs_list_count(listing);
   for (i32 i = 0; i < count && doc->doc; ++i) {
     const char* full_path = fs_list_path(listing, i);
     if (fs_list_is_dir(listing, i)) {
-      anims_walk(full_path, doc, visit, user);
+      anims_walk(full_path, doc, visit, user, report);
       continue;
     }
     const char* name = fs_list_name(listing, i);
     if (!anims_is_json_name(name)) continue;
     json_ref_clear(doc);
-    if (!doc->doc || json_doc_load_file(doc, full_path) < 0) continue;
+    if (!doc->doc) continue;
+    if (json_doc_load_file(doc, full_path) < 0) {
+      if (report) LOG_ERROR(g_log_anim, "animation [%s] cannot be read or is no JSON; passed over", full_path);
+      continue;
+    }
     json_ref_t sprites = anims_sprites_of(*doc);
-    if (sprites.node >= 0) visit(user, name, *doc, sprites);
+    if (sprites.node >= 0) {
+      visit(user, name, *doc, sprites);
+    } else if (report) {
+      LOG_ERROR(g_log_anim, "animation [%s] has no frames or no frame rate; passed over", full_path);
+    }
   }
   fs_list_free(listing);
 }
 
 // One walk with its own document.
-static void anims_walk_root(const char* path, anims_visit_fn visit, void* user) {
+static void anims_walk_root(const char* path, anims_visit_fn visit, void* user, bool report) {
   json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
   if (!doc.doc) return;
-  anims_walk(path, &doc, visit, user);
+  anims_walk(path, &doc, visit, user, report);
   json_ref_destroy(&doc);
 }
 
@@ -88,7 +97,7 @@ static void anims_count_file(void* user, const char*, json_ref_t, json_ref_t spr
 
 void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
   anims_counts_t counts = {*anim_count, *frame_count};
-  anims_walk_root(path, anims_count_file, &counts);
+  anims_walk_root(path, anims_count_file, &counts, true);
   *anim_count = counts.anims;
   *frame_count = counts.frames;
 }
@@ -198,7 +207,7 @@ static void anims_load_file(void* user, const char* file_name, json_ref_t root, 
 }
 
 void anims_load_dir(const char* path, anim_library_t* library) {
-  if (library) anims_walk_root(path, anims_load_file, library);
+  if (library) anims_walk_root(path, anims_load_file, library, false);
 }
 
 // ---- the library ----------------------------------------------------------------------

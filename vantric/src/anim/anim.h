@@ -26,7 +26,8 @@
 // marker names) keep their first 63; a frame keeps its first
 // ANIM_MAX_MARKERS markers of each kind. The name table is keyed by the
 // hash of the whole file name. Sprite pointers refer to the renderer's sprite
-// banks, which must stay loaded while the library is used. Nothing here logs.
+// banks, which must stay loaded while the library is used. A file passed over
+// (no JSON, or no animation) logs one line naming it on the "anim" channel.
 #pragma once
 
 #include "core/types.h"

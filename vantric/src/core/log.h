@@ -59,6 +59,8 @@ extern const log_channel_t g_log_user;
 extern const log_channel_t g_log_net;
 extern const log_channel_t g_log_rollnet;
 extern const log_channel_t g_log_render2d;  // refusals of the 2D renderer (the "gfx" channel passes only FATAL)
+extern const log_channel_t g_log_text;      // fonts that do not load
+extern const log_channel_t g_log_anim;      // animation files that do not load
 
 // Writes `line` to standard error: the sink of every channel of the system.
 void log_sink_stderr(const char* line);

@@ -3,8 +3,11 @@
 #include "fs/archive_device.h"
 
 #include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -15,8 +18,14 @@ enum : u32 {
   ARCHIVE_LOCAL_HEADER_SIGNATURE = 0x04034B50,
   ARCHIVE_CENTRAL_HEADER_SIZE = 46,
   ARCHIVE_CENTRAL_HEADER_SIGNATURE = 0x02014B50,
+  ARCHIVE_END_RECORD_SIZE = 22,
+  ARCHIVE_END_SIGNATURE = 0x06054B50,
+  ARCHIVE_ZIP64_LOCATOR_SIZE = 20,
+  ARCHIVE_ZIP64_LOCATOR_SIGNATURE = 0x07064B50,
   ARCHIVE_ZIP64_MARKER = 0xFFFFFFFF,
   ARCHIVE_FLAG_ENCRYPTED = 1u << 0 | 1u << 5 | 1u << 6,  // encryption, patched data, strong encryption
+  ARCHIVE_FLAG_DATA_DESCRIPTOR = 1u << 3,                // sizes and CRC follow the data
+  ARCHIVE_FIELDS_SIZE = 4 * 0xFFFF,                      // a name and an extra field of each of two headers
   ARCHIVE_DOS_DIRECTORY = 0x10,                          // the directory bit of the external attributes
   ARCHIVE_STREAM_CACHE_SIZE = 4096,
 };
@@ -27,9 +36,11 @@ struct fs_archive_member_t {
   i64 compressed_size;
   i64 uncompressed_size;
   u64 local_header_offset;
+  u32 crc;     // CRC-32 of the uncompressed bytes
   u16 flags;   // general-purpose bits
   u16 method;  // 0 stored
-  u32 is_dir;
+  u8 is_dir;
+  u8 is_reachable;  // the name is normalised, so paths can open and list it
 };
 
 struct fs_archive_device_t {
@@ -99,6 +110,7 @@ struct fs_archive_stream_t {
   u64 cache_offset;
   u64 cache_length;
   u8 cache[ARCHIVE_STREAM_CACHE_SIZE];
+  u8* fields;  // ARCHIVE_FIELDS_SIZE bytes for the variable fields of a member's two headers
 };
 
 // Copies archive bytes [offset, offset + size) into `out` and answers how many
@@ -173,70 +185,220 @@ static bool fs_archive_zip_goto(unzFile zip, u32 i) {
   return (i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) == UNZ_OK;
 }
 
-// The local header offset is not among the statistics minizip reports, so it
-// is read from the current central record itself. The record must agree with
-// minizip's view of it (this also refuses archives behind a prefix, whose
-// offsets minizip shifts); offsets in a zip64 extra field are not supported.
-static bool fs_archive_local_header_offset(fs_archive_stream_t* s, unzFile zip, const unz_file_info64* info,
-                                           u64* offset) {
-  u8 record[ARCHIVE_CENTRAL_HEADER_SIZE];
-  if (fs_archive_stream_fetch(s, unzGetOffset64(zip), record, sizeof record) != sizeof record) return false;
-  if (fs_archive_le32(record) != ARCHIVE_CENTRAL_HEADER_SIGNATURE) return false;
-  if (fs_archive_le16(record + 10) != info->compression_method) return false;
-  if (fs_archive_le16(record + 28) != info->size_filename) return false;
-  *offset = fs_archive_le32(record + 42);
-  return *offset != ARCHIVE_ZIP64_MARKER;
+__attribute__((format(printf, 2, 3))) static bool fs_archive_refuse(fs_archive_refusal_t* refusal, const char* format,
+                                                                    ...) {
+  if (refusal) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(refusal->text, sizeof refusal->text, format, args);
+    va_end(args);
+  }
+  return false;
 }
 
-// Two passes over the directory: the first sizes the table, the second fills it.
-static bool fs_archive_build_table(fs_archive_device_t* d, fs_archive_stream_t* s, unzFile zip) {
+// Where the directory lies, from the end record, which must end the file.
+struct fs_archive_layout_t {
+  u64 directory_offset;
+  u64 directory_end;  // where the end record starts
+  u32 count;
+};
+
+// Finds the end record whose comment reaches exactly the end of the file: a
+// file with bytes behind its directory (an appended archive, a damaged
+// comment length) is refused, as is a zip64 end record.
+static bool fs_archive_find_end(fs_archive_stream_t* s, fs_archive_layout_t* layout, fs_archive_refusal_t* refusal) {
+  const u64 size = (u64)s->device->archive_size;
+  if (size < ARCHIVE_END_RECORD_SIZE) return fs_archive_refuse(refusal, "too short for a ZIP archive");
+  const u64 lowest = size > ARCHIVE_END_RECORD_SIZE + 0xFFFF ? size - ARCHIVE_END_RECORD_SIZE - 0xFFFF : 0;
+  u8 record[ARCHIVE_END_RECORD_SIZE];
+  for (u64 at = size - ARCHIVE_END_RECORD_SIZE + 1; at-- > lowest;) {
+    if (fs_archive_stream_fetch(s, at, record, sizeof record) != sizeof record) break;
+    if (fs_archive_le32(record) != ARCHIVE_END_SIGNATURE) continue;
+    if (at + ARCHIVE_END_RECORD_SIZE + fs_archive_le16(record + 20) != size) continue;
+    u8 locator[4];
+    if (at >= ARCHIVE_ZIP64_LOCATOR_SIZE &&
+        fs_archive_stream_fetch(s, at - ARCHIVE_ZIP64_LOCATOR_SIZE, locator, 4) == 4 &&
+        fs_archive_le32(locator) == ARCHIVE_ZIP64_LOCATOR_SIGNATURE) {
+      return fs_archive_refuse(refusal, "a zip64 archive (this reader takes only 32-bit ZIP records)");
+    }
+    const u32 count = fs_archive_le16(record + 10);
+    const u64 directory_size = fs_archive_le32(record + 12);
+    const u64 directory_offset = fs_archive_le32(record + 16);
+    if (fs_archive_le16(record + 4) != 0 || fs_archive_le16(record + 6) != 0 ||
+        fs_archive_le16(record + 8) != count) {
+      return fs_archive_refuse(refusal, "a ZIP archive split over several disks");
+    }
+    if (directory_offset + directory_size != at) {
+      return fs_archive_refuse(refusal, "the ZIP directory does not reach the end record (damaged or with a prefix)");
+    }
+    *layout = {directory_offset, at, count};
+    return true;
+  }
+  return fs_archive_refuse(refusal, "no ZIP end record ends the file (not an archive, damaged, or another key)");
+}
+
+// A zip64 extra field (id 1) among the extra fields [extra, extra + length).
+static bool fs_archive_has_zip64_extra(const u8* extra, u64 length) {
+  for (u64 at = 0; at + 4 <= length; at += 4 + fs_archive_le16(extra + at + 2)) {
+    if (fs_archive_le16(extra + at) == 1) return true;
+  }
+  return false;
+}
+
+// Reads the central record at `offset` and the local header it points at, and
+// fills `m` (all but its name) when the two agree: same name, method, CRC and
+// sizes (a member written with a data descriptor may leave the local ones 0),
+// no zip64 markers, and the data between the local header and the directory.
+// *record_end is where the next central record must start.
+static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_layout_t* layout, u64 offset,
+                                    const char* name, fs_archive_member_t* m, u64* record_end,
+                                    fs_archive_refusal_t* refusal) {
+  u8 central[ARCHIVE_CENTRAL_HEADER_SIZE];
+  if (fs_archive_stream_fetch(s, offset, central, sizeof central) != sizeof central ||
+      fs_archive_le32(central) != ARCHIVE_CENTRAL_HEADER_SIGNATURE) {
+    return fs_archive_refuse(refusal, "a damaged ZIP directory record at offset %llu", (unsigned long long)offset);
+  }
+  const u32 name_length = fs_archive_le16(central + 28);
+  const u32 extra_length = fs_archive_le16(central + 30);
+  *record_end = offset + ARCHIVE_CENTRAL_HEADER_SIZE + name_length + extra_length + fs_archive_le16(central + 32);
+  if (*record_end > layout->directory_end) return fs_archive_refuse(refusal, "a ZIP directory record runs past the directory");
+
+  // The names and the extra fields of both headers, for comparing and for zip64 fields.
+  u8* central_name = s->fields;
+  u8* central_extra = central_name + name_length;
+  if (fs_archive_stream_fetch(s, offset + ARCHIVE_CENTRAL_HEADER_SIZE, central_name, name_length + extra_length) !=
+      name_length + extra_length) {
+    return fs_archive_refuse(refusal, "a ZIP directory record runs past the file");
+  }
+  m->flags = (u16)fs_archive_le16(central + 8);
+  m->method = (u16)fs_archive_le16(central + 10);
+  m->crc = fs_archive_le32(central + 16);
+  const u32 compressed = fs_archive_le32(central + 20);
+  const u32 uncompressed = fs_archive_le32(central + 24);
+  m->local_header_offset = fs_archive_le32(central + 42);
+  m->compressed_size = compressed;
+  m->uncompressed_size = uncompressed;
+  if (compressed == ARCHIVE_ZIP64_MARKER || uncompressed == ARCHIVE_ZIP64_MARKER ||
+      m->local_header_offset == ARCHIVE_ZIP64_MARKER || fs_archive_has_zip64_extra(central_extra, extra_length)) {
+    return fs_archive_refuse(refusal, "%s: zip64 sizes (this reader takes only 32-bit ZIP records)", name);
+  }
+  if (fs_archive_le16(central + 34) != 0) return fs_archive_refuse(refusal, "%s: on another disk", name);
+
+  u8 local[ARCHIVE_LOCAL_HEADER_SIZE];
+  if (fs_archive_stream_fetch(s, m->local_header_offset, local, sizeof local) != sizeof local ||
+      fs_archive_le32(local) != ARCHIVE_LOCAL_HEADER_SIGNATURE) {
+    return fs_archive_refuse(refusal, "%s: no local header where the directory puts it", name);
+  }
+  const u32 local_name_length = fs_archive_le16(local + 26);
+  const u32 local_extra_length = fs_archive_le16(local + 28);
+  u8* local_name = central_extra + extra_length;
+  u8* local_extra = local_name + local_name_length;
+  const u64 fields_at = m->local_header_offset + ARCHIVE_LOCAL_HEADER_SIZE;
+  if (fs_archive_stream_fetch(s, fields_at, local_name, local_name_length + local_extra_length) !=
+      local_name_length + local_extra_length) {
+    return fs_archive_refuse(refusal, "%s: the local header runs past the file", name);
+  }
+  const u32 local_crc = fs_archive_le32(local + 14);
+  const u32 local_compressed = fs_archive_le32(local + 18);
+  const u32 local_uncompressed = fs_archive_le32(local + 22);
+  if (local_compressed == ARCHIVE_ZIP64_MARKER || local_uncompressed == ARCHIVE_ZIP64_MARKER ||
+      fs_archive_has_zip64_extra(local_extra, local_extra_length)) {
+    return fs_archive_refuse(refusal, "%s: zip64 sizes (this reader takes only 32-bit ZIP records)", name);
+  }
+  // With a data descriptor (bit 3) the local fields may be left 0.
+  const bool described = (fs_archive_le16(local + 6) & ARCHIVE_FLAG_DATA_DESCRIPTOR) != 0;
+  auto agrees = [described](u32 local_value, u32 central_value) {
+    return local_value == central_value || (described && local_value == 0);
+  };
+  if (fs_archive_le16(local + 8) != m->method || local_name_length != name_length ||
+      memcmp(local_name, central_name, name_length) != 0 || !agrees(local_crc, m->crc) ||
+      !agrees(local_compressed, compressed) || !agrees(local_uncompressed, uncompressed)) {
+    return fs_archive_refuse(refusal, "%s: its local header disagrees with the ZIP directory", name);
+  }
+  const u64 data_end = fields_at + local_name_length + local_extra_length + compressed;
+  if (data_end > layout->directory_offset) {
+    return fs_archive_refuse(refusal, "%s: its data runs into the ZIP directory", name);
+  }
+  if (m->method == 0 && compressed != uncompressed) {
+    return fs_archive_refuse(refusal, "%s: a stored member whose two sizes differ", name);
+  }
+  return true;
+}
+
+// A name the file system's paths can reach as stored: normalisation keeps it
+// (a directory member's one trailing '/' aside).
+static bool fs_archive_name_is_normal(char* scratch, const char* name, u64 length) {
+  if (fs_normalize_path(scratch, name) != 0) return false;
+  if (length && name[length - 1] == '/') --length;
+  return strlen(scratch) == length && memcmp(scratch, name, length) == 0;
+}
+
+// Two passes over the directory: the first sizes the table, the second fills
+// it and checks every record against its local header.
+static bool fs_archive_build_table(fs_archive_device_t* d, fs_archive_stream_t* s, unzFile zip,
+                                   fs_archive_refusal_t* refusal) {
+  fs_archive_layout_t layout;
+  if (!fs_archive_find_end(s, &layout, refusal)) return false;
   unz_global_info64 global;
-  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return false;
-  // Every central record takes at least 46 bytes, which bounds the count the file claims.
-  if (global.number_entry > (u64)d->archive_size / ARCHIVE_CENTRAL_HEADER_SIZE) return false;
-  u32 count = (u32)global.number_entry;
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry != layout.count) {
+    return fs_archive_refuse(refusal, "the ZIP directory cannot be read");
+  }
+  u32 count = layout.count;
   if (count == 0) return true;
 
   u64 name_bytes = 0;
   for (u32 i = 0; i < count; ++i) {
     unz_file_info64 info;
-    if (!fs_archive_zip_goto(zip, i)) return false;
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (!fs_archive_zip_goto(zip, i) ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return fs_archive_refuse(refusal, "ZIP directory record %u cannot be read", i);
+    }
     name_bytes += info.size_filename + 1;
   }
 
   u64 members_bytes = (u64)count * sizeof(fs_archive_member_t);
   u64 sorted_bytes = ((u64)count * sizeof(u32) + 7) & ~7ull;
-  u64 table_bytes = members_bytes + sorted_bytes + name_bytes;
-  if (table_bytes > INT32_MAX) return false;
+  u64 table_bytes = members_bytes + sorted_bytes + 2 * name_bytes;  // names, then scratch for normalising one
+  if (table_bytes > INT32_MAX) return fs_archive_refuse(refusal, "a ZIP directory too large to hold");
   d->table = allocator_alloc(d->base.allocator, (i32)table_bytes, 8);
-  if (!d->table) return false;
+  if (!d->table) return fs_archive_refuse(refusal, "no memory for the ZIP directory");
   d->members = (fs_archive_member_t*)d->table;
   d->sorted = (u32*)((u8*)d->table + members_bytes);
   char* names = (char*)d->table + members_bytes + sorted_bytes;
   char* names_end = names + name_bytes;
+  char* scratch = names_end;
 
+  u64 expected_offset = layout.directory_offset;
   for (u32 i = 0; i < count; ++i) {
     unz_file_info64 info;
     u64 room = (u64)(names_end - names);
-    if (!fs_archive_zip_goto(zip, i)) return false;
-    if (unzGetCurrentFileInfo64(zip, &info, names, room, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (!fs_archive_zip_goto(zip, i) ||
+        unzGetCurrentFileInfo64(zip, &info, names, room, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return fs_archive_refuse(refusal, "ZIP directory record %u cannot be read", i);
+    }
     // The name fits (and is terminated) unless the file changed between the passes.
-    if (info.size_filename + 1 > room) return false;
-    if (info.compressed_size > INT64_MAX || info.uncompressed_size > INT64_MAX) return false;
-
+    if (info.size_filename + 1 > room) return fs_archive_refuse(refusal, "the archive changed while it was read");
+    names[info.size_filename] = '\0';
+    // The records lie back to back from the directory's start (this also
+    // refuses archives behind a prefix, whose offsets minizip shifts).
+    if (unzGetOffset64(zip) != expected_offset) {
+      return fs_archive_refuse(refusal, "the ZIP directory's records do not lie where it says");
+    }
     fs_archive_member_t* m = &d->members[i];
-    if (!fs_archive_local_header_offset(s, zip, &info, &m->local_header_offset)) return false;
+    if (!fs_archive_check_member(s, &layout, expected_offset, names, m, &expected_offset, refusal)) return false;
     m->name = names;
-    m->compressed_size = (i64)info.compressed_size;
-    m->uncompressed_size = (i64)info.uncompressed_size;
-    m->flags = (u16)info.flag;
-    m->method = (u16)info.compression_method;
     u64 length = strlen(names);  // a name may hold a NUL: it ends there
     m->is_dir = (length && names[length - 1] == '/') || (info.external_fa & ARCHIVE_DOS_DIRECTORY) ? 1 : 0;
+    if (m->is_dir && m->compressed_size != 0) {
+      return fs_archive_refuse(refusal, "%s: a folder that holds data", names);
+    }
+    m->is_reachable = length == info.size_filename && fs_archive_name_is_normal(scratch, names, length) ? 1 : 0;
     d->max_name_length = std::max(d->max_name_length, (u32)length);
     d->sorted[i] = i;
     names += info.size_filename + 1;
+  }
+  if (expected_offset != layout.directory_end) {
+    return fs_archive_refuse(refusal, "the ZIP directory holds more than its records");
   }
   d->member_count = count;
 
@@ -246,9 +408,15 @@ static bool fs_archive_build_table(fs_archive_device_t* d, fs_archive_stream_t* 
   return true;
 }
 
-static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archive_name) {
+static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archive_name,
+                                      fs_archive_refusal_t* refusal) {
   fs_archive_stream_t* s = (fs_archive_stream_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_stream_t), 8);
-  if (!s) return false;
+  if (!s) return fs_archive_refuse(refusal, "no memory to read the ZIP directory");
+  s->fields = (u8*)allocator_alloc(nullptr, ARCHIVE_FIELDS_SIZE, 8);
+  if (!s->fields) {
+    allocator_free(d->base.allocator, s);
+    return fs_archive_refuse(refusal, "no memory to read the ZIP directory");
+  }
   s->device = d;
   s->position = 0;
   s->short_read = false;
@@ -260,14 +428,19 @@ static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archiv
   bool ok = false;
   unzFile zip = unzOpen2_64(archive_name, &io);
   if (zip) {
-    ok = fs_archive_build_table(d, s, zip);
+    ok = fs_archive_build_table(d, s, zip, refusal);
     unzClose(zip);
+  } else {
+    fs_archive_layout_t layout;  // says why minizip found no directory, when the end record does
+    if (fs_archive_find_end(s, &layout, refusal)) fs_archive_refuse(refusal, "the ZIP directory cannot be read");
   }
+  allocator_free(nullptr, s->fields);
   allocator_free(d->base.allocator, s);
   return ok;
 }
 
-// The member named `name` (ASCII case ignored), or -1.
+// The member named `name` (ASCII case ignored), or -1. `name` is a
+// normalised path, so a member whose stored name is not never matches.
 static i32 fs_archive_locate(const fs_archive_device_t* d, const char* name) {
   u32 lo = 0;
   u32 hi = d->member_count;
@@ -279,7 +452,8 @@ static i32 fs_archive_locate(const fs_archive_device_t* d, const char* name) {
       hi = mid;
     }
   }
-  if (lo < d->member_count && fs_archive_name_compare(d->members[d->sorted[lo]].name, name) == 0) {
+  if (lo < d->member_count && d->members[d->sorted[lo]].is_reachable &&
+      fs_archive_name_compare(d->members[d->sorted[lo]].name, name) == 0) {
     return (i32)d->sorted[lo];
   }
   return -1;
@@ -327,7 +501,15 @@ static u64 fs_archive_read(fs_file_t* file, void* buffer, u64 size) {
   }
 
   u64 got = fs_archive_read_raw(&d->base, (i64)start, buffer, size);
-  if (got < size) fs_archive_set_error(d, FS_ARCHIVE_READ_FAILED);
+  if (got < size) {
+    fs_archive_set_error(d, FS_ARCHIVE_READ_FAILED);
+  } else if (f->position == 0 && size == (u64)m->uncompressed_size &&
+             crc32_z(0, (const Bytef*)buffer, (z_size_t)size) != m->crc) {
+    // A read of the whole member at once (fs_read_file's) is checked against
+    // the member's CRC; ranged and streamed reads are not.
+    fs_archive_set_error(d, FS_ARCHIVE_CRC_MISMATCH);
+    return 0;
+  }
   f->position += (i64)got;
   return got;
 }
@@ -364,6 +546,16 @@ static const fs_file_ops_t s_fs_archive_file_ops = {
     fs_archive_tell,        fs_archive_size, fs_archive_close,
 };
 
+static fs_file_t* fs_archive_open_record(fs_archive_device_t* d, u32 index) {
+  fs_archive_file_t* f = (fs_archive_file_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_file_t), 8);
+  if (!f) return nullptr;
+  f->base.ops = &s_fs_archive_file_ops;
+  f->device = d;
+  f->position = 0;
+  f->member = d->members[index];
+  return &f->base;
+}
+
 // ---- device operations --------------------------------------------------------
 
 static i32 fs_archive_on_mount(fs_device_t*, u32) { return 0; }
@@ -381,13 +573,7 @@ static fs_file_t* fs_archive_open(fs_device_t* device, const char* sub_path, u32
     fs_archive_set_error(d, FS_ARCHIVE_NOT_FOUND);
     return nullptr;
   }
-  fs_archive_file_t* f = (fs_archive_file_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_file_t), 8);
-  if (!f) return nullptr;
-  f->base.ops = &s_fs_archive_file_ops;
-  f->device = d;
-  f->position = 0;
-  f->member = d->members[index];
-  return &f->base;
+  return fs_archive_open_record(d, (u32)index);
 }
 
 static fs_async_file_t* fs_archive_open_async(fs_device_t*, const char*, u32) { return nullptr; }
@@ -413,6 +599,7 @@ static i32 fs_archive_enumerate(fs_device_t* device, const char* sub_path, u32 f
     u64 skip = prefix_length ? prefix_length + 1 : 0;  // the prefix and its '/'
     for (u32 i = 0; i < d->member_count; ++i) {
       const fs_archive_member_t* m = &d->members[i];
+      if (!m->is_reachable) continue;
       if (prefix_length && (strncmp(m->name, prefix, prefix_length) != 0 || m->name[prefix_length] != '/')) continue;
       if (!m->name[skip]) continue;
       if (fs_normalize_path(name, m->name) != 0) continue;
@@ -446,17 +633,23 @@ static const fs_device_ops_t s_fs_archive_device_ops = {
 
 // ---- creation -----------------------------------------------------------------
 
-fs_device_t* fs_mount_archive(fs_device_t* parent, const char* archive_name, u32 key, allocator_t* allocator) {
+fs_device_t* fs_mount_archive(fs_device_t* parent, const char* archive_name, u32 key, allocator_t* allocator,
+                              fs_archive_refusal_t* refusal) {
+  if (refusal) refusal->text[0] = '\0';
   if (!parent || !archive_name) return nullptr;
   if (!allocator) allocator = fs_allocator();
   if (!allocator) return nullptr;
 
   fs_file_t* backing = parent->ops->open(parent, archive_name, FS_READ);
-  if (!backing) return nullptr;
+  if (!backing) {
+    fs_archive_refuse(refusal, "the file cannot be opened");
+    return nullptr;
+  }
   i64 size = backing->ops->size(backing);
   fs_archive_device_t* d = nullptr;
   if (size > 0) d = (fs_archive_device_t*)allocator_alloc(allocator, sizeof(fs_archive_device_t), 8);
   if (!d) {
+    fs_archive_refuse(refusal, size > 0 ? "no memory for the archive" : "the file is empty");
     backing->ops->close(backing);
     return nullptr;
   }
@@ -468,7 +661,7 @@ fs_device_t* fs_mount_archive(fs_device_t* parent, const char* archive_name, u32
   d->archive_size = size;
   d->key = key;
   pthread_mutex_init(&d->lock, nullptr);
-  if (!fs_archive_read_directory(d, archive_name)) {
+  if (!fs_archive_read_directory(d, archive_name, refusal)) {
     fs_archive_destroy(&d->base);
     return nullptr;
   }
@@ -487,4 +680,15 @@ u32 fs_archive_member_count(const fs_device_t* device) {
 const char* fs_archive_member_name(const fs_device_t* device, u32 index) {
   const fs_archive_device_t* d = (const fs_archive_device_t*)device;
   return d && index < d->member_count ? d->members[index].name : nullptr;
+}
+
+bool fs_archive_member_is_reachable(const fs_device_t* device, u32 index) {
+  const fs_archive_device_t* d = (const fs_archive_device_t*)device;
+  return d && index < d->member_count && d->members[index].is_reachable;
+}
+
+fs_file_t* fs_archive_open_member(fs_device_t* device, u32 index) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  if (!d || index >= d->member_count) return nullptr;
+  return fs_archive_open_record(d, index);
 }

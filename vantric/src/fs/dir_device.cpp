@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -366,25 +367,97 @@ static void fs_dir_sync_parent(char* path) {
   close(fd);
 }
 
+// A replace writes its own temporary "<path>.<pid>-<serial>.tmp" beside the
+// file, created exclusively and locked for as long as the write runs, so two
+// processes replacing one file never share a temporary: each rename swaps in
+// a whole file and the last one wins. A temporary nobody holds locked is a
+// stray of a write that died; the next replace of the file removes it.
+static u32 s_fs_dir_replace_serial;
+
+// True when `path` still names the file open at `fd` (no one removed or replaced it).
+static bool fs_dir_names_open_file(const char* path, int fd) {
+  struct stat named, open_file;
+  return lstat(path, &named) == 0 && fstat(fd, &open_file) == 0 && named.st_dev == open_file.st_dev &&
+         named.st_ino == open_file.st_ino;
+}
+
+// Whether `entry` is "<base>.<digits>-<digits>.tmp", a replace's temporary of the file `base`.
+static bool fs_dir_is_replace_temporary(const char* entry, const char* base, u64 base_length) {
+  if (strncmp(entry, base, base_length) != 0 || entry[base_length] != '.') return false;
+  static const char k_separators[] = {'-', '.'};  // behind the process id, behind the serial
+  const char* p = entry + base_length + 1;
+  for (char separator : k_separators) {
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == digits || *p != separator) return false;
+    ++p;
+  }
+  return strcmp(p, "tmp") == 0;
+}
+
+// Removes the temporaries of `path` that no running write holds.
+static void fs_dir_remove_stray_temporaries(char* path) {
+  char* slash = strrchr(path, '/');
+  *slash = '\0';
+  DIR* dir = opendir(path);
+  *slash = '/';
+  if (!dir) return;
+  const char* base = slash + 1;
+  const u64 base_length = strlen(base);
+  const u64 folder_length = (u64)(slash - path) + 1;
+  char stray[FS_DIR_MAX_PATH];
+  memcpy(stray, path, folder_length);
+  while (const dirent* entry = readdir(dir)) {
+    if (!fs_dir_is_replace_temporary(entry->d_name, base, base_length)) continue;
+    if (folder_length + strlen(entry->d_name) >= FS_DIR_MAX_PATH) continue;
+    strcpy(stray + folder_length, entry->d_name);
+    int fd = open(stray, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Locked: its writer is gone. The name is checked again, since that
+    // writer may have renamed it away between our open and the lock.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fs_dir_names_open_file(stray, fd)) unlink(stray);
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// Creates and locks a fresh temporary for `path` into `temp`; the descriptor, or -1.
+static int fs_dir_create_temporary(const char* path, char temp[FS_DIR_MAX_PATH]) {
+  for (u32 attempt = 0; attempt < 64; ++attempt) {
+    u32 serial = __atomic_fetch_add(&s_fs_dir_replace_serial, 1, __ATOMIC_RELAXED);
+    int length = snprintf(temp, FS_DIR_MAX_PATH, "%s.%ld-%u.tmp", path, (long)getpid(), serial);
+    if (length < 0 || length >= FS_DIR_MAX_PATH) return -1;
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // a stray of an earlier process with this id
+      return -1;
+    }
+    // Another replace's clean-up may have found it before the lock: then try another name.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fs_dir_names_open_file(temp, fd)) return fd;
+    close(fd);
+  }
+  return -1;
+}
+
 i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* data, u64 size) {
   if (!device || !sub_path || (!data && size)) return -1;
   char path[FS_DIR_MAX_PATH];
   char temp[FS_DIR_MAX_PATH];
   if (!fs_dir_host_path(fs_dir_device(device), sub_path, path)) return -1;
-  int length = snprintf(temp, sizeof temp, "%s.tmp", path);
-  if (length < 0 || length >= FS_DIR_MAX_PATH) return -1;
 
   fs_dir_make_parent(path);
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fs_dir_remove_stray_temporaries(path);
+  int fd = fs_dir_create_temporary(path, temp);
   if (fd < 0) return -1;
   bool whole = fs_dir_write_all(fd, (const u8*)data, size) && fsync(fd) == 0;
-  if (close(fd) != 0) whole = false;
   if (whole) fs_dir_replace_probe(FS_DIR_REPLACE_FLUSHED, size);
-  // Until the rename the old file is untouched; the rename swaps in the new one whole.
-  if (!whole || rename(temp, path) != 0) {
-    unlink(temp);
-    return -1;
-  }
+  // Until the rename the old file is untouched; the rename swaps in the new one
+  // whole. The descriptor (and its lock) is held through it, so no clean-up
+  // takes the temporary first; fsync has already reported any write error.
+  whole = whole && rename(temp, path) == 0;
+  if (!whole) unlink(temp);
+  close(fd);
+  if (!whole) return -1;
   fs_dir_replace_probe(FS_DIR_REPLACE_RENAMED, size);
   // The new file is in place either way; this only makes the rename durable sooner.
   fs_dir_sync_parent(path);

@@ -80,10 +80,13 @@ enum : u64 { FS_DIR_REPLACE_PIECE = 64 * 1024 };  // largest single write of a r
 
 // Replaces "<root>/<sub_path>" with `size` bytes of `data` (creating missing
 // folders) so that a crash or power loss at any point leaves either the old
-// file or the new one whole: the bytes go to "<path>.tmp", which is flushed to
-// disk and then renamed over the file, and the folder is flushed after. 0, or
-// -1 when a step fails; the old file then stays and the temporary one is
-// removed. A temporary file left by a crash is overwritten by the next replace.
+// file or the new one whole: the bytes go to a temporary file of this write's
+// own beside it ("<path>.<pid>-<serial>.tmp", created exclusively and locked
+// while the write runs), which is flushed to disk and then renamed over the
+// file, and the folder is flushed after. Two processes replacing one file at
+// once each rename a whole file; the last rename wins. 0, or -1 when a step
+// fails; the old file then stays and the temporary one is removed. Temporaries
+// of the file left by a crashed write are removed by the next replace of it.
 i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* data, u64 size);
 
 // Test seam: when set, a replace calls it after each piece it wrote

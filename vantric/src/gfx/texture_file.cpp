@@ -44,6 +44,62 @@ static u8* texture_read_file(const char* path, i32* size_out) {
   return buffer;
 }
 
+// stb_image 2.27 builds a JPEG Huffman table from whatever counts a DHT
+// segment gives and writes past the table when they sum above 256 symbols.
+// So a JPEG is walked first, marker by marker (through the entropy-coded
+// scans, as a progressive file has tables between them), and refused when any
+// table holds more. Other files pass.
+static bool texture_jpeg_tables_fit(const u8* file, u64 size) {
+  if (size < 2 || file[0] != 0xFF || file[1] != 0xD8) return true;
+  u64 at = 2;
+  while (at + 1 < size) {
+    if (file[at] != 0xFF) {  // inside a scan: find the next marker
+      ++at;
+      continue;
+    }
+    const u8 marker = file[at + 1];
+    if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += marker == 0xFF ? 1 : 2;  // fill byte, stuffed zero, restart marker: no segment
+      continue;
+    }
+    if (marker == 0xD9) return true;  // end of image
+    if (at + 4 > size) return true;   // cut short: stb_image refuses it itself
+    const i64 length = (i64)file[at + 2] << 8 | file[at + 3];
+    if (marker != 0xC4) {
+      at += 2 + (u64)length;
+      continue;
+    }
+    // As stb_image reads a DHT segment: tables while its length lasts, each at
+    // least one, bytes past the end read as 0.
+    u64 table = at + 4;
+    for (i64 left = length - 2; left > 0;) {
+      u64 symbols = 0;
+      for (u64 i = table + 1; i <= table + 16; ++i) symbols += i < size ? file[i] : 0;
+      if (symbols > 256) return false;
+      table += 17 + symbols;
+      left -= 17 + (i64)symbols;
+    }
+    at = table;
+  }
+  return true;
+}
+
+// Whether stb_image 2.27 can be given the file: its faults on outside bytes
+// are kept away. Besides the JPEG tables above, a PNM of 16-bit samples is
+// converted to four channels as if its samples were bytes and then read past
+// that buffer, so such files are refused.
+// The picture's size is read first and bounded, so a few bytes cannot ask
+// for a huge decode (run-length and deflated formats expand freely).
+static bool texture_stb_can_decode(const u8* file, i32 size) {
+  if (!texture_jpeg_tables_fit(file, (u64)size)) return false;
+  const bool pnm = size >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+  if (pnm && stbi_is_16_bit_from_memory(file, size)) return false;
+  int width = 0, height = 0, channels = 0;
+  if (!stbi_info_from_memory(file, size, &width, &height, &channels)) return false;
+  return width > 0 && height > 0 && (u32)width <= TEXTURE_FILE_MAX_SIDE && (u32)height <= TEXTURE_FILE_MAX_SIDE &&
+         (u64)width * (u64)height <= TEXTURE_FILE_MAX_PIXELS;
+}
+
 // Records the texture over `pixels` (a runtime-heap block that the render
 // thread frees after the upload); frees them here when nothing was recorded.
 static u16 texture_create(u32 width, u32 height, u32 format, u32 flags, void* pixels, u32 size) {
@@ -59,7 +115,8 @@ u16 texture_load(const char* path) {
   u8* file = texture_read_file(path, &size);
   if (!file) return GFX_NONE;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(file, size, &width, &height, &channels, 4);
+  stbi_uc* pixels =
+      texture_stb_can_decode(file, size) ? stbi_load_from_memory(file, size, &width, &height, &channels, 4) : nullptr;
   allocator_free(nullptr, file);
   if (!pixels) return GFX_NONE;
   return texture_create((u32)width, (u32)height, GFX_FORMAT_RGBA8, 0, pixels, (u32)width * (u32)height * 4);

@@ -15,9 +15,15 @@
 
 struct gfx_blob_t;
 
+// The largest picture texture_load decodes: a side, and all its pixels.
+enum : u32 { TEXTURE_FILE_MAX_SIDE = 16384, TEXTURE_FILE_MAX_PIXELS = 4096 * 4096 };
+
 // Reads `path` through the virtual file system and decodes it (PNG, JPEG, BMP,
 // GIF, PSD, PIC, PNM, HDR, TGA) into 8-bit RGBA: grey is replicated, a missing
-// alpha is 255, 16-bit channels are cut to 8 bits.
+// alpha is 255, 16-bit channels are cut to 8 bits. GFX_NONE for a file that
+// does not decode, a larger picture than the bounds above, and the inputs
+// stb_image 2.27 mishandles: a JPEG Huffman table of more than 256 symbols and
+// a PNM of 16-bit samples.
 u16 texture_load(const char* path);
 
 // Makes a BC7 texture from mip level 0 of the DDS or KTX container in

@@ -125,13 +125,18 @@ void gl_create_vertex_layout(u16 handle, const gfx_vertex_layout_desc_t* desc, u
 
 enum { GL_INFO_LOG_CAPACITY = 1024 };
 
-// The data is GLSL source with its terminating zero. A compile error with a
-// log stops the program; one without a log leaves the shader for the link to fail.
+// The data is GLSL source with its terminating zero, optionally followed by
+// the name of the file it came from and a zero. A compile error with a log
+// stops the program, naming that file; one without a log leaves the shader
+// for the link to fail.
 static void gl_create_shader(gl_shader_t* shader, GLenum type, const char* what, const void* data, u32 data_size) {
   if (!data || data_size == 0) return;
   GLuint name = glCreateShader(type);
   const GLchar* text = (const GLchar*)data;
-  GLint length = (GLint)(data_size - 1);
+  const char* end = (const char*)memchr(data, 0, data_size);
+  GLint length = end ? (GLint)(end - text) : (GLint)(data_size - 1);
+  const char* file = nullptr;
+  if (end && end + 1 < text + data_size && text[data_size - 1] == '\0') file = end + 1;
   glShaderSource(name, 1, &text, &length);
   glCompileShader(name);
   GLint compiled = GL_FALSE;
@@ -142,7 +147,8 @@ static void gl_create_shader(gl_shader_t* shader, GLenum type, const char* what,
     glGetShaderInfoLog(name, sizeof log, &log_length, log);
     if (log_length > 0) {
       glDeleteShader(name);
-      LOG_FATAL(g_log_opengl, "%s shader failed to compile with error: %s", what, log);
+      LOG_FATAL(g_log_opengl, "%s shader%s%s failed to compile with error: %s", what, file ? " of " : "",
+                file ? file : "", log);
     }
   }
   shader->name = name;

@@ -76,9 +76,19 @@ static bool shader_pick_variant(const u8* header, u32 first, u32 chunk_size, u32
   return (i32)*size > 0 && (u64)*offset + *size <= chunk_size;
 }
 
-static gfx_blob_t* shader_read_program(u32 file, u32 at, u32 size) {
-  gfx_blob_t* blob = gfx_blob_alloc(size);
-  if (fs_read_at(file, at, blob->data, size) != (i64)size) return nullptr;
+// One program's bytes. A GLSL text (its zero included) is followed by the
+// shader file's path and a zero, so a compile error can name the file.
+static gfx_blob_t* shader_read_program(u32 file, u32 at, u32 size, const char* glsl_path) {
+  u32 path_size = glsl_path ? (u32)strlen(glsl_path) + 1 : 0;
+  if (path_size > UINT32_MAX - size) return nullptr;
+  gfx_blob_t* blob = gfx_blob_alloc(size + path_size);
+  u8* data = (u8*)blob->data;
+  if (fs_read_at(file, at, data, size) != (i64)size) return nullptr;
+  if (path_size && size > 0 && data[size - 1] == '\0') {
+    memcpy(data + size, glsl_path, path_size);
+  } else {
+    blob->size = size;  // not a terminated text: handed on as it stands
+  }
   return blob;
 }
 
@@ -125,8 +135,9 @@ shader_t* shader_load(shader_table_t* table, const char* name, const char* path)
     if (!shader_pick_variant(code, SHADER_CODE_VERTEX, chunks[c].size, &vs_at, &vs_size)) goto done;
     if (!shader_pick_variant(code, SHADER_CODE_PIXEL, chunks[c].size, &ps_at, &ps_size)) goto done;
     // Blobs come from the frame arena and are dropped with the frame if a read fails.
-    gfx_blob_t* vs_blob = shader_read_program(file, chunks[c].offset + vs_at, vs_size);
-    gfx_blob_t* ps_blob = vs_blob ? shader_read_program(file, chunks[c].offset + ps_at, ps_size) : nullptr;
+    const char* glsl_path = code_fourcc == riff_fourcc("gl  ") ? path : nullptr;
+    gfx_blob_t* vs_blob = shader_read_program(file, chunks[c].offset + vs_at, vs_size, glsl_path);
+    gfx_blob_t* ps_blob = vs_blob ? shader_read_program(file, chunks[c].offset + ps_at, ps_size, glsl_path) : nullptr;
     if (!ps_blob) goto done;
 
     shader_t* s = &table->shaders[table->count];

@@ -7,7 +7,8 @@
 //
 // The loader creates the vertex shader, pixel shader, program and vertex layout
 // through the graphics front end and hands the program text to the backend as
-// it stands ("gl  " chunk on OpenGL, "dx11" on Direct3D). Every count, offset
+// it stands ("gl  " chunk on OpenGL, "dx11" on Direct3D; a GLSL text gets the
+// file's path behind its zero, for a compile error to name). Every count, offset
 // and size in the file is checked against its chunk before use, so a bad file
 // is refused (null) instead of read past; nothing is logged. The table only
 // grows: there is no unloading, and a name is loaded at most once.

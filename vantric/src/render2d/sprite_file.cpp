@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/hash.h"
+#include "core/log.h"
 #include "data/riff.h"
 #include "fs/fs.h"
 #include "gfx/gfx.h"
@@ -214,7 +215,10 @@ sprite_bank_t* sprite_file_load(const sprite_file_desc_t* desc) {
   if (!desc || !desc->path) return nullptr;
   sprite_loader_t l = {fs_open(desc->path, FS_READ), allocator_or_default(desc->allocator), nullptr, nullptr, 0,
                        nullptr, 0, 0};
-  if (!l.file) return nullptr;
+  if (!l.file) {
+    LOG_ERROR(g_log_render2d, "sprite file [%s] cannot be opened; not loaded", desc->path);
+    return nullptr;
+  }
 
   riff_chunk_t chunks[SPRITE_FILE_MAX_CHUNKS];
   i32 count = riff_read_chunks(l.file, chunks, SPRITE_FILE_MAX_CHUNKS);
@@ -232,6 +236,7 @@ sprite_bank_t* sprite_file_load(const sprite_file_desc_t* desc) {
     allocator_free(l.allocator, l.bank);
     l.bank = nullptr;
   }
+  if (!good) LOG_ERROR(g_log_render2d, "sprite file [%s] is damaged (or out of memory); not loaded", desc->path);
   return l.bank;
 }
 

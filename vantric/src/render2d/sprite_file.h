@@ -15,7 +15,8 @@
 //     sprite_file_free(bank);
 //
 // A file is refused whole (null) when a count, index or chunk size does not fit
-// or an image does not decompress to its exact size. Nothing here logs. The
+// or an image does not decompress to its exact size; a missing or refused file
+// logs one line naming it on the "render2d" channel. The
 // renderer's 16 bank slots are filled by the game; sprite_get and
 // sprite_find_by_hash only read them.
 #pragma once

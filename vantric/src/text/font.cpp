@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/hash.h"
+#include "core/log.h"
 #include "fs/fs.h"
 #include "gfx/gfx.h"
 #include "gfx/texture_file.h"
@@ -195,7 +196,10 @@ font_t* font_load(font_loader_t* loader, const char* path) {
   allocator_t* allocator = &g_default_allocator;
   u64 size = 0;
   u8* data = (u8*)fs_read_file(path, allocator, &size);
-  if (!data) return nullptr;
+  if (!data) {
+    LOG_ERROR(g_log_text, "font [%s] cannot be read (missing, empty or damaged); not loaded", path);
+    return nullptr;
+  }
   const char* slash = strrchr(path, '/');
   size_t dir_length = slash ? (size_t)(slash - path) + 1 : 0;
   if (dir_length > FONT_PATH_CAPACITY - 1) dir_length = FONT_PATH_CAPACITY - 1;
@@ -215,6 +219,7 @@ font_t* font_load(font_loader_t* loader, const char* path) {
     font_free(loader->font);
     loader->font = nullptr;
   }
+  if (!ok) LOG_ERROR(g_log_text, "font [%s] is damaged or a page of it does not load; not loaded", path);
   return ok ? loader->font : nullptr;
 }
 

@@ -15,7 +15,8 @@
 // gives the fallback glyph in slot 127 (a copy of '?' with id 127). Block sizes,
 // record tables and page names are checked against the file and their block, so
 // a bad file is refused (null) rather than read past. Walking, measuring and
-// breaking allocate nothing; no message is ever logged. There is no shaping,
+// breaking allocate nothing. A font that cannot be read or is refused logs one
+// line naming it on the "text" channel; nothing else logs. There is no shaping,
 // no right-to-left text and no rendering here (the draw commands read glyph
 // records straight out of font_t).
 #pragma once

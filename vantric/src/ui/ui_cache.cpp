@@ -206,7 +206,7 @@ bool ui_video_cache_init(ui_video_cache_t* cache, ui_world_t* world, u32 capacit
   cache->world = world;
   cache->capacity = capacity;
   cache->key_capacity = key_capacity_for(capacity);
-  cache->queued_head = UI_ENTRY_NONE;
+  cache->queued_head = cache->unload_head = UI_ENTRY_NONE;
   if (!alloc_keys(cache->key_capacity, &cache->keys, &cache->values)) return false;
   const u32 bytes = (u32)sizeof(ui_video_entry_t) * (capacity ? capacity : 1);
   cache->entries = (ui_video_entry_t*)allocator_alloc(nullptr, (i32)bytes, 16);

@@ -5,7 +5,8 @@
 // evicts the least recently used queued or loaded ones to make room; until an
 // image is loaded it hands out a sprite of the same name from the renderer's
 // sprite banks (the fallback). The video cache keeps a fixed number of
-// entries and never evicts. A new name is entered as queued and every
+// entries and never evicts; entries a script unloads wait in its unload list
+// for the owner. A new name is entered as queued and every
 // document of the world hears of it through its event callback
 // ("sprite_queued", "video_queued"; "sprite_unloaded" when an image goes).
 //
@@ -77,7 +78,7 @@ struct ui_video_cache_t {
   u32* keys;
   u32* values;
   ui_video_entry_t* entries;
-  u32 queued_head;
+  u32 queued_head, unload_head;
 };
 
 // Entries, key tables (twice the capacity, rounded up to a power of two)

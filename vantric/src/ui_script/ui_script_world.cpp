@@ -266,8 +266,7 @@ int world_unload_image(lua_State* L) {
   return 0;
 }
 
-// The video cache keeps no unload list: an entry to be unloaded is only
-// marked, for the cache's owner to find.
+// An entry to be unloaded goes to the head of the unload list, for the cache's owner.
 int world_unload_video(lua_State* L) {
   ui_world_t* world = check_world(L, 1);
   const char* name = luaL_checkstring(L, 2);
@@ -279,6 +278,8 @@ int world_unload_video(lua_State* L) {
   if (e->state == UI_ENTRY_QUEUED) unlink(cache->entries, &cache->queued_head, index);
   if (e->state == UI_ENTRY_QUEUED || e->state == UI_ENTRY_LOADED) {
     e->state = UI_ENTRY_UNLOAD;
+    e->next = cache->unload_head;
+    cache->unload_head = index;
   } else if (e->state == UI_ENTRY_LOADING) {
     e->state = UI_ENTRY_CANCELLED;
   }

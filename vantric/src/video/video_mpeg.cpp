@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "render2d/material.h"
 
-// The thread writes the head's done, paused and loop bytes while the owner reads them.
+// The thread writes the head's done, paused and loop bytes (and `ended`) while the owner reads them.
 static void video_mpeg_store(u8* field, u8 value) { std::atomic_ref<u8>(*field).store(value); }
 
 // ---- file callbacks ---------------------------------------------------------------------
@@ -112,9 +112,18 @@ void video_mpeg_thread(void* player) {
     if (paused) {
       platform_sleep(1);
     } else if (plm_has_ended(v->decoder)) {
-      video_mpeg_store(&v->head.done, 1);
+      // Done only once update has handed out the last picture, so an owner
+      // that stops at done shows it (and a one-picture file shows anything).
+      video_mpeg_store(&v->ended, 1);
+      bool pending;
+      {
+        std::lock_guard<std::mutex> guard(v->lock);
+        pending = v->picture_pending != 0;
+      }
+      video_mpeg_store(&v->head.done, pending ? 0 : 1);
       platform_sleep(1);
     } else {
+      video_mpeg_store(&v->ended, 0);
       video_mpeg_store(&v->head.done, 0);
       f64 now = platform_clock();
       f64 dt = now - last;
@@ -158,6 +167,7 @@ void video_mpeg_upload(plm_t*, plm_frame_t* picture, void* player) {
   slot->time = (f32)picture->time;
   std::lock_guard<std::mutex> guard(v->lock);
   v->latest_slot = index;
+  v->picture_pending = copied ? 1 : 0;
 }
 
 void video_mpeg_audio(plm_t*, plm_samples_t* samples, void* player) {
@@ -186,6 +196,7 @@ void video_mpeg_update(video_t* video, f32) {
   {
     std::lock_guard<std::mutex> guard(v->lock);
     v->shown_slot = v->latest_slot;
+    v->picture_pending = 0;
     index = v->shown_slot;
   }
   if (index == VIDEO_MPEG_NO_SLOT || !v->slots[index].ready) return;

@@ -69,6 +69,7 @@ struct video_mpeg_t {
   u32 shown_slot;     // the slot update took last
   u32 decoding_slot;  // the slot the decoder wrote last
   u32 latest_slot;    // the slot completed last
+  u8 picture_pending; // latest_slot holds a picture update has not taken yet
   video_mpeg_cmd_t commands[VIDEO_MPEG_COMMANDS];  // a ring, oldest at command_head
   u32 command_head;
   u32 command_count;
@@ -77,6 +78,9 @@ struct video_mpeg_t {
   plm_buffer_t* buffer;
   plm_t* decoder;
   u16 textures[3];  // Y, Cr, Cb of the picture last taken; GFX_NONE before the first
+  // Written by the thread: the decoder has reached the end of a file that does
+  // not loop. The head's done follows once the owner has taken the last picture.
+  u8 ended;
 };
 
 video_t* video_mpeg_create(const video_desc_t* desc);  // declared in video.h too

@@ -193,8 +193,9 @@ bool webm_decode(webm_ring_t*, webm_entry_t* packet, webm_entry_t* entry, webm_t
       WEBM_FAIL(player, "webm_decode() : image->fmt != VPX_IMG_FMT_I420!");
       return true;
     }
-    // The Y plane keeps the decoder's padded width; the copy is bounded by the entry.
-    u32 w = image->w, h = image->d_h, cw = w / 2, ch = h / 2;
+    // The Y plane keeps the decoder's padded width; the copy is bounded by the
+    // entry. Chroma covers odd sizes too: its last row and column are half used.
+    u32 w = image->w, h = image->d_h, cw = (w + 1) / 2, ch = (h + 1) / 2;
     u64 bytes = (u64)w * h + 2ull * cw * ch;
     if (bytes > entry->capacity || (i32)w > image->stride[0] || (i32)cw > image->stride[1] ||
         (i32)cw > image->stride[2]) {

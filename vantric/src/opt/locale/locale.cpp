@@ -96,7 +96,10 @@ bool locale_tables_valid(const u8* data, i32 size) {
 // when it cannot be read in full or is not well-formed tables.
 static u8* locale_load(const char* path, i32* size_out) {
   u32 file = fs_open(path, FS_READ);
-  if (!file) return nullptr;
+  if (!file) {
+    LOG_ERROR(g_log_locale, "locale tables [%s] cannot be opened; every key shows as itself", path);
+    return nullptr;
+  }
   i64 size = fs_size(file);
   u8* data = nullptr;
   if (size > 0 && size <= 0x7FFFFFFF) data = (u8*)allocator_alloc(nullptr, (i32)size, 8);
@@ -113,6 +116,7 @@ static u8* locale_load(const char* path, i32* size_out) {
     allocator_free(nullptr, data);
     data = nullptr;
   }
+  if (!data) LOG_ERROR(g_log_locale, "locale tables [%s] are damaged or empty; every key shows as itself", path);
   *size_out = data ? (i32)size : 0;
   return data;
 }

@@ -120,6 +120,7 @@ bool level_table_check(const level_table_t* table) {
   if (!level_slots(table, &s)) return false;
   u32 story_count = 0;
   if (!level_story(table, &story_count)) return false;
+  if (story_count == 0 || story_count > LEVEL_STORY_CAPACITY) return false;
   static const level_text_t TEXTS[] = {LEVEL_TEXT_TITLE_KEY, LEVEL_TEXT_FILE_NAME, LEVEL_TEXT_SAVE_PICTURE,
                                        LEVEL_TEXT_MUSIC};
   for (u32 slot = 0; slot < s.count; ++slot) {

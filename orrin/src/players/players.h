@@ -14,6 +14,11 @@ struct player_t {
   i32 device;  // -1 none
   u8 joined;
   u32 edges;   // buttons that went down this frame
+  i32 lives;   // 0-2
+  i32 health;  // 0-100
+  i32 super;   // super meter, 0-200
+  u32 hero;    // pool handle of the slot's hero; 0 none
+  u8 out;      // the slot's hero is out of the fight
 };
 
 extern player_t s_players[PLAYER_COUNT];

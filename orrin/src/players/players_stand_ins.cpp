@@ -5,7 +5,7 @@
 player_t s_players[PLAYER_COUNT];
 
 void players_reset() {
-  for (player_t& p : s_players) p = player_t{-1, 0, 0};
+  for (player_t& p : s_players) p = player_t{-1, 0, 0, 0, 0, 0, 0, 0};
 }
 
 void players_reset_stage_stats() {}

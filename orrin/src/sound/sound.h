@@ -28,3 +28,9 @@ void sound_play_name(const char* name);
 
 // Sets the music bus volume from the music setting (0-10).
 void music_volume_apply(i32 setting);
+
+// The music bus's base volume, as the sound table gives it.
+f32 music_bus_base_volume();
+
+// Fades the music bus to `volume` over `seconds` (0: at once).
+void music_bus_fade(f32 volume, f32 seconds);

@@ -14,3 +14,7 @@ void sound_play_name(const char* name) { (void)name; }
 void music_volume_apply(i32 setting) { (void)setting; }
 void rumble_update() {}
 void rumble_stop_all() {}
+
+// Stand-ins: the music bus has no volume to change yet.
+f32 music_bus_base_volume() { return 1.0f; }
+void music_bus_fade(f32 volume, f32 seconds) { (void)volume, (void)seconds; }

@@ -11,3 +11,6 @@ void tally_goal_texts_build();
 
 // Clears the speed-run flag.
 void speed_run_clear();
+
+// Unlocks the achievement of every stage goal when all are reached.
+void goals_achievement_check();

@@ -8,3 +8,6 @@ void continue_screen_update() {}
 void tally_build() {}
 void tally_goal_texts_build() {}
 void speed_run_clear() {}
+
+// Stand-in: no stage goal is counted yet.
+void goals_achievement_check() {}

@@ -85,8 +85,9 @@ TEST_F(SettingsRoad, AFileThatDoesNotParseFallsBackToTheBackup) {
 
 TEST_F(SettingsRoad, WithoutEitherFileTheDefaultsAreWrittenAndApplied) {
   s_crt_setting = 4;
-  walk([] { return s_window_scale == 3; });
-  EXPECT_GT(s_save_countdown, 50);  // the defaults scheduled their save
+  // The settings file's refusal applies the document as it stands; the backup's
+  // refusal writes the defaults, which schedule their save.
+  walk([] { return s_window_scale == 3 && s_save_countdown > 50; });
   EXPECT_TRUE(s_crt_setting == 1 || s_crt_setting == 3) << s_crt_setting;  // by the display's width
   // Sixty frames on, the settings file holds them, and the backup follows it.
   EXPECT_TRUE(harness_ticks_until([] { return host_file_text(backup_path()).find("slots") != std::string::npos; }));

@@ -77,7 +77,9 @@ void document_clear(json_doc_t** doc) {
 
 // Parses a file's bytes into the cleared scratch document; when they parse and
 // validate, the scratch becomes the document. Nothing of a refused file stays.
-bool document_take(const void* data, u32 size) {
+}  // namespace
+
+bool settings_take(const void* data, u32 size) {
   if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
   document_clear(&s_io.scratch);
   if (!s_io.scratch) return false;
@@ -91,6 +93,8 @@ bool document_take(const void* data, u32 size) {
   if (s_io.scratch) document_clear(&s_io.scratch);
   return true;
 }
+
+namespace {
 
 i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -287,7 +291,7 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
   (void)service, (void)user;
   if (event->type == SAVE_DATA_EVENT_READ) {
     const save_data_read_event_t* read = (const save_data_read_event_t*)event->data;
-    bool good = read->result == 0 && document_take(read->data, read->size);
+    bool good = read->result == 0 && settings_take(read->data, read->size);
     if (strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ) {
       if (!good) {
         LOG_WARN(g_log_game, "%s could not be read or is not valid (%d): reading %s", k_settings_file, read->result,
@@ -349,21 +353,25 @@ void settings_write_defaults() {
   settings_schedule_save();
 }
 
-void settings_apply() {
+void settings_read_values() {
   json_ref_t r = root();
   s_game.show_tutorial_prompt = json_ref_as_bool(json_ref_at_key(r, "show_tutorial_prompt"), 1);
   s_game.headache_unlocked = json_ref_as_bool(json_ref_at_key(r, "headache_unlocked"), 0);
-  s_game.num_unlocked_vigilors = clamp_i32(json_ref_as_int(json_ref_at_key(r, "num_unlocked_vigilors"), 5), 5, 6);
-  s_music_setting = clamp_i32(json_ref_as_int(json_ref_at_key(r, "music_setting"), 10), 0, 10);
+  s_game.num_unlocked_vigilors = settings_read_int(json_ref_at_key(r, "num_unlocked_vigilors"), 5, 5, 6);
+  s_music_setting = settings_read_int(json_ref_at_key(r, "music_setting"), 10, 0, 10);
   s_rumble_setting = settings_read_int(json_ref_at_key(r, "rumble_setting"), 1, 0, 1);
   s_game.found_arcade_parts = (u32)settings_read_int(json_ref_at_key(r, "arcade_parts"), 0, 0, SETTINGS_INT_MAX) &
                               SETTINGS_ARCADE_PART_BITS;
   s_fullscreen = json_ref_as_bool(json_ref_at_key(r, "fullscreen_mode"), 1);
-  s_window_scale = clamp_i32(json_ref_as_int(json_ref_at_key(r, "window_resolution_scale"), 3), 1, 4);
+  s_window_scale = settings_read_int(json_ref_at_key(r, "window_resolution_scale"), 3, 1, 4);
   s_crt_setting =
-      clamp_i32(json_ref_as_int(json_ref_at_key(r, "crt_setting"), default_crt_setting()), 0, CRT_PRESET_COUNT - 1);
-  s_language = clamp_i32(json_ref_as_int(json_ref_at_key(r, "language"), -1), -1, 4);
+      settings_read_int(json_ref_at_key(r, "crt_setting"), default_crt_setting(), 0, CRT_PRESET_COUNT - 1);
+  s_language = settings_read_int(json_ref_at_key(r, "language"), -1, -1, 4);
   s_level_quick_load = json_ref_as_bool(json_ref_at_key(r, "level_quick_load"), 0);
+}
+
+void settings_apply() {
+  settings_read_values();
 
   if (s_language >= 0) app_set_language(k_language_locales[s_language]);
 

@@ -57,7 +57,14 @@ void settings_read_request();
 // The save-data listener that drives the road above.
 void settings_io_callback(void* service, const api_event_t* event, void* user);
 
-// Reads every setting from the document into its global, held to its range, and applies it.
+// Parses a file's bytes into a cleared scratch document; when they parse and
+// validate it becomes the document (true), else the document stays as it was.
+bool settings_take(const void* data, u32 size);
+
+// Reads every setting from the document into its global, held to its range.
+void settings_read_values();
+
+// The same, then applies them: language, CRT, window and music volume.
 void settings_apply();
 
 // Writes the document as text into the settings file (tag 1) or the backup (tag 2).

@@ -2,6 +2,7 @@
 // private copy), building the node tree from the tokens, unescaping, the
 // tab-indented writer, and loading and saving through the file system.
 #include <errno.h>
+#include <inttypes.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -364,7 +365,7 @@ static i32 json_format_number(char* out, i32 capacity, const json_number_t& numb
     return snprintf(out, (size_t)capacity, "%d", (i32)value);
   }
   if (!isnan(value) && !isinf(value) && (f32)number.integer == value && value != 0) {
-    return snprintf(out, (size_t)capacity, "%lld", (long long)number.integer);
+    return snprintf(out, (size_t)capacity, "%" PRId64, (int64_t)number.integer);
   }
   if (isinf(value)) return snprintf(out, (size_t)capacity, "%s", value < 0 ? "-1e39" : "1e39");
   i32 length = 0;

@@ -1,23 +1,24 @@
 #include "save/settings.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "data/json.h"
 #include "draw/draw.h"
 #include "gfx/gfx.h"
+#include "hud/hud.h"
+#include "level/level_table.h"
+#include "online/netplay.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
 #include "save_data/save_data.h"
 #include "shell/app_language.h"
 #include "shell/crt.h"
+#include "shell/debug_window.h"
+#include "shell/game_init.h"
 #include "shell/game_log.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
-#include "hud/hud.h"
-#include "level/level_table.h"
-#include "online/netplay.h"
-#include "shell/debug_window.h"
-#include "shell/game_init.h"
 
 const char k_settings_file[] = "orrin_settings.json";
 const char k_backup_file[] = "orrin_backup.json";
@@ -74,27 +75,6 @@ void document_clear(json_doc_t** doc) {
   json_ref_clear(&ref);
   *doc = ref.doc;
 }
-
-// Parses a file's bytes into the cleared scratch document; when they parse and
-// validate, the scratch becomes the document. Nothing of a refused file stays.
-}  // namespace
-
-bool settings_take(const void* data, u32 size) {
-  if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
-  document_clear(&s_io.scratch);
-  if (!s_io.scratch) return false;
-  if (json_doc_parse(s_io.scratch, (const char*)data, (i32)size) != 0 || !s_settings_validate(s_io.scratch)) {
-    document_clear(&s_io.scratch);
-    return false;
-  }
-  json_doc_t* taken = s_io.scratch;
-  s_io.scratch = s_settings_doc;
-  s_settings_doc = taken;
-  if (s_io.scratch) document_clear(&s_io.scratch);
-  return true;
-}
-
-namespace {
 
 i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -156,8 +136,10 @@ json_ref_t slots_make() {
     return slots;
   }
   for (i32 i = json_ref_size(slots); i < (i32)SETTINGS_SLOT_COUNT; ++i) {
+    char name[16];  // members of an object need names of their own
+    snprintf(name, sizeof name, "slot_%d", i);
     i32 added = kind_of(slots) == JSON_ARRAY ? json_doc_array_add_object(s_settings_doc, slots.node)
-                                             : json_doc_object_add_object(s_settings_doc, slots.node, "slot");
+                                             : json_doc_object_add_object(s_settings_doc, slots.node, name);
     if (added < 0) {
       settings_log_no_room("slots");
       return json_ref_t{s_settings_doc, -1};
@@ -273,6 +255,23 @@ bool settings_validate_document(const json_doc_t* doc) {
 
 bool settings_validate() { return settings_validate_document(s_settings_doc); }
 
+// Parses a file's bytes into the cleared scratch document; when they parse and
+// validate, the scratch becomes the document. Nothing of a refused file stays.
+bool settings_take(const void* data, u32 size) {
+  if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
+  document_clear(&s_io.scratch);
+  if (!s_io.scratch) return false;
+  if (json_doc_parse(s_io.scratch, (const char*)data, (i32)size) != 0 || !s_settings_validate(s_io.scratch)) {
+    document_clear(&s_io.scratch);
+    return false;
+  }
+  json_doc_t* taken = s_io.scratch;
+  s_io.scratch = s_settings_doc;
+  s_settings_doc = taken;
+  if (s_io.scratch) document_clear(&s_io.scratch);
+  return true;
+}
+
 void settings_bind_service(save_data_api_t* service) {
   s_io.service = service;
   if (!s_settings_doc) s_settings_doc = json_doc_create(SETTINGS_DOC_BYTES, nullptr);
@@ -291,15 +290,18 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
   (void)service, (void)user;
   if (event->type == SAVE_DATA_EVENT_READ) {
     const save_data_read_event_t* read = (const save_data_read_event_t*)event->data;
-    bool good = read->result == 0 && settings_take(read->data, read->size);
-    if (strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ) {
+    const bool settings = strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ;
+    const bool backup = strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_BACKUP;
+    if (!settings && !backup) return;  // another reader's file
+    const bool good = read->result == 0 && settings_take(read->data, read->size);
+    if (settings) {
       if (!good) {
         LOG_WARN(g_log_game, "%s could not be read or is not valid (%d): reading %s", k_settings_file, read->result,
                   k_backup_file);
         read_request(k_backup_file, SETTINGS_TAG_BACKUP);
       }
       settings_apply();
-    } else if (strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_BACKUP) {
+    } else {
       if (good) {
         settings_save();
       } else {

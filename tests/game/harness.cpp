@@ -52,9 +52,6 @@ void copy_path(char* out, const std::string& path) {
   snprintf(out, PLATFORM_PATH_CAPACITY, "%s", path.c_str());
 }
 
-
-bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
-
 // The first settings the game reads: a whole valid document, windowed at 960 x
 // 540 with the CRT off, so that pictures are taken at a known size.
 const char k_first_settings[] =

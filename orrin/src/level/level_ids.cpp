@@ -135,9 +135,7 @@ const char* brawler_level_file_name(i32 id) {
 }
 
 const char* level_display_key(i32 position) {
-  if (position < 0) return nullptr;
-  const char* name = level_story_name(&s_level_table, (u32)position);
-  const level_record_t* record = name ? level_record_find(&s_level_table, name) : nullptr;
+  const level_record_t* record = position >= 0 ? level_story_record(&s_level_table, (u32)position) : nullptr;
   return record ? level_record_text(&s_level_table, record, LEVEL_TEXT_TITLE_KEY) : nullptr;
 }
 

@@ -105,6 +105,11 @@ const char* level_story_name(const level_table_t* table, u32 position) {
   return level_text_at(table, entries + (u64)position * LEVEL_STORY_ENTRY_SIZE);
 }
 
+const level_record_t* level_story_record(const level_table_t* table, u32 position) {
+  const char* name = level_story_name(table, position);
+  return name ? level_record_find(table, name) : nullptr;
+}
+
 i32 level_story_position(const level_table_t* table, const char* name) {
   if (!name) return -1;
   const u32 count = level_story_count(table);

@@ -86,6 +86,9 @@ u32 level_story_count(const level_table_t* table);
 // a name outside the payload.
 const char* level_story_name(const level_table_t* table, u32 position);
 
+// The record of the level that story entry `position` names, or null.
+const level_record_t* level_story_record(const level_table_t* table, u32 position);
+
 // The first story position whose entry names `name`, or -1.
 i32 level_story_position(const level_table_t* table, const char* name);
 

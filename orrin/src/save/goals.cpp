@@ -17,8 +17,7 @@ const char k_final_level[] = "BRAWLER_LEVEL_QUESSA_FINAL";
 // The record of story position `position` within the story's length, or null.
 const level_record_t* record_at(i32 position) {
   if (position < 0 || (u32)position >= s_game.story_length) return nullptr;
-  const char* name = level_story_name(&s_level_table, (u32)position);
-  return name ? level_record_find(&s_level_table, name) : nullptr;
+  return level_story_record(&s_level_table, (u32)position);
 }
 
 const char* name_at(i32 position) {
@@ -170,12 +169,10 @@ i32 stage_get_best_time(i32 slot, i32 stage) {
 }
 
 bool level_reach_checkpoint() {
-  if (s_game.progress < 0) return false;
-  const char* name = level_story_name(&s_level_table, (u32)s_game.progress);
-  const level_record_t* record = name ? level_record_find(&s_level_table, name) : nullptr;
+  const level_record_t* record =
+      s_game.progress >= 0 ? level_story_record(&s_level_table, (u32)s_game.progress) : nullptr;
   if (!record || !record->is_checkpoint) return false;
-  const i32 last = (i32)level_story_count(&s_level_table) - 1;
-  s_game.checkpoint = s_game.progress > last ? last : s_game.progress;
+  s_game.checkpoint = s_game.progress;  // a record exists only inside the story list
   save_slot_write(s_game.save_slot, s_game.progress, false);
   return true;
 }

@@ -136,7 +136,7 @@ json_ref_t slots_make() {
     return slots;
   }
   for (i32 i = json_ref_size(slots); i < (i32)SETTINGS_SLOT_COUNT; ++i) {
-    char name[16];  // members of an object need names of their own
+    char name[24];  // members of an object need names of their own
     snprintf(name, sizeof name, "slot_%d", i);
     i32 added = kind_of(slots) == JSON_ARRAY ? json_doc_array_add_object(s_settings_doc, slots.node)
                                              : json_doc_object_add_object(s_settings_doc, slots.node, name);

@@ -34,8 +34,7 @@ const char* story_name(i32 position) {
 }
 
 const level_record_t* story_record(i32 position) {
-  const char* name = story_name(position);
-  return name ? level_record_find(&s_level_table, name) : nullptr;
+  return position >= 0 ? level_story_record(&s_level_table, (u32)position) : nullptr;
 }
 
 bool on_map_or_mentor() {

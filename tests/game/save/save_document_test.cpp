@@ -8,6 +8,7 @@
 #include "fullest_document.h"
 #include "harness.h"
 #include "hud/hud.h"
+#include "online/netplay.h"
 #include "save/settings.h"
 #include "state/game_state.h"
 #include "story_table.h"
@@ -216,6 +217,29 @@ TEST_F(SaveDocument, AMissingSlotsArrayIsMadeOnWrite) {
   EXPECT_EQ(json_ref_size(json_ref_at_key(settings_root(), "slots")), 4);
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(3), "game_progress"), -1), 1);
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(3), "game_difficulty"), -1), 0);
+}
+
+TEST_F(SaveDocument, StoringKeepsTheLocalUnlocksDuringAnOnlineGame) {
+  s_game.headache_unlocked = 0;
+  s_game.num_unlocked_vigilors = 5;
+  s_game.found_arcade_parts = 0x1;
+  s_music_setting = 3;
+  s_local_unlocks = local_unlocks_t{1, 6, 0x4};
+  settings_store();
+  json_ref_t r = settings_root();
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(r, "arcade_parts"), -1), 1) << "offline: the game's own";
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(r, "music_setting"), -1), 3);
+  EXPECT_EQ(s_save_countdown, 60);
+
+  netplay_session_t session = {};
+  s_netplay = &session;  // the host's unlocks in the game state
+  settings_store();
+  s_netplay = nullptr;
+  EXPECT_EQ(json_ref_as_bool(json_ref_at_key(r, "headache_unlocked"), 0), 1);
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(r, "num_unlocked_vigilors"), -1), 6);
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(r, "arcade_parts"), -1), 5);
+  EXPECT_TRUE(settings_validate());
+  s_local_unlocks = local_unlocks_t{0, 5, 0};
 }
 
 }  // namespace

@@ -161,6 +161,42 @@ TEST_F(JsonText, NumbersAreTheLongestDecimalPrefix) {
   }
 }
 
+TEST_F(JsonText, PlainIntegersKeepTheirExactValue) {
+  struct {
+    const char* text;
+    i64 integer;
+    f32 value;
+  } cases[] = {
+      {"16777217", 16777217, 16777216.0f},
+      {"2147483647", 2147483647, 2147483648.0f},
+      {"-2147483648", INT64_C(-2147483648), -2147483648.0f},
+      {"9007199254740993", INT64_C(9007199254740993), 9007199254740992.0f},
+      {"16777217.0", 16777216, 16777216.0f},   // a fraction: the float's value
+      {"1.6777217e7", 16777216, 16777216.0f},  // an exponent too
+  };
+  for (const auto& c : cases) {
+    json_ref_clear(&holder_);
+    std::string text = std::string("{\"x\": ") + c.text + ", \"l\": [" + c.text + "]}";
+    ASSERT_EQ(parse(text.c_str()), 0) << c.text;
+    for (json_ref_t ref : {at("x"), json_ref_at_index(at("l"), 0)}) {
+      const json_node_t* node = json_doc_node(ref.doc, ref.node);
+      ASSERT_NE(node, nullptr) << c.text;
+      EXPECT_EQ(node->number.integer, c.integer) << c.text;
+      EXPECT_EQ(node->number.value, c.value) << c.text;
+    }
+  }
+  // Written back and read again, the integers stay exact; as_int gives the low 32 bits.
+  json_ref_clear(&holder_);
+  ASSERT_EQ(parse("{\"time\": 16777217, \"max\": 2147483647, \"l\": [16777219]}"), 0);
+  const std::string written = write_text(doc());
+  EXPECT_EQ(written, "{\n\t\"time\": 16777217,\n\t\"max\": 2147483647,\n\t\"l\": [\n\t\t16777219\n\t]\n}");
+  json_ref_clear(&holder_);
+  ASSERT_EQ(parse(written.c_str()), 0);
+  EXPECT_EQ(json_ref_as_int(at("time"), 0), 16777217);
+  EXPECT_EQ(json_ref_as_int(at("max"), 0), 2147483647);
+  EXPECT_EQ(json_ref_as_int(json_ref_at_index(at("l"), 0), 0), 16777219);
+}
+
 TEST_F(JsonText, RejectedTextLeavesTheDocumentAlone) {
   const char* rejected[] = {
       "",                      // empty
@@ -307,7 +343,7 @@ TEST_F(JsonText, NumbersWriteInTheShortestFormThatReadsBack) {
       {1e-7f, "1e-07"},
       {16777216.0f, "16777216"},
       {1.0000001f, "1.0000001"},
-      {123456792.0f, "1.2345679e+08"},
+      {123456792.0f, "123456792"},  // whole floats above 2^24 print their exact integer
       {3.4028235e38f, "3.4028235e+38"},
       {1.4e-45f, "1.4013e-45"},
       {INFINITY, "1e39"},

@@ -80,11 +80,24 @@ void copy_path(char* out, const std::string& path) {
   snprintf(out, PLATFORM_PATH_CAPACITY, "%s", path.c_str());
 }
 
-}  // namespace
+// The first settings the game reads: a whole valid document, windowed at 960 x
+// 540 with the CRT off, so that pictures are taken at a known size.
+const char k_first_settings[] =
+    "{\"show_tutorial_prompt\": true, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
+    " \"music_setting\": 10, \"rumble_setting\": 1, \"arcade_parts\": 0, \"fullscreen_mode\": false,"
+    " \"window_resolution_scale\": 2, \"crt_setting\": 0, \"language\": -1, \"vigilors_played\": 0, \"slots\": ["
+    "{\"game_finished\": false, \"game_progress\": 0, \"game_progress_max\": 0, \"game_checkpoint\": 0,"
+    " \"game_difficulty\": 1, \"remaining_continues\": 0, \"secrets_collectables\": 0, \"secrets_lost_npcs\": 0,"
+    " \"game_time\": 0}, {\"game_finished\": false, \"game_progress\": 0, \"game_progress_max\": 0,"
+    " \"game_checkpoint\": 0, \"game_difficulty\": 1, \"remaining_continues\": 0, \"secrets_collectables\": 0,"
+    " \"secrets_lost_npcs\": 0, \"game_time\": 0}, {\"game_finished\": false, \"game_progress\": 0,"
+    " \"game_progress_max\": 0, \"game_checkpoint\": 0, \"game_difficulty\": 1, \"remaining_continues\": 0,"
+    " \"secrets_collectables\": 0, \"secrets_lost_npcs\": 0, \"game_time\": 0}, {\"game_finished\": false,"
+    " \"game_progress\": 0, \"game_progress_max\": 0, \"game_checkpoint\": 0, \"game_difficulty\": 1,"
+    " \"remaining_continues\": 0, \"secrets_collectables\": 0, \"secrets_lost_npcs\": 0, \"game_time\": 0}]}";
 
-bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
-
-bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
+// Starts the game over the application-data folder `app_data`.
+bool harness_launch(harness_graphics_t graphics, const char* program_folder, const std::string& app_data) {
   if (s_harness.started) return s_harness.graphics == graphics;  // one program, one graphics backend
   s_harness.started = true;
   s_harness.graphics = graphics;
@@ -93,24 +106,9 @@ bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
   } else {
     platform_init();
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "orrin-game-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return false;
-  s_harness.app_data = pattern;
-  atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(s_harness.app_data, ignored);
-  });
+  s_harness.app_data = app_data;
   copy_path(s_platform.program_folder, program_folder);
   copy_path(s_platform.app_data_folder, s_harness.app_data);
-  // The first settings the game reads: windowed at 960 x 540 with the CRT off,
-  // so that pictures are taken at a known size.
-  std::string folder = harness_save_folder();
-  mkdir(folder.c_str(), 0755);
-  FILE* f = fopen((folder + "/orrin_settings.json").c_str(), "wb");
-  if (!f) return false;
-  fputs("{\"fullscreen_mode\": false, \"window_resolution_scale\": 2, \"crt_setting\": 0}", f);
-  fclose(f);
-
   input_init();
   platform_set_focus_source(harness_in_front);
   s_app_start_ops = app_start_ops_t{graphics == HARNESS_OPENGL ? start_opengl : start_recording, start_silent_audio};
@@ -120,6 +118,32 @@ bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
   char* argv[] = {program, nullptr};
   desc->init(desc, 1, argv);
   return true;
+}
+
+}  // namespace
+
+bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
+
+bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
+  if (s_harness.started) return s_harness.graphics == graphics;
+  std::string pattern = (std::filesystem::temp_directory_path() / "orrin-game-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return false;
+  s_harness.app_data = pattern;
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(s_harness.app_data, ignored);
+  });
+  std::string folder = harness_save_folder();
+  mkdir(folder.c_str(), 0755);
+  FILE* f = fopen((folder + "/orrin_settings.json").c_str(), "wb");
+  if (!f) return false;
+  fputs(k_first_settings, f);
+  fclose(f);
+  return harness_launch(graphics, program_folder, pattern);
+}
+
+bool harness_start_over(const char* app_data) {
+  return harness_launch(HARNESS_RECORDING, ORRIN_BUILT_ASSETS_DIR, app_data);
 }
 
 std::string harness_save_folder() { return s_harness.app_data + "/TVLK Quessas Torvel"; }

@@ -28,6 +28,11 @@ bool harness_start(harness_graphics_t graphics);
 // The same with the program's folder (where it finds assets.pie) elsewhere.
 bool harness_start_in(harness_graphics_t graphics, const char* program_folder);
 
+// Starts the game on the recording backend over an application-data folder of
+// the caller's, as it stands (empty or holding an earlier run's save folder),
+// which is kept when the program ends: a second run reads what the first saved.
+bool harness_start_over(const char* app_data);
+
 // The save-data folder the game writes its settings into.
 std::string harness_save_folder();
 

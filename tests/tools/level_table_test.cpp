@@ -121,26 +121,39 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   EXPECT_EQ(level_record_find(&table_, ""), nullptr);  // hash 0
 
   // The story list in the source's order; one extra entry.
-  const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE", "BRAWLER_LEVEL_HALDRUM_INTRO", "BRAWLER_LEVEL_CANYON",
-                               "BRAWLER_LEVEL_VELMO_BAR_HUB_0", "BRAWLER_LEVEL_DOJO"};
-  ASSERT_EQ(level_story_count(&table_), 5u);
+  const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE",   "BRAWLER_LEVEL_HALDRUM_INTRO",
+                               "BRAWLER_LEVEL_CANYON",          "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
+                               "BRAWLER_LEVEL_ROOFTOPS",        "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
+                               "BRAWLER_LEVEL_QUESSA_FINAL",    "BRAWLER_LEVEL_DOJO"};
+  ASSERT_EQ(level_story_count(&table_), 8u);
   u32 extra = 0;
-  for (u32 i = 0; i < 5; ++i) {
+  for (u32 i = 0; i < 8; ++i) {
     EXPECT_STREQ(level_story_name(&table_, i), story[i]) << i;
     const level_record_t* r = level_record_find(&table_, story[i]);
     ASSERT_NE(r, nullptr) << story[i];
     extra += r->is_extra;
   }
   EXPECT_EQ(extra, 1u);
-  EXPECT_EQ(level_story_name(&table_, 5), nullptr);
+  EXPECT_EQ(level_story_name(&table_, 8), nullptr);
   EXPECT_EQ(level_story_position(&table_, "SUPER_SCALER_LEVEL_SELVAINE"), 0);
   EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_CANYON"), 2);
   EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_TUTORIAL"), -1);  // a record, not a story entry
+  // The levels the story flow enters have records: every hub, the map, the mentor's level.
+  for (const char* name : {"BRAWLER_LEVEL_VELMO_BAR_HUB_5", "SUPER_SCALER_LEVEL_LEVEL_SELECT",
+                           "SUPER_SCALER_LEVEL_HALVEX", "SUPER_SCALER_LEVEL_ENDING", "BRAWLER_LEVEL_DOJO"}) {
+    EXPECT_NE(level_record_find(&table_, name), nullptr) << name;
+  }
   const level_record_t* selvaine = level_record_find(&table_, "SUPER_SCALER_LEVEL_SELVAINE");
   EXPECT_EQ(selvaine->is_stage_start, 1);
   EXPECT_EQ(selvaine->is_checkpoint, 1);
   EXPECT_EQ(level_record_find(&table_, "BRAWLER_LEVEL_VELMO_BAR_HUB_0")->is_hub, 1);
   EXPECT_EQ(level_record_find(&table_, "BRAWLER_LEVEL_CANYON")->has_goals, 1);
+}
+
+std::string fifty_one_tutorials() {
+  std::string list = "\"BRAWLER_LEVEL_TUTORIAL\"";
+  for (int i = 1; i < 51; ++i) list += ", \"BRAWLER_LEVEL_TUTORIAL\"";
+  return list;
 }
 
 TEST(LevelTableSource, ThePackerRefusesASourceItCannotWrite) {
@@ -192,6 +205,21 @@ TEST(LevelTableSource, ThePackerRefusesASourceItCannotWrite) {
        "level 0: \"title_key\" must be a text"},
       {"a level that is no object", R"({"kind": "level_table", "levels": ["A"], "story": []})",
        "level 0 is not an object"},
+      {"an empty story", R"({"kind": "level_table", "levels": [)" + tutorial + R"(], "story": []})",
+       "the story must have 1 to 50 entries, not 0"},
+      {"a story of 51 entries",
+       R"({"kind": "level_table", "levels": [)" + tutorial + R"(], "story": [)" + fifty_one_tutorials() + "]}",
+       "the story must have 1 to 50 entries, not 51"},
+      {"a story level of neither kind",
+       R"({"kind": "level_table", "levels": [)" + tutorial +
+           R"(, {"name": "LEVEL_X", "title_key": "t", "file_name": "", "save_picture": "", "music": "",
+           "srank_time": 0}], "story": ["BRAWLER_LEVEL_TUTORIAL", "LEVEL_X"]})",
+       "story entry 1 (\"LEVEL_X\") is neither a brawler nor a vehicle level"},
+      {"an intro level without a name to start it by",
+       R"({"kind": "level_table", "levels": [{"name": "BRAWLER_LEVEL_VELMO_BAR_INTRO", "title_key": "t",
+           "file_name": "", "save_picture": "", "music": "", "srank_time": 0}],
+           "story": ["BRAWLER_LEVEL_VELMO_BAR_INTRO"]})",
+       "story entry 0 (\"BRAWLER_LEVEL_VELMO_BAR_INTRO\") is an intro level the game cannot start"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +243,8 @@ TEST(LevelTableSource, ThePackerRefusesASourceItCannotWrite) {
 // way round and stops at its start slot.
 TEST(LevelTableReader, AFullTableStopsWhenTheProbeComesRound) {
   const level_row_t rows[] = {{"BRAWLER_LEVEL_TUTORIAL", "t", "level_tutorial", "", "", 1, 0, 0, 0, 0, 0, 0}};
-  std::vector<u8> p = written_payload(rows, 1, nullptr, 0);
+  const char* const story[] = {"BRAWLER_LEVEL_TUTORIAL"};
+  std::vector<u8> p = written_payload(rows, 1, story, 1);
   level_table_t t = {p.data(), (u32)p.size()};
   ASSERT_EQ(read_u32(p.data() + 12), 2u);
   u8* keys = p.data() + 8 + (i32)read_u32(p.data() + 8);
@@ -261,6 +290,7 @@ TEST(LevelTableReader, OffsetsAndCountsOutsideThePayloadAreRefused) {
       {"the story list points past the end", 0, size, true, false},
       {"the story list points before the start", 0, (u32)-8, true, false},
       {"the story count runs past the end", 4, 0x20000000, true, false},
+      {"the story is empty", 4, 0, true, false},
       {"the key array points past the end", 8, size, false, true},
       {"the slot count is not a power of two", 12, 3, false, true},
       {"the slot count is zero", 12, 0, false, true},
@@ -299,4 +329,15 @@ TEST(LevelTableReader, OffsetsAndCountsOutsideThePayloadAreRefused) {
   EXPECT_FALSE(level_table_check(&empty));
   level_table_t short_head = {good.data(), LEVEL_TABLE_HEAD_SIZE - 1};
   EXPECT_EQ(level_story_count(&short_head), 0u);
+
+  // Fifty story entries are the most a table holds: the fifty-first, which still
+  // lies inside the payload, is refused.
+  std::vector<const char*> fifty(50, "BRAWLER_LEVEL_TUTORIAL");
+  std::vector<u8> longest = written_payload(rows, 2, fifty.data(), 50);
+  level_table_t fits = {longest.data(), (u32)longest.size()};
+  EXPECT_TRUE(level_table_check(&fits));
+  const u32 fifty_one = 51;
+  memcpy(longest.data() + 4, &fifty_one, 4);
+  EXPECT_EQ(level_story_count(&fits), 51u);
+  EXPECT_FALSE(level_table_check(&fits));
 }

@@ -18,7 +18,12 @@ enum : u32 {
   LEVEL_WRITER_SRANK_AT = 36,
   LEVEL_WRITER_FLAGS_AT = 40,
   LEVEL_WRITER_SRANK_MAX = 1u << 24,
+  LEVEL_WRITER_STORY_MAX = 50,  // the story positions the game keeps per-level contents for
 };
+
+// Brawler intro levels that have an id but no name the game can start them by.
+static const char* const LEVEL_WRITER_UNNAMED[] = {"BRAWLER_LEVEL_AMUSEMENT_PARK_INTRO", "BRAWLER_LEVEL_INDUSTRIAL_INTRO",
+                                                   "BRAWLER_LEVEL_VELMO_BAR_INTRO", "BRAWLER_LEVEL_SERRAKAR_INTRO"};
 
 // The smallest power of two that holds `count` keys at half load or less.
 static u32 level_writer_slot_count(u32 count) {
@@ -76,10 +81,22 @@ bool level_table_write(const level_row_t* levels, u32 level_count, const char* c
     keys[slot] = key;
     slot_record[slot] = (i32)i;
   }
+  if (story_count == 0 || story_count > LEVEL_WRITER_STORY_MAX) {
+    return level_writer_fail(error, "the story must have 1 to 50 entries, not " + std::to_string(story_count));
+  }
   for (u32 i = 0; i < story_count; ++i) {
+    const std::string entry = "story entry " + std::to_string(i);
     if (!story[i] || record_of.find(story[i]) == record_of.end()) {
-      return level_writer_fail(error, "story entry " + std::to_string(i) + " names the level \"" +
-                                          (story[i] ? story[i] : "") + "\", which has no record");
+      return level_writer_fail(error, entry + " names the level \"" + (story[i] ? story[i] : "") +
+                                          "\", which has no record");
+    }
+    if (strncmp(story[i], "BRAWL", 5) != 0 && strncmp(story[i], "SUPER", 5) != 0) {
+      return level_writer_fail(error, entry + " (\"" + story[i] + "\") is neither a brawler nor a vehicle level");
+    }
+    for (const char* unnamed : LEVEL_WRITER_UNNAMED) {
+      if (strcmp(story[i], unnamed) == 0) {
+        return level_writer_fail(error, entry + " (\"" + story[i] + "\") is an intro level the game cannot start");
+      }
     }
   }
 
@@ -140,8 +157,7 @@ static bool level_source_row(json_ref_t item, u32 index, level_row_t* row, std::
     *text_fields[t] = json_ref_as_string(member, "");
   }
   const std::string named = which + " (\"" + row->name + "\")";
-  // The engine's JSON reader keeps numbers as f32 (with their truncation), whose
-  // whole numbers are exact up to 2^24 frames, some 77 hours.
+  // S-rank times are whole frames up to 2^24, some 77 hours.
   json_ref_t srank = json_ref_at_key(item, "srank_time");
   const u32 srank_kind = level_source_kind(srank);
   const json_node_t* srank_node =

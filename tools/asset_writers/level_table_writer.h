@@ -51,8 +51,11 @@ struct level_row_t {
 
 // Replaces *out with the table file; false with a one-line reason in *error
 // for no levels, a null text, a level name that is empty (its hash is 0),
-// given twice or sharing its hash with another, a story entry naming a level
-// without a record, or a table too large for an .xbd file.
+// given twice or sharing its hash with another, a story of no or more than 50
+// entries, a story entry naming a level without a record, a level of neither
+// kind (its name starts neither "BRAWL" nor "SUPER") or one of the four
+// brawler intro levels that have no name to start them by, or a table too
+// large for an .xbd file.
 bool level_table_write(const level_row_t* levels, u32 level_count, const char* const* story, u32 story_count,
                        std::vector<u8>* out, std::string* error);
 

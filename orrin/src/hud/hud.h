@@ -37,3 +37,17 @@ void player_cancel_pending_joins();
 
 // The found notice of an arcade part.
 void hud_found_notice_arcade_part(u32 part);
+
+// The speed-run block of the HUD: whether a speed run is on and the split of
+// each stage of the current run (index = stage number), in frames. The stage
+// results write it; the save reads it.
+enum : u32 { HUD_SPEED_RUN_STAGES = 24 };
+struct hud_speed_run_t {
+  u8 active;
+  u32 splits[HUD_SPEED_RUN_STAGES];
+};
+extern hud_speed_run_t s_hud_speed_run;
+
+// Slides in the found notice of `kind` (0 collectable, 1 arcade part, 2 lost person) for item `index`.
+void hud_found_notice_show(i32 kind, i32 index);
+

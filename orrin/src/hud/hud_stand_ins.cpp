@@ -16,3 +16,8 @@ void player_cancel_pending_joins() {}
 
 // No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }
+
+hud_speed_run_t s_hud_speed_run;
+
+// Stand-ins: the found notice and the lives flash show nothing yet.
+void hud_found_notice_show(i32 kind, i32 index) { (void)kind, (void)index; }

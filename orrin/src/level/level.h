@@ -64,3 +64,11 @@ void level_ambient_sounds_stop();
 
 // The screen tint target the world's tint eases towards (RGBA).
 void screen_tint_set(u32 rgba);
+
+// The secrets the level at story position `position` holds, and how many of them are found.
+i32 level_contents_total(i32 position);
+i32 level_contents_found(i32 position);
+
+// Spawns the civilian prop of type `type` at (x, height, depth) facing `facing`
+// in render queue `queue` with material `material`; its handle, 0 for none.
+u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material);

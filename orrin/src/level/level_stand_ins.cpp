@@ -46,3 +46,11 @@ void nav_grid_build() {}
 
 // No stage tint exists yet.
 void screen_tint_set(u32 rgba) { (void)rgba; }
+
+// Stand-ins: no level holds secrets yet, and no civilian is spawned.
+i32 level_contents_total(i32 position) { (void)position; return 0; }
+i32 level_contents_found(i32 position) { (void)position; return 0; }
+u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material) {
+  (void)type, (void)x, (void)height, (void)depth, (void)facing, (void)queue, (void)material;
+  return 0;
+}

@@ -105,6 +105,11 @@ const char* level_story_name(const level_table_t* table, u32 position) {
   return level_text_at(table, entries + (u64)position * LEVEL_STORY_ENTRY_SIZE);
 }
 
+const level_record_t* level_story_record(const level_table_t* table, u32 position) {
+  const char* name = level_story_name(table, position);
+  return name ? level_record_find(table, name) : nullptr;
+}
+
 i32 level_story_position(const level_table_t* table, const char* name) {
   if (!name) return -1;
   const u32 count = level_story_count(table);
@@ -120,6 +125,7 @@ bool level_table_check(const level_table_t* table) {
   if (!level_slots(table, &s)) return false;
   u32 story_count = 0;
   if (!level_story(table, &story_count)) return false;
+  if (story_count == 0 || story_count > LEVEL_STORY_CAPACITY) return false;
   static const level_text_t TEXTS[] = {LEVEL_TEXT_TITLE_KEY, LEVEL_TEXT_FILE_NAME, LEVEL_TEXT_SAVE_PICTURE,
                                        LEVEL_TEXT_MUSIC};
   for (u32 slot = 0; slot < s.count; ++slot) {

@@ -59,6 +59,7 @@ enum level_text_t : u32 {
 enum : u32 {
   LEVEL_TABLE_HEAD_SIZE = 40,  // story list, hashed-name table head, record array
   LEVEL_STORY_ENTRY_SIZE = 8,
+  LEVEL_STORY_CAPACITY = 50,  // story positions the game keeps per-level contents for
 };
 
 // A loaded payload and its size in bytes; a null payload is an empty table.
@@ -85,11 +86,14 @@ u32 level_story_count(const level_table_t* table);
 // a name outside the payload.
 const char* level_story_name(const level_table_t* table, u32 position);
 
+// The record of the level that story entry `position` names, or null.
+const level_record_t* level_story_record(const level_table_t* table, u32 position);
+
 // The first story position whose entry names `name`, or -1.
 i32 level_story_position(const level_table_t* table, const char* name);
 
-// True when the whole table can be read: the story list and the hashed-name
-// table lie inside the payload with a power-of-two slot count, every occupied
-// slot's record and its four texts resolve, and every story entry names a
-// level that has a record.
+// True when the whole table can be read: the story list of 1 to 50 entries and
+// the hashed-name table lie inside the payload with a power-of-two slot count,
+// every occupied slot's record and its four texts resolve, and every story
+// entry names a level that has a record.
 bool level_table_check(const level_table_t* table);

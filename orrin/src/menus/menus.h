@@ -82,7 +82,8 @@ void glyph_tracker_reset_to_pad();
 extern void* s_glyph_tracker;
 
 // What the mode changes open, close and reset.
-typedef void (*popup_result_fn)(i32 choice);
+// A popup's answer: true for the affirmative choice.
+typedef void (*popup_result_fn)(u8 yes);
 void options_menu_open(i32 page, i32 item);
 void options_menu_close();
 void online_menu_close();

@@ -23,3 +23,7 @@ void debug_window_record(app_record_t* app) {
   ImGui::Text("mouse %d, %d on the game screen", mouse_get_x() * 480 / 1280, mouse_get_y() * 270 / 720);
   ImGui::End();
 }
+
+bool debug_window_gamepad_navigation() {
+  return ImGui::GetCurrentContext() && (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) != 0;
+}

@@ -5,3 +5,6 @@
 struct app_record_t;
 
 void debug_window_record(app_record_t* app);
+
+// Whether the developer's window navigates with the gamepad (kept in the settings).
+bool debug_window_gamepad_navigation();

@@ -21,6 +21,7 @@
 #include "render2d/render2d.h"
 #include "shell/game_init.h"
 #include "shell/game_log.h"
+#include "save/story.h"
 #include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -117,7 +118,7 @@ void common_entry(u32 mode, i32 arg) {
 void leave_old_mode_behind(u32 old, u32 mode, i32 arg) {
   if (old == GAME_MODE_OPTIONS) options_menu_close();
   if (old == GAME_MODE_SPEED_RUN_MENU) s_speed_run_menu.confirm = 0;
-  if (old == GAME_MODE_CREDITS) music_bus_base_volume();
+  if (old == GAME_MODE_CREDITS) music_bus_volume_reset();
   if (old == GAME_MODE_ONLINE_MENU) online_menu_close();
   if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) {
     bool online_setup = s_netplay && mode == GAME_MODE_VEHICLE && arg == ONLINE_SETUP_LEVEL;

@@ -31,7 +31,7 @@ void music_volume_apply(i32 setting);
 
 // Stops the music; sets the music bus back to its base volume at once.
 void music_stop();
-void music_bus_base_volume();
+void music_bus_volume_reset();
 
 // Starts the music of a level (mode 17 or 18 and its level id); stops and
 // unloads the streamed music of the level that was playing.
@@ -45,3 +45,9 @@ void sound_play_at_actor(const actor_t* actor, const char* name);
 
 // Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
 void sound_play_on_pad(const char* name, i32 pad);
+
+// The music bus's base volume, as the sound table gives it.
+f32 music_bus_base_volume();
+
+// Fades the music bus to `volume` over `seconds` (0: at once).
+void music_bus_fade(f32 volume, f32 seconds);

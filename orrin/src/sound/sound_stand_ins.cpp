@@ -15,7 +15,7 @@ void music_volume_apply(i32 setting) { (void)setting; }
 void rumble_update() {}
 void rumble_stop_all() {}
 void music_stop() {}
-void music_bus_base_volume() {}
+void music_bus_volume_reset() {}
 void level_music_play(u32 mode, i32 level) { (void)mode, (void)level; }
 void level_music_unload() {}
 void rumble_command_push(const rumble_command_t* command) { (void)command; }
@@ -24,3 +24,7 @@ void rumble_command_push(const rumble_command_t* command) { (void)command; }
 void sound_play_at_actor(const actor_t* actor, const char* name) { (void)actor, (void)name; }
 void sound_play_on_pad(const char* name, i32 pad) { (void)name, (void)pad; }
 void rumble_scaled(i32 device, f32 amount) { (void)device, (void)amount; }
+
+// Stand-ins: the music bus has no volume to change yet.
+f32 music_bus_base_volume() { return 1.0f; }
+void music_bus_fade(f32 volume, f32 seconds) { (void)volume, (void)seconds; }

@@ -32,8 +32,7 @@ namespace {
 u32 story_length_count(const level_table_t* table) {
   u32 length = 0;
   for (u32 i = 0; i < level_story_count(table); ++i) {
-    const char* name = level_story_name(table, i);
-    const level_record_t* record = name ? level_record_find(table, name) : nullptr;
+    const level_record_t* record = level_story_record(table, i);
     if (record && !record->is_extra) ++length;
   }
   return length;

@@ -20,9 +20,6 @@ void results_close();
 // Refreshes the stage goals of the level being entered.
 void stage_goals_refresh();
 
-// The combat-training prompt's answer (0 yes); the credits' end.
-void combat_training_answer(i32 choice);
-void credits_finished();
 
 
 // Marks collectable `type` found.
@@ -30,4 +27,6 @@ void secret_collect(u32 type);
 
 // Raises the all-found achievement; runs the all-goals check.
 void achievement_all_found_raise();
+
+// Unlocks the achievement of every stage goal when all are reached.
 void goals_achievement_check();

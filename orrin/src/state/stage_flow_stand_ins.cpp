@@ -10,10 +10,10 @@ void tally_goal_texts_build() {}
 void speed_run_clear() {}
 void results_close() {}
 void stage_goals_refresh() {}
-void combat_training_answer(i32 choice) { (void)choice; }
-void credits_finished() {}
 
 // No collectable or goal is counted yet.
 void secret_collect(u32 type) { (void)type; }
 void achievement_all_found_raise() {}
+
+// Stand-in: no stage goal is counted yet.
 void goals_achievement_check() {}

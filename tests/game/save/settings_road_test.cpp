@@ -3,6 +3,9 @@
 // file), else the defaults; a file that does not validate is never applied.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -85,8 +88,9 @@ TEST_F(SettingsRoad, AFileThatDoesNotParseFallsBackToTheBackup) {
 
 TEST_F(SettingsRoad, WithoutEitherFileTheDefaultsAreWrittenAndApplied) {
   s_crt_setting = 4;
-  walk([] { return s_window_scale == 3; });
-  EXPECT_GT(s_save_countdown, 50);  // the defaults scheduled their save
+  // The settings file's refusal applies the document as it stands; the backup's
+  // refusal writes the defaults, which schedule their save.
+  walk([] { return s_window_scale == 3 && s_save_countdown > 50; });
   EXPECT_TRUE(s_crt_setting == 1 || s_crt_setting == 3) << s_crt_setting;  // by the display's width
   // Sixty frames on, the settings file holds them, and the backup follows it.
   EXPECT_TRUE(harness_ticks_until([] { return host_file_text(backup_path()).find("slots") != std::string::npos; }));
@@ -105,6 +109,66 @@ TEST_F(SettingsRoad, ValuesOutsideTheirRangesAreHeldToThem) {
   EXPECT_EQ(s_language, 4);
   EXPECT_EQ(s_game.num_unlocked_vigilors, 6);
   EXPECT_EQ(s_music_setting, 10);
+}
+
+// With the game's own rules: a whole document, held to them.
+std::string whole_document(const char* slot_zero_difficulty, i32 crt) {
+  std::string slot = "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
+                     " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
+                     " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
+  std::string first = slot;
+  const std::string normal = "\"game_difficulty\": 1";
+  first.replace(first.find(normal), normal.size(), "\"game_difficulty\": " + std::string(slot_zero_difficulty));
+  return "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
+         " \"music_setting\": 4, \"rumble_setting\": 1, \"arcade_parts\": 0, \"fullscreen_mode\": false,"
+         " \"window_resolution_scale\": 2, \"crt_setting\": " + std::to_string(crt) +
+         ", \"language\": -1, \"vigilors_played\": 0, \"slots\": [" + first + ", " + slot + ", " + slot + ", " + slot + "]}";
+}
+
+class SettingsRules : public SettingsRoad {
+ protected:
+  void SetUp() override {
+    SettingsRoad::SetUp();
+    s_settings_validate = default_validate;
+  }
+};
+
+TEST_F(SettingsRules, ASlotOutsideTheRulesSendsTheRoadToTheBackup) {
+  write_file(settings_path(), whole_document("4", 4));
+  write_file(backup_path(), whole_document("2", 1));
+  walk([] { return s_crt_setting == 1; });
+  EXPECT_TRUE(harness_ticks_until([] { return host_file_text(settings_path()).find("\"crt_setting\": 1") != std::string::npos; }))
+      << host_file_text(settings_path());
+  save_slot_load(0);
+  EXPECT_EQ(s_game.difficulty, 2);
+  EXPECT_EQ(s_game_time, 16777217u);
+}
+
+TEST_F(SettingsRules, AFailedWriteIsNotFollowedByTheBackup) {
+  write_file(settings_path(), whole_document("1", 2));
+  walk([] { return s_crt_setting == 2; });
+  harness_ticks(10);
+  remove(backup_path().c_str());
+  // A folder where the file should be: the replace fails.
+  remove(settings_path().c_str());
+  ASSERT_EQ(mkdir(settings_path().c_str(), 0755), 0);
+  settings_save();
+  EXPECT_TRUE(harness_ticks_until([] { return s_save_countdown > 0; })) << "a retry is scheduled";
+  harness_ticks(5);
+  EXPECT_FALSE(std::filesystem::exists(backup_path())) << host_file_text(backup_path());
+  s_save_countdown = 0;
+  std::filesystem::remove_all(settings_path());
+}
+
+TEST_F(SettingsRules, ATextTooLongForTheBufferIsNotWritten) {
+  write_file(settings_path(), whole_document("1", 2));
+  walk([] { return s_crt_setting == 2; });
+  remove(settings_path().c_str());
+  json_ref_set_string(settings_root(), "padding", std::string(SETTINGS_TEXT_CAPACITY, 'x').c_str());
+  settings_save();
+  harness_ticks(20);
+  EXPECT_FALSE(std::filesystem::exists(settings_path()));
+  json_doc_free_node(s_settings_doc, json_ref_at_key(settings_root(), "padding").node, false);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 //       volume = json_ref_as_float(json_ref_at_key(settings, "volume"), 1.0f);
 //     json_ref_destroy(&settings);
 //
-// The reader turns every number into a float, drops null members and skips
+// The reader turns every number into a float, keeping a plain integer's exact
+// value beside it (floats are exact only up to 2^24), drops null members and skips
 // true, false and null array elements; it decodes the simple escapes of member
 // strings but keeps a string with a \u escape exactly as written, and keeps
 // array strings and member names as written. The writer prints a fixed
@@ -54,7 +55,10 @@ struct json_container_t {
 };
 
 // Both fields are always filled: a float keeps its value truncated toward zero
-// as the integer (the lowest i64 when out of range), an int its value as a float.
+// as the integer (the lowest i64 when out of range), an int its value as a
+// float. A number read from text that is a plain integer within i64 (no
+// fraction, no exponent) keeps its exact value as the integer and its nearest
+// float; the writer prints the integer whenever it converts exactly to the float.
 struct json_number_t {
   i64 integer;
   f32 value;

@@ -1,6 +1,8 @@
 // JSON text: tokenizing (a counting pass, then jsmn with parent links over a
 // private copy), building the node tree from the tokens, unescaping, the
 // tab-indented writer, and loading and saving through the file system.
+#include <errno.h>
+#include <inttypes.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -142,30 +144,54 @@ static char* json_token_text(json_token_doc_t* tokens, i32 token) {
 
 static bool json_is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The longest prefix of `text` that forms a decimal floating-point number, as
-// an f32; 0 when there is none.
-static f32 json_read_number(char* text) {
+// A number read from text: its nearest f32, and its exact value when the text
+// is a plain integer that fits an i64 (else `exact` is 0).
+struct json_number_text_t {
+  f32 value;
+  i64 integer;
+  u8 exact;
+};
+
+// The longest prefix of `text` that forms a decimal floating-point number; 0
+// when there is none. A prefix without a fraction or an exponent keeps its
+// exact integer beside the float, which is exact only up to 2^24.
+static json_number_text_t json_read_number(char* text) {
+  json_number_text_t number = {0.0f, 0, 0};
   i32 i = 0;
   i32 digits = 0;
   if (text[i] == '-' || text[i] == '+') ++i;
   for (; json_is_digit(text[i]); ++i) ++digits;
+  bool plain = digits > 0;
   if (text[i] == '.') {
+    plain = false;
     for (++i; json_is_digit(text[i]); ++i) ++digits;
   }
-  if (digits == 0) return 0.0f;
+  if (digits == 0) return number;
   if (text[i] == 'e' || text[i] == 'E') {
     i32 j = i + 1;
     if (text[j] == '-' || text[j] == '+') ++j;
     if (json_is_digit(text[j])) {
       while (json_is_digit(text[j])) ++j;
       i = j;
+      plain = false;
     }
   }
   char behind = text[i];
   text[i] = '\0';
-  f32 value = strtof(text, nullptr);
+  number.value = strtof(text, nullptr);
+  if (plain) {
+    errno = 0;
+    long long integer = strtoll(text, nullptr, 10);
+    if (errno == 0) number = {number.value, (i64)integer, 1};
+  }
   text[i] = behind;
-  return value;
+  return number;
+}
+
+// Gives a number node read from text its exact integer, when it has one.
+static i32 json_keep_integer(json_doc_t* doc, i32 node, const json_number_text_t& number) {
+  if (node >= 0 && number.exact) doc->nodes[node].number.integer = number.integer;
+  return node;
 }
 
 static bool json_is_keyword(const char* text) { return text[0] == 't' || text[0] == 'f' || text[0] == 'n'; }
@@ -192,9 +218,10 @@ static i32 json_build_member(json_doc_t* doc, json_token_doc_t* tokens, i32 obje
       char* text = json_token_text(tokens, value);
       if (!text) return -1;
       if (text[0] == 'n') return 0;  // null
-      i32 result = json_is_keyword(text) ? json_doc_object_set_bool(doc, object, name, text[0] == 't')
-                                         : json_doc_object_set_float(doc, object, name, json_read_number(text));
-      return result < 0 ? -1 : 0;
+      if (json_is_keyword(text)) return json_doc_object_set_bool(doc, object, name, text[0] == 't') < 0 ? -1 : 0;
+      json_number_text_t number = json_read_number(text);
+      i32 node = json_doc_object_set_float(doc, object, name, number.value);
+      return json_keep_integer(doc, node, number) < 0 ? -1 : 0;
     }
   }
   return -1;
@@ -233,7 +260,9 @@ static i32 json_build_element(json_doc_t* doc, json_token_doc_t* tokens, i32 arr
       char* text = json_token_text(tokens, element);
       if (!text) return -1;
       if (json_is_keyword(text)) return 0;  // true, false and null elements are skipped
-      return json_doc_array_push_float(doc, array, json_read_number(text)) < 0 ? -1 : 0;
+      json_number_text_t number = json_read_number(text);
+      i32 node = json_doc_array_push_float(doc, array, number.value);
+      return json_keep_integer(doc, node, number) < 0 ? -1 : 0;
     }
   }
   return -1;
@@ -324,13 +353,19 @@ static void json_put_tabs(json_writer_t* w, i32 count) {
   }
 }
 
-// Whole numbers below 2^24 print as integers; every other float as the first
+// Whole numbers below 2^24 print as integers, and so does a number whose
+// integer converts exactly to its float (a whole number above 2^24 read from
+// text keeps its exact digits that way); every other float prints as the first
 // of %.6g to %.9g that reads back as the same f32, which is the shortest form
 // for normal floats (six digits round-trip whenever fewer do; nine always do).
 // Infinities print as a number that overflows back to them.
-static i32 json_format_float(char* out, i32 capacity, f32 value) {
+static i32 json_format_number(char* out, i32 capacity, const json_number_t& number) {
+  const f32 value = number.value;
   if (fabsf(value) < 16777216.0f && value == (f32)(i32)value && !(value == 0 && signbit(value))) {
     return snprintf(out, (size_t)capacity, "%d", (i32)value);
+  }
+  if (!isnan(value) && !isinf(value) && (f32)number.integer == value && value != 0) {
+    return snprintf(out, (size_t)capacity, "%" PRId64, (int64_t)number.integer);
   }
   if (isinf(value)) return snprintf(out, (size_t)capacity, "%s", value < 0 ? "-1e39" : "1e39");
   i32 length = 0;
@@ -380,7 +415,7 @@ static void json_write_value(const json_node_t* node, bool in_object, json_write
       json_put_text(w, node->boolean ? "true" : "false");
       break;
     case JSON_FLOAT:
-      json_put(w, number, json_format_float(number, sizeof number, node->number.value));
+      json_put(w, number, json_format_number(number, sizeof number, node->number));
       break;
     case JSON_INT:
       json_put(w, number, snprintf(number, sizeof number, "%d", (i32)(u32)(u64)node->number.integer));

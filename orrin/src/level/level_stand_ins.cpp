@@ -46,3 +46,8 @@ void nav_grid_build() {}
 
 // No stage tint exists yet.
 void screen_tint_set(u32 rgba) { (void)rgba; }
+
+void camera_visible_x_range(f32* left, f32* right) {
+  *left = s_camera_x - 240.0f;
+  *right = s_camera_x + 240.0f;
+}

@@ -11,7 +11,7 @@
 #include "shell/app_language.h"
 #include "shell/crt.h"
 #include "shell/game_log.h"
-#include "sound/sound.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 const char k_settings_file[] = "orrin_settings.json";

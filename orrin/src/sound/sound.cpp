@@ -500,6 +500,15 @@ bool sound_is_playing(u64 voice) {
   return voice && s_audio && s_audio->engine->is_valid_voice_handle((u32)voice);
 }
 
+static bool sound_is_bus_voice(u32 voice) {
+  for (const sound_bus_t& b : s_sound_buses) {
+    if (b.voice == voice) return true;
+  }
+  return false;
+}
+
+// The buses that play into a stopped bus are voices on it too: they are kept,
+// or no effect on them would be heard again.
 void sound_stop_all_sfx() {
   if (!s_audio) return;
   mixer::engine* engine = s_audio->engine;
@@ -512,7 +521,7 @@ void sound_stop_all_sfx() {
     engine->lock_audio_mutex();
     for (u32 slot = 0; slot < engine->get_voice_slot_count(); ++slot) {
       const u32 voice = engine->get_voice_handle_at(slot);
-      if (voice && engine->get_voice_bus(voice) == bus) engine->stop(voice);
+      if (voice && engine->get_voice_bus(voice) == bus && !sound_is_bus_voice(voice)) engine->stop(voice);
     }
     engine->unlock_audio_mutex();
   }

@@ -109,7 +109,10 @@ void sound_ids_load() {
   s_sound_ids = table;
   sound_banks_load();
   sound_buses_start();
-  LOG_INFO(g_log_sound, "start-up: %s with %u wave banks and %u buses", k_path, sound_table_bank_count(&table),
+  const u32 banks = sound_table_bank_count(&table);
+  u32 loaded = 0;
+  for (u32 i = 0; i < banks; ++i) loaded += s_wave_banks[i] != nullptr;
+  LOG_INFO(g_log_sound, "start-up: %s loaded: wave banks %u of %u, buses %u", k_path, loaded, banks,
            sound_table_bus_count(&table));
 }
 
@@ -117,10 +120,13 @@ void sound_ids_load() {
 
 const sound_event_t* sound_find(const char* name) { return sound_table_find_event(&s_sound_ids, name); }
 
+// The table's two name tables are the only ones there are: any other gives none.
 const void* xbd_packed_find(const xbd_name_table_t* names, const char* name) {
-  const u8* at = (const u8*)names;
-  if (!s_sound_ids.payload || at < s_sound_ids.payload) return nullptr;
-  return sound_table_find(&s_sound_ids, (u32)(at - s_sound_ids.payload), name);
+  if (!s_sound_ids.payload) return nullptr;
+  for (u32 at : {(u32)SOUND_TABLE_EVENTS_AT, (u32)SOUND_TABLE_MUSIC_AT}) {
+    if ((const u8*)names == s_sound_ids.payload + at) return sound_table_find(&s_sound_ids, at, name);
+  }
+  return nullptr;
 }
 
 void sound_override_init(sound_override_t* o) {
@@ -140,10 +146,10 @@ static f32 sound_keep_f32(f32 event, f32 o) { return o < FLT_MAX ? o : event; } 
 static u8 sound_keep_flag(u8 event, u8 o) { return o >= 0x80 ? event : (u8)(o != 0); }
 
 // The event's fields with the override's applied.
-static sound_event_t sound_merge(const sound_event_t* event, const sound_override_t* o, i32* pad) {
+// The override's pad is not read here: no pad offers a sound output of its own.
+static sound_event_t sound_merge(const sound_event_t* event, const sound_override_t* o) {
   sound_event_t e;
   memcpy(&e, event, sizeof e);
-  *pad = -1;
   if (!o) return e;
   e.bus = sound_keep_u32(e.bus, o->bus);
   e.bank = sound_keep_u32(e.bank, o->bank);
@@ -162,7 +168,6 @@ static sound_event_t sound_merge(const sound_event_t* event, const sound_overrid
   e.while_rewinding = sound_keep_flag(e.while_rewinding, o->while_rewinding);
   e.during_rollback = sound_keep_flag(e.during_rollback, o->during_rollback);
   e.probability = sound_keep_f32(e.probability, o->probability);
-  *pad = o->pad;
   return e;
 }
 
@@ -203,9 +208,7 @@ static void sound_loop_track(const sound_event_t* event, u32 voice) {
 
 u64 sound_play(const sound_event_t* event, const sound_override_t* o) {
   if (!event) return 0;
-  i32 pad;
-  const sound_event_t e = sound_merge(event, o, &pad);
-  (void)pad;  // no pad here has a sound output of its own
+  const sound_event_t e = sound_merge(event, o);
   if (netplay_resimulating() && !e.during_rollback) return rollback_sound_play(event, o);
   if (s_rewinding && !e.while_rewinding) return 0;
 

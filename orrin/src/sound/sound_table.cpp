@@ -80,7 +80,7 @@ struct sound_names_t {
 
 static bool sound_table_names(const sound_table_t* t, u32 table_at, sound_names_t* n) {
   const u8* head = sound_table_head(t);
-  if (!head) return false;
+  if (!head || (table_at != SOUND_TABLE_EVENTS_AT && table_at != SOUND_TABLE_MUSIC_AT)) return false;
   const u8* names = head + table_at;
   memcpy(&n->capacity, names + offsetof(xbd_name_table_t, capacity), 4);
   if (n->capacity == 0 || (n->capacity & (n->capacity - 1)) != 0) return false;

@@ -107,7 +107,8 @@ typedef const char* sound_table_fault_t;
 // The record of `name` in the name table at `table_at` (SOUND_TABLE_EVENTS_AT
 // or SOUND_TABLE_MUSIC_AT): MurmurHash3 (seed 0) of the name probed from
 // hash & (capacity - 1) with wrap-around. Null for a null name or one hashing
-// to 0, no table, an absent name, and a table or record outside the payload.
+// to 0, no table, another `table_at`, an absent name, and a table or record
+// outside the payload.
 const void* sound_table_find(const sound_table_t* table, u32 table_at, const char* name);
 const sound_event_t* sound_table_find_event(const sound_table_t* table, const char* name);
 const music_entry_t* sound_table_find_music(const sound_table_t* table, const char* name);

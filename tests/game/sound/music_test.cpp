@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "asset_writers/wav_writer.h"
 #include "audio/audio.h"
+#include "core/hash.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -154,7 +155,8 @@ TEST_F(Music, TheMainMenuMusicFromTheNullOutput) {
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
   harness_ticks(3);
   ASSERT_EQ(s_game.mode, GAME_MODE_MAIN_MENU);
-  music_play("mus_main_title");
+  ASSERT_TRUE(music_is_playing());  // the main menu's entry starts its music
+  EXPECT_EQ(s_music.name_hash, hash_name("mus_main_title"));
 
   // Two seconds, a game frame of sound for each tick, the tick refilling the music.
   std::vector<float> stereo;

@@ -13,6 +13,14 @@
 
 namespace {
 
+// Puts a player in slot `slot`: its device, colour and whether it is out.
+void seat(i32 slot, i32 device, u32 colour, u8 out = 0) {
+  s_players[slot].device = device;
+  s_players[slot].joined = 1;
+  s_players[slot].colour = colour;
+  s_players[slot].out = out;
+}
+
 struct sent_t {
   i32 pad;
   f32 low, high;
@@ -34,7 +42,7 @@ class Rumble : public ::testing::Test {
     s_input->allocated[0] = 3;
     s_input->allocated_count = 1;
     players_reset();
-    s_players[0] = player_t{0, 1, 0, 0, 0};
+    seat(0, 0, 0);
     s_rumble_setting = 1;
     for (rumble_state_t& s : s_rumble_states) s = rumble_state_t{};
     s_rumble_queue.count = 0;
@@ -145,7 +153,7 @@ TEST_F(Rumble, TheSettingTheDeviceAndTheFullQueue) {
   EXPECT_EQ(s_rumble_queue.count, 1u);
 
   // Out players and empty slots are left alone.
-  s_players[1] = player_t{1, 1, 0, 1, 1};
+  seat(1, 1, 1, 1);
   rumble_all_players(2);
   EXPECT_EQ(s_rumble_queue.count, 2u);
   EXPECT_EQ(s_rumble_queue.commands[1].device, 0);

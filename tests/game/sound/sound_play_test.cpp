@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "actors/actor.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
 #include "audio/audio.h"
 #include "audio/wavebank.h"
 #include "core/hash.h"
@@ -22,6 +25,14 @@
 #include "state/rewind.h"
 
 namespace {
+
+// Puts a player in slot `slot`: its device, colour and whether it is out.
+void seat(i32 slot, i32 device, u32 colour, u8 out = 0) {
+  s_players[slot].device = device;
+  s_players[slot].joined = 1;
+  s_players[slot].colour = colour;
+  s_players[slot].out = out;
+}
 
 class SoundPlay : public ::testing::Test {
  protected:
@@ -209,7 +220,7 @@ TEST_F(SoundPlay, ColourVariantsAndTheirFallback) {
   EXPECT_EQ(sound_play_colour_variant(1, "vo_no_such", nullptr), 0u);
 
   // A caller's override gets the colour's pad only when it has none.
-  s_players[2] = player_t{-2, 1, 0, 3, 0};  // pink on the keyboard
+  seat(2, -2, 3);  // pink on the keyboard
   EXPECT_EQ(player_slot_of_colour(3), 2);
   EXPECT_EQ(player_slot_of_colour(4), -1);
   o = keep();
@@ -234,6 +245,24 @@ TEST_F(SoundPlay, ScreenPanAndTheExWrapper) {
   EXPECT_EQ(sound_play_at_actor("sfx_ui_transition", nullptr, nullptr), 0u);
   EXPECT_EQ(sound_play_at_actor(nullptr, nullptr, nullptr), 0u);
 
+  // A hero at the right edge pans to +0.7 with its slot's pad; a caller's own pad and pan stay.
+  hero_t hero = {};
+  hero.actor.kind = ENTITY_HERO;
+  hero.actor.pos.x = 480.0f;
+  hero.slot = 1;
+  seat(1, -2, 1);
+  u64 at = sound_play_at_actor("sfx_ui_transition", &hero.actor, nullptr);
+  ASSERT_TRUE(plays(at));
+  EXPECT_FLOAT_EQ(engine->get_pan((u32)at), 0.7f);
+  sound_override_t mine = keep();
+  sound_play_at_actor("sfx_ui_transition", &hero.actor, &mine);
+  EXPECT_EQ(mine.pad, -2);  // it held -1: the hero's pad
+  mine.pad = 4;
+  mine.pan = -0.3f;
+  at = sound_play_at_actor("sfx_ui_transition", &hero.actor, &mine);
+  EXPECT_EQ(mine.pad, 4);
+  EXPECT_FLOAT_EQ(engine->get_pan((u32)at), -0.3f);
+
   sound_override_t o = keep();
   const u64 v = sound_play_ex("sfx_ui_transition", -3.0f, 0.7f, 1.25f, &o);
   ASSERT_TRUE(plays(v));
@@ -246,7 +275,7 @@ TEST_F(SoundPlay, ScreenPanAndTheExWrapper) {
 }
 
 TEST_F(SoundPlay, ThreeJoinsInAFrameGiveOneVoice) {
-  s_players[0] = player_t{0, 1, 0, 0, 0};
+  seat(0, 0, 0);
   sound_play_join_voice(0);
   sound_play_join_voice(1);
   sound_play_join_voice(9);  // no join voice: the debug beep
@@ -338,9 +367,10 @@ TEST_F(SoundPlay, EventFiltersKeepTheirSettingsAfterThePauseLowPass) {
 }
 
 TEST_F(SoundPlay, NoPlayTouchesTheGamesRandomNumbers) {
-  s_players[0] = player_t{0, 1, 0, 0, 0};
+  seat(0, 0, 0);
   const u32 rng = s_game.rng_state;
-  const u8 dummy[16] = {};
+  actor_t actor = {};
+  enemy_t enemy = {};
   sound_override_t o = keep();
   for (u32 frame = 0; frame < 8; ++frame) {
     s_game.frame = frame;
@@ -350,15 +380,16 @@ TEST_F(SoundPlay, NoPlayTouchesTheGamesRandomNumbers) {
     sound_play_by_name("sfx_debug_chance", nullptr);
     sound_play_on_player("sfx_ui_transition", 0, nullptr);
     sound_play_ex("sfx_player_punch_swish", -3, 0.5f, 1.1f, &o);
-    sound_play_at_actor("sfx_ui_transition", (const actor_t*)dummy, nullptr);
+    sound_play_at_actor("sfx_ui_transition", &actor, nullptr);
     sound_play_colour_variant(frame % 8, "vo_hurt", nullptr);
     sound_play_select_colour(frame % 7);
     sound_play_join_voice(frame % 6);
     sound_play_join_voice((frame + 1) % 6);
     sound_join_voices_flush();
-    sound_play_impact((const enemy_t*)dummy);
-    sound_play_enemy_death((const enemy_t*)dummy);
-    sound_play_swish((const enemy_t*)dummy);
+    enemy.actor.type = frame * 3;
+    sound_play_impact(&enemy);
+    sound_play_enemy_death(&enemy);
+    sound_play_swish(&enemy);
     music_play(frame % 2 ? "mus_main_title" : "stg_game_over");
     music_refill();
     rumble_impact(vec2{10.0f, 0.0f});
@@ -366,6 +397,30 @@ TEST_F(SoundPlay, NoPlayTouchesTheGamesRandomNumbers) {
   }
   music_stop();
   EXPECT_EQ(s_game.rng_state, rng);
+}
+
+TEST_F(SoundPlay, EnemyTypesChooseTheirSounds) {
+  enemy_t enemy = {};
+  struct row_t {
+    u32 type;
+    void (*play)(const enemy_t*);
+    u32 voices;  // started
+  };
+  const row_t rows[] = {
+      {0, sound_play_impact, 1},       {15, sound_play_impact, 2},      {19, sound_play_impact, 1},
+      {23, sound_play_impact, 0},      {99, sound_play_impact, 0},      {7, sound_play_enemy_death, 2},
+      {8, sound_play_enemy_death, 1},  {24, sound_play_enemy_death, 0}, {3, sound_play_swish, 0},
+      {9, sound_play_swish, 1},        {26, sound_play_swish, 1},
+  };
+  for (const row_t& row : rows) {
+    sound_stop_all_sfx();
+    sound_frame_begin();
+    enemy.actor.type = row.type;
+    const u32 before = engine->get_voice_count();
+    row.play(&enemy);
+    EXPECT_EQ(engine->get_voice_count() - before, row.voices) << row.type;
+  }
+  sound_play_impact(nullptr);
 }
 
 TEST_F(SoundPlay, StoppingEffectsSparesTheMusicAndTheTimeDevice) {

@@ -27,7 +27,7 @@ const log_channel_t g_log_sound = {"sound", LOG_LEVEL_INFO, LOG_PREFIX_FORMAT, l
 sound_table_t s_sound_ids;
 sound_bus_t s_sound_buses[SOUND_BUS_COUNT];
 f32 s_music_base_volume = 1.0f;
-sound_loop_pool_t s_sound_loops;
+sparse_array<sound_loop_t> s_sound_loops;
 sound_frame_ids_t s_sound_frame_ids;
 sound_join_queue_t s_join_voice_queue;
 
@@ -49,9 +49,8 @@ static const char k_debug_beep[] = "sfx_debug_sine_beep";
 // ---- loading ------------------------------------------------------------------------
 
 static void sound_loops_reset() {
-  s_sound_loops = sound_loop_pool_t{};
-  s_sound_loops.generation = 1;
-  s_sound_loops.free_head = SOUND_LOOP_FREE_END;
+  if (!s_sound_loops.items) s_sound_loops.create(SOUND_LOOP_CAPACITY);
+  s_sound_loops.clear();
 }
 
 static void sound_banks_load() {
@@ -187,23 +186,13 @@ static bool sound_frame_ids_take(u32 id) {
   return true;
 }
 
+// A loop beyond the 32 tracked ones plays untracked.
 static void sound_loop_track(const sound_event_t* event, u32 voice) {
-  sound_loop_pool_t& p = s_sound_loops;
-  if (p.count >= SOUND_LOOP_CAPACITY) return;
-  u32 slot;
-  if (p.free_head != SOUND_LOOP_FREE_END) {
-    slot = p.free_head;
-    p.free_head = p.next_free[slot];
-  } else {
-    slot = p.high_water++;
-  }
-  sound_loop_t& r = p.records[slot];
-  r.handle = (u32)p.generation << 16 | slot;
-  p.generation = p.generation == 65535 ? 1 : (u16)(p.generation + 1);
-  r.event = event;
-  r.voice = voice;
-  r.volume = s_audio->engine->get_volume(voice);
-  ++p.count;
+  sound_loop_t* r = s_sound_loops.lookup(s_sound_loops.try_alloc());
+  if (!r) return;
+  r->event = event;
+  r->voice = voice;
+  r->volume = s_audio->engine->get_volume(voice);
 }
 
 u64 sound_play(const sound_event_t* event, const sound_override_t* o) {
@@ -448,44 +437,38 @@ void sound_play_swish(const enemy_t* enemy) {
 
 // ---- loops ------------------------------------------------------------------------------
 
-static bool sound_loop_live(const sound_loop_t& r) { return r.handle >= 0x10000u; }
-
-static void sound_loop_free(u32 slot) {
-  sound_loop_pool_t& p = s_sound_loops;
-  p.records[slot] = sound_loop_t{};
-  p.next_free[slot] = p.free_head;
-  p.free_head = (u16)slot;
-  --p.count;
+// The live records, in slot order, that `drop` picks: stopped (when
+// `stop`) and then freed, each freed slot the new head of the free list.
+template <typename F>
+static void sound_loops_free_where(bool stop, F&& drop) {
+  sound_loop_t* dropped[SOUND_LOOP_CAPACITY];
+  u32 n = 0;
+  s_sound_loops.walk([&](sound_loop_t* r) {
+    if (n < SOUND_LOOP_CAPACITY && drop(r)) dropped[n++] = r;
+  });
+  if (stop) {
+    for (u32 i = 0; i < n; ++i) sound_stop(dropped[i]->voice);
+  }
+  for (u32 i = 0; i < n; ++i) s_sound_loops.free(dropped[i]);
 }
 
 void sound_loops_stop_all() {
-  u32 slots[SOUND_LOOP_CAPACITY];
-  u32 n = 0;
-  for (u32 s = 0; s < s_sound_loops.high_water; ++s) {
-    if (sound_loop_live(s_sound_loops.records[s])) slots[n++] = s;
-  }
-  for (u32 i = 0; i < n; ++i) sound_stop(s_sound_loops.records[slots[i]].voice);
-  for (u32 i = 0; i < n; ++i) sound_loop_free(slots[i]);
+  sound_loops_free_where(true, [](const sound_loop_t*) { return true; });
 }
 
 void sound_loops_mute(u8 mute) {
-  for (u32 s = 0; s < s_sound_loops.high_water; ++s) {
-    sound_loop_t& r = s_sound_loops.records[s];
-    if (!sound_loop_live(r)) continue;
+  s_sound_loops.walk([mute](sound_loop_t* r) {
     if (mute == 1) {
-      r.volume = voice_get_volume(r.voice);
-      voice_set_volume(r.voice, 0.0f);
+      r->volume = voice_get_volume(r->voice);
+      voice_set_volume(r->voice, 0.0f);
     } else {
-      voice_set_volume(r.voice, r.volume);
+      voice_set_volume(r->voice, r->volume);
     }
-  }
+  });
 }
 
 void sound_loops_update() {
-  for (u32 s = 0; s < s_sound_loops.high_water; ++s) {
-    const sound_loop_t& r = s_sound_loops.records[s];
-    if (sound_loop_live(r) && !sound_is_playing(r.voice)) sound_loop_free(s);
-  }
+  sound_loops_free_where(false, [](const sound_loop_t* r) { return !sound_is_playing(r->voice); });
 }
 
 // ---- voices, buses and per-frame steps ---------------------------------------------------

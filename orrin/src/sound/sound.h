@@ -21,6 +21,7 @@
 
 #include "core/log.h"
 #include "core/types.h"
+#include "game_common/sparse_array.h"
 #include "mixer/mixer.h"
 #include "sound/sound_table.h"
 
@@ -36,7 +37,6 @@ enum : u32 {
   SOUND_SPARED_BUS = 6,  // kept, like the music, by sound_stop_all_sfx
   SOUND_OVERRIDE_KEEP = 0xFFFFFFFFu,
   SOUND_OVERRIDE_KEEP_FLAG = 0xFF,
-  SOUND_LOOP_FREE_END = 65535,
 };
 
 // A voice handle with this bit set is a virtual voice of the online session.
@@ -66,19 +66,9 @@ struct sound_bus_t {
 // A tracked looping sound.
 struct sound_loop_t {
   const sound_event_t* event;
-  f32 volume;  // remembered while muted
   u64 voice;
-  u32 handle;  // generation << 16 | slot; live from 0x10000 on
-};
-
-// The 32 tracked loops: slots with generations and a free list.
-struct sound_loop_pool_t {
-  sound_loop_t records[SOUND_LOOP_CAPACITY];
-  u16 next_free[SOUND_LOOP_CAPACITY];
-  u32 high_water;  // slots used so far
-  u32 count;       // live records
-  u16 generation;  // 1 to 65535
-  u16 free_head;   // SOUND_LOOP_FREE_END when empty
+  f32 volume;  // remembered while muted
+  u32 handle_word;  // generation << 16 | slot while live
 };
 
 // The waves unique events started this frame.
@@ -103,7 +93,7 @@ extern const log_channel_t g_log_sound;  // "sound": the table's refusals and th
 extern sound_table_t s_sound_ids;  // null payload: no table, silence
 extern sound_bus_t s_sound_buses[SOUND_BUS_COUNT];
 extern f32 s_music_base_volume;  // bus 1's linear volume from the table
-extern sound_loop_pool_t s_sound_loops;
+extern sparse_array<sound_loop_t> s_sound_loops;  // the tracked loops
 extern sound_frame_ids_t s_sound_frame_ids;
 extern sound_join_queue_t s_join_voice_queue;
 

@@ -298,15 +298,15 @@ TEST_F(SoundPlay, LoopsAreTrackedUpToThirtyTwo) {
   for (u32 i = 0; i < SOUND_LOOP_CAPACITY + 1; ++i) voices.push_back(sound_play_by_name("sfx_debug_loop", nullptr));
   for (u64 v : voices) ASSERT_TRUE(plays(v));
   EXPECT_EQ(s_sound_loops.count, SOUND_LOOP_CAPACITY);
-  EXPECT_EQ(s_sound_loops.records[0].handle, 1u << 16 | 0);
-  EXPECT_EQ(s_sound_loops.records[31].voice, voices[31]);
+  EXPECT_EQ(s_sound_loops.items[0].handle_word, 1u << 16 | 0);
+  EXPECT_EQ(s_sound_loops.items[31].voice, voices[31]);
 
   // Muting silences the tracked loops and restores them; the untracked one plays on.
   sound_loops_mute(1);
   EXPECT_EQ(engine->get_volume((u32)voices[0]), 0.0f);
   EXPECT_GT(engine->get_volume((u32)voices[32]), 0.0f);
   sound_loops_mute(0);
-  EXPECT_EQ(engine->get_volume((u32)voices[0]), s_sound_loops.records[0].volume);
+  EXPECT_EQ(engine->get_volume((u32)voices[0]), s_sound_loops.items[0].volume);
   EXPECT_GT(engine->get_volume((u32)voices[0]), 0.0f);
 
   // An ended loop is forgotten by the update; its slot is taken again first.
@@ -314,8 +314,8 @@ TEST_F(SoundPlay, LoopsAreTrackedUpToThirtyTwo) {
   sound_loops_update();
   EXPECT_EQ(s_sound_loops.count, SOUND_LOOP_CAPACITY - 1);
   const u64 again = sound_play_by_name("sfx_debug_loop", nullptr);
-  EXPECT_EQ(s_sound_loops.records[5].voice, again);
-  EXPECT_EQ(s_sound_loops.records[5].handle >> 16, 33u);  // the 33rd handle given out
+  EXPECT_EQ(s_sound_loops.items[5].voice, again);
+  EXPECT_EQ(s_sound_loops.items[5].handle_word >> 16, 33u);  // the 33rd handle given out
 
   sound_loops_stop_all();
   EXPECT_EQ(s_sound_loops.count, 0u);

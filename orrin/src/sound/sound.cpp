@@ -144,8 +144,8 @@ static u32 sound_keep_u32(u32 event, u32 o) { return o >= 0x7FFFFFFFu ? event : 
 static f32 sound_keep_f32(f32 event, f32 o) { return o < FLT_MAX ? o : event; }  // NaN keeps too
 static u8 sound_keep_flag(u8 event, u8 o) { return o >= 0x80 ? event : (u8)(o != 0); }
 
-// The event's fields with the override's applied.
-// The override's pad is not read here: no pad offers a sound output of its own.
+// The event's fields with the override's applied. The override's pad is not
+// read: no pad offers a sound output of its own.
 static sound_event_t sound_merge(const sound_event_t* event, const sound_override_t* o) {
   sound_event_t e;
   memcpy(&e, event, sizeof e);

@@ -132,7 +132,7 @@ TEST_F(Music, AnEntryWithoutRepeatEndsButStillCounts) {
   EXPECT_TRUE(music_is_playing());
 }
 
-TEST_F(Music, TheLowPassClampsItsAmount) {
+TEST_F(Music, TheLowPassClampsItsAmountAndTheSettingScalesTheBus) {
   const u32 bus = s_sound_buses[SOUND_MUSIC_BUS].voice;
   mixer::bus& music_bus = s_sound_buses[SOUND_MUSIC_BUS].bus;
   music_set_lowpass(0, 1.5f);
@@ -145,6 +145,16 @@ TEST_F(Music, TheLowPassClampsItsAmount) {
   music_set_lowpass(0, -0.2f);
   EXPECT_EQ(music_bus.filters[1], nullptr);
   EXPECT_EQ(sound_filter(1) == &s_music.lowpass, false);
+
+  // The music setting scales the bus from 0 to its base volume.
+  music_volume_apply(5);
+  EXPECT_FLOAT_EQ(engine->get_volume(bus), 0.5f * s_music_base_volume);
+  music_volume_apply(12);
+  EXPECT_FLOAT_EQ(engine->get_volume(bus), s_music_base_volume);
+  music_volume_apply(0);
+  EXPECT_EQ(engine->get_volume(bus), 0.0f);
+  music_bus_base_volume();
+  EXPECT_FLOAT_EQ(engine->get_volume(bus), s_music_base_volume);
 
   EXPECT_FLOAT_EQ(remap_clamped(2.0f, 0.0f, 1.0f, 22000.0f, 10.0f), 10.0f);
   EXPECT_FLOAT_EQ(remap_clamped(5.0f, 10.0f, 0.0f, 0.0f, 1.0f), 0.5f);

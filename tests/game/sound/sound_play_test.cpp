@@ -399,6 +399,30 @@ TEST_F(SoundPlay, NoPlayTouchesTheGamesRandomNumbers) {
   EXPECT_EQ(s_game.rng_state, rng);
 }
 
+TEST_F(SoundPlay, VoiceControlsOnRealAndMissingVoices) {
+  const u64 v = sound_play_by_name("sfx_debug_loop", nullptr);
+  ASSERT_TRUE(plays(v));
+  voice_set_volume(v, 0.3f);
+  voice_set_pan(v, -0.5f);
+  voice_set_speed(v, 2.0f);
+  EXPECT_FLOAT_EQ(voice_get_volume(v), 0.3f);
+  EXPECT_FLOAT_EQ(engine->get_pan((u32)v), -0.5f);
+  EXPECT_FLOAT_EQ(engine->get_relative_play_speed((u32)v), 2.0f);
+  EXPECT_FALSE(voice_finished(v));
+  voice_stop(v);
+  EXPECT_TRUE(voice_finished(v));
+  EXPECT_EQ(voice_get_volume(v), 0.0f);
+  voice_set_volume(v, 1.0f);  // an ended voice changes nothing
+
+  // No session runs: a virtual handle has no real voice and plays nothing.
+  const u64 virtual_voice = SOUND_VIRTUAL_VOICE | 3;
+  voice_set_volume(virtual_voice, 1.0f);
+  EXPECT_EQ(voice_get_volume(virtual_voice), 0.0f);
+  EXPECT_TRUE(voice_finished(virtual_voice));
+  EXPECT_TRUE(voice_finished(0));
+  voice_stop(0);
+}
+
 TEST_F(SoundPlay, EnemyTypesChooseTheirSounds) {
   enemy_t enemy = {};
   struct row_t {

@@ -6,6 +6,7 @@
 
 #include "asset_writers/achievement_writer.h"
 #include "asset_writers/level_table_writer.h"
+#include "asset_writers/sound_ids_writer.h"
 
 static const char k_source_suffix[] = ".xbd.json";
 
@@ -26,6 +27,7 @@ struct xbd_source_kind_t {
 static const xbd_source_kind_t k_source_kinds[] = {
     {"achievements", achievement_table_from_json},
     {"level_table", level_table_from_json},
+    {"sound_ids", sound_ids_from_json},
 };
 
 bool xbd_source_convert(json_ref_t root, std::vector<u8>* out, std::string* error) {

@@ -176,7 +176,12 @@ void pickup(prop_t* prop, const prop_type_t* type, hero_t* hero) {
   if (type->arcade_part) arcade_part_found(type->arcade_part_type);
   prop->picked_up = 1;
   prop->actor.hit_in.hit_fx = 0;
-  if (type->pickup_sound) sound_play_on_pad(type->pickup_sound, player_get_pad_index(slot));
+  if (type->pickup_sound) {
+    sound_override_t o;
+    sound_override_init(&o);
+    o.pad = player_get_pad_index(slot);
+    sound_play(sound_find(type->pickup_sound), &o);
+  }
 }
 
 // A blow on the ball sends it back at its thrower, or straight along the striker's facing.
@@ -204,7 +209,7 @@ void ball_deflect(prop_t* ball, const actor_t* striker) {
   if (fx_sprite_count() < FX_SPRITE_CAPACITY) {
     fx_sprite_spawn_once("fx_parry_blue", vec3{t->pos.x, t->pos.y + 10.0f, t->pos.z}, 2, 1, 27500, 1.0f);
   }
-  sound_play_name("sfx_quessa_ball_deflect_vigilor");
+  sound_play_by_name("sfx_quessa_ball_deflect_vigilor", nullptr);
 }
 
 bool is_ball(const actor_t* a) { return a->kind == ENTITY_PROP && ((const prop_t*)a)->behaviour == PROP_BEHAVIOUR_BALL; }
@@ -254,7 +259,7 @@ void resolve_pair(const hitbox_t& h, hitbox_t* b, actor_t* s, actor_t* t) {
       s->attack.knockback.x = 5.0f;
       s->attack.knockback.y = 5.0f;
     } else if (t->kind == ENTITY_HERO) {
-      sound_play_name("sfx_quessa_ball_impact_vigilor");
+      sound_play_by_name("sfx_quessa_ball_impact_vigilor", nullptr);
     }
   }
   if (!s->attack.active) return;

@@ -23,7 +23,7 @@ i32 slot_of(const hero_t* h) { return h->slot < 0 ? 0 : h->slot >= (i32)PLAYER_C
 
 f32 facing_sign(const hero_t* h) { return h->actor.facing ? -1.0f : 1.0f; }
 
-void play(const hero_t* h, const char* name) { sound_play_at_actor(&h->actor, name); }
+void play(const hero_t* h, const char* name) { sound_play_at_actor(name, &h->actor, nullptr); }
 
 // A speed taken on entering the air, quickened in power mode.
 f32 powered(const hero_t* h, f32 speed) { return h->power_timer > 0 ? speed * 1.5f : speed; }
@@ -338,10 +338,10 @@ void hero_tutorial_check(hero_t* h, i32 lesson) {
   i32 marks = h->tutorial_checks + (lesson == HERO_LESSON_SUPER ? 3 : 1);
   if (marks >= 3) {
     h->tutorial_checks = 3;
-    sound_play_name("sfx_ui_tutorial_check_final");
+    sound_play_by_name("sfx_ui_tutorial_check_final", nullptr);
   } else {
     h->tutorial_checks = marks;
-    sound_play_name("sfx_ui_tutorial_check");
+    sound_play_by_name("sfx_ui_tutorial_check", nullptr);
   }
 }
 

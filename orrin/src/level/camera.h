@@ -16,3 +16,6 @@ f32 camera_x();
 // Clears the camera's shake; resets the camera at the loaded level's camera start.
 void camera_shake_clear();
 void camera_reset_to_level_start();
+
+// The world x range the camera shows, left edge to right edge.
+void camera_visible_x_range(f32* left, f32* right);

@@ -54,3 +54,8 @@ u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 faci
   (void)type, (void)x, (void)height, (void)depth, (void)facing, (void)queue, (void)material;
   return 0;
 }
+
+void camera_visible_x_range(f32* left, f32* right) {
+  *left = s_camera_x - 240.0f;
+  *right = s_camera_x + 240.0f;
+}

@@ -42,3 +42,25 @@ i32 netplay_local_device(netplay_session_t* session, i32 slot);
 
 // Closes the online notices.
 void online_notice_close();
+
+struct sound_event_t;
+struct sound_override_t;
+
+// Sound kinds of the session's per-frame sound commands that change a voice.
+enum : u32 { NETPLAY_SOUND_VOLUME = 3, NETPLAY_SOUND_SPEED = 4, NETPLAY_SOUND_PAN = 5 };
+
+// Whether a session is re-simulating a frame (a rollback).
+bool netplay_resimulating();
+
+// Records a play in the re-simulated frame's sound commands: a virtual voice
+// (bit 63 set) or 0.
+u64 rollback_sound_play(const sound_event_t* event, const sound_override_t* o);
+
+// A virtual voice: its real handle (0 until its confirmed frame started it),
+// a stored value change recorded as a command of `kind`, its stored volume,
+// whether it plays, and stopping it.
+u32 netplay_virtual_voice_real(u64 voice);
+void netplay_virtual_voice_set(u64 voice, u32 kind, f32 value);
+f32 netplay_virtual_voice_volume(u64 voice);
+bool netplay_virtual_voice_playing(u64 voice);
+void netplay_virtual_voice_stop(u64 voice);

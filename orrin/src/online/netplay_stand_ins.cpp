@@ -26,3 +26,12 @@ i32 netplay_local_device(netplay_session_t* session, i32 slot) {
 }
 
 void online_notice_close() {}
+
+// No session re-simulates yet, so no virtual voice exists.
+bool netplay_resimulating() { return false; }
+u64 rollback_sound_play(const sound_event_t* event, const sound_override_t* o) { return (void)event, (void)o, 0; }
+u32 netplay_virtual_voice_real(u64 voice) { return (void)voice, 0u; }
+void netplay_virtual_voice_set(u64 voice, u32 kind, f32 value) { (void)voice, (void)kind, (void)value; }
+f32 netplay_virtual_voice_volume(u64 voice) { return (void)voice, 0.0f; }
+bool netplay_virtual_voice_playing(u64 voice) { return (void)voice, false; }
+void netplay_virtual_voice_stop(u64 voice) { (void)voice; }

@@ -73,7 +73,7 @@ void lost_npc_found(i32 i) {
   if (!(s_game.found_lost_npcs & bit)) {
     s_game.found_lost_npcs |= bit;
     hud_found_notice_show(FOUND_NOTICE_LOST_NPC, i);
-    sound_play_name("ui_secret_found");
+    sound_play_by_name("ui_secret_found", nullptr);
     save_slot_write(s_game.save_slot, -1, false);
   }
   if ((s_game.found_lost_npcs & k_all_lost_npcs) == k_all_lost_npcs) achievement("all_lost_people");

@@ -252,5 +252,5 @@ void speedrun_erase(u8 confirmed) {
     json_doc_free_node(run.doc, run.node, false);
     settings_store();
   }
-  sound_play_name("sfx_ui_save_erase");
+  sound_play_by_name("sfx_ui_save_erase", nullptr);
 }

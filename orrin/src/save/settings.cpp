@@ -17,7 +17,7 @@
 #include "shell/debug_window.h"
 #include "shell/game_init.h"
 #include "shell/game_log.h"
-#include "sound/sound.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 const char k_settings_file[] = "orrin_settings.json";

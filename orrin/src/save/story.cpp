@@ -12,6 +12,7 @@
 #include "save/settings.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 

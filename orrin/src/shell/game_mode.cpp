@@ -23,6 +23,7 @@
 #include "shell/game_log.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
@@ -340,7 +341,7 @@ void enter_credits() {
 
 void enter_hero_unlock() {
   s_hero_unlock_screen.shown = 1;
-  sound_play_name("sfx_ui_green_unlock");
+  sound_play_by_name("sfx_ui_green_unlock", nullptr);
   music_play("stg_green_vigilor_unlock");
   s_game.player_input_active = 1;
   s_hero_unlock_screen.timer = 0;

@@ -27,6 +27,7 @@
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "sound/rumble.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
@@ -141,7 +142,7 @@ void time_device_step() {
         s_rewinding = 0;
         rewind_end_from_checkpoint();
         if (s_game.mode == GAME_MODE_BRAWLER) {
-          sound_play_name("sfx_time_device_end");
+          sound_play_by_name("sfx_time_device_end", nullptr);
           netplay_remove_departed_players();
         }
         checkpoint_save();

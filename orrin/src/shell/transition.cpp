@@ -243,7 +243,7 @@ void game_set_mode(u32 mode, i32 arg, u32 style, i32 frames) {
   rewind_ring_empty();
   s_game.gravity = GRAVITY;
   level_ambient_sounds_stop();
-  if (style != TRANSITION_FADE && style != TRANSITION_INSTANT) sound_play_name("sfx_ui_transition");
+  if (style != TRANSITION_FADE && style != TRANSITION_INSTANT) sound_play_by_name("sfx_ui_transition", nullptr);
 
   if (style >= TRANSITION_CROSS_FADE) {
     game_enter_mode(mode, arg);

@@ -1,53 +1,154 @@
-// The game's sound layer as the shell calls it: the per-frame bookkeeping of
-// sounds, join voices, music and looping sounds, and the sound table.
+// The game's sound layer: sound events from the sound table, played by name
+// on the game's eight mix buses, with per-call overrides; the bookkeeping the
+// game relies on (tracked loops, unique plays per frame, the join-voice queue);
+// and the wrappers that choose events by enemy type, hero colour or an actor's
+// place on screen.
+//
+//     sound_ids_load();                                  // once, from game init
+//     sound_play_by_name("sfx_ui_transition", nullptr);
+//     sound_override_t o;
+//     sound_override_init(&o);
+//     o.volume_db = -6.0f;                               // every other field keeps the event's value
+//     u64 voice = sound_play(sound_find("sfx_player_punch_swish"), &o);
+//     voice_set_volume(voice, 0.5f);                     // music.h: the voice controls
+//
+// Random choices (variant, volume and speed spread, probability) come from one
+// hash of the frame counter, never from the game's random numbers, so a play
+// never changes the simulation. Voice handles are u64: 0 nothing, a real one
+// the mixer's u32 voice, bit 63 set a virtual voice of the online session.
+// Main thread only; the mixer mixes on its own thread.
 #pragma once
 
+#include "core/log.h"
 #include "core/types.h"
-
-// Loads "properties/sound_ids.xbd".
-void sound_ids_load();
-
-// Empties the list of sounds started this frame.
-void sound_frame_begin();
-
-// Plays one queued join voice and empties the queue.
-void sound_join_voices_flush();
-
-// Keeps the music stream fed.
-void music_refill();
-
-// Starts the music entry `name`.
-void music_play(const char* name);
-
-// Per-frame upkeep of the looping sounds; stopping them all.
-void sound_loops_update();
-void sound_loops_stop_all();
-
-// Plays the sound event named `name` once.
-void sound_play_name(const char* name);
-
-// Sets the music bus volume from the music setting (0-10).
-void music_volume_apply(i32 setting);
-
-// Stops the music; sets the music bus back to its base volume at once.
-void music_stop();
-void music_bus_volume_reset();
-
-// Starts the music of a level (mode 17 or 18 and its level id); stops and
-// unloads the streamed music of the level that was playing.
-void level_music_play(u32 mode, i32 level);
-void level_music_unload();
+#include "game_common/sparse_array.h"
+#include "mixer/mixer.h"
+#include "sound/sound_table.h"
 
 struct actor_t;
+struct enemy_t;
 
-// Plays the sound event `name` at the actor's position.
-void sound_play_at_actor(const actor_t* actor, const char* name);
+enum : u32 {
+  SOUND_LOOP_CAPACITY = 32,
+  SOUND_FRAME_ID_CAPACITY = 256,
+  SOUND_JOIN_QUEUE_CAPACITY = 32,
+  SOUND_MAX_ACTIVE_VOICES = 32,
+  SOUND_MUSIC_BUS = 1,
+  SOUND_SPARED_BUS = 6,  // kept, like the music, by sound_stop_all_sfx
+  SOUND_OVERRIDE_KEEP = 0xFFFFFFFFu,
+  SOUND_OVERRIDE_KEEP_FLAG = 0xFF,
+};
 
-// Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
-void sound_play_on_pad(const char* name, i32 pad);
+// A voice handle with this bit set is a virtual voice of the online session.
+static const u64 SOUND_VIRTUAL_VOICE = 1ull << 63;
 
-// The music bus's base volume, as the sound table gives it.
-f32 music_bus_base_volume();
+// Replaces an event's fields for one play. A field keeps the event's value
+// when it holds its keep value: u32 fields 0x7FFFFFFF or more, the variant
+// below 0, floats FLT_MAX or more or NaN, flags 0x80 or more; other flag
+// values set the flag to value != 0. sound_override_init fills keep values.
+struct sound_override_t {
+  u32 bus, bank, filter;
+  i32 variant;
+  f32 volume_db, volume_min_db, volume_max_db;
+  f32 pitch, pitch_min, pitch_max;
+  f32 pan;
+  u8 loop, protect, unique, while_rewinding, during_rollback;
+  f32 probability;
+  i32 pad;  // the pad's index in the input system's connected-pad list; -1 none
+};
 
-// Fades the music bus to `volume` over `seconds` (0: at once).
-void music_bus_fade(f32 volume, f32 seconds);
+// A mix bus and the voice under which it plays (0 until the table starts it).
+struct sound_bus_t {
+  mixer::bus bus;
+  u32 voice;
+};
+
+// A tracked looping sound.
+struct sound_loop_t {
+  const sound_event_t* event;
+  u64 voice;
+  f32 volume;  // remembered while muted
+  u32 handle_word;  // generation << 16 | slot while live
+};
+
+// The waves unique events started this frame.
+struct sound_frame_ids_t {
+  u32 ids[SOUND_FRAME_ID_CAPACITY];
+  u32 count;
+  u32 refused_frame;  // the frame whose full list was last logged, + 1
+};
+
+struct sound_join_voice_t {
+  const sound_event_t* event;  // null for a colour without a join voice
+  u32 colour;
+};
+
+struct sound_join_queue_t {
+  sound_join_voice_t entries[SOUND_JOIN_QUEUE_CAPACITY];
+  u32 count;
+};
+
+extern const log_channel_t g_log_sound;  // "sound": the table's refusals and the layer's limits
+
+extern sound_table_t s_sound_ids;  // null payload: no table, silence
+extern sound_bus_t s_sound_buses[SOUND_BUS_COUNT];
+extern f32 s_music_base_volume;  // bus 1's linear volume from the table
+extern sparse_array<sound_loop_t> s_sound_loops;  // the tracked loops
+extern sound_frame_ids_t s_sound_frame_ids;
+extern sound_join_queue_t s_join_voice_queue;
+
+// The static filter objects of filter values 1 to 4 (index value - 1).
+mixer::filter* sound_filter(u32 value);
+
+// Loads the table, its wave banks and its buses, and readies the loops and
+// the music. A missing or damaged table is refused whole with one error line.
+void sound_ids_load();
+
+// The event or music entry of `name`; null for a null or empty name, no table
+// or an absent name.
+const sound_event_t* sound_find(const char* name);
+const void* xbd_packed_find(const xbd_name_table_t* names, const char* name);
+
+void sound_override_init(sound_override_t* o);
+
+// Plays `event` (null gives 0) with `o` (may be null): the voice, or 0 when
+// nothing plays.
+u64 sound_play(const sound_event_t* event, const sound_override_t* o);
+u64 sound_play_by_name(const char* name, const sound_override_t* o);
+u64 sound_play_on_player(const char* name, i32 slot, sound_override_t* o);
+// The pan of world x on screen: -0.7 at the camera's left edge, +0.7 at its right.
+f32 sound_screen_pan(f32 x);
+u64 sound_play_at_actor(const char* name, const actor_t* actor, sound_override_t* o);
+u64 sound_play_ex(const char* name, f32 volume_db, f32 pan, f32 pitch, sound_override_t* o);
+u64 sound_play_colour_variant(u32 colour, const char* base, sound_override_t* o);
+void sound_play_select_colour(u32 colour);
+void sound_play_join_voice(u32 colour);
+
+// The first slot 0 to 5 that plays `colour`, has a device and has joined; -1 none.
+i32 player_slot_of_colour(u32 colour);
+
+// Sounds chosen by the enemy's type.
+void sound_play_impact(const enemy_t* enemy);
+void sound_play_enemy_death(const enemy_t* enemy);
+void sound_play_swish(const enemy_t* enemy);
+
+// Tracked loops: stop every one; mute (1) or restore (0); forget ended ones.
+void sound_loops_stop_all();
+void sound_loops_mute(u8 mute);
+void sound_loops_update();
+
+// Stops every voice on the buses other than 1 and 6.
+void sound_stop_all_sfx();
+
+// Fades bus 0 to `level_db` over `seconds`; the first argument is not read.
+void sound_fade_bus0(i32 unused, f32 level_db, f32 seconds);
+
+f32 sound_linear_to_db(f32 x);
+
+// Per-frame steps: the first thing of the game frame; after the mode's update.
+void sound_frame_begin();
+void sound_join_voices_flush();
+
+// Stops a voice, real or virtual; whether it still plays.
+void sound_stop(u64 voice);
+bool sound_is_playing(u64 voice);

@@ -106,6 +106,10 @@ void audio_unload_sound(u16 id) {
   handle_pool_free(&s_audio->sound_pool, id);
 }
 
+mixer::wav_stream* audio_sound_source(u16 id) {
+  return s_audio && handle_pool_is_live(&s_audio->sound_pool, id) ? s_audio->sounds[id].sound : nullptr;
+}
+
 // ---- voices -------------------------------------------------------------------
 
 u32 audio_play(u16 id, f32 volume, f32 pan, f32 speed, u8 loop) {

@@ -111,6 +111,10 @@ u16 audio_load_sound(const char* path);
 // Stops the sound's voices and frees it; an id that is not loaded is ignored.
 void audio_unload_sound(u16 id);
 
+// The source of a loaded sound, to play it on a bus or set its filters; null
+// for an id that is not loaded.
+mixer::wav_stream* audio_sound_source(u16 id);
+
 // ---- voices ---------------------------------------------------------------------
 
 // Plays a loaded sound on the main output, unprotected: its voice, or 0 for an

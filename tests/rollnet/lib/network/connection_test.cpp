@@ -311,8 +311,8 @@ TEST_F(RollnetConnectionTest, DecodingRaisesOneEventPerNewFrame) {
   EXPECT_TRUE(list[2].u.input.Value(9));
   EXPECT_EQ(list[2].u.input.size, 28);
 
-  // Frames 8 to 12 when 12 is the last: nothing new; 11 to 14 give 13 and 14.
-  deliver(endpoint.get(), wire(input_message(8, repeated_entries(5), 2), repeated_entries(5).finished()));
+  // A repeat of exactly those frames raises nothing; frames 11 to 14 give 13 and 14.
+  deliver(endpoint.get(), wire(input_message(10, s, 2), s.finished()));
   EXPECT_TRUE(input_frames().empty());
   EXPECT_EQ(endpoint->_last_received_input.frame, 12);
   deliver(endpoint.get(), wire(input_message(11, repeated_entries(4), 3), repeated_entries(4).finished()));
@@ -327,6 +327,31 @@ TEST_F(RollnetConnectionTest, DecodingRaisesOneEventPerNewFrame) {
   i32 frame = 0;
   EXPECT_FALSE(endpoint->GetPeerConnectStatus(2, &frame));
   EXPECT_EQ(frame, 7);
+}
+
+TEST_F(RollnetConnectionTest, FramesReceivedBeforeAreReadAndNotApplied) {
+  run();
+  deliver(endpoint.get(), wire(input_message(8, repeated_entries(3), 1), repeated_entries(3).finished()));
+  EXPECT_EQ(input_frames(), (std::vector<i32>{8, 9, 10}));
+  // Frames 8 to 12 after 10: the entries of 8 to 10 change nothing.
+  stream_writer_t s;
+  s.change(1, true);
+  s.end();
+  s.change(2, true);
+  s.end();
+  s.end();
+  s.change(4, true);
+  s.end();
+  s.end();
+  deliver(endpoint.get(), wire(input_message(8, s, 2), s.finished()));
+  std::vector<ConnectionEvent> list = events();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].u.input.frame, 11);
+  EXPECT_TRUE(list[0].u.input.Value(4));
+  EXPECT_FALSE(list[0].u.input.Value(1));
+  EXPECT_FALSE(list[0].u.input.Value(2));
+  EXPECT_EQ(list[1].u.input.frame, 12);
+  EXPECT_TRUE(list[1].u.input.Value(4));
 }
 
 TEST_F(RollnetConnectionTest, AnAcknowledgementKeepsItsOwnFrame) {

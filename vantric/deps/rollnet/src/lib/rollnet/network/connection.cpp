@@ -304,6 +304,24 @@ void RollnetConnection::LogMsg(const char* prefix, const UdpMsg& msg) const {
   Log("%s %s (queue %d, seq %d)\n", prefix, name ? name : "?", _queue, msg.hdr.sequence_number);
 }
 
+// Reading a received stream: the same bits as BitVector_ReadBit and
+// BitVector_ReadNibble, inline, and a 16-bit index taken from the two or
+// three bytes that hold it. Callers keep every bit read below num_bits.
+static inline i32 stream_bit(const u8* bits, i32* offset) {
+  i32 bit = (bits[*offset >> 3] >> (*offset & 7)) & 1;
+  *offset += 1;
+  return bit;
+}
+
+static inline i32 stream_index(const u8* bits, i32* offset) {
+  const u8* at = bits + (*offset >> 3);
+  i32 shift = *offset & 7;
+  u32 word = (u32)at[0] | ((u32)at[1] << 8);
+  if (shift) word |= (u32)at[2] << 16;
+  *offset += BITVECTOR_NIBBLE_SIZE;
+  return (i32)((word >> shift) & 0xFFFF);
+}
+
 // Whether an Input message's stream can be decoded whole: the peer's input
 // size, every change index inside the input, every entry ending inside
 // num_bits, and every frame a frame number.
@@ -320,10 +338,10 @@ bool RollnetConnection::InputStreamFits(const UdpMsg& msg) const {
     // One entry: change records (1, value, 16-bit index), then a 0.
     for (;;) {
       if (offset >= num_bits) return false;
-      if (!BitVector_ReadBit(bits, &offset)) break;
+      if (!stream_bit(bits, &offset)) break;
       if (offset + 1 + BITVECTOR_NIBBLE_SIZE > num_bits) return false;
-      BitVector_ReadBit(bits, &offset);
-      if (BitVector_ReadNibble(bits, &offset) >= bit_limit) return false;
+      offset++;  // the new value
+      if (stream_index(bits, &offset) >= bit_limit) return false;
     }
     frames++;
   }
@@ -461,9 +479,9 @@ bool RollnetConnection::OnInput(const UdpMsg& msg) {
       // No room for its event: this frame and the rest count as not received.
       if (use_inputs && _event_queue.Size() >= CONNECTION_RING - 1 - CONNECTION_EVENT_RESERVE) break;
 
-      while (BitVector_ReadBit(bits, &offset)) {
-        bool on = BitVector_ReadBit(bits, &offset) != 0;
-        i32 button = BitVector_ReadNibble(bits, &offset);
+      while (stream_bit(bits, &offset)) {
+        bool on = stream_bit(bits, &offset) != 0;
+        i32 button = stream_index(bits, &offset);
         if (!use_inputs) continue;
         if (on) {
           _last_received_input.Set(button);

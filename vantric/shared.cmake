@@ -74,12 +74,16 @@ target_compile_definitions(vantric_steam_standin PUBLIC STEAM_STANDIN_DEFAULT_LA
 # every operating-system call it makes is in platform_vantric.
 add_library(vantric_rollnet STATIC
   deps/rollnet/rollnet.cpp
+  deps/rollnet/src/lib/rollnet/backends/p2p_vantric.cpp
   deps/rollnet/src/lib/rollnet/backends/synctest.cpp
   deps/rollnet/src/lib/rollnet/bitvector.cpp
   deps/rollnet/src/lib/rollnet/game_input.cpp
   deps/rollnet/src/lib/rollnet/input_queue.cpp
+  deps/rollnet/src/lib/rollnet/network/connection.cpp
+  deps/rollnet/src/lib/rollnet/network/udp_msg.cpp
   deps/rollnet/src/lib/rollnet/platform_vantric.cpp
   deps/rollnet/src/lib/rollnet/sync.cpp
+  deps/rollnet/src/lib/rollnet/timesync.cpp
 )
 target_include_directories(vantric_rollnet PUBLIC deps deps/rollnet/src/lib)
 target_link_libraries(vantric_rollnet PUBLIC vantric)

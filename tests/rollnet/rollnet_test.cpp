@@ -257,3 +257,67 @@ TEST_F(RollnetGlue, EventsReachTheGameWithPlayerNumbers) {
   EXPECT_EQ(s_frames_ahead_seen[6], 6);  // stored before the game heard of it
   EXPECT_EQ(rollnet_ctx->frames_ahead, 6);
 }
+
+// ---- the peer-to-peer start ---------------------------------------------------------------
+
+#include "rollnet/backends/p2p_vantric.h"
+
+TEST_F(RollnetGlue, APeerStartSetsTheTimeoutsBeforeThePlayersAndTheLocalDelay) {
+  toy_game_t toy;
+  toy_init(&toy, 2, 28);
+  u64 hashes[2] = {0xAA, 0xBB};
+  rollnet_start_params_t params = {};
+  params.game_name = "ORRIN";
+  params.num_players = 2;
+  params.input_size = 28;
+  params.num_entries = 2;
+  params.id_hashes = hashes;
+  params.local_id_hash = 0xBB;
+  params.max_prediction = 8;
+  params.frame_delay = 3;
+  params.disconnect_timeout = 5000;
+  params.disconnect_notify_start = 2000;
+  rollnet_start(params, toy_game_callbacks(&toy));
+
+  Peer2PeerVantricBackend* session = (Peer2PeerVantricBackend*)rollnet_ctx->session;
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(rollnet_ctx->players[0].info.type, ROLLNET_PLAYER_REMOTE);
+  EXPECT_EQ(rollnet_ctx->players[1].info.type, ROLLNET_PLAYER_LOCAL);
+  EXPECT_EQ(session->_endpoints[0]._disconnect_timeout, 5000u);
+  EXPECT_EQ(session->_endpoints[0]._disconnect_notify_start, 2000u);
+  EXPECT_EQ(session->_endpoints[0]._peer_addr, 0xAAu);
+  EXPECT_FALSE(session->_endpoints[1].IsInitialized());
+  EXPECT_EQ(session->_sync._input_queues[1]._frame_delay, 3);
+  EXPECT_EQ(session->_sync._input_queues[0]._frame_delay, 0);
+  EXPECT_TRUE(session->_synchronizing);
+  rollnet_stop();
+
+  // Every player on this machine: running as soon as the first is added.
+  params.local_id_hash = 0xAA;
+  hashes[1] = 0xAA;
+  params.local_only = true;
+  toy.events.clear();
+  rollnet_start(params, toy_game_callbacks(&toy));
+  ASSERT_FALSE(toy.events.empty());
+  EXPECT_EQ(toy.events[0].type, ROLLNET_EVENT_RUNNING);
+  EXPECT_FALSE(((Peer2PeerVantricBackend*)rollnet_ctx->session)->_synchronizing);
+  rollnet_stop();
+}
+
+TEST_F(RollnetGlue, AThirtyThirdSpectatorStopsTheStart) {
+  toy_game_t toy;
+  toy_init(&toy, 1, 28);
+  u64 hashes[34] = {};
+  for (i32 i = 0; i < 34; i++) hashes[i] = 0x100 + (u64)i;
+  rollnet_start_params_t params = {};
+  params.game_name = "ORRIN";
+  params.num_players = 1;
+  params.input_size = 28;
+  params.num_entries = 34;
+  params.id_hashes = hashes;
+  params.local_id_hash = 0x100;
+  params.max_prediction = 8;
+  EXPECT_FATAL(rollnet_start(params, toy_game_callbacks(&toy)),
+               "rollnet_add_player() failed with error [10][ROLLNET_ERRORCODE_TOO_MANY_SPECTATORS]!");
+  rollnet_stop();  // while the toy it calls back still lives
+}

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/log.h"
+#include "rollnet/backends/p2p_vantric.h"
 #include "rollnet/backends/synctest.h"
 
 rollnet_ctx_t* rollnet_ctx;
@@ -69,18 +70,6 @@ static void rollnet_add_player(rollnet_player_slot_t* slot) {
   }
 }
 
-// The peer-to-peer session. This build has no peer-to-peer backend, so a
-// start gets no session and stops at its first setting, as any start whose
-// session could not be made.
-static RollnetSession* rollnet_new_peer_session(const RollnetCallbacks& callbacks,
-                                                const rollnet_start_params_t& params,
-                                                const RollnetTransport& transport) {
-  (void)callbacks;
-  (void)params;
-  (void)transport;
-  return nullptr;
-}
-
 void rollnet_start(const rollnet_start_params_t& params, const rollnet_callbacks_t& callbacks) {
   rollnet_check_shape("rollnet_start", params.num_players, params.input_size);
   if (params.num_entries < params.num_players || params.num_entries > ROLLNET_MAX_ENTRIES) {
@@ -95,7 +84,8 @@ void rollnet_start(const rollnet_start_params_t& params, const rollnet_callbacks
   transport.context = ctx;
   transport.send = rollnet_transport_send;
   transport.receive = rollnet_transport_receive;
-  ctx->session = rollnet_new_peer_session(cb, params, transport);
+  ctx->session = new Peer2PeerVantricBackend(&cb, params.game_name, params.num_players, params.input_size,
+                                             params.max_prediction, params.local_only, transport);
 
   // The timeouts come before the players, so every endpoint starts with them.
   RollnetResult result = ctx->session ? ctx->session->SetDisconnectTimeout(params.disconnect_timeout)

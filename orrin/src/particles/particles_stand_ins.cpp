@@ -1,10 +1,8 @@
-// Stand-ins for the particle system and its editor: no particle exists yet,
-// so nothing a player could see happens here.
+// Stand-ins for the particle effect editor: it is never shown yet, so nothing
+// a player could see happens here, and its emitter sets keep their own position.
 #include "particles/particles.h"
 
-void particles_init() {}
-void particles_update() {}
+void particle_editor_init() {}
 void particle_editor_draw() {}
 void particle_editor_shutdown() {}
-void particle_pools_clear() {}
-void spawn_particle_effect(const char* name, f32 x, f32 y, u16 depth) { (void)name, (void)x, (void)y, (void)depth; }
+void particle_editor_effect_settings(f32*, f32*, f32*, u8*) {}

@@ -15,6 +15,7 @@
 #include "net/net.h"
 #include "opt/locale/locale.h"
 #include "opt/steam/steam.h"
+#include "particles/noise.h"
 #include "particles/particles.h"
 #include "level/navigation.h"
 #include "platform/platform.h"
@@ -102,6 +103,8 @@ u32 app_gfx_request(i32 argc, char** argv) {
 
 i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   app_record_t* app = record_of(desc);
+  // The noise field takes the runtime's first rand(), before anything else draws one.
+  simplex_noise_init();
   smoke_run_start();
 
   steam_config_t steam = {1, STEAM_APP_ID};

@@ -95,7 +95,7 @@ void stage_timer_rule() {
 
 void common_entry(u32 mode, i32 arg) {
   hero_voices_reset();
-  particle_pools_clear();
+  particles_reset();
   s_game.super_hero = 0;
   s_game.super_freeze = 0;
   s_game.super_starting = 0;
@@ -146,7 +146,12 @@ void enter_title() {
   s_game.join_allowed = 0;
   music_stop();
   title_state_reset(true);
-  spawn_particle_effect("the_mist", 240.0f, 105.0f, 60000);
+  particle_options_t mist;
+  particle_options_set_defaults(&mist);
+  mist.x = 240.0f;
+  mist.y = 105.0f;
+  mist.depth = 60000;
+  spawn_particle_effect("the_mist", &mist);
   hud_reset();
   world_leftovers_clear();
 }

@@ -1,0 +1,229 @@
+// The particle system's pools, the table of loaded effects, spawning and the
+// three-pass tick. The work of one emitter and one particle within a tick is
+// in particle_motion.cpp; the records' defaults and the building of an
+// instance from a loaded file in particle_data.cpp.
+#include "particles/particles.h"
+
+#include <float.h>
+#include <string.h>
+
+#include "data/xbd.h"
+#include "fs/fs.h"
+#include "game_common/particle_effect_format.h"
+#include "particles/particle_pool.h"
+#include "shell/game_log.h"
+
+struct particle_effect_file_t {
+  const u8* payload;  // checked at load
+  u32 size;
+};
+
+struct particles_ctx_t {
+  particle_pool_t<particle_t, PARTICLE_CAPACITY> particles;
+  particle_pool_t<particle_man_t, PARTICLE_MAN_CAPACITY> mans;
+  particle_pool_t<particle_emitter_t, PARTICLE_EMITTER_CAPACITY> emitters;
+
+  particle_effect_file_t effects[PARTICLE_MAX_EFFECTS];  // in load order
+  i32 effect_count;
+
+  u32 scratch[PARTICLE_CAPACITY];  // handles of the records a pass frees after its walk
+};
+
+static particles_ctx_t s_particles_storage;
+static particles_ctx_t* s_particles = &s_particles_storage;
+
+// ---- loading -----------------------------------------------------------------------
+
+static void particles_unload() {
+  for (i32 i = 0; i < s_particles->effect_count; ++i) xbd_free((void*)s_particles->effects[i].payload);
+  s_particles->effect_count = 0;
+}
+
+// Loads "particles/<name>" when it passes the effect check; one log line when it does not.
+static void particles_load_file(const char* name) {
+  char path[260];
+  if (snprintf(path, sizeof path, "particles/%s", name) >= (i32)sizeof path) return;
+  u32 size = 0;
+  void* payload = xbd_load(path, XBD_TAG_PARTICLE_EFFECT, nullptr, &size);
+  if (!payload) {
+    LOG_WARN(g_log_game, "Particle effect %s refused: unreadable, or not a particle effect with a matching hash", path);
+    return;
+  }
+  char reason[96];
+  if (!particle_effect_check(payload, size, reason, sizeof reason)) {
+    LOG_WARN(g_log_game, "Particle effect %s refused: %s", path, reason);
+    xbd_free(payload);
+    return;
+  }
+  s_particles->effects[s_particles->effect_count++] = {(const u8*)payload, size};
+}
+
+void particles_init() {
+  particles_unload();
+  particles_reset();
+  particle_editor_init();
+
+  u32 listing = fs_list_dir("particles");
+  if (!listing) return;
+  i32 count = fs_list_count(listing);
+  for (i32 i = 0; i < count && s_particles->effect_count < (i32)PARTICLE_MAX_EFFECTS; ++i) {
+    const char* name = fs_list_name(listing, i);
+    if (fs_list_is_dir(listing, i) || !strstr(name, ".xbd")) continue;
+    particles_load_file(name);
+  }
+  fs_list_free(listing);
+}
+
+i32 particle_effects_loaded() { return s_particles->effect_count; }
+
+const u8* particle_effect_payload(i32 effect_index) {
+  if (effect_index < 0 || effect_index >= s_particles->effect_count) return nullptr;
+  return s_particles->effects[effect_index].payload;
+}
+
+const char* particle_effect_name(i32 effect_index) {
+  const u8* payload = particle_effect_payload(effect_index);
+  return payload ? particle_read_text(payload + PFX_HEAD_EFFECT_NAME) : nullptr;
+}
+
+// ---- pools -------------------------------------------------------------------------
+
+void particles_reset() {
+  s_particles->particles.reset();
+  s_particles->mans.reset();
+  s_particles->emitters.reset();
+}
+
+u32 particle_man_alloc() {
+  particle_man_t* m = s_particles->mans.alloc();
+  return m ? m->handle : 0;
+}
+
+u32 particle_emitter_alloc(u32 owner) {
+  particle_emitter_t* e = s_particles->emitters.alloc();
+  if (!e) return 0;
+  u32 handle = e->handle;
+  particle_emitter_clear(e);
+  particle_emitter_defaults(e);
+  e->handle = handle;
+  e->owner = owner;
+  e->editor_owned = owner == 0;
+  return handle;
+}
+
+particle_t* particle_try_alloc() { return s_particles->particles.alloc(); }
+
+particle_t* particle_alloc() {
+  particle_t* p = s_particles->particles.alloc();
+  if (!p) LOG_FATAL(g_log_game, "sparse_array<T>::alloc() : out of items! [capacity = %d]", (i32)PARTICLE_CAPACITY);
+  return p;
+}
+
+particle_man_t* get_particle_manager(u32 handle) { return s_particles->mans.get(handle); }
+particle_emitter_t* particle_emitter_get(u32 handle) { return s_particles->emitters.get(handle); }
+particle_t* particle_get(u32 handle) { return s_particles->particles.get(handle); }
+u32 particles_live_count() { return s_particles->particles.live; }
+u32 particle_mans_live_count() { return s_particles->mans.live; }
+u32 particle_emitters_live_count() { return s_particles->emitters.live; }
+
+void destroy_particle_man(particle_man_t* man) {
+  if (!man) return;
+  for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) {
+    if (particle_emitter_t* e = s_particles->emitters.get(man->emitters[k])) s_particles->emitters.release(e);
+  }
+  s_particles->mans.release(man);
+}
+
+void particle_destroy_hover_mist() {
+  // Collected first, then destroyed, so the walk never sees a slot change.
+  u32 found[PARTICLE_MAN_CAPACITY];
+  u32 count = 0;
+  auto& mans = s_particles->mans;
+  for (u32 slot = 0; slot < mans.high_water; ++slot) {
+    const particle_man_t& m = mans.records[slot];
+    if (m.handle && strcmp(m.name, "ossvek_hover_mist") == 0) found[count++] = m.handle;
+  }
+  for (u32 i = 0; i < count; ++i) destroy_particle_man(mans.get(found[i]));
+}
+
+// ---- spawning ----------------------------------------------------------------------
+
+u32 spawn_particle_effect(const char* name, particle_options_t* options) {
+  u32 handle = particle_man_alloc();
+  particle_man_t* man = get_particle_manager(handle);
+  if (!man) return 0;
+  particle_copy_text(man->name, name);
+  man->options = *options;
+  for (i32 i = 0; i < s_particles->effect_count; ++i) {
+    if (name && strcmp(particle_effect_name(i), name) == 0) {
+      particle_effect_build(i, handle);
+      break;
+    }
+  }
+  return handle;
+}
+
+bool particle_man_push_options(particle_man_t* man) {
+  if (man->num_emitters < 1) return true;
+  const particle_options_t& o = man->options;
+  bool any = false;
+  for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) {
+    particle_emitter_t* e = s_particles->emitters.get(man->emitters[k]);
+    if (!e) continue;
+    any = true;
+    e->x = o.x;
+    e->y = o.y;
+    e->z = o.z;
+    if (o.override_color_1) e->color_1 = o.color_1;
+    if (o.override_color_2) e->color_2 = o.color_2;
+    if (o.override_color_3) e->color_3 = o.color_3;
+    e->inherit_vx = o.inherit_vx;
+    e->inherit_vy = o.inherit_vy;
+    e->inherit_vz = o.inherit_vz;
+    if (o.direction > -FLT_MAX) e->direction = o.direction;
+    if (o.direction_z > -FLT_MAX) e->direction_z = o.direction_z;
+    if (o.angle > -FLT_MAX) e->angle = o.angle;
+    if (o.grav_xy_amount > -FLT_MAX) e->grav_xy_amount = o.grav_xy_amount;
+    if (o.bounces == 0 || o.bounces == 1) e->bounces = (u8)o.bounces;
+    if (o.draw_3d == 0 || o.draw_3d == 1) e->draw_3d = (u8)o.draw_3d;
+    if (o.blend_mode >= 0) e->blend_mode = o.blend_mode;
+    e->show = o.show;
+    e->render_queue = o.render_queue;
+    e->depth = o.depth;
+    e->update_callback = o.update_callback;
+    e->bake_anim_life = o.bake_anim_life;
+    if (o.bake_anim) particle_copy_text(e->bake_anim, o.bake_anim);
+    if (o.scale_x1 > -FLT_MAX) e->scale_x1 = o.scale_x1;
+    if (o.scale_x2 > -FLT_MAX) e->scale_x2 = o.scale_x2;
+    if (o.scale_y1 > -FLT_MAX) e->scale_y1 = o.scale_y1;
+    if (o.scale_y2 > -FLT_MAX) e->scale_y2 = o.scale_y2;
+  }
+  return !any;
+}
+
+// ---- the tick ----------------------------------------------------------------------
+
+// Walks the pool in slot order, lists every record whose update says it is
+// done, then frees the listed ones in list order.
+template <typename T, u32 N, typename F>
+static void particles_pass(particle_pool_t<T, N>* pool, F update) {
+  u32 listed = 0;
+  u32 end = pool->high_water;
+  for (u32 slot = 0; slot < end; ++slot) {
+    T* r = &pool->records[slot];
+    if (r->handle && update(r)) s_particles->scratch[listed++] = r->handle;
+  }
+  for (u32 i = 0; i < listed; ++i) {
+    if (T* r = pool->get(s_particles->scratch[i])) pool->release(r);
+  }
+}
+
+void particles_update() {
+  particles_pass(&s_particles->mans, [](particle_man_t* m) { return particle_man_push_options(m); });
+  particles_pass(&s_particles->emitters, [](particle_emitter_t* e) { return particle_emitter_update(e); });
+  particles_pass(&s_particles->particles, [](particle_t* p) {
+    bool died = particle_update(p);
+    ++p->age;
+    return died;
+  });
+}

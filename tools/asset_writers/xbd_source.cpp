@@ -6,6 +6,7 @@
 
 #include "asset_writers/achievement_writer.h"
 #include "asset_writers/level_table_writer.h"
+#include "asset_writers/particle_effect_writer.h"
 #include "asset_writers/sound_ids_writer.h"
 
 static const char k_source_suffix[] = ".xbd.json";
@@ -38,4 +39,41 @@ bool xbd_source_convert(json_ref_t root, std::vector<u8>* out, std::string* erro
   }
   *error = std::string("unknown table kind \"") + kind + "\"";
   return false;
+}
+
+// ---- folder sources ---------------------------------------------------------------
+
+struct xbd_source_folder_t {
+  bool (*is_source)(const std::string& path);
+  std::string (*table_path)(const std::string& source_path);
+  bool (*convert)(json_ref_t root, std::vector<u8>* out, std::string* error);
+};
+
+static const xbd_source_folder_t k_source_folders[] = {
+    {particle_effect_is_source, particle_effect_packed_path, particle_effect_from_json},
+};
+
+static const xbd_source_folder_t* xbd_source_folder_of(const std::string& path) {
+  for (const xbd_source_folder_t& f : k_source_folders) {
+    if (f.is_source(path)) return &f;
+  }
+  return nullptr;
+}
+
+bool xbd_source_is_folder_source(const std::string& path) { return xbd_source_folder_of(path) != nullptr; }
+
+std::string xbd_source_folder_table_path(const std::string& source_path) {
+  const xbd_source_folder_t* f = xbd_source_folder_of(source_path);
+  return f ? f->table_path(source_path) : std::string();
+}
+
+bool xbd_source_convert_folder(const std::string& source_path, json_ref_t root, std::vector<u8>* out,
+                               std::string* error) {
+  out->clear();
+  const xbd_source_folder_t* f = xbd_source_folder_of(source_path);
+  if (!f) {
+    *error = "no folder rule for " + source_path;
+    return false;
+  }
+  return f->convert(root, out, error);
 }

@@ -27,3 +27,11 @@ std::string xbd_source_table_path(const std::string& source_path);
 // Replaces *out with the .xbd file of the source document's root; false with
 // a one-line reason in *error for an unknown "kind" or a source its writer refuses.
 bool xbd_source_convert(json_ref_t root, std::vector<u8>* out, std::string* error);
+
+// Folder sources carry no "kind": every JSON file directly in the folder of a
+// rule ("particles/<name>.json") is packed by that folder's writer as
+// "<folder>/<name>.xbd", and shipped as it stands too.
+bool xbd_source_is_folder_source(const std::string& path);
+std::string xbd_source_folder_table_path(const std::string& source_path);
+bool xbd_source_convert_folder(const std::string& source_path, json_ref_t root, std::vector<u8>* out,
+                               std::string* error);

@@ -42,6 +42,7 @@ const char* const PACKER_USAGE_TEXT =
     "\n"
     "  pack <folder> <out.pie>        pack every file below <folder> into a stored, scrambled archive;\n"
     "                                 a table source <name>.xbd.json goes in as the table <name>.xbd,\n"
+    "                                 a particle effect particles/<name>.json as itself and as particles/<name>.xbd,\n"
     "                                 a shader source <name>.shader.src as the shader file <name>.shader,\n"
     "                                 a sprite list <name>.sprites.json as the sprite file <name>.sprite,\n"
     "                                 the language sources strings/<language>.strings.txt as strings/locale.strings\n"
@@ -280,7 +281,8 @@ static bool packer_table_from_source(const char* source, std::vector<u8>* table,
   std::vector<u8> text;
   if (!packer_json_read(source, &text, &holder, folder, err)) return false;
   std::string error;
-  bool converted = xbd_source_convert(holder, table, &error);
+  bool converted = xbd_source_is_folder_source(source) ? xbd_source_convert_folder(source, holder, table, &error)
+                                                       : xbd_source_convert(holder, table, &error);
   json_ref_destroy(&holder);
   if (!converted) return packer_fail(err, "%s/%s: %s; nothing was packed", folder, source, error.c_str());
   return true;
@@ -402,6 +404,14 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       e.path = sprite_source_packed_path(e.path);
     }
   }
+  // A folder source stays as it is and gains its packed table beside it.
+  std::vector<packer_entry_t> folder_tables;
+  for (const packer_entry_t& e : entries) {
+    if (!e.is_dir && xbd_source_is_folder_source(e.path)) {
+      folder_tables.push_back({xbd_source_folder_table_path(e.path), false, e.path});
+    }
+  }
+  entries.insert(entries.end(), folder_tables.begin(), folder_tables.end());
   // The language sources all become one tables file.
   std::vector<std::string> languages;
   for (const packer_entry_t& e : entries) {

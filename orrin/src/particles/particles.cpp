@@ -126,6 +126,24 @@ u32 particles_live_count() { return s_particles->particles.live; }
 u32 particle_mans_live_count() { return s_particles->mans.live; }
 u32 particle_emitters_live_count() { return s_particles->emitters.live; }
 
+particle_man_t* particle_man_find(const char* name) {
+  auto& mans = s_particles->mans;
+  for (u32 slot = 0; slot < mans.high_water; ++slot) {
+    particle_man_t* m = &mans.records[slot];
+    if (m->handle && name && strcmp(m->name, name) == 0) return m;
+  }
+  return nullptr;
+}
+
+u32 particles_list(u32* handles, u32 capacity) {
+  auto& pool = s_particles->particles;
+  u32 count = 0;
+  for (u32 slot = 0; slot < pool.high_water && count < capacity; ++slot) {
+    if (pool.records[slot].handle) handles[count++] = pool.records[slot].handle;
+  }
+  return count;
+}
+
 void destroy_particle_man(particle_man_t* man) {
   if (!man) return;
   for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) {

@@ -218,6 +218,10 @@ particle_t* particle_alloc();
 particle_t* particle_try_alloc();
 
 particle_emitter_t* particle_emitter_get(u32 handle);  // null for stale handles
+// The first live instance (in slot order) spawned with this name, or null.
+particle_man_t* particle_man_find(const char* name);
+// Writes the handles of up to `capacity` live particles in slot order; their count.
+u32 particles_list(u32* handles, u32 capacity);
 particle_t* particle_get(u32 handle);
 u32 particles_live_count();
 u32 particle_mans_live_count();

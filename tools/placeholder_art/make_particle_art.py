@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the placeholder images of the particle bank and the sprite map of the
-rawdata bank: small white shapes that particles tint, and a picture whose red
+rawdata bank: small white shapes that particles tint (premultiplied by their
+opacity, as the additive and premultiplied blend modes draw them), and a picture whose red
 channel holds four grey levels in rings. Run it from the repository root:
 
     python3 tools/placeholder_art/make_particle_art.py assets/sprites
@@ -14,8 +15,13 @@ from make_art import write_png  # noqa: E402
 
 
 def image(width, height, alpha):
-    """White pixels with the opacity alpha(x, y) in 0-1."""
-    return [[(255, 255, 255, max(0, min(255, round(255 * alpha(x, y))))) for x in range(width)] for y in range(height)]
+    """White pixels with the opacity alpha(x, y) in 0-1, premultiplied (the particles' blend modes expect it)."""
+
+    def pixel(x, y):
+        a = max(0, min(255, round(255 * alpha(x, y))))
+        return (a, a, a, a)
+
+    return [[pixel(x, y) for x in range(width)] for y in range(height)]
 
 
 def radial(size, profile):

@@ -14,6 +14,7 @@
 #include "asset_writers/xbd_writer.h"
 #include "data/json.h"
 #include "draw/draw.h"
+#include "fatal_trap.h"
 #include "draw/draw_lookup.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
@@ -151,6 +152,7 @@ TEST_F(Particles, TheFirstListedOfTwoSameNamedFilesWins) {
 TEST_F(Particles, TryAllocGivesNullAtTheCapacityAndEmittersStopThere) {
   for (u32 i = 0; i < PARTICLE_CAPACITY; ++i) ASSERT_NE(particle_try_alloc(), nullptr);
   EXPECT_EQ(particle_try_alloc(), nullptr);
+  EXPECT_FATAL(particle_alloc(), "sparse_array<T>::alloc() : out of items! [capacity = 10000]");
   write_effect("flood.xbd", one_emitter("flood", R"("particles_per_second": 2000000000)"));
   reload_effects();
   spawn_at("flood", 0, 0);

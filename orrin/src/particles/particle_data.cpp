@@ -70,7 +70,7 @@ void particle_emitter_defaults(particle_emitter_t* e) {
 
 void particle_set_defaults(particle_t* p) {
   // Kept as they are: the colours, update_callback, direction_z, bake_anim_life,
-  // death_effect, bake_anim and the handle.
+  // death_effect, bake_anim and the handle word.
   particle_t keep = *p;
   memset(p, 0, sizeof *p);
   p->color_1 = keep.color_1;
@@ -81,7 +81,7 @@ void particle_set_defaults(particle_t* p) {
   p->bake_anim_life = keep.bake_anim_life;
   memcpy(p->death_effect, keep.death_effect, sizeof p->death_effect);
   memcpy(p->bake_anim, keep.bake_anim, sizeof p->bake_anim);
-  p->handle = keep.handle;
+  p->handle_word = keep.handle_word;
 
   p->image_origin_x = p->image_origin_y = 0.5f;
   p->color_3_start = 0.5f;

@@ -128,7 +128,7 @@ static void particle_spawn_position(const particle_emitter_t* e, i32 k, bool fro
 static void particle_from_emitter(particle_t* p, const particle_emitter_t* e, f32 x, f32 y, const u32 colours[3],
                                   f32 direction, f32 direction_z) {
   particle_set_defaults(p);
-  p->emitter = e->handle;
+  p->emitter = e->handle_word;
   p->render_queue = e->render_queue;
   p->sprite_bank = e->sprite_bank;
   p->image = e->image;

@@ -10,7 +10,7 @@
 #include "data/xbd.h"
 #include "fs/fs.h"
 #include "game_common/particle_effect_format.h"
-#include "particles/particle_pool.h"
+#include "game_common/sparse_array.h"
 #include "shell/game_log.h"
 
 struct particle_effect_file_t {
@@ -19,9 +19,10 @@ struct particle_effect_file_t {
 };
 
 struct particles_ctx_t {
-  particle_pool_t<particle_t, PARTICLE_CAPACITY> particles;
-  particle_pool_t<particle_man_t, PARTICLE_MAN_CAPACITY> mans;
-  particle_pool_t<particle_emitter_t, PARTICLE_EMITTER_CAPACITY> emitters;
+  // Created once by particles_init and never resized.
+  sparse_array<particle_t> particles;
+  sparse_array<particle_man_t> mans;
+  sparse_array<particle_emitter_t> emitters;
 
   particle_effect_file_t effects[PARTICLE_MAX_EFFECTS];  // in load order
   i32 effect_count;
@@ -60,6 +61,11 @@ static void particles_load_file(const char* name) {
 
 void particles_init() {
   particles_unload();
+  if (!s_particles->particles.items) {
+    s_particles->particles.create(PARTICLE_CAPACITY);
+    s_particles->mans.create(PARTICLE_MAN_CAPACITY);
+    s_particles->emitters.create(PARTICLE_EMITTER_CAPACITY);
+  }
   particles_reset();
   particle_editor_init();
 
@@ -88,80 +94,77 @@ const char* particle_effect_name(i32 effect_index) {
 
 // ---- pools -------------------------------------------------------------------------
 
-void particles_reset() {
-  s_particles->particles.reset();
-  s_particles->mans.reset();
-  s_particles->emitters.reset();
+// Empties a pool while its generation counter runs on, so that no handle
+// issued before the reset comes to name a newer record.
+template <typename T>
+static void particles_clear_pool(sparse_array<T>* pool) {
+  u32 generation = pool->generation;
+  pool->clear();
+  pool->generation = generation;
 }
 
-u32 particle_man_alloc() {
-  particle_man_t* m = s_particles->mans.alloc();
-  return m ? m->handle : 0;
+void particles_reset() {
+  particles_clear_pool(&s_particles->particles);
+  particles_clear_pool(&s_particles->mans);
+  particles_clear_pool(&s_particles->emitters);
 }
+
+u32 particle_man_alloc() { return s_particles->mans.try_alloc(); }
 
 u32 particle_emitter_alloc(u32 owner) {
-  particle_emitter_t* e = s_particles->emitters.alloc();
+  u32 handle = s_particles->emitters.try_alloc();
+  particle_emitter_t* e = s_particles->emitters.lookup(handle);
   if (!e) return 0;
-  u32 handle = e->handle;
   particle_emitter_clear(e);
   particle_emitter_defaults(e);
-  e->handle = handle;
+  e->handle_word = handle;
   e->owner = owner;
   e->editor_owned = owner == 0;
   return handle;
 }
 
-particle_t* particle_try_alloc() { return s_particles->particles.alloc(); }
+particle_t* particle_try_alloc() { return s_particles->particles.lookup(s_particles->particles.try_alloc()); }
+particle_t* particle_alloc() { return s_particles->particles.lookup(s_particles->particles.alloc()); }
 
-particle_t* particle_alloc() {
-  particle_t* p = s_particles->particles.alloc();
-  if (!p) LOG_FATAL(g_log_game, "sparse_array<T>::alloc() : out of items! [capacity = %d]", (i32)PARTICLE_CAPACITY);
-  return p;
-}
-
-particle_man_t* get_particle_manager(u32 handle) { return s_particles->mans.get(handle); }
-particle_emitter_t* particle_emitter_get(u32 handle) { return s_particles->emitters.get(handle); }
-particle_t* particle_get(u32 handle) { return s_particles->particles.get(handle); }
-u32 particles_live_count() { return s_particles->particles.live; }
-u32 particle_mans_live_count() { return s_particles->mans.live; }
-u32 particle_emitters_live_count() { return s_particles->emitters.live; }
+particle_man_t* get_particle_manager(u32 handle) { return s_particles->mans.lookup(handle); }
+particle_emitter_t* particle_emitter_get(u32 handle) { return s_particles->emitters.lookup(handle); }
+particle_t* particle_get(u32 handle) { return s_particles->particles.lookup(handle); }
+u32 particles_live_count() { return s_particles->particles.count; }
+u32 particle_mans_live_count() { return s_particles->mans.count; }
+u32 particle_emitters_live_count() { return s_particles->emitters.count; }
 
 particle_man_t* particle_man_find(const char* name) {
-  auto& mans = s_particles->mans;
-  for (u32 slot = 0; slot < mans.high_water; ++slot) {
-    particle_man_t* m = &mans.records[slot];
-    if (m->handle && name && strcmp(m->name, name) == 0) return m;
+  particle_man_t* found = nullptr;
+  if (name) {
+    s_particles->mans.walk([&](particle_man_t* m) {
+      if (!found && strcmp(m->name, name) == 0) found = m;
+    });
   }
-  return nullptr;
+  return found;
 }
 
 u32 particles_list(u32* handles, u32 capacity) {
-  auto& pool = s_particles->particles;
   u32 count = 0;
-  for (u32 slot = 0; slot < pool.high_water && count < capacity; ++slot) {
-    if (pool.records[slot].handle) handles[count++] = pool.records[slot].handle;
-  }
+  s_particles->particles.walk([&](particle_t* p) {
+    if (count < capacity) handles[count++] = p->handle_word;
+  });
   return count;
 }
 
 void destroy_particle_man(particle_man_t* man) {
   if (!man) return;
-  for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) {
-    if (particle_emitter_t* e = s_particles->emitters.get(man->emitters[k])) s_particles->emitters.release(e);
-  }
-  s_particles->mans.release(man);
+  for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) s_particles->emitters.free(particle_emitter_get(man->emitters[k]));
+  s_particles->mans.free(man);
 }
 
 void particle_destroy_hover_mist() {
   // Collected first, then destroyed, so the walk never sees a slot change.
   u32 found[PARTICLE_MAN_CAPACITY];
   u32 count = 0;
-  auto& mans = s_particles->mans;
-  for (u32 slot = 0; slot < mans.high_water; ++slot) {
-    const particle_man_t& m = mans.records[slot];
-    if (m.handle && strcmp(m.name, "ossvek_hover_mist") == 0) found[count++] = m.handle;
-  }
-  for (u32 i = 0; i < count; ++i) destroy_particle_man(mans.get(found[i]));
+  s_particles->mans.walk([&](particle_man_t* m) {
+    if (strcmp(m->name, "ossvek_hover_mist") == 0) found[count++] = m->handle_word;
+  });
+  for (u32 i = 0; i < count; ++i) destroy_particle_man(get_particle_manager(found[i]));
 }
 
 // ---- spawning ----------------------------------------------------------------------
@@ -186,7 +189,7 @@ bool particle_man_push_options(particle_man_t* man) {
   const particle_options_t& o = man->options;
   bool any = false;
   for (u32 k = 0; k < PARTICLE_MAN_EMITTERS; ++k) {
-    particle_emitter_t* e = s_particles->emitters.get(man->emitters[k]);
+    particle_emitter_t* e = s_particles->emitters.lookup(man->emitters[k]);
     if (!e) continue;
     any = true;
     e->x = o.x;
@@ -223,17 +226,13 @@ bool particle_man_push_options(particle_man_t* man) {
 
 // Walks the pool in slot order, lists every record whose update says it is
 // done, then frees the listed ones in list order.
-template <typename T, u32 N, typename F>
-static void particles_pass(particle_pool_t<T, N>* pool, F update) {
+template <typename T, typename F>
+static void particles_pass(sparse_array<T>* pool, F update) {
   u32 listed = 0;
-  u32 end = pool->high_water;
-  for (u32 slot = 0; slot < end; ++slot) {
-    T* r = &pool->records[slot];
-    if (r->handle && update(r)) s_particles->scratch[listed++] = r->handle;
-  }
-  for (u32 i = 0; i < listed; ++i) {
-    if (T* r = pool->get(s_particles->scratch[i])) pool->release(r);
-  }
+  pool->walk([&](T* r) {
+    if (update(r)) s_particles->scratch[listed++] = r->handle_word;
+  });
+  for (u32 i = 0; i < listed; ++i) pool->free(pool->lookup(s_particles->scratch[i]));
 }
 
 void particles_update() {

@@ -62,7 +62,8 @@ struct particle_man_t {
   particle_options_t options;
   i32 num_emitters;
   u32 emitters[PARTICLE_MAN_EMITTERS];
-  u32 handle;
+  u32 pad;          // keeps the handle word at the record's end
+  u32 handle_word;  // the pool's handle of this record
 };
 
 struct particle_modifier_t {
@@ -126,7 +127,8 @@ struct particle_emitter_t {
   particle_modifier_t mod_life, mod_speed, mod_speed_decay, mod_thrust, mod_angle, mod_angle_incr;
   particle_hue_modifier_t mod_hue_c1, mod_hue_c2, mod_hue_c3;
   particle_modifier_t mod_bounce_decay;
-  u32 handle;
+  u32 pad;          // keeps the handle word at the record's end
+  u32 handle_word;  // the pool's handle of this record
 };
 
 // One particle; gameplay code may fill one by hand after particle_set_defaults.
@@ -173,7 +175,7 @@ struct particle_t {
   char bake_anim[PARTICLE_NAME_CAPACITY];
   u8 hflip, vflip, auto_depth, use_color_3, additive, draw_isometric, draw_brawler, draw_3d, face_direction,
       face_direction_always, bounces, use_bake_anim, bake_anim_life, custom_blend_mode;
-  u32 handle;
+  u32 handle_word;  // the pool's handle of this record
 };
 
 // ---- records and defaults ---------------------------------------------------------------

@@ -116,7 +116,7 @@ TEST_F(Particles, AHandleKeptAcrossAResetNeverResolves) {
   ticks(2);
   ASSERT_NE(get_particle_manager(man), nullptr);
   u32 emitter = get_particle_manager(man)->emitters[0];
-  u32 particle = live_particles().at(0)->handle;
+  u32 particle = live_particles().at(0)->handle_word;
   particles_reset();
   EXPECT_EQ(particles_live_count() + particle_mans_live_count() + particle_emitters_live_count(), 0u);
   // The same slots are handed out again, under new generations.
@@ -465,13 +465,13 @@ TEST_F(Particles, OptionsOverrideOnlyWhatTheySet) {
   EXPECT_EQ(b->color_2, 0u);
   // Every particle of the overridden instance fades to transparent black.
   for (particle_t* p : live_particles()) {
-    if (p->emitter == b->handle) EXPECT_EQ(p->color_2, 0u);
+    if (p->emitter == b->handle_word) EXPECT_EQ(p->color_2, 0u);
   }
   // Moving the instance moves where new particles are born, from the next tick.
   get_particle_manager(kept)->options.x = 300;
   ticks(1);
   u32 at_300 = 0;
-  for (particle_t* p : live_particles()) at_300 += p->emitter == a->handle && p->x == 300.0f;
+  for (particle_t* p : live_particles()) at_300 += p->emitter == a->handle_word && p->x == 300.0f;
   EXPECT_EQ(at_300, 1u);
 }
 

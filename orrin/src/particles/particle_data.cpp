@@ -19,7 +19,12 @@ void particle_options_set_defaults(particle_options_t* o) {
   o->show = 1;
 }
 
-void particle_emitter_clear(particle_emitter_t* e) { memset(e, 0, sizeof *e); }
+void particle_emitter_clear(particle_emitter_t* e) {
+  // The handle word stays: a live set cleared in place stays live in its pool.
+  u32 handle_word = e->handle_word;
+  memset(e, 0, sizeof *e);
+  e->handle_word = handle_word;
+}
 
 static void particle_modifier_set(particle_modifier_t* m, f32 min_2, f32 max_2, f32 min_3, f32 max_3, f32 dur_3) {
   *m = {PARTICLE_MOD_CONSTANT, min_2, max_2, min_3, max_3, dur_3};

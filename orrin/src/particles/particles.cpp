@@ -117,7 +117,6 @@ u32 particle_emitter_alloc(u32 owner) {
   if (!e) return 0;
   particle_emitter_clear(e);
   particle_emitter_defaults(e);
-  e->handle_word = handle;
   e->owner = owner;
   e->editor_owned = owner == 0;
   return handle;

@@ -182,7 +182,7 @@ struct particle_t {
 
 // The defaults; render_queue RQ_GAME and the position 0 until the caller sets them.
 void particle_options_set_defaults(particle_options_t* options);
-// Zero every field, then the "New Effect" emitter definition.
+// Zero every field but the handle word, then the "New Effect" emitter definition.
 void particle_emitter_clear(particle_emitter_t* emitter);
 void particle_emitter_defaults(particle_emitter_t* emitter);
 void particle_set_defaults(particle_t* particle);

@@ -402,3 +402,20 @@ TEST_F(PackerCommands, WavebankRefusesAFileThatIsNoSound) {
   EXPECT_FALSE(stdfs::exists(dir.path("b.wbk")));
   EXPECT_EQ(run({"wavebank", dir.path("b.wbk"), dir.path("beep.wav")}).code, 0);
 }
+
+// A particle effect source ships as it stands and as its packed effect beside
+// it; one the game would refuse, or with a key the editor does not know, packs nothing.
+TEST_F(PackerCommands, ParticleEffectsShipAsTextAndPacked) {
+  write_file(dir.path("src/particles/spark.json"), R"({"effect_name": "spark", "num_emitters": 1, "emitters": [{}]})");
+  run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run({"list", dir.path("a.pie")});
+  EXPECT_NE(r.out.find("particles/spark.json\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  particles/spark.xbd\n"), std::string::npos) << r.out;
+
+  write_file(dir.path("src/particles/typo.json"), R"({"effect_name": "typo", "num_emitters": 1, "emitters": [{"sped": 1}]})");
+  expect_one_line(run({"pack", dir.path("src"), dir.path("b.pie")}), "particles/typo.json: emitter 0: unknown key \"sped\"");
+  write_file(dir.path("src/particles/typo.json"), R"({"effect_name": "typo", "num_emitters": 12})");
+  expect_one_line(run({"pack", dir.path("src"), dir.path("b.pie")}), "num_emitters 12 is not 0 to 9");
+  EXPECT_FALSE(stdfs::exists(dir.path("b.pie")));
+}

@@ -1,7 +1,6 @@
 // OpenSimplex noise in three dimensions, as the published algorithm gives it.
 #include "particles/noise.h"
 
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "asset_writers/particle_effect_writer.h"
@@ -11,10 +10,9 @@
 #include "fs/fs.h"
 #include "fx/fx_random.h"
 #include "harness.h"
+#include "temp_dir.h"
 
-namespace stdfs = std::filesystem;
-
-static std::string s_folder;
+static temp_dir_t* s_folder;  // removed when the test program ends
 
 bool particle_test_start() {
   if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) return false;
@@ -24,13 +22,13 @@ bool particle_test_start() {
 }
 
 std::string fixture_folder() {
-  if (!s_folder.empty()) return s_folder;
-  char pattern[] = "/tmp/orrin_particles_XXXXXX";
-  s_folder = mkdtemp(pattern);
-  fs_device_t* device = fs_mount_directory(s_folder.c_str(), nullptr);
+  if (s_folder) return s_folder->root;
+  static temp_dir_t folder;
+  s_folder = &folder;
+  fs_device_t* device = fs_mount_directory(folder.root.c_str(), nullptr);
   EXPECT_TRUE(device);
   EXPECT_EQ(fs_mount(device, "particle_fixtures", "particles", FS_MOUNT_READ), 0);
-  return s_folder;
+  return folder.root;
 }
 
 std::vector<u8> pack_effect(const std::string& json) {

@@ -30,6 +30,8 @@ LOG_CHANNEL_(g_log_user, "user", LOG_LEVEL_TRACE);
 LOG_CHANNEL_(g_log_net, "net", LOG_LEVEL_ERROR);
 LOG_CHANNEL_(g_log_rollnet, "rollnet", LOG_LEVEL_ERROR);
 LOG_CHANNEL_(g_log_render2d, "render2d", LOG_LEVEL_ERROR);
+LOG_CHANNEL_(g_log_gfx_frontend, "gfx_frontend", LOG_LEVEL_ERROR);
+LOG_CHANNEL_(g_log_debug_ui, "debug_ui", LOG_LEVEL_ERROR);
 
 void log_sink_stderr(const char* line) { fputs(line, stderr); }
 

@@ -22,7 +22,7 @@
 // A handle that is not live records nothing. Per-frame data (blobs, arena
 // allocations) lives until the render thread has executed its frame. Full
 // pools return GFX_NONE; a full command stream or draw list refuses the
-// command or draw (logged on "gfx"); an exhausted frame arena is fatal.
+// command or draw (logged on "gfx_frontend"); an exhausted frame arena is fatal.
 // There is no sorting, no batching and no resource tracking beyond handles.
 #pragma once
 
@@ -107,7 +107,7 @@ struct gfx_view_t {
 };
 
 // The view or scissor rectangle being recorded, written directly by the main
-// thread; null (and an error on "gfx") past the table. Rectangle 0 is
+// thread; null (and an error on "gfx_frontend") past the table. Rectangle 0 is
 // overwritten with the current view's full rectangle whenever the draws
 // switch views, so index 0 always covers the whole view.
 gfx_view_t* gfx_view(u32 index);

@@ -32,7 +32,7 @@
 // ---- backends ---------------------------------------------------------------------------
 
 enum : u32 {
-  GFX_BACKEND_DEFAULT = 0,  // Direct3D 11 where it exists
+  GFX_BACKEND_DEFAULT = 0,  // Direct3D 11 on Windows, OpenGL elsewhere
   GFX_BACKEND_DX12 = 1,
   GFX_BACKEND_DX11 = 2,
   GFX_BACKEND_OPENGL = 6,
@@ -199,7 +199,8 @@ u32 gfx_draw_count();
 // Creates the context, starts the backend and the render thread, and creates
 // the default objects (handle 0 of the sampler, depth-stencil, blend-state and
 // texture pools; texture 0 is 8x8 opaque white). 0 selects the platform's
-// default backend; here every choice ends on OpenGL.
+// default backend. Outside Windows every choice ends on OpenGL, and a
+// Direct3D choice logs that it does.
 void gfx_init(u32 backend_id);
 
 // gfx_init with a given backend module, stored under `backend_id`.

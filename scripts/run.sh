@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and starts the game.
+# Installs what building and running the game needs, builds the release
+# preset's game and starts it.
 # Arguments are passed to the game (for example: --gfx opengl).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh game
 cmake --preset release >/dev/null
 cmake --build --preset release --target orrin
 exec build/release/orrin/orrin "$@"

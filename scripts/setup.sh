@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs the Debian packages the project needs: with no argument everything
+# to build, test and run it; with "game" only what building and running the
+# game needs (scripts/run.sh).
 # Idempotent and quiet when everything is present: the package index is only
 # refreshed when something is missing.
+#   scripts/setup.sh [game]
 set -euo pipefail
 
-packages=(
+game_packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
-  # tests, benchmarks and fuzzing
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev rapidjson-dev
-  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
-  zip
+  # the build configures its tests and benchmarks too; the packer checks JSON with RapidJSON
+  googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   # file system, archive and data formats
   zlib1g-dev libminizip-dev libjsmn-dev
   # text editing (the IME's local editor)
   libstb-dev
   # platform, window and input
-  libsdl2-dev xvfb xauth
+  libsdl2-dev
   # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless (stb_image is in libstb-dev above)
   libglew-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   # text: the console fonts the placeholder bitmap fonts are made from
@@ -25,16 +26,30 @@ packages=(
   libsndfile1-dev
   # sprite files: LZ4-compressed atlas images
   liblz4-dev
-  # video: WebM (VP8, VP9, Vorbis); MPEG-1 through FFmpeg's libraries; ffmpeg makes the test videos
-  libvpx-dev libwebm-dev libvorbis-dev libogg-dev ffmpeg
+  # video: WebM (VP8, VP9, Vorbis); MPEG-1 through FFmpeg's libraries
+  libvpx-dev libwebm-dev libvorbis-dev libogg-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # debug UI: Dear ImGui
   libimgui-dev
   # scripting: Lua 5.3 for the UI documents and the vehicle stages' level scripts
   liblua5.3-dev
+)
+
+test_packages=(
+  # fuzzing: clang with libFuzzer
+  clang-14 libclang-rt-14-dev
+  # ffmpeg makes the test videos
+  ffmpeg
+  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
+  zip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
 )
+
+packages=("${game_packages[@]}")
+if [ "${1:-}" != game ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/platform_msg.h"
 #include "temp_dir.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -320,13 +321,15 @@ TEST_F(AudioTest, StreamFedFromAnotherThreadPlaysEveryFrameInOrder) {
     }
   });
 
+  // Pulled until every frame was heard: as long as the writer takes, on a loaded machine too.
   std::vector<u32> heard;
-  for (u64 round = 0; heard.size() < total && round < 2000000; ++round) {
+  wait_until([&] {
     std::vector<float> out = pull(300);
     for (u64 i = 0; i < out.size(); i += 2) {
       if (out[i] != 0.0f) heard.push_back((u32)lrintf(out[i] * 32768.0f));
     }
-  }
+    return heard.size() >= total;
+  });
   stop = true;
   writer.join();
   ASSERT_EQ(heard.size(), total);
@@ -347,11 +350,14 @@ TEST_F(AudioTest, PauseAndResumeEmptyTheRings) {
   audio_stream_begin_write(id, 1024, &granted);
   EXPECT_EQ(granted, 1024u);
   // While paused the engine's lock is held: another thread's call waits for the resume.
-  std::atomic<bool> answered{false};
+  std::atomic<bool> calling{false}, answered{false};
   std::thread other([&] {
+    calling = true;
     s_audio->engine->get_voice_count();
     answered = true;
   });
+  // Once the call is under way, a while without an answer.
+  ASSERT_TRUE(wait_until([&] { return calling.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(answered);
   write_frames<i16>(id, 2, 500, 7);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +17,7 @@
 
 #include "mixer/mixer.h"
 #include "temp_dir.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -673,9 +673,7 @@ TEST(MixerOutput, Sdl2OutputMixesOnItsOwnThread) {
     ASSERT_NE(engine.get_output()->pause, nullptr);
     signal_source src(tone(440.0f, 0.5f));
     mixer::handle_t v = engine.play(src);
-    for (int i = 0; i < 5000 && engine.get_stream_time(v) < 0.05; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GE(engine.get_stream_time(v), 0.05);
+    EXPECT_TRUE(wait_until([&] { return engine.get_stream_time(v) >= 0.05; }));
     engine.deinit();
   }
   if (old)

@@ -134,7 +134,8 @@ TEST(LogChannels, SystemChannelsUseTheCommonPrefixAndTheirLevels) {
       {&g_log_profanity_filter, "profanity_filter", 0},                       {&g_log_steam, "steam", 0},
       {&g_log_video, "video", 0},             {&g_log_webm, "webm", 0},       {&g_log_save_data, "save_data", 0},
       {&g_log_user, "user", 0},               {&g_log_net, "net", 4},         {&g_log_rollnet, "rollnet", 4},
-      {&g_log_render2d, "render2d", 4},
+      {&g_log_render2d, "render2d", 4},       {&g_log_gfx_frontend, "gfx_frontend", 4},
+      {&g_log_debug_ui, "debug_ui", 4},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(c.channel->name, c.name);

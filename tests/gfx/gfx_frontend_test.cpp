@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "fatal_trap.h"
@@ -470,6 +471,50 @@ TEST_F(GfxFrontend, AFullStreamRefusesCommandsAndTheNextFrameRecordsAgain) {
   run_frame();
   EXPECT_EQ(gfx_recording_count(GFX_SLOT_SET_TEXTURE_SAMPLER), recorded);
   EXPECT_EQ(gfx_create_sampler(GFX_SAMPLER_DEFAULT), 1);
+}
+
+// Every refusal prints one line on the front end's channel, whose lines pass at ERROR.
+TEST_F(GfxFrontend, RefusalsReachTheLog) {
+  const struct {
+    const char* name;
+    std::function<void()> refuse;
+    const char* line;
+  } cases[] = {
+      {"view", [] { gfx_view(GFX_VIEW_COUNT); }, "view 16 out of range"},
+      {"scissor", [] { gfx_scissor(GFX_SCISSOR_COUNT + 3); }, "scissor rectangle 259 out of range"},
+      {"draw list",
+       [] {
+         gfx_draw_t d = draw_on(0, 0);
+         while (gfx_draw_push(&d) == 0) {
+         }
+       },
+       "draw list full: draw dropped"},
+      {"command stream",
+       [] {
+         u32 before = 0;
+         do {
+           before = pre().written;
+           gfx_set_texture_sampler(0, 0);
+         } while (pre().written != before);
+       },
+       "command stream full: opcode 17"},
+      {"malformed command",
+       [] {
+         pre().bytes[pre().written++] = 0xFE;
+         run_frame();
+       },
+       "malformed command 254 at byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    c.refuse();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[gfx_frontend]"), std::string::npos) << log;
+    EXPECT_NE(log.find(" ERROR "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    run_frame();
+  }
 }
 
 // ---- bindings and keys ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -582,9 +583,40 @@ TEST_F(GlBackend, ShaderCompileErrorsNameTheirFile) {
 
 // ---- the whole way: front end, render thread, window --------------------------------------
 
+// Every id starts OpenGL here; only a Direct3D choice says so, naming both.
+TEST(GlFrame, EveryBackendChoiceStartsOpenGl) {
+  ASSERT_TRUE(gl_test_window());
+  const struct {
+    u32 id;
+    const char* line;  // null: nothing is logged
+  } cases[] = {
+      {GFX_BACKEND_DEFAULT, nullptr},
+      {GFX_BACKEND_OPENGL, nullptr},
+      {GFX_BACKEND_DX11, "ERROR gfx_backend_choice.cpp:"},
+      {GFX_BACKEND_DX12, "ERROR gfx_backend_choice.cpp:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    testing::internal::CaptureStderr();
+    gfx_init(c.id);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gfx_backend_id(), (u32)GFX_BACKEND_OPENGL);
+    if (!c.line) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(c.line), std::string::npos) << log;
+      const char* name = c.id == GFX_BACKEND_DX11 ? "Direct3D 11 is not available here: using OpenGL\n"
+                                                  : "Direct3D 12 is not available here: using OpenGL\n";
+      EXPECT_NE(log.find(name), std::string::npos) << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+    gfx_shutdown();
+  }
+}
+
 TEST(GlFrame, FrontEndFrameReachesTheWindow) {
   ASSERT_TRUE(gl_test_window());
-  gfx_init(GFX_BACKEND_DX11);  // no Direct3D here: OpenGL instead
+  gfx_init(GFX_BACKEND_OPENGL);
   EXPECT_EQ(gfx_backend_id(), (u32)GFX_BACKEND_OPENGL);
 
   auto text_blob = [](const char* text) {

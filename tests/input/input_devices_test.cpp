@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "input/input.h"
@@ -128,11 +129,12 @@ TEST(PadMappings, ControllerStateToPad) {
       {PAD_CONTROLLER_RIGHT_THUMB, 11}, {PAD_CONTROLLER_DPAD_UP, 12},  {PAD_CONTROLLER_DPAD_DOWN, 13},
       {PAD_CONTROLLER_DPAD_LEFT, 14}, {PAD_CONTROLLER_DPAD_RIGHT, 15},
   };
+  const pad_controller_layout_t* standard = pad_controller_layout_find(0x045E, 0x028E);
   input_pad_state_t pad;
   for (const auto& b : buttons) {
     pad_controller_state_t state = {};
     state.buttons = b.flag;
-    pad_state_from_controller(&pad, &state);
+    pad_state_from_controller(&pad, &state, standard);
     EXPECT_EQ(pad.buttons, bit(b.bit)) << b.flag;
   }
   pad_controller_state_t state = {};
@@ -142,7 +144,9 @@ TEST(PadMappings, ControllerStateToPad) {
   state.thumb_ry = -32768;  // down
   state.left_trigger = 255;
   state.right_trigger = 1;
-  pad_state_from_controller(&pad, &state);
+  state.has_touchpad = 1;
+  state.buttons = PAD_CONTROLLER_TOUCHPAD;  // not a control of the standard layout
+  pad_state_from_controller(&pad, &state, standard);
   EXPECT_EQ(pad.buttons, LT | RT);
   EXPECT_FLOAT_EQ(pad.axes[0], -1.0f);
   EXPECT_FLOAT_EQ(pad.axes[1], -32767.0f / 32768.0f);
@@ -150,6 +154,50 @@ TEST(PadMappings, ControllerStateToPad) {
   EXPECT_FLOAT_EQ(pad.axes[3], 1.0f);
   EXPECT_FLOAT_EQ(pad.triggers[0], 1.0f);
   EXPECT_FLOAT_EQ(pad.triggers[1], 1.0f / 255.0f);
+}
+
+TEST(PadMappings, ProductsKeepTheirControlsOnAController) {
+  const u16 SOUTH = PAD_CONTROLLER_A, EAST = PAD_CONTROLLER_B, WEST = PAD_CONTROLLER_X, NORTH = PAD_CONTROLLER_Y;
+  const struct {
+    const char* name;
+    u16 vendor, product;
+    u16 buttons;
+    u8 has_touchpad;
+    u8 left_trigger, right_trigger;
+    i16 thumb_lx;
+    u32 expected;
+    f32 triggers[2];
+    f32 left_x;
+  } cases[] = {
+      {"standard", 0x045E, 0x028E, SOUTH | NORTH | PAD_CONTROLLER_BACK, 0, 1, 0, 16384, A | Y | BACK | LT,
+       {1.0f / 255.0f, 0.0f}, 0.5f},
+      {"054c:09cc touchpad", 0x054C, 0x09CC, PAD_CONTROLLER_TOUCHPAD | WEST, 1, 0, 255, 0, BACK | X | RT,
+       {0.0f, 1.0f}, 0.0f},
+      {"054c:09cc share", 0x054C, 0x09CC, PAD_CONTROLLER_BACK, 1, 0, 0, 0, 0, {0.0f, 0.0f}, 0.0f},
+      {"054c:09cc without a touchpad", 0x054C, 0x09CC, PAD_CONTROLLER_BACK, 0, 0, 0, 0, BACK, {0.0f, 0.0f}, 0.0f},
+      {"2dc8:2100 labels", 0x2DC8, 0x2100, EAST | NORTH, 0, 127, 128, 0, A | X | RT, {127.0f / 255.0f, 128.0f / 255.0f},
+       0.0f},
+      {"2dc8:2100 labels", 0x2DC8, 0x2100, SOUTH | WEST, 0, 0, 0, 0, B | Y, {0.0f, 0.0f}, 0.0f},
+      {"vendor 2dc8", 0x2DC8, 0x9000, SOUTH | EAST, 0, 127, 200, -32768, A | B | RT, {0.0f, 1.0f}, -1.0f},
+      {"0314:0324", 0x0314, 0x0324,
+       WEST | PAD_CONTROLLER_LEFT_SHOULDER | PAD_CONTROLLER_LEFT_THUMB | PAD_CONTROLLER_START, 0, 255, 255, 32767,
+       X | LB | START, {0.0f, 0.0f}, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pad_controller_state_t state = {};
+    state.buttons = c.buttons;
+    state.has_touchpad = c.has_touchpad;
+    state.left_trigger = c.left_trigger;
+    state.right_trigger = c.right_trigger;
+    state.thumb_lx = c.thumb_lx;
+    input_pad_state_t pad;
+    pad_state_from_controller(&pad, &state, pad_controller_layout_find(c.vendor, c.product));
+    EXPECT_EQ(pad.buttons, c.expected);
+    EXPECT_FLOAT_EQ(pad.triggers[0], c.triggers[0]);
+    EXPECT_FLOAT_EQ(pad.triggers[1], c.triggers[1]);
+    EXPECT_FLOAT_EQ(pad.axes[0], c.left_x);
+  }
 }
 
 // ---- SDL virtual devices --------------------------------------------------------------
@@ -253,20 +301,13 @@ TEST_F(PadDevices, EachPathReadsItsDevice) {
        A | START | bit(INPUT_BUTTON_DPAD_RIGHT) | LT | bit(INPUT_BUTTON_LSTICK_RIGHT) | bit(INPUT_BUTTON_LSTICK_UP) |
            bit(INPUT_BUTTON_MENU_ACCEPT),
        {0.5f, -32767.0f / 32768.0f, 0.0f, 0.0f}, {1.0f, 0.0f}},
-      {"2dc8:2100", SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0x2DC8, 0x2100, INPUT_DEVICE_JOYSTICK,
+      {"2dc8:2100 unknown to SDL", SDL_JOYSTICK_TYPE_UNKNOWN, 0x2DC8, 0x2100, INPUT_DEVICE_JOYSTICK,
        {0, 11, 13},
-       {{2, -32768}, {3, 32767}, {4, 16384}, {5, 0}},  // SDL rests a controller's axes 4, 5 at -32768
+       {{2, -32768}, {3, 32767}, {4, 16384}, {5, 0}},
        SDL_HAT_RIGHTDOWN,
        A | START | LS | LT | bit(INPUT_BUTTON_DPAD_DOWN) | bit(INPUT_BUTTON_DPAD_RIGHT) |
            bit(INPUT_BUTTON_RSTICK_LEFT) | bit(INPUT_BUTTON_MENU_ACCEPT),
        {0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 0.5f}},
-      {"054c:09cc", SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0x054C, 0x09CC, INPUT_DEVICE_JOYSTICK,
-       {1, 2, 13, 7},
-       {{0, -16384}, {3, -32768}, {4, 32767}, {5, 16384}},
-       SDL_HAT_UP,
-       A | B | BACK | RT | bit(INPUT_BUTTON_DPAD_UP) | bit(INPUT_BUTTON_LSTICK_LEFT) | bit(INPUT_BUTTON_RSTICK_DOWN) |
-           bit(INPUT_BUTTON_MENU_ACCEPT) | bit(INPUT_BUTTON_MENU_BACK),
-       {-0.5f, 0.0f, 0.0f, 0.5f}, {0.0f, 1.0f}},
       {"generic", SDL_JOYSTICK_TYPE_UNKNOWN, 0x1234, 0x5678, INPUT_DEVICE_JOYSTICK,
        {0, 7, 9},
        {{1, 8192}, {2, 16384}, {3, -16384}},
@@ -299,6 +340,92 @@ TEST_F(PadDevices, EachPathReadsItsDevice) {
     tick();
     EXPECT_EQ(s_input->pads[pad].previous.buttons, c.expected);
     EXPECT_EQ(s_input->pads[pad].current.buttons & 0xFFFu & ~(LT | RT), 0u);
+    detach(id);
+    device_change(PLATFORM_DBT_DEVICEREMOVECOMPLETE);
+  }
+}
+
+// Real pads as SDL numbers them on Linux: a virtual joystick with the
+// device's counts of axes and buttons, made a game controller by SDL's own
+// mapping string for that device (from the database SDL was built with) or,
+// for a pad the database lacks, by a sibling's string given its ids.
+TEST_F(PadDevices, KnownPadsReadThroughSdlsMappingsOfTheirLinuxLayouts) {
+  const u32 RSD = bit(INPUT_BUTTON_RSTICK_DOWN), RSL = bit(INPUT_BUTTON_RSTICK_LEFT),
+            ACCEPT = bit(INPUT_BUTTON_MENU_ACCEPT), MENU_BACK = bit(INPUT_BUTTON_MENU_BACK);
+  const struct {
+    const char* name;
+    const char* database_guid;  // the Linux device whose mapping SDL holds
+    const char* extra;          // appended to SDL's mapping
+    u16 vendor, product;
+    i32 axes, buttons;
+    std::vector<i32> rest_at_minimum;  // trigger axes, at rest fully negative
+    std::vector<i32> pressed;
+    std::vector<std::pair<i32, Sint16>> moved;
+    u32 expected;
+    f32 pad_axes[4];
+    f32 triggers[2];
+  } cases[] = {
+      // The older driver numbers the buttons square, cross, circle, triangle, ...,
+      // share 8, options 9, touchpad 13; SDL's mapping leaves the touchpad out, so
+      // share stays back.
+      {"054c:09cc older layout", "030000004c050000cc09000011010000", "", 0x054C, 0x09CC, 6, 14, {3, 4},
+       {1, 8, 13}, {{3, 32767}, {5, 16384}}, A | BACK | LT | RSD | ACCEPT, {0.0f, 0.0f, 0.0f, 0.5f}, {1.0f, 0.0f}},
+      // Where SDL reads the touchpad press, it is back and share is nothing.
+      {"054c:09cc touchpad", "030000004c050000cc09000011010000", ",touchpad:b13", 0x054C, 0x09CC, 6, 14, {3, 4},
+       {2, 8, 13}, {{4, 32767}}, B | BACK | RT | MENU_BACK, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f}},
+      // The newer driver: cross, circle, triangle, square; triggers on axes 2 and
+      // 5, the right stick on 3 and 4.
+      {"054c:09cc newer layout", "030000004c050000cc09000011810000", "", 0x054C, 0x09CC, 6, 13, {2, 5},
+       {0, 2}, {{2, 32767}, {3, -32768}}, A | Y | LT | RSL | ACCEPT, {0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 0.0f}},
+      // Buttons by label A 0, B 1, X 3, Y 4 (east, south, north, west); the right
+      // stick's y on axis 3 and the triggers on 4 and 5.
+      {"2dc8:9000 (FC30 Pro)", "03000000c82d00000090000011010000", "", 0x2DC8, 0x9000, 6, 15, {4, 5},
+       {1, 3}, {{3, 16384}, {4, 32767}, {5, 0}}, A | Y | LT | RSD | ACCEPT, {0.0f, 0.0f, 0.0f, 0.5f}, {1.0f, 0.0f}},
+      // SDL's database lacks this pad: the vendor's Pro 2 string with its ids.
+      // Buttons by label as above; the trigger bits need half travel.
+      {"2dc8:2100", "03000000c82d00000660000011010000", "", 0x2DC8, 0x2100, 6, 15, {4, 5},
+       {1, 3}, {{4, 0}, {5, 32767}}, B | X | LT | MENU_BACK, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 127.0f / 255.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char* database = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(c.database_guid));
+    ASSERT_NE(database, nullptr) << "SDL's database holds " << c.database_guid;
+    std::string mapping = database;
+    SDL_free(database);
+
+    SDL_VirtualJoystickDesc desc = {};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;  // a game controller only through the mapping
+    desc.naxes = (Uint16)c.axes;
+    desc.nbuttons = (Uint16)c.buttons;
+    desc.nhats = 1;
+    desc.vendor_id = c.vendor;
+    desc.product_id = c.product;
+    desc.name = c.name;
+    i32 index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    i32 id = SDL_JoystickGetDeviceInstanceID(index);
+    attached_.push_back(id);
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof(guid));
+    mapping = guid + mapping.substr(mapping.find(',')) + c.extra;
+    ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+
+    device_change();
+    i32 pad = pad_of(id);
+    ASSERT_GE(pad, 0);
+    EXPECT_EQ(s_input->devices[pad].kind, INPUT_DEVICE_CONTROLLER);
+    SDL_Joystick* js = SDL_JoystickFromInstanceID(id);
+    for (i32 axis : c.rest_at_minimum) SDL_JoystickSetVirtualAxis(js, axis, -32768);
+    tick();
+    EXPECT_EQ(s_input->pads[pad].current.buttons, 0u) << "at rest";
+    for (i32 b : c.pressed) SDL_JoystickSetVirtualButton(js, b, 1);
+    for (const auto& [axis, value] : c.moved) SDL_JoystickSetVirtualAxis(js, axis, value);
+    tick();
+    const input_pad_state_t& state = s_input->pads[pad].current;
+    EXPECT_EQ(state.buttons, c.expected);
+    for (i32 a = 0; a < 4; ++a) EXPECT_FLOAT_EQ(state.axes[a], c.pad_axes[a]) << "axis " << a;
+    for (i32 t = 0; t < 2; ++t) EXPECT_FLOAT_EQ(state.triggers[t], c.triggers[t]) << "trigger " << t;
     detach(id);
     device_change(PLATFORM_DBT_DEVICEREMOVECOMPLETE);
   }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -210,6 +211,7 @@ TEST_F(ImguiImpl, NullDrawDataRecordsNothing) {
 
 TEST_F(ImguiImpl, FramesPastTheLimitsDropTheirRest) {
   // 300 distinct clip rectangles: the 255 scissor rectangles after index 0 take the first ones.
+  testing::internal::CaptureStderr();
   tick([] {
     ImDrawList* fg = ImGui::GetForegroundDrawList();
     for (i32 i = 0; i < 300; ++i) {
@@ -221,8 +223,12 @@ TEST_F(ImguiImpl, FramesPastTheLimitsDropTheirRest) {
   ASSERT_EQ(draws_.size(), 255u);
   EXPECT_EQ(draws_.back().bindings.scissor, 255u);
   EXPECT_EQ(scissors_[255].left, 254);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[debug_ui]"), std::string::npos) << log;
+  EXPECT_NE(log.find("more clip rectangles than scissor rectangles"), std::string::npos) << log;
 
   // A list of more vertices than the frame holds is dropped; the window before it is drawn.
+  testing::internal::CaptureStderr();
   tick([] {
     plain_window("w", 8, 8, 40, 32);
     ImGui::End();
@@ -231,6 +237,9 @@ TEST_F(ImguiImpl, FramesPastTheLimitsDropTheirRest) {
   });
   ASSERT_EQ(draws_.size(), 1u);
   EXPECT_EQ(draws_[0].index_count, 6u);  // the window's background
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[debug_ui]"), std::string::npos) << log;
+  EXPECT_NE(log.find("1 of 2 lists dropped"), std::string::npos) << log;
 }
 
 TEST_F(ImguiImpl, DisplaySizeOverrideScalesTheMouse) {

@@ -3,9 +3,6 @@
 // "video" shader on Mesa's llvmpipe and read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "core/allocator.h"
 #include "picture_fixture.h"
 #include "render2d/render2d.h"
@@ -14,6 +11,7 @@
 #include "ui_picture.h"
 #include "video/video.h"
 #include "video/video_mpeg.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -64,13 +62,11 @@ TEST_F(UiVideoGl, VideoElementShowsThePictureOfItsVideo) {
   video_ = video_mpeg_create(&desc);
   ASSERT_NE(video_, nullptr);
   // Take pictures until the first one is on its textures.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (((video_mpeg_t*)video_)->textures[0] == GFX_NONE) {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no picture";
+  ASSERT_TRUE(wait_until([&] {
     video_->ops.update(video_, 1.0f / 60);
     frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return ((video_mpeg_t*)video_)->textures[0] != GFX_NONE;
+  })) << "no picture";
 
   ui_begin(ui_);
   ui_video(ui_, video_);

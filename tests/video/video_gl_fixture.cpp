@@ -59,8 +59,8 @@ void VideoGlFixture::TearDown() {
   fs_shutdown();
 }
 
-std::vector<u32> VideoGlFixture::frame() {
-  video_->ops.update(video_, 1.0f / 60);
+std::vector<u32> VideoGlFixture::frame(bool update) {
+  if (update) video_->ops.update(video_, 1.0f / 60);
   draw_video(1, 0, video_);
   render2d_submit(r_);
   std::vector<u32> pixels(CENTRE_READ * CENTRE_READ);

@@ -25,10 +25,11 @@ class VideoGlFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // One tick: the video takes its newest picture and draws itself over the
-  // whole screen, and the frame is rendered; returns the RGBA pixels of a
-  // CENTRE_READ x CENTRE_READ square at the window's centre.
-  std::vector<u32> frame();
+  // One tick: the video takes its newest picture (unless `update` is false)
+  // and draws itself over the whole screen, and the frame is rendered;
+  // returns the RGBA pixels of a CENTRE_READ x CENTRE_READ square at the
+  // window's centre.
+  std::vector<u32> frame(bool update = true);
 
   static constexpr i32 CENTRE_READ = 16;
 

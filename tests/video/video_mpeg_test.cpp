@@ -5,13 +5,13 @@
 // the null output; inert videos for files that do not play.
 //
 // The platform clock is the test's (video_test_clock.h): `advance` moves it
-// and waits until a decode step has used it.
+// and waits until a decode step has used it; `drain` waits until the decoding
+// thread has carried out every queued command.
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -75,12 +75,17 @@ class VideoMpegTest : public ::testing::Test {
   void close_gate() { test_gate_close(); }
   void open_gate() { test_gate_open(); }
 
-  // Waits until the thread has carried out every queued command: it parks at
-  // the gate only once it found the queue empty.
+  // Waits until the thread has carried out every queued command: parked at
+  // the gate (in its sleep, never inside a command) while the queue is empty.
+  // A command queued just before the thread went to sleep is still waiting
+  // then: the gate opens and the thread is parked again.
   void drain() {
-    close_gate();
-    EXPECT_EQ(queued(), 0u);
-    open_gate();
+    ASSERT_TRUE(wait_until([&] {
+      close_gate();
+      bool empty = queued() == 0;
+      open_gate();
+      return empty;
+    }));
   }
 
   u32 queued() {
@@ -159,13 +164,14 @@ TEST_F(VideoMpegTest, CreatedPausedShowsNothingUntilPlayingIsAsked) {
   create("colours_mpeg1_silent.mpg", 0);
   EXPECT_EQ(read_u8(&video->paused), 1);
   s_now = 1.0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  drain();  // the thread has been round its loop and found nothing to do
   update();
   EXPECT_EQ(mpeg()->textures[0], GFX_NONE);
   EXPECT_EQ(read_u8(&video->done), 0);
 
   video->ops.set_paused(video, 0);
-  ASSERT_TRUE(wait_until([&] { return read_u8(&video->paused) == 0; }));
+  drain();
+  EXPECT_EQ(read_u8(&video->paused), 0);
   start();  // from the first picture: paused time does not count
   expect_colour(0.0);
 }
@@ -175,16 +181,19 @@ TEST_F(VideoMpegTest, PausingHoldsThePictureAndTheClock) {
   start();
   play_to(0.601);
   video->ops.set_paused(video, 1);
-  ASSERT_TRUE(wait_until([&] { return read_u8(&video->paused) == 1; }));
+  drain();
+  ASSERT_EQ(read_u8(&video->paused), 1);
   update();
   f32 held = video->time;
   s_now = s_now.load() + 1.0;  // a second passes while paused
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  drain();
   update();
   EXPECT_EQ(video->time, held);
 
+  // The unpause reads the clock: carried out before the clock moves on.
   video->ops.set_paused(video, 0);
-  ASSERT_TRUE(wait_until([&] { return read_u8(&video->paused) == 0; }));
+  drain();
+  ASSERT_EQ(read_u8(&video->paused), 0);
   advance(1.0 / 30);
   update();
   EXPECT_NEAR(video->time, held + 1.0 / 30, 0.002);
@@ -196,6 +205,7 @@ TEST_F(VideoMpegTest, SeekLandsOnTheLastPictureAtOrBeforeTheTime) {
   play_to(1.7);
   for (f32 to : {0.2f, 1.25f, 0.74f, 0.0f}) {
     video->ops.seek(video, to);
+    drain();  // the seek reads the clock: carried out before the clock moves on
     ASSERT_TRUE(update_until([&](f32 t) { return t <= to + 0.001f && t > to - 1.0f / 30; })) << to;
     expect_colour(video->time);
     advance(1.0 / 30);  // and plays on from there
@@ -216,7 +226,7 @@ TEST_F(VideoMpegTest, EndSetsDoneUntilASeek) {
   EXPECT_NEAR(video->time, 59.0 / 30, 0.002);  // and stays
   expect_colour(video->time);
   s_now = s_now.load() + 1.0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  drain();
   EXPECT_EQ(read_u8(&video->done), 1);
 
   video->ops.seek(video, 0.6f);
@@ -317,8 +327,10 @@ TEST_F(VideoMpegTest, DestroyGetsThroughAFullQueue) {
   close_gate();
   video_mpeg_cmd_t seek = {VIDEO_MPEG_CMD_SEEK, {}};
   for (u32 i = 0; i < VIDEO_MPEG_COMMANDS; ++i) ASSERT_EQ(video_mpeg_push(mpeg(), &seek), 0);
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Opened once destroy waits for room in the queue, sleeping between tries.
+  const u64 sleeps = s_main_sleeps.load();
+  std::thread opener([sleeps] {
+    EXPECT_TRUE(wait_until([sleeps] { return s_main_sleeps.load() > sleeps; }));
     test_gate_open();
   });
   video->ops.destroy(video);

@@ -1,8 +1,10 @@
 // The platform clock and sleep of the MPEG-1 video tests. The decoding thread
 // reads the clock once per decode step, so a test moves it (s_now) and counts
-// the reads (s_clock_calls) to know when a step has used it. A gate in the
-// sleep parks every thread but the test's own while it is closed, so commands
-// can be queued before the decoding thread looks.
+// the reads (s_clock_calls) to know when a step has used it. A seek and an
+// unpause read it too: a test waits until such a command has been carried out
+// before it moves the clock. A gate in the sleep parks every thread but the
+// test's own while it is closed, so commands can be queued before the
+// decoding thread looks.
 #pragma once
 
 #include <atomic>
@@ -19,6 +21,8 @@
 #include "video/video.h"
 #include "video/video_mpeg.h"
 
+#include "wait_until.h"
+
 inline std::atomic<f64> s_now{0.0};
 inline std::atomic<u64> s_clock_calls{0};
 inline std::thread::id s_main_thread;
@@ -26,6 +30,7 @@ inline std::mutex s_gate_lock;
 inline std::condition_variable s_gate_changed;
 inline bool s_gate_closed = false;
 inline std::atomic<bool> s_parked{false};
+inline std::atomic<u64> s_main_sleeps{0};  // sleeps of the test's own thread, which never parks
 
 inline f64 test_clock() {
   ++s_clock_calls;
@@ -33,7 +38,9 @@ inline f64 test_clock() {
 }
 
 inline void test_sleep(u32 milliseconds) {
-  if (std::this_thread::get_id() != s_main_thread) {
+  if (std::this_thread::get_id() == s_main_thread) {
+    ++s_main_sleeps;
+  } else {
     std::unique_lock<std::mutex> lock(s_gate_lock);
     if (s_gate_closed) {
       s_parked = true;
@@ -42,15 +49,6 @@ inline void test_sleep(u32 milliseconds) {
     }
   }
   std::this_thread::sleep_for(std::chrono::microseconds(milliseconds ? 200 : 20));
-}
-
-inline bool wait_until(const std::function<bool()>& condition, f64 seconds = 5.0) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<f64>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  return true;
 }
 
 // A byte the decoding thread writes (the video's done, paused and loop).
@@ -64,7 +62,8 @@ inline void test_clock_install() {
   platform_set_time_source(test_clock, test_sleep);
 }
 
-// Closes the gate and waits until the decoding thread is parked at it.
+// Closes the gate and waits until the decoding thread is parked at it: it
+// parks only in its sleep, between two looks at its queue.
 inline void test_gate_close() {
   {
     std::lock_guard<std::mutex> lock(s_gate_lock);

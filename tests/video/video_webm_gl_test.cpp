@@ -4,14 +4,13 @@
 // second of the generated file, for VP8 and VP9.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "video/video.h"
 #include "video/webm_player.h"
 #include "video_gl_fixture.h"
+#include "webm_settle.h"
 
 namespace {
 
@@ -19,15 +18,7 @@ class VideoWebmGl : public VideoGlFixture, public ::testing::WithParamInterface<
  protected:
   // One tick once the decoding thread has caught up with what was demultiplexed.
   std::vector<u32> frame() {
-    webm_t* player = ((video_webm_t*)video_)->player;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto settled = [](webm_ring_t* ring) {
-      return webm_ring_count(&ring->packet_index) == 0 ||
-             webm_ring_count(&ring->decoded_index) == ring->decoded_index.capacity;
-    };
-    while (!settled(player->video_rings) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    webm_settle(((video_webm_t*)video_)->player);
     return VideoGlFixture::frame();
   }
 };
@@ -38,11 +29,13 @@ TEST_P(VideoWebmGl, ShowsEachHalfSecondsColourOnTheScreen) {
   video_ = video_create(&desc);
   ASSERT_NE(video_, nullptr);
 
-  // Before the first picture the video draws nothing: the clear colour shows.
-  for (u32 c : frame()) ASSERT_EQ(c & 0xFFFFFF, 0u);
+  // Before its first picture the video draws nothing: the clear colour shows.
+  // (Whether the first update already hands one out depends on how soon the
+  // decoding thread gets to it.)
+  for (u32 c : VideoGlFixture::frame(false)) ASSERT_EQ(c & 0xFFFFFF, 0u);
   for (f64 at : {0.25, 0.75, 1.25, 1.75}) {
     std::vector<u32> pixels;
-    while (video_->time < at - 1e-6 && !video_->done) pixels = frame();
+    while (video_->time < at - 1e-6 && !video_->done && !HasFatalFailure()) pixels = frame();
     ASSERT_FALSE(pixels.empty());
     expect_centre_colour(pixels, at, at);
   }

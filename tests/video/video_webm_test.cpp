@@ -33,6 +33,8 @@
 #include "video/webm_player.h"
 #include "video/webm_segment.h"
 #include "video_test_colours.h"
+#include "wait_until.h"
+#include "webm_settle.h"
 
 namespace {
 
@@ -55,28 +57,6 @@ void holding_sleep(u32 milliseconds) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-bool wait_until(const std::function<bool()>& condition, f64 seconds = 5.0) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<f64>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
-
-// The decoding thread has done all it can: no packet waits, or no room is left.
-bool ring_settled(webm_ring_t* ring) {
-  return !ring || webm_ring_count(&ring->packet_index) == 0 ||
-         webm_ring_count(&ring->decoded_index) == ring->decoded_index.capacity;
-}
-
-void settle(webm_t* player) {
-  ASSERT_TRUE(wait_until([&] {
-    return (!player->video_ok || ring_settled(player->video_rings)) &&
-           (!player->sound_ok || ring_settled(player->sound_rings));
-  }));
 }
 
 // ---- what the player hands out ----------------------------------------------------------
@@ -138,7 +118,7 @@ class WebmTest : public ::testing::Test {
 
   // One tick of the owner once the decoder has caught up.
   void tick(f64 dt = 1.0 / 60) {
-    settle(player);
+    webm_settle(player);
     size_t before = seen.pictures.size();
     webm_update(player, dt);
     if (seen.pictures.size() > before) seen.updates_with_pictures++;
@@ -491,7 +471,7 @@ class VideoWebmTest : public WebmTest {
 
   // One tick: the video's update, then the frame goes to the render thread.
   void update(f32 dt = 1.0f / 60) {
-    settle(webm()->player);
+    webm_settle(webm()->player);
     video->ops.update(video, dt);
     gfx_submit_frame();
     gfx_wait_idle();

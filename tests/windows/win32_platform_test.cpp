@@ -12,6 +12,7 @@
 #include "input/input_devices.h"
 #include "platform/platform_msg.h"
 #include "platform_win32/win32_platform.h"
+#include "wait_until.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -295,8 +296,8 @@ TEST_F(Win32Loop, TheSizeMoveLoopKeepsTicksRunningAndSendsTheLastSizeOnce) {
   // (the window system fires timers at most every 10 ms).
   for (int i = 0; i < 3; ++i) {
     s_now += 1.0 / 60.0 + 1e-6;
-    Sleep(30);
     MSG msg;
+    ASSERT_TRUE(wait_until([&] { return PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE) != 0; }));
     while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageA(&msg);
   }
   EXPECT_EQ(s_calls, "TDTDTD");

@@ -4,9 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "platform_win32/win32_platform.h"
+#include "wait_until.h"
 #include "win32_test_window.h"
 
 namespace {
@@ -34,25 +36,32 @@ RECT monitor_rect() {
   return info.rcMonitor;
 }
 
-// Runs the window system's pending work (the mode switches post some).
-void settle() {
+void pump() {
   MSG msg;
-  for (int i = 0; i < 10; ++i) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(10);
-  }
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
+
+// Runs the window system's pending work (the mode switches post some) until
+// the window shows `done`; false when it never does.
+bool settle_until(const std::function<bool()>& done) {
+  return wait_until([&] {
+    pump();
+    return done();
+  });
+}
+
+bool has_caption() { return (GetWindowLongA(s_platform.window, GWL_STYLE) & WS_CAPTION) != 0; }
 
 class Win32Window : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(win32_test_window());
     platform_set_fullscreen(PLATFORM_WINDOWED);
-    settle();
+    ASSERT_TRUE(settle_until([] { return has_caption() && !IsZoomed(s_platform.window); }));
   }
   void TearDown() override {
     platform_set_fullscreen(PLATFORM_WINDOWED);
-    settle();
+    EXPECT_TRUE(settle_until([] { return has_caption() && !IsZoomed(s_platform.window); }));
   }
 };
 
@@ -61,13 +70,13 @@ class Win32Window : public testing::Test {
 TEST_F(Win32Window, FullScreenCoversTheMonitorAndWindowedRestoresThePlacement) {
   // A windowed position of our own, so restoring is not a coincidence.
   SetWindowPos(s_platform.window, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  settle();
+  ASSERT_TRUE(settle_until([] { return window_rect().left == 30 && window_rect().top == 40; }));
   const RECT before = window_rect();
   const LONG style = GetWindowLongA(s_platform.window, GWL_STYLE);
   ASSERT_NE(style & WS_CAPTION, 0);
 
   platform_set_fullscreen(PLATFORM_FULLSCREEN);
-  settle();
+  settle_until([] { return same(window_rect(), monitor_rect()); });
   EXPECT_EQ(s_platform.window_mode, PLATFORM_FULLSCREEN);
   const LONG full = GetWindowLongA(s_platform.window, GWL_STYLE);
   EXPECT_EQ(full & WS_CAPTION, 0) << std::hex << full;
@@ -76,7 +85,7 @@ TEST_F(Win32Window, FullScreenCoversTheMonitorAndWindowedRestoresThePlacement) {
   EXPECT_EQ(s_platform.window_style, (u32)style) << "the stored style stays the windowed one";
 
   platform_set_fullscreen(PLATFORM_WINDOWED);
-  settle();
+  settle_until([&] { return same(window_rect(), before); });
   EXPECT_EQ(s_platform.window_mode, PLATFORM_WINDOWED);
   EXPECT_EQ(GetWindowLongA(s_platform.window, GWL_STYLE) & ~WS_VISIBLE, style & ~WS_VISIBLE);
   EXPECT_TRUE(same(window_rect(), before)) << describe(window_rect()) << ", was " << describe(before);
@@ -86,22 +95,22 @@ TEST_F(Win32Window, FullScreenCoversTheMonitorAndWindowedRestoresThePlacement) {
 TEST_F(Win32Window, MaximisedAndBack) {
   const RECT before = window_rect();
   platform_set_fullscreen(PLATFORM_MAXIMISED);
-  settle();
+  settle_until([] { return IsZoomed(s_platform.window) != 0; });
   EXPECT_EQ(s_platform.window_mode, PLATFORM_MAXIMISED);
   EXPECT_TRUE(IsZoomed(s_platform.window));
   platform_set_fullscreen(PLATFORM_WINDOWED);
-  settle();
+  settle_until([&] { return !IsZoomed(s_platform.window) && same(window_rect(), before); });
   EXPECT_FALSE(IsZoomed(s_platform.window));
   EXPECT_TRUE(same(window_rect(), before)) << describe(window_rect()) << ", was " << describe(before);
 }
 
 TEST_F(Win32Window, TheCurrentModeAgainChangesNothing) {
   platform_set_fullscreen(PLATFORM_FULLSCREEN);
-  settle();
+  ASSERT_TRUE(settle_until([] { return same(window_rect(), monitor_rect()); }));
   const platform_placement_t stored = s_platform.placement;
   const RECT full = window_rect();
   platform_set_fullscreen(PLATFORM_FULLSCREEN);
-  settle();
+  pump();
   EXPECT_EQ(memcmp(&stored, &s_platform.placement, sizeof stored), 0) << "the stored placement is kept";
   EXPECT_TRUE(same(window_rect(), full));
 }

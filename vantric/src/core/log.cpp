@@ -33,6 +33,9 @@ LOG_CHANNEL_(g_log_render2d, "render2d", LOG_LEVEL_ERROR);
 LOG_CHANNEL_(g_log_text, "text", LOG_LEVEL_ERROR);
 LOG_CHANNEL_(g_log_anim, "anim", LOG_LEVEL_ERROR);
 
+LOG_CHANNEL_(g_log_gfx_frontend, "gfx_frontend", LOG_LEVEL_ERROR);
+LOG_CHANNEL_(g_log_debug_ui, "debug_ui", LOG_LEVEL_ERROR);
+
 void log_sink_stderr(const char* line) { fputs(line, stderr); }
 
 const char* log_level_name(i32 level) {

@@ -62,6 +62,9 @@ extern const log_channel_t g_log_render2d;  // refusals of the 2D renderer (the 
 extern const log_channel_t g_log_text;      // fonts that do not load
 extern const log_channel_t g_log_anim;      // animation files that do not load
 
+extern const log_channel_t g_log_gfx_frontend;  // refusals of the graphics front end, for the same reason
+extern const log_channel_t g_log_debug_ui;      // frames the debug UI drops ("DEFAULT" passes only FATAL)
+
 // Writes `line` to standard error: the sink of every channel of the system.
 void log_sink_stderr(const char* line);
 

@@ -110,7 +110,7 @@ static bool gfx_live(u32 kind, u16 handle) { return handle_pool_is_live(&s_gfx->
 // error) when the frame has filled the stream; the command is then dropped.
 static u8* gfx_stream_reserve(gfx_command_stream_t* stream, u32 size, u8 opcode) {
   if (size > GFX_STREAM_CAPACITY - stream->written) {
-    LOG_ERROR(g_log_gfx, "command stream full: opcode %u (%u bytes) dropped", opcode, size);
+    LOG_ERROR(g_log_gfx_frontend, "command stream full: opcode %u (%u bytes) dropped", opcode, size);
     return nullptr;
   }
   u8* at = stream->bytes + stream->written;
@@ -364,7 +364,7 @@ static void gfx_destroy_locked(u32 kind, u16 handle) {
   // A handle destroyed twice in one frame would need a second entry; the list
   // holds one per handle of the pool.
   if (buffer->release_counts[kind] >= GFX_KIND_CAPACITY[kind]) {
-    LOG_ERROR(g_log_gfx, "release list of kind %u full: handle %u not destroyed", kind, handle);
+    LOG_ERROR(g_log_gfx_frontend, "release list of kind %u full: handle %u not destroyed", kind, handle);
     return;
   }
   u8 opcode = (u8)(GFX_OP_DESTROY_FIRST + kind);
@@ -440,7 +440,7 @@ void gfx_set_back_buffer_size(u32 width, u32 height) {
 
 gfx_view_t* gfx_view(u32 index) {
   if (index >= GFX_VIEW_COUNT) {
-    LOG_ERROR(g_log_gfx, "view %u out of range", index);
+    LOG_ERROR(g_log_gfx_frontend, "view %u out of range", index);
     return nullptr;
   }
   return &s_gfx->views[index];
@@ -448,7 +448,7 @@ gfx_view_t* gfx_view(u32 index) {
 
 gfx_scissor_rect_t* gfx_scissor(u32 index) {
   if (index >= GFX_SCISSOR_COUNT) {
-    LOG_ERROR(g_log_gfx, "scissor rectangle %u out of range", index);
+    LOG_ERROR(g_log_gfx_frontend, "scissor rectangle %u out of range", index);
     return nullptr;
   }
   return &s_gfx->scissors[index];
@@ -457,7 +457,7 @@ gfx_scissor_rect_t* gfx_scissor(u32 index) {
 i32 gfx_draw_push(const gfx_draw_t* draw) {
   gfx_command_buffer_t* buffer = s_gfx->recording;
   if (buffer->draw_count >= GFX_DRAW_CAPACITY) {
-    LOG_ERROR(g_log_gfx, "draw list full: draw dropped");
+    LOG_ERROR(g_log_gfx_frontend, "draw list full: draw dropped");
     return -1;
   }
   buffer->draws[buffer->draw_count++] = *draw;
@@ -627,7 +627,7 @@ static void gfx_walk_commands(gfx_command_stream_t* stream, bool run) {
     const u8* at = stream->bytes + stream->read;
     u32 size = gfx_command_size(at, stream->written - stream->read);
     if (size == 0) {
-      LOG_ERROR(g_log_gfx, "malformed command %u at byte %u: rest of the stream skipped", at[0], stream->read);
+      LOG_ERROR(g_log_gfx_frontend, "malformed command %u at byte %u: rest of the stream skipped", at[0], stream->read);
       stream->read = stream->written;
       return;
     }

@@ -22,7 +22,7 @@
 // A handle that is not live records nothing. Per-frame data (blobs, arena
 // allocations) lives until the render thread has executed its frame. Full
 // pools return GFX_NONE; a full command stream or draw list refuses the
-// command or draw (logged on "gfx"); an exhausted frame arena is fatal.
+// command or draw (logged on "gfx_frontend"); an exhausted frame arena is fatal.
 // There is no sorting, no batching and no resource tracking beyond handles.
 #pragma once
 
@@ -32,7 +32,7 @@
 // ---- backends ---------------------------------------------------------------------------
 
 enum : u32 {
-  GFX_BACKEND_DEFAULT = 0,  // Direct3D 11 where it exists
+  GFX_BACKEND_DEFAULT = 0,  // Direct3D 11 on Windows, OpenGL elsewhere
   GFX_BACKEND_DX12 = 1,
   GFX_BACKEND_DX11 = 2,
   GFX_BACKEND_OPENGL = 6,
@@ -107,7 +107,7 @@ struct gfx_view_t {
 };
 
 // The view or scissor rectangle being recorded, written directly by the main
-// thread; null (and an error on "gfx") past the table. Rectangle 0 is
+// thread; null (and an error on "gfx_frontend") past the table. Rectangle 0 is
 // overwritten with the current view's full rectangle whenever the draws
 // switch views, so index 0 always covers the whole view.
 gfx_view_t* gfx_view(u32 index);
@@ -199,7 +199,8 @@ u32 gfx_draw_count();
 // Creates the context, starts the backend and the render thread, and creates
 // the default objects (handle 0 of the sampler, depth-stencil, blend-state and
 // texture pools; texture 0 is 8x8 opaque white). 0 selects the platform's
-// default backend; here every choice ends on OpenGL.
+// default backend. Outside Windows every choice ends on OpenGL, and a
+// Direct3D choice logs that it does.
 void gfx_init(u32 backend_id);
 
 // gfx_init with a given backend module, stored under `backend_id`.

@@ -1,6 +1,6 @@
 // Which backend a backend id starts. The Windows build has all three; the
-// other builds have OpenGL only, where the Direct3D choices (and the default)
-// end on it, with one line saying so.
+// other builds have OpenGL only, their default, where the Direct3D choices
+// end on it with one line saying so.
 #include "core/log.h"
 #include "gfx/gfx.h"
 
@@ -23,9 +23,11 @@ void gfx_init(u32 backend_id) {
   }
 }
 #else
+// The default is OpenGL, said nothing about; a Direct3D choice gets one line.
 void gfx_init(u32 backend_id) {
-  if (backend_id != GFX_BACKEND_OPENGL) {
-    LOG_ERROR(g_log_opengl, "graphics backend %u is not available here: using OpenGL", backend_id);
+  if (backend_id == GFX_BACKEND_DX11 || backend_id == GFX_BACKEND_DX12) {
+    LOG_ERROR(g_log_opengl, "%s is not available here: using OpenGL",
+              backend_id == GFX_BACKEND_DX11 ? "Direct3D 11" : "Direct3D 12");
   }
   gfx_init_with_backend(GFX_BACKEND_OPENGL, &g_gfx_opengl);
 }

@@ -26,7 +26,7 @@ static i32 imgui_impl_upload(imgui_impl_t* im, const ImDrawData* dd) {
     const ImDrawList* list = dd->CmdLists[fitting];
     const u32 v = (u32)list->VtxBuffer.Size * sizeof(ImDrawVert), i = (u32)list->IdxBuffer.Size * sizeof(ImDrawIdx);
     if (v > IMGUI_IMPL_VERTEX_BYTES - vertex_bytes || i > IMGUI_IMPL_INDEX_BYTES - index_bytes) {
-      LOG_ERROR(g_log_default, "debug UI: vertices or indices past the frame's buffers; %d of %d lists dropped",
+      LOG_ERROR(g_log_debug_ui, "debug UI: vertices or indices past the frame's buffers; %d of %d lists dropped",
                 dd->CmdListsCount - fitting, dd->CmdListsCount);
       break;
     }
@@ -88,7 +88,7 @@ void imgui_impl_render(ImDrawData* dd) {
         draw.bindings.scissor = (u8)previous_index;
       } else {
         if (scissor + 1 >= GFX_SCISSOR_COUNT) {
-          LOG_ERROR(g_log_default, "debug UI: more clip rectangles than scissor rectangles; the rest of the frame "
+          LOG_ERROR(g_log_debug_ui, "debug UI: more clip rectangles than scissor rectangles; the rest of the frame "
                                    "is dropped");
           return;
         }

@@ -189,6 +189,7 @@ struct input_mouse_t {
 
 struct pad_device_t;
 struct pad_joystick_state_t;
+struct pad_controller_layout_t;
 
 // Turns a joystick reading into a pad state; false leaves the pad all zero.
 typedef bool (*input_pad_mapping_fn)(input_pad_state_t* pad, const pad_joystick_state_t* joystick);
@@ -198,6 +199,7 @@ struct input_device_t {
   pad_device_t* device;
   i32 instance_id;               // the device's identity while it stays attached
   input_pad_mapping_fn mapping;  // joystick devices only
+  const pad_controller_layout_t* layout;  // controller devices only
 };
 
 struct input_pointer_t {

@@ -211,12 +211,17 @@ static bool input_device_held(i32 instance_id) {
 static i32 input_add_device(const pad_device_info_t* info) {
   if (s_input->allocated_count >= INPUT_PAD_COUNT || input_device_held(info->instance_id)) return -1;
 
-  input_pad_mapping_fn mapping = pad_mapping_find(info->vendor, info->product);
+  // SDL's mapping names a known controller's controls whatever its driver
+  // numbers them; raw readings follow the driver and serve the rest.
   u32 kind = INPUT_DEVICE_JOYSTICK;
-  if (!mapping && info->is_game_controller) {
+  input_pad_mapping_fn mapping = nullptr;
+  const pad_controller_layout_t* layout = nullptr;
+  if (info->is_game_controller) {
     kind = INPUT_DEVICE_CONTROLLER;
-  } else if (!mapping) {
-    mapping = dinput_map_generic;
+    layout = pad_controller_layout_find(info->vendor, info->product);
+  } else {
+    mapping = pad_mapping_find(info->vendor, info->product);
+    if (!mapping) mapping = dinput_map_generic;
   }
 
   pad_device_t* device = pad_device_open(info->instance_id, kind == INPUT_DEVICE_CONTROLLER);
@@ -226,7 +231,7 @@ static i32 input_add_device(const pad_device_info_t* info) {
     pad_device_close(device);
     return -1;
   }
-  s_input->devices[pad] = input_device_t{kind, device, info->instance_id, mapping};
+  s_input->devices[pad] = input_device_t{kind, device, info->instance_id, mapping, layout};
   LOG_INFO(g_log_input, "pad %d: %04X:%04X as %s", pad, info->vendor, info->product,
            kind == INPUT_DEVICE_CONTROLLER ? "controller" : "joystick");
   return pad;
@@ -256,7 +261,7 @@ static bool input_read_pad(const input_device_t* record, input_pad_state_t* stat
     case INPUT_DEVICE_CONTROLLER: {
       pad_controller_state_t controller;
       if (!pad_device_read_controller(record->device, &controller)) return false;
-      pad_state_from_controller(state, &controller);
+      pad_state_from_controller(state, &controller, record->layout);
       return true;
     }
     default:

@@ -5,11 +5,11 @@
 // Pads are scanned at start and on every device-change message: a lost device
 // frees its pad, a new one takes the first free pad, up to eight. A device
 // becomes one of two kinds:
-// - a joystick, read raw and mapped by pad_mappings.h: a product with a
-//   mapping of its own, or any device SDL does not know as a game controller
-//   (the generic mapping);
-// - a controller, for every other device SDL knows as a game controller; only
-//   these rumble.
+// - a controller, for every device SDL knows as a game controller, read
+//   through SDL's mapping and the product's controller layout
+//   (pad_mappings.h); only these rumble;
+// - a joystick, for any other device, read raw through the product's own
+//   joystick mapping or the generic one.
 //
 // Keys are physical positions (scancodes), not the characters of the layout;
 // the keypad and the navigation keys have scancodes of their own, whatever

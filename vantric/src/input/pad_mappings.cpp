@@ -104,36 +104,99 @@ u32 pad_pov_to_dpad(u32 pov) {
          pad_bit(INPUT_BUTTON_DPAD_LEFT, angle >= 18001);
 }
 
+// ---- controller layouts -------------------------------------------------------------
+
+static const pad_controller_layout_t PAD_LAYOUT_STANDARD = {
+    {PAD_CONTROLLER_A, PAD_CONTROLLER_B, PAD_CONTROLLER_X, PAD_CONTROLLER_Y}, 0, PAD_TRIGGERS_ANALOG, 1};
+
+// The touchpad press is back (the share button is not read) and the triggers
+// are analog.
+static const pad_controller_layout_t PAD_LAYOUT_054C_09CC = {
+    {PAD_CONTROLLER_A, PAD_CONTROLLER_B, PAD_CONTROLLER_X, PAD_CONTROLLER_Y}, 1, PAD_TRIGGERS_ANALOG, 1};
+
+// A, B, X and Y are the buttons labelled so on this pad, which sit east,
+// south, north and west; the trigger bits need half travel.
+static const pad_controller_layout_t PAD_LAYOUT_2DC8_2100 = {
+    {PAD_CONTROLLER_B, PAD_CONTROLLER_A, PAD_CONTROLLER_Y, PAD_CONTROLLER_X}, 0, PAD_TRIGGERS_HALF, 1};
+
+// The vendor's other pads: triggers are pressed or not.
+static const pad_controller_layout_t PAD_LAYOUT_VENDOR_2DC8 = {
+    {PAD_CONTROLLER_A, PAD_CONTROLLER_B, PAD_CONTROLLER_X, PAD_CONTROLLER_Y}, 0, PAD_TRIGGERS_WHOLE, 1};
+
+// Buttons and a d-pad only.
+static const pad_controller_layout_t PAD_LAYOUT_0314_0324 = {
+    {PAD_CONTROLLER_A, PAD_CONTROLLER_B, PAD_CONTROLLER_X, PAD_CONTROLLER_Y}, 0, PAD_TRIGGERS_NONE, 0};
+
+static const struct {
+  u16 vendor, product;
+  const pad_controller_layout_t* layout;
+} PAD_SPECIAL_LAYOUTS[] = {
+    {0x2DC8, 0x2100, &PAD_LAYOUT_2DC8_2100},
+    {0x054C, 0x09CC, &PAD_LAYOUT_054C_09CC},
+    {0x0314, 0x0324, &PAD_LAYOUT_0314_0324},
+};
+
+const pad_controller_layout_t* pad_controller_layout_find(u16 vendor, u16 product) {
+  for (const auto& entry : PAD_SPECIAL_LAYOUTS) {
+    if (entry.vendor == vendor && entry.product == product) return entry.layout;
+  }
+  if ((vendor & PAD_VENDOR_2DC8) == PAD_VENDOR_2DC8) return &PAD_LAYOUT_VENDOR_2DC8;
+  return &PAD_LAYOUT_STANDARD;
+}
+
 // ---- controller state -------------------------------------------------------------
 
-void pad_state_from_controller(input_pad_state_t* pad, const pad_controller_state_t* controller) {
+static const u8 PAD_TRIGGER_HALF_TRAVEL = 128;  // of 0..255
+
+static void pad_set_trigger(input_pad_state_t* pad, i32 trigger, i32 bit, u8 value, u8 kind) {
+  bool half = value >= PAD_TRIGGER_HALF_TRAVEL;
+  switch (kind) {
+    case PAD_TRIGGERS_ANALOG:
+      pad->triggers[trigger] = (f32)value / 255.0f;
+      pad->buttons |= pad_bit(bit, value != 0);
+      break;
+    case PAD_TRIGGERS_HALF:
+      pad->triggers[trigger] = (f32)value / 255.0f;
+      pad->buttons |= pad_bit(bit, half);
+      break;
+    case PAD_TRIGGERS_WHOLE:
+      pad->triggers[trigger] = half ? 1.0f : 0.0f;
+      pad->buttons |= pad_bit(bit, half);
+      break;
+    default:
+      break;
+  }
+}
+
+void pad_state_from_controller(input_pad_state_t* pad, const pad_controller_state_t* controller,
+                               const pad_controller_layout_t* layout) {
   static const struct {
     u16 flag;
     i32 bit;
   } BUTTONS[] = {
-      {PAD_CONTROLLER_A, INPUT_BUTTON_A},
-      {PAD_CONTROLLER_B, INPUT_BUTTON_B},
-      {PAD_CONTROLLER_X, INPUT_BUTTON_X},
-      {PAD_CONTROLLER_Y, INPUT_BUTTON_Y},
       {PAD_CONTROLLER_LEFT_SHOULDER, INPUT_BUTTON_LEFT_SHOULDER},
       {PAD_CONTROLLER_RIGHT_SHOULDER, INPUT_BUTTON_RIGHT_SHOULDER},
-      {PAD_CONTROLLER_BACK, INPUT_BUTTON_BACK},
       {PAD_CONTROLLER_START, INPUT_BUTTON_START},
-      {PAD_CONTROLLER_LEFT_THUMB, INPUT_BUTTON_LEFT_THUMB},
-      {PAD_CONTROLLER_RIGHT_THUMB, INPUT_BUTTON_RIGHT_THUMB},
       {PAD_CONTROLLER_DPAD_UP, INPUT_BUTTON_DPAD_UP},
       {PAD_CONTROLLER_DPAD_DOWN, INPUT_BUTTON_DPAD_DOWN},
       {PAD_CONTROLLER_DPAD_LEFT, INPUT_BUTTON_DPAD_LEFT},
       {PAD_CONTROLLER_DPAD_RIGHT, INPUT_BUTTON_DPAD_RIGHT},
   };
+  static const i32 FACE_BITS[4] = {INPUT_BUTTON_A, INPUT_BUTTON_B, INPUT_BUTTON_X, INPUT_BUTTON_Y};
+  const u16 held = controller->buttons;
   *pad = input_pad_state_t{};
-  for (const auto& button : BUTTONS) pad->buttons |= pad_bit(button.bit, (controller->buttons & button.flag) != 0);
-  pad->buttons |= pad_bit(INPUT_BUTTON_LEFT_TRIGGER, controller->left_trigger != 0);
-  pad->buttons |= pad_bit(INPUT_BUTTON_RIGHT_TRIGGER, controller->right_trigger != 0);
+  for (i32 i = 0; i < 4; ++i) pad->buttons |= pad_bit(FACE_BITS[i], (held & layout->face[i]) != 0);
+  for (const auto& button : BUTTONS) pad->buttons |= pad_bit(button.bit, (held & button.flag) != 0);
+  // A device that reads no touchpad press keeps its back button as back.
+  u16 back = layout->back_from_touchpad && controller->has_touchpad ? PAD_CONTROLLER_TOUCHPAD : PAD_CONTROLLER_BACK;
+  pad->buttons |= pad_bit(INPUT_BUTTON_BACK, (held & back) != 0);
+  pad_set_trigger(pad, INPUT_TRIGGER_LEFT, INPUT_BUTTON_LEFT_TRIGGER, controller->left_trigger, layout->triggers);
+  pad_set_trigger(pad, INPUT_TRIGGER_RIGHT, INPUT_BUTTON_RIGHT_TRIGGER, controller->right_trigger, layout->triggers);
+  if (!layout->sticks) return;
+  pad->buttons |= pad_bit(INPUT_BUTTON_LEFT_THUMB, (held & PAD_CONTROLLER_LEFT_THUMB) != 0);
+  pad->buttons |= pad_bit(INPUT_BUTTON_RIGHT_THUMB, (held & PAD_CONTROLLER_RIGHT_THUMB) != 0);
   pad->axes[INPUT_AXIS_LEFT_X] = (f32)controller->thumb_lx / 32768.0f;
   pad->axes[INPUT_AXIS_LEFT_Y] = -(f32)controller->thumb_ly / 32768.0f;
   pad->axes[INPUT_AXIS_RIGHT_X] = (f32)controller->thumb_rx / 32768.0f;
   pad->axes[INPUT_AXIS_RIGHT_Y] = -(f32)controller->thumb_ry / 32768.0f;
-  pad->triggers[INPUT_TRIGGER_LEFT] = (f32)controller->left_trigger / 255.0f;
-  pad->triggers[INPUT_TRIGGER_RIGHT] = (f32)controller->right_trigger / 255.0f;
 }

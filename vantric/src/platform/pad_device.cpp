@@ -9,6 +9,7 @@
 struct pad_device_t {
   SDL_Joystick* joystick;
   SDL_GameController* controller;  // null for a device opened as a plain joystick
+  bool has_touchpad;               // the controller's mapping reads a touchpad press
 };
 
 static pad_device_t s_pad_devices[PAD_DEVICE_CAPACITY];
@@ -16,6 +17,9 @@ static pad_device_t s_pad_devices[PAD_DEVICE_CAPACITY];
 bool pad_device_init() {
   // Pads keep working while another window has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Face buttons by position on every pad (A south, B east); the pad layouts
+  // decide what a label means. SDL reads this when it loads its mappings.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     LOG_ERROR(g_log_input, "joystick subsystem unavailable: %s", SDL_GetError());
     return false;
@@ -58,6 +62,9 @@ pad_device_t* pad_device_open(i32 instance_id, bool as_controller) {
   if (as_controller) {
     device->controller = SDL_GameControllerOpen(index);
     device->joystick = device->controller ? SDL_GameControllerGetJoystick(device->controller) : nullptr;
+    device->has_touchpad = device->controller && SDL_GameControllerGetBindForButton(
+                                                     device->controller, SDL_CONTROLLER_BUTTON_TOUCHPAD)
+                                                         .bindType != SDL_CONTROLLER_BINDTYPE_NONE;
   } else {
     device->joystick = SDL_JoystickOpen(index);
   }
@@ -143,6 +150,7 @@ bool pad_device_read_controller(const pad_device_t* device, pad_controller_state
       {SDL_CONTROLLER_BUTTON_B, PAD_CONTROLLER_B},
       {SDL_CONTROLLER_BUTTON_X, PAD_CONTROLLER_X},
       {SDL_CONTROLLER_BUTTON_Y, PAD_CONTROLLER_Y},
+      {SDL_CONTROLLER_BUTTON_TOUCHPAD, PAD_CONTROLLER_TOUCHPAD},
   };
   *out = pad_controller_state_t{};
   if (!pad_device_attached(device) || !device->controller) return false;
@@ -156,6 +164,7 @@ bool pad_device_read_controller(const pad_device_t* device, pad_controller_state
   out->thumb_ry = pad_device_flip_axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
   out->left_trigger = pad_device_trigger(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
   out->right_trigger = pad_device_trigger(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  out->has_touchpad = device->has_touchpad ? 1 : 0;
   return true;
 }
 

@@ -54,8 +54,9 @@ void pad_device_close(pad_device_t* device);
 bool pad_device_attached(const pad_device_t* device);
 
 // Reads a device: a joystick's axes scaled to -4096..4096, its first hats as
-// point-of-view angles and its first 128 buttons; or a controller's buttons,
-// thumbs and triggers. False for a device that is detached (out is cleared).
+// point-of-view angles and its first 128 buttons; or a controller's buttons
+// (with the touchpad press where its mapping has one), thumbs and triggers.
+// False for a device that is detached (out is cleared).
 bool pad_device_read_joystick(const pad_device_t* device, pad_joystick_state_t* out);
 bool pad_device_read_controller(const pad_device_t* device, pad_controller_state_t* out);
 

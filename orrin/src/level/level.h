@@ -35,8 +35,7 @@ void waves_update();
 void level_ambient_sounds_update();
 void prop_sounds_update();
 
-// Start-up: the prop types, the elevator level's collision, the per-level contents masks.
-void prop_types_load();
+// Start-up: the elevator level's collision, the per-level contents masks.
 void elevator_collision_load();
 void level_contents_catalogue_build();
 
@@ -57,10 +56,18 @@ void brawler_level_load(i32 level);
 // The loaded level's player block, null when it has none.
 const level_player_block_t* level_player_block();
 
-// Removes every prop; frees the rollercoaster stage; stops the level's ambient sounds.
-void props_clear_all();
+// Frees the rollercoaster stage; stops the level's ambient sounds.
 void coaster_stage_free();
 void level_ambient_sounds_stop();
 
 // The screen tint target the world's tint eases towards (RGBA).
 void screen_tint_set(u32 rgba);
+
+// The background block as the props read it: the index of the main
+// background layer, the world's current tint and the tint it eases towards.
+i32 level_main_layer();
+u32 level_background_tint();
+u32 level_background_tint_target();
+
+// Clears the level flags a prop clear-out resets (not the hub flag).
+void level_prop_flags_clear();

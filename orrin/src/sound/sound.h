@@ -45,3 +45,9 @@ void sound_play_at_actor(const actor_t* actor, const char* name);
 
 // Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
 void sound_play_on_pad(const char* name, i32 pad);
+
+// The sound-table id of the sound event `name`, 0 when there is none.
+u32 sound_find(const char* name);
+
+// Stops a playing voice (0: none).
+void sound_stop(u64 voice);

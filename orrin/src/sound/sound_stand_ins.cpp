@@ -24,3 +24,7 @@ void rumble_command_push(const rumble_command_t* command) { (void)command; }
 void sound_play_at_actor(const actor_t* actor, const char* name) { (void)actor, (void)name; }
 void sound_play_on_pad(const char* name, i32 pad) { (void)name, (void)pad; }
 void rumble_scaled(i32 device, f32 amount) { (void)device, (void)amount; }
+
+// No sound table is loaded yet: no name finds a sound, and no voice plays.
+u32 sound_find(const char* name) { (void)name; return 0; }
+void sound_stop(u64 voice) { (void)voice; }

@@ -191,6 +191,24 @@ static i32 packer_json_load(const char* path, json_ref_t* holder) {
   return -1;
 }
 
+// Why the game would refuse a prop type file "props/<type>.json" (empty when
+// it would not, or the member is no prop type file): the game reads each one
+// into a document of PROP_TYPE_DOC_SIZE bytes and takes type names of at most
+// PROP_TYPE_NAME_MAX characters.
+static std::string packer_prop_type_refusal(const std::string& name, const std::vector<u8>& bytes) {
+  enum : u64 { PROP_TYPE_DOC_SIZE = 32768, PROP_TYPE_NAME_MAX = 58 };
+  static const char k_folder[] = "props/";
+  const u64 folder = sizeof k_folder - 1, suffix = 5;
+  if (name.compare(0, folder, k_folder) != 0 || name.find('/', folder) != std::string::npos) return "";
+  if (name.size() < folder + suffix || name.compare(name.size() - suffix, suffix, ".json") != 0) return "";
+  if (name.size() - folder - suffix > PROP_TYPE_NAME_MAX) return "a prop type name is at most 58 characters";
+  if (bytes.size() > PROP_TYPE_DOC_SIZE) return "a prop type file is read into 32,768 bytes";
+  json_ref_t holder = json_ref_create((u32)PROP_TYPE_DOC_SIZE);
+  i32 result = holder.doc ? json_doc_parse(holder.doc, (const char*)bytes.data(), (i32)bytes.size()) : -1;
+  json_ref_destroy(&holder);
+  return result == 0 ? "" : "the prop type does not fit the game's 32,768-byte document";
+}
+
 // True when the engine's JSON reader accepts the file at `path`.
 static bool packer_json_valid(const char* path) {
   json_ref_t holder;
@@ -338,6 +356,10 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       if (!packer_read(name.c_str(), &data[i])) return packer_fail(err, "cannot read %s", name.c_str());
       if (packer_is_json(name) && !packer_json_valid(name.c_str())) {
         return packer_fail(err, "%s/%s is not valid JSON; nothing was packed", folder, name.c_str());
+      }
+      std::string refusal = packer_prop_type_refusal(name, data[i]);
+      if (!refusal.empty()) {
+        return packer_fail(err, "%s/%s: %s; nothing was packed", folder, name.c_str(), refusal.c_str());
       }
     }
     members.push_back({name.c_str(), data[i].data(), data[i].size()});

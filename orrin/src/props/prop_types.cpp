@@ -161,6 +161,16 @@ int by_name(const void* a, const void* b) {
   return strcmp(((const type_file_t*)a)->name, ((const type_file_t*)b)->name);
 }
 
+// Whether a text the document refused is a well-formed object after all, so
+// that only the document's room refused it (the reader answers -1 when even
+// its token array does not fit).
+bool fits_but_for_room(const char* text, u32 size) {
+  json_token_doc_t tokens = {};
+  bool object = json_parse(&tokens, text, size) == 0 && tokens.count > 0 && tokens.tokens[0].kind == JSON_TOKEN_OBJECT;
+  json_token_doc_release(&tokens);
+  return object;
+}
+
 // Reads one file into `row`; false (logged) when it takes no row.
 bool load_file(prop_type_t* row, const char* name) {
   char path[sizeof "props/" + PROP_TYPE_NAME_MAX + sizeof k_suffix];
@@ -178,10 +188,11 @@ bool load_file(prop_type_t* row, const char* name) {
   } else {
     json_ref_t holder = json_ref_create(PROP_TYPE_DOC_SIZE);
     i32 result = holder.doc ? json_doc_parse(holder.doc, (const char*)text, (i32)size) : -2;
-    if (result < 0) {
-      LOG_WARN(g_log_props, "%s: %s; no type", path,
-               result == -2 ? "no document could be had" : "does not parse as a JSON object");
-    } else if (result > 0) {
+    if (result == -2) {
+      LOG_WARN(g_log_props, "%s: no document could be had; no type", path);
+    } else if (result < 0 && !fits_but_for_room((const char*)text, (u32)size)) {
+      LOG_WARN(g_log_props, "%s: does not parse as a JSON object; no type", path);
+    } else if (result != 0) {
       LOG_WARN(g_log_props, "%s: does not fit the %u-byte document; no type", path, (u32)PROP_TYPE_DOC_SIZE);
     } else {
       prop_type_read(row, holder, path);

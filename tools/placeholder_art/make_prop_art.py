@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the placeholder prop images of the brawler bank: a 40 x 40 crate
-(its top face in the first 12 rows, its front face below) with two damaged
+(its top face in the first 12 rows, its front face below, a mark on
+its left) with two damaged
 looks, a stack of tires, a health pickup and the soft prop shadow. Writes
 PNG files with only the standard library; run it from the repository root
 to redraw them:
@@ -18,6 +19,7 @@ TOP = (196, 150, 92, 255)
 FRONT = (150, 102, 52, 255)
 PLANK = (104, 68, 32, 255)
 CRACK = (40, 24, 10, 255)
+MARK = (30, 30, 120, 255)
 
 
 def crate(damage):
@@ -28,6 +30,7 @@ def crate(damage):
         rect(img, 0, y, 40, y + 1, PLANK)
     for x in (0, 39):
         rect(img, x, 12, x + 1, 40, PLANK)
+    rect(img, 6, 28, 14, 34, MARK)  # a stencilled mark on the left: shows the mirroring
     if damage >= 1:  # a crack across the front
         for i in range(14):
             rect(img, 6 + i, 16 + i, 8 + i, 17 + i, CRACK)

@@ -4,7 +4,8 @@
 // each truncated to whole pixels, at render depth 30000 - depth (a larger
 // depth is drawn first). A sliced prop is cut into one-pixel strips recorded
 // at increasing depths, so an actor standing beside it sorts between its
-// front face and its body. Depths are 16-bit in the render queue: a negative
+// front face and its body; each strip keeps to the pixels of the sprite's
+// stored rectangle. Depths are 16-bit in the render queue: a negative
 // one wraps to the far end, as a saved depth of -2 means "furthest back".
 #include <math.h>
 #include <string.h>
@@ -120,11 +121,16 @@ void draw_sliced(const prop_t* p, const placement_t& at, i32 depth, u32 colour) 
   if (n < 0) return;
   const sprite_t* sprite = a->sprite;
   bool flash = colour_alpha(a->flash_colour) > 0;
+  // Where the image has pixels: a strip shifted past them would show the
+  // atlas's neighbouring sprites, so each strip is cut to it.
+  const vec2 lo = {(f32)sprite->origin_x, (f32)sprite->origin_y};
+  const vec2 hi = {(f32)(sprite->origin_x + sprite->width), (f32)(sprite->origin_y + sprite->height)};
   for (i32 i = 0; i <= n; ++i) {
-    vec2 start = {(f32)(left + i), (f32)(top - i)}, end = {(f32)(right + i), (f32)(bottom - i)};
-    if (i == n) {  // the last strip is the whole trimmed image
-      start = vec2{(f32)sprite->origin_x, (f32)sprite->origin_y};
-      end = vec2{(f32)(sprite->origin_x + sprite->width), (f32)(sprite->origin_y + sprite->height)};
+    vec2 start = lo, end = hi;  // the last strip is the whole trimmed image
+    if (i < n) {
+      start = vec2{fmaxf((f32)(left + i), lo.x), fmaxf((f32)(top - i), lo.y)};
+      end = vec2{fminf((f32)(right + i), hi.x), fminf((f32)(bottom - i), hi.y)};
+      if (!(end.x > start.x && end.y > start.y)) continue;
     }
     draw_sprite_region(a->queue, sprite, (u16)a->material, (u16)(depth + i), at.x, at.y, at.pivot_x, at.pivot_y, start,
                        end, 0.0f, a->scale, a->scale, a->facing, a->flip_y, colour);

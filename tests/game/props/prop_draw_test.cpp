@@ -115,6 +115,8 @@ TEST_F(PropDraw, ASlicedPropIsCutIntoStripsAtIncreasingDepths) {
   }
   EXPECT_EQ(r[0].cmd->rect_size.x, 40.0f);
   EXPECT_EQ(r[0].cmd->rect_size.y, 28.0f);
+  EXPECT_EQ(r[5].cmd->rect_size.x, 35.0f) << "a strip shifted 5 right keeps to the image";
+  EXPECT_EQ(r[5].cmd->rect_size.y, 28.0f);
   EXPECT_EQ(r[12].cmd->rect_size.y, 40.0f) << "the last strip is the whole image";
   crate->actor.flash_colour = 0xFFFFFFFF;
   r = recorded([&] { prop_draw(crate); });

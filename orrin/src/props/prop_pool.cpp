@@ -34,12 +34,11 @@ bool first_time_this_frame(u32* logged) {
   return true;
 }
 
-// A float held to the integer range before it is truncated (NaN gives 0).
-i32 truncate_to_i32(f32 v) {
-  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  return (i32)v;
-}
+// Integer sums and products of type values wrap as in two's complement
+// rather than overflow: a type file may hold any integer.
+i32 wrap_add(i32 a, i32 b) { return (i32)((u32)a + (u32)b); }
+i32 wrap_sub(i32 a, i32 b) { return (i32)((u32)a - (u32)b); }
+i32 wrap_mul(i32 a, i32 b) { return (i32)((u32)a * (u32)b); }
 
 // The first region named `name` active at `tick`, when it has an area.
 const anim_region_t* region_named(i32 anim, u32 tick, const char* name) {
@@ -65,7 +64,8 @@ entity_handle_t spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facin
   // An entity off the world list could never be struck: no room, no prop.
   if (!world_entities_has_room()) {
     if (first_time_this_frame(&s_logged.world_full)) {
-      LOG_WARN(g_log_props, "world list full (%u handles): prop \"%s\" not spawned", (u32)WORLD_ENTITIES_CAPACITY, name);
+      LOG_WARN(g_log_props, "world list full (%u handles): prop \"%s\" not spawned", (u32)WORLD_ENTITIES_CAPACITY,
+               name);
     }
     return 0;
   }
@@ -132,9 +132,11 @@ void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 p
   a->colour = 0xFFFFFFFF;
   a->depth_bias = 0;
   a->scale = 1.0f;
-  a->depth = (i32)((f32)ACTOR_DEPTH_BASE - a->pos.z);
-  a->depth_override =
-      t->background_depth ? (t->background_depth + level_main_layer()) * (i32)FIXED_DEPTH_LAYER_STEP + (i32)FIXED_DEPTH_BASE : 0;
+  a->depth = prop_whole((f32)ACTOR_DEPTH_BASE - a->pos.z);
+  a->depth_override = t->background_depth ? wrap_add(wrap_mul(wrap_add(t->background_depth, level_main_layer()),
+                                                                 (i32)FIXED_DEPTH_LAYER_STEP),
+                                                        (i32)FIXED_DEPTH_BASE)
+                                          : 0;
 
   memset(a->state_anims, 0, sizeof a->state_anims);
   a->events_tick = -1;
@@ -213,10 +215,11 @@ void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 p
   if (facing == 1) {
     // Mirrored about the origin column, the pairs swapped so the corner order stays.
     const prop_point_t* s = t->surface;
-    p->surface[0].x = 2 * ox - s[1].x;
-    p->surface[1].x = 2 * ox - s[0].x;
-    p->surface[2].x = 2 * ox - s[3].x;
-    p->surface[3].x = 2 * ox - s[2].x;
+    const i32 twice_ox = wrap_add(ox, ox);
+    p->surface[0].x = wrap_sub(twice_ox, s[1].x);
+    p->surface[1].x = wrap_sub(twice_ox, s[0].x);
+    p->surface[2].x = wrap_sub(twice_ox, s[3].x);
+    p->surface[3].x = wrap_sub(twice_ox, s[2].x);
   }
 
   p->has_constant_motion = t->has_constant_motion;
@@ -227,7 +230,7 @@ void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 p
     p->bounce_max = t->bounce_max;
     p->hover_min = t->hover_min;
     p->hover_max = t->hover_max;
-    p->hover_period = truncate_to_i32(t->hover_speed);
+    p->hover_period = prop_whole(t->hover_speed);
     p->tremble_amount = t->tremble;
     p->rotation_speed = t->rotation;
     p->snap_to_45_degrees = t->snap_to_45_degrees;
@@ -239,7 +242,7 @@ void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 p
   }
 
   if (t->ambient_sound) {
-    prop_emitter_append(p, t->ambient_sound, (f32)truncate_to_i32(t->ambient_range), t->camera_based_vol,
+    prop_emitter_append(p, t->ambient_sound, (f32)prop_whole(t->ambient_range), t->camera_based_vol,
                         t->camera_based_pan);
   }
   if (!p->takes_damage) p->health = -1.0f;
@@ -283,9 +286,9 @@ void prop_collider_quad(const prop_t* p, i32 out[4][3]) {
   actor_anim_origin((i32)p->actor.anim, &ox, &oy);
   const vec3& pos = p->actor.pos;
   for (u32 i = 0; i < 4; ++i) {
-    out[i][0] = (i32)((f32)p->surface[i].x + (pos.x - (f32)ox));
-    out[i][1] = (i32)((f32)p->surface[i].height + pos.y);
-    out[i][2] = (i32)((f32)p->surface[i].z + (pos.z - (f32)oy));
+    out[i][0] = prop_whole((f32)p->surface[i].x + (pos.x - (f32)ox));
+    out[i][1] = prop_whole((f32)p->surface[i].height + pos.y);
+    out[i][2] = prop_whole((f32)p->surface[i].z + (pos.z - (f32)oy));
   }
 }
 

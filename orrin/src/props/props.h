@@ -14,6 +14,8 @@
 // saved prop names its type by `type_index` alone.
 #pragma once
 
+#include <stdint.h>
+
 #include "actors/actor.h"
 #include "core/log.h"
 #include "data/json.h"
@@ -50,6 +52,16 @@ enum : u32 {
   PROP_SHADOW_COLOUR = 0x80000000,  // black at half opacity
   PROP_RENDER_QUEUE_WORLD = 2,
 };
+
+// The whole part of `v` held to the i32 range (NaN gives 0): type files and
+// the positions built from them may hold any float, and converting one
+// outside the range is undefined.
+static inline i32 prop_whole(f32 v) {
+  if (v != v) return 0;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return (i32)v;
+}
 
 // A collider corner: whole pixels of x, height and depth.
 struct prop_point_t {

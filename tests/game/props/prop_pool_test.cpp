@@ -199,7 +199,8 @@ TEST_F(PropPool, AFullWorldListRefusesTheSpawnWithoutAllocating) {
 TEST_F(PropPool, AFullPoolIsFatalForSpawnAndSkippedForTrySpawn) {
   for (u32 i = 0; i < PROP_POOL_CAPACITY; ++i) ASSERT_NE(prop_spawn(2, 1, "tires", vec3{0, 0, 0}, 0), 0u) << i;
   u32 listed = s_world_entities.count;
-  EXPECT_FATAL(prop_spawn(2, 1, "tires", vec3{0, 0, 0}, 0), "sparse_array<T>::alloc() : out of items! [capacity = 210]");
+  EXPECT_FATAL(prop_spawn(2, 1, "tires", vec3{0, 0, 0}, 0),
+               "sparse_array<T>::alloc() : out of items! [capacity = 210]");
   EXPECT_EQ(s_world_entities.count, listed);
   testing::internal::CaptureStderr();
   EXPECT_EQ(prop_try_spawn(2, 1, "tires", vec3{0, 0, 0}, 0), 0u);

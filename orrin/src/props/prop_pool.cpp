@@ -281,6 +281,13 @@ void props_clear_all() {
   fx_pools_reset();
 }
 
+bool prop_record_valid(const prop_t* p) {
+  return p->type_index >= 0 && p->type_index < s_prop_types.count && p->emitter_count >= 0 &&
+         p->emitter_count <= (i32)PROP_EMITTERS_CAPACITY && memchr(p->event_name, 0, sizeof p->event_name) &&
+         memchr(p->event_action, 0, sizeof p->event_action) &&
+         memchr(p->instance_death_script, 0, sizeof p->instance_death_script);
+}
+
 void prop_collider_quad(const prop_t* p, i32 out[4][3]) {
   i32 ox, oy;
   actor_anim_origin((i32)p->actor.anim, &ox, &oy);

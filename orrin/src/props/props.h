@@ -327,6 +327,12 @@ void props_clear_all();
 // Appends a sound emitter; false (logged once per frame) when the prop has five.
 bool prop_emitter_append(prop_t* p, u32 sound_id, f32 range, u8 camera_based_vol, u8 camera_based_pan);
 
+// Whether a prop record read from a saved state (which may come from another
+// machine) can be used: its type names a loaded row, its emitter count is 0
+// to 5 and its three texts end inside their fields. The state reader refuses
+// a record that fails.
+bool prop_record_valid(const prop_t* p);
+
 // The four collider corners placed in the world, whole pixels (x, height, depth) each.
 void prop_collider_quad(const prop_t* p, i32 out[4][3]);
 

@@ -221,6 +221,32 @@ TEST_F(PropPool, ASixthSoundEmitterIsRefused) {
   EXPECT_NE(log.find("sound 99 not attached"), std::string::npos) << log;
 }
 
+TEST_F(PropPool, ARecordFromASavedStateMustNameARowAndKeepItsBounds) {
+  prop_t* p = spawn_prop("crate_00", 0, 0, 100);
+  EXPECT_TRUE(prop_record_valid(p));
+  const struct {
+    const char* name;
+    void (*spoil)(prop_t*);
+  } rows[] = {
+      {"no type", [](prop_t* q) { q->type_index = -1; }},
+      {"a type past the table", [](prop_t* q) { q->type_index = s_prop_types.count; }},
+      {"six emitters", [](prop_t* q) { q->emitter_count = 6; }},
+      {"a negative emitter count", [](prop_t* q) { q->emitter_count = -1; }},
+      {"an event name without its end", [](prop_t* q) { memset(q->event_name, 'x', sizeof q->event_name); }},
+      {"an event action without its end", [](prop_t* q) { memset(q->event_action, 'x', sizeof q->event_action); }},
+      {"a death script without its end",
+       [](prop_t* q) { memset(q->instance_death_script, 'x', sizeof q->instance_death_script); }},
+  };
+  for (const auto& row : rows) {
+    prop_t spoilt = *p;
+    row.spoil(&spoilt);
+    EXPECT_FALSE(prop_record_valid(&spoilt)) << row.name;
+  }
+  p->emitter_count = 5;
+  p->type_index = s_prop_types.count - 1;
+  EXPECT_TRUE(prop_record_valid(p));
+}
+
 TEST_F(PropPool, TheColliderQuadIsPlacedInTheWorldAndTheDriverFound) {
   // The crate's surface: (0, 28, 28), (40, 28, 28), (40, 28, 40), (0, 28, 40); origin (20, 40).
   prop_t* crate = spawn_prop("crate_00", 100.75f, 3, 200.5f);

@@ -5,9 +5,9 @@
 // depth is drawn first). A sliced prop is cut into one-pixel strips recorded
 // at increasing depths, so an actor standing beside it sorts between its
 // front face and its body; each strip keeps to the pixels of the sprite's
-// stored rectangle. Depths are 16-bit in the render queue: a negative
-// one wraps to the far end, as a saved depth of -2 means "furthest back".
-#include <math.h>
+// stored rectangle. Depths are 16-bit in the render queue: a negative one
+// wraps to the far end, so the -2 of a shadow whose surface is gone is the
+// furthest depth.
 #include <stdlib.h>
 #include <string.h>
 

@@ -1,6 +1,5 @@
 // The prop pool's life cycle: spawning a prop from its type, removing one,
 // emptying the pool, and the queries the other areas make of a prop record.
-#include <math.h>
 #include <string.h>
 
 #include "actors/entity.h"

@@ -224,6 +224,35 @@ TEST_F(PackerCommands, PackRefusesInvalidJsonNamingTheFile) {
   EXPECT_EQ(run({"pack", dir.path("src"), dir.path("a.pie")}).code, 0);
 }
 
+TEST_F(PackerCommands, PackRefusesPropTypesTheGameWouldRefuse) {
+  std::string many = "[";
+  for (int i = 0; i < 3000; ++i) many += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  many += "]";
+  const struct {
+    std::string file, text, why;
+  } rows[] = {
+      {std::string(59, 'a') + ".json", "{}", "a prop type name is at most 58 characters"},
+      {"big.json", "{\"pad\": \"" + std::string(32800, 'x') + "\"}", "read into 32,768 bytes"},
+      {"crowded.json", "{\"pad\": " + many + "}", "does not fit the game's 32,768-byte document"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    stdfs::remove_all(dir.path("src/props"));
+    write_file(dir.path("src/props/" + row.file), row.text);
+    run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+    expect_one_line(r, "props/" + row.file);
+    EXPECT_NE(r.err.find(row.why), std::string::npos) << r.err;
+    EXPECT_FALSE(stdfs::exists(dir.path("a.pie")));
+  }
+  // The same texts elsewhere, and a name of 58 characters, are packed.
+  stdfs::remove_all(dir.path("src/props"));
+  write_file(dir.path("src/props/" + std::string(58, 'a') + ".json"), "{}");
+  write_file(dir.path("src/props/deeper/" + std::string(59, 'b') + ".json"), "{}");
+  write_file(dir.path("src/levels/crowded.json"), "{\"pad\": " + many + "}");
+  run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(PackerCommands, PrintJsonShowsTheEngineText) {
   write_file(dir.path("src/config/game.json"), "{\"lives\": 3, \"hero\": {\"name\": \"Ada\", \"tags\": [\"a\", 2]}}");
   ASSERT_EQ(run({"pack", dir.path("src"), dir.path("assets.pie")}).code, 0);

@@ -254,6 +254,24 @@ static bool packer_json_read(const char* path, std::vector<u8>* text, json_ref_t
   return true;
 }
 
+// Why the game would refuse a prop type file "props/<type>.json" (empty when
+// it would not, or the member is no prop type file): the game reads each one
+// into a document of PROP_TYPE_DOC_SIZE bytes and takes type names of at most
+// PROP_TYPE_NAME_MAX characters.
+static std::string packer_prop_type_refusal(const std::string& name, const std::vector<u8>& bytes) {
+  enum : u64 { PROP_TYPE_DOC_SIZE = 32768, PROP_TYPE_NAME_MAX = 58 };
+  static const char k_folder[] = "props/";
+  const u64 folder = sizeof k_folder - 1, suffix = 5;
+  if (name.compare(0, folder, k_folder) != 0 || name.find('/', folder) != std::string::npos) return "";
+  if (name.size() < folder + suffix || name.compare(name.size() - suffix, suffix, ".json") != 0) return "";
+  if (name.size() - folder - suffix > PROP_TYPE_NAME_MAX) return "a prop type name is at most 58 characters";
+  if (bytes.size() > PROP_TYPE_DOC_SIZE) return "a prop type file is read into 32,768 bytes";
+  json_ref_t holder = json_ref_create((u32)PROP_TYPE_DOC_SIZE);
+  i32 result = holder.doc ? json_doc_parse(holder.doc, (const char*)bytes.data(), (i32)bytes.size()) : -1;
+  json_ref_destroy(&holder);
+  return result == 0 ? "" : "the prop type does not fit the game's 32,768-byte document";
+}
+
 // The engine's text of the holder's document, in a buffer that grows until it
 // fits: a text fits when the writer neither overflowed nor filled the buffer.
 static std::string packer_json_text(const json_ref_t* holder) {
@@ -458,6 +476,10 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
         if (!packer_json_read(name.c_str(), &data[i], nullptr, folder, err)) return false;
       } else if (!packer_read(name.c_str(), &data[i])) {
         return packer_fail(err, "cannot read %s", name.c_str());
+      }
+      std::string refusal = packer_prop_type_refusal(name, data[i]);
+      if (!refusal.empty()) {
+        return packer_fail(err, "%s/%s: %s; nothing was packed", folder, name.c_str(), refusal.c_str());
       }
     }
     members.push_back({name.c_str(), data[i].data(), data[i].size()});

@@ -60,7 +60,8 @@ struct attack_info_t {
   u8 freeze;
   u8 hits_downed;
   u8 options[5];  // receiver options; [0] throw (enemies), [2] and [4] grab (heroes)
-  u8 reserved_byte;
+  u8 immune_to_dodge;  // strikes a dodging hero too
+  u8 explosive;
 };
 
 struct actor_t {

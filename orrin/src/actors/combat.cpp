@@ -100,7 +100,7 @@ hitbox_t region_box(const actor_t* e, const anim_region_t* r, i32 ox, i32 oy) {
 void collect_entity(actor_t* e, refusals_t* refused) {
   i32 anim = (i32)e->anim, ox, oy;
   actor_anim_origin(anim, &ox, &oy);
-  const prop_type_t* type = e->kind == ENTITY_PROP ? prop_type_of((const prop_t*)e) : nullptr;
+  const prop_t* prop = e->kind == ENTITY_PROP ? (const prop_t*)e : nullptr;
   bool had_body = false;
   u16 n = anim_count_regions(anim, e->tick);
   for (u16 i = 0; i < n; ++i) {
@@ -114,7 +114,7 @@ void collect_entity(actor_t* e, refusals_t* refused) {
       }
       s_body_boxes.boxes[s_body_boxes.count++] = region_box(e, r, ox, oy);
     } else if (strcmp(r->name, "hit") == 0) {
-      if (type && !type->deals_damage && !type->deals_buffs) continue;
+      if (prop && !prop->deals_damage && !prop->deals_buffs) continue;
       if (s_hit_boxes.count >= HIT_BOXES_CAPACITY) {
         refused->hit = true;
         continue;
@@ -122,7 +122,7 @@ void collect_entity(actor_t* e, refusals_t* refused) {
       s_hit_boxes.boxes[s_hit_boxes.count++] = region_box(e, r, ox, oy);
     }
   }
-  if (type && !had_body && type->has_collider && type->takes_damage) {
+  if (prop && !had_body && prop->has_collider && prop->takes_damage) {
     if (s_body_boxes.count >= BODY_BOXES_CAPACITY) {
       refused->body = true;
       return;
@@ -153,14 +153,14 @@ void arcade_part_found(u32 part) {
 }
 
 // A buff prop's hit box on a hero's body: the gains go to the hero's slot.
-void pickup(prop_t* prop, const prop_type_t* type, hero_t* hero) {
+void pickup(prop_t* prop, hero_t* hero) {
   i32 slot = hero->slot < 0 ? 0 : hero->slot >= (i32)PLAYER_COUNT ? (i32)PLAYER_COUNT - 1 : hero->slot;
-  if (type->amount_health > 0) {
+  if (prop->amount_health > 0) {
     hero->heal_blink = PICKUP_HEAL_BLINK;
-    player_pickup_health(slot, type->amount_health);
+    player_pickup_health(slot, prop->amount_health);
   }
-  player_add_super(slot, type->amount_special);
-  i32 seconds = (i32)type->amount_zestra;
+  player_add_super(slot, prop->amount_special);
+  i32 seconds = (i32)prop->amount_zestra;
   if (seconds > 0) {
     fx_sparkle_start(actor_entity(&hero->actor), (u32)seconds * 60, 60);
     s_game.super_hero = 0;
@@ -171,24 +171,18 @@ void pickup(prop_t* prop, const prop_type_t* type, hero_t* hero) {
     hero->actor.anim_speed = 2.0f;
     hero->actor.outline_colour = (hero->actor.outline_colour & 0x00FFFFFF) | 0xFF000000;
   }
-  player_add_score(slot, type->amount_points);
-  if (type->collectable) secret_collect(type->collectable_type);
-  if (type->arcade_part) arcade_part_found(type->arcade_part_type);
-  prop->picked_up = 1;
+  player_add_score(slot, (u32)prop->amount_points);
+  if (prop->collectable) secret_collect((u32)prop->collectable_type);
+  if (prop->arcade_part) arcade_part_found((u32)prop->arcade_part_type);
+  prop->collected = 1;
   prop->actor.hit_in.hit_fx = 0;
-  if (type->pickup_sound) {
-    sound_override_t o;
-    sound_override_init(&o);
-    o.pad = player_get_pad_index(slot);
-    sound_play(sound_find(type->pickup_sound), &o);
-  }
 }
 
 // A blow on the ball sends it back at its thrower, or straight along the striker's facing.
 void ball_deflect(prop_t* ball, const actor_t* striker) {
   actor_t* t = &ball->actor;
   t->attack.target_kinds = ENTITY_ENEMY;
-  if (ball->homing == 0) {
+  if (ball->weight == 0) {
     t->vel.x *= -1.25f;
   } else {
     actor_t* thrower = entity_from_handle(t->attack.source);
@@ -202,17 +196,17 @@ void ball_deflect(prop_t* ball, const actor_t* striker) {
       t->vel.x = striker->facing ? -8.0f : 8.0f;
       t->vel.y = 0.0f;
     }
-    ball->homing = 0;
+    ball->weight = 0;
   }
   if (t->attack.hit_count < ATTACK_HITS_CAPACITY) ++t->attack.hit_count;
-  ++ball->deflections;
+  ++ball->behavior_data.ball.returns_made;
   if (fx_sprite_count() < FX_SPRITE_CAPACITY) {
     fx_sprite_spawn_once("fx_parry_blue", vec3{t->pos.x, t->pos.y + 10.0f, t->pos.z}, 2, 1, 27500, 1.0f);
   }
   sound_play_by_name("sfx_quessa_ball_deflect_vigilor", nullptr);
 }
 
-bool is_ball(const actor_t* a) { return a->kind == ENTITY_PROP && ((const prop_t*)a)->behaviour == PROP_BEHAVIOUR_BALL; }
+bool is_ball(const actor_t* a) { return a->kind == ENTITY_PROP && ((const prop_t*)a)->behavior == PROP_BEHAVIOUR_BALL; }
 
 void resolve_pair(const hitbox_t& h, hitbox_t* b, actor_t* s, actor_t* t) {
   if (b->whole_body && t->kind == ENTITY_PROP) {
@@ -241,11 +235,11 @@ void resolve_pair(const hitbox_t& h, hitbox_t* b, actor_t* s, actor_t* t) {
   if (s->kind == ENTITY_PROP && s->attack.source == target) return;
 
   if (s->kind == ENTITY_PROP) {
-    const prop_type_t* type = prop_type_of((const prop_t*)s);
-    if (type->deals_buffs) {
-      if (((const prop_t*)s)->ticks < PICKUP_DELAY_TICKS) return;
+    prop_t* prop = (prop_t*)s;
+    if (prop->deals_buffs) {
+      if (prop->frames_alive < PICKUP_DELAY_TICKS) return;
       if (t->kind == ENTITY_HERO) {
-        pickup((prop_t*)s, type, (hero_t*)t);
+        pickup(prop, (hero_t*)t);
         return;
       }
     }
@@ -379,7 +373,7 @@ void players_rumble_by_strength(f32 strength) {
 void debug_draw_prop_colliders(const actor_t* a) {
   if (!s_debug_draw_hitboxes) return;
   s_prop_pool.walk([a](prop_t* p) {
-    if (!prop_type_of(p)->has_collider) return;
+    if (!p->has_collider) return;
     hitbox_t slice = {};
     if (collider_slice(p, a->pos.z, &slice)) {
       draw_rect_outline(DEBUG_QUEUE, DEBUG_MATERIAL, DEBUG_DEPTH, (f32)slice.x, (f32)slice.y, (f32)slice.w,

@@ -333,7 +333,7 @@ u32 hero_color_shade(i32 colour, i32 shade) {
 void hero_tutorial_check(hero_t* h, i32 lesson) {
   if (s_game.brawler_level != HERO_TUTORIAL_LEVEL) return;
   prop_t* driver = prop_find_training_driver();
-  if (!driver || driver->lesson != lesson || h->tutorial_checks >= 3) return;
+  if (!driver || driver->behavior_data.training.step != lesson || h->tutorial_checks >= 3) return;
   h->tutorial_flash = 20;
   i32 marks = h->tutorial_checks + (lesson == HERO_LESSON_SUPER ? 3 : 1);
   if (marks >= 3) {

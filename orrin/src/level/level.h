@@ -35,8 +35,7 @@ void waves_update();
 void level_ambient_sounds_update();
 void prop_sounds_update();
 
-// Start-up: the prop types, the elevator level's collision, the per-level contents masks.
-void prop_types_load();
+// Start-up: the elevator level's collision, the per-level contents masks.
 void elevator_collision_load();
 void level_contents_catalogue_build();
 
@@ -57,8 +56,7 @@ void brawler_level_load(i32 level);
 // The loaded level's player block, null when it has none.
 const level_player_block_t* level_player_block();
 
-// Removes every prop; frees the rollercoaster stage; stops the level's ambient sounds.
-void props_clear_all();
+// Frees the rollercoaster stage; stops the level's ambient sounds.
 void coaster_stage_free();
 void level_ambient_sounds_stop();
 
@@ -72,3 +70,12 @@ i32 level_contents_found(i32 position);
 // Spawns the civilian prop of type `type` at (x, height, depth) facing `facing`
 // in render queue `queue` with material `material`; its handle, 0 for none.
 u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material);
+
+// The background block as the props read it: the index of the main
+// background layer, the world's current tint and the tint it eases towards.
+i32 level_main_layer();
+u32 level_background_tint();
+u32 level_background_tint_target();
+
+// Clears the level flags a prop clear-out resets (not the hub flag).
+void level_prop_flags_clear();

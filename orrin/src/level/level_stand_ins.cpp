@@ -9,6 +9,7 @@ level_state_t s_level;
 
 namespace {
 f32 s_camera_x = 240.0f;
+u32 s_tint_target = 0xFFFFFFFF;
 }
 
 void level_draw_backgrounds() {}
@@ -17,7 +18,6 @@ void props_update() {}
 void waves_update() {}
 void level_ambient_sounds_update() {}
 void prop_sounds_update() {}
-void prop_types_load() {}
 void elevator_collision_load() {}
 void level_contents_catalogue_build() {}
 void coaster_state_clear() {}
@@ -37,15 +37,11 @@ void nav_storage_free() {}
 
 void brawler_level_load(i32 level) { (void)level; }
 const level_player_block_t* level_player_block() { return nullptr; }
-void props_clear_all() {}
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
 void camera_shake_clear() {}
 void camera_reset_to_level_start() {}
 void nav_grid_build() {}
-
-// No stage tint exists yet.
-void screen_tint_set(u32 rgba) { (void)rgba; }
 
 // Stand-ins: no level holds secrets yet, and no civilian is spawned.
 i32 level_contents_total(i32 position) { (void)position; return 0; }
@@ -59,3 +55,15 @@ void camera_visible_x_range(f32* left, f32* right) {
   *left = s_camera_x - 240.0f;
   *right = s_camera_x + 240.0f;
 }
+
+// No stage backgrounds exist yet: the tint target is only kept for the
+// props to read; the world's tint itself stays white.
+void screen_tint_set(u32 rgba) { s_tint_target = rgba; }
+
+// No background layers exist yet: the main layer is 0 and the world's tint white.
+i32 level_main_layer() { return 0; }
+u32 level_background_tint() { return 0xFFFFFFFF; }
+u32 level_background_tint_target() { return s_tint_target; }
+
+// The level record holds none of the flags a prop clear-out resets yet.
+void level_prop_flags_clear() {}

@@ -1,53 +1,349 @@
-// The props as the actor core reads them: the prop record in its pool, the
-// prop type's keys the hit resolution and drawing read, the collider corners
-// and the training driver.
+// Props: every object of a brawler stage that is neither a hero nor an enemy
+// (crates, pickups, machines, projectiles, invisible sound carriers).
+//
+// What a prop looks like and does is data: one JSON file per prop type under
+// "props/", read once at start-up into the type table (prop_types.cpp). A
+// prop is one record of the prop pool `s_prop_pool`, made from a type row by
+// prop_spawn and removed by entity_destroy or all at once by props_clear_all
+// (prop_pool.cpp); prop_draw records its sprite and shadow (prop_draw.cpp).
+//
+// The record begins with the actor header, so hit boxes, hit resolution and
+// the world list treat props like the other actors, and ends with the pool's
+// handle word. Everything in it belongs to the saved game state, in field
+// order; the type table does not (it never changes after start-up), so a
+// saved prop names its type by `type_index` alone.
 #pragma once
 
+#include <stdint.h>
+
 #include "actors/actor.h"
+#include "core/log.h"
+#include "data/json.h"
+
+enum : u32 {
+  PROP_TYPES_CAPACITY = 300,
+  PROP_TYPE_LIST_CAPACITY = 16,     // entries of each debris and damaged-state list
+  PROP_TYPE_TEXT_CAPACITY = 128,    // names of a type row, the NUL included
+  PROP_TYPE_SCRIPT_CAPACITY = 64,   // the death script, the NUL included
+  PROP_TYPE_NAME_MAX = 58,          // longest type name a file may carry
+  PROP_TYPE_DOC_SIZE = 32768,       // the JSON document a type file is read into
+  PROP_EMITTERS_CAPACITY = 5,
+  PROP_BEHAVIOR_DATA_SIZE = 32,
+  PROP_EVENT_NAME_CAPACITY = 32,
+  PROP_EVENT_ACTION_CAPACITY = 64,
+  PROP_DEATH_SCRIPT_CAPACITY = 64,
+};
 
 enum : i32 {
   PROP_BEHAVIOUR_TRAINING_DRIVER = 18,
   PROP_BEHAVIOUR_BALL = 21,
 };
 
-// The keys of a prop type that the actor core reads, named as the type file names them.
+// Values of `special_kind` that shared prop code tests.
+enum : u32 {
+  PROP_SPECIAL_BALL_RIDE = 4,
+  PROP_SPECIAL_PUNCHING_BAG = 13,
+};
+
+enum : u32 {
+  PROP_DEPTH_IN_HOLE = 60001,
+  PROP_DEPTH_SHADOW = 59600,
+  PROP_OVERLAY_LAYER = 12,
+  PROP_SHADOW_COLOUR = 0x80000000,  // black at half opacity
+  PROP_RENDER_QUEUE_WORLD = 2,
+};
+
+// The whole part of `v` held to the i32 range (NaN gives 0): type files and
+// the positions built from them may hold any float, and converting one
+// outside the range is undefined.
+static inline i32 prop_whole(f32 v) {
+  if (v != v) return 0;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return (i32)v;
+}
+
+// A collider corner: whole pixels of x, height and depth.
+struct prop_point_t {
+  i32 x, height, z;
+};
+
+// One row of the prop type table, filled from one type file.
 struct prop_type_t {
-  u8 takes_damage;
-  u8 has_collider;
-  u8 deals_damage;
-  u8 deals_buffs;
-  u8 collectable;
-  u8 arcade_part;
-  u8 slice_using_surface_collider;
-  u8 captures_shadows;
+  attack_info_t attack;  // all zero except for a type that deals damage
   f32 amount_health;
   f32 amount_special;
   f32 amount_zestra;  // seconds of power mode
-  u32 amount_points;
-  u32 collectable_type;
-  u32 arcade_part_type;  // a bit index
-  const char* pickup_sound;  // null for none
+  i32 amount_points;
+  i32 collectable_type;
+  i32 arcade_part_type;
+  u8 collectable;
+  u8 arcade_part;
+  char name[PROP_TYPE_TEXT_CAPACITY];
+  char animation[PROP_TYPE_TEXT_CAPACITY];
+  char damage_debris[PROP_TYPE_LIST_CAPACITY][PROP_TYPE_TEXT_CAPACITY];
+  char damaged_states[PROP_TYPE_LIST_CAPACITY][PROP_TYPE_TEXT_CAPACITY];
+  char death_debris[PROP_TYPE_LIST_CAPACITY][PROP_TYPE_TEXT_CAPACITY];
+  char shadow_sprite[PROP_TYPE_TEXT_CAPACITY];
+  char death_script[PROP_TYPE_SCRIPT_CAPACITY];
+  u32 death_sound;    // sound-table id, 0 none
+  u32 ambient_sound;  // sound-table id, 0 none
+  f32 ambient_range;
+  u8 camera_based_vol;
+  u8 camera_based_pan;
+  prop_point_t surface[4];
+  vec3 velocity;
+  vec3 wave;  // frequency, amount, duration
+  f32 bounce_min, bounce_max;
+  f32 hover_min, hover_max;
+  f32 hover_speed;  // seconds of a hover cycle
+  f32 weight;
+  f32 altitude;
+  f32 tremble;
+  f32 rotation;
+  i32 points;
+  i32 health;
+  i32 damage_debris_amount;
+  i32 damage_debris_amount_death;
+  i32 damaged_state_count;
+  i32 damage_debris_count;
+  i32 death_debris_count;
+  i32 food_spawned_on_death;
+  i32 coins_spawned_on_death;
+  i32 special_behavior;
+  i32 death_debris_lifetime;
+  i32 death_fx;
+  i32 animation_state;
+  i32 aoe_range;
+  i32 throw_distance;
+  i32 background_depth;
+  i32 collectable_type_spawned_on_death;
+  i32 arcade_part_type_spawned_on_death;
+  u8 physics_object;
+  u8 destroy_on_landing;
+  u8 destroy_on_world_collision;
+  u8 spawn_damage_debris;
+  u8 death_debris_spawns_in_place;
+  u8 takes_damage;
+  u8 deals_damage;
+  u8 deals_buffs;
+  u8 has_collider;
+  u8 captures_shadows;
+  u8 draw_sprite;
+  u8 has_constant_motion;
+  u8 fixed_position;
+  u8 casts_dynamic_shadow;
+  u8 pathfinding_obstruction;
+  u8 only_when_airborne;
+  u8 explosive;
+  u8 snap_to_45_degrees;
+  u8 zestra_spawned_on_death;
+  u8 collectable_spawned_on_death;
+  u8 arcade_part_spawned_on_death;
+  u8 slice_using_surface_collider;
 };
 
-// The prop record as far as the actor core reads it; the props' own fields
-// join before the handle word.
+struct prop_types_t {
+  prop_type_t rows[PROP_TYPES_CAPACITY];
+  i32 count;
+  // Rows the per-tick code looks for by name, resolved after loading (-1 none).
+  i32 bomb_marker;
+  i32 fireball_rain;
+  i32 boulder;
+  i32 boulder_dark;
+};
+
+extern prop_types_t s_prop_types;
+extern const log_channel_t g_log_props;
+
+// The timed sprite copies a prop leaves behind; position, origin, sprite,
+// angle and facing are filled at each emission.
+struct prop_afterimage_t {
+  u32 start_colour;
+  u32 end_colour;
+  vec3 pos;
+  i32 origin[2];
+  sprite_t* sprite;
+  f32 scale;
+  f32 angle;
+  u32 layer;
+  u32 lifetime;
+  u32 interval;  // at least 1 whenever `enabled` is set
+  i32 hero_tint;  // -1 none
+  u8 facing;
+  u8 fade;
+  u8 enabled;
+};
+
+// A positional sound a prop carries.
+struct prop_sound_emitter_t {
+  u32 sound_id;  // sound-table id
+  f32 range;
+  u64 voice;     // the playing voice, 0 none
+  u32 name_hash;
+  u8 playing;
+  u8 camera_based_vol;
+  u8 camera_based_pan;
+};
+
+// The state of the behaviours the actor core reads; each behaviour lays its own out.
+struct prop_ball_data_t {
+  i32 returns_needed;
+  i32 returns_made;  // raised by one by every hero's hit
+};
+struct prop_training_data_t {
+  f32 sweep_x;  // the danger zone's screen x, -1 off
+  i32 step;     // the current lesson
+  i32 done_timer;
+  i32 show_timer;
+  i32 checkbox_anim;
+};
+union prop_behavior_data_t {
+  u8 bytes[PROP_BEHAVIOR_DATA_SIZE];
+  prop_ball_data_t ball;
+  prop_training_data_t training;
+};
+static_assert(sizeof(prop_behavior_data_t) == PROP_BEHAVIOR_DATA_SIZE, "a behaviour's state is 32 bytes");
+
+// A prop in the pool. Of the actor header, props use `related` as the
+// followed entity, `blink_timer` as the blink, `on_top` as fallen into a
+// hole, `untouchable` as invulnerable, `on_prop` as the shadow following a
+// surface, `anim_length`, `tick`, `anim_value` and `anim_hold` as the
+// animation's length, tick, end action and stop, `events_tick` as the last
+// tick whose markers ran, `colour` and `flash_colour` as tint and flash,
+// `queue` and `material` as render queue and layer, `flash_timer` as the
+// flash ticks and `depth_override` and `depth_bias` as fixed depth and depth
+// offset.
 struct prop_t {
   actor_t actor;
+  prop_afterimage_t afterimage;
+  prop_point_t surface[4];  // the collider quad relative to the animation's origin
+  prop_sound_emitter_t emitters[PROP_EMITTERS_CAPACITY];
+  i32 emitter_count;  // 0 to 5
+  f32 amount_health;
+  f32 amount_special;
+  f32 amount_zestra;
+  i32 amount_points;
+  i32 collectable_type;
+  i32 arcade_part_type;
+  u8 collectable;
+  u8 arcade_part;
+  i32 drop_food;
+  i32 drop_coins;
+  i32 drop_collectable_type;
+  i32 drop_npc;
+  i32 drop_arcade_part_type;
+  u8 drops_zestra;
+  u8 drops_collectable;
+  u8 drops_npc;
+  u8 drops_arcade_part;
+  char event_name[PROP_EVENT_NAME_CAPACITY];
+  char event_action[PROP_EVENT_ACTION_CAPACITY];
+  u8 event_subscribed;
+  u32 special_kind;
+  prop_behavior_data_t behavior_data;
+  vec3 motion_velocity;
+  vec3 wave;  // frequency, amount, duration
+  f32 bounce_min, bounce_max;
+  f32 hover_min, hover_max;
+  char instance_death_script[PROP_DEATH_SCRIPT_CAPACITY];
+  f32 tremble;
+  f32 weight;
+  f32 tremble_amount;
+  f32 rotation_speed;
+  f32 rotation;
+  f32 health;  // -1 for a prop that takes no damage
+  u32 linked_prop;
+  u32 damage_state;
+  i32 points;
   i32 type_index;
-  i32 behaviour;  // "special_behavior"
-  u32 ticks;      // since the prop appeared
-  u32 deflections;
-  f32 homing;
-  i32 lesson;  // the training driver's current lesson
-  u8 picked_up;
+  i32 behavior;
+  u32 frames_alive;
+  i32 hover_period;
+  i32 death_fx;
+  i32 aoe_range;
+  i32 throw_distance;
+  u32 behavior_state;
+  u32 behavior_state_frames;
+  u8 takes_damage;
+  u8 has_collider;
+  u8 has_body;
+  u8 sliced;
+  u8 captures_shadows;
+  u8 has_constant_motion;
+  u8 fixed_position;
+  u8 casts_dynamic_shadow;
+  u8 deals_damage;
+  u8 deals_buffs;
+  u8 only_when_airborne;
+  u8 collected;
+  u8 break_now;
+  u8 pathfinding_obstruction;
+  u8 explosive;
+  u8 thrown;
+  u8 snap_to_45_degrees;
+  u8 physics_object;
+  u8 destroy_on_landing;
+  u8 destroy_on_world_collision;
   u32 handle_word;
 };
 
-// The prop's type; a zeroed type (no flags, no amounts) for an index without one.
+// ---- the type table (prop_types.cpp) ----------------------------------------------
+
+// Reads every "props/*.json" file into the table, rows in byte order of the
+// type names; a file that is refused is logged and takes no row.
+void prop_types_load();
+
+// The row of the type named exactly `name`, or -1.
+i32 prop_type_find(const char* name);
+
+// The prop's type row; a zeroed row for an index without one.
 const prop_type_t* prop_type_of(const prop_t* p);
+
+// Fills `row` (its name aside) from one type file's document: the reader of
+// prop_types_load; `path` names the file in log lines.
+void prop_type_read(prop_type_t* row, json_ref_t root, const char* path);
+
+// ---- the pool (prop_pool.cpp) ------------------------------------------------------
+
+// A prop of type `name` at `pos` (x, height, depth), mirrored with `facing` 1;
+// its entity handle, or 0 when no type has that name or the world list is
+// full (then nothing is allocated; logged once per frame). A full pool is FATAL.
+entity_handle_t prop_spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facing);
+
+// As prop_spawn, but a full pool answers 0 (logged once per frame): for spawns
+// of normal play that may meet a full pool.
+entity_handle_t prop_try_spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facing);
+
+// Sets a freshly allocated record up from type row `type_index`.
+void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 pos, u8 facing);
+
+// Takes the entity off the world list; a live prop also loses its sounds and its slot.
+void entity_destroy(entity_handle_t handle);
+
+// Stops every prop's sounds and empties the pool, the level's prop flags and the effect pools.
+void props_clear_all();
+
+// Appends a sound emitter; false (logged once per frame) when the prop has five.
+bool prop_emitter_append(prop_t* p, u32 sound_id, f32 range, u8 camera_based_vol, u8 camera_based_pan);
+
+// Whether a prop record read from a saved state (which may come from another
+// machine) can be used: its type names a loaded row, its emitter count is 0
+// to 5 and its three texts end inside their fields. The state reader refuses
+// a record that fails.
+bool prop_record_valid(const prop_t* p);
 
 // The four collider corners placed in the world, whole pixels (x, height, depth) each.
 void prop_collider_quad(const prop_t* p, i32 out[4][3]);
 
 // The first live prop with the training driver's behaviour, or null.
 prop_t* prop_find_training_driver();
+
+// ---- drawing (prop_draw.cpp) -------------------------------------------------------
+
+// Records the prop's sprite (plain, wavy, interlaced or in depth strips) and its hit flash.
+void prop_draw(prop_t* p);
+
+// Records the prop's shadow: its shadow sprite, or its own squashed sprite.
+void prop_draw_shadow(prop_t* p);
+void prop_draw_dynamic_shadow(prop_t* p);

@@ -22,6 +22,7 @@
 #include "level/navigation.h"
 #include "menus/menus.h"
 #include "particles/particles.h"
+#include "props/props.h"
 #include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "render2d/shader_file.h"

@@ -18,6 +18,7 @@
 #include "opt/locale/locale.h"
 #include "particles/particles.h"
 #include "players/players.h"
+#include "props/props.h"
 #include "render2d/render2d.h"
 #include "shell/game_init.h"
 #include "shell/game_log.h"

@@ -14,6 +14,7 @@
 #include "level/level.h"
 #include "menus/menus.h"
 #include "players/players.h"
+#include "props/props.h"
 #include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "shell/game_init.h"

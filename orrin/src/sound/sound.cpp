@@ -119,6 +119,12 @@ void sound_ids_load() {
 
 const sound_event_t* sound_find(const char* name) { return sound_table_find_event(&s_sound_ids, name); }
 
+u32 sound_id(const char* name) { return sound_find(name) ? hash_name(name) : 0; }
+
+const sound_event_t* sound_find_id(u32 id) {
+  return (const sound_event_t*)sound_table_find_hash(&s_sound_ids, SOUND_TABLE_EVENTS_AT, id);
+}
+
 // The table's two name tables are the only ones there are: any other gives none.
 const void* xbd_packed_find(const xbd_name_table_t* names, const char* name) {
   if (!s_sound_ids.payload) return nullptr;

@@ -107,6 +107,12 @@ void sound_ids_load();
 // The event or music entry of `name`; null for a null or empty name, no table
 // or an absent name.
 const sound_event_t* sound_find(const char* name);
+
+// A sound event as records keep it: the hash of its name, the same on every
+// machine (0 when the table has no such event); and the event back from it
+// (null for 0 or an id the table does not hold).
+u32 sound_id(const char* name);
+const sound_event_t* sound_find_id(u32 id);
 const void* xbd_packed_find(const xbd_name_table_t* names, const char* name);
 
 void sound_override_init(sound_override_t* o);

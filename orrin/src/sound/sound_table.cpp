@@ -100,8 +100,10 @@ static const void* sound_names_record(const sound_table_t* t, const sound_names_
 }
 
 const void* sound_table_find(const sound_table_t* table, u32 table_at, const char* name) {
-  if (!name) return nullptr;
-  const u32 h = hash_name(name);
+  return name ? sound_table_find_hash(table, table_at, hash_name(name)) : nullptr;
+}
+
+const void* sound_table_find_hash(const sound_table_t* table, u32 table_at, u32 h) {
   sound_names_t n;
   if (h == 0 || !sound_table_names(table, table_at, &n)) return nullptr;
   const u32 mask = n.capacity - 1;

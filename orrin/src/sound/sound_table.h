@@ -110,6 +110,8 @@ typedef const char* sound_table_fault_t;
 // to 0, no table, another `table_at`, an absent name, and a table or record
 // outside the payload.
 const void* sound_table_find(const sound_table_t* table, u32 table_at, const char* name);
+// The same by the name's hash.
+const void* sound_table_find_hash(const sound_table_t* table, u32 table_at, u32 name_hash);
 const sound_event_t* sound_table_find_event(const sound_table_t* table, const char* name);
 const music_entry_t* sound_table_find_music(const sound_table_t* table, const char* name);
 

@@ -204,8 +204,8 @@ TEST_F(CombatBoxes, GroundOnlyAreaAttacksMissWhatIsOffTheFloor) {
 // The ball is a prop of behaviour 21 with a body; a blow sends it back and turns it on the enemies.
 prop_t* place_ball(f32 x, f32 homing) {
   prop_t* ball = (prop_t*)place_actor(ENTITY_PROP, "green_idle", x, 0, 200);
-  ball->behaviour = PROP_BEHAVIOUR_BALL;
-  ball->homing = homing;
+  ball->behavior = PROP_BEHAVIOUR_BALL;
+  ball->weight = homing;
   ball->actor.attack.target_kinds = ENTITY_HERO;
   ball->actor.vel.x = -4;
   return ball;
@@ -217,17 +217,17 @@ TEST_F(CombatBoxes, AStruckBallFliesBackAndStrikesOnlyEnemiesFromThenOn) {
   strike();
   EXPECT_EQ(ball->actor.vel.x, 8.0f) << "no thrower: along the striker's facing";
   EXPECT_EQ(ball->actor.vel.y, 0.0f);
-  EXPECT_EQ(ball->homing, 0.0f);
+  EXPECT_EQ(ball->weight, 0.0f);
   EXPECT_EQ(ball->actor.attack.target_kinds, (u32)ENTITY_ENEMY);
   EXPECT_EQ(ball->actor.attack.hit_count, 1u) << "counted, no entry written";
-  EXPECT_EQ(ball->deflections, 1u);
+  EXPECT_EQ(ball->behavior_data.ball.returns_made, 1);
   EXPECT_EQ(ball->actor.hit_in.active, 0) << "no record is copied";
   EXPECT_EQ(h->actor.attack.hit_count, 0u);
 
   hero_set_state(h, HERO_STATE_COMBO_2, true);  // a fresh attack: the ball no longer takes blows
   actor_set_tick(&h->actor, 5);
   strike();
-  EXPECT_EQ(ball->deflections, 1u);
+  EXPECT_EQ(ball->behavior_data.ball.returns_made, 1);
   EXPECT_EQ(ball->actor.vel.x, 8.0f);
 }
 
@@ -238,7 +238,7 @@ TEST_F(CombatBoxes, TheBallsDeflectionsStopCountingAtTheListsEnd) {
   strike();
   EXPECT_EQ(plain->actor.vel.x, 5.0f) << "without homing the speed turns round, 1.25 times";
   EXPECT_EQ(plain->actor.attack.hit_count, (u32)ATTACK_HITS_CAPACITY);
-  EXPECT_EQ(plain->deflections, 1u);
+  EXPECT_EQ(plain->behavior_data.ball.returns_made, 1);
 }
 
 TEST_F(CombatBoxes, AHomingBallFliesBackAtItsThrower) {

@@ -467,4 +467,16 @@ TEST_F(SoundPlay, StoppingEffectsSparesTheMusicAndTheTimeDevice) {
   sound_fade_bus0(0, 0.0f, 0.0f);
 }
 
+// Records keep a sound as the hash of its name: the same on every machine, and
+// only for events the table holds.
+TEST_F(SoundPlay, EventsAreKeptByTheHashOfTheirName) {
+  const u32 id = sound_id("sfx_ui_transition");
+  EXPECT_EQ(id, hash_name("sfx_ui_transition"));
+  EXPECT_EQ(sound_find_id(id), sound_find("sfx_ui_transition"));
+  EXPECT_NE(sound_find_id(id), nullptr);
+  EXPECT_EQ(sound_id("no_such_sound"), 0u);
+  EXPECT_EQ(sound_find_id(0), nullptr);
+  EXPECT_EQ(sound_find_id(hash_name("no_such_sound")), nullptr);
+}
+
 }  // namespace

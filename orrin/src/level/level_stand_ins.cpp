@@ -59,3 +59,11 @@ void camera_visible_x_range(f32* left, f32* right) {
   *left = s_camera_x - 240.0f;
   *right = s_camera_x + 240.0f;
 }
+
+// The stand-in camera looks along its x position without turning, and does not shake.
+void camera_view(f32* x, f32* y, f32* rotation) {
+  *x = s_camera_x;
+  *y = 135.0f;
+  *rotation = 0.0f;
+}
+void camera_shake_set(f32 x, f32 y) { (void)x, (void)y; }

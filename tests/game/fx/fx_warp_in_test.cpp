@@ -140,6 +140,24 @@ TEST_F(FxWarpIn, ADurationBelowOneCompletesAtOnce) {
   EXPECT_EQ(player_get(1)->input_active, 1);
 }
 
+TEST_F(FxWarpIn, ABeamWithoutAHeroRisesThroughItsOwnMaskForItsDuration) {
+  fx_warp_in_desc_t d = {};
+  d.pos = vec3{200, 0, 220};
+  d.colour = HERO_GREEN;
+  d.duration = 60;
+  d.beam_only = 1;
+  fx_warp_in_spawn(500, &d);
+  u32 state = s_game.rng_state;
+  for (i32 t = 0; t < 60; ++t) {
+    s_game.frame = (u32)t;
+    ASSERT_EQ(update(), 1u) << t;
+    EXPECT_EQ(fx_command_depth(fx_world_list(), 0), 500u);
+    EXPECT_GE(render_key_material(fx_world_list()->keys[0]), 43u) << "a copy of the mask material for the frame";
+  }
+  EXPECT_EQ(s_game.rng_state, state) << "no crackles, no draws";
+  EXPECT_EQ(s_warp_in_pool.count, 0u);
+}
+
 // The game's own frames: the hero joins play after sixty ticks.
 TEST_F(FxWarpIn, AWarpedHeroIsPlayableAtTickSixty) {
   u32 mode = s_game.mode;

@@ -78,6 +78,20 @@ TEST_F(FxWorld, ResetStartsEveryPoolAgainAtHandle65536) {
   EXPECT_EQ(update(), 1u + 75 * 3 + 1) << "the new flash, bolt and beam alone";
 }
 
+// The dispatcher runs in every mode: a bolt spawned on the logo screen plays out there.
+TEST_F(FxWorld, ABoltOnAScreenThatIsNoStageIsUpdatedThere) {
+  ASSERT_NE(s_game.mode, 17u);
+  u32 mode = s_game.mode;
+  fx_burst_desc_t d;
+  fx_burst_desc_defaults(&d);
+  fx_burst_spawn(3, 1, 100, &d);
+  harness_ticks(13);
+  EXPECT_EQ(s_burst_pool.count, 1u);
+  harness_ticks(1);
+  EXPECT_EQ(s_burst_pool.count, 0u) << "delay + fade frames, then freed";
+  EXPECT_EQ(s_game.mode, mode);
+}
+
 // The allocation that fills a record by hand stops the program on a full pool.
 TEST_F(FxWorld, TheFatalAllocOnAFullPool) {
   for (u32 i = 0; i < FX_SPRITE_POOL_CAPACITY; ++i) ASSERT_NE(fx_sprite_alloc(), nullptr);

@@ -1,10 +1,7 @@
-// The effects' own random numbers: one small generator, outside the saved
-// state and apart from the game's `rng_state`, for purely visual detail
-// (the thinning of lightning bolts). Re-simulated frames may draw from it
-// freely; tests seed it so that pictures compare by pixels.
-//
-//     fx_rand_seed(1);
-//     f32 f = (f32)fx_rand() / 32767.0f;
+// The effects' own random numbers: a rand()-like generator (0 to 32767) for
+// purely visual effects such as the particle system. It lies outside the
+// saved state and apart from the game's rng_state, so drawing from it never
+// changes the simulation; tests seed it so that pictures compare by pixels.
 #pragma once
 
 #include "core/types.h"
@@ -12,4 +9,4 @@
 enum : i32 { FX_RAND_MAX = 32767 };
 
 void fx_rand_seed(u32 seed);
-i32 fx_rand();  // 0 to 32767
+i32 fx_rand();

@@ -192,8 +192,8 @@ void fx_charge_sparks_spawn(const actor_t* a) {
 void fx_sprites_update() {
   u32 queued = 0;
   bool advance = fx_anim_advances();
-  f32 cam_x = 0.0f, cam_y = 0.0f, cam_rotation = 0.0f;
-  bool camera_read = false;
+  f32 cam_x, cam_y, cam_rotation;
+  camera_view(&cam_x, &cam_y, &cam_rotation);
   sparse_array<sprite_fx_t>& pool = s_sprite_fx_pool;
   for (u32 i = 0; i < pool.used; ++i) {
     sprite_fx_t* s = &pool.items[i];
@@ -210,7 +210,6 @@ void fx_sprites_update() {
         s->desc.depth = a->depth - 1;
       }
       if (s->screen_space) {
-        if (!camera_read) camera_view(&cam_x, &cam_y, &cam_rotation), camera_read = true;
         s->pos = fx_screen_to_world(s->anchor_x, s->anchor_y, cam_x, cam_y, cam_rotation);
       }
       s->desc.sprite = anim_get_sprite(s->anim.anim, s->anim.time);

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "actors/entity.h"
-#include "draw/draw_calls.h"
 #include "fx/fx.h"
 #include "level/level.h"
 #include "math/math_routines.h"

@@ -11,9 +11,10 @@
 //     fx_warp_in_spawn((i32)(30000 - hero->actor.pos.z + 1), &d);
 //
 // With duration D = 60 (after the delay): the beam falls for 15 frames and
-// lands at 15, is shown until 29; the hero is shown from 30; crackles show
-// from 18 to 59 with their peak at 39; the slot's input goes on at 60. The
-// records are streamed with the game state, crackles included.
+// lands at 15, is shown until 29; the hero is shown from 30; crackles are
+// drawn within 21 frames of their peak at 39 (rebuilt on even game frames,
+// so the first appear a frame or two after 19); the slot's input goes on at
+// 60. The records are streamed with the game state, crackles included.
 #pragma once
 
 #include "actors/actor.h"

@@ -31,3 +31,6 @@ bool enemy_is_boss(const enemy_t* e);
 
 // Empties the struggle meter of an enemy being thrown.
 void enemy_struggle_reset(enemy_t* e);
+
+// Knocks down every enemy on screen (a hero's arrival).
+void enemies_knock_down_in_view();

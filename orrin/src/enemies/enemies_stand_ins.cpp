@@ -11,3 +11,6 @@ void enemy_calm(enemy_t* e) { (void)e; }
 void enemy_draw_boss_bar(enemy_t* e) { (void)e; }
 bool enemy_is_boss(const enemy_t* e) { (void)e; return false; }
 void enemy_struggle_reset(enemy_t* e) { (void)e; }
+
+// No enemy is spawned yet: there is none to knock down.
+void enemies_knock_down_in_view() {}

@@ -1,18 +1,42 @@
-// The world-effect pools as the shell calls them.
+// The world-effect pools and the per-frame dispatcher.
+//
+//     fx_pools_init();   // once at start-up: every pool's storage
+//     fx_update_all();   // every game frame, in every mode: update and draw each pool once
+//     fx_pools_reset();  // level start and mode entry: empty the pools marked for it
+//
+// Each kind of effect lives in a fixed-capacity sparse_array, created once and
+// never resized; the pool table in fx_pools.cpp lists them in creation order
+// with their capacity, update and whether a reset empties them, and the
+// dispatcher runs the updates in that order. A record spawned into a pool
+// later in the order is updated and drawn in the same frame. Spawners test
+// the live count first and do nothing, silently, when a pool is full.
 #pragma once
 
-// Creates the 24 world-effect pools; empties them; updates every pool once per frame.
+#include "core/types.h"
+#include "fx/fx_bursts.h"
+#include "fx/fx_random.h"
+#include "fx/fx_sprites.h"
+#include "fx/fx_warp_in.h"
+#include "game_common/sparse_array.h"
+#include "math/vec3.h"
+
 void fx_pools_init();
 void fx_pools_reset();
 void fx_update_all();
 
-#include "core/types.h"
-#include "math/vec3.h"
+// Empties a pool as a reset does (high-water mark and live count 0, generation
+// 1, no free slot): for the callers that empty one pool themselves.
+template <typename T>
+void fx_pool_empty(sparse_array<T>* pool) {
+  pool->clear();
+}
+
+// Whether effect clocks move on this frame: the previous frame's world step
+// count is non-zero (slow motion yields none in most frames) or the time
+// device is rewinding.
+bool fx_anim_advances();
 
 struct sprite_t;
-
-// One sprite effect of the motion-effect table at (x, height, depth).
-void fx_motion_spawn(i32 index, vec3 pos);
 
 // One timed copy of a sprite fading from `start` to `end` (a pool of 2000).
 struct fx_afterimage_t {
@@ -26,12 +50,3 @@ struct fx_afterimage_t {
   i32 hero_colour;  // -1: no hero-colour tint
 };
 void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_t* desc);
-
-// The live sprite effects (compared with the pool's 2000).
-u32 fx_sprite_count();
-
-// One sprite effect playing animation `name` once at (x, height, depth).
-void fx_sprite_spawn_once(const char* name, vec3 pos, u32 queue, u32 material, u32 depth, f32 scale);
-
-// Starts the power-up sparkles on `target` for `duration` ticks.
-void fx_sparkle_start(u64 target, u32 duration, u32 interval);

@@ -19,3 +19,9 @@ void camera_reset_to_level_start();
 
 // The world x range the camera shows, left edge to right edge.
 void camera_visible_x_range(f32* left, f32* right);
+
+// The camera's view centre in world pixels and its rotation in radians.
+void camera_view(f32* x, f32* y, f32* rotation);
+
+// Starts a shake of the given strength in x and y.
+void camera_shake_set(f32 x, f32 y);

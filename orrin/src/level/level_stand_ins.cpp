@@ -67,3 +67,11 @@ u32 level_background_tint_target() { return s_tint_target; }
 
 // The level record holds none of the flags a prop clear-out resets yet.
 void level_prop_flags_clear() {}
+
+// The stand-in camera looks along its x position without turning, and does not shake.
+void camera_view(f32* x, f32* y, f32* rotation) {
+  *x = s_camera_x;
+  *y = 135.0f;
+  *rotation = 0.0f;
+}
+void camera_shake_set(f32 x, f32 y) { (void)x, (void)y; }

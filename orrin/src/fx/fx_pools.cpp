@@ -1,0 +1,67 @@
+// The pool table, the emptying and the order of the per-frame update.
+#include <string.h>
+
+#include "fx/fx.h"
+#include "state/game_state.h"
+#include "state/rewind.h"
+
+sparse_array<fx_burst_t> s_burst_pool;
+sparse_array<fx_warp_in_t> s_warp_in_pool;
+sparse_array<sprite_fx_t> s_sprite_fx_pool;
+fx_power_sparkle_t s_power_sparkle;
+
+namespace {
+
+// One row per pool in creation order; the dispatcher runs the updates in the
+// same order. A row without a pool (create null) is a step of an effect block.
+struct fx_pool_row_t {
+  const char* name;
+  u32 capacity;
+  void (*create)(u32 capacity);
+  void (*empty)();
+  void (*update)();
+  u8 emptied_by_reset;
+};
+
+template <typename T, sparse_array<T>* Pool>
+void create_pool(u32 capacity) {
+  Pool->create(capacity);
+}
+
+template <typename T, sparse_array<T>* Pool>
+void empty_pool() {
+  fx_pool_empty(Pool);
+}
+
+#define FX_POOL_ROW(name, type, pool, capacity, update, reset) \
+  {name, capacity, create_pool<type, &pool>, empty_pool<type, &pool>, update, reset}
+
+const fx_pool_row_t k_fx_pools[] = {
+    FX_POOL_ROW("burst", fx_burst_t, s_burst_pool, FX_BURST_POOL_CAPACITY, fx_bursts_update, 1),
+    FX_POOL_ROW("warp_in", fx_warp_in_t, s_warp_in_pool, FX_WARP_IN_POOL_CAPACITY, fx_warp_ins_update, 1),
+    FX_POOL_ROW("sprite_fx", sprite_fx_t, s_sprite_fx_pool, FX_SPRITE_POOL_CAPACITY, fx_sprites_update, 1),
+    {"power_sparkle", 0, nullptr, nullptr, fx_power_sparkle_update, 0},
+};
+
+#undef FX_POOL_ROW
+
+}  // namespace
+
+void fx_pools_init() {
+  for (const fx_pool_row_t& row : k_fx_pools) {
+    if (row.create) row.create(row.capacity);
+  }
+  memset(&s_power_sparkle, 0, sizeof s_power_sparkle);
+}
+
+void fx_pools_reset() {
+  for (const fx_pool_row_t& row : k_fx_pools) {
+    if (row.empty && row.emptied_by_reset) row.empty();
+  }
+}
+
+void fx_update_all() {
+  for (const fx_pool_row_t& row : k_fx_pools) row.update();
+}
+
+bool fx_anim_advances() { return s_game.world_steps != 0 || s_rewinding; }

@@ -11,3 +11,8 @@ void enemy_calm(enemy_t* e) { (void)e; }
 void enemy_draw_boss_bar(enemy_t* e) { (void)e; }
 bool enemy_is_boss(const enemy_t* e) { (void)e; return false; }
 void enemy_struggle_reset(enemy_t* e) { (void)e; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void football_flag_serialize(state_stream_t* s) { (void)s; }

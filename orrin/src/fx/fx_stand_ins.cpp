@@ -16,3 +16,8 @@ void fx_sprite_spawn_once(const char* name, vec3 pos, u32 queue, u32 material, u
   (void)name, (void)pos, (void)queue, (void)material, (void)depth, (void)scale;
 }
 void fx_sparkle_start(u64 target, u32 duration, u32 interval) { (void)target, (void)duration, (void)interval; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void fx_serialize(state_stream_t* s) { (void)s; }

@@ -16,3 +16,8 @@ void player_cancel_pending_joins() {}
 
 // No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void hud_globals_serialize(state_stream_t* s) { (void)s; }

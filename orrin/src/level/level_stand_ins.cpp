@@ -46,3 +46,10 @@ void nav_grid_build() {}
 
 // No stage tint exists yet.
 void screen_tint_set(u32 rgba) { (void)rgba; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void camera_serialize(state_stream_t* s) { (void)s; }
+void level_world_serialize(state_stream_t* s) { (void)s; }
+void nav_grid_serialize(state_stream_t* s) { (void)s; }

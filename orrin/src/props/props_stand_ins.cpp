@@ -16,3 +16,10 @@ void prop_collider_quad(const prop_t* p, i32 out[4][3]) {
 }
 
 prop_t* prop_find_training_driver() { return nullptr; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void elevator_serialize(state_stream_t* s) { (void)s; }
+void stage_props_serialize(state_stream_t* s) { (void)s; }
+void subway_serialize(state_stream_t* s) { (void)s; }

@@ -45,3 +45,9 @@ void sound_play_at_actor(const actor_t* actor, const char* name);
 
 // Plays the sound event `name` once on the pad of `pad` (its rumble and speaker).
 void sound_play_on_pad(const char* name, i32 pad);
+
+// The time device's rewind sound (its voice handle, 0 for none) and the music voice paused for a rewind.
+u64 rewind_sound_start(const char* name);
+void rewind_sound_stop(u64 voice);
+void music_voice_pause();
+void music_voice_resume();

@@ -24,3 +24,12 @@ void rumble_command_push(const rumble_command_t* command) { (void)command; }
 void sound_play_at_actor(const actor_t* actor, const char* name) { (void)actor, (void)name; }
 void sound_play_on_pad(const char* name, i32 pad) { (void)name, (void)pad; }
 void rumble_scaled(i32 device, f32 amount) { (void)device, (void)amount; }
+
+// The time device's sounds: no voice plays yet, so the rewind is silent.
+u64 rewind_sound_start(const char* name) {
+  (void)name;
+  return 0;
+}
+void rewind_sound_stop(u64 voice) { (void)voice; }
+void music_voice_pause() {}
+void music_voice_resume() {}

@@ -17,3 +17,8 @@ void credits_finished() {}
 void secret_collect(u32 type) { (void)type; }
 void achievement_all_found_raise() {}
 void goals_achievement_check() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void results_serialize(state_stream_t* s) { (void)s; }

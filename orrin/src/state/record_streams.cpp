@@ -1,0 +1,82 @@
+#include "state/record_streams.h"
+
+#include "actors/entity.h"
+#include "anim/anim.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
+#include "players/players.h"
+#include "props/props.h"
+
+STATE_RUN_BYTES(attack_info_t, source, reserved_byte, 111);
+STATE_RUN_BYTES(actor_t, kind, no_ground_probe, 81);
+STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
+STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
+STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
+STATE_RUN_BYTES(hero_t, state, civilian, 86);
+STATE_RUN_BYTES(prop_t, type_index, picked_up, 25);
+
+namespace {
+
+const u32 k_no_anim = 0xFFFFFFFF;
+
+// An animation id the game may look up: none, or one of the loaded library.
+bool anim_id_ok(u32 anim) {
+  if (anim == k_no_anim) return true;
+  anim_library_t* lib = anims_library();
+  return lib && anim < lib->anim_count;
+}
+
+}  // namespace
+
+void attack_serialize(state_stream_t* s, attack_info_t* attack) {
+  u32 listed = attack->hit_count < ATTACK_HITS_CAPACITY ? attack->hit_count : ATTACK_HITS_CAPACITY;
+  u32 counts[2] = {listed, listed};
+  state_sync(s, counts, 8);
+  if (!state_check(s, counts[0] == counts[1] && counts[0] <= ATTACK_HITS_CAPACITY)) return;
+  state_sync(s, attack->hits, (i32)(counts[0] * sizeof(entity_handle_t)));
+  STATE_SYNC_RUN(s, attack, attack_info_t, source, reserved_byte);
+  const u32 count = attack->hit_count;
+  state_check(s, counts[0] == (count < ATTACK_HITS_CAPACITY ? count : ATTACK_HITS_CAPACITY));
+}
+
+void state_sync_entity(state_stream_t* s, actor_t* a) {
+  STATE_SYNC_RUN(s, a, actor_t, kind, no_ground_probe);
+  STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
+  state_sync_asset_ref(s, &a->sprite);
+  state_sync_asset_ref(s, &a->shadow_sprite);
+  STATE_SYNC_RUN(s, a, actor_t, draw_offset, pending);
+  attack_serialize(s, &a->hit_in);
+  attack_serialize(s, &a->attack);
+  if (!state_reading(s) || s->overflow) return;
+  bool ok = anim_id_ok(a->anim) && anim_id_ok((u32)a->overlay_anim);
+  for (u32 anim : a->state_anims) ok = ok && anim_id_ok(anim);
+  state_check(s, ok);
+}
+
+void hero_serialize(state_stream_t* s, hero_t* h) {
+  state_sync_entity(s, &h->actor);
+  STATE_SYNC_RUN(s, h, hero_t, hit_spacing_frames, divekick_fx_anim);
+  // The state group twice: both copies carry the same values.
+  STATE_SYNC_RUN(s, h, hero_t, state, civilian);
+  STATE_SYNC_RUN(s, h, hero_t, state, civilian);
+  state_sync(s, &h->reserved_pad, 4);
+  if (!state_reading(s)) return;
+  state_check(s, h->actor.kind == ENTITY_HERO && h->actor.handle == h->handle_word &&
+                     h->actor.type < (u32)HERO_COLOUR_COUNT && h->state >= 0 && h->state < HERO_STATE_COUNT &&
+                     h->slot >= 0 && h->slot < (i32)PLAYER_COUNT);
+}
+
+void actor_serialize(state_stream_t* s, enemy_t* e) {
+  state_sync_entity(s, &e->actor);
+  state_sync(s, &e->reserved_pad, 4);
+  if (!state_reading(s)) return;
+  state_check(s, e->actor.kind == ENTITY_ENEMY && e->actor.handle == e->handle_word &&
+                     e->actor.type < ENEMY_TYPE_COUNT);
+}
+
+void prop_serialize(state_stream_t* s, prop_t* p) {
+  state_sync_entity(s, &p->actor);
+  STATE_SYNC_RUN(s, p, prop_t, type_index, picked_up);
+  if (!state_reading(s)) return;
+  state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word);
+}

@@ -11,8 +11,9 @@
 // it, a generation outside 1-65535, a handle word of 65535 or less, a slot at
 // or above the mark or named twice, and a free chain that leaves the used
 // slots, meets a live or visited slot, runs longer than the capacity or does
-// not hold exactly the free slots. Records are read into one zero-filled
-// scratch record and copied into their slot only when the stream commits.
+// not hold exactly the free slots. The check pass reads records into one
+// scratch record; the read, which runs only after the check passed, reads
+// them straight into their slots.
 #pragma once
 
 #include <string.h>
@@ -63,11 +64,10 @@ void state_sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 fixed_capacit
     const u32 slot = handle & 0xFFFF;
     if (!state_check(s, handle > SPARSE_ARRAY_NONE && slot < used && !taken[slot])) return;
     taken[slot] = 1;
-    memset((void*)&scratch, 0, sizeof scratch);
-    scratch.handle_word = handle;  // the record stream checks its own handle against it
-    record(s, &scratch);
+    T* target = state_committing(s) ? &pool->items[slot] : &scratch;
+    target->handle_word = handle;  // the record stream checks its own handle against it
+    record(s, target);
     if (s->overflow) return;
-    if (state_committing(s)) memcpy((void*)&pool->items[slot], (const void*)&scratch, sizeof scratch);
   }
 
   u32 link = free_head, chained = 0;

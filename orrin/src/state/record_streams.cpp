@@ -1,5 +1,7 @@
 #include "state/record_streams.h"
 
+#include <string.h>
+
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
@@ -17,14 +19,8 @@ STATE_RUN_BYTES(prop_t, type_index, picked_up, 25);
 
 namespace {
 
-const u32 k_no_anim = 0xFFFFFFFF;
-
-// An animation id the game may look up: none, or one of the loaded library.
-bool anim_id_ok(u32 anim) {
-  if (anim == k_no_anim) return true;
-  anim_library_t* lib = anims_library();
-  return lib && anim < lib->anim_count;
-}
+// An animation id the game may look up: none (-1, which wraps to 0 here), or one of the `count` loaded.
+bool anim_id_bad(u32 anim, u32 count) { return anim + 1 > count; }
 
 }  // namespace
 
@@ -33,7 +29,11 @@ void attack_serialize(state_stream_t* s, attack_info_t* attack) {
   u32 counts[2] = {listed, listed};
   state_sync(s, counts, 8);
   if (!state_check(s, counts[0] == counts[1] && counts[0] <= ATTACK_HITS_CAPACITY)) return;
-  state_sync(s, attack->hits, (i32)(counts[0] * sizeof(entity_handle_t)));
+  state_sync_plain(s, attack->hits, (i32)(counts[0] * sizeof(entity_handle_t)));
+  // The entries past the list are never read; a loaded record holds zeros there.
+  if (state_committing(s) && !s->overflow) {
+    memset(attack->hits + counts[0], 0, (ATTACK_HITS_CAPACITY - counts[0]) * sizeof(entity_handle_t));
+  }
   STATE_SYNC_RUN(s, attack, attack_info_t, source, reserved_byte);
   const u32 count = attack->hit_count;
   state_check(s, counts[0] == (count < ATTACK_HITS_CAPACITY ? count : ATTACK_HITS_CAPACITY));
@@ -44,18 +44,20 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
   state_sync_asset_ref(s, &a->sprite);
   state_sync_asset_ref(s, &a->shadow_sprite);
-  STATE_SYNC_RUN(s, a, actor_t, draw_offset, pending);
+  STATE_SYNC_PLAIN_RUN(s, a, actor_t, draw_offset, pending);
   attack_serialize(s, &a->hit_in);
   attack_serialize(s, &a->attack);
   if (!state_reading(s) || s->overflow) return;
-  bool ok = anim_id_ok(a->anim) && anim_id_ok((u32)a->overlay_anim);
-  for (u32 anim : a->state_anims) ok = ok && anim_id_ok(anim);
-  state_check(s, ok);
+  anim_library_t* lib = anims_library();
+  const u32 count = lib ? lib->anim_count : 0;
+  u32 bad = anim_id_bad(a->anim, count) | anim_id_bad((u32)a->overlay_anim, count);
+  for (u32 anim : a->state_anims) bad |= anim_id_bad(anim, count);
+  state_check(s, !bad);
 }
 
 void hero_serialize(state_stream_t* s, hero_t* h) {
   state_sync_entity(s, &h->actor);
-  STATE_SYNC_RUN(s, h, hero_t, hit_spacing_frames, divekick_fx_anim);
+  STATE_SYNC_PLAIN_RUN(s, h, hero_t, hit_spacing_frames, divekick_fx_anim);
   // The state group twice: both copies carry the same values.
   STATE_SYNC_RUN(s, h, hero_t, state, civilian);
   STATE_SYNC_RUN(s, h, hero_t, state, civilian);
@@ -76,7 +78,7 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
 
 void prop_serialize(state_stream_t* s, prop_t* p) {
   state_sync_entity(s, &p->actor);
-  STATE_SYNC_RUN(s, p, prop_t, type_index, picked_up);
+  STATE_SYNC_PLAIN_RUN(s, p, prop_t, type_index, picked_up);
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word);
 }

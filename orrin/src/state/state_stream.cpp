@@ -6,19 +6,7 @@
 #include "render2d/sprite_file.h"
 #include "shell/app.h"
 
-void state_sync(state_stream_t* s, void* value, i32 n) {
-  if (s->overflow) return;
-  if (n < 0 || s->position > s->capacity - n) {
-    s->overflow = 1;
-    return;
-  }
-  if (s->mode == STATE_WRITE) {
-    memcpy(s->data + s->position, value, (size_t)n);
-  } else {
-    memcpy(value, s->data + s->position, (size_t)n);
-  }
-  s->position += n;
-}
+void state_copy_long(void* to, const void* from, i32 n) { memcpy(to, from, (size_t)n); }
 
 bool state_check(state_stream_t* s, bool ok) {
   if (s->overflow) return false;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <string.h>
 
 #include "core/types.h"
 
@@ -55,13 +56,47 @@ static inline bool state_reading(const state_stream_t* s) { return s->mode != ST
 static inline bool state_committing(const state_stream_t* s) { return s->mode == STATE_READ; }
 
 // Copies n bytes between *value and the stream (nothing once overflowed; an
-// item that does not fit sets `overflow` and copies nothing).
-void state_sync(state_stream_t* s, void* value, i32 n);
+// item that does not fit sets `overflow` and copies nothing). Inline: a
+// whole state is some thousands of these.
+// Long runs go to the library's copy, which beats the string instructions
+// compilers pick for a long copy of known size.
+void state_copy_long(void* to, const void* from, i32 n);
+static inline void state_sync(state_stream_t* s, void* value, i32 n) {
+  if (s->overflow) return;
+  if (n < 0 || s->position > s->capacity - n) {
+    s->overflow = 1;
+    return;
+  }
+  u8* bytes = s->data + s->position;
+  void* to = s->mode == STATE_WRITE ? (void*)bytes : value;
+  const void* from = s->mode == STATE_WRITE ? (const void*)value : (const void*)bytes;
+  if (n > 64) {
+    state_copy_long(to, from, n);
+  } else {
+    memcpy(to, from, (size_t)n);
+  }
+  s->position += n;
+}
+
+// As state_sync for bytes no check reads: the check pass steps over them.
+static inline void state_sync_plain(state_stream_t* s, void* value, i32 n) {
+  if (s->mode != STATE_CHECK) {
+    state_sync(s, value, n);
+  } else if (!s->overflow) {
+    if (n < 0 || s->position > s->capacity - n) {
+      s->overflow = 1;
+    } else {
+      s->position += n;
+    }
+  }
+}
 
 // The bytes from `first` up to the end of `last` of one record, in one copy.
 // The run must hold no padding: STATE_RUN_BYTES states the sum of its fields.
 #define STATE_RUN_SIZE(T, first, last) (offsetof(T, last) + sizeof(((T*)0)->last) - offsetof(T, first))
 #define STATE_SYNC_RUN(s, rec, T, first, last) state_sync((s), &(rec)->first, (i32)STATE_RUN_SIZE(T, first, last))
+#define STATE_SYNC_PLAIN_RUN(s, rec, T, first, last) \
+  state_sync_plain((s), &(rec)->first, (i32)STATE_RUN_SIZE(T, first, last))
 #define STATE_RUN_BYTES(T, first, last, bytes) \
   static_assert(STATE_RUN_SIZE(T, first, last) == (bytes), #T ": the run " #first " to " #last " holds padding")
 

@@ -9,7 +9,7 @@
 // and its record's stream; then the word of every free slot in chain order.
 // A read refuses a capacity other than the pool's own, a mark or count above
 // it, a generation outside 1-65535, a handle word of 65535 or less, a slot at
-// or above the mark or named twice, and a free chain that leaves the used
+// or above the mark or not above the slot before it, and a free chain that leaves the used
 // slots, meets a live or visited slot, runs longer than the capacity or does
 // not hold exactly the free slots. The check pass reads records into one
 // scratch record; the read, which runs only after the check passed, reads
@@ -58,12 +58,13 @@ void state_sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 fixed_capacit
   // 1 live, 2 on the free chain.
   u8 taken[STATE_POOL_CAPACITY_MAX] = {};
   static T scratch;
-  for (u32 n = 0; n < count; ++n) {
+  for (u32 n = 0, next_slot = 0; n < count; ++n) {
     u32 handle = 0;
     state_sync(s, &handle, 4);
     const u32 slot = handle & 0xFFFF;
-    if (!state_check(s, handle > SPARSE_ARRAY_NONE && slot < used && !taken[slot])) return;
+    if (!state_check(s, handle > SPARSE_ARRAY_NONE && slot < used && slot >= next_slot)) return;
     taken[slot] = 1;
+    next_slot = slot + 1;
     T* target = state_committing(s) ? &pool->items[slot] : &scratch;
     target->handle_word = handle;  // the record stream checks its own handle against it
     record(s, target);

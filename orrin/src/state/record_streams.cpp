@@ -50,17 +50,20 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   if (!state_reading(s) || s->overflow) return;
   anim_library_t* lib = anims_library();
   const u32 count = lib ? lib->anim_count : 0;
-  u32 bad = anim_id_bad(a->anim, count) | anim_id_bad((u32)a->overlay_anim, count);
-  for (u32 anim : a->state_anims) bad |= anim_id_bad(anim, count);
+  u32 bad = (u32)anim_id_bad(a->anim, count) | (u32)anim_id_bad((u32)a->overlay_anim, count);
+  for (u32 anim : a->state_anims) bad |= (u32)anim_id_bad(anim, count);
   state_check(s, !bad);
 }
 
 void hero_serialize(state_stream_t* s, hero_t* h) {
   state_sync_entity(s, &h->actor);
   STATE_SYNC_PLAIN_RUN(s, h, hero_t, hit_spacing_frames, divekick_fx_anim);
-  // The state group twice: both copies carry the same values.
+  // The state group twice: both copies carry the same values, and a read refuses copies that differ.
+  const i32 group = (i32)STATE_RUN_SIZE(hero_t, state, civilian);
+  u8 first[STATE_RUN_SIZE(hero_t, state, civilian)];
+  state_sync(s, s->mode == STATE_WRITE ? (void*)&h->state : (void*)first, group);
   STATE_SYNC_RUN(s, h, hero_t, state, civilian);
-  STATE_SYNC_RUN(s, h, hero_t, state, civilian);
+  if (state_reading(s) && !s->overflow) state_check(s, memcmp(first, &h->state, (size_t)group) == 0);
   state_sync(s, &h->reserved_pad, 4);
   if (!state_reading(s)) return;
   state_check(s, h->actor.kind == ENTITY_HERO && h->actor.handle == h->handle_word &&

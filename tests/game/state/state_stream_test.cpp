@@ -250,6 +250,37 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(load(good));
 }
 
+TEST_F(StateStream, AStringStreamsItsLengthAndBytesAndARefusedOneChangesNothing) {
+  char name[8] = "grell";
+  u8 buffer[16];
+  state_stream_t w = state_stream_writer(buffer, sizeof buffer);
+  state_sync_string(&w, name, sizeof name);
+  ASSERT_EQ(w.position, 4 + 6);
+  u32 length = 0;
+  memcpy(&length, buffer, 4);
+  EXPECT_EQ(length, 6u);
+
+  const struct {
+    const char* what;
+    u32 length;
+    u8 last;
+    bool ok;
+  } rows[] = {{"the written string", 6, 0, true},     {"length 0", 0, 0, false},
+              {"longer than the field", 9, 0, false}, {"no terminating zero", 6, 'x', false},
+              {"beyond the stream", 12, 0, false}};
+  for (const auto& row : rows) {
+    u8 bytes[16];
+    memcpy(bytes, buffer, sizeof bytes);
+    memcpy(bytes, &row.length, 4);
+    if (row.length >= 1 && row.length <= 12) bytes[4 + row.length - 1] = row.last;
+    char field[8] = "before";
+    state_stream_t r = state_stream_reader(bytes, 4 + 6);
+    state_sync_string(&r, field, sizeof field);
+    EXPECT_EQ(!r.overflow, row.ok) << row.what;
+    EXPECT_STREQ(field, row.ok ? "grell" : "before") << row.what;
+  }
+}
+
 void registry_probe() {}
 void registry_probe_other() {}
 void registry_probe_unknown() {}

@@ -127,6 +127,25 @@ TEST_F(Rewind, SnapshotsComeEveryEighthCallAfterACheckpointAndNeverWhileHeld) {
   EXPECT_EQ(s_rewind_ring.count, 2);
 }
 
+TEST_F(Rewind, StatesThatDoNotFitAreNotKept) {
+  // A checkpoint that does not fit stores nothing and play goes on.
+  const u32 capacity = s_checkpoint.capacity;
+  s_checkpoint.capacity = length - 1;
+  EXPECT_EQ(checkpoint_save(), 0u);
+  EXPECT_EQ(s_checkpoint.length, 0u);
+  EXPECT_FALSE(checkpoint_load());
+  s_checkpoint.capacity = capacity;
+
+  // A snapshot whose state overflows its reservation is not committed.
+  rewind_ring_reset();
+  rewind_push_snapshot(length - 1, true);
+  EXPECT_EQ(s_rewind_ring.count, 0);
+  EXPECT_EQ(arena()->a_end, 0u);
+  push();
+  EXPECT_EQ(s_rewind_ring.count, 1);
+  EXPECT_EQ(newest().id, 0);
+}
+
 TEST_F(Rewind, CallsDuringTheWorldUpdateRunAfterItInOrder) {
   rewind_ring_reset();
   s_checkpoint.length = 0;

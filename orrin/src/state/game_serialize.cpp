@@ -28,11 +28,9 @@ STATE_RUN_BYTES(player_t, stats_stage, health, 14 * 4 * 2 + 5 * 4 + 4);
 STATE_RUN_BYTES(player_t, hud_x, hud_y, 8);
 STATE_RUN_BYTES(player_t, reserved_flag, joined, 3);
 
-namespace {
-
 // ---- the game-state block ------------------------------------------------------------
 
-void game_block_sync(state_stream_t* s, game_state_t* g) {
+void game_block_serialize(state_stream_t* s, game_state_t* g) {
   STATE_SYNC_RUN(s, g, game_state_t, scene_target, prev_scene_target);
   STATE_SYNC_RUN(s, g, game_state_t, transition_style, transition_to_arg);
   STATE_SYNC_RUN(s, g, game_state_t, transition_frame, transition_frames);
@@ -59,6 +57,8 @@ void game_block_sync(state_stream_t* s, game_state_t* g) {
                      g->resume_mode >= 0 && g->resume_mode < (i32)GAME_MODE_COUNT && g->save_slot >= -1 &&
                      g->save_slot <= 3 && g->difficulty >= 0 && g->difficulty <= 3);
 }
+
+namespace {
 
 // ---- the player slots ----------------------------------------------------------------
 
@@ -157,12 +157,6 @@ bool state_holds_vehicle(u32 mode, u8 transition_active, u32 transition_style, u
          transition_away_from(GAME_MODE_VEHICLE, transition_active, transition_style, transition_from_mode);
 }
 
-void game_block_serialize(state_stream_t* s) {
-  game_state_t g = s_game;
-  game_block_sync(s, &g);
-  if (state_committing(s) && !s->overflow) s_game = g;
-}
-
 void player_slot_serialize(state_stream_t* s, i32 slot) {
   player_t p = s_players[slot];
   player_sync(s, &p);
@@ -173,7 +167,7 @@ void game_state_serialize(state_stream_t* s) {
   // The block is read into a copy, so the conditions below see the values
   // just read whether or not the stream commits.
   game_state_t g = s_game;
-  game_block_sync(s, &g);
+  game_block_serialize(s, &g);
   if (state_committing(s) && !s->overflow) s_game = g;
 
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) player_slot_serialize(s, slot);

@@ -14,6 +14,8 @@
 
 #include "state/state_stream.h"
 
+struct game_state_t;
+
 enum : u32 {
   STATE_STREAM_LIMIT = 2u << 20,  // bytes a whole state must fit
   GAME_BLOCK_BYTES = 773,
@@ -25,8 +27,9 @@ enum : u32 {
 // writes as it goes: game_state_load checks first.
 void game_state_serialize(state_stream_t* s);
 
-// The parts of the walk, for the walk and its tests.
-void game_block_serialize(state_stream_t* s);
+// The parts of the walk. The block and the slot are read into copies that
+// only a committing stream stores back.
+void game_block_serialize(state_stream_t* s, game_state_t* block);
 void player_slot_serialize(state_stream_t* s, i32 slot);
 void brawler_world_serialize(state_stream_t* s);
 

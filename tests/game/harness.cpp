@@ -19,6 +19,7 @@
 #include "shell/app.h"
 #include "shell/app_view.h"
 #include "shell/game_init.h"
+#include "state/game_serialize.h"
 #include "state/game_state.h"
 #include <sys/stat.h>
 
@@ -202,7 +203,16 @@ bool harness_ticks_until(bool (*done)()) {
   return true;
 }
 
-u32 harness_state_hash() { return hash_bytes(0, &s_game, sizeof s_game); }
+std::vector<u8> harness_state_bytes() {
+  static std::vector<u8> buffer(STATE_STREAM_LIMIT);
+  const i32 length = game_state_write(buffer.data(), (i32)buffer.size());
+  return std::vector<u8>(buffer.begin(), buffer.begin() + (length > 0 ? length : 0));
+}
+
+u32 harness_state_hash() {
+  const std::vector<u8> bytes = harness_state_bytes();
+  return hash_bytes(0, bytes.data(), (u32)bytes.size());
+}
 
 u32 harness_picture_t::at_game(f32 x, f32 y) const {
   i32 box[4];

@@ -63,7 +63,8 @@ void harness_pad(i32 pad, u32 buttons, f32 x, f32 y);
 // Whether the game's window counts as in front (it does until a test says otherwise).
 void harness_window_in_front(bool in_front);
 
-// MurmurHash3 of the game state block.
+// The whole game state as its stream, and the MurmurHash3 of that stream.
+std::vector<u8> harness_state_bytes();
 u32 harness_state_hash();
 
 // OpenGL only (an empty picture otherwise): draws one frame and reads the window's client area back

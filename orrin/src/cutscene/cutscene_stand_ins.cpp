@@ -6,3 +6,8 @@ void cutscene_start(const char* name, cutscene_done_fn on_done) { (void)name, (v
 void cutscene_update() {}
 void cutscene_load_sprites() {}
 void cutscene_stop_running() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void cutscene_serialize(state_stream_t* s) { (void)s; }

@@ -14,3 +14,8 @@ void enemy_struggle_reset(enemy_t* e) { (void)e; }
 
 // No enemy is spawned yet: there is none to knock down.
 void enemies_knock_down_in_view() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void football_flag_serialize(state_stream_t* s) { (void)s; }

@@ -6,3 +6,8 @@
 void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_t* desc) {
   (void)queue, (void)material, (void)depth, (void)desc;
 }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void fx_serialize(state_stream_t* s) { (void)s; }

@@ -26,3 +26,9 @@ i32* hero_combo_counter(u32 hero) {
 void hero_state_update(hero_t* h) { h->actor.tick = h->actor.next_tick; }
 void hero_apply_hit(hero_t* h) { (void)h; }
 void hero_draw_combo_counter(hero_t* h) { (void)h; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void super_attack_serialize(state_stream_t* s) { (void)s; }
+void voice_lines_serialize(state_stream_t* s) { (void)s; }

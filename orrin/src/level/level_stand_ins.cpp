@@ -75,3 +75,15 @@ void camera_view(f32* x, f32* y, f32* rotation) {
   *rotation = 0.0f;
 }
 void camera_shake_set(f32 x, f32 y) { (void)x, (void)y; }
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void camera_serialize(state_stream_t* s) { (void)s; }
+void level_world_serialize(state_stream_t* s) { (void)s; }
+void nav_grid_serialize(state_stream_t* s) { (void)s; }
+
+// The stages' places in the whole-state stream: nothing of them is streamed yet.
+void elevator_serialize(state_stream_t* s) { (void)s; }
+void stage_props_serialize(state_stream_t* s) { (void)s; }
+void subway_serialize(state_stream_t* s) { (void)s; }

@@ -84,3 +84,10 @@ void pause_menu_close() {}
 void pause_menu_hide_keep_paused() {}
 void logo_player_play_attract(const char* path) { (void)path; }
 void gallery_exit() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void popup_serialize(state_stream_t* s) { (void)s; }
+void options_menu_serialize(state_stream_t* s) { (void)s; }
+void hub_serialize(state_stream_t* s) { (void)s; }

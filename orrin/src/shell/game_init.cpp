@@ -333,7 +333,7 @@ void game_init(render_list_t** render_lists) {
 
   combat_boxes_clear();
   rewind_flags_clear();
-  rewind_ring_create();
+  rewind_ring_create(REWIND_ARENA_BYTES);
   final_boss_state_clear();
 
   s_startup_wait = 0;

@@ -352,6 +352,7 @@ void game_frame(f32 dt) {
 
 void brawler_world_update() {
   if (s_game.paused || s_game.cutscene_freeze) return;
+  rewind_world_update_begin();
   level_draw_backgrounds();
   prop_spawners_update();
   if (s_level.start_cutscene_pending) {
@@ -380,4 +381,5 @@ void brawler_world_update() {
   actors_apply_hits();
   heroes_post_update();
   enemies_post_update();
+  rewind_world_update_end();
 }

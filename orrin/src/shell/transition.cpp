@@ -241,7 +241,7 @@ void game_set_mode(u32 mode, i32 arg, u32 style, i32 frames) {
 
   players_reset_level_stats();
   results_close();
-  rewind_ring_empty();
+  rewind_ring_reset();
   s_game.gravity = GRAVITY;
   level_ambient_sounds_stop();
   if (style != TRANSITION_FADE && style != TRANSITION_INSTANT) sound_play_by_name("sfx_ui_transition", nullptr);

@@ -530,3 +530,7 @@ void sound_frame_begin() {
   s_sound_frame_ids.count = 0;
   memset(s_sound_frame_ids.ids, 0, sizeof s_sound_frame_ids.ids);
 }
+
+u64 rewind_sound_start(const char* name) { return sound_play_by_name(name, nullptr); }
+
+void rewind_sound_stop(u64 voice) { sound_stop(voice); }

@@ -157,4 +157,10 @@ void sound_join_voices_flush();
 
 // Stops a voice, real or virtual; whether it still plays.
 void sound_stop(u64 voice);
+
+// The time device's rewind sound (its voice handle, 0 for none) and the music voice paused for a rewind.
+u64 rewind_sound_start(const char* name);
+void rewind_sound_stop(u64 voice);
+void music_voice_pause();
+void music_voice_resume();
 bool sound_is_playing(u64 voice);

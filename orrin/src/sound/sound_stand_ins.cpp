@@ -4,3 +4,7 @@
 
 void level_music_play(u32 mode, i32 level) { (void)mode, (void)level; }
 void level_music_unload() {}
+
+// The music has no voice of its own to pause yet: a rewind leaves it playing.
+void music_voice_pause() {}
+void music_voice_resume() {}

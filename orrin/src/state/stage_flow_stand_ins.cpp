@@ -17,3 +17,8 @@ void achievement_all_found_raise() {}
 
 // Stand-in: no stage goal is counted yet.
 void goals_achievement_check() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void results_serialize(state_stream_t* s) { (void)s; }

@@ -8,3 +8,8 @@ void gltf_model_cache_reset() {}
 void super_scaler_start_level(i32 level) { (void)level; }
 void trovak_enable_from_players() {}
 void vehicle_models_free() {}
+
+// Their places in the whole-state stream: nothing of this area is streamed yet.
+#include "state/state_sections.h"
+
+void super_scaler_serialize(state_stream_t* s) { (void)s; }

@@ -1,0 +1,120 @@
+// The whole-state stream of a full brawler world (six heroes, 64 enemies with
+// full hit lists, 210 props) against a memcpy of the same bytes: the write,
+// the load with its check pass, MurmurHash3 of the stream, and the write and
+// hash together as the online session runs them. The state's size is
+// printed as the "bytes" counter.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "actors/entity.h"
+#include "anim/anim.h"
+#include "core/hash.h"
+#include "enemies/enemies.h"
+#include "harness.h"
+#include "heroes/hero.h"
+#include "props/props.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/game_state.h"
+
+namespace {
+
+void fill_attack(attack_info_t* attack, u32 seed) {
+  for (u32 i = 0; i < ATTACK_HITS_CAPACITY; ++i) attack->hits[i] = (u64)ENTITY_ENEMY | (u64)(seed + i) << 32;
+  attack->hit_count = ATTACK_HITS_CAPACITY;
+}
+
+actor_t* spawn(u32 kind, u32 n) {
+  entity_handle_t handle = entity_alloc(kind);
+  actor_t* a = entity_from_handle(handle);
+  a->kind = kind;
+  a->handle = (u32)(handle >> 32);
+  a->anim = (u32)anim_find("grell_idle");
+  a->overlay_anim = -1;
+  a->pos = vec3{(f32)n, 0.0f, 150.0f};
+  if (world_entities_has_room()) world_entities_append(handle);
+  return a;
+}
+
+// The full world, built once; the buffer holds its stream.
+std::vector<u8>& full_state() {
+  static std::vector<u8> bytes;
+  if (!bytes.empty()) return bytes;
+  if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) abort();
+  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  actor_pools_clear();
+  for (u32 i = 0; i < HERO_POOL_CAPACITY; ++i) {
+    hero_t* h = (hero_t*)spawn(ENTITY_HERO, i);
+    hero_reset_record(h);
+    h->actor.handle = h->handle_word;
+    h->actor.type = i;
+    h->slot = (i32)i;
+    hero_set_anims(h, (i32)i);
+    hero_set_state(h, HERO_STATE_IDLE, true);
+  }
+  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; ++i) {
+    actor_t* a = spawn(ENTITY_ENEMY, i);
+    fill_attack(&a->attack, i);
+    fill_attack(&a->hit_in, i + 100);
+  }
+  for (u32 i = 0; i < PROP_POOL_CAPACITY; ++i) spawn(ENTITY_PROP, i);
+  bytes.resize(STATE_STREAM_LIMIT);
+  const i32 length = game_state_write(bytes.data(), (i32)bytes.size());
+  if (length <= 0) abort();
+  bytes.resize((size_t)length);
+  return bytes;
+}
+
+void BM_StateWrite(benchmark::State& state) {
+  const std::vector<u8>& bytes = full_state();
+  std::vector<u8> out(STATE_STREAM_LIMIT);
+  for (auto _ : state) benchmark::DoNotOptimize(game_state_write(out.data(), (i32)out.size()));
+  state.counters["bytes"] = (f64)bytes.size();
+  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
+}
+BENCHMARK(BM_StateWrite);
+
+void BM_StateLoad(benchmark::State& state) {
+  const std::vector<u8>& bytes = full_state();
+  for (auto _ : state) {
+    if (!game_state_load(bytes.data(), (i32)bytes.size())) abort();
+  }
+  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
+}
+BENCHMARK(BM_StateLoad);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+  const std::vector<u8>& bytes = full_state();
+  std::vector<u8> out(bytes.size());
+  for (auto _ : state) {
+    memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
+}
+BENCHMARK(BM_MemcpySameBytes);
+
+void BM_StateHash(benchmark::State& state) {
+  const std::vector<u8>& bytes = full_state();
+  for (auto _ : state) benchmark::DoNotOptimize(hash_bytes(0, bytes.data(), (u32)bytes.size()));
+  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
+}
+BENCHMARK(BM_StateHash);
+
+// What the online session does per saved frame: the write and its hash.
+void BM_StateWriteAndHash(benchmark::State& state) {
+  full_state();
+  std::vector<u8> out(STATE_STREAM_LIMIT);
+  for (auto _ : state) {
+    const i32 length = game_state_write(out.data(), (i32)out.size());
+    benchmark::DoNotOptimize(hash_bytes(0, out.data(), (u32)length));
+  }
+}
+BENCHMARK(BM_StateWriteAndHash);
+
+}  // namespace

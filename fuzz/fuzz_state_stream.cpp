@@ -1,0 +1,129 @@
+// Feeds arbitrary bytes to the whole-state loader of a game holding a
+// brawler stage (heroes, enemies with hit lists and a free chain, props and
+// the world list), as a copy of exactly the input's size so AddressSanitizer
+// sees a byte read past it. A refused load must leave the state as it was:
+// the state written after it equals the state written before; an accepted
+// one loads again and writes the same bytes.
+//
+// Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
+// (valid states of the menus, the stage, a transition away from it and the
+// vehicle mode, and truncations of the stage's) and ends.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
+#include "props/props.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/game_state.h"
+
+namespace {
+
+std::vector<u8> s_before(STATE_STREAM_LIMIT), s_after(STATE_STREAM_LIMIT);
+
+actor_t* spawn(u32 kind, f32 x) {
+  entity_handle_t handle = entity_alloc(kind);
+  actor_t* a = entity_from_handle(handle);
+  a->kind = kind;
+  a->handle = (u32)(handle >> 32);
+  a->anim = 0xFFFFFFFF;  // no animation library is loaded here
+  for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
+  a->overlay_anim = -1;
+  a->pos = vec3{x, 0.0f, 150.0f};
+  world_entities_append(handle);
+  return a;
+}
+
+void build_stage() {
+  memset(&s_game, 0, sizeof s_game);
+  s_game.mode = GAME_MODE_BRAWLER;
+  s_game.resume_mode = GAME_MODE_BRAWLER;
+  s_game.rng_state = GAME_RNG_SEED;
+  actor_pools_init();
+  for (i32 i = 0; i < 2; ++i) {
+    hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
+    h->actor.type = (u32)i;
+    h->slot = i;
+  }
+  actor_t* enemies[3];
+  for (i32 i = 0; i < 3; ++i) enemies[i] = spawn(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
+  enemies[2]->attack.hits[0] = actor_entity(enemies[0]);
+  enemies[2]->attack.hit_count = 1;
+  handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
+  s_enemy_pool.free((enemy_t*)enemies[1]);
+  spawn(ENTITY_PROP, 300.0f);
+}
+
+std::vector<u8> write_state() {
+  std::vector<u8> bytes(STATE_STREAM_LIMIT);
+  const i32 length = game_state_write(bytes.data(), (i32)bytes.size());
+  bytes.resize(length > 0 ? (size_t)length : 0);
+  return bytes;
+}
+
+void write_seed(const std::string& folder, const char* name, const std::vector<u8>& bytes, size_t length) {
+  FILE* f = fopen((folder + "/" + name).c_str(), "wb");
+  if (!f) abort();
+  fwrite(bytes.data(), 1, length, f);
+  fclose(f);
+}
+
+void write_seeds(const char* folder) {
+  build_stage();
+  const std::vector<u8> stage = write_state();
+  write_seed(folder, "stage", stage, stage.size());
+  write_seed(folder, "stage_short", stage, stage.size() - 1);
+  write_seed(folder, "stage_half", stage, stage.size() / 2);
+  s_game.transition_active = 1;
+  s_game.transition_style = TRANSITION_CROSS_FADE;
+  s_game.transition_from_mode = GAME_MODE_BRAWLER;
+  s_game.mode = GAME_MODE_TITLE;
+  const std::vector<u8> leaving = write_state();
+  write_seed(folder, "leaving_stage", leaving, leaving.size());
+  s_game.transition_active = 0;
+  const std::vector<u8> menus = write_state();
+  write_seed(folder, "menus", menus, menus.size());
+  s_game.mode = GAME_MODE_VEHICLE;
+  const std::vector<u8> vehicle = write_state();
+  write_seed(folder, "vehicle", vehicle, vehicle.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  (void)argc, (void)argv;
+  if (const char* folder = getenv("ORRIN_FUZZ_WRITE_SEEDS")) {
+    write_seeds(folder);
+    exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  if (size > STATE_STREAM_LIMIT) return 0;
+  build_stage();
+  u8* payload = (u8*)malloc(size ? size : 1);
+  if (!payload) return 0;
+  if (size) memcpy(payload, data, size);
+
+  const i32 before = game_state_write(s_before.data(), (i32)s_before.size());
+  const bool loaded = game_state_load(payload, (i32)size);
+  const i32 after = game_state_write(s_after.data(), (i32)s_after.size());
+  if (!loaded && (before != after || memcmp(s_before.data(), s_after.data(), (size_t)before) != 0)) abort();
+  // A loaded state writes back the same bytes once loaded again (a sprite
+  // name that names no sprite comes back as none, so the first write may differ).
+  if (loaded) {
+    if (after <= 0 || !game_state_load(s_after.data(), after)) abort();
+    const i32 again = game_state_write(s_before.data(), (i32)s_before.size());
+    if (again != after || memcmp(s_before.data(), s_after.data(), (size_t)after) != 0) abort();
+  }
+  free(payload);
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "state/record_streams.h"
+
+#include <string.h>
+
+#include "actors/entity.h"
+#include "anim/anim.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
+#include "players/players.h"
+#include "props/props.h"
+
+STATE_RUN_BYTES(attack_info_t, source, explosive, 112);
+STATE_RUN_BYTES(actor_t, kind, no_ground_probe, 81);
+STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
+STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
+STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
+STATE_RUN_BYTES(hero_t, state, civilian, 86);
+STATE_RUN_BYTES(prop_t, special_kind, destroy_on_world_collision, 76 + PROP_DEATH_SCRIPT_CAPACITY + 92);
+
+namespace {
+
+// An animation id the game may look up: none (-1, which wraps to 0 here), or one of the `count` loaded.
+bool anim_id_bad(u32 anim, u32 count) { return anim + 1 > count; }
+
+}  // namespace
+
+void attack_serialize(state_stream_t* s, attack_info_t* attack) {
+  u32 listed = attack->hit_count < ATTACK_HITS_CAPACITY ? attack->hit_count : ATTACK_HITS_CAPACITY;
+  u32 counts[2] = {listed, listed};
+  state_sync(s, counts, 8);
+  if (!state_check(s, counts[0] == counts[1] && counts[0] <= ATTACK_HITS_CAPACITY)) return;
+  state_sync_plain(s, attack->hits, (i32)(counts[0] * sizeof(entity_handle_t)));
+  // The entries past the list are never read; a loaded record holds zeros there.
+  if (state_committing(s) && !s->overflow) {
+    memset(attack->hits + counts[0], 0, (ATTACK_HITS_CAPACITY - counts[0]) * sizeof(entity_handle_t));
+  }
+  STATE_SYNC_RUN(s, attack, attack_info_t, source, explosive);
+  const u32 count = attack->hit_count;
+  state_check(s, counts[0] == (count < ATTACK_HITS_CAPACITY ? count : ATTACK_HITS_CAPACITY));
+}
+
+void state_sync_entity(state_stream_t* s, actor_t* a) {
+  STATE_SYNC_RUN(s, a, actor_t, kind, no_ground_probe);
+  STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
+  state_sync_asset_ref(s, &a->sprite);
+  state_sync_asset_ref(s, &a->shadow_sprite);
+  STATE_SYNC_PLAIN_RUN(s, a, actor_t, draw_offset, pending);
+  attack_serialize(s, &a->hit_in);
+  attack_serialize(s, &a->attack);
+  if (!state_reading(s) || s->overflow) return;
+  anim_library_t* lib = anims_library();
+  const u32 count = lib ? lib->anim_count : 0;
+  u32 bad = (u32)anim_id_bad(a->anim, count) | (u32)anim_id_bad((u32)a->overlay_anim, count);
+  for (u32 anim : a->state_anims) bad |= (u32)anim_id_bad(anim, count);
+  state_check(s, !bad);
+}
+
+void hero_serialize(state_stream_t* s, hero_t* h) {
+  state_sync_entity(s, &h->actor);
+  STATE_SYNC_PLAIN_RUN(s, h, hero_t, hit_spacing_frames, divekick_fx_anim);
+  // The state group twice: both copies carry the same values, and a read refuses copies that differ.
+  const i32 group = (i32)STATE_RUN_SIZE(hero_t, state, civilian);
+  u8 first[STATE_RUN_SIZE(hero_t, state, civilian)];
+  state_sync(s, s->mode == STATE_WRITE ? (void*)&h->state : (void*)first, group);
+  STATE_SYNC_RUN(s, h, hero_t, state, civilian);
+  if (state_reading(s) && !s->overflow) state_check(s, memcmp(first, &h->state, (size_t)group) == 0);
+  state_sync(s, &h->reserved_pad, 4);
+  if (!state_reading(s)) return;
+  state_check(s, h->actor.kind == ENTITY_HERO && h->actor.handle == h->handle_word &&
+                     h->actor.type < (u32)HERO_COLOUR_COUNT && h->state >= 0 && h->state < HERO_STATE_COUNT &&
+                     h->slot >= 0 && h->slot < (i32)PLAYER_COUNT);
+}
+
+void actor_serialize(state_stream_t* s, enemy_t* e) {
+  state_sync_entity(s, &e->actor);
+  state_sync(s, &e->reserved_pad, 4);
+  if (!state_reading(s)) return;
+  state_check(s, e->actor.kind == ENTITY_ENEMY && e->actor.handle == e->handle_word &&
+                     e->actor.type < ENEMY_TYPE_COUNT);
+}
+
+void prop_serialize(state_stream_t* s, prop_t* p) {
+  state_sync_entity(s, &p->actor);
+  STATE_SYNC_PLAIN_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
+  if (!state_reading(s)) return;
+  state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
+}

@@ -1,0 +1,89 @@
+#include "state/state_stream.h"
+
+#include <string.h>
+
+#include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
+#include "shell/app.h"
+
+void state_copy_long(void* to, const void* from, i32 n) { memcpy(to, from, (size_t)n); }
+
+bool state_check(state_stream_t* s, bool ok) {
+  if (s->overflow) return false;
+  if (!ok && s->mode != STATE_WRITE) s->overflow = 1;
+  return ok || s->mode == STATE_WRITE;
+}
+
+void state_sync_count(state_stream_t* s, u32 count) {
+  u32 word = count;
+  state_sync(s, &word, 4);
+  state_check(s, word == count);
+}
+
+void state_sync_string(state_stream_t* s, char* field, u32 capacity) {
+  u32 length = 0;
+  if (s->mode == STATE_WRITE) length = (u32)strnlen(field, capacity - 1) + 1;
+  state_sync(s, &length, 4);
+  if (!state_check(s, length >= 1 && length <= capacity)) return;
+  if (s->mode == STATE_WRITE) {
+    // The terminator is written as a zero even when the field filled up.
+    state_sync(s, field, (i32)length - 1);
+    u8 zero = 0;
+    state_sync(s, &zero, 1);
+    return;
+  }
+  if (s->overflow || s->position > s->capacity - (i32)length) {
+    s->overflow = 1;
+    return;
+  }
+  const u8* bytes = s->data + s->position;
+  if (!state_check(s, bytes[length - 1] == 0)) return;
+  state_sync(s, field, (i32)length);
+}
+
+// ---- the callback registry --------------------------------------------------------
+
+state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
+
+u32 callback_index_of(state_callback_t fn) {
+  if (!fn) return 0;
+  for (u32 i = 1; i < STATE_CALLBACK_COUNT; ++i) {
+    if (s_callback_registry[i] == fn) return i;
+  }
+  return 0;
+}
+
+state_callback_t callback_from_index(i32 index) {
+  if (index < 0 || index >= (i32)STATE_CALLBACK_COUNT) return nullptr;
+  return s_callback_registry[index];
+}
+
+void callback_ptr_serialize(state_stream_t* s, state_callback_t* fn) {
+  u32 index = s->mode == STATE_WRITE ? callback_index_of(*fn) : 0;
+  state_sync(s, &index, 4);
+  if (state_reading(s) && !s->overflow) *fn = callback_from_index((i32)index);
+}
+
+// ---- sprite references ------------------------------------------------------------
+
+namespace {
+
+// The name hash of the sprite `sprite` addresses in one of the renderer's banks, 0 for none.
+u32 sprite_name_hash(const sprite_t* sprite) {
+  render2d_t* renderer = s_app.renderer;
+  if (!sprite || !renderer) return 0;
+  for (sprite_bank_t* bank : renderer->sprite_banks) {
+    if (!bank || sprite < bank->sprites || sprite >= bank->sprites + bank->sprite_count) continue;
+    return bank->names[sprite - bank->sprites];
+  }
+  return 0;
+}
+
+}  // namespace
+
+void state_sync_asset_ref(state_stream_t* s, sprite_t** sprite) {
+  u32 hash = s->mode == STATE_WRITE ? sprite_name_hash(*sprite) : 0;
+  state_sync(s, &hash, 4);
+  if (!state_reading(s) || s->overflow) return;
+  *sprite = hash && s_app.renderer ? sprite_find_by_hash(s_app.renderer, hash) : nullptr;
+}

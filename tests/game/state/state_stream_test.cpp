@@ -1,0 +1,315 @@
+// The whole-state stream through the running game: round trips at the exact
+// length and one byte short, save-load-save in every mode, the brawler world
+// only where it is held, replays to one hash, damaged streams refused with
+// the game unchanged, and the callback registry's indices.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "actors/actor_fixture.h"
+#include "core/hash.h"
+#include "harness.h"
+#include "input/input.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/game_state.h"
+#include "state/record_streams.h"
+#include "state/state_stream.h"
+
+namespace {
+
+typedef std::vector<u8> bytes_t;
+
+bool load(const bytes_t& b) { return game_state_load(b.data(), (i32)b.size()); }
+
+// The offset of the first run of these words in the stream, or -1.
+i32 find_words(const bytes_t& b, std::initializer_list<u32> words) {
+  const size_t n = words.size() * 4;
+  std::vector<u8> pattern(n);
+  memcpy(pattern.data(), std::data(words), n);
+  for (size_t i = 0; i + n <= b.size(); ++i) {
+    if (memcmp(b.data() + i, pattern.data(), n) == 0) return (i32)i;
+  }
+  return -1;
+}
+
+void put_word(bytes_t* b, i32 offset, u32 value) { memcpy(b->data() + offset, &value, 4); }
+
+class StateStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+  }
+  static void cut_to(u32 mode, i32 arg = 0) {
+    game_set_mode(mode, arg, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+  }
+  // The tutorial stage holding two heroes, three enemy slots with the middle
+  // one freed (a free chain of one), a struck hit list and a prop.
+  static void enter_populated_stage() {
+    cut_to(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL);
+    actor_pools_clear();
+    place_hero(HERO_RED, 100.0f, 150.0f);
+    hero_t* blue = place_hero(HERO_BLUE, 140.0f, 160.0f);
+    hero_set_state(blue, HERO_STATE_COMBO_1, true);
+    actor_t* e0 = place_actor(ENTITY_ENEMY, "grell_idle", 200.0f, 0.0f, 150.0f);
+    actor_t* e1 = place_actor(ENTITY_ENEMY, "grell_idle", 220.0f, 0.0f, 150.0f);
+    actor_t* e2 = place_actor(ENTITY_ENEMY, "grell_idle", 240.0f, 0.0f, 150.0f, 3);
+    e2->attack.hits[0] = actor_entity(e0);
+    e2->attack.hits[1] = actor_entity(&blue->actor);
+    e2->attack.hit_count = 2;
+    handle_list_remove(&s_world_entities, actor_entity(e1));
+    s_enemy_pool.free((enemy_t*)e1);
+    place_actor(ENTITY_PROP, "grell_idle", 300.0f, 0.0f, 140.0f);
+    harness_ticks(3);
+  }
+};
+
+TEST_F(StateStream, ARoundTripAtTheExactLengthAndOneByteShort) {
+  enter_populated_stage();
+  const bytes_t saved = harness_state_bytes();
+  ASSERT_GT(saved.size(), 0u);
+  EXPECT_TRUE(load(saved));
+  EXPECT_EQ(harness_state_bytes(), saved);
+
+  // One byte short: refused, and nothing changed.
+  s_game.frame += 5;
+  const bytes_t before = harness_state_bytes();
+  EXPECT_FALSE(game_state_load(saved.data(), (i32)saved.size() - 1));
+  EXPECT_EQ(harness_state_bytes(), before);
+  // A longer buffer than the state is refused too: a stream ends at its length.
+  bytes_t longer = saved;
+  longer.push_back(0);
+  EXPECT_FALSE(load(longer));
+
+  // A reading stream one byte short overflows at the item that does not fit
+  // and stays at its start.
+  state_stream_t r = state_stream_reader(saved.data(), (i32)saved.size() - 1);
+  game_state_serialize(&r);
+  EXPECT_TRUE(r.overflow);
+  u32 words[3] = {1, 2, 3};
+  u8 buffer[12];
+  state_stream_t w = state_stream_writer(buffer, 11);
+  state_sync(&w, &words[0], 4);
+  state_sync(&w, &words[1], 4);
+  state_sync(&w, &words[2], 4);
+  state_sync(&w, &words[0], 0);
+  EXPECT_TRUE(w.overflow);
+  EXPECT_EQ(w.position, 8);
+}
+
+TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
+  const u32 modes[] = {GAME_MODE_LOGOS,      GAME_MODE_TITLE,    GAME_MODE_MAIN_MENU,
+                       GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_OPTIONS,  GAME_MODE_BRAWLER,
+                       GAME_MODE_VEHICLE,    GAME_MODE_ARCADE,   GAME_MODE_GAME_OVER,
+                       GAME_MODE_CREDITS,    GAME_MODE_HERO_UNLOCK};
+  size_t menu_length = 0;
+  for (u32 mode : modes) {
+    if (mode == GAME_MODE_BRAWLER) {
+      enter_populated_stage();
+    } else {
+      cut_to(mode, mode == GAME_MODE_VEHICLE ? 12 : 0);
+      harness_ticks(5);
+    }
+    const bytes_t first = harness_state_bytes();
+    ASSERT_TRUE(load(first)) << mode;
+    EXPECT_EQ(harness_state_bytes(), first) << mode;
+    if (mode == GAME_MODE_LOGOS) menu_length = first.size();
+    // Outside the brawler and vehicle modes only the shared blocks are streamed.
+    if (mode == GAME_MODE_BRAWLER) {
+      EXPECT_GT(first.size(), menu_length);
+    } else if (mode != GAME_MODE_VEHICLE) {
+      EXPECT_EQ(first.size(), menu_length) << mode;
+    }
+  }
+}
+
+TEST_F(StateStream, ATransitionAwayFromTheStageStreamsItsWorldOnlyWithAPicture) {
+  const struct {
+    u32 style;
+    bool world;
+  } rows[] = {{TRANSITION_FADE, false}, {TRANSITION_PIXELATE, false}, {TRANSITION_WAVY, true},
+              {TRANSITION_CROSS_FADE, true}};
+  cut_to(GAME_MODE_TITLE);
+  const size_t menu_length = harness_state_bytes().size();
+  for (const auto& row : rows) {
+    enter_populated_stage();
+    game_set_mode(GAME_MODE_TITLE, 0, row.style, 40);
+    for (i32 i = 0; i < 200 && !(s_game.mode == GAME_MODE_TITLE && s_game.transition_active); ++i) harness_ticks(1);
+    ASSERT_TRUE(s_game.transition_active) << row.style;
+    ASSERT_EQ(s_game.transition_from_mode, GAME_MODE_BRAWLER);
+    const bytes_t during = harness_state_bytes();
+    if (row.world) {
+      EXPECT_GT(during.size(), menu_length) << row.style;
+    } else {
+      EXPECT_EQ(during.size(), menu_length) << row.style;
+    }
+    ASSERT_TRUE(load(during));
+    EXPECT_EQ(harness_state_bytes(), during) << row.style;
+    for (i32 i = 0; i < 200 && s_game.transition_active; ++i) harness_ticks(1);
+  }
+}
+
+TEST_F(StateStream, ReplayedTicksGiveOneHashAndALoadHalfwayChangesNothing) {
+  enter_populated_stage();
+  const bytes_t start = harness_state_bytes();
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      harness_key(INPUT_KEY_RIGHT, (t / 40) % 2 == 0);
+      harness_ticks(1);
+    }
+  };
+  run(0, 300);
+  const u32 first = harness_state_hash();
+  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
+
+  ASSERT_TRUE(load(start));
+  run(0, 300);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  ASSERT_TRUE(load(start));
+  run(0, 150);
+  const bytes_t middle = harness_state_bytes();
+  s_game.rng_state ^= 0x5A5A;  // disturbed, then loaded back
+  ASSERT_TRUE(load(middle));
+  run(150, 300);
+  EXPECT_EQ(harness_state_hash(), first);
+  harness_key(INPUT_KEY_RIGHT, false);
+}
+
+TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
+  enter_populated_stage();
+  const bytes_t good = harness_state_bytes();
+  ASSERT_TRUE(load(good));
+
+  // The enemy pool's header: capacity 64, three slots used, two live; the
+  // free chain of slot 1 is the pool stream's last word.
+  const i32 enemies = find_words(good, {ENEMY_POOL_CAPACITY, 3, 2});
+  ASSERT_GT(enemies, 0);
+  const i32 first_handle = enemies + 20;
+  const i32 heroes = find_words(good, {HERO_POOL_CAPACITY, 2, 2});
+  ASSERT_GT(heroes, enemies);
+  const i32 chain_word = heroes - 4;
+  const i32 world_list = (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + 10;
+  // An enemy record with empty hit lists, and where the second one's outgoing list starts.
+  const i32 enemy_record = 81 + 300 + 8 + 97 + 2 * (8 + 112) + 4;
+  const i32 second_handle = first_handle + 4 + enemy_record;
+  const i32 hits = second_handle + 4 + 81 + 300 + 8 + 97 + 8 + 112;
+  u32 words[2];
+  memcpy(words, good.data() + second_handle, 4);
+  ASSERT_EQ(words[0] & 0xFFFF, 2u);
+  memcpy(words, good.data() + hits, 8);
+  ASSERT_EQ(words[0], 2u);
+  ASSERT_EQ(words[1], 2u);
+  u32 first_word = 0;
+  memcpy(&first_word, good.data() + first_handle, 4);
+  const i32 level_contents_count = 8 + 16 + 8 + 2 + 3 + 8 + 12 + 12;
+  const i32 game_mode = level_contents_count + 4 + 600 + 16 * 4;
+  const i32 slot0_colour = (i32)GAME_BLOCK_BYTES + 4 + 4 + 136 + 8 + (i32)INPUT_BLOCK_BYTES;
+
+  const struct {
+    const char* what;
+    i32 offset;
+    u32 value;
+  } rows[] = {
+      {"a game mode beyond the modes", game_mode, 99},
+      {"a level-contents count other than 50", level_contents_count, 49},
+      {"a hero colour beyond the six", slot0_colour, 6},
+      {"a world list above 256", world_list, 257},
+      {"an unknown entity kind", world_list + 4, 8},
+      {"a pool capacity other than its own", enemies, 65},
+      {"a high-water mark above capacity", enemies + 4, 65},
+      {"a live count above the mark", enemies + 8, 4},
+      {"generation 0", enemies + 12, 0},
+      {"a free head on a live slot", enemies + 16, 0},
+      {"a handle word of 65535 or less", first_handle, 0xFFFF},
+      {"a slot at the high-water mark", first_handle, (1u << 16) | 3},
+      {"a slot named twice", second_handle, first_word},
+      {"hero state groups that differ", heroes + 20 + 4 + 726 + 80, HERO_STATE_RUN},
+      {"a cyclic free chain", chain_word, 1},
+      {"a free chain ending elsewhere than 65535", chain_word, 2},
+      {"a hit list above 32", hits, 33},
+      {"hit-list counts that differ", hits + 4, 1},
+  };
+  for (const auto& row : rows) {
+    bytes_t damaged = good;
+    put_word(&damaged, row.offset, row.value);
+    s_game.frame += 1;
+    const bytes_t before = harness_state_bytes();
+    EXPECT_FALSE(load(damaged)) << row.what;
+    EXPECT_EQ(harness_state_bytes(), before) << row.what;
+  }
+  // Every truncation of the stream is refused.
+  for (size_t cut = 0; cut < good.size(); cut += good.size() / 97 + 1) {
+    EXPECT_FALSE(game_state_load(good.data(), (i32)cut)) << cut;
+  }
+  EXPECT_TRUE(load(good));
+}
+
+TEST_F(StateStream, AStringStreamsItsLengthAndBytesAndARefusedOneChangesNothing) {
+  char name[8] = "grell";
+  u8 buffer[16];
+  state_stream_t w = state_stream_writer(buffer, sizeof buffer);
+  state_sync_string(&w, name, sizeof name);
+  ASSERT_EQ(w.position, 4 + 6);
+  u32 length = 0;
+  memcpy(&length, buffer, 4);
+  EXPECT_EQ(length, 6u);
+
+  const struct {
+    const char* what;
+    u32 length;
+    u8 last;
+    bool ok;
+  } rows[] = {{"the written string", 6, 0, true},     {"length 0", 0, 0, false},
+              {"longer than the field", 9, 0, false}, {"no terminating zero", 6, 'x', false},
+              {"beyond the stream", 12, 0, false}};
+  for (const auto& row : rows) {
+    u8 bytes[16];
+    memcpy(bytes, buffer, sizeof bytes);
+    memcpy(bytes, &row.length, 4);
+    if (row.length >= 1 && row.length <= 12) bytes[4 + row.length - 1] = row.last;
+    char field[8] = "before";
+    state_stream_t r = state_stream_reader(bytes, 4 + 6);
+    state_sync_string(&r, field, sizeof field);
+    EXPECT_EQ(!r.overflow, row.ok) << row.what;
+    EXPECT_STREQ(field, row.ok ? "grell" : "before") << row.what;
+  }
+}
+
+void registry_probe() {}
+void registry_probe_other() {}
+void registry_probe_unknown() {}
+
+TEST_F(StateStream, TheRegistryStreamsIndicesAndReadsOutsideItAsNull) {
+  state_callback_t saved[STATE_CALLBACK_COUNT];
+  memcpy(saved, s_callback_registry, sizeof saved);
+  s_callback_registry[63] = registry_probe;
+  s_callback_registry[67] = registry_probe;
+  s_callback_registry[STATE_CALLBACK_TIME_GRELL_THINK] = registry_probe_other;
+
+  EXPECT_EQ(callback_index_of(registry_probe), 63u);  // the twice-listed function
+  EXPECT_EQ(callback_index_of(registry_probe_other), 79u);
+  EXPECT_EQ(callback_index_of(nullptr), 0u);
+  EXPECT_EQ(callback_index_of(registry_probe_unknown), 0u);
+  const struct {
+    i32 index;
+    state_callback_t fn;
+  } rows[] = {{-1, nullptr}, {0, nullptr}, {79, registry_probe_other}, {80, nullptr}, {1 << 30, nullptr}};
+  for (const auto& row : rows) {
+    u8 word[4];
+    memcpy(word, &row.index, 4);
+    state_callback_t fn = registry_probe;
+    state_stream_t r = state_stream_reader(word, 4);
+    callback_ptr_serialize(&r, &fn);
+    EXPECT_FALSE(r.overflow);
+    EXPECT_EQ(fn, row.fn) << row.index;
+  }
+  memcpy(s_callback_registry, saved, sizeof saved);
+}
+
+}  // namespace

@@ -16,3 +16,9 @@ void fx_sprite_spawn_once(const char* name, vec3 pos, u32 queue, u32 material, u
   (void)name, (void)pos, (void)queue, (void)material, (void)depth, (void)scale;
 }
 void fx_sparkle_start(u64 target, u32 duration, u32 interval) { (void)target, (void)duration, (void)interval; }
+
+// No debris or impact particles exist yet: nothing is shown.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life) { (void)name, (void)pos, (void)vel, (void)life; }
+void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life) {
+  (void)queue, (void)pos, (void)vel, (void)count, (void)speed, (void)life;
+}

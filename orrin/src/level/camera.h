@@ -19,3 +19,12 @@ void camera_reset_to_level_start();
 
 // The world x range the camera shows, left edge to right edge.
 void camera_visible_x_range(f32* left, f32* right);
+
+// The camera's depth centre, half play width and height, and whether it is locked to an encounter.
+f32 camera_y();
+f32 camera_half_play_width();
+f32 camera_half_play_height();
+bool camera_locked();
+
+// Sets the camera's shake offset.
+void camera_shake_set(f32 x, f32 y);

@@ -51,3 +51,35 @@ void prop_collider_quad(const prop_t* p, i32 out[4][3]);
 
 // The first live prop with the training driver's behaviour, or null.
 prop_t* prop_find_training_driver();
+
+// ---- what the enemies call of the props -------------------------------------------------
+
+// Spawns a prop of the named type (0 when the type is missing).
+entity_handle_t prop_spawn(const char* type, vec3 pos, u32 queue, u32 material, u32 flag);
+
+// The attack template of the named prop type; null when the type is missing.
+const attack_info_t* prop_type_attack(const char* type);
+
+// An integer key of the named prop type into *out; false when the type or key is missing.
+bool prop_type_int(const char* type, const char* key, i32* out);
+
+// The collision step against prop colliders: non-zero when the actor met one;
+// out: ground, surface prop, on-prop flag and landing height.
+u32 actor_collide_props(actor_t* a, f32 out[4]);
+
+// The carried prop's throw offset (a distance of its type); marks a prop thrown or enemy-carried.
+f32 prop_carry_distance(const prop_t* p);
+void prop_set_thrown(prop_t* p);
+void prop_set_enemy_carried(prop_t* p);
+
+// A ball prop: whether it is in its ridden mode; letting its rider go, rolling with `spin`.
+bool prop_ball_ridden(const prop_t* p);
+void prop_ball_release(prop_t* p, f32 spin);
+
+// The name of the prop's type; null when it has none.
+const char* prop_type_name(const prop_t* p);
+
+// A bomb an enemy conjured: its air-hit guard set and its mode 5. An axe thrown
+// leftwards: its launch velocity and rotation mirrored.
+void prop_arm_bomb(prop_t* p);
+void prop_mirror_launch(prop_t* p);

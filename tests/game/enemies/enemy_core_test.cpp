@@ -464,3 +464,49 @@ TEST_F(EnemyMoves, ADiveWithNoHeroAheadGoesDownAtFortyFiveDegrees) {
 }
 
 }  // namespace
+
+namespace {
+
+using EnemyHolds = EnemyWorld;
+
+TEST_F(EnemyHolds, ACarriedPropLeavesOnTheThrowTag) {
+  enemy_t* e = spawn(0, 200, 200);
+  actor_t* crate = place_actor(ENTITY_PROP, "green_idle", 200, 60, 200);
+  e->carried = actor_entity(crate);
+  enemy_set_state(e, ENEMY_THROW);
+  ASSERT_EQ((i32)e->actor.anim, anim_find("grell_patroller_carry_throw"));
+  i32 tag = anim_find_tag((i32)e->actor.anim, "throw");
+  ASSERT_GT(tag, 0);
+  e->actor.next_tick = (u32)tag - 1;
+  enemy_update_state(e);
+  EXPECT_EQ(e->carried, actor_entity(crate));
+  e->actor.next_tick = (u32)tag;
+  enemy_update_state(e);
+  EXPECT_EQ(e->carried, 0u);
+  EXPECT_EQ(crate->vel.x, 6.0f);
+  EXPECT_EQ(crate->vel.y, 2.0f);
+}
+
+TEST_F(EnemyHolds, SpacingAfterAHitMovesAPatrollerAndItsHeroButNotABoss) {
+  hero_t* h = place_hero(HERO_RED, 200, 200);
+  enemy_t* e = spawn(0, 230, 200);
+  hand_controls(e);
+  e->actor.related = actor_entity(&h->actor);
+  e->actor.pending = 1;
+  e->actor.pending_spacing = 15;
+  enemies_post_update();
+  EXPECT_EQ(e->pull_frames, 15);
+  enemies_update();
+  // Midpoint 215: each side takes a quarter of the way to 20 px beside it.
+  EXPECT_FLOAT_EQ(e->actor.pos.x, 235.0f * 0.25f + 230.0f * 0.75f);
+  EXPECT_FLOAT_EQ(h->actor.pos.x, 195.0f * 0.25f + 200.0f * 0.75f);
+  EXPECT_EQ(e->pull_frames, 14);
+
+  e->is_boss = 1;
+  f32 x = e->actor.pos.x;
+  enemies_update();
+  EXPECT_EQ(e->actor.pos.x, x);
+  EXPECT_EQ(e->pull_frames, 0);
+}
+
+}  // namespace

@@ -7,6 +7,16 @@
 #include "enemies/enemies.h"
 #include "state/game_state.h"
 
+// A patroller of `type` spawned outside any encounter, standing at (x, height, z).
+inline enemy_t* enemy_fixture_spawn(u32 type, f32 x, f32 z, u32 state = ENEMY_IDLE, f32 height = 0.0f) {
+  enemy_spawn_t s = {};
+  s.position = vec3{x, height, z};
+  s.type = type;
+  s.spawn_state = state;
+  s.encounter = -1;
+  return (enemy_t*)entity_from_handle(enemy_spawn(&s));
+}
+
 class EnemyWorld : public ActorWorld {
  protected:
   void SetUp() override {
@@ -22,12 +32,7 @@ class EnemyWorld : public ActorWorld {
   }
 
   static enemy_t* spawn(u32 type, f32 x, f32 z, u32 state = ENEMY_IDLE, f32 height = 0.0f) {
-    enemy_spawn_t s = {};
-    s.position = vec3{x, height, z};
-    s.type = type;
-    s.spawn_state = state;
-    s.encounter = -1;
-    return (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    return enemy_fixture_spawn(type, x, z, state, height);
   }
 
   // A spawned enemy as its first state change leaves it: in the target hand-out.

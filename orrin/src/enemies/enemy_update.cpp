@@ -3,7 +3,6 @@
 // the timers, the state handler and the visual state; and the shared
 // steering routines the type behaviours call.
 #include <math.h>
-#include <string.h>
 
 #include <algorithm>
 
@@ -15,6 +14,7 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/level_ids.h"
+#include "math/math_routines.h"
 #include "props/props.h"
 #include "state/achievements.h"
 #include "state/game_state.h"
@@ -410,8 +410,7 @@ void enemy_update_visuals(enemy_t* e) {
   }
   if (e->health <= 0.0f && e->dead_frames < 20) {
     a->material = 13;
-    f32 t = (f32)e->dead_frames / 19.0f;
-    u32 alpha = (u32)(255.0f + (0.0f - 255.0f) * (t > 1.0f ? 1.0f : t));
+    u32 alpha = (u32)math_remap_clamped((f32)e->dead_frames, 0.0f, 19.0f, 255.0f, 0.0f);
     a->colour = 0x00C0C0C0u | alpha << 24;
   }
   if (e->state == ENEMY_DEATH) {

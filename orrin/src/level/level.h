@@ -4,8 +4,6 @@
 
 #include "core/types.h"
 
-struct actor_t;
-
 enum : u32 {
   LEVEL_TRIGGER_CAPACITY = 64,
   LEVEL_TRIGGER_TEXT_CAPACITY = 128,
@@ -76,6 +74,8 @@ i32 level_contents_found(i32 position);
 u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material);
 
 // ---- what the enemies read of the stage (encounters, walkable area, holes, the grid) ----
+
+struct actor_t;
 
 // The index of the first active encounter, -1 when none is active.
 i32 encounter_current();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +16,12 @@ enum : unsigned {
   F_FALL = 16,    // a "fall" tag
   F_THROW = 32,   // a "throw" tag
   F_SWEEP = 64,   // three more "hit" regions: the finisher strikes from head to foot
+  F_RISING = 128,     // a "rising" tag
+  F_FALLING = 256,    // a "falling" tag
+  F_LANDING = 512,    // a "landing" tag
+  F_HOLDING = 1024,   // a "holding" tag
+  F_BOMB = 2048,      // a "bomb" tag
+  F_THROW_AT = 4096,  // a "throw" anchor at the raised hand
 };
 
 struct frame_t {
@@ -88,6 +95,58 @@ const std::vector<anim_row_t>& civilian_rows() {
   return rows;
 }
 
+// The patroller grells' animations: every type's, then those of one type alone (bit per type 0-4).
+struct grell_row_t {
+  anim_row_t row;
+  unsigned types;
+};
+const std::vector<grell_row_t>& grell_rows() {
+  static const std::vector<grell_row_t> rows = {
+      {{"idle", true, {{"stand", 30, 0}}}, 31},
+      {{"walk", true, {{"stand", 8, 0}, {"air", 8, 0}}}, 31},
+      {{"run", true, {{"air", 5, 0}, {"stand", 5, 0}}}, 31},
+      {{"jump", false, {{"air", 20, 0}}}, 31},
+      {{"fall", true, {{"air", 10, 0}}}, 31},
+      {{"land", false, {{"stand", 6, 0}}}, 31},
+      {{"attack_1", false, blow(0)}, 31},
+      {{"attack_2", false, blow(0)}, 31},
+      {{"quickcombo", false, blow(0)}, 31},
+      {{"dive_attack", false, {{"air", 6, 0}, {"strike", 6, F_HIT | F_FALL}, {"strike", 6, F_HIT}}}, 31},
+      {{"runningkick", false, {{"air", 4, 0}, {"strike", 10, F_HIT}, {"stand", 4, 0}}}, 31},
+      {{"knockdown", false,
+        {{"air", 6, F_HIT | F_RISING}, {"air", 6, F_HIT | F_FALLING}, {"down", 12, F_HIT | F_LANDING}, {"down", 6, 0}}},
+       31},
+      {{"recover", false, {{"down", 6, 0}, {"stand", 6, 0}}}, 31},
+      {{"hit_low", false, {{"down", 10, 0}}}, 31},
+      {{"hit_high", false, {{"air", 10, 0}}}, 31},
+      {{"hit_back", false, {{"air", 10, 0}}}, 31},
+      {{"stun", true, {{"down", 10, F_GRAB}}}, 31},
+      {{"grab", false, {{"strike", 4, F_HIT | F_GRAB}, {"strike", 10, F_GRAB | F_HOLDING}}}, 31},
+      {{"death", false, {{"down", 20, 0}}}, 31},
+      {{"spawn_warp", false, {{"stand", 20, 0}}}, 31},
+      {{"spawn_hiding", true, {{"down", 20, 0}}}, 31},
+      {{"spawn_flip", false, {{"air", 6, 0}, {"air", 10, F_RISING}, {"air", 6, 0}}}, 31},
+      {{"axe_throw", false, {{"stand", 6, 0}, {"strike", 8, F_THROW | F_THROW_AT}, {"stand", 6, 0}}}, 8},
+      {{"bomb_get", false, {{"stand", 6, 0}, {"strike", 10, F_BOMB | F_THROW_AT}, {"stand", 6, 0}}}, 4},
+      {{"spawn_cheer", true, {{"stand", 20, 0}}}, 1},
+      {{"spawn_laugh", true, {{"stand", 20, 0}}}, 1},
+      {{"spawn_spray", true, {{"stand", 20, 0}}}, 17},
+      {{"spawn_coin", true, {{"stand", 20, 0}}}, 16},
+      {{"spawn_lean", true, {{"stand", 20, 0}}}, 16},
+      {{"spawn_squat", true, {{"stand", 20, 0}}}, 16},
+      // The carry animations of the types that carry: 0, 2, 3 and 4.
+      {{"carry_idle", true, {{"stand", 30, F_GRAB}}}, 29},
+      {{"carry_walk", true, {{"stand", 8, F_GRAB}, {"air", 8, F_GRAB}}}, 29},
+      {{"carry_jump", false, {{"air", 20, F_GRAB}}}, 29},
+      {{"carry_fall", true, {{"air", 10, F_GRAB}}}, 29},
+      {{"carry_land", false, {{"stand", 6, F_GRAB}}}, 29},
+      {{"carry_throw", false, {{"strike", 6, F_GRAB}, {"stand", 8, F_GRAB | F_THROW}}}, 29},
+  };
+  return rows;
+}
+const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
+                                        "grell_patroller_blue_", "grell_patroller_punk_"};
+
 const char* const k_colour_words[] = {"red", "blue", "black", "pink", "yellow", "green"};
 
 std::string marker_span(int ticks) { return "\"start\": 0, \"end\": " + std::to_string(ticks - 1); }
@@ -110,7 +169,9 @@ std::string join(const std::vector<std::string>& items) {
 }
 
 // One animation file's text; the figure's feet stand on the origin (16, 60).
-std::string anim_json(const std::string& name, const std::string& pose_prefix, const anim_row_t& row) {
+// The grells strike from further off (they line up 45 px from a hero), so their "hit" region is wider.
+std::string anim_json(const std::string& name, const std::string& pose_prefix, const anim_row_t& row,
+                      int hit_width = 14) {
   int total = 0;
   for (const frame_t& f : row.frames) total += f.ticks;
   std::string out = "{\n  \"meta\": {\"name\": \"" + name + "\", \"fps\": 60, \"total_frames\": " +
@@ -119,15 +180,21 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
   for (size_t i = 0; i < row.frames.size(); ++i) {
     const frame_t& f = row.frames[i];
     std::vector<std::string> regions = {region("body", 10, 8, 12, 52, f.ticks)};
-    if (f.flags & F_HIT) regions.push_back(region("hit", 20, 18, 14, 10, f.ticks));
+    if (f.flags & F_HIT) regions.push_back(region("hit", 20, 18, hit_width, 10, f.ticks));
     if (f.flags & F_SWEEP) {
       for (int y : {30, 40, 50}) regions.push_back(region("hit", 20, y, 14, 10, f.ticks));
     }
     std::vector<std::string> anchors, tags;
     if (f.flags & F_CHARGED) anchors.push_back(anchor("charged", 30, 22, f.ticks));
     if (f.flags & F_GRAB) anchors.push_back(anchor("grab", 26, 30, f.ticks));
-    const char* tag = f.flags & F_HOLD ? "hold" : f.flags & F_FALL ? "fall" : f.flags & F_THROW ? "throw" : nullptr;
-    if (tag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
+    if (f.flags & F_THROW_AT) anchors.push_back(anchor("throw", 28, 14, f.ticks));
+    const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
+                                                          {F_THROW, "throw"},     {F_RISING, "rising"},
+                                                          {F_FALLING, "falling"}, {F_LANDING, "landing"},
+                                                          {F_HOLDING, "holding"}, {F_BOMB, "bomb"}};
+    for (const auto& [flag, tag] : tag_flags) {
+      if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
+    }
     out += "    {\"sprite\": \"" + pose_prefix + f.pose + "\", \"duration\": " + std::to_string(f.ticks) +
            ", \"regions\": [" + join(regions) + "], \"anchors\": [" + join(anchors) + "], \"tags\": [" + join(tags) +
            "]}" + (i + 1 < row.frames.size() ? ",\n" : "\n");
@@ -166,6 +233,19 @@ bool hero_anims_write(const char* folder, std::string* error) {
       if (!write_file(root / "heroes" / (name + ".json"), anim_json(name, poses, row), error)) return false;
     }
   }
+  std::filesystem::create_directories(root / "enemies", ec);
+  for (int type = 0; type < 5; ++type) {
+    for (const grell_row_t& g : grell_rows()) {
+      if (!(g.types & (1u << type))) continue;
+      std::string name = std::string(k_grell_prefixes[type]) + g.row.suffix;
+      std::string text = anim_json(name, "hero_green_", g.row, 42);
+      if (!write_file(root / "enemies" / (name + ".json"), text, error)) return false;
+    }
+  }
+  const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
+  if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
+    return false;
+  }
   const anim_row_t super = {"super", false, {{"stand", 10, 0}, {"strike", 20, 0}}};
   const anim_row_t neutral = {"neutral", true, {{"stand", 1, 0}}};
   return write_file(root / "heroes" / "red_super.json", anim_json("red_super", "hero_red_", super), error) &&
@@ -175,5 +255,8 @@ bool hero_anims_write(const char* folder, std::string* error) {
 }
 
 int hero_anims_file_count() {
-  return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) + 3;
+  int grells = 0;
+  for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types);
+  return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
+         grells + 4;
 }

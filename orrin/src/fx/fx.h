@@ -50,3 +50,12 @@ struct fx_afterimage_t {
   i32 hero_colour;  // -1: no hero-colour tint
 };
 void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_t* desc);
+
+// One debris piece of animation `name` with a velocity, living up to `life` ticks.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life);
+
+// A burst of up to `count` impact particles at `pos` with a base velocity.
+void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life);
+
+// The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
+const char* fx_effect_name(u32 hit_fx);

@@ -11,3 +11,9 @@ void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage
 #include "state/state_sections.h"
 
 void fx_serialize(state_stream_t* s) { (void)s; }
+
+// No debris or impact particles exist yet: nothing is shown.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life) { (void)name, (void)pos, (void)vel, (void)life; }
+void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life) {
+  (void)queue, (void)pos, (void)vel, (void)count, (void)speed, (void)life;
+}

@@ -23,5 +23,11 @@ void camera_visible_x_range(f32* left, f32* right);
 // The camera's view centre in world pixels and its rotation in radians.
 void camera_view(f32* x, f32* y, f32* rotation);
 
+// The camera's depth centre, half play width and height, and whether it is locked to an encounter.
+f32 camera_y();
+f32 camera_half_play_width();
+f32 camera_half_play_height();
+bool camera_locked();
+
 // Starts a shake of the given strength in x and y.
 void camera_shake_set(f32 x, f32 y);

@@ -79,3 +79,27 @@ u32 level_background_tint_target();
 
 // Clears the level flags a prop clear-out resets (not the hub flag).
 void level_prop_flags_clear();
+
+// ---- what the enemies read of the stage (encounters, walkable area, holes, the grid) ----
+
+struct actor_t;
+
+// The index of the first active encounter, -1 when none is active.
+i32 encounter_current();
+
+// Whether the level's waves are enabled (level events and cutscenes switch it).
+bool waves_enabled();
+
+// The ground band (smallest and largest depth) of the walkable area at x.
+void ground_height_at(f32 x, f32* lo, f32* hi);
+
+// Whether the actor stands inside the walkable area; pushes it back inside (true when it was pushed).
+bool actor_inside_walkable(const actor_t* a);
+bool actor_clamp_to_walkable(actor_t* a, i32 mode);
+
+// The hole test: whether a hole lies under the actor (mode 2 lets it fall).
+bool actor_check_holes(actor_t* a, i32 mode, i32 probe);
+
+// One step of the navigation grid's path from (x, depth) to the goal: 1 with
+// the next cell's column and row step, 2 when no path exists, 0 when it is used up.
+i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, i32* row_step);

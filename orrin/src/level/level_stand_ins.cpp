@@ -87,3 +87,32 @@ void nav_grid_serialize(state_stream_t* s) { (void)s; }
 void elevator_serialize(state_stream_t* s) { (void)s; }
 void stage_props_serialize(state_stream_t* s) { (void)s; }
 void subway_serialize(state_stream_t* s) { (void)s; }
+
+// No encounter table exists yet: no encounter is active and the waves are on.
+i32 encounter_current() { return -1; }
+bool waves_enabled() { return true; }
+
+// No walkable area or holes exist yet: one open band of depths 150 to 250,
+// and the grid is open, so a path steps straight at its goal cell.
+void ground_height_at(f32 x, f32* lo, f32* hi) {
+  (void)x;
+  *lo = 150.0f;
+  *hi = 250.0f;
+}
+bool actor_inside_walkable(const actor_t* a) { (void)a; return true; }
+bool actor_clamp_to_walkable(actor_t* a, i32 mode) { (void)a, (void)mode; return false; }
+bool actor_check_holes(actor_t* a, i32 mode, i32 probe) { (void)a, (void)mode, (void)probe; return false; }
+i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, i32* row_step) {
+  const f32 cell = 10.0f;
+  i32 dc = (i32)(to_x / cell) - (i32)(from_x / cell);
+  i32 dr = (i32)(to_z / cell) - (i32)(from_z / cell);
+  *column_step = dc > 0 ? 1 : dc < 0 ? -1 : 0;
+  *row_step = dr > 0 ? 1 : dr < 0 ? -1 : 0;
+  return 1;
+}
+
+// The camera is not built yet: it stands still, unlocked, with the reset's play size.
+f32 camera_y() { return 200.0f; }
+f32 camera_half_play_width() { return 192.0f; }
+f32 camera_half_play_height() { return 135.0f; }
+bool camera_locked() { return false; }

@@ -347,3 +347,32 @@ void prop_draw(prop_t* p);
 // Records the prop's shadow: its shadow sprite, or its own squashed sprite.
 void prop_draw_shadow(prop_t* p);
 void prop_draw_dynamic_shadow(prop_t* p);
+
+// ---- what the enemies call of the props -------------------------------------------------
+
+// The attack template of the named prop type; null when the type is missing.
+const attack_info_t* prop_type_attack(const char* type);
+
+// An integer key of the named prop type into *out; false when the type or key is missing.
+bool prop_type_int(const char* type, const char* key, i32* out);
+
+// The collision step against prop colliders: non-zero when the actor met one;
+// out: ground, surface prop, on-prop flag and landing height.
+u32 actor_collide_props(actor_t* a, f32 out[4]);
+
+// The carried prop's throw offset (a distance of its type); marks a prop thrown or enemy-carried.
+f32 prop_carry_distance(const prop_t* p);
+void prop_set_thrown(prop_t* p);
+void prop_set_enemy_carried(prop_t* p);
+
+// A ball prop: whether it is in its ridden mode; letting its rider go, rolling with `spin`.
+bool prop_ball_ridden(const prop_t* p);
+void prop_ball_release(prop_t* p, f32 spin);
+
+// The name of the prop's type; null when it has none.
+const char* prop_type_name(const prop_t* p);
+
+// A bomb an enemy conjured: its air-hit guard set and its mode 5. An axe thrown
+// leftwards: its launch velocity and rotation mirrored.
+void prop_arm_bomb(prop_t* p);
+void prop_mirror_launch(prop_t* p);

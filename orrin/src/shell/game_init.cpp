@@ -33,6 +33,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "state/state_stream.h"
 #include "state/stage_flow.h"
 #include "text/font.h"
 #include "vehicle/vehicle.h"
@@ -292,6 +293,7 @@ void level_table_load_or_stop() {
 }  // namespace
 
 void game_init(render_list_t** render_lists) {
+  callback_registry_init();
   render_plan_create(render_lists);
   effect_materials_create();
   level_table_load_or_stop();

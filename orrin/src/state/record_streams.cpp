@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
@@ -15,6 +17,15 @@ STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
 STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
 STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
 STATE_RUN_BYTES(hero_t, state, civilian, 86);
+STATE_RUN_BYTES(enemy_t, partner, drifting, 4 + 20 + 8 + 5);
+STATE_RUN_BYTES(enemy_action_t, target, started, 37);
+STATE_RUN_BYTES(enemy_t, action_count, action_spare, 6);
+STATE_RUN_BYTES(enemy_t, destination, pull_rate, 44);
+STATE_RUN_BYTES(enemy_controls_t, input_prev, double_tap, 92);
+STATE_RUN_BYTES(enemy_t, queued_state, queued_velocity, 16);
+STATE_RUN_BYTES(enemy_t, boss_handle, entry_velocity, 36);
+STATE_RUN_BYTES(enemy_t, walk_speed, juggle_hits, 15 * 4 + (10 + 8 + 8) * 4);
+STATE_RUN_BYTES(enemy_t, blocked_by_prop, chains_attacks, 19);
 STATE_RUN_BYTES(prop_t, special_kind, destroy_on_world_collision, 76 + PROP_DEATH_SCRIPT_CAPACITY + 92);
 
 namespace {
@@ -73,6 +84,25 @@ void hero_serialize(state_stream_t* s, hero_t* h) {
 
 void actor_serialize(state_stream_t* s, enemy_t* e) {
   state_sync_entity(s, &e->actor);
+  // Callbacks as their registry indices, then the record's fields in runs without padding.
+  for (enemy_fn* fn : {&e->on_summon, &e->on_fire, &e->on_vo_attack, &e->on_vo_laugh, &e->on_vo_winning}) {
+    callback_ptr_serialize(s, (state_callback_t*)fn);
+  }
+  for (enemy_query_fn* fn : {&e->on_defeat, &e->on_think, &e->on_anim_frame}) {
+    callback_ptr_serialize(s, (state_callback_t*)fn);
+  }
+  state_sync(s, &e->voice, 8);
+  STATE_SYNC_RUN(s, e, enemy_t, partner, drifting);
+  for (enemy_action_t& action : e->actions) STATE_SYNC_RUN(s, &action, enemy_action_t, target, started);
+  STATE_SYNC_RUN(s, e, enemy_t, action_count, action_spare);
+  STATE_SYNC_RUN(s, e, enemy_t, destination, pull_rate);
+  STATE_SYNC_RUN(s, &e->controls, enemy_controls_t, input_prev, double_tap);
+  STATE_SYNC_RUN(s, &e->prev_controls, enemy_controls_t, input_prev, double_tap);
+  STATE_SYNC_RUN(s, e, enemy_t, queued_state, queued_velocity);
+  state_sync(s, &e->has_queued_state, 1);
+  STATE_SYNC_RUN(s, e, enemy_t, boss_handle, entry_velocity);
+  STATE_SYNC_RUN(s, e, enemy_t, walk_speed, juggle_hits);
+  STATE_SYNC_RUN(s, e, enemy_t, blocked_by_prop, chains_attacks);
   state_sync(s, &e->reserved_pad, 4);
   if (!state_reading(s)) return;
   state_check(s, e->actor.kind == ENTITY_ENEMY && e->actor.handle == e->handle_word &&

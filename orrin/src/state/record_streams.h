@@ -16,8 +16,6 @@ struct hero_t;
 struct enemy_t;
 struct prop_t;
 
-enum : u32 { ENEMY_TYPE_COUNT = 27 };
-
 void state_sync_entity(state_stream_t* s, actor_t* a);
 void attack_serialize(state_stream_t* s, attack_info_t* attack);
 void hero_serialize(state_stream_t* s, hero_t* h);

@@ -1,5 +1,7 @@
 #include "state/state_stream.h"
 
+#include "enemies/enemies.h"
+
 #include <string.h>
 
 #include "render2d/render2d.h"
@@ -44,6 +46,11 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity) {
 // ---- the callback registry --------------------------------------------------------
 
 state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
+
+void callback_registry_init() {
+  s_callback_registry[STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME] = (state_callback_t)grell_bomber_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_AXE_ANIM_FRAME] = (state_callback_t)grell_axe_on_anim_frame;
+}
 
 u32 callback_index_of(state_callback_t fn) {
   if (!fn) return 0;

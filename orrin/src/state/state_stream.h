@@ -117,16 +117,21 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity);
 typedef void (*state_callback_t)();
 
 enum : u32 {
-  STATE_CALLBACK_COUNT = 80,
   STATE_CALLBACK_TIME_GRELL_THINK = 79,
+  STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME = 80,  // the patrollers' own, beyond the table's 79
+  STATE_CALLBACK_GRELL_AXE_ANIM_FRAME = 81,
+  STATE_CALLBACK_COUNT = 82,
 };
 
 // Entry 0 is the null callback; entries whose function is not built yet are null.
 extern state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
 
+// Puts the callbacks that exist into their registry entries (once, at start-up).
+void callback_registry_init();
+
 // The first registry index holding `fn`, 0 for null or a function outside it.
 u32 callback_index_of(state_callback_t fn);
-// The entry at `index`; the null callback for an index below 0 or of 80 or more.
+// The entry at `index`; the null callback for an index below 0 or past the registry.
 state_callback_t callback_from_index(i32 index);
 
 // A callback pointer as its u32 registry index.

@@ -10,6 +10,7 @@
 
 #include "actors/actor_fixture.h"
 #include "core/hash.h"
+#include "enemies/enemies.h"
 #include "harness.h"
 #include "input/input.h"
 #include "players/players.h"
@@ -196,7 +197,10 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   const i32 chain_word = heroes - 4;
   const i32 world_list = (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + 10;
   // An enemy record with empty hit lists, and where the second one's outgoing list starts.
-  const i32 enemy_record = 81 + 300 + 8 + 97 + 2 * (8 + 112) + 4;
+  // An enemy's own fields after the entity base: eight callbacks, the voice, its
+  // runs (actions, controls twice, the queued state, handles, speeds and counters, flags), the pad word.
+  const i32 enemy_fields = 8 * 4 + 8 + 37 + (i32)ENEMY_ACTIONS * 37 + 6 + 44 + 2 * 92 + 16 + 1 + 36 + 164 + 19 + 4;
+  const i32 enemy_record = 81 + 300 + 8 + 97 + 2 * (8 + 112) + enemy_fields;
   const i32 second_handle = first_handle + 4 + enemy_record;
   const i32 hits = second_handle + 4 + 81 + 300 + 8 + 97 + 8 + 112;
   u32 words[2];
@@ -299,7 +303,7 @@ TEST_F(StateStream, TheRegistryStreamsIndicesAndReadsOutsideItAsNull) {
   const struct {
     i32 index;
     state_callback_t fn;
-  } rows[] = {{-1, nullptr}, {0, nullptr}, {79, registry_probe_other}, {80, nullptr}, {1 << 30, nullptr}};
+  } rows[] = {{-1, nullptr}, {0, nullptr}, {79, registry_probe_other}, {STATE_CALLBACK_COUNT, nullptr}, {1 << 30, nullptr}};
   for (const auto& row : rows) {
     u8 word[4];
     memcpy(word, &row.index, 4);

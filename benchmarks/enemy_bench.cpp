@@ -1,0 +1,78 @@
+// The enemies' cost per world step: 64 patrollers of the current encounter
+// around six heroes, with the target hand-out (768 entries) on every step and
+// every patroller's path check; and the hand-out alone.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "enemies/enemies.h"
+#include "harness.h"
+#include "heroes/hero.h"
+#include "state/game_state.h"
+
+namespace {
+
+void start() {
+  static bool started = harness_start(HARNESS_RECORDING) && harness_finish_startup();
+  if (!started) abort();
+}
+
+void place_wave() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.world_steps = 1;
+  s_game.gravity = 0.4f;
+  for (i32 i = 0; i < 6; i++) {
+    entity_handle_t handle = entity_alloc(ENTITY_HERO);
+    hero_t* h = (hero_t*)entity_from_handle(handle);
+    hero_reset_record(h);
+    h->slot = i;
+    h->actor.alive = 1;
+    h->actor.pos = vec3{80.0f + 64.0f * (f32)i, 0.0f, 160.0f + 16.0f * (f32)(i % 4)};
+    h->frames_since_hit = 1000;
+    hero_set_anims(h, i);
+    hero_set_state(h, HERO_STATE_IDLE, true);
+    world_entities_append(handle);
+  }
+  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
+    enemy_spawn_t s = {};
+    s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
+    s.type = i % 5;
+    s.encounter = -1;
+    enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    enemy_set_state(e, ENEMY_WALK);  // the first state change puts it into the hand-out
+    enemy_set_state(e, ENEMY_IDLE);
+  }
+}
+
+void BM_EnemiesWorldStep(benchmark::State& state) {
+  start();
+  place_wave();
+  u32 steps = 0;
+  for (auto _ : state) {
+    s_game.frame = 30 * ++steps;  // a hand-out on every step
+    enemies_update();
+    actors_apply_hits();
+    enemies_post_update();
+    if (steps % 600 == 0) {
+      state.PauseTiming();
+      place_wave();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_EnemiesWorldStep);
+
+void BM_EnemiesTargetHandOut(benchmark::State& state) {
+  start();
+  place_wave();
+  for (auto _ : state) {
+    s_game.frame = 30;
+    enemies_assign_targets();
+  }
+}
+BENCHMARK(BM_EnemiesTargetHandOut);
+
+}  // namespace

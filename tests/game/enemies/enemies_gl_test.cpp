@@ -1,0 +1,80 @@
+// Patrollers drawn by the game on OpenGL: one knocked down on the floor and
+// one grabbing a hero. The camera stands at its reset values, so world x and
+// screen row depth - height are game pixels.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "asset_writers/font_writer.h"
+#include "draw/draw_calls.h"
+#include "enemy_fixture.h"
+#include "shell/crt.h"
+
+namespace {
+
+u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
+u32 red(u32 c) { return channel(c, 0); }
+u32 green(u32 c) { return channel(c, 1); }
+
+class EnemiesGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
+    s_crt_setting = 0;
+    crt_apply_preset(0);
+    actor_pools_clear();
+    saved_ = s_game;
+    s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
+    s_game.scene_target = 1;
+    s_game.prev_scene_target = 1;
+    s_game.frame = 1;
+  }
+  void TearDown() override {
+    actor_pools_clear();
+    s_game.mode = saved_.mode;
+    s_game.scene_target = saved_.scene_target;
+    s_game.prev_scene_target = saved_.prev_scene_target;
+  }
+  game_state_t saved_ = {};
+};
+
+TEST_F(EnemiesGl, APatrollerKnockedDownAndOneGrabbingAHero) {
+  enemy_t* down = enemy_fixture_spawn(0, 150, 200);
+  enemy_set_state(down, ENEMY_KNOCKDOWN);
+  down->actor.vel = vec3{0, 0, 0};
+  actor_set_tick(&down->actor, 14);  // the lying frame (ticks 12 to 23)
+
+  hero_t* h = place_hero(HERO_RED, 312, 200);
+  enemy_t* grabber = enemy_fixture_spawn(0, 300, 200);
+  grabber->actor.related = actor_entity(&h->actor);
+  enemy_set_state(grabber, ENEMY_GRAB);
+  actor_set_tick(&grabber->actor, 6);  // the holding frame
+
+  harness_ticks(1);
+  draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+  harness_picture_t p = harness_draw_picture();
+  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
+    font_writer_page_png((std::string(folder) + "/enemies_down_and_grabbing.png").c_str(), p.width, p.height,
+                         p.pixels);
+  }
+  ASSERT_EQ(p.width, 960);
+  EXPECT_EQ(down->state, ENEMY_KNOCKDOWN);
+  EXPECT_EQ(grabber->state, ENEMY_GRAB);
+
+  // The lying patroller: its green shirt along the floor, nothing standing above it.
+  u32 lying = p.at_game(150, 196);
+  EXPECT_GT(green(lying), red(lying) + 80) << std::hex << lying;
+  EXPECT_EQ(p.at_game(150, 165) & 0xFFFFFF, 0x808080u);
+
+  // The grabbing patroller's shirt, and the held hero's red one at its hands.
+  u32 shirt = p.at_game(297, 165);
+  EXPECT_GT(green(shirt), red(shirt) + 80) << std::hex << shirt;
+  u32 held = p.at_game(h->actor.pos.x + 2, 165);
+  EXPECT_GT(red(held), 200u) << std::hex << held;
+  EXPECT_LT(green(held), 60u) << std::hex << held;
+}
+
+}  // namespace

@@ -11,3 +11,15 @@ void enemy_calm(enemy_t* e) { (void)e; }
 void enemy_draw_boss_bar(enemy_t* e) { (void)e; }
 bool enemy_is_boss(const enemy_t* e) { (void)e; return false; }
 void enemy_struggle_reset(enemy_t* e) { (void)e; }
+
+// Stand-ins: no enemy exists yet, so none is ever held, credited or heard.
+i32 enemy_state_of(const enemy_t* e) {
+  (void)e;
+  return -1;
+}
+void enemy_boss_credit(enemy_t* e) { (void)e; }
+void enemy_boss_voice(enemy_t* e, i32 line) { (void)e, (void)line; }
+bool enemy_boss_has_voice(const enemy_t* e, i32 line) {
+  (void)e, (void)line;
+  return false;
+}

@@ -35,3 +35,27 @@ void fx_sprite_spawn_once(const char* name, vec3 pos, u32 queue, u32 material, u
 
 // Starts the power-up sparkles on `target` for `duration` ticks.
 void fx_sparkle_start(u64 target, u32 duration, u32 interval);
+
+// A hero's warp-in: after `delay` ticks it lands the hero (alive, entrance
+// state) at half of `duration`, and at `duration` turns its slot's input on
+// and its tint white.
+struct fx_warp_in_t {
+  u64 hero;  // entity handle
+  u32 colour;
+  u32 delay;
+  u32 duration;
+  u32 depth;
+};
+void fx_warp_in_spawn(const fx_warp_in_t* request);
+
+// The running hero's dust at (x, height, depth), mirrored with `flip`.
+void fx_motion_running_spawn(vec3 pos, u8 flip);
+
+// The ice of a frozen hero breaking at (x, height, depth).
+void fx_ice_debris_spawn(vec3 pos);
+
+// `count` particles in render queue `queue` from `pos`, moving along `velocity`.
+void fx_particles_emit(u32 queue, vec3 pos, vec3 velocity, u32 count, f32 speed, u32 lifetime);
+
+// Steps the warp-ins once per world step.
+void fx_warp_ins_update();

@@ -19,3 +19,6 @@ void camera_reset_to_level_start();
 
 // The world x range the camera shows, left edge to right edge.
 void camera_visible_x_range(f32* left, f32* right);
+
+// Sets the camera's shake vector (x, y).
+void camera_shake_set(f32 x, f32 y);

@@ -36,7 +36,7 @@ void nav_storage_init() {}
 void nav_storage_free() {}
 
 void brawler_level_load(i32 level) { (void)level; }
-const level_player_block_t* level_player_block() { return nullptr; }
+const level_player_block_t* level_player_block() { return s_level.has_players ? &s_level.players : nullptr; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
 void camera_shake_clear() {}
@@ -67,3 +67,35 @@ u32 level_background_tint_target() { return s_tint_target; }
 
 // The level record holds none of the flags a prop clear-out resets yet.
 void level_prop_flags_clear() {}
+
+// Stand-ins for the walkable area, holes and prop collision: the floor is flat
+// and open, no prop is stood on and no hole opens; the players block and the
+// respawn points are what the level record holds.
+#include "level/walkable.h"
+
+void actor_clamp_to_walkable(actor_t* a, i32 mode) { (void)a, (void)mode; }
+prop_ground_t actor_collide_props(actor_t* a) {
+  (void)a;
+  return prop_ground_t{0.0f, 0, 0.0f, 0};
+}
+i32 actor_check_holes(actor_t* a, i32 mode, i32 flags) {
+  (void)a, (void)mode, (void)flags;
+  return 0;
+}
+void ground_height_at(f32 x, f32* lo, f32* hi) {
+  (void)x;
+  *lo = 200.0f;
+  *hi = 300.0f;
+}
+f32 camera_hero_range() { return 192.0f; }
+u32 level_respawn_count() { return s_level.respawn_count < LEVEL_RESPAWN_CAPACITY ? s_level.respawn_count : LEVEL_RESPAWN_CAPACITY; }
+const f32* level_respawn_point(u32 index) { return index < level_respawn_count() ? s_level.respawns[index] : nullptr; }
+
+// Stand-in: the camera does not shake yet.
+void camera_shake_set(f32 x, f32 y) { (void)x, (void)y; }
+
+// Stand-in: no rollercoaster stage exists, so nobody is seated.
+void coaster_assign_riders() {}
+
+// Stand-in: no level event runs yet, so animation frames raise none.
+void actor_run_frame_events(actor_t* a) { (void)a; }

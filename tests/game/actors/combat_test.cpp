@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actor_fixture.h"
+#include "players/players.h"
 #include "state/game_state.h"
 
 namespace {
@@ -259,6 +260,7 @@ TEST_F(CombatBoxes, TheGamesWorldStepStrikesTheHeroAndAppliesTheHit) {
   hero_t* striker = place_striking_hero(HERO_RED, 100, 200);
   striker->actor.attack.target_kinds |= ENTITY_HERO;
   hero_t* struck = place_hero(HERO_GREEN, 112, 200);
+  player_set_health(struck->slot, 100.0f);
   u32 mode = s_game.mode;
   s_game.mode = 17;
   harness_ticks(1);

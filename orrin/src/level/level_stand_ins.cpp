@@ -1,6 +1,9 @@
 // Stand-ins for the brawler stage: no level loads yet, so the stage work, the
 // camera and the events below change nothing a player could see.
+#include <string.h>
+
 #include "level/camera.h"
+#include "level/level_ids.h"
 #include "level/level.h"
 #include "level/level_events.h"
 #include "level/navigation.h"
@@ -35,7 +38,6 @@ f32 camera_x() { return s_camera_x; }
 void nav_storage_init() {}
 void nav_storage_free() {}
 
-void brawler_level_load(i32 level) { (void)level; }
 const level_player_block_t* level_player_block() { return s_level.has_players ? &s_level.players : nullptr; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
@@ -99,3 +101,26 @@ void coaster_assign_riders() {}
 
 // Stand-in: no level event runs yet, so animation frames raise none.
 void actor_run_frame_events(actor_t* a) { (void)a; }
+
+// Stand-in for the level loader: no level file is read yet. The tutorial
+// stage gets the players block its file will hold (spawn type 0, six start
+// positions) and two respawn points, so that its heroes can be played; every
+// other level has none.
+void brawler_level_load(i32 level) {
+  s_level.has_players = level == LEVEL_BRAWLER_TUTORIAL;
+  s_level.respawn_count = 0;
+  if (!s_level.has_players) return;
+  level_player_block_t* b = &s_level.players;
+  *b = level_player_block_t{};
+  b->enabled = 1;
+  b->spawn_type = 0;
+  for (i32 slot = 0; slot < 6; ++slot) {
+    b->start[slot][0] = 150.0f + 30.0f * (f32)slot;
+    b->start[slot][2] = 240.0f;
+  }
+  b->walk_spawn[0] = 60.0f;
+  b->walk_spawn[2] = 250.0f;
+  const f32 respawns[2][3] = {{200.0f, 0.0f, 250.0f}, {330.0f, 0.0f, 260.0f}};
+  s_level.respawn_count = 2;
+  memcpy(s_level.respawns, respawns, sizeof respawns);
+}

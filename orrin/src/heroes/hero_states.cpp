@@ -8,6 +8,7 @@
 #include "actors/combat.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "heroes/hero_moves.h"
@@ -105,8 +106,34 @@ void update_hurt(hero_t* h) {
   to_idle(h);
 }
 
+// The flash of a charged blow at every "charged" anchor of the current frame,
+// from a combo of 10 on (the second flash from 25).
+void draw_combo_fx(hero_t* h) {
+  actor_t* a = &h->actor;
+  if (h->combo < 10) return;
+  const i32* flashes = h->state == HERO_STATE_DIVE_ATTACK ? h->divekick_fx_anim : h->combo_fx_anim;
+  i32 fx = flashes[h->combo < 25 ? 0 : 1];
+  i64 length = anim_get_length(fx);
+  if (fx <= 0 || length <= 0) return;
+  const sprite_t* sprite = anim_get_sprite(fx, (i64)(s_game.frame % (u64)length));
+  if (!sprite) return;
+  i32 ox = 0, oy = 0;
+  actor_anim_origin((i32)a->anim, &ox, &oy);
+  u16 depth = (u16)(u32)(30000.0f - a->pos.z);
+  u16 n = anim_count_markers((i32)a->anim, a->tick, ANIM_MARKER_ANCHOR);
+  for (u16 i = 0; i < n; ++i) {
+    const anim_anchor_t* anchor = anim_get_anchor((i32)a->anim, a->tick, i);
+    if (!anchor || strcmp(anchor->name, "charged") != 0) continue;
+    i32 ax = a->facing ? 2 * ox - anchor->x : anchor->x;
+    f32 x = (f32)(i32)(a->pos.x - (f32)ox + (f32)ax);
+    f32 y = (f32)(i32)(a->pos.z - a->pos.y - (f32)oy + (f32)anchor->y);
+    draw_sprite(a->queue, sprite, 1, depth, x, y, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, a->facing, 0, 0xFFFFFFFF);
+  }
+}
+
 void update_combo(hero_t* h) {
   actor_t* a = &h->actor;
+  draw_combo_fx(h);
   if ((h->state == HERO_STATE_COMBO_1 || h->state == HERO_STATE_COMBO_1_MOVING) && a->attack.landed == 0) {
     i32 hold = -1;
     for (u32 t = 0; t < a->anim_length && hold < 0; ++t) {
@@ -132,7 +159,7 @@ void update_combo(hero_t* h) {
         to_idle(h);
         return;
       }
-      set(h, h->state <= HERO_STATE_COMBO_1_MOVING ? HERO_STATE_COMBO_2 : (u32)h->state + 1);
+      set(h, h->state <= HERO_STATE_COMBO_1_MOVING ? (u32)HERO_STATE_COMBO_2 : (u32)h->state + 1);
       if (p->held[PLAYER_ACTION_LEFT]) {
         a->facing = 1;
       } else if (p->held[PLAYER_ACTION_RIGHT]) {
@@ -186,6 +213,7 @@ void aim_dive(hero_t* h) {
 
 void update_dive(hero_t* h) {
   actor_t* a = &h->actor;
+  draw_combo_fx(h);
   u32 f = tag_tick(h, "fall");
   if (a->tick < f) {
     a->vel = vec3{0.0f, 0.0f, 0.0f};
@@ -294,6 +322,7 @@ void hold_victim(hero_t* h, actor_t* victim) {
 }
 
 void update_grab_strike(hero_t* h) {
+  if (h->state == HERO_STATE_GRAB_PUNCH) draw_combo_fx(h);
   if (actor_t* victim = entity_from_handle(h->actor.related)) {
     hold_victim(h, victim);
     if (victim->untouchable) set(h, HERO_STATE_IDLE);
@@ -321,6 +350,7 @@ void update_throw(hero_t* h) {
 
 void update_running_kick(hero_t* h) {
   actor_t* a = &h->actor;
+  draw_combo_fx(h);
   if (ended(h)) a->tick = (u32)anim_get_frame_start((i32)a->anim, frame_count(a->anim) - 2);
   if (a->hit_stop == 0) a->vel.x *= h->power_timer > 0 ? 0.96f : 0.9f;
   if (fabsf(a->vel.x) < 1.0f) {

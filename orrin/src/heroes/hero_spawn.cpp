@@ -16,7 +16,9 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/walkable.h"
+#include "math/math_routines.h"
 #include "players/players.h"
+#include "props/props.h"
 #include "state/game_state.h"
 
 namespace {
@@ -94,7 +96,10 @@ vec3 start_of(const level_player_block_t* b, i32 slot) {
 
 bool wants_hero(const player_t* p) { return p->joined && p->hero == 0 && !p->out; }
 
-// Hub levels: the civilian figure props of each colour.
+// The civilian figure prop of each hero colour on a hub level.
+const char* const k_civilian_figures[HERO_COLOUR_COUNT] = {"npc_kellan", "npc_orsen", "npc_emrick",
+                                                           "npc_wrenna", "npc_lysa",  "npc_doran"};
+
 bool hub_level() {
   const level_player_block_t* b = level_player_block();
   return b && b->hub;
@@ -265,9 +270,20 @@ void heroes_spawn_joined() {
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     if (!wants_hero(&s_players[slot])) continue;
     if (hub_level()) {
-      vec3 s = b ? start_of(b, slot) : vec3{0.0f, 0.0f, 0.0f};
+      u32 colour = s_players[slot].colour;
+      i32 type = colour < HERO_COLOUR_COUNT ? prop_type_find(k_civilian_figures[colour]) : -1;
+      prop_t* figure = type >= 0 ? prop_find_by_type(type) : nullptr;
+      vec3 s = figure ? figure->actor.pos : b ? start_of(b, slot) : vec3{0.0f, 0.0f, 0.0f};
       hero_t* h = hero_spawn(slot, s.x, s.y, s.z, 1, 0);
-      if (h) h->join_blink = 60;
+      if (!h) continue;
+      h->join_blink = 60;
+      if (figure) {
+        // The civilian goes on with the figure's animation where it stood, and the figure goes.
+        h->actor.facing = figure->actor.facing;
+        h->actor.tick = figure->actor.tick;
+        h->actor.next_tick = figure->actor.tick + 1;
+        figure->break_now = 1;
+      }
     } else {
       hero_spawn_warp(slot, 0);
     }
@@ -328,10 +344,26 @@ void hero_hit_spacing_update(hero_t* h) {
       h->hit_spacing_frames = 0;
       return;
     }
-    // Props with colliders part at their edge; until props give their quads they part at their position.
     f32 hx = a->pos.x, hd = a->pos.z;
-    dx = (hx - t->pos.x) * 0.5f;
-    dd = (hd - t->pos.z) * 0.5f;
+    dx = hx - t->pos.x;
+    dd = hd - t->pos.z;
+    if (t->kind == ENTITY_PROP && ((prop_t*)t)->has_collider) {
+      // A collider prop parts at its edge on the hero's side, at the middle of its depth.
+      i32 q[4][3];
+      prop_collider_quad((const prop_t*)t, q);
+      f32 lo = (f32)q[0][2], hi = (f32)q[0][2];
+      for (const i32* c : q) lo = (f32)c[2] < lo ? (f32)c[2] : lo, hi = (f32)c[2] > hi ? (f32)c[2] : hi;
+      f32 m = (lo + hi) * 0.5f;
+      vec2 i1 = math_line_intersection(vec2{(f32)q[0][0], (f32)q[0][2]}, vec2{(f32)q[3][0], (f32)q[3][2]},
+                                       vec2{0.0f, m}, vec2{1.0f, m});
+      vec2 i2 = math_line_intersection(vec2{(f32)q[1][0], (f32)q[1][2]}, vec2{(f32)q[2][0], (f32)q[2][2]},
+                                       vec2{0.0f, m}, vec2{1.0f, m});
+      f32 edge = a->facing ? (f32)((i32)fabsf(i1.x - i2.x) + (i32)i1.x - 5) : (f32)((i32)i1.x + 5);
+      dx = hx - edge;
+      dd = hd - m;
+    }
+    dx *= 0.5f;
+    dd *= 0.5f;
     f32 dir = dx > 0.0f ? 1.0f : -1.0f;
     f32 b = h->hit_spacing_blend, s = h->hit_spacing;
     a->pos.x = (hx - dx + dir * s) * b + (1.0f - b) * hx;

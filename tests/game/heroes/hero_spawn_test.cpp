@@ -218,3 +218,27 @@ TEST_F(HeroTick, TheComboCounterPopsAndRunsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeroSpawning, AJoinerOnAHubWithoutItsFigureStandsAtItsStartAsACivilian) {
+  s_level.players.hub = 1;
+  heroes_spawn_joined();
+  ASSERT_EQ(heroes_live_count(), 1);
+  hero_t* h = s_hero_pool.lookup(s_players[0].hero);
+  EXPECT_EQ(h->civilian, 1);
+  EXPECT_EQ(h->join_blink, 60);
+  EXPECT_EQ(h->actor.pos.x, 150.0f);
+  EXPECT_EQ(h->actor.alive, 1);
+}
+
+TEST_F(HeroSpawning, AJoinerElsewhereWarpsInInItsHudColumn) {
+  heroes_spawn_joined();
+  ASSERT_EQ(heroes_live_count(), 1);
+  hero_t* h = s_hero_pool.lookup(s_players[0].hero);
+  EXPECT_EQ(h->actor.alive, 0) << "until the warp-in lands it";
+  EXPECT_EQ(h->actor.pos.x, 48.0f) << "slot 0's column of five: 240 - 240 + 96 / 2, kept in the camera strip";
+  EXPECT_EQ(h->actor.pos.z, 250.0f) << "the middle of the walkable depth range";
+}
+
+}  // namespace

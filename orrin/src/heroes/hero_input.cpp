@@ -17,11 +17,6 @@
 namespace {
 
 enum : u32 {
-  MOVE_ATTACK = 9,
-  MOVE_RUN_LEFT = 11,
-  MOVE_RUN_RIGHT = 12,
-  MOVE_BACKFLIP = 13,
-  MOVE_JUMP = 14,
   AFTERIMAGE_MATERIAL = 34,
 };
 
@@ -75,8 +70,7 @@ void count_jump(hero_t* h) {
   ++p->stats_level.jumps;
 }
 
-void input_ground(hero_t* h, player_t* p, f32 a) {
-  (void)a;
+void input_ground(hero_t* h, player_t* p) {
   actor_t* act = &h->actor;
   if (act->pos.y > (f32)act->ground) {
     set(h, HERO_STATE_FALL);
@@ -333,7 +327,7 @@ void hero_handle_input(hero_t* h) {
   if (!p->input_active || h->state > HERO_STATE_RUNNING_KICK) return;
   switch (h->state) {
     case HERO_STATE_IDLE:
-    case HERO_STATE_WALK: input_ground(h, p, a); break;
+    case HERO_STATE_WALK: input_ground(h, p); break;
     case HERO_STATE_RUN: input_run(h, p); break;
     case HERO_STATE_SLIDE:
       if (pressed(p, PLAYER_ACTION_A)) {
@@ -345,7 +339,7 @@ void hero_handle_input(hero_t* h) {
     case HERO_STATE_PIVOT:
       if (h->civilian) break;
       if (p->double_tap == PLAYER_DOUBLE_TAP_LEFT || p->double_tap == PLAYER_DOUBLE_TAP_RIGHT) {
-        p->buffered_move = p->double_tap == PLAYER_DOUBLE_TAP_LEFT ? MOVE_RUN_LEFT : MOVE_RUN_RIGHT;
+        p->buffered_move = p->double_tap == PLAYER_DOUBLE_TAP_LEFT ? HERO_MOVE_RUN_LEFT : HERO_MOVE_RUN_RIGHT;
       } else if (pressed(p, PLAYER_ACTION_X)) {
         act->facing = !act->facing;
         combo_or_moving(h, p);
@@ -373,12 +367,12 @@ void hero_handle_input(hero_t* h) {
     case HERO_STATE_COMBO_3:
     case HERO_STATE_COMBO_4:
       if (pressed(p, PLAYER_ACTION_A)) {
-        p->buffered_move = MOVE_JUMP;
+        p->buffered_move = HERO_MOVE_JUMP;
       } else if (pressed(p, PLAYER_ACTION_X)) {
-        p->buffered_move = MOVE_ATTACK;
+        p->buffered_move = HERO_MOVE_ATTACK;
       } else if (!pressed(p, PLAYER_ACTION_B)) {
-        if (p->double_tap == PLAYER_DOUBLE_TAP_LEFT) p->buffered_move = MOVE_RUN_LEFT;
-        if (p->double_tap == PLAYER_DOUBLE_TAP_RIGHT) p->buffered_move = MOVE_RUN_RIGHT;
+        if (p->double_tap == PLAYER_DOUBLE_TAP_LEFT) p->buffered_move = HERO_MOVE_RUN_LEFT;
+        if (p->double_tap == PLAYER_DOUBLE_TAP_RIGHT) p->buffered_move = HERO_MOVE_RUN_RIGHT;
       } else if (h->backflip_cooldown == 0) {
         if (held(p, PLAYER_ACTION_RIGHT)) {
           act->facing = 0;
@@ -411,7 +405,7 @@ void hero_handle_input(hero_t* h) {
           set(h, HERO_STATE_RUNNING_KICK);
         }
       } else if (pressed(p, PLAYER_ACTION_B) && h->backflips < 2) {
-        p->buffered_move = MOVE_BACKFLIP;
+        p->buffered_move = HERO_MOVE_BACKFLIP;
       }
       break;
     case HERO_STATE_FROZEN: input_frozen(h, p); break;
@@ -419,7 +413,7 @@ void hero_handle_input(hero_t* h) {
     case HERO_STATE_HIT_LOW:
     case HERO_STATE_HIT_HIGH:
     case HERO_STATE_HIT_BACK:
-      if (pressed(p, PLAYER_ACTION_B) && h->backflips < 2) p->buffered_move = MOVE_BACKFLIP;
+      if (pressed(p, PLAYER_ACTION_B) && h->backflips < 2) p->buffered_move = HERO_MOVE_BACKFLIP;
       break;
     case HERO_STATE_HELD: input_held(h, p); break;
     case HERO_STATE_STUN: {
@@ -439,7 +433,7 @@ void hero_handle_input(hero_t* h) {
     }
     case HERO_STATE_RUNNING_KICK:
       if (h->power_timer == 0) hero_trail_afterimage(h);
-      if (pressed(p, PLAYER_ACTION_X)) p->buffered_move = MOVE_ATTACK;
+      if (pressed(p, PLAYER_ACTION_X)) p->buffered_move = HERO_MOVE_ATTACK;
       break;
     default: break;
   }

@@ -7,6 +7,15 @@
 
 struct player_t;
 
+// The slot's buffered moves: written by the input rules, read when a state ends.
+enum : u32 {
+  HERO_MOVE_ATTACK = 9,
+  HERO_MOVE_RUN_LEFT = 11,
+  HERO_MOVE_RUN_RIGHT = 12,
+  HERO_MOVE_BACKFLIP = 13,
+  HERO_MOVE_JUMP = 14,
+};
+
 // The hero's slot record (slot numbers held to 0-5).
 player_t* hero_player(const hero_t* h);
 i32 hero_slot(const hero_t* h);

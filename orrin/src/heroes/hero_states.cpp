@@ -23,11 +23,6 @@
 namespace {
 
 enum : u32 {
-  MOVE_ATTACK = 9,
-  MOVE_RUN_LEFT = 11,
-  MOVE_RUN_RIGHT = 12,
-  MOVE_BACKFLIP = 13,
-  MOVE_JUMP = 14,
   MOTION_LANDING = 3,
 };
 
@@ -89,7 +84,7 @@ void landing_rule(hero_t* h) {
 
 void finish_recover(hero_t* h) {
   if (!ended(h)) return;
-  if (buffered(h) == MOVE_BACKFLIP) {
+  if (buffered(h) == HERO_MOVE_BACKFLIP) {
     backflip_by_held(h);
   } else {
     to_idle(h);
@@ -98,7 +93,7 @@ void finish_recover(hero_t* h) {
 
 void update_hurt(hero_t* h) {
   if (!ended(h)) return;
-  if (buffered(h) == MOVE_BACKFLIP) {
+  if (buffered(h) == HERO_MOVE_BACKFLIP) {
     backflip_by_held(h);
     return;
   }
@@ -150,7 +145,7 @@ void update_combo(hero_t* h) {
   if (!ended(h)) return;
   const player_t* p = hero_player(h);
   switch (p->buffered_move) {
-    case MOVE_ATTACK:
+    case HERO_MOVE_ATTACK:
       if (a->attack.landed == 0) {
         to_idle(h);
         return;
@@ -166,18 +161,18 @@ void update_combo(hero_t* h) {
         a->facing = 0;
       }
       return;
-    case MOVE_JUMP:
+    case HERO_MOVE_JUMP:
       h->jump_count = 0;
       hero_jump(h, h->jump_speed, 1.0f);
       return;
-    case MOVE_BACKFLIP:
+    case HERO_MOVE_BACKFLIP:
       if (h->backflip_cooldown == 0) set(h, HERO_STATE_BACKFLIP);
       return;
-    case MOVE_RUN_LEFT:
+    case HERO_MOVE_RUN_LEFT:
       a->facing = 1;
       set(h, HERO_STATE_RUN);
       return;
-    case MOVE_RUN_RIGHT:
+    case HERO_MOVE_RUN_RIGHT:
       a->facing = 0;
       set(h, HERO_STATE_RUN);
       return;
@@ -355,7 +350,7 @@ void update_running_kick(hero_t* h) {
   if (a->hit_stop == 0) a->vel.x *= h->power_timer > 0 ? 0.96f : 0.9f;
   if (fabsf(a->vel.x) < 1.0f) {
     a->vel.x = 0.0f;
-    set(h, buffered(h) == MOVE_ATTACK ? HERO_STATE_COMBO_1 : HERO_STATE_IDLE);
+    set(h, buffered(h) == HERO_MOVE_ATTACK ? HERO_STATE_COMBO_1 : HERO_STATE_IDLE);
   }
 }
 
@@ -384,8 +379,8 @@ bool state_rule(hero_t* h) {
       break;
     case HERO_STATE_PIVOT:
       if (!ended(h)) break;
-      if (buffered(h) == MOVE_RUN_LEFT || buffered(h) == MOVE_RUN_RIGHT) {
-        bool left = buffered(h) == MOVE_RUN_LEFT;
+      if (buffered(h) == HERO_MOVE_RUN_LEFT || buffered(h) == HERO_MOVE_RUN_RIGHT) {
+        bool left = buffered(h) == HERO_MOVE_RUN_LEFT;
         f32 run = hero_scaled(h, h->run_speed);
         h->move_vel_y = h->target_vel_y;
         h->move_vel_z = h->target_vel_z;
@@ -409,7 +404,7 @@ bool state_rule(hero_t* h) {
       break;
     case HERO_STATE_LAND:
       if (!ended(h)) break;
-      if (buffered(h) == MOVE_BACKFLIP) {
+      if (buffered(h) == HERO_MOVE_BACKFLIP) {
         backflip_by_held(h);
       } else if (h->land_run == 2) {
         // A carried run resumes towards the facing.
@@ -433,7 +428,7 @@ bool state_rule(hero_t* h) {
       f32 step = 2.25f * h->walk_speed;
       a->pos.x += a->facing ? step : -step;
       if (!ended(h)) break;
-      if (buffered(h) == MOVE_BACKFLIP) {
+      if (buffered(h) == HERO_MOVE_BACKFLIP) {
         backflip_by_held(h);
       } else {
         to_idle(h);

@@ -70,7 +70,9 @@ TEST_F(HeroStates, TheComboChainsOnlyOnLandedHits) {
     h->state_frames = 40;
     hero_state_update(h);
     EXPECT_EQ(h->state, r.next) << r.state << " landed " << r.landed << " buffered " << r.buffered;
-    if (r.next == HERO_STATE_JUMP) EXPECT_EQ(h->jump_count, 1) << "a buffered jump starts from 0";
+    if (r.next == HERO_STATE_JUMP) {
+      EXPECT_EQ(h->jump_count, 1) << "a buffered jump starts from 0";
+    }
   }
 }
 

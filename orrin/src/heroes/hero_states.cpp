@@ -14,8 +14,11 @@
 #include "heroes/hero_moves.h"
 #include "heroes/heroes.h"
 #include "level/camera.h"
+#include "level/level_table.h"
 #include "math/math_routines.h"
 #include "players/players.h"
+#include "props/props.h"
+#include "shell/game_init.h"
 #include "sound/rumble.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -185,13 +188,26 @@ void aim_dive(hero_t* h) {
   f32 s = math_remap_clamped(a->pos.y, 100.0f, 150.0f, 15.0f, 20.0f);
   f32 best = FLT_MAX;
   const actor_t* target = nullptr;
-  s_enemy_pool.walk([&](enemy_t* e) {
-    const actor_t* t = &e->actor;
-    if (!t->alive || t->untouchable || fabsf(t->pos.z - a->pos.z) >= 20.0f) return;
-    bool ahead = a->facing ? t->pos.x < a->pos.x : t->pos.x > a->pos.x;
-    f32 d = fabsf(t->pos.x - a->pos.x);
-    if (ahead && d > 50.0f && d < best) best = d, target = t;
-  });
+  auto ahead = [&](const actor_t* t) { return a->facing ? t->pos.x < a->pos.x : t->pos.x > a->pos.x; };
+  // On the final stage of the ball game the dive aims at a ball below the hero; the last one found wins.
+  const char* story = s_game.progress >= 0 ? level_story_name(&s_level_table, (u32)s_game.progress) : nullptr;
+  if (story && strcmp(story, "BRAWLER_LEVEL_QUESSA_FINAL") == 0) {
+    s_prop_pool.walk([&](prop_t* p) {
+      const actor_t* t = &p->actor;
+      f32 d = fabsf(t->pos.x - a->pos.x);
+      if (p->behavior == PROP_BEHAVIOUR_BALL && ahead(t) && d > 50.0f && d < 200.0f && a->pos.y - t->pos.y > 20.0f) {
+        best = d, target = t;
+      }
+    });
+  }
+  if (best >= 200.0f) {
+    s_enemy_pool.walk([&](enemy_t* e) {
+      const actor_t* t = &e->actor;
+      if (!t->alive || t->untouchable || fabsf(t->pos.z - a->pos.z) >= 20.0f) return;
+      f32 d = fabsf(t->pos.x - a->pos.x);
+      if (ahead(t) && d > 50.0f && d < best) best = d, target = t;
+    });
+  }
   if (target && best < 200.0f) {
     vec3 aim = {a->pos.x > target->pos.x ? target->pos.x + 30.0f : target->pos.x - 30.0f, target->pos.y,
                 target->pos.z};

@@ -316,3 +316,31 @@ TEST_F(HeroHits, AnotherStandingSlotKeepsTheGameAtSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeroStates, TheDiveAimsAtTheNearestEnemyAheadOrFallsAtFortyFiveDegrees) {
+  hero_t* h = spawn();
+  input(slot0(), {});
+  auto dive = [&]() {
+    h->actor.pos = vec3{150.0f, 150.0f, 240.0f};
+    h->actor.vel = vec3{0.0f, 0.0f, 0.0f};
+    hero_set_state(h, HERO_STATE_DIVE_ATTACK, true);
+    h->actor.next_tick = (u32)anim_find_tag((i32)h->actor.anim, "fall");
+    hero_state_update(h);
+  };
+  dive();
+  EXPECT_EQ(h->actor.vel.x, 0.577f * 20.0f) << "no target: 45 degrees at 20 from height 150";
+  EXPECT_EQ(h->actor.vel.y, -0.577f * 20.0f);
+
+  place_actor(ENTITY_ENEMY, "red_idle", 330.0f, 0.0f, 240.0f);  // 180 away
+  place_actor(ENTITY_ENEMY, "red_idle", 280.0f, 0.0f, 240.0f);
+  place_actor(ENTITY_ENEMY, "red_idle", 100.0f, 0.0f, 240.0f);  // behind
+  dive();
+  // Aimed 30 short of the nearer enemy: (100, -150) from the hero, at speed 20.
+  f32 len = sqrtf(100.0f * 100.0f + 150.0f * 150.0f);
+  EXPECT_NEAR(h->actor.vel.x, 100.0f / len * 20.0f, 1e-4f);
+  EXPECT_NEAR(h->actor.vel.y, -150.0f / len * 20.0f, 1e-4f);
+}
+
+}  // namespace

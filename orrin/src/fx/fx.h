@@ -57,5 +57,6 @@ void fx_ice_debris_spawn(vec3 pos);
 // `count` particles in render queue `queue` from `pos`, moving along `velocity`.
 void fx_particles_emit(u32 queue, vec3 pos, vec3 velocity, u32 count, f32 speed, u32 lifetime);
 
-// Steps the warp-ins once per world step.
+// Steps the warp-ins once per world step; forgets them all.
 void fx_warp_ins_update();
+void fx_warp_ins_clear();

@@ -3,7 +3,7 @@
 #include "fx/fx.h"
 
 void fx_pools_init() {}
-void fx_pools_reset() {}
+void fx_pools_reset() { fx_warp_ins_clear(); }
 void fx_update_all() {}
 
 // No effect pool exists yet: effects asked for by the actors are not made.
@@ -30,15 +30,19 @@ struct warp_in_t {
   u32 age;
   u8 live;
 };
-warp_in_t s_warp_ins[HERO_POOL_CAPACITY * 2];
+warp_in_t s_warp_ins[HERO_POOL_CAPACITY];
 }  // namespace
 
+// A hero has one warp-in at a time: a new one replaces the one still running.
 void fx_warp_in_spawn(const fx_warp_in_t* request) {
+  warp_in_t* slot = nullptr;
   for (warp_in_t& w : s_warp_ins) {
-    if (w.live) continue;
-    w = warp_in_t{*request, 0, 1};
-    return;
+    if (w.live && w.request.hero == request->hero) slot = &w;
   }
+  for (warp_in_t& w : s_warp_ins) {
+    if (!slot && !w.live) slot = &w;
+  }
+  if (slot) *slot = warp_in_t{*request, 0, 1};
 }
 
 void fx_warp_ins_update() {
@@ -68,4 +72,8 @@ void fx_motion_running_spawn(vec3 pos, u8 flip) { (void)pos, (void)flip; }
 void fx_ice_debris_spawn(vec3 pos) { (void)pos; }
 void fx_particles_emit(u32 queue, vec3 pos, vec3 velocity, u32 count, f32 speed, u32 lifetime) {
   (void)queue, (void)pos, (void)velocity, (void)count, (void)speed, (void)lifetime;
+}
+
+void fx_warp_ins_clear() {
+  for (warp_in_t& w : s_warp_ins) w.live = 0;
 }

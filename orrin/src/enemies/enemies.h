@@ -364,3 +364,11 @@ void enemy_struggle_reset(enemy_t* e);
 
 // Knocks down every enemy on screen (a hero's arrival).
 void enemies_knock_down_in_view();
+
+// What the heroes ask of an enemy: its state (-1 unknown), a boss's fourth
+// counter, and a boss's voice line (0 attack, 1 laugh, 2 winning) when it has one.
+enum : i32 { ENEMY_STATE_HELD = 37, ENEMY_TYPE_SEA_WITCH = 19, ENEMY_TYPE_GREEN_HERO = 20 };
+i32 enemy_state_of(const enemy_t* e);
+void enemy_boss_credit(enemy_t* e);
+void enemy_boss_voice(enemy_t* e, i32 line);
+bool enemy_boss_has_voice(const enemy_t* e, i32 line);

@@ -383,3 +383,32 @@ bool enemies_no_boss_near_camera() {
 bool enemy_is_boss(const enemy_t* e) { return e->is_boss != 0; }
 
 void enemy_struggle_reset(enemy_t* e) { e->struggle = 0.0f; }
+
+// ---- what the heroes ask of an enemy ------------------------------------------------
+
+i32 enemy_state_of(const enemy_t* e) { return e ? (i32)e->state : -1; }
+
+// A hero struck by a boss's water adds to the boss's fourth counter.
+void enemy_boss_credit(enemy_t* e) {
+  if (e && e->is_boss) ++e->boss_counter[3];
+}
+
+namespace {
+
+enemy_fn boss_voice_of(const enemy_t* e, i32 line) {
+  if (!e || !e->is_boss) return nullptr;
+  switch (line) {
+    case 0: return e->on_vo_attack;
+    case 1: return e->on_vo_laugh;
+    case 2: return e->on_vo_winning;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool enemy_boss_has_voice(const enemy_t* e, i32 line) { return boss_voice_of(e, line) != nullptr; }
+
+void enemy_boss_voice(enemy_t* e, i32 line) {
+  if (enemy_fn voice = boss_voice_of(e, line)) voice(e);
+}

@@ -59,3 +59,8 @@ void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 
 
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
+
+// The running hero's dust at (x, height, depth), mirrored with `flip`; the ice
+// of a frozen hero breaking at (x, height, depth).
+void fx_motion_running_spawn(vec3 pos, u8 flip);
+void fx_ice_debris_spawn(vec3 pos);

@@ -17,3 +17,7 @@ void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life) { (void)nam
 void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life) {
   (void)queue, (void)pos, (void)vel, (void)count, (void)speed, (void)life;
 }
+
+// No running dust or ice debris is drawn yet.
+void fx_motion_running_spawn(vec3 pos, u8 flip) { (void)pos, (void)flip; }
+void fx_ice_debris_spawn(vec3 pos) { (void)pos; }

@@ -8,6 +8,7 @@ enum : u32 {
   LEVEL_TRIGGER_CAPACITY = 64,
   LEVEL_TRIGGER_TEXT_CAPACITY = 128,
   LEVEL_CUTSCENE_NAME_CAPACITY = 64,
+  LEVEL_RESPAWN_CAPACITY = 16,
 };
 
 // A camera trigger: when the camera's x reaches `camera_x`, `event` runs once.
@@ -17,12 +18,30 @@ struct level_trigger_t {
   u8 fired;
 };
 
+// The current level's player block: how its heroes spawn and where each slot starts.
+enum : u32 { LEVEL_SPAWN_ALL_HEROES = 3 };
+
+struct level_player_block_t {
+  u32 spawn_type;  // LEVEL_SPAWN_*
+  u8 civilians;    // the level is a hub or its file asks for the heroes' civilian form
+  f32 start[6][3]; // per slot: x, height, depth
+  // Added by the heroes: the rest of the file's "players" block and the level flags they read.
+  u8 enabled;         // the spawn types run only when set
+  u8 hub;             // joiners take the place of the civilian figures
+  f32 walk_spawn[3];  // one start point for every slot
+};
+
 struct level_state_t {
   u8 loaded;                   // a brawler level is loaded
   u8 start_cutscene_pending;   // the level file names a cutscene to start with
   char start_cutscene[LEVEL_CUTSCENE_NAME_CAPACITY];
   u32 trigger_count;
   level_trigger_t triggers[LEVEL_TRIGGER_CAPACITY];
+  // Added by the heroes: the level's players block and respawn points, as the loader fills them.
+  u8 has_players;
+  level_player_block_t players;
+  u32 respawn_count;
+  f32 respawns[LEVEL_RESPAWN_CAPACITY][3];
 };
 
 extern level_state_t s_level;
@@ -42,13 +61,6 @@ void level_contents_catalogue_build();
 // Empties the rollercoaster stage's state block.
 void coaster_state_clear();
 
-// The current level's player block: how its heroes spawn and where each slot starts.
-enum : u32 { LEVEL_SPAWN_ALL_HEROES = 3 };
-struct level_player_block_t {
-  u32 spawn_type;  // LEVEL_SPAWN_*
-  u8 civilians;    // the level is a hub or its file asks for the heroes' civilian form
-  f32 start[6][3]; // per slot: x, height, depth
-};
 
 // Loads brawler level `level` (clearing the previous one).
 void brawler_level_load(i32 level);
@@ -103,3 +115,6 @@ bool actor_check_holes(actor_t* a, i32 mode, i32 probe);
 // One step of the navigation grid's path from (x, depth) to the goal: 1 with
 // the next cell's column and row step, 2 when no path exists, 0 when it is used up.
 i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, i32* row_step);
+
+// The rollercoaster stage seats the joined players' heroes in its cars.
+void coaster_assign_riders();

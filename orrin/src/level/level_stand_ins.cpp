@@ -1,6 +1,9 @@
 // Stand-ins for the brawler stage: no level loads yet, so the stage work, the
 // camera and the events below change nothing a player could see.
+#include <string.h>
+
 #include "level/camera.h"
+#include "level/level_ids.h"
 #include "level/level.h"
 #include "level/level_events.h"
 #include "level/navigation.h"
@@ -35,8 +38,7 @@ f32 camera_x() { return s_camera_x; }
 void nav_storage_init() {}
 void nav_storage_free() {}
 
-void brawler_level_load(i32 level) { (void)level; }
-const level_player_block_t* level_player_block() { return nullptr; }
+const level_player_block_t* level_player_block() { return s_level.has_players ? &s_level.players : nullptr; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
 void camera_shake_clear() {}
@@ -92,12 +94,12 @@ void subway_serialize(state_stream_t* s) { (void)s; }
 i32 encounter_current() { return -1; }
 bool waves_enabled() { return true; }
 
-// No walkable area or holes exist yet: one open band of depths 150 to 250,
+// No walkable area or holes exist yet: one open band of depths 150 to 300,
 // and the grid is open, so a path steps straight at its goal cell.
 void ground_height_at(f32 x, f32* lo, f32* hi) {
   (void)x;
   *lo = 150.0f;
-  *hi = 250.0f;
+  *hi = 300.0f;
 }
 bool actor_inside_walkable(const actor_t* a) { (void)a; return true; }
 bool actor_clamp_to_walkable(actor_t* a, i32 mode) { (void)a, (void)mode; return false; }
@@ -116,3 +118,47 @@ f32 camera_y() { return 200.0f; }
 f32 camera_half_play_width() { return 192.0f; }
 f32 camera_half_play_height() { return 135.0f; }
 bool camera_locked() { return false; }
+
+// Stand-ins for the walkable area, holes and prop collision: the floor is flat
+// and open, no prop is stood on and no hole opens; the players block and the
+// respawn points are what the level record holds.
+#include "level/walkable.h"
+
+prop_ground_t actor_collide_props(actor_t* a) {
+  (void)a;
+  return prop_ground_t{0.0f, 0, 0.0f, 0};
+}
+f32 camera_hero_range() { return 192.0f; }
+u32 level_respawn_count() { return s_level.respawn_count < LEVEL_RESPAWN_CAPACITY ? s_level.respawn_count : LEVEL_RESPAWN_CAPACITY; }
+const f32* level_respawn_point(u32 index) { return index < level_respawn_count() ? s_level.respawns[index] : nullptr; }
+
+// Stand-in: the camera does not shake yet.
+
+// Stand-in: no rollercoaster stage exists, so nobody is seated.
+void coaster_assign_riders() {}
+
+// Stand-in: no level event runs yet, so animation frames raise none.
+void actor_run_frame_events(actor_t* a) { (void)a; }
+
+// Stand-in for the level loader: no level file is read yet. The tutorial
+// stage gets the players block its file will hold (spawn type 0, six start
+// positions) and two respawn points, so that its heroes can be played; every
+// other level has none.
+void brawler_level_load(i32 level) {
+  s_level.has_players = level == LEVEL_BRAWLER_TUTORIAL;
+  s_level.respawn_count = 0;
+  if (!s_level.has_players) return;
+  level_player_block_t* b = &s_level.players;
+  *b = level_player_block_t{};
+  b->enabled = 1;
+  b->spawn_type = 0;
+  for (i32 slot = 0; slot < 6; ++slot) {
+    b->start[slot][0] = 150.0f + 30.0f * (f32)slot;
+    b->start[slot][2] = 240.0f;
+  }
+  b->walk_spawn[0] = 60.0f;
+  b->walk_spawn[2] = 250.0f;
+  const f32 respawns[2][3] = {{200.0f, 0.0f, 250.0f}, {330.0f, 0.0f, 260.0f}};
+  s_level.respawn_count = 2;
+  memcpy(s_level.respawns, respawns, sizeof respawns);
+}

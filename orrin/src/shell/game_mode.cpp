@@ -17,6 +17,7 @@
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "particles/particles.h"
+#include "level/level_ids.h"
 #include "players/players.h"
 #include "props/props.h"
 #include "render2d/render2d.h"
@@ -446,4 +447,24 @@ void game_leave_mode(u32 mode, u32 previous) {
       break;
     default: break;
   }
+}
+
+void game_start_tutorial_stage() {
+  static const struct {
+    i32 device;
+    u32 colour;
+  } k_starters[] = {{PLAYER_DEVICE_KEYBOARD, 0}, {0, 1}};
+  for (i32 slot = 0; slot < 2; ++slot) {
+    player_t* p = &s_players[slot];
+    p->device = k_starters[slot].device;
+    p->colour = k_starters[slot].colour;
+    player_update_light_color(slot, (i32)p->colour);
+    p->joined = 1;
+    p->out = 0;
+    p->health = 100.0f;
+    p->lives = 2;
+    ++s_player_count;
+  }
+  s_game.player_input_active = 1;
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actor_fixture.h"
+#include "players/players.h"
 #include "state/game_state.h"
 
 namespace {
@@ -255,17 +256,19 @@ TEST_F(CombatBoxes, AHomingBallFliesBackAtItsThrower) {
 }
 
 // The harness runs one world step of the game with two heroes placed.
-TEST_F(CombatBoxes, TheGamesWorldStepWritesTheStruckHerosHitIn) {
+TEST_F(CombatBoxes, TheGamesWorldStepStrikesTheHeroAndAppliesTheHit) {
   hero_t* striker = place_striking_hero(HERO_RED, 100, 200);
   striker->actor.attack.target_kinds |= ENTITY_HERO;
   hero_t* struck = place_hero(HERO_GREEN, 112, 200);
+  player_set_health(struck->slot, 100.0f);
   u32 mode = s_game.mode;
   s_game.mode = 17;
   harness_ticks(1);
   s_game.mode = mode;
-  EXPECT_EQ(struck->actor.hit_in.active, 1);
+  EXPECT_EQ(struck->actor.hit_in.active, 0) << "the hit was applied in the same step";
   EXPECT_EQ(struck->actor.hit_in.source, actor_entity(&striker->actor));
   EXPECT_EQ(struck->actor.hit_in.hit_fx, 2u);
+  EXPECT_EQ(struck->state, HERO_STATE_HIT_BACK) << "struck from behind";
   EXPECT_EQ(striker->actor.hit_in.active, 0);
 }
 

@@ -166,15 +166,10 @@ class PatrollerWave : public EnemyWorld {
     }
     *start_hash = enemies_hash();
     *hero_hits = 0;
-    for (u32 t = 0; t < 600; t++) {
-      h->frames_since_hit++;
-      step();
-      if (h->actor.hit_in.active) {
-        (*hero_hits)++;
-        h->actor.hit_in.active = 0;
-        h->frames_since_hit = 0;
-      }
-    }
+    // The hero takes each hit in the step that lands it; its slot counts them.
+    const u32 taken_before = player_get(h->slot)->hits_taken_total;
+    for (u32 t = 0; t < 600; t++) step();
+    *hero_hits = player_get(h->slot)->hits_taken_total - taken_before;
     return enemies_hash();
   }
 };

@@ -163,10 +163,11 @@ TEST_F(FxWarpIn, AWarpedHeroIsPlayableAtTickSixty) {
   u32 mode = s_game.mode;
   s_game.mode = 17;
   spawn(HERO_BLUE);
-  harness_ticks(59);
-  EXPECT_EQ(player_get(1)->input_active, 0);
-  EXPECT_EQ(hero_->actor.alive, 1);
+  harness_ticks(31);
+  EXPECT_EQ(hero_->actor.alive, 1) << "landed at half of the warp-in";
   EXPECT_EQ(hero_->state, HERO_STATE_ENTRANCE);
+  harness_ticks(28);
+  EXPECT_EQ(player_get(1)->input_active, 0);
   harness_ticks(1);
   EXPECT_EQ(player_get(1)->input_active, 1);
   EXPECT_EQ(s_warp_in_pool.count, 0u);

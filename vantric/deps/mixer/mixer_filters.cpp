@@ -30,11 +30,41 @@ class biquad_resonant_instance : public filter_instance {
   void filter(float* buffer, uint32_t frames, uint32_t stride, uint32_t channel_count, float, double) override {
     if (params_changed) update_coefficients();
     if (type == biquad_resonant_filter::NONE) return;
-    float wet = params[biquad_resonant_filter::WET];
+    const float wet = params[biquad_resonant_filter::WET];
+    // In locals: the stores to the buffer could otherwise alias the members.
+    const float a0 = this->a0, a1 = this->a1, a2 = this->a2, b1 = this->b1, b2 = this->b2;
+    // Four outputs at a time: each is its input part h (the block's own
+    // inputs run through the recursion from rest) plus p * y1 + q * y2, the
+    // response to the two outputs before the block. The four wait only on the
+    // block before, not on one another, so the recursion's latency is paid
+    // once a block instead of once a sample.
+    float p[4], q[4];
+    for (int j = 0; j < 4; ++j) {
+      float p1 = j > 0 ? p[j - 1] : 1.0f, p2 = j > 1 ? p[j - 2] : j == 1 ? 1.0f : 0.0f;
+      float q1 = j > 0 ? q[j - 1] : 0.0f, q2 = j > 1 ? q[j - 2] : j == 0 ? 1.0f : 0.0f;
+      p[j] = -b1 * p1 - b2 * p2;
+      q[j] = -b1 * q1 - b2 * q2;
+    }
     for (uint32_t c = 0; c < channel_count && c < MAX_CHANNELS; ++c) {
       float* b = buffer + c * stride;
       float x1 = state[c][0], x2 = state[c][1], y1 = state[c][2], y2 = state[c][3];
-      for (uint32_t i = 0; i < frames; ++i) {
+      uint32_t i = 0;
+      for (; i + 4 <= frames; i += 4) {
+        const float x[4] = {b[i], b[i + 1], b[i + 2], b[i + 3]};
+        const float f0 = a0 * x[0] + a1 * x1 + a2 * x2;
+        const float f1 = a0 * x[1] + a1 * x[0] + a2 * x1;
+        const float f2 = a0 * x[2] + a1 * x[1] + a2 * x[0];
+        const float f3 = a0 * x[3] + a1 * x[2] + a2 * x[1];
+        const float h0 = f0, h1 = f1 - b1 * h0, h2 = f2 - b1 * h1 - b2 * h0, h3 = f3 - b1 * h2 - b2 * h1;
+        const float y[4] = {h0 + (p[0] * y1 + q[0] * y2), h1 + (p[1] * y1 + q[1] * y2),
+                            h2 + (p[2] * y1 + q[2] * y2), h3 + (p[3] * y1 + q[3] * y2)};
+        for (int j = 0; j < 4; ++j) b[i + j] = wet_mix(x[j], y[j], wet);
+        x2 = x[2];
+        x1 = x[3];
+        y2 = y[2];
+        y1 = y[3];
+      }
+      for (; i < frames; ++i) {
         float x = b[i];
         float y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
         x2 = x1;
@@ -137,22 +167,42 @@ class echo_instance : public filter_instance {
     float smooth = params[echo_filter::FILTER];
     float wet = params[echo_filter::WET];
     uint32_t ch = channel_count < line.channels ? channel_count : line.channels;
-    // Channels share the ring position: each runs from the same start.
+    // Channels share the ring position: each runs from the same start. Each
+    // output is stored at the ring's offset, and the offset before it (`prev`)
+    // holds the last output, so the smoothing reads it from a register.
     uint32_t start_offset = offset, start_prev = prev;
     for (uint32_t c = 0; c < ch; ++c) {
       float* d = line.data + c * line.length;
       float* b = buffer + c * stride;
-      uint32_t o = start_offset, p = start_prev;
-      for (uint32_t i = 0; i < frames; ++i) {
-        float delayed = smooth * d[p] + (1.0f - smooth) * d[o];
-        float n = b[i] + delayed * decay;
-        d[o] = n;
-        b[i] = wet_mix(b[i], n, wet);
-        p = o;
-        o = o + 1 == length ? 0 : o + 1;
+      uint32_t o = start_offset;
+      float last = d[start_prev];
+      for (uint32_t i = 0; i < frames;) {
+        // A run up to the ring's end reads every slot before writing it.
+        uint32_t run = frames - i < length - o ? frames - i : length - o;
+        float* __restrict rd = d + o;
+        float* __restrict rb = b + i;
+        if (smooth == 0.0f) {
+          for (uint32_t k = 0; k < run; ++k) {
+            float n = rb[k] + rd[k] * decay;
+            rd[k] = n;
+            rb[k] = wet_mix(rb[k], n, wet);
+          }
+        } else {
+          for (uint32_t k = 0; k < run; ++k) {
+            float delayed = smooth * last + (1.0f - smooth) * rd[k];
+            float n = rb[k] + delayed * decay;
+            rd[k] = n;
+            rb[k] = wet_mix(rb[k], n, wet);
+            last = n;
+          }
+        }
+        i += run;
+        o += run;
+        if (o == length) o = 0;
       }
       offset = o;
-      prev = p;
+      prev = o == 0 ? length - 1 : o - 1;
+      if (frames == 0) prev = start_prev;
     }
   }
 

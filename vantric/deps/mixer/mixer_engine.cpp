@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mixer/mixer.h"
 #include "mixer_internal.h"
 
@@ -531,29 +535,68 @@ namespace {
 void mix_run(const voice_t* v, float* out, uint32_t stride, uint32_t first, uint32_t run, uint32_t out_channels,
              const float* gain_start, const float* gain_step, float inv_frames, int64_t fixed, int64_t fixed_step) {
   const uint32_t in_channels = v->instance->channels;
-  const float FRACTION = 1.0f / 4294967296.0f;
+  // A position's fraction keeps its top 24 bits, all that a float holds.
+  const float FRACTION = 1.0f / 16777216.0f;
   // The frame counter runs in floating point (exact at these sizes).
   float frame = (float)first;
   if (in_channels == 1 && out_channels == 2) {
+    // First the frames read from the buffer, then the gains on them: the
+    // second loop has no indexed reads, so the compiler vectorises it.
     const float* __restrict b = v->buffer;
-    float* __restrict left = out;
-    float* __restrict right = out + stride;
     const float prev = v->prev[0];
-    const float l0 = gain_start[0], dl = gain_step[0], r0 = gain_start[1], dr = gain_step[1];
-    for (uint32_t k = 0; k < run; ++k, fixed += fixed_step, frame += 1.0f) {
-      int32_t a = (int32_t)(fixed >> 32);
-      float frac = (float)(uint32_t)fixed * FRACTION;
-      float x0 = a < 0 ? prev : b[a];
-      float s = x0 + (b[a + 1] - x0) * frac;
-      float t = frame * inv_frames;
-      left[k] += s * (l0 + dl * t);
-      right[k] += s * (r0 + dr * t);
+    float samples[SAMPLE_GRANULARITY];
+    for (uint32_t start = 0; start < run; start += SAMPLE_GRANULARITY) {
+      const uint32_t n = run - start < SAMPLE_GRANULARITY ? run - start : SAMPLE_GRANULARITY;
+      uint32_t k = 0;
+      for (; k < n && fixed < 0; ++k, fixed += fixed_step) {  // only at a run's start
+        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+        samples[k] = prev + (b[0] - prev) * frac;
+      }
+#if defined(__SSE2__)
+      // Four frames at a time: the positions' whole and fractional parts in
+      // vectors, the eight reads one by one.
+      if (k + 4 <= n) {
+        __m128i pos01 = _mm_set_epi64x(fixed + fixed_step, fixed);
+        __m128i pos23 = _mm_set_epi64x(fixed + 3 * fixed_step, fixed + 2 * fixed_step);
+        const __m128i step4 = _mm_set1_epi64x(4 * fixed_step);
+        const __m128 fraction = _mm_set1_ps(FRACTION);
+        for (; k + 4 <= n; k += 4, fixed += 4 * fixed_step) {
+          // Low and high halves of the four positions.
+          const __m128 lo_hi01 = _mm_castsi128_ps(pos01), lo_hi23 = _mm_castsi128_ps(pos23);
+          const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(3, 1, 3, 1)));
+          const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(lo, 8)), fraction);
+          const int32_t a0 = _mm_cvtsi128_si32(hi), a1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0x55));
+          const int32_t a2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xAA));
+          const int32_t a3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xFF));
+          const __m128 x0 = _mm_setr_ps(b[a0], b[a1], b[a2], b[a3]);
+          const __m128 x1 = _mm_setr_ps(b[a0 + 1], b[a1 + 1], b[a2 + 1], b[a3 + 1]);
+          _mm_storeu_ps(samples + k, _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac)));
+          pos01 = _mm_add_epi64(pos01, step4);
+          pos23 = _mm_add_epi64(pos23, step4);
+        }
+      }
+#endif
+      for (; k < n; ++k, fixed += fixed_step) {
+        int32_t a = (int32_t)(fixed >> 32);
+        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+        samples[k] = b[a] + (b[a + 1] - b[a]) * frac;
+      }
+      float* __restrict left = out + start;
+      float* __restrict right = out + stride + start;
+      const float l0 = gain_start[0], dl = gain_step[0], r0 = gain_start[1], dr = gain_step[1];
+      const int32_t from = (int32_t)(first + start);
+      for (uint32_t k = 0; k < n; ++k) {
+        float t = (float)(from + (int32_t)k) * inv_frames;
+        left[k] += samples[k] * (l0 + dl * t);
+        right[k] += samples[k] * (r0 + dr * t);
+      }
     }
     return;
   }
   for (uint32_t k = 0; k < run; ++k, fixed += fixed_step, frame += 1.0f) {
     int32_t a = (int32_t)(fixed >> 32);
-    float frac = (float)(uint32_t)fixed * FRACTION;
+    float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
     float t = frame * inv_frames;
     float sample[MAX_CHANNELS];
     for (uint32_t c = 0; c < in_channels; ++c) {

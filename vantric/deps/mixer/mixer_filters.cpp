@@ -4,6 +4,10 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mixer/mixer.h"
 
 namespace mixer {
@@ -33,37 +37,58 @@ class biquad_resonant_instance : public filter_instance {
     const float wet = params[biquad_resonant_filter::WET];
     // In locals: the stores to the buffer could otherwise alias the members.
     const float a0 = this->a0, a1 = this->a1, a2 = this->a2, b1 = this->b1, b2 = this->b2;
+#if defined(__SSE2__)
     // Four outputs at a time: each is its input part h (the block's own
-    // inputs run through the recursion from rest) plus p * y1 + q * y2, the
-    // response to the two outputs before the block. The four wait only on the
-    // block before, not on one another, so the recursion's latency is paid
-    // once a block instead of once a sample.
-    float p[4], q[4];
+    // inputs run through the recursion from rest: h = g * f, g the recursion's
+    // impulse response) plus p * y1 + q * y2, the response to the two outputs
+    // before the block. The four wait only on the block before, not on one
+    // another, so the recursion's latency is paid once a block instead of once
+    // a sample.
+    float g[4], p[4], q[4];
+    g[0] = 1.0f;
+    g[1] = -b1;
+    g[2] = -b1 * g[1] - b2;
+    g[3] = -b1 * g[2] - b2 * g[1];
     for (int j = 0; j < 4; ++j) {
-      float p1 = j > 0 ? p[j - 1] : 1.0f, p2 = j > 1 ? p[j - 2] : j == 1 ? 1.0f : 0.0f;
-      float q1 = j > 0 ? q[j - 1] : 0.0f, q2 = j > 1 ? q[j - 2] : j == 0 ? 1.0f : 0.0f;
-      p[j] = -b1 * p1 - b2 * p2;
-      q[j] = -b1 * q1 - b2 * q2;
+      p[j] = j < 3 ? g[j + 1] : -b1 * g[3] - b2 * g[2];  // y1 enters as the impulse one sample earlier
+      q[j] = -b2 * g[j];
     }
+    const __m128 col0 = _mm_setr_ps(g[0], g[1], g[2], g[3]), col1 = _mm_setr_ps(0, g[0], g[1], g[2]);
+    const __m128 col2 = _mm_setr_ps(0, 0, g[0], g[1]), col3 = _mm_setr_ps(0, 0, 0, g[0]);
+    const __m128 pv = _mm_loadu_ps(p), qv = _mm_loadu_ps(q);
+    const __m128 a0v = _mm_set1_ps(a0), a1v = _mm_set1_ps(a1), a2v = _mm_set1_ps(a2);
+    const __m128 wetv = _mm_set1_ps(wet), dryv = _mm_set1_ps(1.0f - wet);
+#endif
     for (uint32_t c = 0; c < channel_count && c < MAX_CHANNELS; ++c) {
       float* b = buffer + c * stride;
       float x1 = state[c][0], x2 = state[c][1], y1 = state[c][2], y2 = state[c][3];
       uint32_t i = 0;
-      for (; i + 4 <= frames; i += 4) {
-        const float x[4] = {b[i], b[i + 1], b[i + 2], b[i + 3]};
-        const float f0 = a0 * x[0] + a1 * x1 + a2 * x2;
-        const float f1 = a0 * x[1] + a1 * x[0] + a2 * x1;
-        const float f2 = a0 * x[2] + a1 * x[1] + a2 * x[0];
-        const float f3 = a0 * x[3] + a1 * x[2] + a2 * x[1];
-        const float h0 = f0, h1 = f1 - b1 * h0, h2 = f2 - b1 * h1 - b2 * h0, h3 = f3 - b1 * h2 - b2 * h1;
-        const float y[4] = {h0 + (p[0] * y1 + q[0] * y2), h1 + (p[1] * y1 + q[1] * y2),
-                            h2 + (p[2] * y1 + q[2] * y2), h3 + (p[3] * y1 + q[3] * y2)};
-        for (int j = 0; j < 4; ++j) b[i + j] = wet_mix(x[j], y[j], wet);
-        x2 = x[2];
-        x1 = x[3];
-        y2 = y[2];
-        y1 = y[3];
+#if defined(__SSE2__)
+      if (frames >= 4) {
+        __m128 last_x = _mm_setr_ps(0, 0, x2, x1), last_y = _mm_setr_ps(0, 0, y2, y1);
+        for (; i + 4 <= frames; i += 4) {
+          const __m128 x = _mm_loadu_ps(b + i);
+          // The inputs one and two samples back: [x1 x0 x1 x2] and [x2 x1 x0 x1] of this block.
+          const __m128 t = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(0, 0, 3, 3));
+          const __m128 back1 = _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));
+          const __m128 back2 = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(1, 0, 3, 2));
+          const __m128 f =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0v, x), _mm_mul_ps(a1v, back1)), _mm_mul_ps(a2v, back2));
+          const __m128 h = _mm_add_ps(
+              _mm_add_ps(_mm_mul_ps(col0, _mm_shuffle_ps(f, f, 0x00)), _mm_mul_ps(col1, _mm_shuffle_ps(f, f, 0x55))),
+              _mm_add_ps(_mm_mul_ps(col2, _mm_shuffle_ps(f, f, 0xAA)), _mm_mul_ps(col3, _mm_shuffle_ps(f, f, 0xFF))));
+          const __m128 y = _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(pv, _mm_shuffle_ps(last_y, last_y, 0xFF)),
+                                                    _mm_mul_ps(qv, _mm_shuffle_ps(last_y, last_y, 0xAA))));
+          _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y, wetv), _mm_mul_ps(x, dryv)));
+          last_x = x;
+          last_y = y;
+        }
+        x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
+        x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
+        y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
+        y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
       }
+#endif
       for (; i < frames; ++i) {
         float x = b[i];
         float y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
@@ -147,6 +172,31 @@ struct delay_line_t {
 
 // ---- Echo ----
 
+// One run of the echo over `run` frames of `b` and the ring slots `d` (which
+// the run reads before it writes them); returns the last output (`last`
+// when there is none).
+float echo_run(float* __restrict d, float* __restrict b, uint32_t run, float decay, float wet, float last) {
+  for (uint32_t k = 0; k < run; ++k) {
+    float n = b[k] + d[k] * decay;
+    d[k] = n;
+    b[k] = wet_mix(b[k], n, wet);
+  }
+  return run ? d[run - 1] : last;
+}
+
+// The same with each delayed value smoothed towards the output before it.
+float echo_run_smoothed(float* __restrict d, float* __restrict b, uint32_t run, float decay, float smooth, float wet,
+                        float last) {
+  for (uint32_t k = 0; k < run; ++k) {
+    float delayed = smooth * last + (1.0f - smooth) * d[k];
+    float n = b[k] + delayed * decay;
+    d[k] = n;
+    b[k] = wet_mix(b[k], n, wet);
+    last = n;
+  }
+  return last;
+}
+
 class echo_instance : public filter_instance {
  public:
   explicit echo_instance(const echo_filter& f) {
@@ -179,23 +229,8 @@ class echo_instance : public filter_instance {
       for (uint32_t i = 0; i < frames;) {
         // A run up to the ring's end reads every slot before writing it.
         uint32_t run = frames - i < length - o ? frames - i : length - o;
-        float* __restrict rd = d + o;
-        float* __restrict rb = b + i;
-        if (smooth == 0.0f) {
-          for (uint32_t k = 0; k < run; ++k) {
-            float n = rb[k] + rd[k] * decay;
-            rd[k] = n;
-            rb[k] = wet_mix(rb[k], n, wet);
-          }
-        } else {
-          for (uint32_t k = 0; k < run; ++k) {
-            float delayed = smooth * last + (1.0f - smooth) * rd[k];
-            float n = rb[k] + delayed * decay;
-            rd[k] = n;
-            rb[k] = wet_mix(rb[k], n, wet);
-            last = n;
-          }
-        }
+        last = smooth == 0.0f ? echo_run(d + o, b + i, run, decay, wet, last)
+                              : echo_run_smoothed(d + o, b + i, run, decay, smooth, wet, last);
         i += run;
         o += run;
         if (o == length) o = 0;

@@ -305,9 +305,7 @@ bool bench_window() {
   static bool made = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform_init();
-    if (!platform_create_window("render2d bench")) return false;
-    platform_set_client_size(WIDTH, HEIGHT);  // the same size as the other sides' windows
-    return true;
+    return platform_create_window_sized("render2d bench", WIDTH, HEIGHT);  // the other sides' size
   }();
   return made;
 }

@@ -68,7 +68,7 @@ class biquad_resonant_instance : public filter_instance {
         __m128 last_x = _mm_setr_ps(0, 0, x2, x1), last_y = _mm_setr_ps(0, 0, y2, y1);
         for (; i + 4 <= frames; i += 4) {
           const __m128 x = _mm_loadu_ps(b + i);
-          // The inputs one and two samples back: [x1 x0 x1 x2] and [x2 x1 x0 x1] of this block.
+          // The inputs one and two samples back: x[-1..2] and x[-2..1] of this block.
           const __m128 t = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(0, 0, 3, 3));
           const __m128 back1 = _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));
           const __m128 back2 = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(1, 0, 3, 2));

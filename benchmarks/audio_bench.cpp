@@ -2,9 +2,11 @@
 // makes (the real-time factor, counter "rtf"), with 64 voices each running a
 // low-pass and an echo, at 48,000 Hz in blocks of 1,024 frames. The voices'
 // sources run at 44,100 Hz, so every voice is resampled too. "voice_rtf" counts
-// voice-seconds mixed per second.
+// voice-seconds mixed per second. Each source copies from a looping table, so
+// the figure is the mixer's and not the source's.
 #include <benchmark/benchmark.h>
 #include <math.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
@@ -17,30 +19,37 @@ const uint32_t RATE = 48000;
 const uint32_t BLOCK = 1024;
 const uint32_t VOICES = 64;
 
-// An endless sine at 44,100 Hz.
-struct sine_source : mixer::audio_source {
-  float freq;
-  explicit sine_source(float f) : freq(f) { base_samplerate = 44100.0f; }
-  ~sine_source() override { stop(); }
+// An endless tone at 44,100 Hz: a table of `periods` whole periods of a sine
+// in 4,410 samples (a tone at a multiple of 10 Hz), played in a loop.
+const uint32_t TABLE = 4410;
+
+struct table_source : mixer::audio_source {
+  std::vector<float> table;
+  explicit table_source(uint32_t periods) : table(TABLE) {
+    base_samplerate = 44100.0f;
+    for (uint32_t i = 0; i < TABLE; ++i) table[i] = 0.2f * sinf(6.2831853f * (float)(periods * i) / (float)TABLE);
+  }
+  ~table_source() override { stop(); }
   mixer::audio_source_instance* create_instance() override;
 };
 
-struct sine_instance : mixer::audio_source_instance {
-  float step;
-  float phase = 0.0f;
-  explicit sine_instance(float f) : step(6.2831853f * f / 44100.0f) {}
+struct table_instance : mixer::audio_source_instance {
+  const float* table;
+  uint32_t at = 0;
+  explicit table_instance(const float* t) : table(t) {}
   uint32_t get_audio(float* buffer, uint32_t frames, uint32_t) override {
-    for (uint32_t i = 0; i < frames; ++i) {
-      buffer[i] = 0.2f * sinf(phase);
-      phase += step;
-      if (phase > 6.2831853f) phase -= 6.2831853f;
+    for (uint32_t done = 0; done < frames;) {
+      uint32_t run = frames - done < TABLE - at ? frames - done : TABLE - at;
+      memcpy(buffer + done, table + at, run * sizeof(float));
+      done += run;
+      at = (at + run) % TABLE;
     }
     return frames;
   }
   bool has_ended() override { return false; }
 };
 
-mixer::audio_source_instance* sine_source::create_instance() { return new sine_instance(freq); }
+mixer::audio_source_instance* table_source::create_instance() { return new table_instance(table.data()); }
 
 void BM_Mix64VoicesTwoFilters(benchmark::State& state) {
   mixer::engine engine;
@@ -50,9 +59,9 @@ void BM_Mix64VoicesTwoFilters(benchmark::State& state) {
   low_pass.set_params(mixer::biquad_resonant_filter::LOWPASS, 44100.0f, 1000.0f, 2.0f);
   mixer::echo_filter echo;
   echo.set_params(0.3f, 0.7f, 0.0f);
-  std::vector<std::unique_ptr<sine_source>> sources;
+  std::vector<std::unique_ptr<table_source>> sources;
   for (uint32_t i = 0; i < VOICES; ++i) {
-    sources.emplace_back(new sine_source(110.0f + 17.0f * i));
+    sources.emplace_back(new table_source(11 + 2 * i));  // 110 Hz upwards in steps of 20 Hz
     sources.back()->set_filter(0, &low_pass);
     sources.back()->set_filter(1, &echo);
     engine.play(*sources.back(), 0.5f, (float)i / VOICES * 2.0f - 1.0f);

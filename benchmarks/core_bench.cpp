@@ -40,8 +40,8 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed((i64)state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_HashBytes)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
-BENCHMARK(BM_Memcpy)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
+BENCHMARK(BM_HashBytes)->Arg(64)->Arg(4 << 10)->Arg(1 << 20)->Arg(2 << 20);
+BENCHMARK(BM_Memcpy)->Arg(64)->Arg(4 << 10)->Arg(1 << 20)->Arg(2 << 20);
 
 // ---- Module heap against the runtime heap -------------------------------------
 

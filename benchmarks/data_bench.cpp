@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,7 +121,6 @@ BENCHMARK(BM_ArchiveOpenRead1000)->Unit(benchmark::kMillisecond);
 // ==== JSON: our reader and writer beside RapidJSON on the same text ============
 
 enum : u32 {
-  BENCH_JSON_TEXT_SIZE = 1024 * 1024,
   BENCH_JSON_BLOCK_SIZE = 32 * 1024 * 1024,  // the text copy, its tokens and the nodes
 };
 
@@ -149,24 +149,27 @@ void bench_json_section(json_ref_t root, u32 index) {
   }
 }
 
-// A settings-like document of about 1 MiB of text (groups of 64 sections, so
-// no object is wider than a settings file's), its text, and RapidJSON's
-// reading of that text; the same every run.
+// A settings-like document of at least `size` bytes of text (groups of 64
+// sections, so no object is wider than a settings file's), its text, and
+// RapidJSON's reading of that text; the same every run.
 struct bench_json_t {
   json_ref_t doc = json_ref_create(BENCH_JSON_BLOCK_SIZE);
   std::string text;
   rapidjson::Document rapid;
 
-  bench_json_t() {
-    std::vector<char> buffer(4 * BENCH_JSON_TEXT_SIZE);
+  explicit bench_json_t(u32 size = 1 << 20) {
+    std::vector<char> buffer(4 * (size_t)size + 4096);
+    const u32 check = size < (64 << 10) ? 1 : 64;  // sections between size checks
     json_ref_t group = {};
     for (u32 i = 0;; ++i) {
-      if (i % 64 == 0) {
+      if (i % check == 0) {
         i32 n = json_doc_write(doc.doc, buffer.data(), (i32)buffer.size());
-        if (n >= (i32)BENCH_JSON_TEXT_SIZE) {
+        if (n >= (i32)size) {
           text.assign(buffer.data(), (size_t)n - 1);
           break;
         }
+      }
+      if (i % 64 == 0) {
         group = {doc.doc, json_doc_object_add_object(doc.doc, 0, ("group_" + std::to_string(i / 64)).c_str())};
       }
       bench_json_section(group, i);
@@ -176,36 +179,42 @@ struct bench_json_t {
   ~bench_json_t() { json_ref_destroy(&doc); }
 };
 
+// Our reader and RapidJSON's DOM parse on the same text of range(0) bytes, in
+// turn in every iteration. The manual time is ours; "rapidjson_us" is
+// RapidJSON's time per parse and "ratio" ours over it (below 1: faster).
 void BM_JsonParse(benchmark::State& state) {
-  bench_json_t bench;
+  bench_json_t bench((u32)state.range(0));
   json_ref_t target = json_ref_create(BENCH_JSON_BLOCK_SIZE);
+  f64 ours_seconds = 0, rapid_seconds = 0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     json_ref_clear(&target);
-    if (json_doc_parse(target.doc, bench.text.c_str(), (i32)bench.text.size()) != 0) {
+    i32 refused = json_doc_parse(target.doc, bench.text.c_str(), (i32)bench.text.size());
+    auto t1 = std::chrono::steady_clock::now();
+    {
+      rapidjson::Document document;
+      document.Parse(bench.text.c_str(), bench.text.size());
+      if (document.HasParseError()) refused = 1;
+      benchmark::DoNotOptimize(document.MemberCount());
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    if (refused != 0) {
       state.SkipWithError("the text was refused");
       break;
     }
+    f64 a = std::chrono::duration<f64>(t1 - t0).count();
+    ours_seconds += a;
+    rapid_seconds += std::chrono::duration<f64>(t2 - t1).count();
+    state.SetIterationTime(a);
   }
   state.SetBytesProcessed((i64)state.iterations() * (i64)bench.text.size());
+  state.counters["bytes"] = (double)bench.text.size();
   state.counters["nodes"] = (double)target.doc->count;
+  state.counters["rapidjson_us"] = rapid_seconds * 1e6 / (f64)state.iterations();
+  state.counters["ratio"] = rapid_seconds > 0 ? ours_seconds / rapid_seconds : 0;
   json_ref_destroy(&target);
 }
-BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
-
-void BM_RapidJsonParse(benchmark::State& state) {
-  bench_json_t bench;
-  for (auto _ : state) {
-    rapidjson::Document document;
-    document.Parse(bench.text.c_str(), bench.text.size());
-    if (document.HasParseError()) {
-      state.SkipWithError("the text was refused");
-      break;
-    }
-    benchmark::DoNotOptimize(document.MemberCount());
-  }
-  state.SetBytesProcessed((i64)state.iterations() * (i64)bench.text.size());
-}
-BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Arg(4 << 10)->Arg(1 << 20)->ArgName("bytes")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_JsonWrite(benchmark::State& state) {
   bench_json_t bench;

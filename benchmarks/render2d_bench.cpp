@@ -1,10 +1,13 @@
-// Textured quads per frame at 480x270: through the 2D renderer (render lists,
-// sort, batches, the front end, the render thread and the OpenGL backend) and
-// through SDL's own renderer (SDL_RenderGeometry) in the same program, both on
-// Mesa's llvmpipe under SDL's offscreen driver. Each iteration draws one frame
-// of range(0) quads with each and waits until both pictures are finished; the
-// manual time is the 2D renderer's, and the counter "ratio" is its time over
-// SDL's (below 1: the 2D renderer is faster).
+// Textured quads per frame at 480x270, on Mesa's llvmpipe under SDL's
+// offscreen driver, three ways in the same program: through the 2D renderer
+// (render lists, sort, batches, the front end, the render thread and the
+// OpenGL backend), through SDL's own renderer (SDL_RenderGeometry), and
+// through raw OpenGL with one buffer upload and one draw call (the limit of
+// the driver). Each iteration draws one frame of range(0) quads with each, in
+// turn, and times each until its picture is finished: every side reads one
+// pixel back, which waits for the driver to draw. The manual time is the 2D
+// renderer's; the counters give the other sides' times per frame and the 2D
+// renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster).
 //
 //     build/release/benchmarks/render2d_bench
 #include <SDL2/SDL.h>
@@ -18,6 +21,8 @@
 #include "core/allocator.h"
 #include "core/hash.h"
 #include "gfx/gfx.h"
+#include "gfx_opengl/gl_api.h"
+#include "gfx_opengl/gl_backend.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
 
@@ -111,6 +116,9 @@ struct renderer_side_t {
   }
 
   void frame(i32 quads) {
+    u32 pixel = 0;
+    gl_backend_read_at_end_frame(0, 0, 0, 1, 1,
+                                 (u8*)&pixel);  // waits for the picture
     render_list_clear(list);
     for (i32 i = 0; i < quads; ++i) {
       i32 x = (i * 37) % (WIDTH - QUAD), y = (i * 53) % (HEIGHT - QUAD);
@@ -170,11 +178,134 @@ struct sdl_side_t {
   }
 };
 
+// The same quads with raw OpenGL on a context of its own: one upload of the
+// frame's vertices, one indexed draw of them all, a one-pixel read-back.
+const char RAW_VS[] = R"(#version 150
+in vec2 position;
+in vec2 texcoord;
+in vec4 color;
+out vec2 uv;
+out vec4 colour;
+uniform vec2 target_size;
+void main() {
+  uv = texcoord;
+  colour = color;
+  gl_Position = vec4(position / target_size * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+struct raw_vertex_t {
+  f32 x, y, u, v;
+  u32 colour;
+};
+
+struct raw_gl_side_t {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
+  std::vector<raw_vertex_t> vertices;
+
+  static GLuint shader(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    return s;
+  }
+
+  raw_gl_side_t() {
+    window = SDL_CreateWindow("raw gl", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) return;
+    SDL_GL_MakeCurrent(window, context);
+    glewExperimental = GL_TRUE;
+    glewInit();  // reports the missing GLX display on EGL after loading the
+                 // entry points
+    program = glCreateProgram();
+    GLuint vs = shader(GL_VERTEX_SHADER, RAW_VS), ps = shader(GL_FRAGMENT_SHADER, PS_SOURCE);
+    glAttachShader(program, vs);
+    glAttachShader(program, ps);
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "texcoord");
+    glBindAttribLocation(program, 2, "color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(ps);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      SDL_GL_DeleteContext(context);
+      context = nullptr;
+      return;
+    }
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "target_size"), (f32)WIDTH, (f32)HEIGHT);
+    glUniform1i(glGetUniformLocation(program, "_texture0"), 0);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(raw_vertex_t), (void*)0);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(raw_vertex_t), (void*)8);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(raw_vertex_t), (void*)16);
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    std::vector<u32> index;  // made once: the same six per quad
+    for (u32 q = 0; q < 20000; ++q) {
+      for (u32 k : {0u, 1u, 2u, 1u, 3u, 2u}) index.push_back(q * 4 + k);
+    }
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(index.size() * 4), index.data(), GL_STATIC_DRAW);
+    std::vector<u32> t16 = texels();
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, QUAD, QUAD, 0, GL_RGBA, GL_UNSIGNED_BYTE, t16.data());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, WIDTH, HEIGHT);
+  }
+  ~raw_gl_side_t() {
+    if (context) {
+      SDL_GL_MakeCurrent(window, context);
+      glDeleteTextures(1, &texture);
+      glDeleteBuffers(1, &vbo);
+      glDeleteBuffers(1, &ibo);
+      glDeleteVertexArrays(1, &vao);
+      glDeleteProgram(program);
+      SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+  }
+
+  void frame(i32 quads) {
+    SDL_GL_MakeCurrent(window,
+                       context);  // SDL's renderer takes its own context back when it draws
+    vertices.clear();
+    for (i32 i = 0; i < quads; ++i) {
+      f32 x = (f32)((i * 37) % (WIDTH - QUAD)), y = (f32)((i * 53) % (HEIGHT - QUAD));
+      vertices.push_back({x, y, 0, 0, 0xFFFFFFFF});
+      vertices.push_back({x + QUAD, y, 1, 0, 0xFFFFFFFF});
+      vertices.push_back({x, y + QUAD, 0, 1, 0xFFFFFFFF});
+      vertices.push_back({x + QUAD, y + QUAD, 1, 1, 0xFFFFFFFF});
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(raw_vertex_t)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+    u32 pixel = 0;
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                 &pixel);  // waits for the picture
+    SDL_GL_SwapWindow(window);
+  }
+};
+
 bool bench_window() {
   static bool made = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform_init();
-    return platform_create_window("render2d bench");
+    return platform_create_window_sized("render2d bench", WIDTH, HEIGHT);  // the other sides' size
   }();
   return made;
 }
@@ -191,20 +322,30 @@ void BM_TexturedQuadsPerFrame(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  f64 ours_seconds = 0, sdl_seconds = 0;
+  raw_gl_side_t gl;
+  if (!gl.context) {
+    state.SkipWithError("no raw OpenGL context");
+    return;
+  }
+  f64 ours_seconds = 0, sdl_seconds = 0, gl_seconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     ours.frame(quads);
     auto t1 = std::chrono::steady_clock::now();
     sdl.frame(quads);
     auto t2 = std::chrono::steady_clock::now();
-    f64 a = std::chrono::duration<f64>(t1 - t0).count(), b = std::chrono::duration<f64>(t2 - t1).count();
+    gl.frame(quads);
+    auto t3 = std::chrono::steady_clock::now();
+    f64 a = std::chrono::duration<f64>(t1 - t0).count();
     ours_seconds += a;
-    sdl_seconds += b;
+    sdl_seconds += std::chrono::duration<f64>(t2 - t1).count();
+    gl_seconds += std::chrono::duration<f64>(t3 - t2).count();
     state.SetIterationTime(a);
   }
   state.counters["sdl_ms_per_frame"] = sdl_seconds * 1000 / (f64)state.iterations();
-  state.counters["ratio"] = sdl_seconds > 0 ? ours_seconds / sdl_seconds : 0;
+  state.counters["gl_ms_per_frame"] = gl_seconds * 1000 / (f64)state.iterations();
+  state.counters["ratio_sdl"] = sdl_seconds > 0 ? ours_seconds / sdl_seconds : 0;
+  state.counters["ratio_gl"] = gl_seconds > 0 ? ours_seconds / gl_seconds : 0;
   state.SetItemsProcessed((i64)state.iterations() * quads);
 }
 BENCHMARK(BM_TexturedQuadsPerFrame)

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -160,6 +161,30 @@ TEST_F(MixerVoice, SpeedScalesPitchAndLength) {
   signal_source slow(tone(441.0f, 0.5f, 44100.0f), 0, 44100.0f);
   engine.play(slow, 1.0f, -1.0f);
   EXPECT_NEAR(frequency(channel(mix(9600), 0)), 441.0, 2.0);
+}
+
+// A ramp read at any speed is its own straight line, so every output frame
+// shows the position it was read at, across refills and block ends.
+TEST_F(MixerVoice, ResampledFramesReadTheirExactPositions) {
+  struct {
+    float rate, speed;
+  } cases[] = {{44100, 1.0f}, {22050, 1.3f}, {48000, 0.37f}, {96000, 1.5f}, {48000, 1.0f}};
+  const double slope = 1e-5;
+  for (const auto& c : cases) {
+    signal_source ramp([=](uint64_t f, uint32_t) { return (float)(slope * (double)f); }, 0, c.rate);
+    mixer::handle_t v = engine.play(ramp, 1.0f, -1.0f);
+    ASSERT_EQ(engine.set_relative_play_speed(v, c.speed), mixer::RESULT_OK);
+    std::vector<float> left;
+    for (uint32_t frames : {1000u, 333u, 1024u, 1u, 4000u, 2500u}) {
+      std::vector<float> part = channel(mix(frames), 0);
+      left.insert(left.end(), part.begin(), part.end());
+    }
+    const double step = (double)c.rate * c.speed / RATE;
+    double worst = 0;
+    for (size_t i = 0; i < left.size(); ++i) worst = std::max(worst, fabs(left[i] - slope * step * (double)i));
+    EXPECT_LT(worst, 2e-6) << "rate " << c.rate << " speed " << c.speed;
+    engine.stop(v);
+  }
 }
 
 TEST_F(MixerVoice, PauseHoldsThePlaceAndStopEnds) {
@@ -319,6 +344,110 @@ TEST_F(MixerFilter, EchoRepeatsAtItsDelay) {
   for (size_t i = 1; i < left.size(); ++i)
     if (i % 4800) elsewhere = std::max(elsewhere, (double)fabsf(left[i]));
   EXPECT_EQ(elsewhere, 0.0);
+}
+
+// A signal with both fast and slow parts, different on each channel.
+float test_signal(uint32_t i, uint32_t c) {
+  return 0.4f * sinf(0.05f * (float)i + (float)c) + 0.3f * sinf(0.9f * (float)i * (1.0f + 0.1f * (float)c));
+}
+
+// Runs `f` over `channels` planar channels of `total` frames in the calls
+// sizes of `calls` (repeated), as a voice's filters run.
+std::vector<float> run_filter(mixer::filter_instance* f, uint32_t total, uint32_t channels,
+                              const std::vector<uint32_t>& calls, float rate) {
+  std::vector<float> out;
+  std::vector<float> block;
+  for (uint32_t done = 0, n = 0, call = 0; done < total; done += n, ++call) {
+    n = std::min(calls[call % calls.size()], total - done);
+    block.assign((size_t)n * channels, 0.0f);
+    for (uint32_t c = 0; c < channels; ++c)
+      for (uint32_t i = 0; i < n; ++i) block[c * n + i] = test_signal(done + i, c);
+    f->filter(block.data(), n, n, channels, rate, 0.0);
+    for (uint32_t i = 0; i < n; ++i)
+      for (uint32_t c = 0; c < channels; ++c) out.push_back(block[c * n + i]);
+  }
+  return out;
+}
+
+// The echo, written out sample by sample: each output goes into the ring,
+// and the delayed value blends the slot with the one written before it.
+std::vector<float> reference_echo(uint32_t total, uint32_t channels, uint32_t length, float decay, float smooth,
+                                  float wet) {
+  std::vector<float> ring((size_t)length * channels, 0.0f), out;
+  uint32_t o = 0, p = 0;
+  for (uint32_t i = 0; i < total; ++i) {
+    for (uint32_t c = 0; c < channels; ++c) {
+      float* d = ring.data() + (size_t)c * length;
+      float x = test_signal(i, c);
+      float n = x + (smooth * d[p] + (1.0f - smooth) * d[o]) * decay;
+      d[o] = n;
+      out.push_back(n * wet + x * (1.0f - wet));
+    }
+    p = o;
+    o = o + 1 == length ? 0 : o + 1;
+  }
+  return out;
+}
+
+TEST(MixerFilterExact, EchoMatchesItsRecurrenceBitForBit) {
+  struct {
+    float delay, decay, smooth, wet;
+    uint32_t channels;
+  } cases[] = {
+      {0.3f, 0.7f, 0.0f, 1.0f, 1},     // the ring longer than a call
+      {0.3f, 0.7f, 0.6f, 1.0f, 2},     // smoothed
+      {0.005f, 0.5f, 0.0f, 0.5f, 2},   // a ring of 221 frames: it wraps inside every call
+      {0.005f, 0.5f, 0.25f, 0.3f, 1},  // the same, smoothed
+  };
+  const float rate = 44100.0f;
+  for (const auto& c : cases) {
+    mixer::echo_filter echo;
+    ASSERT_EQ(echo.set_params(c.delay, c.decay, c.smooth), mixer::RESULT_OK);
+    std::unique_ptr<mixer::filter_instance> f(echo.create_instance());
+    f->set_filter_parameter(mixer::echo_filter::WET, c.wet);
+    const uint32_t total = 30000;
+    std::vector<float> got = run_filter(f.get(), total, c.channels, {512, 37, 1, 300}, rate);
+    std::vector<float> want =
+        reference_echo(total, c.channels, (uint32_t)ceilf(c.delay * rate), c.decay, c.smooth, c.wet);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0)
+        << "delay " << c.delay << " smooth " << c.smooth << " wet " << c.wet << " channels " << c.channels;
+  }
+}
+
+TEST(MixerFilterExact, BiquadFollowsItsDirectForm) {
+  const float rate = 44100.0f;
+  for (int32_t type : {mixer::biquad_resonant_filter::LOWPASS, mixer::biquad_resonant_filter::HIGHPASS,
+                       mixer::biquad_resonant_filter::BANDPASS}) {
+    mixer::biquad_resonant_filter biquad;
+    ASSERT_EQ(biquad.set_params(type, rate, 1000.0f, 4.0f), mixer::RESULT_OK);
+    std::unique_ptr<mixer::filter_instance> f(biquad.create_instance());
+    f->set_filter_parameter(mixer::biquad_resonant_filter::WET, 0.8f);
+    const uint32_t total = 20000, channels = 2;
+    std::vector<float> got = run_filter(f.get(), total, channels, {512, 7, 2, 301}, rate);
+    // The audio-EQ cookbook's coefficients, one sample at a time in double.
+    double omega = 6.283185307179586 * 1000.0 / rate, alpha = sin(omega) / 8.0, cosw = cos(omega);
+    double s = 1.0 / (1.0 + alpha), a0, a1, a2;
+    if (type == mixer::biquad_resonant_filter::HIGHPASS) {
+      a0 = 0.5 * (1.0 + cosw) * s, a1 = -(1.0 + cosw) * s, a2 = a0;
+    } else if (type == mixer::biquad_resonant_filter::BANDPASS) {
+      a0 = alpha * s, a1 = 0.0, a2 = -a0;
+    } else {
+      a0 = 0.5 * (1.0 - cosw) * s, a1 = (1.0 - cosw) * s, a2 = a0;
+    }
+    double b1 = -2.0 * cosw * s, b2 = (1.0 - alpha) * s;
+    double worst = 0.0;
+    for (uint32_t c = 0; c < channels; ++c) {
+      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      for (uint32_t i = 0; i < total; ++i) {
+        double x = test_signal(i, c);
+        double y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        worst = std::max(worst, fabs(got[(size_t)i * channels + c] - (0.8 * y + 0.2 * x)));
+      }
+    }
+    EXPECT_LT(worst, 1e-4) << "type " << type;
+  }
 }
 
 TEST_F(MixerFilter, LofiReducesBitDepthAndRate) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <cmath>
@@ -158,6 +159,42 @@ TEST_F(JsonText, NumbersAreTheLongestDecimalPrefix) {
     ASSERT_EQ(parse(text.c_str()), 0) << c.text;
     EXPECT_EQ(json_ref_as_float(at("x"), -1.0f), c.value) << c.text;
     EXPECT_EQ(json_ref_as_float(json_ref_at_index(at("l"), 0), -1.0f), c.value) << c.text;
+  }
+}
+
+// Every number reads as the C library's strtof reads it, bit for bit: the
+// hard cases of rounding and range, and a sweep of generated texts.
+TEST_F(JsonText, NumbersReadAsStrtofReadsThem) {
+  std::vector<std::string> texts = {
+      "1e-40",       "1e-45",         "1.4e-45",      "7e-46",       "1e-50",    "-1e-50",
+      "3.4028235e38", "3.4028236e38", "3.5e38",       "-3.5e38",     "0.1000000000000000055511151231257827",
+      "1.00000005960464477539062499", "1.000000059604644775390625", "1.00000005960464477539062501",
+      "123456789012345678901234567890", "-0",        "-0.0",        "00012",    "+0.5e+3",
+      "9223372036854775807",           "9223372036854775808",          "-9223372036854775809",
+  };
+  u32 seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = (next() & 1) ? "-" : "";
+    for (u32 d = 1 + next() % 12; d > 0; --d) t += (char)('0' + next() % 10);
+    if (next() % 2) {
+      t += '.';
+      for (u32 d = 1 + next() % 12; d > 0; --d) t += (char)('0' + next() % 10);
+    }
+    if (next() % 3 == 0) {
+      t += 'e';
+      t.append(std::to_string((i32)(next() % 90) - 45));
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    json_ref_clear(&holder_);
+    ASSERT_EQ(parse(("{\"x\": " + t + "}").c_str()), 0) << t;
+    const json_ref_t ref = at("x");
+    const json_node_t* node = json_doc_node(ref.doc, ref.node);
+    ASSERT_NE(node, nullptr) << t;
+    const f32 want = strtof(t.c_str(), nullptr);
+    EXPECT_EQ(memcmp(&node->number.value, &want, sizeof want), 0) << t << ": " << node->number.value << " vs " << want;
   }
 }
 

@@ -113,6 +113,66 @@ TEST(AstarFindPath, TableOfGrids) {
   }
 }
 
+// Larger searches, where cells are reached again by cheaper routes: the whole
+// path (its length and an FNV-1a digest of its cells) is pinned, so every
+// tie is broken as before.
+TEST(AstarFindPath, TableOfPathsThroughMazes) {
+  // Walls with gaps at alternate ends, as the benchmark's grid; scattered
+  // blocks from a fixed seed.
+  auto walls = [](i32 size, i32 count) {
+    std::vector<cell_t> cells;
+    for (i32 w = 0; w < count; ++w) {
+      i32 x = size / (count + 1) * (w + 1), gap = w % 2 == 0 ? size - 1 : 0;
+      for (i32 y = 0; y < size; ++y) {
+        if (y != gap) cells.push_back({x, y});
+      }
+    }
+    return cells;
+  };
+  auto scattered = [](i32 size, u32 seed, u32 per_mille) {
+    std::vector<cell_t> cells;
+    for (i32 x = 0; x < size; ++x) {
+      for (i32 y = 0; y < size; ++y) {
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 8) % 1000 < per_mille && (x > 1 || y > 1) && (x < size - 2 || y < size - 2)) {
+          cells.push_back({x, y});
+        }
+      }
+    }
+    return cells;
+  };
+  struct maze_case_t {
+    const char* name;
+    i32 size;
+    std::vector<cell_t> blocked;
+    cell_t start, target;
+    i32 length;
+    u32 digest;
+  };
+  const maze_case_t cases[] = {
+      {"open grid corner to corner", 100, {}, {0, 0}, {99, 99}, 99, 0x760415adu},
+      {"three walls", 100, walls(100, 3), {0, 0}, {99, 99}, 326, 0xc9c7e309u},
+      {"seven walls", 60, walls(60, 7), {0, 0}, {59, 59}, 436, 0xdaf205cbu},
+      {"a fifth scattered", 100, scattered(100, 7, 200), {0, 0}, {99, 99}, 147, 0xc46ab075u},
+      {"two in nine scattered", 60, scattered(60, 11, 220), {0, 0}, {59, 59}, 83, 0xcc06b3c1u},
+      {"scattered, across", 90, scattered(90, 3, 250), {0, 45}, {89, 40}, 97, 0x2c0fb869u},
+  };
+  for (const maze_case_t& c : cases) {
+    test_grid_t g(c.size, c.size, c.blocked);
+    test_path_t p;
+    ASSERT_EQ(astar_find_path(&g.grid, &p.path, c.start.first, c.start.second, c.target.first, c.target.second),
+              ASTAR_FOUND)
+        << c.name;
+    u32 digest = 2166136261u;
+    for (const cell_t& step : p.cells()) {
+      for (i32 v : {step.first, step.second}) digest = (digest ^ (u32)v) * 16777619u;
+    }
+    EXPECT_EQ(p.path.length, c.length) << c.name;
+    EXPECT_EQ(digest, c.digest) << c.name;
+    expect_walkable(g, c.start, p.cells());
+  }
+}
+
 TEST(AstarFindPath, CellToHeadForOnEveryOutcome) {
   test_grid_t g(10, 10, ring(6, 6));
   g.block(9, 9);

@@ -48,6 +48,15 @@ TEST_F(PlatformWindow, OpensWithTheTitleAndClientSize) {
   EXPECT_EQ(s_platform.window_mode, PLATFORM_WINDOWED);
 }
 
+TEST(PlatformWindowSized, OpensWithTheAskedClientSize) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform_init();
+  ASSERT_TRUE(platform_create_window_sized("sized", 480, 270));
+  EXPECT_EQ(platform_client_size(), (u64)270 << 32 | 480);
+  SDL_DestroyWindow(s_platform.window);
+  s_platform.window = nullptr;
+}
+
 TEST_F(PlatformWindow, LeavingAModeRestoresTheWindowedPlacement) {
   const struct {
     const char* what;

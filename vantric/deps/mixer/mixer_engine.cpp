@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mixer/mixer.h"
 #include "mixer_internal.h"
 
@@ -521,12 +525,106 @@ bool engine::refill_voice_internal(voice_t* v) {
   return true;
 }
 
+namespace {
+
+// Adds `run` frames of voice `v` into `out` (planar, `stride` apart), read
+// from its buffer at positions in 32.32 fixed point from `fixed` by
+// `fixed_step`, with gains that ramp from `gain_start` by `gain_step` across
+// the block; `first` is the run's first frame in the block. Every position
+// read is buffered; positions below 0 read the frame before the buffer.
+void mix_run(const voice_t* v, float* out, uint32_t stride, uint32_t first, uint32_t run, uint32_t out_channels,
+             const float* gain_start, const float* gain_step, float inv_frames, int64_t fixed, int64_t fixed_step) {
+  const uint32_t in_channels = v->instance->channels;
+  // A position's fraction keeps its top 24 bits, all that a float holds.
+  const float FRACTION = 1.0f / 16777216.0f;
+  // The frame counter runs in floating point (exact at these sizes).
+  float frame = (float)first;
+  if (in_channels == 1 && out_channels == 2) {
+    // First the frames read from the buffer, then the gains on them: the
+    // second loop has no indexed reads, so the compiler vectorises it.
+    const float* __restrict b = v->buffer;
+    const float prev = v->prev[0];
+    float samples[SAMPLE_GRANULARITY];
+    for (uint32_t start = 0; start < run; start += SAMPLE_GRANULARITY) {
+      const uint32_t n = run - start < SAMPLE_GRANULARITY ? run - start : SAMPLE_GRANULARITY;
+      uint32_t k = 0;
+      for (; k < n && fixed < 0; ++k, fixed += fixed_step) {  // only at a run's start
+        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+        samples[k] = prev + (b[0] - prev) * frac;
+      }
+#if defined(__SSE2__)
+      // Four frames at a time: the positions' whole and fractional parts in
+      // vectors, the eight reads one by one.
+      if (k + 4 <= n) {
+        __m128i pos01 = _mm_set_epi64x(fixed + fixed_step, fixed);
+        __m128i pos23 = _mm_set_epi64x(fixed + 3 * fixed_step, fixed + 2 * fixed_step);
+        const __m128i step4 = _mm_set1_epi64x(4 * fixed_step);
+        const __m128 fraction = _mm_set1_ps(FRACTION);
+        for (; k + 4 <= n; k += 4, fixed += 4 * fixed_step) {
+          // Low and high halves of the four positions.
+          const __m128 lo_hi01 = _mm_castsi128_ps(pos01), lo_hi23 = _mm_castsi128_ps(pos23);
+          const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(3, 1, 3, 1)));
+          const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(lo, 8)), fraction);
+          const int32_t a0 = _mm_cvtsi128_si32(hi), a1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0x55));
+          const int32_t a2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xAA));
+          const int32_t a3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xFF));
+          const __m128 x0 = _mm_setr_ps(b[a0], b[a1], b[a2], b[a3]);
+          const __m128 x1 = _mm_setr_ps(b[a0 + 1], b[a1 + 1], b[a2 + 1], b[a3 + 1]);
+          _mm_storeu_ps(samples + k, _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac)));
+          pos01 = _mm_add_epi64(pos01, step4);
+          pos23 = _mm_add_epi64(pos23, step4);
+        }
+      }
+#endif
+      for (; k < n; ++k, fixed += fixed_step) {
+        int32_t a = (int32_t)(fixed >> 32);
+        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+        samples[k] = b[a] + (b[a + 1] - b[a]) * frac;
+      }
+      float* __restrict left = out + start;
+      float* __restrict right = out + stride + start;
+      const float l0 = gain_start[0], dl = gain_step[0], r0 = gain_start[1], dr = gain_step[1];
+      const int32_t from = (int32_t)(first + start);
+      for (uint32_t k = 0; k < n; ++k) {
+        float t = (float)(from + (int32_t)k) * inv_frames;
+        left[k] += samples[k] * (l0 + dl * t);
+        right[k] += samples[k] * (r0 + dr * t);
+      }
+    }
+    return;
+  }
+  for (uint32_t k = 0; k < run; ++k, fixed += fixed_step, frame += 1.0f) {
+    int32_t a = (int32_t)(fixed >> 32);
+    float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+    float t = frame * inv_frames;
+    float sample[MAX_CHANNELS];
+    for (uint32_t c = 0; c < in_channels; ++c) {
+      const float* b = v->buffer + c * SAMPLE_GRANULARITY;
+      float x0 = a < 0 ? v->prev[c] : b[a];
+      sample[c] = x0 + (b[a + 1] - x0) * frac;
+    }
+    for (uint32_t c = 0; c < out_channels; ++c) {
+      float s;
+      if (out_channels == 1) {
+        s = 0.0f;
+        for (uint32_t m = 0; m < in_channels; ++m) s += sample[m];
+        s /= (float)in_channels;
+      } else {
+        s = c < in_channels ? sample[c] : 0.0f;
+      }
+      out[c * stride + k] += s * (gain_start[c] + gain_step[c] * t);
+    }
+  }
+}
+
+}  // namespace
+
 // Adds `frames` frames of one voice into a planar buffer of `out_channels`
 // channels played at `out_rate`. Stops the voice when it has played out.
 void engine::mix_voice_internal(voice_t* v, float* buffer, uint32_t frames, uint32_t stride, uint32_t out_channels,
                                 float out_rate) {
   audio_source_instance* inst = v->instance;
-  uint32_t in_channels = inst->channels;
   double step = (double)inst->base_samplerate * v->speed / out_rate;
   double end_time = v->stream_time + frames / (double)out_rate;
 
@@ -559,48 +657,31 @@ void engine::mix_voice_internal(voice_t* v, float* buffer, uint32_t frames, uint
   }
   const float inv_frames = 1.0f / (float)frames;
 
+  // The block goes in runs that need no refill. Within a run the position
+  // steps in 32.32 fixed point, so the frames do not wait on one another and
+  // no frame converts it.
+  const double ONE = 4294967296.0;
+  const int64_t fixed_step = std::max<int64_t>(1, (int64_t)llround(step * ONE));
   bool finished = false;
   uint32_t i = 0;
-  for (; i < frames; ++i) {
-    // pos >= -1, so truncating pos + 1 floors it.
-    int32_t a = (int32_t)(v->pos + 1.0) - 1;
-    while (a + 1 >= (int32_t)v->count) {
-      if (!refill_voice_internal(v)) {
+  while (i < frames) {
+    // Frames may run while the position stays below `limit`: the last frame
+    // read must be buffered, and a drained voice ends after its valid frames.
+    int64_t limit = (int64_t)v->count - 1;
+    if (v->draining && (int64_t)v->valid < limit) limit = (int64_t)v->valid;
+    const int64_t fixed = (int64_t)llround(v->pos * ONE);
+    if (fixed >= limit * (int64_t)ONE) {
+      if ((v->draining && v->pos >= (double)v->valid) || !refill_voice_internal(v)) {
         finished = true;
         break;
       }
-      a = (int32_t)(v->pos + 1.0) - 1;
+      continue;
     }
-    if (finished || (v->draining && a >= (int32_t)v->valid)) {
-      finished = true;
-      break;
-    }
-    float frac = (float)(v->pos - a);
-    float t = (float)i * inv_frames;
-    if (in_channels == 1) {
-      float x0 = a < 0 ? v->prev[0] : v->buffer[a];
-      float s = x0 + (v->buffer[a + 1] - x0) * frac;
-      for (uint32_t c = 0; c < out_channels; ++c) buffer[c * stride + i] += s * (gain_start[c] + gain_step[c] * t);
-    } else {
-      float sample[MAX_CHANNELS];
-      for (uint32_t c = 0; c < in_channels; ++c) {
-        const float* b = v->buffer + c * SAMPLE_GRANULARITY;
-        float x0 = a < 0 ? v->prev[c] : b[a];
-        sample[c] = x0 + (b[a + 1] - x0) * frac;
-      }
-      for (uint32_t c = 0; c < out_channels; ++c) {
-        float s;
-        if (out_channels == 1) {
-          s = 0.0f;
-          for (uint32_t k = 0; k < in_channels; ++k) s += sample[k];
-          s /= (float)in_channels;
-        } else {
-          s = c < in_channels ? sample[c] : 0.0f;
-        }
-        buffer[c * stride + i] += s * (gain_start[c] + gain_step[c] * t);
-      }
-    }
-    v->pos += step;
+    uint64_t fit = (uint64_t)(limit * (int64_t)ONE - fixed - 1) / (uint64_t)fixed_step + 1;
+    uint32_t run = fit < frames - i ? (uint32_t)fit : frames - i;
+    mix_run(v, buffer + i, stride, i, run, out_channels, gain_start, gain_step, inv_frames, fixed, fixed_step);
+    v->pos = (double)(fixed + (int64_t)run * fixed_step) / ONE;
+    i += run;
   }
   memcpy(v->applied_gain, target, sizeof target);
   v->stream_time += i / (double)out_rate;

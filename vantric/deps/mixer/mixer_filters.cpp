@@ -4,6 +4,10 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mixer/mixer.h"
 
 namespace mixer {
@@ -30,11 +34,62 @@ class biquad_resonant_instance : public filter_instance {
   void filter(float* buffer, uint32_t frames, uint32_t stride, uint32_t channel_count, float, double) override {
     if (params_changed) update_coefficients();
     if (type == biquad_resonant_filter::NONE) return;
-    float wet = params[biquad_resonant_filter::WET];
+    const float wet = params[biquad_resonant_filter::WET];
+    // In locals: the stores to the buffer could otherwise alias the members.
+    const float a0 = this->a0, a1 = this->a1, a2 = this->a2, b1 = this->b1, b2 = this->b2;
+#if defined(__SSE2__)
+    // Four outputs at a time: each is its input part h (the block's own
+    // inputs run through the recursion from rest: h = g * f, g the recursion's
+    // impulse response) plus p * y1 + q * y2, the response to the two outputs
+    // before the block. The four wait only on the block before, not on one
+    // another, so the recursion's latency is paid once a block instead of once
+    // a sample.
+    float g[4], p[4], q[4];
+    g[0] = 1.0f;
+    g[1] = -b1;
+    g[2] = -b1 * g[1] - b2;
+    g[3] = -b1 * g[2] - b2 * g[1];
+    for (int j = 0; j < 4; ++j) {
+      p[j] = j < 3 ? g[j + 1] : -b1 * g[3] - b2 * g[2];  // y1 enters as the impulse one sample earlier
+      q[j] = -b2 * g[j];
+    }
+    const __m128 col0 = _mm_setr_ps(g[0], g[1], g[2], g[3]), col1 = _mm_setr_ps(0, g[0], g[1], g[2]);
+    const __m128 col2 = _mm_setr_ps(0, 0, g[0], g[1]), col3 = _mm_setr_ps(0, 0, 0, g[0]);
+    const __m128 pv = _mm_loadu_ps(p), qv = _mm_loadu_ps(q);
+    const __m128 a0v = _mm_set1_ps(a0), a1v = _mm_set1_ps(a1), a2v = _mm_set1_ps(a2);
+    const __m128 wetv = _mm_set1_ps(wet), dryv = _mm_set1_ps(1.0f - wet);
+#endif
     for (uint32_t c = 0; c < channel_count && c < MAX_CHANNELS; ++c) {
       float* b = buffer + c * stride;
       float x1 = state[c][0], x2 = state[c][1], y1 = state[c][2], y2 = state[c][3];
-      for (uint32_t i = 0; i < frames; ++i) {
+      uint32_t i = 0;
+#if defined(__SSE2__)
+      if (frames >= 4) {
+        __m128 last_x = _mm_setr_ps(0, 0, x2, x1), last_y = _mm_setr_ps(0, 0, y2, y1);
+        for (; i + 4 <= frames; i += 4) {
+          const __m128 x = _mm_loadu_ps(b + i);
+          // The inputs one and two samples back: x[-1..2] and x[-2..1] of this block.
+          const __m128 t = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(0, 0, 3, 3));
+          const __m128 back1 = _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));
+          const __m128 back2 = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(1, 0, 3, 2));
+          const __m128 f =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0v, x), _mm_mul_ps(a1v, back1)), _mm_mul_ps(a2v, back2));
+          const __m128 h = _mm_add_ps(
+              _mm_add_ps(_mm_mul_ps(col0, _mm_shuffle_ps(f, f, 0x00)), _mm_mul_ps(col1, _mm_shuffle_ps(f, f, 0x55))),
+              _mm_add_ps(_mm_mul_ps(col2, _mm_shuffle_ps(f, f, 0xAA)), _mm_mul_ps(col3, _mm_shuffle_ps(f, f, 0xFF))));
+          const __m128 y = _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(pv, _mm_shuffle_ps(last_y, last_y, 0xFF)),
+                                                    _mm_mul_ps(qv, _mm_shuffle_ps(last_y, last_y, 0xAA))));
+          _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y, wetv), _mm_mul_ps(x, dryv)));
+          last_x = x;
+          last_y = y;
+        }
+        x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
+        x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
+        y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
+        y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
+      }
+#endif
+      for (; i < frames; ++i) {
         float x = b[i];
         float y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
         x2 = x1;
@@ -117,6 +172,31 @@ struct delay_line_t {
 
 // ---- Echo ----
 
+// One run of the echo over `run` frames of `b` and the ring slots `d` (which
+// the run reads before it writes them); returns the last output (`last`
+// when there is none).
+float echo_run(float* __restrict d, float* __restrict b, uint32_t run, float decay, float wet, float last) {
+  for (uint32_t k = 0; k < run; ++k) {
+    float n = b[k] + d[k] * decay;
+    d[k] = n;
+    b[k] = wet_mix(b[k], n, wet);
+  }
+  return run ? d[run - 1] : last;
+}
+
+// The same with each delayed value smoothed towards the output before it.
+float echo_run_smoothed(float* __restrict d, float* __restrict b, uint32_t run, float decay, float smooth, float wet,
+                        float last) {
+  for (uint32_t k = 0; k < run; ++k) {
+    float delayed = smooth * last + (1.0f - smooth) * d[k];
+    float n = b[k] + delayed * decay;
+    d[k] = n;
+    b[k] = wet_mix(b[k], n, wet);
+    last = n;
+  }
+  return last;
+}
+
 class echo_instance : public filter_instance {
  public:
   explicit echo_instance(const echo_filter& f) {
@@ -137,22 +217,27 @@ class echo_instance : public filter_instance {
     float smooth = params[echo_filter::FILTER];
     float wet = params[echo_filter::WET];
     uint32_t ch = channel_count < line.channels ? channel_count : line.channels;
-    // Channels share the ring position: each runs from the same start.
+    // Channels share the ring position: each runs from the same start. Each
+    // output is stored at the ring's offset, and the offset before it (`prev`)
+    // holds the last output, so the smoothing reads it from a register.
     uint32_t start_offset = offset, start_prev = prev;
     for (uint32_t c = 0; c < ch; ++c) {
       float* d = line.data + c * line.length;
       float* b = buffer + c * stride;
-      uint32_t o = start_offset, p = start_prev;
-      for (uint32_t i = 0; i < frames; ++i) {
-        float delayed = smooth * d[p] + (1.0f - smooth) * d[o];
-        float n = b[i] + delayed * decay;
-        d[o] = n;
-        b[i] = wet_mix(b[i], n, wet);
-        p = o;
-        o = o + 1 == length ? 0 : o + 1;
+      uint32_t o = start_offset;
+      float last = d[start_prev];
+      for (uint32_t i = 0; i < frames;) {
+        // A run up to the ring's end reads every slot before writing it.
+        uint32_t run = frames - i < length - o ? frames - i : length - o;
+        last = smooth == 0.0f ? echo_run(d + o, b + i, run, decay, wet, last)
+                              : echo_run_smoothed(d + o, b + i, run, decay, smooth, wet, last);
+        i += run;
+        o += run;
+        if (o == length) o = 0;
       }
       offset = o;
-      prev = p;
+      prev = o == 0 ? length - 1 : o - 1;
+      if (frames == 0) prev = start_prev;
     }
   }
 

@@ -1,13 +1,15 @@
 // JSON text: tokenizing (a counting pass, then jsmn with parent links over a
 // private copy), building the node tree from the tokens, unescaping, the
 // tab-indented writer, and loading and saving through the file system.
-#include <errno.h>
 #include <inttypes.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <charconv>
+#include <system_error>
 
 #include "data/json.h"
 #include "fs/fs.h"
@@ -176,15 +178,22 @@ static json_number_text_t json_read_number(char* text) {
       plain = false;
     }
   }
-  char behind = text[i];
-  text[i] = '\0';
-  number.value = strtof(text, nullptr);
-  if (plain) {
-    errno = 0;
-    long long integer = strtoll(text, nullptr, 10);
-    if (errno == 0) number = {number.value, (i64)integer, 1};
+  // std::from_chars reads exactly, without the locale, and takes no '+'.
+  const char* first = text[0] == '+' ? text + 1 : text;
+  const char* last = text + i;
+  std::from_chars_result read = std::from_chars(first, last, number.value);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Out of the float's range: infinity or a zero (or the smallest
+    // subnormal) as strtof gives it.
+    char behind = text[i];
+    text[i] = '\0';
+    number.value = strtof(text, nullptr);
+    text[i] = behind;
   }
-  text[i] = behind;
+  if (plain) {
+    i64 integer = 0;
+    if (std::from_chars(first, last, integer).ec == std::errc()) number = {number.value, integer, 1};
+  }
   return number;
 }
 

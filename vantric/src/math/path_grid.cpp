@@ -21,7 +21,7 @@ i32 astar_grid_alloc(astar_grid_t* grid, i32 width, i32 height, allocator_t* all
       {&grid->cells, cells},         {&grid->open_heap, cells + 2}, {&grid->list_state, per_cell},
       {&grid->item_x, cells + 1},    {&grid->item_y, cells + 1},    {&grid->parent_x, per_cell},
       {&grid->parent_y, per_cell},   {&grid->item_f, cells + 1},    {&grid->cell_g, per_cell},
-      {&grid->item_h, cells + 1},
+      {&grid->item_h, cells + 1},    {&grid->item_slot, cells + 1}, {&grid->cell_item, per_cell},
   };
   for (auto& a : arrays) {
     i32 bytes = (i32)(a.entries * (i64)sizeof(i32));
@@ -39,7 +39,8 @@ i32 astar_grid_alloc(astar_grid_t* grid, i32 width, i32 height, allocator_t* all
 
 void astar_grid_free(astar_grid_t* grid, allocator_t* allocator) {
   i32* arrays[] = {grid->cells,    grid->open_heap, grid->list_state, grid->item_x, grid->item_y,
-                   grid->parent_x, grid->parent_y,  grid->item_f,     grid->cell_g, grid->item_h};
+                   grid->parent_x, grid->parent_y,  grid->item_f,     grid->cell_g, grid->item_h,
+                   grid->item_slot, grid->cell_item};
   for (i32* a : arrays) {
     if (a) allocator_free(allocator, a);
   }
@@ -64,20 +65,31 @@ static inline i32 astar_cell_index(const astar_search_t* s, i32 x, i32 y) { retu
 
 static inline i32 astar_heap_f(const astar_search_t* s, i32 slot) { return s->grid->item_f[s->grid->open_heap[slot]]; }
 
+// Puts `item` in heap slot `slot` and notes the slot against the item.
+static inline void astar_heap_place(astar_search_t* s, i32 slot, i32 item) {
+  s->grid->open_heap[slot] = item;
+  s->grid->item_slot[item] = slot;
+}
+
 static inline void astar_heap_swap(astar_search_t* s, i32 a, i32 b) {
   i32* heap = s->grid->open_heap;
   i32 t = heap[a];
-  heap[a] = heap[b];
-  heap[b] = t;
+  astar_heap_place(s, a, heap[b]);
+  astar_heap_place(s, b, t);
 }
 
 // Moves the item in `slot` toward the top while its F is not above its
-// parent's, so equal F values rise.
+// parent's, so equal F values rise. The parents passed move down one level
+// each, as a swap with each would leave them.
 static void astar_heap_sift_up(astar_search_t* s, i32 slot) {
-  while (slot != 1 && astar_heap_f(s, slot) <= astar_heap_f(s, slot / 2)) {
-    astar_heap_swap(s, slot, slot / 2);
+  const i32* heap = s->grid->open_heap;
+  const i32 item = heap[slot];
+  const i32 f = s->grid->item_f[item];
+  while (slot != 1 && f <= astar_heap_f(s, slot / 2)) {
+    astar_heap_place(s, slot, heap[slot / 2]);
     slot /= 2;
   }
+  astar_heap_place(s, slot, item);
 }
 
 // Removes the top item: the last item takes its place and sinks while a child's
@@ -85,7 +97,7 @@ static void astar_heap_sift_up(astar_search_t* s, i32 slot) {
 static void astar_heap_pop(astar_search_t* s) {
   i32* heap = s->grid->open_heap;
   --s->open_count;
-  heap[1] = heap[s->open_count + 1];
+  astar_heap_place(s, 1, heap[s->open_count + 1]);
   i32 u = 1;
   for (;;) {
     i32 v = u;
@@ -135,9 +147,10 @@ static void astar_visit(astar_search_t* s, i32 px, i32 py, i32 x, i32 y, i32 tar
   if (g->list_state[cell] != open) {
     i32 item = (*next_item)++;
     i32 slot = s->open_count + 1;
-    g->open_heap[slot] = item;
     g->item_x[item] = x;
     g->item_y[item] = y;
+    g->cell_item[cell] = item;
+    astar_heap_place(s, slot, item);
     g->cell_g[cell] = g_new;
     g->item_h[item] = ASTAR_COST_STRAIGHT * (astar_abs(x - target_x) + astar_abs(y - target_y));
     g->item_f[item] = g_new + g->item_h[item];
@@ -150,14 +163,10 @@ static void astar_visit(astar_search_t* s, i32 px, i32 py, i32 x, i32 y, i32 tar
     g->parent_x[cell] = px;
     g->parent_y[cell] = py;
     g->cell_g[cell] = g_new;
-    for (i32 slot = 1; slot <= s->open_count; ++slot) {
-      i32 item = g->open_heap[slot];
-      if (g->item_x[item] == x && g->item_y[item] == y) {
-        g->item_f[item] = g_new + g->item_h[item];
-        astar_heap_sift_up(s, slot);
-        break;
-      }
-    }
+    // An open cell has exactly one item, in the slot noted against it.
+    i32 item = g->cell_item[cell];
+    g->item_f[item] = g_new + g->item_h[item];
+    astar_heap_sift_up(s, g->item_slot[item]);
   }
 }
 
@@ -219,9 +228,9 @@ i32 astar_find_path(astar_grid_t* grid, astar_path_t* result, i32 start_x, i32 s
   result->length = 0;
   result->location = 0;
   grid->cell_g[astar_cell_index(&s, start_x, start_y)] = 0;
-  grid->open_heap[1] = 1;
   grid->item_x[1] = start_x;
   grid->item_y[1] = start_y;
+  astar_heap_place(&s, 1, 1);
   s.open_count = 1;
   i32 next_item = 1;  // the start's item is popped before any is added
 

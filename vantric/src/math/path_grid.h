@@ -59,6 +59,8 @@ struct astar_grid_t {
   i32* item_f;  // per item: G + H
   i32* cell_g;  // per cell: cost from the start
   i32* item_h;  // per item: heuristic cost to the target
+  i32* item_slot;  // per item: its slot in open_heap while open
+  i32* cell_item;  // per cell: the item of an open cell
 };
 
 struct astar_path_t {

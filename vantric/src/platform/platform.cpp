@@ -138,7 +138,9 @@ void platform_init() {
   platform_find_temp_folder(p);
 }
 
-bool platform_create_window(const char* title) {
+bool platform_create_window(const char* title) { return platform_create_window_sized(title, 1280, 720); }
+
+bool platform_create_window_sized(const char* title, i32 width, i32 height) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // OpenGL-ready where the driver can be (the graphics backend makes its
   // context on this window); the dummy driver gets a plain window. The pixel
@@ -151,8 +153,8 @@ bool platform_create_window(const char* title) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
-  if (!window) window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_SHOWN);
+  SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+  if (!window) window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN);
   if (!window) return false;
   platform_t* p = &s_platform;
   p->window = window;

@@ -163,6 +163,11 @@ void platform_init();
 // Returns false when no window could be made.
 bool platform_create_window(const char* title);
 
+// The same with a client area of `width` x `height`: for tools and benchmarks
+// whose drawing surface must have that size from the start (SDL's offscreen
+// driver keeps the surface it made when the window is resized).
+bool platform_create_window_sized(const char* title, i32 width, i32 height);
+
 // One pass of the loop: 1 when at least one tick ran (the draw ran too), 0
 // when no tick was due.
 i32 platform_frame();

@@ -125,10 +125,12 @@ void platform_init() {
   platform_find_temp_folder(p);
 }
 
-bool platform_create_window(const char* title) {
+bool platform_create_window(const char* title) { return platform_create_window_sized(title, 1280, 720); }
+
+bool platform_create_window_sized(const char* title, i32 width, i32 height) {
   platform_t* p = &s_platform;
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  RECT rect = {0, 0, 1280, 720};
+  RECT rect = {0, 0, width, height};
   AdjustWindowRect(&rect, p->window_style, FALSE);
 
   WNDCLASSEXA window_class = {};

@@ -12,12 +12,14 @@
 #include "gfx/gfx.h"
 #include "gfx/gfx_recording_backend.h"
 #include "gfx_opengl/gl_backend.h"
+#include "asset_writers/font_writer.h"
 #include "gl_test_window.h"
 #include "input/input.h"
 #include "mixer/mixer.h"
 #include "platform/platform.h"
 #include "shell/app.h"
 #include "shell/app_view.h"
+#include "shell/crt.h"
 #include "shell/game_init.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
@@ -233,4 +235,18 @@ harness_picture_t harness_draw_picture() {
   s_app_desc->draw(s_app_desc);
   gfx_wait_idle();
   return p;
+}
+
+bool harness_start_pictures() {
+  if (!harness_start(HARNESS_OPENGL) || !harness_finish_startup()) return false;
+  if (!harness_ticks_until([] { return s_window_scale == 2; })) return false;
+  s_crt_setting = 0;
+  crt_apply_preset(0);
+  return true;
+}
+
+void harness_picture_dump(const harness_picture_t& p, const std::string& name) {
+  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
+    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), (u32)p.width, (u32)p.height, p.pixels);
+  }
 }

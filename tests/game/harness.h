@@ -77,3 +77,17 @@ struct harness_picture_t {
   u32 at_game(f32 x, f32 y) const;
 };
 harness_picture_t harness_draw_picture();
+
+// The picture tests' start: the game on OpenGL past its start-up, windowed at
+// 960 x 540 as the harness's first settings ask, with the CRT off. False when
+// any of it does not come about.
+bool harness_start_pictures();
+
+// Writes the picture as <ORRIN_TEST_PICTURES>/<name>.png when that folder is set.
+void harness_picture_dump(const harness_picture_t& p, const std::string& name);
+
+// A picture's colour channels (red in the lowest byte).
+inline u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
+inline u32 red(u32 c) { return channel(c, 0); }
+inline u32 green(u32 c) { return channel(c, 1); }
+inline u32 blue(u32 c) { return channel(c, 2); }

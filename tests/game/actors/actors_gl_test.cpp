@@ -8,32 +8,17 @@
 #include <string>
 
 #include "actor_fixture.h"
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "shell/crt.h"
 #include "state/game_state.h"
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-u32 red(u32 c) { return channel(c, 0); }
-u32 green(u32 c) { return channel(c, 1); }
-u32 blue(u32 c) { return channel(c, 2); }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 class ActorsGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     actor_pools_clear();
     saved_ = s_game;
     s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
@@ -63,7 +48,7 @@ TEST_F(ActorsGl, TwoHeroesStrikingWithTheirBoxesOutlined) {
   blue_hero->actor.facing = 1;
   s_debug_draw_hitboxes = 1;
   harness_picture_t p = step_and_draw();
-  dump(p, "actors_two_heroes_boxes");
+  harness_picture_dump(p, "actors_two_heroes_boxes");
   ASSERT_EQ(p.width, 960);
 
   // The red hero's shirt and its fist stretched out to the right.
@@ -95,7 +80,7 @@ TEST_F(ActorsGl, TwoHeroesStrikingWithTheirBoxesOutlined) {
 TEST_F(ActorsGl, FlashOutlineAndShadowPasses) {
   hero_t* h = place_hero(HERO_GREEN, 240, 200);
   harness_picture_t plain = step_and_draw();
-  dump(plain, "actors_hero_plain");
+  harness_picture_dump(plain, "actors_hero_plain");
   u32 shirt = plain.at_game(240, 166);  // rows 156-176: 200 - 60 + 16 to 36
   EXPECT_GT(green(shirt), red(shirt) + 80) << std::hex << shirt;
 
@@ -113,7 +98,7 @@ TEST_F(ActorsGl, FlashOutlineAndShadowPasses) {
   h->actor.flash_colour = 0x80FFFFFF;
   h->actor.outline_colour = 0xFF00FFFF;  // opaque yellow
   harness_picture_t lit = step_and_draw();
-  dump(lit, "actors_hero_flash_outline");
+  harness_picture_dump(lit, "actors_hero_flash_outline");
   EXPECT_EQ(lit.at_game(234, 174) & 0xFFFFFF, 0x00FFFFu) << "the yellow copy one pixel left";
   EXPECT_EQ(lit.at_game(233, 174) & 0xFFFFFF, 0x808080u) << "one pixel wide";
   EXPECT_EQ(lit.at_game(240, 191) & 0xFFFFFF, 0x00FFFFu) << "over the shadow between the legs";

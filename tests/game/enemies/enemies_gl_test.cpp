@@ -6,25 +6,17 @@
 
 #include <string>
 
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "enemy_fixture.h"
 #include "shell/crt.h"
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-u32 red(u32 c) { return channel(c, 0); }
-u32 green(u32 c) { return channel(c, 1); }
 
 class EnemiesGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     actor_pools_clear();
     saved_ = s_game;
     s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
@@ -56,10 +48,7 @@ TEST_F(EnemiesGl, APatrollerKnockedDownAndOneGrabbingAHero) {
   harness_ticks(1);
   draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/enemies_down_and_grabbing.png").c_str(), p.width, p.height,
-                         p.pixels);
-  }
+  harness_picture_dump(p, "enemies_down_and_grabbing");
   ASSERT_EQ(p.width, 960);
   EXPECT_EQ(down->state, ENEMY_KNOCKDOWN);
   EXPECT_EQ(grabber->state, ENEMY_GRAB);

@@ -7,32 +7,17 @@
 
 #include <string>
 
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "fx_fixture.h"
 #include "shell/crt.h"
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-u32 red(u32 c) { return channel(c, 0); }
-u32 green(u32 c) { return channel(c, 1); }
-u32 blue(u32 c) { return channel(c, 2); }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 class FxGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     actor_pools_clear();
     fx_pools_reset();
     fx_rand_seed(1);
@@ -76,7 +61,7 @@ TEST_F(FxGl, HitFlashesAndABoltFading) {
   fx_burst_spawn(2, 1, 20000, &d);
   harness_ticks(5);
   harness_picture_t p = step_and_draw();  // the sixth fade frame: glow 1 at half opacity
-  dump(p, "fx_hits_and_bolt");
+  harness_picture_dump(p, "fx_hits_and_bolt");
   ASSERT_EQ(p.width, 960);
 
   EXPECT_EQ(p.at_game(100.5f, 150.5f) & 0xFFFFFF, 0xFFFFFFu) << "the white flash's core";
@@ -102,7 +87,7 @@ TEST_F(FxGl, AWarpInBeamAtItsLanding) {
   fx_warp_in_spawn(30000 - 200 + 1, &d);
   harness_ticks(15);
   harness_picture_t p = step_and_draw();  // time 15: the beam stands on the hero's spot
-  dump(p, "fx_warp_in_landing");
+  harness_picture_dump(p, "fx_warp_in_landing");
   ASSERT_EQ(p.width, 960);
 
   EXPECT_EQ(p.at_game(240.5f, 190.5f) & 0xFFFFFF, 0xFFFFFFu) << "the beam's white core";

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "hero_fixture.h"
 #include "hud/hud.h"
@@ -14,20 +13,9 @@
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 TEST(HeroesGl, AHeroMidComboWithItsCounter) {
-  ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-  ASSERT_TRUE(harness_finish_startup());
-  ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-  s_crt_setting = 0;
-  crt_apply_preset(0);
+  ASSERT_TRUE(harness_start_pictures());
   actor_pools_clear();
   players_reset();
   fixture_stage();
@@ -51,7 +39,7 @@ TEST(HeroesGl, AHeroMidComboWithItsCounter) {
   ASSERT_EQ(h->state, HERO_STATE_COMBO_2);
   draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
-  dump(p, "heroes_mid_combo_counter");
+  harness_picture_dump(p, "heroes_mid_combo_counter");
   ASSERT_EQ(p.width, 960);
 
   // The red shirt, and the fist stretched out to the right.

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "asset_writers/font_writer.h"
 #include "fx/fx_random.h"
 #include "harness.h"
 #include "particles/particles.h"
@@ -15,12 +14,6 @@
 #include "state/game_state.h"
 
 namespace {
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 // 60 ticks of a quiet brawler frame from the same generator seed and frame
 // counter, with the demo effect in the menu queue (drawn over the whole
@@ -61,7 +54,7 @@ TEST(ParticlesGl, TheDemoEffectAfterSixtyTicks) {
   harness_picture_t without = after_60_ticks(false);
   harness_picture_t first = after_60_ticks(true);
   harness_picture_t second = after_60_ticks(true);
-  dump(first, "particles_demo_60");
+  harness_picture_dump(first, "particles_demo_60");
   ASSERT_GT(first.width, 0);
   ASSERT_EQ(first.pixels.size(), second.pixels.size());
   EXPECT_EQ(differing(first, second, 0, 0, 480, 270), 0u) << "the seeded effect repeats pixel for pixel";

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "prop_fixture.h"
 #include "save/settings.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
 
 // The colour within 2 of (r, g, b) in each channel.
 ::testing::AssertionResult near(u32 c, u32 r, u32 g, u32 b) {
@@ -29,20 +27,10 @@ u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
   return ::testing::AssertionSuccess();
 }
 
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
-
 class PropsGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     actor_pools_clear();
     saved_ = s_game;
     s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
@@ -76,7 +64,7 @@ TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
   }
   draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
-  dump(p, "props_crates_pickup");
+  harness_picture_dump(p, "props_crates_pickup");
   ASSERT_EQ(p.width, 960);
 
   // Each crate covers x - 20 to x + 20 and rows 110-150: the top face above

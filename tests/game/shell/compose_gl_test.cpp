@@ -7,29 +7,16 @@
 #include <string>
 
 #include "harness.h"
-#include "asset_writers/font_writer.h"
 #include "shell/crt.h"
 #include "state/game_state.h"
 
 namespace {
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 class ComposeGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    // The harness's settings: windowed at 960 x 540, CRT off.
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     harness_ticks(2);
   }
 };
@@ -37,7 +24,7 @@ class ComposeGl : public ::testing::Test {
 TEST_F(ComposeGl, CrtOffShowsTheMenuPicturePointSampled) {
   harness_ticks(1);
   harness_picture_t p = harness_draw_picture();
-  dump(p, "compose_crt_off");
+  harness_picture_dump(p, "compose_crt_off");
   ASSERT_EQ(p.width, 960);
   ASSERT_EQ(p.height, 540);
   // The pentagon's centre and the ring's top edge, in their own colours: each
@@ -54,7 +41,7 @@ TEST_F(ComposeGl, CrtOnRunsTheChain) {
   crt_apply_preset(1);
   harness_ticks(1);
   harness_picture_t crt = harness_draw_picture();
-  dump(crt, "compose_crt_on");
+  harness_picture_dump(crt, "compose_crt_on");
   u32 differing = 0;
   for (size_t i = 0; i < crt.pixels.size(); ++i) differing += (crt.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
   EXPECT_GT(differing, crt.pixels.size() / 4) << "the CRT look changes most of the picture";
@@ -73,7 +60,7 @@ TEST_F(ComposeGl, APixelatingTransitionShowsBlocks) {
   harness_ticks(1);
   s_game.transition_active = 1;  // the stand-in transition never ends one
   harness_picture_t p = harness_draw_picture();
-  dump(p, "compose_pixelate");
+  harness_picture_dump(p, "compose_pixelate");
   s_game.transition_active = 0;
   // Blocks of 10 game pixels (20 window pixels) are each one colour.
   u32 uneven = 0;

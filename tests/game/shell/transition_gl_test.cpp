@@ -7,7 +7,6 @@
 #include <string>
 
 #include "harness.h"
-#include "asset_writers/font_writer.h"
 #include "draw/draw_calls.h"
 #include "shell/crt.h"
 #include "shell/game_init.h"
@@ -19,22 +18,11 @@ namespace {
 const u32 RED = 0xFF0000FF, BLUE = 0xFFFF0000, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF;
 const u32 MENU_QUEUE = 5, WORLD_QUEUE = 1;  // into render targets 3 and 1
 
-u32 channel(u32 c, u32 i) { return c >> (8 * i) & 255; }
-
-void dump(const harness_picture_t& p, const std::string& name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 class TransitionGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     game_set_mode(GAME_MODE_COMBAT_TRAINING_PROMPT, 0, TRANSITION_INSTANT, 0);
     harness_ticks(1);
   }
@@ -51,7 +39,7 @@ class TransitionGl : public ::testing::Test {
       draw_rect_outline(WORLD_QUEUE, MATERIAL_SPRITE_ALPHA, 0, 0, 0, 480, 270, 1, RED);
     }
     harness_picture_t p = harness_draw_picture();
-    dump(p, "transition_style_" + std::to_string(style) + "_frame_" + std::to_string(f));
+    harness_picture_dump(p, "transition_style_" + std::to_string(style) + "_frame_" + std::to_string(f));
     return p;
   }
 };

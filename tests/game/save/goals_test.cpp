@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "save_fixture.h"
 #include "hud/hud.h"
 #include "save/goals.h"
 #include "save/settings.h"
@@ -11,19 +12,8 @@
 
 namespace {
 
-class Goals : public ::testing::Test {
+class Goals : public SaveTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    json_ref_t doc = settings_root();
-    json_ref_clear(&doc);
-    s_settings_doc = doc.doc;
-    settings_write_defaults();
-    s_save_countdown = 0;
-    s_hud_speed_run.active = 0;
-  }
-  void TearDown() override { s_save_countdown = 0; }
 };
 
 // Stage flags at positions 2 and 5 of a story of 8; the last level is the final one or not.

@@ -7,6 +7,7 @@
 
 #include "fullest_document.h"
 #include "harness.h"
+#include "save_fixture.h"
 #include "hud/hud.h"
 #include "online/netplay.h"
 #include "save/settings.h"
@@ -32,19 +33,8 @@ void document_read(const std::string& text) {
   ASSERT_EQ(json_doc_parse(s_settings_doc, text.c_str(), (i32)text.size()), 0);
 }
 
-class SaveDocument : public ::testing::Test {
+class SaveDocument : public SaveTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    json_ref_t doc = settings_root();
-    json_ref_clear(&doc);
-    s_settings_doc = doc.doc;
-    settings_write_defaults();
-    s_save_countdown = 0;
-    s_hud_speed_run.active = 0;
-  }
-  void TearDown() override { s_save_countdown = 0; }
   json_ref_t slot(i32 i) { return settings_slot(i); }
 };
 

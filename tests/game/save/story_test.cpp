@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "harness.h"
+#include "save_fixture.h"
 #include "level/level_ids.h"
 #include "players/players.h"
 #include "save/settings.h"
@@ -17,20 +18,13 @@
 
 namespace {
 
-class Story : public ::testing::Test {
+class Story : public SaveTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    json_ref_t doc = settings_root();
-    json_ref_clear(&doc);
-    s_settings_doc = doc.doc;
-    settings_write_defaults();
-    s_save_countdown = 0;
+    SaveTest::SetUp();
     s_game.save_slot = 0;
     s_game.transition_active = 0;
   }
-  void TearDown() override { s_save_countdown = 0; }
   // The mode the last request leads to (through its transition, or at once
   // for a cut); the transition is dropped so that the next request is taken.
   void expect_mode(u32 mode, i32 arg) {

@@ -12,9 +12,7 @@
 
 namespace {
 
-class Goals : public SaveTest {
- protected:
-};
+class Goals : public SaveTest {};
 
 // Stage flags at positions 2 and 5 of a story of 8; the last level is the final one or not.
 std::vector<level_row_t> eight_levels(bool with_final) {

@@ -81,8 +81,8 @@ MATERIALS = [  # name, intact colour, piece colour
 
 def sprites():
     out = []
-    logo = fill(canvas(200, 60), 0, 0, 200, 60, (255, 255, 255, 255))
-    out.append(("kar_logo_col", frame(logo, 0, 0, 200, 60, 6, (255, 60, 40, 255))))
+    # The colour logo lies in front of the white one: a frame around its letters.
+    out.append(("kar_logo_col", frame(canvas(200, 60), 0, 0, 200, 60, 6, (255, 255, 255, 255))))
     letters = canvas(200, 60)
     for i in range(6):  # six block letters
         fill(letters, 14 + 30 * i, 14, 36 + 30 * i, 46, (255, 255, 255, 255))
@@ -108,15 +108,16 @@ def sprites():
     fill(bar, 39, 38, 360, 61, CLEAR)
     out.append(("bar_frame", bar))
     out.append(("bar_power", frame(fill(canvas(60, 20), 0, 0, 60, 20, (255, 255, 255, 255)), 0, 0, 60, 20, 2, (0, 0, 0, 255))))
-    table = fill(canvas(200, 50), 0, 0, 200, 12, (120, 80, 40, 255))
-    fill(table, 10, 12, 24, 50, (100, 60, 30, 255))
-    fill(table, 176, 12, 190, 50, (100, 60, 30, 255))
+    # Centred on (235, 245): its top at y 250, where a material 30 high drawn from y 220 stands.
+    table = fill(canvas(200, 50), 0, 30, 200, 40, (120, 80, 40, 255))
+    fill(table, 10, 40, 24, 50, (100, 60, 30, 255))
+    fill(table, 176, 40, 190, 50, (100, 60, 30, 255))
     out.append(("table", table))
     out.append(("transWedge", triangle(fill(canvas(340, 270), 0, 0, 250, 270, (255, 255, 255, 255)), [(250, 0), (340, 0), (250, 270)], (255, 255, 255, 255))))
     for name, colour, piece in MATERIALS:
-        out.append(("mat_%s_00" % name, fill(canvas(80, 50), 0, 0, 80, 50, colour)))
-        broken = fill(canvas(80, 50), 0, 10, 36, 50, colour)
-        out.append(("mat_%s_01" % name, fill(broken, 44, 20, 80, 50, colour)))
+        out.append(("mat_%s_00" % name, fill(canvas(80, 30), 0, 0, 80, 30, colour)))
+        broken = fill(canvas(80, 30), 0, 8, 36, 30, colour)
+        out.append(("mat_%s_01" % name, fill(broken, 44, 14, 80, 30, colour)))
         for i in range(4):
             size = 8 + 2 * i
             out.append(("mat_%s_%02d" % (name, i + 2), fill(canvas(size, size), 0, 0, size, size, piece)))
@@ -135,7 +136,7 @@ def main():
         write_png(os.path.join(images, name + ".png"), len(img[0]), len(img), img)
         entries.append({"name": name, "image": "arcade_karate/%s.png" % name})
     with open(os.path.join(folder, "arcade_karate.sprites.json"), "w") as f:
-        json.dump({"atlas_size": 512, "sprites": entries}, f, indent=2)
+        json.dump({"atlas_size": 1024, "sprites": entries}, f, indent=2)
         f.write("\n")
 
 

@@ -3,9 +3,7 @@
 #include "arcade/karate_game.h"
 
 #include <stdio.h>
-#include <string.h>
 
-#include "arcade/arcade.h"
 #include "audio/wavebank.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -211,7 +209,7 @@ void karate_chop_step(bool press) {
   if (k.tick == 1) k.power = 0, k.count_interval = 1;
   karate_chop_pose();
   karate_draw(k.man_sprite, 0, 4, 130 + karate_osc(-k.man_shake, k.man_shake, 0.05f),
-              20 + math_oscillate_now(-k.man_bob, k.man_bob, 3.0f, 0), 0xFFFFFFFF);
+              20 + karate_osc(-k.man_bob, k.man_bob, 3.0f), 0xFFFFFFFF);
   if (!k.chop_locked) {
     if (k.tick > 200) {
       k.power += k.level + k.stage;

@@ -307,6 +307,7 @@ TEST_F(Karate, BestScoreTextOnATieAndNotOnZero) {
 }
 
 TEST_F(Karate, BotPlaysAllTenLevelsToTheCompletionAndTheTitle) {
+  const u32 game_state = harness_state_hash();
   u32 digests[2] = {};
   for (u32& digest : digests) {
     karate_enter(2024);
@@ -329,6 +330,7 @@ TEST_F(Karate, BotPlaysAllTenLevelsToTheCompletionAndTheTitle) {
     digest = karate_digest();
   }
   EXPECT_EQ(digests[0], digests[1]) << "the same seed and presses give the same game";
+  EXPECT_EQ(harness_state_hash(), game_state) << "the cabinet game lives outside the game state";
 }
 
 TEST_F(Karate, EarlyPressEndsInTheWeakChopAndGameOver) {

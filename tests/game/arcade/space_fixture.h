@@ -106,3 +106,39 @@ inline space_input_t space_turn_to(f32 angle, f32* off) {
   if (d < -2) in.left = true;
   return in;
 }
+
+// The game at its busiest, set up again before each measured tick: 104 live
+// viruses, every particle, shot, puff and beam in use, all in the view and
+// away from the ship, so that nothing is freed or hit on the tick.
+inline void space_fill_busiest() {
+  arcade_space_t& s = s_space;
+  s.state = SPACE_PLAY, s.warp_active = 0, s.ship.visible = 1, s.ship.controls_on = 1, s.ship.speed = 0;
+  s.virus_count = 104;
+  for (i32 i = 0; i < 104; ++i) {
+    space_virus_t& v = s.viruses[i];
+    v = {};
+    v.alive = 1, v.homing = 1, v.type = i < 92 ? 1 : 2;
+    v.x = v.world_x = 20 + (f32)(i % 26) * 17, v.y = v.world_y = 20 + (f32)(i / 26) * 12, v.age = 1;
+  }
+  for (i32 i = 0; i < SPACE_PARTICLE_CAPACITY; ++i) {
+    space_particle_t& p = s.particles[i];
+    p = {};
+    p.active = 1, p.x = (f32)(i % 400), p.y = 200 + (f32)(i % 50), p.lifetime = 1000, p.drag = 0.9f;
+    p.opacity = 255, p.color = 0xFFFFFFFF, p.sprite = space_sprite("whtSquare");
+  }
+  for (i32 i = 0; i < SPACE_SHOT_CAPACITY; ++i) {
+    space_shot_t& p = s.shots[i];
+    p = {};
+    p.active = 1, p.x = p.world_x = 10 + (f32)i * 4, p.y = p.world_y = 260, p.sprite = space_sprite("playerBullet");
+  }
+  for (i32 i = 0; i < SPACE_PUFF_CAPACITY; ++i) {
+    smoke_puff_t& p = s.puffs[i];
+    p = {};
+    p.active = 1, p.x = 240, p.y = 150 + (f32)(i % 20), p.scale = 1;
+  }
+  for (i32 i = 0; i < SPACE_BEAM_CAPACITY; ++i) {
+    space_beam_t& b = s.beams[i];
+    b = {};
+    b.active = 1, b.x = b.path_x = 40 + (f32)i * 8, b.y = b.path_y = 230, b.sprite = space_sprite("beam_001");
+  }
+}

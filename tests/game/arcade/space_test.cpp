@@ -355,6 +355,16 @@ TEST_F(Space, MissingBanksOnlyHideAndSilence) {
   EXPECT_EQ(s_space.ship.sprite, -1);
 }
 
+TEST_F(Space, BusiestTickFitsItsQueue) {
+  space_enter(3);
+  ASSERT_TRUE(space_start_game());
+  space_fill_busiest();
+  const u32 commands = space_step();
+  EXPECT_GT(commands, 2800u) << "about 3,000 commands";
+  EXPECT_LT(commands, render_queue_get(3)->key_capacity);
+  EXPECT_EQ(s_space.virus_count, 104);
+}
+
 TEST_F(Space, RandomInputKeepsThePoolsInRange) {
   space_enter(2025);
   u32 seed = 777;

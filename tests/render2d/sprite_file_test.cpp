@@ -392,10 +392,23 @@ TEST(SpriteBanks, ThePackerTurnsThePlaceholderListsIntoTheStartUpBanks) {
   ASSERT_EQ(fs_mount(archive, "assets", "/", FS_MOUNT_READ), 0);
   EXPECT_EQ(fs_open("sprites/global.sprites.json", FS_READ), 0u);  // the list itself stays out
 
-  // The banks the game streams at start, with the keep-pixels flag of the raw-data bank.
-  const char* banks[] = {"global", "menus", "particle", "rawdata", "brawler",
-                         "colossar", "arcade_drive", "arcade_karate", "arcade_space", "wrap"};
-  for (const char* name : banks) {
+  // The banks the game streams at start, with the keep-pixels flag of the raw-data bank, each
+  // with a sprite of its list and that sprite's width: the placeholder disc where the bank keeps
+  // it, a sprite of the cabinet game's own list where the game owns the bank.
+  struct bank_row_t {
+    const char* name;
+    const char* probe;
+    i32 width;
+  };
+  const bank_row_t banks[] = {
+      {"global", "global_disc", 16},          {"menus", "menus_disc", 16},
+      {"particle", "particle_disc", 16},      {"rawdata", "rawdata_disc", 16},
+      {"brawler", "brawler_disc", 16},        {"colossar", "colossar_disc", 16},
+      {"arcade_drive", "arcade_drive_disc", 16}, {"arcade_karate", "dojo", 480},
+      {"arcade_space", "beam_001", 6},        {"wrap", "wrap_disc", 16},
+  };
+  for (const bank_row_t& row : banks) {
+    const char* name = row.name;
     SCOPED_TRACE(name);
     std::string path = std::string("sprites/") + name + ".sprite";
     bool keep = strcmp(name, "rawdata") == 0;
@@ -403,9 +416,9 @@ TEST(SpriteBanks, ThePackerTurnsThePlaceholderListsIntoTheStartUpBanks) {
     sprite_bank_t* bank = sprite_file_load(&desc);
     ASSERT_NE(bank, nullptr);
     EXPECT_GE(bank->sprite_count, 3);
-    i32 disc = sprite_file_find(bank, (std::string(name) + "_disc").c_str());
+    i32 disc = sprite_file_find(bank, row.probe);
     ASSERT_GE(disc, 0);
-    EXPECT_EQ(bank->sprites[disc].width, 16);
+    EXPECT_EQ(bank->sprites[disc].width, row.width);
     if (keep) {
       EXPECT_EQ(bank->sprites[disc].pixels[3], 0);  // the disc's corner is clear
       EXPECT_EQ(bank->sprites[disc].pixels[(8 * bank->sprites[disc].atlas_width + 8) * 4 + 3], 255);

@@ -27,3 +27,8 @@ void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context);
 void arcade_end();
 void arcade_player_back_in_play();
 void arcade_loop_sound_stop();
+
+// The cabinets' high-score store: the stored best of game ARCADE_GAME_*, and
+// a score that replaces it when higher.
+i32 arcade_get_high_score(u32 game);
+void arcade_submit_score(u32 game, i32 score);

@@ -133,6 +133,20 @@ u32 drive_state_hash() {
   return hash_bytes(0, h.bytes.data(), (u32)h.bytes.size());
 }
 
+void drive_busiest() {
+  arcade_drive_init();
+  drive_state_t& s = s_drive;
+  s.phase = DRIVE_PHASE_DRIVING, s.started = 1, s.speed = 7, s.phase_ticks = 2;
+  s.stage = 3, s.night_level = 100, s.banner_ticks = 50, s.car_meter = 11;
+  for (i32 i = 0; i < (i32)DRIVE_ROAD_TILES; ++i) {
+    s_drive_road_tiles[i] = drive_road_tile_t{i % 480, 100, 1, 0, 240, 0, 0, 0, 0, 1, 0, 0, 2};
+  }
+  for (drive_car_t& c : s_drive_cars) c = drive_car_t{}, c.active = 1, c.x = 20, c.y = -40, c.speed = 7;
+  for (drive_crater_t& c : s_drive_craters) c = drive_crater_t{400.0f, 10.0f, 1};
+  for (drive_debris_t& d : s_drive_debris) d.active = 1, d.y = 0;
+  for (drive_deco_t& d : s_drive_decos) d.active = 1, d.y = 0, d.sprite = 1;
+}
+
 drive_snapshot_t drive_snapshot() {
   return {s_drive,
           s_drive_player,

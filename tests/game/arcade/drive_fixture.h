@@ -27,6 +27,11 @@ u32 drive_tick(const drive_controls_t& c = {});
 // centre and bombs the first car ahead in its lane; it presses start on the title.
 drive_controls_t drive_bot(u32 tick);
 
+// The busiest tick's state: racing at speed 7 on a night stage with a banner,
+// every road tile slot laid as a barrier on screen, ten cars, twenty craters,
+// 200 debris particles and every decoration live.
+void drive_busiest();
+
 // The whole driving game's state, to run a race again from the same start
 // (the game carries fields over from one race to the next).
 struct drive_snapshot_t {

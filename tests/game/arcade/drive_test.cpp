@@ -428,15 +428,7 @@ TEST_F(Drive, AWipeLeftRunningEndsAtTheNextEntry) {
 }
 
 TEST_F(Drive, TheBusiestTickFitsQueueThree) {
-  racing(7);
-  s_drive.stage = 3, s_drive.night_level = 100, s_drive.banner_ticks = 50, s_drive.car_meter = 11;
-  for (i32 i = 0; i < (i32)DRIVE_ROAD_TILES; ++i) {
-    s_drive_road_tiles[i] = drive_road_tile_t{i % 480, 100, 1, 0, 240, 0, 0, 0, 0, 1, 0, 0, 2};
-  }
-  for (drive_car_t& c : s_drive_cars) c = drive_car_t{}, c.active = 1, c.x = 20, c.y = -40, c.speed = 7;
-  for (drive_crater_t& c : s_drive_craters) c = drive_crater_t{400.0f, 10.0f, 1};
-  for (drive_debris_t& d : s_drive_debris) d.active = 1, d.y = 0;
-  for (drive_deco_t& d : s_drive_decos) d.active = 1, d.y = 0, d.sprite = 1;
+  drive_busiest();
   u32 count = drive_tick();
   render_list_t* list = render_queue_get(DRIVE_QUEUE);
   EXPECT_GT(count, 4096u * 2);

@@ -215,7 +215,6 @@ void drive_car_pass();
 void drive_player_step(const drive_input_t* input);
 void drive_end_of_tick();
 void drive_crash_sequence();
-void drive_crash_start();
 void drive_engine_start();
 
 // Drawing and sounds of the game: bank 6 sprites, queue 3, material 1.

@@ -15,6 +15,14 @@ enum : u32 { WHITE = 0xffffffff, SHADOW = 0x64000000 };
 
 f32 trunc_f(f32 v) { return (f32)(i32)v; }
 
+void crash_start() {
+  s_drive_player.in_control = 0;
+  s_drive.speed = 0;
+  arcade_drive_stop_engine();
+  music_stop();
+  drive_sound("explode", 0.25f, 1.5f);
+}
+
 }  // namespace
 
 void drive_engine_start() {
@@ -71,19 +79,11 @@ void drive_end_of_tick() {
   p.scale_y = p.scale_y * 0.8f + 0.2f;
 }
 
-void drive_crash_start() {
-  s_drive_player.in_control = 0;
-  s_drive.speed = 0;
-  arcade_drive_stop_engine();
-  music_stop();
-  drive_sound("explode", 0.25f, 1.5f);
-}
-
 void drive_crash_sequence() {
   drive_state_t& s = s_drive;
   drive_player_t& p = s_drive_player;
   // The clock's run-out also sets phase_ticks to 0, so it runs the start again.
-  if (s.phase_ticks <= 1) drive_crash_start();
+  if (s.phase_ticks <= 1) crash_start();
   if (s.phase_ticks <= 59) {
     f32 sx = math_oscillate_now(1.0f, 1.25f, 0.25f, 0.0f);
     f32 sy = math_oscillate_now(1.0f, 1.25f, 0.25f, 0.5f);

@@ -3,6 +3,7 @@
 // draws and pushes, the course step that winds and widens the road, and the
 // background and decoration loops.
 #include <cmath>
+#include <cstdlib>
 
 #include "arcade/arcade.h"
 #include "arcade/drive.h"

@@ -1,8 +1,5 @@
 // The driving game's state, its reset and the drawing and sound helpers that
 // every step of the game shares.
-#include <cstdio>
-#include <cstring>
-
 #include "arcade/arcade.h"
 #include "arcade/drive.h"
 #include "audio/audio.h"

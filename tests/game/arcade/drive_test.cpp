@@ -239,6 +239,38 @@ TEST_F(Drive, TheCarEasesTowardItsTargetAndRecoilsAfterAShot) {
   }
 }
 
+TEST_F(Drive, AFullCarMeterSendsTheTruckAndABusySlotOnlyCounts) {
+  // A seed whose first draw lets the spawn attempt through (r % 50 == 4).
+  u32 seed = 0;
+  for (arcade_srand(seed); arcade_rand() % 50 != 4; arcade_srand(++seed)) {
+  }
+  racing(2);
+  s_drive.phase_ticks = 201, s_drive.car_meter = 12, s_drive.car_index = 10;
+  s_drive_player.x = 250.0f;
+  arcade_srand(seed);
+  arcade_drive_spawn_road();
+  const drive_car_t& truck = s_drive_cars[0];
+  EXPECT_TRUE(truck.active && truck.is_truck);
+  EXPECT_EQ(truck.variant, 5);
+  EXPECT_EQ(truck.y, 320);
+  EXPECT_NEAR(truck.x, 250, 5);
+  EXPECT_EQ(s_drive.car_meter, 0);
+  EXPECT_EQ(s_drive.car_index, 1);
+  EXPECT_EQ(s_drive.cars_on_road, 1);
+
+  s_drive.car_index = 0;  // the truck's slot is busy: no car, but the counts move
+  arcade_srand(seed);
+  arcade_drive_spawn_road();
+  EXPECT_EQ(s_drive.car_index, 1);
+  EXPECT_EQ(s_drive.cars_on_road, 2);
+  EXPECT_EQ(s_drive_cars[1].active, 0);
+
+  s_drive.phase_ticks = 200;  // too early in the phase
+  arcade_srand(seed);
+  arcade_drive_spawn_road();
+  EXPECT_EQ(s_drive.cars_on_road, 2);
+}
+
 TEST_F(Drive, BombsLandWhereTheirSpeedTakesThem) {
   struct case_t {
     i32 speed, steps;

@@ -403,7 +403,9 @@ TEST(SpriteBanks, ThePackerTurnsThePlaceholderListsIntoTheStartUpBanks) {
     sprite_bank_t* bank = sprite_file_load(&desc);
     ASSERT_NE(bank, nullptr);
     EXPECT_GE(bank->sprite_count, 3);
-    i32 disc = sprite_file_find(bank, (std::string(name) + "_disc").c_str());
+    // The driving cabinet's bank holds its game's sprites; its round one is the reticle.
+    std::string disc_name = strcmp(name, "arcade_drive") == 0 ? "reticle" : std::string(name) + "_disc";
+    i32 disc = sprite_file_find(bank, disc_name.c_str());
     ASSERT_GE(disc, 0);
     EXPECT_EQ(bank->sprites[disc].width, 16);
     if (keep) {

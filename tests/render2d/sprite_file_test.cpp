@@ -404,7 +404,7 @@ TEST(SpriteBanks, ThePackerTurnsThePlaceholderListsIntoTheStartUpBanks) {
       {"global", "global_disc", 16},          {"menus", "menus_disc", 16},
       {"particle", "particle_disc", 16},      {"rawdata", "rawdata_disc", 16},
       {"brawler", "brawler_disc", 16},        {"colossar", "colossar_disc", 16},
-      {"arcade_drive", "arcade_drive_disc", 16}, {"arcade_karate", "dojo", 480},
+      {"arcade_drive", "reticle", 16}, {"arcade_karate", "dojo", 480},
       {"arcade_space", "beam_001", 6},        {"wrap", "wrap_disc", 16},
   };
   for (const bank_row_t& row : banks) {

@@ -28,6 +28,17 @@ void arcade_end();
 void arcade_player_back_in_play();
 void arcade_loop_sound_stop();
 
+// ---- the arcade games' random numbers -------------------------------------------------
+// One generator for the three cabinet games, outside the game state and never
+// the game's own: srand/rand semantics, 0 to 32767. Each game's set-up seeds
+// it from the calendar time (seconds); tests replace that time source.
+enum : i32 { ARCADE_RAND_MAX = 32767 };
+void arcade_srand(u32 seed);
+i32 arcade_rand();
+typedef i64 (*arcade_time_fn)();
+void arcade_set_time_source(arcade_time_fn source);  // null: the calendar time
+void arcade_seed_from_time();
+
 // The cabinets' high-score store: the stored best of game ARCADE_GAME_*, and
 // a score that replaces it when higher.
 i32 arcade_get_high_score(u32 game);

@@ -361,6 +361,8 @@ void game_enter_mode(u32 mode, i32 arg) {
   common_entry(mode, arg);
   leave_old_mode_behind(old, mode, arg);
   LOG_INFO(g_log_game, "mode %u entered (argument %d) from mode %u", mode, arg, old);
+  // Whatever leaves the cabinets (the hub, the online menu) silences their looping sound.
+  if (old == GAME_MODE_ARCADE && mode != GAME_MODE_ARCADE) arcade_loop_sound_stop();
 
   switch (mode) {
     case GAME_MODE_ATTRACT: enter_attract(); break;

@@ -187,7 +187,7 @@ TEST_F(SoundPlay, OverridesReplaceOnlyWhatTheyHold) {
   const row_t silent[] = {
       {"bus 8", [](sound_override_t* x) { x->bus = 8; }},
       {"bank 16", [](sound_override_t* x) { x->bank = WAVEBANK_SLOTS; }},
-      {"bank 1, empty", [](sound_override_t* x) { x->bank = 1; }},
+      {"bank 15, empty", [](sound_override_t* x) { x->bank = WAVEBANK_SLOTS - 1; }},
       {"variant 1 of one", [](sound_override_t* x) { x->variant = 1; }},
   };
   for (const row_t& row : silent) {

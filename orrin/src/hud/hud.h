@@ -13,7 +13,16 @@ void hud_mash_press(i32 slot);
 // Draws the stage-time overlay.
 void hud_stage_time_overlay();
 
-// Lets an idle pad join a free player slot (offline only).
+// Gives `device` (-2 the keyboard, a pad port 0-7, an online player 32-37)
+// the lowest free slot with 2 lives, full health and an empty super meter,
+// not yet joined; the slot, or -1 (nothing changed) when none is free or the
+// device is -1.
+i32 player_join(i32 device);
+
+// Once per game frame: the first idle pad of the connected-pad list whose
+// accept went down joins, then the keyboard on Enter (without Alt) or Space;
+// nothing while a rewind, transition, popup, speed run or online session
+// runs, the window is behind, joining is not allowed or every unlocked hero plays.
 void player_drop_in_update();
 
 // Per-slot meters: all six reset; the displayed meters snapped to the slots;

@@ -4,15 +4,12 @@
 hud_view_t s_hud_view;
 
 void hud_init() {}
-void hud_reset() {}
 void hud_update() {}
 void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
-void player_drop_in_update() {}
 void hud_slot_meters_reset() {}
 void hud_meters_snap() {}
 void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
-void player_cancel_pending_joins() {}
 
 // No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }

@@ -1,0 +1,33 @@
+// The HUD's state block: what the player frames show of each slot, and the
+// frame row's own position and size. One instance in static storage; part of
+// the whole game state (no pointers in the fields below).
+#pragma once
+
+#include "core/types.h"
+#include "players/players.h"
+
+enum : i32 {
+  HUD_FRAMES_FEW = 5,   // frames while five heroes are unlocked
+  HUD_FRAMES_MANY = 6,  // frames once the sixth hero is unlocked
+};
+
+struct hud_state_t {
+  i32 go_ticks;                          // ticks the go arrow still shows
+  u32 go_anim_tick;                      // tick of the go animation
+  f32 shown_health[PLAYER_COUNT];        // displayed health, eased towards the slot's
+  f32 shown_super[PLAYER_COUNT];         // displayed super meter, eased towards the slot's
+  i32 slot_mark[PLAYER_COUNT];           // -1 after every reset; nothing reads it
+  i32 activation_frame[PLAYER_COUNT];    // 0-7, the portrait frame's activation
+  i32 select_ticks[PLAYER_COUNT];        // ticks a joining slot spent in the colour selection
+  i32 lives_flash[PLAYER_COUNT];         // remaining ticks of the lives-left flash
+  f32 y;                                 // frame row offset: 7 shown, -30 hidden
+  i32 hud_frame_count;                   // 5 or 6
+  i32 slide_state;                       // the hub slide: 0-3
+  i32 slide_ticks;
+  u8 visible;
+};
+
+extern hud_state_t s_hud;
+
+// Clears the HUD fields of one slot: its mark to -1, its counters and meters to 0.
+void hud_slot_clear(i32 slot);

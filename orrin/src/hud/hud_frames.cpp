@@ -1,9 +1,72 @@
-// The HUD state block and its reset on every mode entry.
+// The HUD state block, its reset on every mode entry and its per-tick update
+// of the player frames: a joining slot's hero-colour selection.
+#include <string.h>
+
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "players/players.h"
 #include "state/game_state.h"
 
-hud_state_t s_hud = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 1};
+namespace {
+
+bool colour_taken(i32 slot, i32 colour) {
+  for (i32 other = 0; other < (i32)PLAYER_COUNT; ++other) {
+    const player_t& p = s_players[other];
+    if (other != slot && p.joined && p.device != PLAYER_DEVICE_NONE && (i32)p.colour == colour) return true;
+  }
+  return false;
+}
+
+// Returns the slot to its start-up empty state; the player count drops by one.
+void slot_back_out(i32 slot) {
+  player_t* p = &s_players[slot];
+  memset(p, 0, sizeof *p);
+  p->device = PLAYER_DEVICE_NONE;
+  p->reserved_flag = 1;
+  hud_slot_clear(slot);
+  if (s_player_count > PLAYER_COUNT) s_player_count = PLAYER_COUNT;
+  if (s_player_count > 0) --s_player_count;
+}
+
+// One tick of a joining slot's colour selection; false when the player backed out.
+bool colour_selection(i32 slot) {
+  player_t* p = &s_players[slot];
+  p->colour = (u32)hud_free_colour(slot, (i32)p->colour, 0);
+  if (s_hud.select_ticks[slot] > 0) {
+    bool light = true;
+    if (p->pressed[PLAYER_ACTION_LEFT]) {
+      p->colour = (u32)hud_free_colour(slot, (i32)p->colour, -1);
+    } else if (p->pressed[PLAYER_ACTION_RIGHT]) {
+      p->colour = (u32)hud_free_colour(slot, (i32)p->colour, 1);
+    } else if (p->accept_pressed) {
+      player_clear_presses(slot);
+      player_set_joined(slot, 1);
+    } else if (p->back_pressed) {
+      slot_back_out(slot);
+      return false;
+    } else {
+      light = false;
+    }
+    if (light) player_update_light_color(slot, (i32)p->colour);
+  }
+  ++s_hud.select_ticks[slot];
+  return true;
+}
+
+}  // namespace
+
+i32 hud_free_colour(i32 slot, i32 colour, i32 step) {
+  i32 heroes = s_game.num_unlocked_vigilors;
+  if (heroes < 1 || heroes > (i32)PLAYER_COLOUR_COUNT) heroes = PLAYER_COLOUR_COUNT;
+  colour = colour < 0 || colour >= heroes ? 0 : colour;
+  if (step != 0) colour = (colour + step + heroes) % heroes;
+  for (i32 tries = 0; tries < (i32)PLAYER_COLOUR_COUNT && colour_taken(slot, colour); ++tries) {
+    colour = (colour + (step < 0 ? -1 : 1) + heroes) % heroes;
+  }
+  return colour;
+}
+
+hud_state_t s_hud = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 0};
 
 void hud_slot_clear(i32 slot) {
   if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
@@ -23,4 +86,22 @@ void hud_reset() {
   s_hud.go_anim_tick = 0;
   s_hud.slide_state = 0;
   s_hud.slide_ticks = 0;
+}
+
+void hud_update() {
+  if (s_game.cutscene_freeze || s_game.transition_active || s_game.paused) return;
+  if (!s_hud_view.shown) {
+    s_hud.shown_ticks = 0;
+    return;
+  }
+  if (s_hud.shown_ticks == 0) {
+    s_hud.shown_ticks = 1;
+    return;
+  }
+  i32 frames = s_hud.hud_frame_count < (i32)PLAYER_COUNT ? s_hud.hud_frame_count : (i32)PLAYER_COUNT;
+  for (i32 slot = 0; slot < frames; ++slot) {
+    const player_t& p = s_players[slot];
+    if (p.device != PLAYER_DEVICE_NONE && !p.joined && !colour_selection(slot)) return;
+  }
+  ++s_hud.shown_ticks;
 }

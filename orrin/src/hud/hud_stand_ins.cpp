@@ -4,7 +4,6 @@
 hud_view_t s_hud_view;
 
 void hud_init() {}
-void hud_update() {}
 void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
 void hud_slot_meters_reset() {}

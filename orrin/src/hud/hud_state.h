@@ -1,5 +1,6 @@
 // The HUD's state block: what the player frames show of each slot, and the
-// frame row's own position and size. One instance in static storage; part of
+// frame row's own position and size. Whether the HUD shows at all is
+// `s_hud_view.shown`, which mode entry sets. One instance in static storage; part of
 // the whole game state (no pointers in the fields below).
 #pragma once
 
@@ -24,10 +25,15 @@ struct hud_state_t {
   i32 hud_frame_count;                   // 5 or 6
   i32 slide_state;                       // the hub slide: 0-3
   i32 slide_ticks;
-  u8 visible;
+  u32 shown_ticks;  // ticks the HUD has been visible; it first acts on the second
 };
 
 extern hud_state_t s_hud;
+
+// The next colour from `colour` in direction `step` (+1 or -1), wrapping over
+// the unlocked heroes, that no joined slot other than `slot` plays; `step` 0
+// keeps `colour` unless a joined slot plays it. Gives up after six steps.
+i32 hud_free_colour(i32 slot, i32 colour, i32 step);
 
 // Clears the HUD fields of one slot: its mark to -1, its counters and meters to 0.
 void hud_slot_clear(i32 slot);

@@ -5,6 +5,7 @@
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "players/players.h"
+#include "state/state_sections.h"
 #include "state/game_state.h"
 
 namespace {
@@ -66,7 +67,11 @@ i32 hud_free_colour(i32 slot, i32 colour, i32 step) {
   return colour;
 }
 
-hud_state_t s_hud = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 0};
+namespace {
+const hud_state_t k_hud_start = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 0, 0};
+}  // namespace
+
+hud_state_t s_hud = k_hud_start;
 
 void hud_slot_clear(i32 slot) {
   if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
@@ -76,6 +81,12 @@ void hud_slot_clear(i32 slot) {
   s_hud.activation_frame[slot] = 0;
   s_hud.shown_health[slot] = 0.0f;
   s_hud.shown_super[slot] = 0.0f;
+}
+
+void hud_init() {
+  s_hud = k_hud_start;
+  s_hud_speed_run.active = 0;
+  hud_reset();
 }
 
 void hud_reset() {
@@ -104,4 +115,32 @@ void hud_update() {
     if (p.device != PLAYER_DEVICE_NONE && !p.joined && !colour_selection(slot)) return;
   }
   ++s_hud.shown_ticks;
+}
+
+void hud_globals_serialize(state_stream_t* s) {
+  hud_state_t h = s_hud;
+  u8 shown = s_hud_view.shown;
+  state_sync(s, h.shown_health, sizeof h.shown_health);
+  state_sync(s, h.shown_super, sizeof h.shown_super);
+  state_sync(s, &h.y, 4);
+  state_sync(s, h.slot_mark, sizeof h.slot_mark);
+  state_sync(s, h.activation_frame, sizeof h.activation_frame);
+  state_sync(s, h.select_ticks, sizeof h.select_ticks);
+  state_sync(s, &h.hud_frame_count, 4);
+  state_sync(s, &h.go_ticks, 4);
+  state_sync(s, &shown, 1);
+  state_sync(s, &h.slide_state, 4);
+  state_sync(s, &h.slide_ticks, 4);
+  state_sync(s, &h.hub_mode, 1);
+  state_sync(s, h.lives_flash, sizeof h.lives_flash);
+  state_sync(s, &h.shown_ticks, 4);
+  if (!state_reading(s)) return;
+  // The frame count divides the screen width and bounds every slot walk.
+  bool ok = h.hud_frame_count >= HUD_FRAMES_FEW && h.hud_frame_count <= HUD_FRAMES_MANY;
+  ok = ok && h.slide_state >= 0 && h.slide_state <= 3;
+  for (i32 frame : h.activation_frame) ok = ok && frame >= 0 && frame <= 7;
+  if (state_check(s, ok) && state_committing(s)) {
+    s_hud = h;
+    s_hud_view.shown = shown;
+  }
 }

@@ -3,7 +3,6 @@
 
 hud_view_t s_hud_view;
 
-void hud_init() {}
 void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
 void hud_slot_meters_reset() {}
@@ -17,8 +16,3 @@ hud_speed_run_t s_hud_speed_run;
 
 // Stand-ins: the found notice and the lives flash show nothing yet.
 void hud_found_notice_show(i32 kind, i32 index) { (void)kind, (void)index; }
-
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void hud_globals_serialize(state_stream_t* s) { (void)s; }

@@ -6,10 +6,12 @@
 
 #include "core/types.h"
 #include "players/players.h"
+#include "state/state_stream.h"
 
 enum : i32 {
   HUD_FRAMES_FEW = 5,   // frames while five heroes are unlocked
   HUD_FRAMES_MANY = 6,  // frames once the sixth hero is unlocked
+  HUD_STREAM_BYTES = 170,  // the HUD's section of the whole-state stream
 };
 
 struct hud_state_t {
@@ -25,6 +27,7 @@ struct hud_state_t {
   i32 hud_frame_count;                   // 5 or 6
   i32 slide_state;                       // the hub slide: 0-3
   i32 slide_ticks;
+  u8 hub_mode;       // the stage is a hub: the HUD slides away while nobody is choosing
   u32 shown_ticks;  // ticks the HUD has been visible; it first acts on the second
 };
 
@@ -34,6 +37,10 @@ extern hud_state_t s_hud;
 // the unlocked heroes, that no joined slot other than `slot` plays; `step` 0
 // keeps `colour` unless a joined slot plays it. Gives up after six steps.
 i32 hud_free_colour(i32 slot, i32 colour, i32 step);
+
+// The HUD's section of the whole-state stream; a read refuses a frame count
+// other than 5 or 6, a slide state outside 0-3 or an activation frame outside 0-7.
+void hud_globals_serialize(state_stream_t* s);
 
 // Clears the HUD fields of one slot: its mark to -1, its counters and meters to 0.
 void hud_slot_clear(i32 slot);

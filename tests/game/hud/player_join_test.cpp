@@ -8,6 +8,7 @@
 #include "input/input.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
+#include "sound/sound.h"
 #include "state/game_state.h"
 
 namespace {
@@ -73,6 +74,7 @@ TEST_F(PlayerJoin, JoinGivesTheLowestFreeSlotAFreshStart) {
   EXPECT_EQ(p.out, 0);
   EXPECT_EQ(p.joined, 0);
   EXPECT_EQ(players_get_count(), 2u);
+  EXPECT_NE(sound_find("sfx_ui_player_join"), nullptr);  // the join's sound is in the table
 }
 
 TEST_F(PlayerJoin, NoFreeSlotOrNoDeviceChangesNothing) {

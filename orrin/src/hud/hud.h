@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "math/vec2.h"
 
 void hud_init();
 void hud_reset();
@@ -9,6 +10,14 @@ void hud_update();
 
 // Counts one press for the button-mash prompt of slot `slot`.
 void hud_mash_press(i32 slot);
+
+// On hub stages the HUD slides away while nobody is choosing a colour and
+// back in when somebody joins; the level loader sets it.
+void hud_set_hub_mode(u8 hub);
+
+// The centre of slot `slot`'s frame at the top of the screen: 480 pixels
+// shared by the five or six frames, at the frame row's offset.
+vec2 hud_player_frame_position(i32 slot);
 
 // Draws the stage-time overlay.
 void hud_stage_time_overlay();

@@ -4,6 +4,7 @@
 
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "math/math_routines.h"
 #include "players/players.h"
 #include "state/state_sections.h"
 #include "state/game_state.h"
@@ -54,7 +55,49 @@ bool colour_selection(i32 slot) {
   return true;
 }
 
+bool any_joining() {
+  for (i32 slot = 0; slot < s_hud.hud_frame_count && slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].device != PLAYER_DEVICE_NONE && !s_players[slot].joined) return true;
+  }
+  return false;
+}
+
+void slide_to(i32 state) {
+  s_hud.slide_state = state;
+  s_hud.slide_ticks = 0;
+}
+
+// One tick of the hub slide: out while nobody is choosing, in when somebody is.
+void hub_slide() {
+  bool joining = any_joining();
+  if (!joining && s_hud.slide_state == HUD_SLIDE_SHOWN) {
+    slide_to(HUD_SLIDE_OUT);
+  } else if (joining && s_hud.slide_state == HUD_SLIDE_HIDDEN) {
+    slide_to(HUD_SLIDE_IN);
+  } else if (s_hud.slide_state == HUD_SLIDE_HIDDEN && s_hud.y > -30.0f) {
+    slide_to(HUD_SLIDE_OUT);
+  } else if (s_hud.slide_state == HUD_SLIDE_SHOWN && s_hud.y < 7.0f) {
+    slide_to(HUD_SLIDE_IN);
+  }
+  f32 t = (f32)s_hud.slide_ticks;
+  if (s_hud.slide_state == HUD_SLIDE_OUT) {
+    s_hud.y = math_ease_clamped(t, 120.0f, 140.0f, 7.0f, -30.0f, MATH_EASE_CIRC_IN);
+    if (s_hud.y <= -30.0f) slide_to(HUD_SLIDE_HIDDEN);
+  } else if (s_hud.slide_state == HUD_SLIDE_IN) {
+    s_hud.y = math_ease_clamped(t, 0.0f, 20.0f, -30.0f, 7.0f, MATH_EASE_CIRC_OUT);
+    if (s_hud.y >= 7.0f) slide_to(HUD_SLIDE_SHOWN);
+  }
+  ++s_hud.slide_ticks;
+}
+
 }  // namespace
+
+void hud_set_hub_mode(u8 hub) { s_hud.hub_mode = hub ? 1 : 0; }
+
+vec2 hud_player_frame_position(i32 slot) {
+  f32 w = (f32)(480 / s_hud.hud_frame_count);
+  return vec2{(f32)slot * w + w * 0.5f, s_hud.y};
+}
 
 i32 hud_free_colour(i32 slot, i32 colour, i32 step) {
   i32 heroes = s_game.num_unlocked_vigilors;
@@ -109,6 +152,7 @@ void hud_update() {
     s_hud.shown_ticks = 1;
     return;
   }
+  if (s_hud.hub_mode) hub_slide();
   i32 frames = s_hud.hud_frame_count < (i32)PLAYER_COUNT ? s_hud.hud_frame_count : (i32)PLAYER_COUNT;
   for (i32 slot = 0; slot < frames; ++slot) {
     const player_t& p = s_players[slot];

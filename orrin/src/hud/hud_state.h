@@ -42,5 +42,13 @@ i32 hud_free_colour(i32 slot, i32 colour, i32 step);
 // other than 5 or 6, a slide state outside 0-3 or an activation frame outside 0-7.
 void hud_globals_serialize(state_stream_t* s);
 
+// The hub slide's states.
+enum : i32 {
+  HUD_SLIDE_SHOWN = 0,
+  HUD_SLIDE_OUT = 1,  // waits 120 ticks, then moves up over 20
+  HUD_SLIDE_HIDDEN = 2,
+  HUD_SLIDE_IN = 3,   // moves down over 20 ticks
+};
+
 // Clears the HUD fields of one slot: its mark to -1, its counters and meters to 0.
 void hud_slot_clear(i32 slot);

@@ -1,9 +1,11 @@
 // The HUD state block, its reset on every mode entry and its per-tick update
 // of the player frames: a joining slot's hero-colour selection.
+#include <math.h>
 #include <string.h>
 
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "fx/fx_sprites.h"
 #include "math/math_routines.h"
 #include "players/players.h"
 #include "state/state_sections.h"
@@ -90,9 +92,55 @@ void hub_slide() {
   ++s_hud.slide_ticks;
 }
 
+// Three game random numbers every eighth tick; a spark rises from the frame
+// when the sprite-effect pool has room.
+void charge_spark(i32 slot) {
+  if ((i32)s_game.frame % 8 != 0) return;
+  f32 r1 = (f32)game_rand(), r2 = (f32)game_rand();
+  i32 r3 = game_rand();
+  static const char* const k_sparks[] = {"fx_hud_charge_1", "fx_hud_charge_2", "fx_hud_charge_3", "fx_hud_charge_4",
+                                         "fx_hud_charge_5", "fx_hud_charge_6", "fx_hud_charge_7"};
+  f32 w = (f32)(480 / s_hud.hud_frame_count);
+  vec3 at = {(f32)slot * w + 20.0f + r1 / 32767.0f * 40.0f + (r2 / 32767.0f * 20.0f - 10.0f), 0.0f, s_hud.y + 22.0f};
+  if (sprite_fx_t* spark = fx_sprite_try_alloc()) fx_sprite_fill(spark, 3, k_sparks[r3 % 7], &at, 490);
+}
+
+// One tick of a playing slot's frame: the activation frames, the lives flash
+// and the displayed meters easing towards the slot's own.
+void playing_frame(i32 slot) {
+  const player_t& p = s_players[slot];
+  if (s_hud.lives_flash[slot] > 0) --s_hud.lives_flash[slot];
+  if (s_hud.activation_frame[slot] < 7 && s_game.frame % 3 == 0) ++s_hud.activation_frame[slot];
+  f32& health = s_hud.shown_health[slot];
+  f32 diff = floorf(p.health) - floorf(health);
+  if (diff != 0.0f) health = fminf(fmaxf(health + (diff > 0.0f ? 1.0f : -1.0f), 0.0f), 100.0f);
+  f32& super = s_hud.shown_super[slot];
+  if (p.super == 200.0f) {
+    charge_spark(slot);
+  } else if (p.super != super) {
+    f32 d = p.super - super;
+    super = fabsf(d) <= 2.0f ? p.super : super + (d > 0.0f ? 2.0f : -2.0f);
+  }
+}
+
 }  // namespace
 
-void hud_set_hub_mode(u8 hub) { s_hud.hub_mode = hub ? 1 : 0; }
+i32 hud_health_segments(i32 slot) {
+  i32 segments = (i32)s_hud.shown_health[slot] * 10 / 100;
+  if (s_players[slot].health > 0.0f) segments = segments < 1 ? 1 : segments > 10 ? 10 : segments;
+  return segments;
+}
+
+void hud_lives_flash_start(i32 slot, i32 ticks) {
+  if (slot >= 0 && slot < (i32)PLAYER_COUNT) s_hud.lives_flash[slot] = ticks;
+}
+
+void hud_set_hub_mode(u8 hub) {
+  s_hud.hub_mode = hub ? 1 : 0;
+  if (hub) return;
+  s_hud.slide_state = HUD_SLIDE_SHOWN;
+  s_hud.y = 7.0f;
+}
 
 vec2 hud_player_frame_position(i32 slot) {
   f32 w = (f32)(480 / s_hud.hud_frame_count);
@@ -156,7 +204,12 @@ void hud_update() {
   i32 frames = s_hud.hud_frame_count < (i32)PLAYER_COUNT ? s_hud.hud_frame_count : (i32)PLAYER_COUNT;
   for (i32 slot = 0; slot < frames; ++slot) {
     const player_t& p = s_players[slot];
-    if (p.device != PLAYER_DEVICE_NONE && !p.joined && !colour_selection(slot)) return;
+    if (p.device == PLAYER_DEVICE_NONE) continue;
+    if (!p.joined) {
+      if (!colour_selection(slot)) return;
+    } else if (!p.out) {
+      playing_frame(slot);
+    }
   }
   ++s_hud.shown_ticks;
 }

@@ -1,4 +1,4 @@
-// Stand-ins for the HUD: it draws nothing yet and no pad joins through it.
+// Stand-ins for the HUD: it draws nothing yet.
 #include "hud/hud.h"
 
 hud_view_t s_hud_view;
@@ -7,12 +7,11 @@ void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
 void hud_slot_meters_reset() {}
 void hud_meters_snap() {}
-void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
 
 // No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }
 
 hud_speed_run_t s_hud_speed_run;
 
-// Stand-ins: the found notice and the lives flash show nothing yet.
+// Stand-in: the found notice shows nothing yet.
 void hud_found_notice_show(i32 kind, i32 index) { (void)kind, (void)index; }

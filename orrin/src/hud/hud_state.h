@@ -42,6 +42,10 @@ i32 hud_free_colour(i32 slot, i32 colour, i32 step);
 // other than 5 or 6, a slide state outside 0-3 or an activation frame outside 0-7.
 void hud_globals_serialize(state_stream_t* s);
 
+// The health segments slot `slot`'s frame shows: one per ten displayed
+// health, at least one while the slot's health is above 0.
+i32 hud_health_segments(i32 slot);
+
 // The hub slide's states.
 enum : i32 {
   HUD_SLIDE_SHOWN = 0,

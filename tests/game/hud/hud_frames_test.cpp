@@ -73,4 +73,50 @@ TEST_F(HudFrames, HubSlideTimeline) {
   EXPECT_EQ(s_hud.y, 7.0f);
 }
 
+// A joined slot's displayed meters: health one unit per tick with at least one
+// segment while alive, the super meter two per tick, held while full.
+TEST_F(HudFrames, MetersCatchUpWithTheSlot) {
+  ASSERT_EQ(player_join(PLAYER_DEVICE_KEYBOARD), 0);
+  s_players[0].joined = 1;
+  s_players[0].health = 1.0f;
+  hud_update();
+  EXPECT_EQ(s_hud.shown_health[0], 1.0f);
+  EXPECT_EQ(hud_health_segments(0), 1);
+  s_players[0].health = 55.0f;
+  for (i32 t = 0; t < 40; ++t) hud_update();
+  EXPECT_EQ(s_hud.shown_health[0], 41.0f);
+  for (i32 t = 0; t < 40; ++t) hud_update();
+  EXPECT_EQ(s_hud.shown_health[0], 55.0f);
+  EXPECT_EQ(hud_health_segments(0), 5);
+  s_players[0].health = 0.0f;
+  s_hud.shown_health[0] = 0.0f;
+  EXPECT_EQ(hud_health_segments(0), 0);
+
+  s_players[0].super = 7.0f;
+  for (i32 t = 0; t < 3; ++t) hud_update();
+  EXPECT_EQ(s_hud.shown_super[0], 6.0f);
+  hud_update();
+  EXPECT_EQ(s_hud.shown_super[0], 7.0f);
+  s_players[0].super = 200.0f;
+  const u32 rng = s_game.rng_state;
+  s_game.frame = 8;
+  hud_update();
+  EXPECT_EQ(s_hud.shown_super[0], 7.0f);   // held while full
+  EXPECT_NE(s_game.rng_state, rng);         // the sparks draw their numbers
+}
+
+TEST_F(HudFrames, ActivationFramesAndLivesFlash) {
+  ASSERT_EQ(player_join(0), 0);
+  player_set_joined(0, 1);
+  for (u32 t = 0; t < 30; ++t) {
+    s_game.frame = t;
+    hud_update();
+  }
+  EXPECT_EQ(s_hud.activation_frame[0], 7);
+  player_set_lives(0, 1);
+  EXPECT_EQ(s_hud.lives_flash[0], (i32)PLAYER_LIVES_FLASH_TICKS);
+  for (i32 t = 0; t < 200; ++t) hud_update();
+  EXPECT_EQ(s_hud.lives_flash[0], 0);
+}
+
 }  // namespace

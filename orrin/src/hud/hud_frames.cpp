@@ -1,17 +1,20 @@
-// The HUD state block, its reset on every mode entry and its per-tick update
-// of the player frames: a joining slot's hero-colour selection.
+// The HUD state block, its reset on every mode entry, its stream section and
+// its per-tick update of the player frames: the hub slide, a joining slot's
+// hero-colour selection and a playing slot's meters.
 #include <math.h>
 #include <string.h>
 
+#include "fx/fx_sprites.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
-#include "fx/fx_sprites.h"
 #include "math/math_routines.h"
 #include "players/players.h"
-#include "state/state_sections.h"
 #include "state/game_state.h"
+#include "state/state_sections.h"
 
 namespace {
+
+const hud_state_t k_hud_start = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 0, 0};
 
 bool colour_taken(i32 slot, i32 colour) {
   for (i32 other = 0; other < (i32)PLAYER_COUNT; ++other) {
@@ -125,6 +128,8 @@ void playing_frame(i32 slot) {
 
 }  // namespace
 
+hud_state_t s_hud = k_hud_start;
+
 i32 hud_health_segments(i32 slot) {
   i32 segments = (i32)s_hud.shown_health[slot] * 10 / 100;
   if (s_players[slot].health > 0.0f) segments = segments < 1 ? 1 : segments > 10 ? 10 : segments;
@@ -158,11 +163,6 @@ i32 hud_free_colour(i32 slot, i32 colour, i32 step) {
   return colour;
 }
 
-namespace {
-const hud_state_t k_hud_start = {0, 0, {}, {}, {-1, -1, -1, -1, -1, -1}, {}, {}, {}, 7.0f, HUD_FRAMES_FEW, 0, 0, 0, 0};
-}  // namespace
-
-hud_state_t s_hud = k_hud_start;
 
 void hud_slot_clear(i32 slot) {
   if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
@@ -186,7 +186,7 @@ void hud_reset() {
   s_hud.hud_frame_count = heroes < HUD_FRAMES_FEW ? HUD_FRAMES_FEW : heroes > HUD_FRAMES_MANY ? HUD_FRAMES_MANY : heroes;
   s_hud.y = 7.0f;
   s_hud.go_anim_tick = 0;
-  s_hud.slide_state = 0;
+  s_hud.slide_state = HUD_SLIDE_SHOWN;
   s_hud.slide_ticks = 0;
 }
 
@@ -234,7 +234,7 @@ void hud_globals_serialize(state_stream_t* s) {
   if (!state_reading(s)) return;
   // The frame count divides the screen width and bounds every slot walk.
   bool ok = h.hud_frame_count >= HUD_FRAMES_FEW && h.hud_frame_count <= HUD_FRAMES_MANY;
-  ok = ok && h.slide_state >= 0 && h.slide_state <= 3;
+  ok = ok && h.slide_state >= HUD_SLIDE_SHOWN && h.slide_state <= HUD_SLIDE_IN;
   for (i32 frame : h.activation_frame) ok = ok && frame >= 0 && frame <= 7;
   if (state_check(s, ok) && state_committing(s)) {
     s_hud = h;

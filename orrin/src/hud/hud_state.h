@@ -1,7 +1,7 @@
 // The HUD's state block: what the player frames show of each slot, and the
 // frame row's own position and size. Whether the HUD shows at all is
-// `s_hud_view.shown`, which mode entry sets. One instance in static storage; part of
-// the whole game state (no pointers in the fields below).
+// `s_hud_view.shown`, which mode entry sets. One instance in static storage,
+// part of the whole game state and streamed field by field.
 #pragma once
 
 #include "core/types.h"
@@ -9,8 +9,8 @@
 #include "state/state_stream.h"
 
 enum : i32 {
-  HUD_FRAMES_FEW = 5,   // frames while five heroes are unlocked
-  HUD_FRAMES_MANY = 6,  // frames once the sixth hero is unlocked
+  HUD_FRAMES_FEW = 5,      // frames while five heroes are unlocked
+  HUD_FRAMES_MANY = 6,     // frames once the sixth hero is unlocked
   HUD_STREAM_BYTES = 170,  // the HUD's section of the whole-state stream
 };
 
@@ -27,8 +27,8 @@ struct hud_state_t {
   i32 hud_frame_count;                   // 5 or 6
   i32 slide_state;                       // the hub slide: 0-3
   i32 slide_ticks;
-  u8 hub_mode;       // the stage is a hub: the HUD slides away while nobody is choosing
-  u32 shown_ticks;  // ticks the HUD has been visible; it first acts on the second
+  u32 shown_ticks;                       // ticks the HUD has been visible; it first acts on the second
+  u8 hub_mode;                           // a hub stage: the row slides away while nobody is choosing
 };
 
 extern hud_state_t s_hud;

@@ -6,8 +6,9 @@
 // one loads again and writes the same bytes.
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
-// (valid states of the menus, the stage, a transition away from it and the
-// vehicle mode, and truncations of the stage's) and ends.
+// (valid states of the menus, the stage, the stage with a player choosing a
+// colour while the HUD slides, a transition away from it and the vehicle
+// mode, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,8 @@
 #include "actors/entity.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
+#include "hud/hud_state.h"
+#include "players/players.h"
 #include "props/props.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -81,6 +84,19 @@ void write_seeds(const char* folder) {
   write_seed(folder, "stage", stage, stage.size());
   write_seed(folder, "stage_short", stage, stage.size() - 1);
   write_seed(folder, "stage_half", stage, stage.size() / 2);
+  // The HUD mid-slide with a player choosing a colour.
+  const hud_state_t hud = s_hud;
+  const i32 device = s_players[2].device;
+  s_players[2].device = PLAYER_DEVICE_KEYBOARD;
+  s_hud.select_ticks[2] = 14;
+  s_hud.slide_state = 3;
+  s_hud.slide_ticks = 8;
+  s_hud.y = -12.0f;
+  s_hud.hud_frame_count = HUD_FRAMES_MANY;
+  const std::vector<u8> choosing = write_state();
+  write_seed(folder, "stage_hud_choosing", choosing, choosing.size());
+  s_hud = hud;
+  s_players[2].device = device;
   s_game.transition_active = 1;
   s_game.transition_style = TRANSITION_CROSS_FADE;
   s_game.transition_from_mode = GAME_MODE_BRAWLER;

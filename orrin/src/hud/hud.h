@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "math/vec2.h"
 
 void hud_init();
 void hud_reset();
@@ -10,10 +11,27 @@ void hud_update();
 // Counts one press for the button-mash prompt of slot `slot`.
 void hud_mash_press(i32 slot);
 
+// On hub stages the HUD slides away while nobody is choosing a colour and
+// back in when somebody joins; the level loader sets it.
+void hud_set_hub_mode(u8 hub);
+
+// The centre of slot `slot`'s frame at the top of the screen: 480 pixels
+// shared by the five or six frames, at the frame row's offset.
+vec2 hud_player_frame_position(i32 slot);
+
 // Draws the stage-time overlay.
 void hud_stage_time_overlay();
 
-// Lets an idle pad join a free player slot (offline only).
+// Gives `device` (-2 the keyboard, a pad port 0-7, an online player 32-37)
+// the lowest free slot with 2 lives, full health and an empty super meter,
+// not yet joined; the slot, or -1 (nothing changed) when none is free or the
+// device is -1.
+i32 player_join(i32 device);
+
+// Once per game frame: the first idle pad of the connected-pad list whose
+// accept went down joins, then the keyboard on Enter (without Alt) or Space;
+// nothing while a rewind, transition, popup, speed run or online session
+// runs, the window is behind, joining is not allowed or every unlocked hero plays.
 void player_drop_in_update();
 
 // Per-slot meters: all six reset; the displayed meters snapped to the slots;

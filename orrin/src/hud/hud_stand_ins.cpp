@@ -1,28 +1,17 @@
-// Stand-ins for the HUD: it draws nothing yet and no pad joins through it.
+// Stand-ins for the HUD: it draws nothing yet.
 #include "hud/hud.h"
 
 hud_view_t s_hud_view;
 
-void hud_init() {}
-void hud_reset() {}
-void hud_update() {}
 void hud_mash_press(i32 slot) { (void)slot; }
 void hud_stage_time_overlay() {}
-void player_drop_in_update() {}
 void hud_slot_meters_reset() {}
 void hud_meters_snap() {}
-void hud_lives_flash_start(i32 slot, i32 ticks) { (void)slot, (void)ticks; }
-void player_cancel_pending_joins() {}
 
 // No found notice is drawn yet.
 void hud_found_notice_arcade_part(u32 part) { (void)part; }
 
 hud_speed_run_t s_hud_speed_run;
 
-// Stand-ins: the found notice and the lives flash show nothing yet.
+// Stand-in: the found notice shows nothing yet.
 void hud_found_notice_show(i32 kind, i32 index) { (void)kind, (void)index; }
-
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void hud_globals_serialize(state_stream_t* s) { (void)s; }

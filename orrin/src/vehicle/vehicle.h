@@ -32,3 +32,6 @@ void trovak_enable_from_players();
 
 // Frees every loaded vehicle-mode model and sets the model count to 0.
 void vehicle_models_free();
+
+// Sets up the vehicle record of a slot that joined during vehicle play.
+void trovak_init(i32 slot);

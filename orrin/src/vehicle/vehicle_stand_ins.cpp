@@ -13,3 +13,6 @@ void vehicle_models_free() {}
 #include "state/state_sections.h"
 
 void super_scaler_serialize(state_stream_t* s) { (void)s; }
+
+// Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
+void trovak_init(i32 slot) { (void)slot; }

@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "input/input.h"
 #include "hud/hud.h"
+#include "hud/hud_state.h"
 #include "menus/menus.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
@@ -352,10 +353,14 @@ TEST_F(GameMode, ReplaysThroughTransitionsGiveTheSameState) {
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;
   s_players[0].input_active = 1;
   game_state_t start = s_game;
+  hud_state_t hud = s_hud;
+  u8 hud_shown = s_hud_view.shown;
   player_t slots[PLAYER_COUNT];
   memcpy(slots, s_players, sizeof slots);
   u32 first = run();
   s_game = start;
+  s_hud = hud;
+  s_hud_view.shown = hud_shown;
   memcpy(s_players, slots, sizeof slots);
   EXPECT_EQ(run(), first);
 }

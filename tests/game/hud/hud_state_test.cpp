@@ -1,0 +1,128 @@
+// The HUD's section of the whole-state stream: its size, a save and load with
+// a colour selection under way, the refusals of a damaged section, and a
+// replay with a drop-in giving the same state twice.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness.h"
+#include "heroes/hero.h"
+#include "hud/hud.h"
+#include "hud/hud_state.h"
+#include "input/input.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/game_state.h"
+
+namespace {
+
+using bytes_t = std::vector<u8>;
+
+class HudState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+  }
+  void TearDown() override {
+    for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) harness_key(k, false);
+  }
+};
+
+bytes_t hud_section() {
+  bytes_t b(1024);
+  state_stream_t s = state_stream_writer(b.data(), (i32)b.size());
+  hud_globals_serialize(&s);
+  b.resize((size_t)s.position);
+  return b;
+}
+
+// A slot in the middle of its colour selection.
+void choosing() {
+  hud_reset();
+  s_hud_view.shown = 1;
+  s_hud.shown_ticks = 5;
+  ASSERT_EQ(player_join(PLAYER_DEVICE_KEYBOARD), 0);
+  s_hud.select_ticks[0] = 12;
+  s_hud.activation_frame[0] = 3;
+  s_hud.slide_state = 3;
+  s_hud.slide_ticks = 9;
+  s_hud.y = -4.5f;
+}
+
+TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
+  EXPECT_EQ(hud_section().size(), (size_t)HUD_STREAM_BYTES);
+  choosing();
+  const bytes_t saved = harness_state_bytes();
+  const bytes_t hud = hud_section();
+  hud_reset();
+  s_hud_view.shown = 0;
+  players_reset();
+  ASSERT_TRUE(game_state_load(saved.data(), (i32)saved.size()));
+  EXPECT_EQ(harness_state_bytes(), saved);
+  EXPECT_EQ(hud_section(), hud);
+  EXPECT_EQ(s_hud.select_ticks[0], 12);
+  EXPECT_EQ(s_hud_view.shown, 1);
+}
+
+TEST_F(HudState, DamagedSectionsAreRefused) {
+  choosing();
+  const bytes_t good = hud_section();
+  // Offsets inside the section: the activation frames, the frame count, the slide state.
+  const i32 activation = 24 + 24 + 4 + 24;
+  const i32 frame_count = activation + 24 + 24;
+  const i32 slide_state = frame_count + 4 + 4 + 1;
+  const struct {
+    const char* what;
+    i32 offset;
+    i32 value;
+  } rows[] = {
+      {"four frames", frame_count, 4},    {"seven frames", frame_count, 7},
+      {"slide state 4", slide_state, 4},  {"slide state -1", slide_state, -1},
+      {"activation frame 8", activation, 8}, {"activation frame -1", activation + 20, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    bytes_t damaged = good;
+    memcpy(damaged.data() + row.offset, &row.value, 4);
+    state_stream_t check = state_stream_reader(damaged.data(), (i32)damaged.size());
+    check.mode = STATE_CHECK;
+    hud_globals_serialize(&check);
+    EXPECT_TRUE(check.overflow);
+    state_stream_t read = state_stream_reader(damaged.data(), (i32)damaged.size());
+    hud_globals_serialize(&read);
+    EXPECT_EQ(hud_section(), good);
+  }
+  state_stream_t read = state_stream_reader(good.data(), (i32)good.size());
+  hud_globals_serialize(&read);
+  EXPECT_FALSE(read.overflow);
+}
+
+// The same presses from the same state: a keyboard drop-in, a colour step and
+// a confirm on the tutorial stage reach the same whole state both times.
+TEST_F(HudState, ReplayWithADropInGivesTheSameHash) {
+  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  players_reset();
+  s_game.join_allowed = 1;
+  const bytes_t start = harness_state_bytes();
+  auto run = []() -> u32 {
+    const u32 keys[] = {INPUT_KEY_ENTER, INPUT_KEY_RIGHT, INPUT_KEY_ENTER};
+    for (u32 key : keys) {
+      harness_key(key, true);
+      harness_ticks(1);
+      harness_key(key, false);
+      harness_ticks(20);
+    }
+    EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
+    EXPECT_EQ(s_players[0].joined, 1);
+    return harness_state_hash();
+  };
+  const u32 first = run();
+  ASSERT_TRUE(game_state_load(start.data(), (i32)start.size()));
+  EXPECT_EQ(run(), first);
+}
+
+}  // namespace

@@ -2,13 +2,9 @@
 // (llvmpipe): the title with "PRESS START!", the race with its road, cars, a
 // crater and the HUD, a night stage, and the game over with a new high score.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
 
 #include "arcade/arcade.h"
 #include "arcade/drive.h"
-#include "asset_writers/font_writer.h"
 #include "drive_fixture.h"
 #include "harness.h"
 #include "shell/crt.h"
@@ -18,12 +14,6 @@
 namespace {
 
 player_t s_slot;
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
 
 // The cabinet as its start leaves it: the arcade mode running game 0 for our slot.
 void at_the_cabinet() {
@@ -45,27 +35,15 @@ harness_picture_t picture_after(const drive_controls_t& controls = {}) {
   return harness_draw_picture();
 }
 
-u32 rgb(u32 c) { return c & 0xffffff; }
-
 // Pixels of the game rectangle [x0, x1) x [y0, y1) that have the colour (alpha ignored).
 u32 count_colour(const harness_picture_t& p, u32 colour, i32 x0, i32 y0, i32 x1, i32 y1) {
-  u32 n = 0;
-  for (i32 y = y0; y < y1; ++y) {
-    for (i32 x = x0; x < x1; ++x) n += rgb(p.at_game((f32)x + 0.5f, (f32)y + 0.5f)) == rgb(colour);
-  }
-  return n;
+  return (u32)harness_picture_count(p, x0, y0, x1, y1, [colour](u32 c) { return rgb(c) == rgb(colour); });
 }
 
 // Pixels of the rectangle whose three channels are all 100 or more.
 u32 count_bright(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1) {
-  u32 n = 0;
-  for (i32 y = y0; y < y1; ++y) {
-    for (i32 x = x0; x < x1; ++x) {
-      u32 c = p.at_game((f32)x + 0.5f, (f32)y + 0.5f);
-      n += (c & 0xff) >= 100 && (c >> 8 & 0xff) >= 100 && (c >> 16 & 0xff) >= 100;
-    }
-  }
-  return n;
+  return (u32)harness_picture_count(p, x0, y0, x1, y1,
+                                    [](u32 c) { return red(c) >= 100 && green(c) >= 100 && blue(c) >= 100; });
 }
 
 u32 differing(const harness_picture_t& a, const harness_picture_t& b) {
@@ -87,7 +65,7 @@ TEST_F(DriveGl, TheTitleShowsItsBackdropLogoAndPressStart) {
   drive_test_set_clock(0.1);  // the blink wave at 97: "PRESS START!" shows
   harness_ticks(5);
   harness_picture_t shown = picture_after();
-  dump(shown, "drive_title");
+  harness_picture_dump(shown, "drive_title");
   ASSERT_GT(shown.width, 0);
   EXPECT_EQ(rgb(shown.at_game(20.5f, 120.5f)), rgb(0xff4f0300)) << "the dark blue backdrop";
   EXPECT_GT(count_colour(shown, 0xffffffff, 180, 186, 300, 200), 40u) << "PRESS START! in white";
@@ -127,7 +105,7 @@ TEST_F(DriveGl, TheRaceShowsRoadCarsACraterAndTheHud) {
   s_drive_cars[0] = drive_car_t{290, 0, 120, 0, 2, 0, 1, 1, 0, 0};
   s_drive_cars[1] = drive_car_t{260, 0, 180, 3, 2, 0, 1, 1, 0, 0};
   harness_picture_t race = picture_after();
-  dump(race, "drive_race");
+  harness_picture_dump(race, "drive_race");
   ASSERT_GT(race.width, 0);
   EXPECT_GT(count_colour(race, 0xff464646, 150, 60, 330, 200), 500u) << "the grey road surface";
   EXPECT_GT(count_colour(race, 0xff2828c8, 275, 100, 305, 140), 60u) << "the red car ahead";
@@ -146,7 +124,7 @@ TEST_F(DriveGl, ANightStageDarkensAllButTheHeadlightCone) {
   s_drive.stage = 3;
   s_drive.night_level = 400;  // the overlay at its darkest, 208
   harness_picture_t night = picture_after();
-  dump(night, "drive_night");
+  harness_picture_dump(night, "drive_night");
   ASSERT_GT(night.width, 0);
   u32 x = (u32)s_drive_player.x;
   // Beside the road: the scenery is dimmed to under a fifth; in the cone it is lit.
@@ -164,7 +142,7 @@ TEST_F(DriveGl, TheGameOverShowsANewHighScore) {
   for (u32 i = 0; i < 20; ++i) harness_ticks(1);
   ASSERT_EQ(s_drive.phase, DRIVE_PHASE_GAME_OVER);
   harness_picture_t over = picture_after();
-  dump(over, "drive_game_over");
+  harness_picture_dump(over, "drive_game_over");
   ASSERT_GT(over.width, 0);
   EXPECT_EQ(s_drive.high_score, 1230);
   EXPECT_GT(count_colour(over, 0xff0000ff, 190, 140, 290, 170), 60u) << "GAME OVER in red";

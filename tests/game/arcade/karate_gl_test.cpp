@@ -5,11 +5,7 @@
 // every run; queue 3 is shown on its own in the arcade mode, the menus'
 // queue emptied.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <string>
-
-#include "asset_writers/font_writer.h"
 #include "harness.h"
 #include "karate_fixture.h"
 #include "platform/platform.h"
@@ -19,23 +15,7 @@
 
 namespace {
 
-u32 rgb(u32 c) { return c & 0xFFFFFF; }
 u32 pack(u32 r, u32 g, u32 b) { return r | g << 8 | b << 16; }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
-
-// Game pixels of the rectangle whose colour passes `keep`.
-template <typename F>
-i32 count(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, F keep) {
-  i32 n = 0;
-  for (i32 y = y0; y < y1; ++y)
-    for (i32 x = x0; x < x1; ++x) n += keep(p.at_game((f32)x + 0.5f, (f32)y + 0.5f)) ? 1 : 0;
-  return n;
-}
 
 // 0.375 s: the blinking texts are shown, the fast sways stand at their middle.
 f64 fixed_clock() { return 0.375; }
@@ -43,11 +23,7 @@ f64 fixed_clock() { return 0.375; }
 class KarateGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_OPENGL));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
-    s_crt_setting = 0;
-    crt_apply_preset(0);
+    ASSERT_TRUE(harness_start_pictures());
     s_game.mode = GAME_MODE_ARCADE;
     s_game.transition_active = 0;
     s_game.scene_target = SCENE_TARGET_BRAWLER;  // queue 3's view draws into the hub's picture
@@ -72,20 +48,20 @@ TEST_F(KarateGl, Title) {
   s_karate.tick = 250;
   s_karate.high_score = 12300;
   harness_picture_t p = step_and_draw();
-  dump(p, "karate_title");
+  harness_picture_dump(p, "karate_title");
   ASSERT_EQ(p.width, 960);
   EXPECT_EQ(rgb(p.at_game(143, 135)), 0xFFFFFFu) << "the colour logo's frame";
   EXPECT_EQ(rgb(p.at_game(255, 140)), 0xFF0000u) << "the white logo's letters, tinted blue";
   EXPECT_EQ(rgb(p.at_game(240, 100)), 0u) << "black around it";
-  EXPECT_GT(count(p, 150, 210, 330, 220, [](u32 c) { return rgb(c) == 0x0000FFu; }), 40) << "PRESS START! in red";
-  EXPECT_GT(count(p, 180, 20, 300, 36, [](u32 c) { return rgb(c) == 0x00FF00u; }), 40) << "HI SCORE in green";
-  EXPECT_GT(count(p, 100, 255, 380, 263, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "the copyright line";
+  EXPECT_GT(harness_picture_count(p, 150, 210, 330, 220, [](u32 c) { return rgb(c) == 0x0000FFu; }), 40) << "PRESS START! in red";
+  EXPECT_GT(harness_picture_count(p, 180, 20, 300, 36, [](u32 c) { return rgb(c) == 0x00FF00u; }), 40) << "HI SCORE in green";
+  EXPECT_GT(harness_picture_count(p, 100, 255, 380, 263, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "the copyright line";
 }
 
 TEST_F(KarateGl, ChopWithTheFillInTheTargetZone) {
   s_karate.state = KARATE_CHOP, s_karate.tick = 5, s_karate.power = 100, s_karate.bar_colour = 0xFF00FFFF;
   harness_picture_t p = step_and_draw();
-  dump(p, "karate_chop");
+  harness_picture_dump(p, "karate_chop");
   const u32 wall = pack(150, 110, 70);
   EXPECT_EQ(rgb(p.at_game(320, 100)), wall) << "the dojo";
   EXPECT_EQ(rgb(p.at_game(197, 30)), pack(255, 255, 70)) << "the yellow fill added over the wall";
@@ -103,13 +79,13 @@ TEST_F(KarateGl, IntroTextOverItsCover) {
   for (i32 i = 0; i < 98; ++i) karate_step();
   harness_picture_t p = step_and_draw();
   ASSERT_EQ(s_karate.intro_tick, 100);
-  dump(p, "karate_intro");
+  harness_picture_dump(p, "karate_intro");
   EXPECT_EQ(rgb(p.at_game(400, 60)), pack(239, 144, 9)) << "the orange half of the cover";
   EXPECT_EQ(rgb(p.at_game(400, 180)), 0u) << "its black half";
   EXPECT_EQ(rgb(p.at_game(100, 180)), 0xFFFFFFu) << "the wedge in front";
-  const i32 text = count(p, 260, 200, 452, 232, [](u32 c) { return rgb(c) == 0xFFFFFFu; });
+  const i32 text = harness_picture_count(p, 260, 200, 452, 232, [](u32 c) { return rgb(c) == 0xFFFFFFu; });
   EXPECT_GT(text, 100) << "the level's name, ending at x 451";
-  EXPECT_EQ(count(p, 452, 200, 480, 232, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 0);
+  EXPECT_EQ(harness_picture_count(p, 452, 200, 480, 232, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 0);
 }
 
 TEST_F(KarateGl, BrokenMaterialWithPiecesFlying) {
@@ -118,9 +94,9 @@ TEST_F(KarateGl, BrokenMaterialWithPiecesFlying) {
   ASSERT_EQ(s_karate.state, KARATE_BROKEN);
   for (i32 i = 0; i < 8; ++i) karate_step();
   harness_picture_t p = step_and_draw();
-  dump(p, "karate_broken");
+  harness_picture_dump(p, "karate_broken");
   const u32 yolk = pack(255, 220, 80);
-  EXPECT_GT(count(p, 0, 0, 480, 270, [yolk](u32 c) { return rgb(c) == yolk; }), 300) << "the pieces in the air";
+  EXPECT_GT(harness_picture_count(p, 0, 0, 480, 270, [yolk](u32 c) { return rgb(c) == yolk; }), 300) << "the pieces in the air";
   EXPECT_EQ(rgb(p.at_game(205, 245)), pack(250, 245, 220)) << "the broken sprite's left half";
   EXPECT_EQ(rgb(p.at_game(205, 225)), pack(110, 70, 40)) << "the floor above its broken edge";
 }
@@ -129,10 +105,10 @@ TEST_F(KarateGl, CompletionScreen) {
   s_karate.state = KARATE_COMPLETE, s_karate.tick = 5, s_karate.level = 10;
   s_karate.score = s_karate.score_shown = 60000;
   harness_picture_t p = step_and_draw();
-  dump(p, "karate_complete");
+  harness_picture_dump(p, "karate_complete");
   EXPECT_EQ(rgb(p.at_game(240, 60)), 0u) << "the black cover";
-  EXPECT_GT(count(p, 100, 100, 380, 140, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 300) << "the text";
-  EXPECT_GT(count(p, 180, 190, 300, 216, [](u32 c) { return rgb(c) != 0 && rgb(c) != 0xFFFFFFu; }), 40)
+  EXPECT_GT(harness_picture_count(p, 100, 100, 380, 140, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 300) << "the text";
+  EXPECT_GT(harness_picture_count(p, 180, 190, 300, 216, [](u32 c) { return rgb(c) != 0 && rgb(c) != 0xFFFFFFu; }), 40)
       << "the new best score in the rainbow colour";
 }
 

@@ -4,11 +4,7 @@
 // stands still while it records a tick; queue 3 is shown on its own in the
 // arcade mode, the menus' queue emptied.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <string>
-
-#include "asset_writers/font_writer.h"
 #include "harness.h"
 #include "platform/platform.h"
 #include "shell/crt.h"
@@ -18,22 +14,7 @@
 
 namespace {
 
-u32 rgb(u32 c) { return c & 0xFFFFFF; }
 u32 pack(u32 r, u32 g, u32 b) { return r | g << 8 | b << 16; }
-
-void dump(const harness_picture_t& p, const char* name) {
-  if (const char* folder = getenv("ORRIN_TEST_PICTURES")) {
-    font_writer_page_png((std::string(folder) + "/" + name + ".png").c_str(), p.width, p.height, p.pixels);
-  }
-}
-
-template <typename F>
-i32 count(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, F keep) {
-  i32 n = 0;
-  for (i32 y = y0; y < y1; ++y)
-    for (i32 x = x0; x < x1; ++x) n += keep(p.at_game((f32)x + 0.5f, (f32)y + 0.5f)) ? 1 : 0;
-  return n;
-}
 
 f64 fixed_clock() { return 0.375; }
 
@@ -75,27 +56,27 @@ class SpaceGl : public ::testing::Test {
 TEST_F(SpaceGl, Title) {
   s_space.high_score = 4200;
   harness_picture_t p = step_and_draw();
-  dump(p, "space_title");
+  harness_picture_dump(p, "space_title");
   ASSERT_EQ(p.width, 960);
   EXPECT_EQ(rgb(p.at_game(20, 100)), pack(100, 3, 79)) << "the title's backdrop";
   EXPECT_EQ(rgb(p.at_game(152, 120)), pack(60, 230, 255)) << "the title picture's frame, centred on (250, 120)";
   EXPECT_EQ(rgb(p.at_game(180, 120)), 0xFFFFFFu) << "its letters";
-  EXPECT_GT(count(p, 190, 20, 290, 36, [](u32 c) { return rgb(c) == pack(0, 255, 70); }), 40) << "HI SCORE";
-  EXPECT_GT(count(p, 20, 255, 460, 263, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "the rights notice";
+  EXPECT_GT(harness_picture_count(p, 190, 20, 290, 36, [](u32 c) { return rgb(c) == pack(0, 255, 70); }), 40) << "HI SCORE";
+  EXPECT_GT(harness_picture_count(p, 20, 255, 460, 263, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "the rights notice";
 }
 
 TEST_F(SpaceGl, PlayWithCellsVirusesRadarAndHud) {
   play_with_a_cell_in_view();
   harness_picture_t p = step_and_draw();
-  dump(p, "space_play");
+  harness_picture_dump(p, "space_play");
   EXPECT_EQ(rgb(p.at_game(240, 135)), 0xFFFFFFu) << "the ship at the centre";
   EXPECT_EQ(rgb(p.at_game(120, 200)), pack(236, 3, 252)) << "the nucleus";
-  EXPECT_GT(count(p, 80, 160, 160, 240, [](u32 c) { return rgb(c) == pack(191, 10, 158); }), 40) << "its walls";
+  EXPECT_GT(harness_picture_count(p, 80, 160, 160, 240, [](u32 c) { return rgb(c) == pack(191, 10, 158); }), 40) << "its walls";
   EXPECT_EQ(rgb(p.at_game(350, 80)), pack(60, 230, 255)) << "the virus";
   EXPECT_EQ(rgb(p.at_game(240, 255)), pack(0, 200, 50)) << "a whole hull";
   EXPECT_EQ(rgb(p.at_game(28, 40)), pack(255, 220, 60)) << "the first life mark";
   EXPECT_EQ(rgb(p.at_game(64, 40)), pack(255, 220, 60)) << "the third";
-  EXPECT_GT(count(p, 20, 18, 40, 26, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 4) << "the score, 0";
+  EXPECT_GT(harness_picture_count(p, 20, 18, 40, 26, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 4) << "the score, 0";
   // The radar's frame: its outline lies under the frame's translucent fill.
   const u32 edge = p.at_game(240, 10.5f);
   EXPECT_GT((edge >> 8) & 255, 60u) << std::hex << edge;
@@ -106,9 +87,9 @@ TEST_F(SpaceGl, VirusRemainingCard) {
   play_with_a_cell_in_view();
   s_space.warp_active = 1, s_space.warp_step = 200;
   harness_picture_t p = step_and_draw();
-  dump(p, "space_virus_remaining");
-  EXPECT_GT(count(p, 170, 73, 330, 81, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 60) << "VIRUS REMAINING: n";
-  EXPECT_GT(count(p, 170, 75, 330, 83, [](u32 c) { return rgb(c) == 0u; }), 30) << "its shadow";
+  harness_picture_dump(p, "space_virus_remaining");
+  EXPECT_GT(harness_picture_count(p, 170, 73, 330, 81, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 60) << "VIRUS REMAINING: n";
+  EXPECT_GT(harness_picture_count(p, 170, 75, 330, 83, [](u32 c) { return rgb(c) == 0u; }), 30) << "its shadow";
 }
 
 TEST_F(SpaceGl, LevelEndTally) {
@@ -116,23 +97,23 @@ TEST_F(SpaceGl, LevelEndTally) {
   s_space.state = SPACE_LEVEL_END, s_space.tick = 150, s_space.tally_done = 4;
   s_space.tally_counts[0] = 7, s_space.tally_counts[1] = 5, s_space.tally_counts[2] = 0, s_space.tally_counts[3] = 7;
   harness_picture_t p = step_and_draw();
-  dump(p, "space_tally");
+  harness_picture_dump(p, "space_tally");
   // Cell i's picture stands at x 146 + 50 i; bar k of it spans 5 + 4 k to 8 + 4 k.
   EXPECT_EQ(rgb(p.at_game(146 + 6, 196)), pack(0, 247, 37)) << "the first cell's first bar";
   EXPECT_EQ(rgb(p.at_game(196 + 22, 196)), pack(0, 247, 37)) << "the second cell's fifth bar";
   EXPECT_EQ(rgb(p.at_game(196 + 26, 196)), pack(20, 20, 60)) << "and no sixth";
   EXPECT_EQ(rgb(p.at_game(246 + 6, 196)), pack(20, 20, 60)) << "a dead cell";
-  EXPECT_GT(count(p, 215, 220, 240, 228, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 6) << "500 in white";
+  EXPECT_GT(harness_picture_count(p, 215, 220, 240, 228, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 6) << "500 in white";
 }
 
 TEST_F(SpaceGl, GameOver) {
   play_with_a_cell_in_view();
   s_space.state = SPACE_GAME_OVER, s_space.tick = 100, s_space.score = 700, s_space.high_score = 300;
   harness_picture_t p = step_and_draw();
-  dump(p, "space_game_over");
+  harness_picture_dump(p, "space_game_over");
   EXPECT_EQ(rgb(p.at_game(100, 60)), 0u) << "the black cover";
-  EXPECT_GT(count(p, 200, 135, 280, 143, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "GAME OVER";
-  EXPECT_GT(count(p, 180, 159, 300, 185, [](u32 c) { return rgb(c) != 0 && rgb(c) != 0xFFFFFFu; }), 40)
+  EXPECT_GT(harness_picture_count(p, 200, 135, 280, 143, [](u32 c) { return rgb(c) == 0xFFFFFFu; }), 40) << "GAME OVER";
+  EXPECT_GT(harness_picture_count(p, 180, 159, 300, 185, [](u32 c) { return rgb(c) != 0 && rgb(c) != 0xFFFFFFu; }), 40)
       << "the new best in the cycling colour";
   EXPECT_EQ(s_space.high_score, 700);
 }

@@ -66,7 +66,7 @@ class Music : public ::testing::Test {
   // The frequency in [from, to) seconds, from the sign changes.
   static f32 frequency(const std::vector<float>& s, f32 from, f32 to) {
     u32 changes = 0;
-    for (u32 i = (u32)(from * RATE) + 1; i < (u32)(to * RATE); ++i) changes += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
+    for (u32 i = (u32)(from * (f32)RATE) + 1; i < (u32)(to * (f32)RATE); ++i) changes += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
     return (f32)changes / 2.0f / (to - from);
   }
 

@@ -9,6 +9,7 @@ enum : u32 {
   LEVEL_TRIGGER_TEXT_CAPACITY = 128,
   LEVEL_CUTSCENE_NAME_CAPACITY = 64,
   LEVEL_RESPAWN_CAPACITY = 16,
+  LEVEL_DEFAULT_STAGE_WIDTH = 480,
 };
 
 // A camera trigger: when the camera's x reaches `camera_x`, `event` runs once.
@@ -42,6 +43,12 @@ struct level_state_t {
   level_player_block_t players;
   u32 respawn_count;
   f32 respawns[LEVEL_RESPAWN_CAPACITY][3];
+  // Added by the camera: the stage's width and the file's camera blocks, as the
+  // loader fills them. A level without them is one screen wide with the camera
+  // at the screen's centre.
+  f32 stage_width = LEVEL_DEFAULT_STAGE_WIDTH;
+  f32 camera_start[2] = {240.0f, 135.0f};
+  f32 cutscene_camera[3] = {};  // x, y, zoom
 };
 
 extern level_state_t s_level;

@@ -29,13 +29,10 @@ void coaster_state_clear() {}
 void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
 
 
-void nav_storage_init() {}
-void nav_storage_free() {}
 
 const level_player_block_t* level_player_block() { return s_level.has_players ? &s_level.players : nullptr; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
-void nav_grid_build() {}
 
 // Stand-ins: no level holds secrets yet, and no civilian is spawned.
 i32 level_contents_total(i32 position) { (void)position; return 0; }
@@ -63,7 +60,6 @@ void level_prop_flags_clear() {}
 #include "state/state_sections.h"
 
 void level_world_serialize(state_stream_t* s) { (void)s; }
-void nav_grid_serialize(state_stream_t* s) { (void)s; }
 
 // The stages' places in the whole-state stream: nothing of them is streamed yet.
 void elevator_serialize(state_stream_t* s) { (void)s; }
@@ -73,26 +69,6 @@ void subway_serialize(state_stream_t* s) { (void)s; }
 // No encounter table exists yet: no encounter is active and the waves are on.
 i32 encounter_current() { return -1; }
 bool waves_enabled() { return true; }
-
-// No walkable area or holes exist yet: one open band of depths 150 to 300,
-// and the grid is open, so a path steps straight at its goal cell.
-void ground_height_at(f32 x, f32* lo, f32* hi) {
-  (void)x;
-  *lo = 150.0f;
-  *hi = 300.0f;
-}
-bool actor_inside_walkable(const actor_t* a) { (void)a; return true; }
-bool actor_clamp_to_walkable(actor_t* a, i32 mode) { (void)a, (void)mode; return false; }
-bool actor_check_holes(actor_t* a, i32 mode, i32 probe) { (void)a, (void)mode, (void)probe; return false; }
-i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, i32* row_step) {
-  const f32 cell = 10.0f;
-  i32 dc = (i32)(to_x / cell) - (i32)(from_x / cell);
-  i32 dr = (i32)(to_z / cell) - (i32)(from_z / cell);
-  *column_step = dc > 0 ? 1 : dc < 0 ? -1 : 0;
-  *row_step = dr > 0 ? 1 : dr < 0 ? -1 : 0;
-  return 1;
-}
-
 
 // Stand-ins for the walkable area, holes and prop collision: the floor is flat
 // and open, no prop is stood on and no hole opens; the players block and the
@@ -135,3 +111,6 @@ void brawler_level_load(i32 level) {
   s_level.respawn_count = 2;
   memcpy(s_level.respawns, respawns, sizeof respawns);
 }
+
+// Stand-in until the prop collision is built: no collider prop lies to the right.
+f32 actor_probe_props_right(const actor_t* a) { (void)a; return -1.0f; }

@@ -70,15 +70,9 @@ void subway_serialize(state_stream_t* s) { (void)s; }
 i32 encounter_current() { return -1; }
 bool waves_enabled() { return true; }
 
-// Stand-ins for the walkable area, holes and prop collision: the floor is flat
-// and open, no prop is stood on and no hole opens; the players block and the
-// respawn points are what the level record holds.
+// The players block and the respawn points are what the level record holds.
 #include "level/walkable.h"
 
-prop_ground_t actor_collide_props(actor_t* a) {
-  (void)a;
-  return prop_ground_t{0.0f, 0, 0.0f, 0};
-}
 u32 level_respawn_count() { return s_level.respawn_count < LEVEL_RESPAWN_CAPACITY ? s_level.respawn_count : LEVEL_RESPAWN_CAPACITY; }
 const f32* level_respawn_point(u32 index) { return index < level_respawn_count() ? s_level.respawns[index] : nullptr; }
 
@@ -111,6 +105,3 @@ void brawler_level_load(i32 level) {
   s_level.respawn_count = 2;
   memcpy(s_level.respawns, respawns, sizeof respawns);
 }
-
-// Stand-in until the prop collision is built: no collider prop lies to the right.
-f32 actor_probe_props_right(const actor_t* a) { (void)a; return -1.0f; }

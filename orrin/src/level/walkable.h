@@ -6,6 +6,7 @@
 #include "math/vec2.h"
 
 struct actor_t;
+struct prop_t;
 
 // What actor_collide_props finds under an actor.
 struct prop_ground_t {
@@ -90,8 +91,18 @@ f32 actor_probe_props_right(const actor_t* a);
 // Whether an enemy carries the prop (by its entity handle).
 bool prop_is_carried(const prop_t* p);
 
-// The ground the props give the actor at its position.
+// Resolves the actor against every collider prop near the camera: pushes it
+// out of solid ones, stands it on those it is level with, lets hazards hurt
+// it. Outputs (zeroed by the caller): the ground height, the pool handle of
+// the last prop met, the contact top and the shadow-surface flag. The number
+// of pushes by props the path search does not see.
+i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface);
+
+// The heroes' form: the ground the props give the actor at its position.
 prop_ground_t actor_collide_props(actor_t* a);
+
+// A prop settling on the collider props under it (not a fixed or carried one).
+void prop_settle_on_props(prop_t* p);
 
 // Half the width of the strip around the camera's x that heroes keep to.
 f32 camera_hero_range();

@@ -36,6 +36,7 @@ class StageFloor : public ::testing::Test {
   static actor_t* actor_at(u32 kind, f32 x, f32 height, f32 depth) {
     actor_t* a = entity_from_handle(entity_alloc(kind));
     EXPECT_NE(a, nullptr);
+    a->kind = kind;
     a->alive = 1;
     a->pos = vec3{x, height, depth};
     a->width = 20.0f;

@@ -59,7 +59,6 @@ void level_prop_flags_clear() {}
 // Their places in the whole-state stream: nothing of this area is streamed yet.
 #include "state/state_sections.h"
 
-void level_world_serialize(state_stream_t* s) { (void)s; }
 
 // The stages' places in the whole-state stream: nothing of them is streamed yet.
 void elevator_serialize(state_stream_t* s) { (void)s; }

@@ -14,6 +14,8 @@
 #include "math/collision2d.h"
 #include "math/math_routines.h"
 #include "props/props.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
 
 walkable_area_t s_walkable_area;
 world_holes_t s_world_holes;
@@ -269,4 +271,28 @@ bool collide_poly_bounds_overlap(const collide_poly_t* a, const collide_poly_t* 
     lz = fminf(lz, a->verts[i].y), hz = fmaxf(hz, a->verts[i].y);
   }
   return box_overlaps_poly_bounds(lx, lz, hx, hz, b);
+}
+
+// ---- the saved state ----
+
+STATE_RUN_BYTES(walkable_area_t, top_range_start, edge_count, 12);
+STATE_RUN_BYTES(world_holes_t, holes, count, WORLD_HOLE_CAPACITY * 48 + 4);
+
+// The walkable area (its 100 edges, the back wall's range, the edge count),
+// then the holes behind their record count (16), their count and the
+// switch. A count beyond its record refuses the stream.
+void level_world_serialize(state_stream_t* s) {
+  walkable_area_t w = s_walkable_area;
+  state_sync(s, w.edges, (i32)sizeof w.edges);
+  STATE_SYNC_RUN(s, &w, walkable_area_t, top_range_start, edge_count);
+  state_check(s, w.edge_count >= 0 && w.edge_count <= WALKABLE_EDGE_CAPACITY);
+  state_sync_count(s, WORLD_HOLE_CAPACITY);
+  world_holes_t h = s_world_holes;
+  STATE_SYNC_RUN(s, &h, world_holes_t, holes, count);
+  state_sync(s, &h.enabled, 1);
+  state_check(s, h.count >= 0 && h.count <= WORLD_HOLE_CAPACITY);
+  if (state_committing(s) && !s->overflow) {
+    s_walkable_area = w;
+    s_world_holes = h;
+  }
 }

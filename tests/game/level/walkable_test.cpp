@@ -1,7 +1,12 @@
 // The walkable area's queries and the pits' modes on fixture shapes.
 #include "stage_fixture.h"
 
+#include <string.h>
+
 #include <vector>
+
+#include "state/state_sections.h"
+#include "state/state_stream.h"
 
 TEST_F(StageFloor, InsideTestsCountCrossingsWithTheEndPointRule) {
   actor_t* a = actor_at(ENTITY_ENEMY, 0, 0, 0);
@@ -158,4 +163,39 @@ TEST_F(StageFloor, ACrateInAPitHoldsUpWhoStandsOnIt) {
   a->pos.y = (f32)c[0].height - 1.0f;  // below its top: not held
   EXPECT_FALSE(actor_over_prop_collider(a, crate));
   EXPECT_TRUE(actor_check_holes(a, 0, 1));
+}
+
+TEST_F(StageFloor, TheAreaAndHolesStreamAndRefuseCountsBeyondTheirRecords) {
+  area({0, 0, 100, 0, 100, 100, 0, 100});
+  hole(3, 10, 10, 20, 20);
+  std::vector<u8> bytes(4096);
+  state_stream_t w = state_stream_writer(bytes.data(), (i32)bytes.size());
+  level_world_serialize(&w);
+  ASSERT_FALSE(w.overflow);
+  ASSERT_EQ(w.position, 1600 + 12 + 4 + 16 * 48 + 4 + 1);
+  bytes.resize((size_t)w.position);
+
+  const walkable_area_t saved_area = s_walkable_area;
+  s_walkable_area = walkable_area_t{};
+  s_world_holes = world_holes_t{};
+  state_stream_t r = state_stream_reader(bytes.data(), (i32)bytes.size());
+  level_world_serialize(&r);
+  ASSERT_FALSE(r.overflow);
+  EXPECT_EQ(memcmp(&s_walkable_area, &saved_area, sizeof saved_area), 0);
+  EXPECT_EQ(s_world_holes.count, 4);
+  EXPECT_EQ(s_world_holes.holes[3].p[2].x, 20);
+
+  const struct {
+    i32 offset;
+    i32 value;
+  } damaged[] = {{1608, 101}, {1608, -1}, {1612, 15}, {1616 + 16 * 48, 17}};
+  for (const auto& d : damaged) {
+    std::vector<u8> bad = bytes;
+    memcpy(bad.data() + d.offset, &d.value, 4);
+    s_walkable_area = walkable_area_t{};
+    state_stream_t c = state_stream_reader(bad.data(), (i32)bad.size());
+    level_world_serialize(&c);
+    EXPECT_TRUE(c.overflow) << d.offset;
+    EXPECT_EQ(s_walkable_area.edge_count, 0) << d.offset;  // nothing written
+  }
 }

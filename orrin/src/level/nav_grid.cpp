@@ -26,6 +26,14 @@ u32 s_nav_cell_width = NAV_CELL_SIZE, s_nav_cell_height = NAV_CELL_SIZE;
 
 i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// A cell coordinate from a position in cells, truncated and clamped to 0..n-1
+// (compared as floats first: a point far off the window must not overflow the cast).
+i32 cell_index(f32 f, i32 n) {
+  if (!(f >= 0.0f)) return 0;
+  if (f >= (f32)(n - 1)) return n - 1;
+  return (i32)f;
+}
+
 i32& cell(i32 x, i32 y) { return s_nav_grid.cells[x * NAV_GRID_HEIGHT + y]; }
 
 void rasterize_edges(const walkable_edge_t* edges, i32 count, i32 value) {
@@ -49,9 +57,9 @@ void rasterize_edges(const walkable_edge_t* edges, i32 count, i32 value) {
     const f32 dx = cosf(angle * DEG), dz = sinf(angle * DEG);
     f32 px = e.x0, pz = e.z0;
     for (f32 t = 0.0f; t <= length; t += 1.0f) {
-      i32 cx, cy;
-      nav_grid_cell_of(px, pz, &cx, &cy);
-      if (cell(cx, cy) == NAV_CELL_FREE) cell(cx, cy) = value;
+      i32& c = cell(cell_index((px - ox) / (f32)NAV_CELL_SIZE, NAV_GRID_WIDTH),
+                    cell_index((pz - oy) / (f32)NAV_CELL_SIZE, NAV_GRID_HEIGHT));
+      if (c == NAV_CELL_FREE) c = value;
       px += dx, pz += dz;
     }
   }
@@ -96,11 +104,8 @@ void nav_grid_origin(i32* ox, i32* oy) {
 void nav_grid_cell_of(f32 x, f32 z, i32* cx, i32* cy) {
   i32 ox, oy;
   nav_grid_origin(&ox, &oy);
-  // Through floats first: a point far off the window must not overflow the cast.
-  const f32 fx = fminf(fmaxf((x - (f32)ox) / (f32)NAV_CELL_SIZE, -1.0f), (f32)NAV_GRID_WIDTH);
-  const f32 fy = fminf(fmaxf((z - (f32)oy) / (f32)NAV_CELL_SIZE, -1.0f), (f32)NAV_GRID_HEIGHT);
-  *cx = clamp_i(fx == fx ? (i32)fx : 0, 0, NAV_GRID_WIDTH - 1);
-  *cy = clamp_i(fy == fy ? (i32)fy : 0, 0, NAV_GRID_HEIGHT - 1);
+  *cx = cell_index((x - (f32)ox) / (f32)NAV_CELL_SIZE, NAV_GRID_WIDTH);
+  *cy = cell_index((z - (f32)oy) / (f32)NAV_CELL_SIZE, NAV_GRID_HEIGHT);
 }
 
 void nav_grid_rasterize(const walkable_area_t* area, i32 value) {

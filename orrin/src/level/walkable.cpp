@@ -37,6 +37,8 @@ i32 count_crossings(vec2 p, const walkable_edge_t* edges, i32 count, i32 limit) 
   i32 n = 0;
   for (i32 i = 0; i < count && n < limit; ++i) {
     const walkable_edge_t& e = edges[i];
+    // Only an edge spanning the cast's depth and reaching right of p can be met.
+    if ((p.y < e.z0 && p.y < e.z1) || (p.y > e.z0 && p.y > e.z1) || (e.x0 < p.x && e.x1 < p.x)) continue;
     const vec2 a = {e.x0, e.z0}, b = {e.x1, e.z1};
     vec2 hit;
     if (!math_segment_intersect(p, far, a, b, &hit)) continue;
@@ -110,6 +112,11 @@ i32 actor_clamp_to_walkable(actor_t* a, i32 top_only) {
   for (i32 i = 0; i < w.edge_count; ++i) {
     if (top_only && !((f32)i >= w.top_range_start && (f32)i <= w.top_range_end)) continue;
     const walkable_edge_t& e = w.edges[i];
+    // An edge whose box lies a wall spacing or more from p cannot push.
+    if (p.x + WALL_SPACING <= fminf(e.x0, e.x1) || p.x - WALL_SPACING >= fmaxf(e.x0, e.x1) ||
+        p.y + WALL_SPACING <= fminf(e.z0, e.z1) || p.y - WALL_SPACING >= fmaxf(e.z0, e.z1)) {
+      continue;
+    }
     const vec2 c = math_closest_point_on_segment({e.x0, e.z0}, {e.x1, e.z1}, p);
     const f32 vx = p.x - c.x, vz = p.y - c.y;
     const f32 dist = fmaxf(sqrtf(vx * vx + vz * vz), 1.0f);

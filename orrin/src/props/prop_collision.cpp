@@ -97,24 +97,43 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     collider_corner_t c[4];
     collide_poly_from_corners(&own, prop_collider_quad(c, self));
   }
+  // The actor's box: its own footprint's bounds, or its body's floor box.
+  struct {
+    f32 x0, z0, x1, z1;
+  } box = {};
+  if (self_collider) {
+    box = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (i32 k = 0; k < own.count; ++k) {
+      box.x0 = fminf(box.x0, own.verts[k].x), box.x1 = fmaxf(box.x1, own.verts[k].x);
+      box.z0 = fminf(box.z0, own.verts[k].y), box.z1 = fmaxf(box.z1, own.verts[k].y);
+    }
+  } else {
+    const i32 w = (i32)a->width, d = (i32)a->depth_radius;
+    const i32 left = (i32)(a->pos.x - (f32)(w / 2)), top = (i32)(a->pos.z - (f32)d);
+    box = {(f32)left, (f32)top, (f32)(left + w), (f32)(top + d)};
+  }
   const f32 cam_x = s_camera.pos.x;
   s_prop_pool.walk([&](prop_t* p) {
     actor_t& pa = p->actor;
-    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE) || &pa == a || !pa.alive || !p->has_collider || prop_is_carried(p)) {
-      return;
-    }
+    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE) || &pa == a || !pa.alive || !p->has_collider) return;
+    // The corners' bounds are the footprint's: a box apart from them meets nothing.
     collider_corner_t c[4];
+    prop_collider_quad(c, p);
+    f32 lx = (f32)c[0].x, hx = lx, lz = (f32)c[0].z, hz = lz;
+    for (i32 k = 1; k < 4; ++k) {
+      lx = fminf(lx, (f32)c[k].x), hx = fmaxf(hx, (f32)c[k].x);
+      lz = fminf(lz, (f32)c[k].z), hz = fmaxf(hz, (f32)c[k].z);
+    }
+    if (box.x1 < lx || box.x0 > hx || box.z1 < lz || box.z0 > hz) return;
+    if (prop_is_carried(p)) return;
     collide_poly_t poly;
-    collide_poly_from_corners(&poly, prop_collider_quad(c, p));
+    collide_poly_from_corners(&poly, c);
     if (poly.count < 3) return;  // a degenerate footprint blocks nothing
     collide_manifold_t m = {};
     if (self_collider) {
       if (own.count >= 3 && collide_poly_bounds_overlap(&own, &poly)) collide_poly_poly_manifold(&own, &poly, &m);
     } else {
-      const i32 w = (i32)a->width, d = (i32)a->depth_radius;
-      const i32 left = (i32)(a->pos.x - (f32)(w / 2)), top = (i32)(a->pos.z - (f32)d);
-      const f32 x0 = (f32)left, z0 = (f32)top, x1 = (f32)(left + w), z1 = (f32)(top + d);
-      if (box_overlaps_poly_bounds(x0, z0, x1, z1, &poly)) collide_aabb_poly_manifold(x0, z0, x1, z1, &poly, &m);
+      collide_aabb_poly_manifold(box.x0, box.z0, box.x1, box.z1, &poly, &m);
     }
     if (m.count == 0) return;
     const bool hazard = p->deals_damage && !p->explosive;

@@ -8,6 +8,7 @@
 
 #include "actors/actor.h"
 #include "actors/entity.h"
+#include "data/json.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "level/camera.h"
@@ -75,6 +76,23 @@ i32 walkable_area_set_points(const f32* xz, i32 count) {
   }
   for (i32 i = count; i < WALKABLE_EDGE_CAPACITY; ++i) w.edges[i] = {};
   w.edge_count = count;
+  return 0;
+}
+
+i32 walkable_area_load(json_ref_t root) {
+  const json_ref_t list = json_ref_at_key(root, "world_collision");
+  const i32 count = json_ref_size(list);  // 0 for a missing member or one that is no array or object
+  if (count > WALKABLE_EDGE_CAPACITY) return -1;
+  f32 xz[2 * WALKABLE_EDGE_CAPACITY];
+  for (i32 i = 0; i < count; ++i) {
+    const json_ref_t point = json_ref_at_index(list, i);
+    xz[2 * i] = json_ref_as_float(json_ref_at_key(point, "x"), 0.0f);
+    xz[2 * i + 1] = json_ref_as_float(json_ref_at_key(point, "y"), 0.0f);
+  }
+  walkable_area_set_points(xz, count);
+  const json_ref_t top = json_ref_at_key(root, "world_collision_top_range");
+  s_walkable_area.top_range_start = (f32)json_ref_as_int(json_ref_at_key(top, "start"), 0);
+  s_walkable_area.top_range_end = (f32)json_ref_as_int(json_ref_at_key(top, "end"), 0);
   return 0;
 }
 

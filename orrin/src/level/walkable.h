@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "data/json.h"
 #include "level/level.h"
 #include "math/vec2.h"
 
@@ -36,6 +37,12 @@ struct walkable_area_t {
 };
 
 extern walkable_area_t s_walkable_area;
+
+// Reads the level file's "world_collision" points ("x", "y"; the ring closes
+// itself) and "world_collision_top_range" ("start", "end"). A missing or
+// malformed list leaves an empty area; 0, or -1 for a list over 100 points,
+// which leaves the area as it was (the level is not played with a cut floor).
+i32 walkable_area_load(json_ref_t root);
 
 // Sets the area from `count` points (x, z pairs), closing the ring; 0, or -1
 // for a count above 100 (the area is left as it was) or below 0.

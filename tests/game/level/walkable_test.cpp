@@ -3,7 +3,10 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
+
+#include "data/json.h"
 
 #include "state/state_sections.h"
 #include "state/state_stream.h"
@@ -198,4 +201,28 @@ TEST_F(StageFloor, TheAreaAndHolesStreamAndRefuseCountsBeyondTheirRecords) {
     EXPECT_TRUE(c.overflow) << d.offset;
     EXPECT_EQ(s_walkable_area.edge_count, 0) << d.offset;  // nothing written
   }
+}
+
+TEST_F(StageFloor, TheLevelFilesAreaReadsItsPointsAndRefusesOverOneHundred) {
+  const auto load = [](const std::string& text) {
+    json_ref_t doc = json_ref_create(1 << 16);
+    EXPECT_EQ(json_doc_parse(doc.doc, text.c_str(), 0), 0) << text;
+    const i32 result = walkable_area_load(doc);
+    json_ref_destroy(&doc);
+    return result;
+  };
+  EXPECT_EQ(load(R"({"world_collision": [{"x": 0, "y": 0}, {"x": 100, "y": 0}, {"x": 100, "y": 100}, {"y": 100}],
+                     "world_collision_top_range": {"start": 0, "end": 1}})"), 0);
+  EXPECT_EQ(s_walkable_area.edge_count, 4);
+  EXPECT_EQ(s_walkable_area.edges[3].x0, 0.0f);  // a missing member reads 0
+  EXPECT_EQ(s_walkable_area.edges[3].z1, 0.0f);  // the ring closes on point 0
+  EXPECT_EQ(s_walkable_area.top_range_end, 1.0f);
+
+  std::string many = R"({"world_collision": [)";
+  for (i32 i = 0; i < 101; ++i) many += std::string(i ? "," : "") + R"({"x": 1, "y": 2})";
+  EXPECT_EQ(load(many + "]}"), -1);
+  EXPECT_EQ(s_walkable_area.edge_count, 4);  // unchanged
+
+  EXPECT_EQ(load(R"({"world_collision": 7})"), 0);
+  EXPECT_EQ(s_walkable_area.edge_count, 0);
 }

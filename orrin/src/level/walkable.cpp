@@ -59,6 +59,15 @@ void corners_to_edges(const collider_corner_t c[4], walkable_edge_t out[4]) {
   }
 }
 
+// The point of edge a-b nearest to p; a for an edge of no length, whose
+// direction is undefined (the library's form divides by the length).
+vec2 closest_on_edge(vec2 a, vec2 b, vec2 p) {
+  const f32 dx = b.x - a.x, dz = b.y - a.y;
+  if (!(dx * dx + dz * dz > 0.0f)) return a;
+  const vec2 c = math_closest_point_on_segment(a, b, p);
+  return isfinite(c.x) && isfinite(c.y) ? c : a;
+}
+
 vec2 floor_point(const actor_t* a) { return vec2{a->pos.x, a->pos.z}; }
 
 bool inside_area(vec2 p) {
@@ -107,7 +116,7 @@ vec2 walkable_nearest_edge(const actor_t* a, const walkable_area_t* area) {
   f32 best_d2 = FLT_MAX;
   for (i32 i = 0; i < area->edge_count; ++i) {
     const walkable_edge_t& e = area->edges[i];
-    const vec2 c = math_closest_point_on_segment({e.x0, e.z0}, {e.x1, e.z1}, p);
+    const vec2 c = closest_on_edge({e.x0, e.z0}, {e.x1, e.z1}, p);
     const f32 dx = c.x - p.x, dz = c.y - p.y, d2 = dx * dx + dz * dz;
     if (d2 < best_d2) best_d2 = d2, best = c;
   }
@@ -135,7 +144,7 @@ i32 actor_clamp_to_walkable(actor_t* a, i32 top_only) {
         p.y + WALL_SPACING <= fminf(e.z0, e.z1) || p.y - WALL_SPACING >= fmaxf(e.z0, e.z1)) {
       continue;
     }
-    const vec2 c = math_closest_point_on_segment({e.x0, e.z0}, {e.x1, e.z1}, p);
+    const vec2 c = closest_on_edge({e.x0, e.z0}, {e.x1, e.z1}, p);
     const f32 vx = p.x - c.x, vz = p.y - c.y;
     const f32 dist = fmaxf(sqrtf(vx * vx + vz * vz), 1.0f);
     if (!(WALL_SPACING - dist > 0.0f)) continue;

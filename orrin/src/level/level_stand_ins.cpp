@@ -7,14 +7,11 @@
 #include "level/level.h"
 #include "level/level_events.h"
 
+level_state_t s_level;
+
 namespace {
 u32 s_tint_target = 0xFFFFFFFF;
 }
-#include "level/navigation.h"
-
-level_state_t s_level;
-
-
 
 void level_draw_backgrounds() {}
 void prop_spawners_update() {}
@@ -28,8 +25,6 @@ void coaster_state_clear() {}
 
 void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
 
-
-
 const level_player_block_t* level_player_block() { return s_level.has_players ? &s_level.players : nullptr; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
@@ -41,7 +36,6 @@ u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 faci
   (void)type, (void)x, (void)height, (void)depth, (void)facing, (void)queue, (void)material;
   return 0;
 }
-
 
 // No stage backgrounds exist yet: the tint target is only kept for the
 // props to read; the world's tint itself stays white.
@@ -55,10 +49,7 @@ u32 level_background_tint_target() { return s_tint_target; }
 // The level record holds none of the flags a prop clear-out resets yet.
 void level_prop_flags_clear() {}
 
-
-// Their places in the whole-state stream: nothing of this area is streamed yet.
 #include "state/state_sections.h"
-
 
 // The stages' places in the whole-state stream: nothing of them is streamed yet.
 void elevator_serialize(state_stream_t* s) { (void)s; }
@@ -74,7 +65,6 @@ bool waves_enabled() { return true; }
 
 u32 level_respawn_count() { return s_level.respawn_count < LEVEL_RESPAWN_CAPACITY ? s_level.respawn_count : LEVEL_RESPAWN_CAPACITY; }
 const f32* level_respawn_point(u32 index) { return index < level_respawn_count() ? s_level.respawns[index] : nullptr; }
-
 
 // Stand-in: no rollercoaster stage exists, so nobody is seated.
 void coaster_assign_riders() {}

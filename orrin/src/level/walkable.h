@@ -95,8 +95,10 @@ bool box_overlaps_poly_bounds(f32 x0, f32 z0, f32 x1, f32 z1, const collide_poly
 // face; -1 when no prop lies between it and the right edge of the actors' band.
 f32 actor_probe_props_right(const actor_t* a);
 
-// Whether an enemy carries the prop (by its entity handle).
+// Whether an enemy carries the prop: the enemies keep the carried prop's
+// entity handle, so both names compare that.
 bool prop_is_carried(const prop_t* p);
+inline bool prop_carried_by_enemy(const prop_t* p) { return prop_is_carried(p); }
 
 // Resolves the actor against every collider prop near the camera: pushes it
 // out of solid ones, stands it on those it is level with, lets hazards hurt

@@ -18,7 +18,6 @@
 namespace {
 
 const f32 PROP_RANGE = 960.0f;       // props this far from the camera's x or further are not met
-const i32 HERO_DOWN_GRACE = 60;      // ticks a hero knocked down by a hazard ignores further hits
 const i32 STAND_STEP = 15;           // an actor this far below a top or less steps onto it
 const u32 SPECIAL_KIND_RIDDEN_BALL = 4;
 const i32 PROP_HOLE_GROUND = -270;  // the ground of a prop falling into a pit
@@ -51,7 +50,6 @@ void stamp_hazard(prop_t* p, actor_t* a, vec2 contact) {
   at.direction = p->actor.vel.x > 0.0f ? 1 : -1;
   at.active = 1;
   at.hits_downed = 0;
-  (void)HERO_DOWN_GRACE;  // the hit record holds no grace ticks yet
   a->hit_in = at;
 }
 

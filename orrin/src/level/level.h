@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/types.h"
+#include "level/navigation.h"
 
 enum : u32 {
   LEVEL_TRIGGER_CAPACITY = 64,
   LEVEL_TRIGGER_TEXT_CAPACITY = 128,
   LEVEL_CUTSCENE_NAME_CAPACITY = 64,
   LEVEL_RESPAWN_CAPACITY = 16,
+  LEVEL_DEFAULT_STAGE_WIDTH = 480,
 };
 
 // A camera trigger: when the camera's x reaches `camera_x`, `event` runs once.
@@ -42,6 +44,12 @@ struct level_state_t {
   level_player_block_t players;
   u32 respawn_count;
   f32 respawns[LEVEL_RESPAWN_CAPACITY][3];
+  // Added by the camera: the stage's width and the file's camera blocks, as the
+  // loader fills them. A level without them is one screen wide with the camera
+  // at the screen's centre.
+  f32 stage_width = LEVEL_DEFAULT_STAGE_WIDTH;
+  f32 camera_start[2] = {240.0f, 135.0f};
+  f32 cutscene_camera[3] = {};  // x, y, zoom
 };
 
 extern level_state_t s_level;
@@ -102,19 +110,21 @@ i32 encounter_current();
 // Whether the level's waves are enabled (level events and cutscenes switch it).
 bool waves_enabled();
 
-// The ground band (smallest and largest depth) of the walkable area at x.
+// The ground band (smallest and largest depth) of the walkable area at x
+// (walkable_depth_range_at). A stage without an area is an open floor: depths 150 to 300.
 void ground_height_at(f32 x, f32* lo, f32* hi);
 
-// Whether the actor stands inside the walkable area; pushes it back inside (true when it was pushed).
+// Whether the actor's floor point is inside the walkable area (always, on a
+// stage without one). The clamp puts an actor outside back 1 pixel inside
+// (unless `top_only`), then pushes it to 10 pixels from every wall near it
+// (only the back wall with `top_only`); the number of pushes.
 bool actor_inside_walkable(const actor_t* a);
-bool actor_clamp_to_walkable(actor_t* a, i32 mode);
+i32 actor_clamp_to_walkable(actor_t* a, i32 top_only);
 
-// The hole test: whether a hole lies under the actor (mode 2 lets it fall).
-bool actor_check_holes(actor_t* a, i32 mode, i32 probe);
-
-// One step of the navigation grid's path from (x, depth) to the goal: 1 with
-// the next cell's column and row step, 2 when no path exists, 0 when it is used up.
-i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, i32* row_step);
+// The hole test, mode 0: whether the actor is over a pit and no collider prop
+// holds it up; mode 1 moves it out of the pit sideways; mode 2 keeps it
+// between the pit's walls. Without `any_height` only actors below the floor are tested.
+bool actor_check_holes(actor_t* a, i32 mode, i32 any_height);
 
 // The rollercoaster stage seats the joined players' heroes in its cars.
 void coaster_assign_riders();

@@ -1,18 +1,10 @@
 // Stand-ins for what the enemies ask of the props before the props' behaviours
-// and collision exist: no type answers an attack or a key, no collider is met,
-// and a carried, thrown, ridden or armed prop keeps its record as it is, so
+// exist: no type answers an attack or a key, and a carried, thrown, ridden or armed prop keeps its record as it is, so
 // nothing a player could see happens here.
 #include "props/props.h"
 
 const attack_info_t* prop_type_attack(const char* type) { (void)type; return nullptr; }
 bool prop_type_int(const char* type, const char* key, i32* out) { (void)type, (void)key, (void)out; return false; }
-u32 actor_collide_props(actor_t* a, f32 out[4]) {
-  out[0] = (f32)a->ground;
-  out[1] = (f32)a->surface_prop;
-  out[2] = (f32)a->on_prop;
-  out[3] = a->landing_height;
-  return 0;
-}
 f32 prop_carry_distance(const prop_t* p) { (void)p; return 170.0f; }
 void prop_set_thrown(prop_t* p) { (void)p; }
 void prop_set_enemy_carried(prop_t* p) { (void)p; }

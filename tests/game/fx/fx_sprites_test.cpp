@@ -92,12 +92,12 @@ TEST_F(FxWorld, AScreenSpaceEffectStaysAtItsAnchor) {
   s->screen_space = 1;
   s->anchor_x = 400, s->anchor_y = 60;
   for (f32 x : {240.0f, 700.0f, 1300.0f}) {
-    camera_reset(x, 0, 0, 0, 0);
+    camera_reset(x, 135, 0, 0, 0);
     ASSERT_EQ(update(), 1u);
     EXPECT_FLOAT_EQ(s->pos.x, x + 160.0f);
     EXPECT_FLOAT_EQ(s->pos.z, 60.0f);
   }
-  camera_reset(240, 0, 0, 0, 0);
+  camera_reset(240, 135, 0, 0, 0);
 }
 
 TEST_F(FxWorld, AnEffectOnAnEnemyThatIsRemovedIsFreedUndrawn) {

@@ -196,7 +196,9 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   const i32 heroes = find_words(good, {HERO_POOL_CAPACITY, 2, 2});
   ASSERT_GT(heroes, enemies);
   const i32 chain_word = heroes - 4;
-  const i32 world_list = (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + (i32)HUD_STREAM_BYTES + 10;
+  const i32 camera_bytes = 115;
+  const i32 world_list =
+      (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + (i32)HUD_STREAM_BYTES + 10 + camera_bytes;
   // An enemy record with empty hit lists, and where the second one's outgoing list starts.
   // An enemy's own fields after the entity base: eight callbacks, the voice, its
   // runs (actions, controls twice, the queued state, handles, speeds and counters, flags), the pad word.

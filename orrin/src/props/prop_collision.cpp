@@ -1,0 +1,227 @@
+// Prop colliders against actors: pushing actors out of solid props, standing
+// on them, hazard props hurting what they touch, projectiles hitting a
+// damageable prop once, and the probe for a collider to an actor's right.
+#include <float.h>
+#include <math.h>
+#include <string.h>
+
+#include "actors/actor.h"
+#include "actors/entity.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
+#include "level/camera.h"
+#include "level/walkable.h"
+#include "math/collision2d.h"
+#include "players/players.h"
+#include "props/props.h"
+
+namespace {
+
+const f32 PROP_RANGE = 960.0f;       // props this far from the camera's x or further are not met
+const i32 STAND_STEP = 15;           // an actor this far below a top or less steps onto it
+const u32 SPECIAL_KIND_RIDDEN_BALL = 4;
+const i32 PROP_HOLE_GROUND = -270;  // the ground of a prop falling into a pit
+
+bool prop_airborne(const prop_t* p) { return p->actor.pos.y > (f32)p->actor.ground || p->actor.vel.y > 0.0f; }
+
+f32 surface_height(const prop_t* p) { return (f32)p->surface[0].height; }
+
+// The actor's vertical extent: its body's height, a collider prop's surface height.
+f32 vertical_extent(const actor_t* a) {
+  if (a->kind == ENTITY_PROP && ((const prop_t*)a)->has_collider) return surface_height((const prop_t*)a);
+  return a->height;
+}
+
+bool immune(const actor_t* a) {
+  if (a->kind == ENTITY_ENEMY) return !(((const enemy_t*)a)->health > 0.0f);
+  if (a->kind == ENTITY_HERO) {
+    i32 slot = ((const hero_t*)a)->slot;
+    slot = slot < 0 ? 0 : slot > (i32)PLAYER_COUNT - 1 ? (i32)PLAYER_COUNT - 1 : slot;
+    return !(s_players[slot].health > 0.0f);
+  }
+  return a->kind == ENTITY_PROP && !((const prop_t*)a)->takes_damage;
+}
+
+// P's own attack, stamped at the contact and handed to the actor.
+void stamp_hazard(prop_t* p, actor_t* a, vec2 contact) {
+  attack_info_t& at = p->actor.attack;
+  at.source = entity_handle_of(&p->actor);
+  at.contact = vec3{contact.x, p->actor.pos.y, contact.y};
+  at.direction = p->actor.vel.x > 0.0f ? 1 : -1;
+  at.active = 1;
+  at.hits_downed = 0;
+  a->hit_in = at;
+}
+
+// A plain hit of 1 from `source` written into the prop's incoming record.
+void hit_prop(prop_t* p, entity_handle_t source, vec3 vel) {
+  attack_info_t hit = {};
+  hit.source = source;
+  hit.damage = 1.0f;
+  hit.knockback = vec3{vel.x / 2.0f, 2.0f, vel.z};
+  hit.active = 1;
+  p->actor.hit_in = hit;
+}
+
+// Whether the attack's list holds the prop; a full list counts as holding it, so nothing is written past it.
+bool listed(const attack_info_t& at, entity_handle_t h) {
+  const u32 n = at.hit_count < ATTACK_HITS_CAPACITY ? at.hit_count : ATTACK_HITS_CAPACITY;
+  if (at.hit_count >= ATTACK_HITS_CAPACITY) return true;
+  for (u32 i = 0; i < n; ++i) {
+    if (at.hits[i] == h) return true;
+  }
+  return false;
+}
+
+// One axis of a push out of a prop: under a pixel becomes a whole pixel, then the floor.
+f32 push_axis(f32 v, f32 n, f32 depth) {
+  if (n == 0.0f) return v;
+  f32 m = -n * depth;
+  if (m > 0.0f && m < 1.0f) m = 1.0f;
+  if (m < 0.0f && m > -1.0f) m = -1.0f;
+  return floorf(v + m);
+}
+
+}  // namespace
+
+i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface) {
+  i32 pushes = 0;
+  const bool actor_is_prop = a->kind == ENTITY_PROP;
+  const prop_t* self = actor_is_prop ? (const prop_t*)a : nullptr;
+  const bool self_collider = self && self->has_collider;
+  const bool solid = !(self && !self->has_body && !self->has_collider);
+  collide_poly_t own = {};
+  if (self_collider) {
+    collider_corner_t c[4];
+    collide_poly_from_corners(&own, prop_collider_quad(c, self));
+  }
+  // The actor's box: its own footprint's bounds, or its body's floor box.
+  struct {
+    f32 x0, z0, x1, z1;
+  } box = {};
+  if (self_collider) {
+    box = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (i32 k = 0; k < own.count; ++k) {
+      box.x0 = fminf(box.x0, own.verts[k].x), box.x1 = fmaxf(box.x1, own.verts[k].x);
+      box.z0 = fminf(box.z0, own.verts[k].y), box.z1 = fmaxf(box.z1, own.verts[k].y);
+    }
+  } else {
+    const i32 w = (i32)a->width, d = (i32)a->depth_radius;
+    const i32 left = (i32)(a->pos.x - (f32)(w / 2)), top = (i32)(a->pos.z - (f32)d);
+    box = {(f32)left, (f32)top, (f32)(left + w), (f32)(top + d)};
+  }
+  const f32 cam_x = s_camera.pos.x;
+  s_prop_pool.walk([&](prop_t* p) {
+    actor_t& pa = p->actor;
+    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE) || &pa == a || !pa.alive || !p->has_collider) return;
+    // The corners' bounds are the footprint's: a box apart from them meets nothing.
+    collider_corner_t c[4];
+    prop_collider_quad(c, p);
+    f32 lx = (f32)c[0].x, hx = lx, lz = (f32)c[0].z, hz = lz;
+    for (i32 k = 1; k < 4; ++k) {
+      lx = fminf(lx, (f32)c[k].x), hx = fmaxf(hx, (f32)c[k].x);
+      lz = fminf(lz, (f32)c[k].z), hz = fmaxf(hz, (f32)c[k].z);
+    }
+    if (box.x1 < lx || box.x0 > hx || box.z1 < lz || box.z0 > hz) return;
+    if (prop_is_carried(p)) return;
+    collide_poly_t poly;
+    collide_poly_from_corners(&poly, c);
+    if (poly.count < 3) return;  // a degenerate footprint blocks nothing
+    collide_manifold_t m = {};
+    if (self_collider) {
+      if (own.count >= 3 && collide_poly_bounds_overlap(&own, &poly)) collide_poly_poly_manifold(&own, &poly, &m);
+    } else {
+      collide_aabb_poly_manifold(box.x0, box.z0, box.x1, box.z1, &poly, &m);
+    }
+    if (m.count == 0) return;
+    const bool hazard = p->deals_damage && !p->explosive;
+    if (!hazard && prop_airborne(p) && p->weight != 0.0f) return;  // a thrown prop flies through
+
+    const f32 extent = vertical_extent(a);
+    const f32 top = pa.pos.y + surface_height(p);
+    const bool overlaps = top > a->pos.y && a->pos.y + extent > pa.pos.y;
+    if (hazard && !(p->only_when_airborne && !prop_airborne(p)) && (p->actor.attack.target_kinds & a->kind)) {
+      if (!immune(a) && overlaps) {
+        stamp_hazard(p, a, m.contacts[0]);
+        if (p->takes_damage) {
+          hit_prop(p, entity_handle_of(&pa), pa.vel);
+          p->break_now = p->destroy_on_landing;
+        }
+      }
+    }
+    *surface_prop = pa.handle;
+    *contact_top = fmaxf(*ground, top);
+    const entity_handle_t ph = entity_handle_of(&pa);
+    if (p->takes_damage && a->thrown && (a->pos.y == top || overlaps) && !listed(a->attack, ph)) {
+      a->attack.hits[a->attack.hit_count++] = ph;
+      hit_prop(p, entity_handle_of(a), a->vel);
+    }
+    if (a->kind == ENTITY_HERO && a->pos.y == top && p->special_kind == SPECIAL_KIND_RIDDEN_BALL) {
+      stamp_hazard(p, a, m.contacts[0]);
+    }
+    const f32 step = (f32)(i32)fmaxf(top - (f32)STAND_STEP, 0.0f);
+    if (a->pos.y >= step) {
+      *shadow_surface = p->captures_shadows;
+      *ground = fmaxf(*ground, top);
+    } else if (pa.pos.y < a->pos.y + extent && !(self && (self->fixed_position || self->deals_buffs)) && solid) {
+      if (!p->pathfinding_obstruction) ++pushes;
+      a->pos.x = push_axis(a->pos.x, m.normal.x, m.depths[0]);
+      a->pos.z = push_axis(a->pos.z, m.normal.y, m.depths[0]);
+    }
+  });
+  return pushes;
+}
+
+// The enemies' form: out holds ground, surface prop, shadow surface and contact top.
+u32 actor_collide_props(actor_t* a, f32 out[4]) {
+  f32 ground = 0.0f, top = 0.0f;
+  u32 surface = 0;
+  u8 shadow = 0;
+  const i32 pushes = actor_collide_props(a, &ground, &surface, &top, &shadow);
+  out[0] = ground, out[1] = (f32)surface, out[2] = (f32)shadow, out[3] = top;
+  return (u32)pushes;
+}
+
+// The heroes' form.
+prop_ground_t actor_collide_props(actor_t* a) {
+  prop_ground_t g = {};
+  actor_collide_props(a, &g.ground, &g.surface_prop, &g.landing_height, &g.on_prop);
+  return g;
+}
+
+void prop_settle_on_props(prop_t* p) {
+  if (p->fixed_position || prop_is_carried(p)) return;
+  actor_t* a = &p->actor;
+  f32 ground = 0.0f, top = 0.0f;
+  u32 surface = 0;
+  u8 shadow = 0;
+  actor_collide_props(a, &ground, &surface, &top, &shadow);
+  if (a->ground == PROP_HOLE_GROUND) return;
+  a->ground = (i32)ground;
+  a->surface_prop = surface;
+  a->on_prop = shadow;
+  a->landing_height = fmaxf(a->landing_height, top);
+}
+
+f32 actor_probe_props_right(const actor_t* a) {
+  const f32 right = floorf(s_camera.pos.x) + s_camera.actor_bounds.x;
+  f32 result = -1.0f;
+  bool decided = false;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (decided || &p->actor == a || !p->actor.alive || !p->has_collider || prop_is_carried(p)) return;
+    if (actor_over_prop_collider(a, p)) {
+      result = a->pos.x, decided = true;
+      return;
+    }
+    collider_corner_t c[4];
+    collide_poly_t poly;
+    collide_poly_from_corners(&poly, prop_collider_quad(c, p));
+    if (poly.count < 3) return;
+    f32 distance = 0.0f;
+    vec2 normal;
+    if (collide_ray_poly({a->pos.x, a->pos.z}, {right, a->pos.z}, &poly, &distance, &normal)) {
+      result = a->pos.x + distance + 25.0f, decided = true;
+    }
+  });
+  return result;
+}

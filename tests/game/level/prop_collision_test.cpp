@@ -1,0 +1,135 @@
+// Actors against collider props: standing and pushing, hazards, projectiles, range.
+#include "stage_fixture.h"
+
+#include "enemies/enemies.h"
+#include "players/players.h"
+
+namespace {
+
+prop_t* spawn(const char* type, f32 x, f32 z) {
+  prop_t* p = (prop_t*)entity_from_handle(prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, type, vec3{x, 0, z}, 0));
+  EXPECT_NE(p, nullptr) << type;
+  return p;
+}
+
+struct met_t {
+  i32 pushes;
+  f32 ground, top;
+  u32 surface;
+  u8 shadow;
+};
+
+met_t collide(actor_t* a) {
+  met_t m = {};
+  m.pushes = actor_collide_props(a, &m.ground, &m.surface, &m.top, &m.shadow);
+  return m;
+}
+
+// An actor whose 20-wide box overlaps the prop's left side by `overlap` pixels, at mid depth.
+actor_t* beside(actor_t* a, const prop_t* p, i32 overlap, f32 height) {
+  collider_corner_t c[4];
+  prop_collider_quad(c, p);
+  a->pos = vec3{(f32)(c[0].x - 10 + overlap), height, (f32)(c[0].z + c[2].z) / 2.0f + 3.0f};
+  return a;
+}
+
+}  // namespace
+
+TEST_F(StageFloor, AnActorStandsOnATopWithinAStepAndIsPushedOutBelowIt) {
+  prop_t* crate = spawn("crate_00", 300, 200);
+  for (prop_point_t& s : crate->surface) s.height = 30;
+  collider_corner_t c[4];
+  prop_collider_quad(c, crate);
+  actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
+
+  met_t m = collide(beside(a, crate, 3, 20));
+  EXPECT_EQ(m.ground, 30.0f);  // 20 is above the step of 15
+  EXPECT_EQ(m.top, 30.0f);
+  EXPECT_EQ(m.surface, crate->actor.handle);
+  EXPECT_EQ(m.shadow, 1);  // the crate captures shadows
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x - 7));
+
+  m = collide(beside(a, crate, 3, 10));
+  EXPECT_EQ(m.ground, 0.0f);
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x - 10));  // out by the overlap
+  EXPECT_EQ(m.pushes, 0);                    // the crate obstructs paths: the grid sees it
+
+  // The enemies' form and a fractional position: the move is floored.
+  beside(a, crate, 3, 10);
+  a->pos.x += 0.5f;
+  f32 out[4];
+  EXPECT_EQ(actor_collide_props(a, out), 0u);
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x - 10));
+  EXPECT_EQ(out[1], (f32)crate->actor.handle);
+}
+
+TEST_F(StageFloor, HazardsSpareActorsAtZeroHealthAndAThrownPropFliesThrough) {
+  prop_t* tires = spawn("tires", 300, 200);
+  ASSERT_TRUE(tires->deals_damage);
+  tires->only_when_airborne = 0;  // hurts on the ground too
+  enemy_t* e = (enemy_t*)actor_at(ENTITY_ENEMY, 0, 0, 0);
+  e->health = 0;
+  met_t m = collide(beside(&e->actor, tires, 2, 0));
+  EXPECT_EQ(e->actor.hit_in.active, 0);  // immune
+  EXPECT_EQ(m.pushes, 1);                // the tires do not obstruct paths
+  e->health = 5;
+  collide(beside(&e->actor, tires, 2, 0));
+  EXPECT_EQ(e->actor.hit_in.active, 1);
+  EXPECT_EQ(e->actor.hit_in.source, entity_handle_of(&tires->actor));
+
+  hero_t* h = hero_at(0, 0);
+  h->slot = 2;
+  s_players[2].health = 0;
+  collide(beside(&h->actor, tires, 2, 0));
+  EXPECT_EQ(h->actor.hit_in.active, 0);
+
+  // Airborne with a weight: a harmless prop is passed through, a hazard still hurts.
+  prop_t* crate = spawn("crate_00", 600, 200);
+  crate->weight = 1.0f;
+  crate->actor.pos.y = 5.0f;
+  actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
+  m = collide(beside(a, crate, 3, 0));
+  EXPECT_EQ(m.surface, 0u);
+  tires->weight = 1.0f;
+  tires->only_when_airborne = 1;
+  tires->actor.pos.y = 5.0f;
+  e->actor.hit_in = {};
+  collide(beside(&e->actor, tires, 2, 10));
+  EXPECT_EQ(e->actor.hit_in.active, 1);
+}
+
+TEST_F(StageFloor, AProjectileHitsAPropOnceAndFarPropsAreIgnored) {
+  prop_t* crate = spawn("crate_00", 300, 200);
+  actor_t* a = actor_at(ENTITY_ENEMY, 0, 0, 0);
+  a->thrown = 1;
+  collide(beside(a, crate, 3, 5));
+  EXPECT_EQ(crate->actor.hit_in.active, 1);
+  EXPECT_EQ(crate->actor.hit_in.damage, 1.0f);
+  EXPECT_EQ(a->attack.hit_count, 1u);
+  crate->actor.hit_in = {};
+  collide(beside(a, crate, 3, 5));
+  EXPECT_EQ(crate->actor.hit_in.active, 0);  // already in the hit list
+  a->attack.hit_count = ATTACK_HITS_CAPACITY;  // a full list counts as holding it
+  a->attack.hits[0] = 0;
+  collide(beside(a, crate, 3, 5));
+  EXPECT_EQ(crate->actor.hit_in.active, 0);
+  EXPECT_EQ(a->attack.hit_count, ATTACK_HITS_CAPACITY);
+
+  crate->actor.pos.x = 240.0f + 960.0f;  // 960 from the camera's x
+  a->thrown = 0;
+  EXPECT_EQ(collide(beside(a, crate, 3, 0)).surface, 0u);
+  crate->actor.pos.x -= 1.0f;
+  EXPECT_EQ(collide(beside(a, crate, 3, 0)).surface, crate->actor.handle);
+}
+
+TEST_F(StageFloor, TheProbeToTheRightFindsTheFirstColliderInPoolOrder) {
+  actor_t* a = actor_at(ENTITY_HERO, 100, 0, 200);
+  EXPECT_EQ(actor_probe_props_right(a), -1.0f);
+  prop_t* far = spawn("crate_00", 380, 200);
+  prop_t* near = spawn("crate_00", 200, 200);
+  collider_corner_t c[4];
+  prop_collider_quad(c, far);
+  a->pos.z = (f32)(c[0].z + c[2].z) / 2.0f;
+  EXPECT_FLOAT_EQ(actor_probe_props_right(a), (f32)c[0].x + 25.0f);  // the first in pool order, not the nearest
+  (void)near;
+}

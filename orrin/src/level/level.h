@@ -118,3 +118,9 @@ i32 nav_path_step(f32 from_x, f32 from_z, f32 to_x, f32 to_z, i32* column_step, 
 
 // The rollercoaster stage seats the joined players' heroes in its cars.
 void coaster_assign_riders();
+
+// Switches the level's waves on or off (cutscenes and level events).
+void waves_set_enabled(bool enabled);
+
+// The number of the level's waypoints.
+i32 level_waypoint_count();

@@ -205,12 +205,18 @@ u32 parse_color(const char* text) {
   return a << 24 | b << 16 | g << 8 | r;
 }
 
+// No background: the records are zero but for their animation, which is none.
+void backgrounds_clear() {
+  s_cutscene.bg_anim_count = 0;
+  memset(s_cutscene.bg_anims, 0, sizeof s_cutscene.bg_anims);
+  for (cutscene_bg_anim_t& b : s_cutscene.bg_anims) b.sprite.anim = -1;
+}
+
 void step_background(json_ref_t step, i32 index) {
   cutscene_state_t& c = s_cutscene;
   json_ref_t bg = key(step, "background");
   if (bg.node < 0 && index != 0) return;
-  c.bg_anim_count = 0;
-  memset(c.bg_anims, 0, sizeof c.bg_anims);
+  backgrounds_clear();
   json_ref_t anims = key(bg, "anims");
   if (kind(anims) != JSON_ARRAY && kind(anims) != JSON_OBJECT) return;
   i32 n = json_ref_size(anims);
@@ -387,6 +393,7 @@ void cutscene_load_sprites() {
   c.bubble_bottom = sprite_named("hud/cutscene/nocrop_speech_bubble_bottom");
   c.bubble_triangle = sprite_named("hud/cutscene/nocrop_speech_bubble_triangle");
   c.pip_anim = anim_find("cutscene_pip");
+  backgrounds_clear();
   portraits_hide();
   camera_move_stop();
 }

@@ -259,24 +259,40 @@ i32 level_of_kind(const char* name, const char* prefix) {
   return id;
 }
 
+// The source width of a sprite that may be missing, 0 then.
+i32 source_width(const sprite_t* sprite) { return sprite ? sprite->source_width : 0; }
+
 void dialog_key(json_ref_t dialog) {
   cutscene_state_t& c = s_cutscene;
   sound_play_by_name("sfx_ui_dialogue_blip", nullptr);
   c.dialog_focus = int_key(dialog, "focused", 0);
   const char* names[2] = {string_key(dialog, "left"), string_key(dialog, "right")};
   for (i32 i = 0; i < 2; ++i) {
+    if (!names[i]) continue;
     cutscene_sprite_t& p = c.portraits[i];
+    i32 anim = anim_find(names[i]);
+    if (anim != p.anim) {
+      // A new face enters from its hidden place, listening.
+      p.anim = anim;
+      i64 length = anim_get_length(anim);
+      p.anim_length = length > 0 && length < 0x7FFFFFFF ? (i32)length : 0;
+      p.anim_tick = 0;
+      p.color = GREY;
+      char label[96];
+      snprintf(label, sizeof label, "hud/cutscene/%s", names[i]);
+      p.sprite = sprite_named(label);
+      if (i == 1) {
+        const f32 w = (f32)source_width(anim_get_sprite(anim, 0));
+        c.right_shown[0] = 480.0f - w, c.right_shown[1] = 270.0f;
+        c.right_hidden[0] = 480.0f - w + 50.0f, c.right_hidden[1] = 320.0f;
+      }
+      const f32* hidden = i == 0 ? LEFT_HIDDEN : c.right_hidden;
+      p.pos[0] = hidden[0], p.pos[1] = hidden[1];
+    }
     const bool focused = (c.dialog_focus >> i & 1) != 0;
     const f32* shown = i == 0 ? LEFT_SHOWN : c.right_shown;
     const f32* hidden = i == 0 ? LEFT_HIDDEN : c.right_hidden;
-    i32 anim = names[i] ? anim_find(names[i]) : -1;
-    if (anim != p.anim) {
-      p.anim = anim;
-      p.anim_tick = 0;
-      i64 length = anim_get_length(anim);
-      p.anim_length = length > 0 && length < 0x7FFFFFFF ? (i32)length : 0;
-    }
-    p.visible = names[i] != nullptr;
+    p.visible = 1;
     p.target[0] = focused ? shown[0] : hidden[0];
     p.target[1] = focused ? shown[1] : hidden[1];
     p.target_color = focused ? 0xFFFFFFFFu : GREY;
@@ -316,6 +332,48 @@ void draw_title_card(json_ref_t step) {
   p.position = vec2{240.0f, 135.0f};
   p.pivot = vec2{0.5f, 0.5f};
   p.text = locale_text(text);
+  draw_text(CUTSCENE_QUEUE, 2, 490, &p);
+}
+
+void draw_portraits() {
+  for (i32 i = 0; i < 2; ++i) {
+    cutscene_sprite_t& p = s_cutscene.portraits[i];
+    if (!p.visible) continue;
+    const sprite_t* frame = anim_get_sprite(p.anim, p.anim_tick);
+    if (frame) {
+      const f32 x = (f32)(i32)p.pos[0] + (i == 1 ? (f32)frame->source_width : 0.0f);
+      draw_sprite(CUTSCENE_QUEUE, frame, MATERIAL_SPRITE_ALPHA, 510, x, (f32)(i32)p.pos[1], 0.0f, 0.0f, 0.0f, 1.0f,
+                  1.0f, i == 1, 0, p.color);
+    }
+    p.anim_tick = p.anim_length > 0 ? (p.anim_tick + 1) % p.anim_length : 0;
+    p.color = math_color_lerp(p.color, p.target_color, 0.1f);
+    for (i32 k = 0; k < 2; ++k) p.pos[k] = 0.9f * p.pos[k] + 0.1f * p.target[k];
+  }
+}
+
+// The dialog's text in its box, typed one character a tick until complete.
+void draw_dialog(json_ref_t step) {
+  cutscene_state_t& c = s_cutscene;
+  const char* k = string_key(key(step, "dialog"), "text");
+  if (!k) return;
+  const char* text = locale_text(k);
+  const size_t length = strlen(text);
+  if (length < c.step_timer) c.text_complete = 1;
+  constexpr f32 Y = 258.0f - 60.0f;  // the box of a one-line text; its frame is not drawn yet
+  const cutscene_sprite_t* speaker =
+      c.dialog_focus == 1 ? &c.portraits[0] : c.dialog_focus == 2 ? &c.portraits[1] : nullptr;
+  if (speaker && speaker->sprite) {
+    draw_sprite_simple(CUTSCENE_QUEUE, speaker->sprite, MATERIAL_SPRITE_ALPHA, 500, 63.0f, Y - 6.0f, 0.0f, 1.0f, 1.0f,
+                       0, 0xFFFFFFFFu);
+  }
+  draw_text_params_t p;
+  draw_text_params_init(&p);
+  p.font = 8;
+  p.position = vec2{64.0f, Y + 13.0f};
+  p.box = vec2{352.0f, 40.0f};
+  p.wrap_width = 352;
+  p.text = text;
+  p.length = c.text_complete ? -1 : (i32)(c.step_timer < length ? c.step_timer : length);
   draw_text(CUTSCENE_QUEUE, 2, 490, &p);
 }
 
@@ -541,8 +599,10 @@ void cutscene_update() {
   }
   draw_fullscreen(490, c.fade_color);
   json_ref_t step = step_at(c.step);
+  draw_dialog(step);
   draw_title_card(step);
   episode_phase_update();
+  draw_portraits();
   auto_advance(step);
   if (c.active) check_input();
   if (c.active) walk_update();

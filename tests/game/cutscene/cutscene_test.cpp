@@ -153,6 +153,30 @@ TEST_F(Cutscene, AWalkStepDoesNotReadItsDialog) {
   EXPECT_EQ(g_done_calls, 1);
 }
 
+TEST_F(Cutscene, DialogFocusSendsPortraitsToTheirPlaces) {
+  write("cs_focus", R"({"steps": [{"dialog": {"focused": 3, "left": "a", "right": "b", "text": "t"}, "delay": 100},
+                                   {"dialog": {"focused": 0, "left": "a", "right": "b", "text": "t"}, "delay": 100}]})");
+  cutscene_start("cs_focus", nullptr);
+  for (const cutscene_sprite_t& p : s_cutscene.portraits) {
+    EXPECT_TRUE(p.visible);
+    EXPECT_EQ(p.color, 0xFF808080u) << "a new face enters listening";
+    EXPECT_EQ(p.target_color, 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(s_cutscene.portraits[0].target[0], 0.0f);
+  EXPECT_EQ(s_cutscene.portraits[1].target[0], s_cutscene.right_shown[0]);
+  for (i32 i = 0; i < 200; ++i) cutscene_update();
+  EXPECT_NEAR(s_cutscene.portraits[0].pos[1], 270.0f, 0.01f);
+  EXPECT_NEAR(s_cutscene.portraits[1].pos[0], s_cutscene.right_shown[0], 0.01f);
+  EXPECT_TRUE(s_cutscene.text_complete) << "a text shorter than the ticks shown is complete";
+  s_players[0].accept_pressed = 1;
+  cutscene_update();
+  s_players[0].accept_pressed = 0;
+  ASSERT_EQ(s_cutscene.step, 1);
+  EXPECT_NEAR(s_cutscene.portraits[0].pos[1], 270.0f, 0.01f) << "the same face keeps its place";
+  EXPECT_EQ(s_cutscene.portraits[0].target[1], 320.0f);
+  EXPECT_EQ(s_cutscene.portraits[1].target_color, 0xFF808080u);
+}
+
 TEST_F(Cutscene, CameraMoveLastTickZeroesTheOffsets) {
   write("cs_camera", R"({"steps": [{"camera": {"duration": 10, "start": {"x": 40, "y": 8, "zoom": 0.5},
                                                "end": {"x": 0, "y": 0, "zoom": 0.0}}, "delay": 100}]})");

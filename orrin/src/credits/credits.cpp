@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "render2d/batch.h"
 #include "render2d/render2d.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -22,7 +23,7 @@ credits_scroller_t* s_credits;
 namespace {
 
 constexpr u32 CREDITS_QUEUE = 5;
-constexpr u16 MATERIAL_TEXT = 2;
+constexpr u16 MATERIAL_TEXT = MATERIAL_SPRITE_ALPHA;  // glyphs are alpha-blended sprites here
 constexpr u32 TEXT_WHITE = 0xFFFFFFFFu;
 constexpr u32 TEXT_BLACK = 0xFF000000u;
 constexpr i32 HINT_FRAMES = 180;
@@ -107,7 +108,9 @@ void draw_line_text(const credits_line_t& line, f32 y, bool outline) {
   draw_text_params_init(&p);
   p.font = line.font;
   p.position = vec2{240.0f, y};
-  p.pivot = vec2{0.5f, 0.5f};
+  p.box = vec2{0.0f, 0.0f};  // centred on the point
+  p.halign = RENDER_ALIGN_CENTRE;
+  p.valign = RENDER_ALIGN_CENTRE;
   p.text = line.text;
   if (outline) {
     p.colour = TEXT_BLACK;
@@ -128,8 +131,9 @@ void draw_hint() {
   draw_text_params_init(&p);
   p.font = HINT_FONT;
   p.position = vec2{470.0f, 260.0f};
-  p.halign = 2;
-  p.valign = 2;
+  p.box = vec2{0.0f, 0.0f};  // the text's right and bottom edges at the point
+  p.halign = RENDER_ALIGN_END;
+  p.valign = RENDER_ALIGN_END;
   p.text = text;
   draw_text(CREDITS_QUEUE, MATERIAL_TEXT, 50, &p);
 }
@@ -153,7 +157,7 @@ void draw_menu_overlay(credits_scroller_t* c) {
     c->hint_timer -= 1;
     draw_hint();
   }
-  draw_rect_outline(CREDITS_QUEUE, MATERIAL_SPRITE_NONE, 60, 0, 0, 480, 270, 1, TEXT_BLACK);
+  draw_rect_outline(CREDITS_QUEUE, MATERIAL_SPRITE_ALPHA, 60, 0, 0, 480, 270, 1, TEXT_BLACK);
 }
 
 }  // namespace

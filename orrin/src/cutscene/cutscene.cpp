@@ -11,6 +11,7 @@
 #include "level/level.h"
 #include "level/level_ids.h"
 #include "players/players.h"
+#include "render2d/batch.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
 #include "save/story.h"
@@ -313,7 +314,7 @@ void finish_freeze() {
 
 void draw_fullscreen(u16 depth, u32 color) {
   if ((color >> 24) == 0) return;
-  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_NONE, depth, 0, 0, 480, 270, 1, color);
+  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, depth, 0, 0, 480, 270, 1, color);
 }
 
 // The localized text, or the key itself when it has no translation.
@@ -325,14 +326,16 @@ const char* locale_text(const char* k) {
 void draw_title_card(json_ref_t step) {
   const char* text = string_key(step, "title_card");
   if (!text) return;
-  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_NONE, 600, 0, 0, 480, 270, 1, 0xFF000000u);
+  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 600, 0, 0, 480, 270, 1, 0xFF000000u);
   draw_text_params_t p;
   draw_text_params_init(&p);
   p.font = 7;
   p.position = vec2{240.0f, 135.0f};
-  p.pivot = vec2{0.5f, 0.5f};
+  p.box = vec2{0.0f, 0.0f};  // centred on the point
+  p.halign = RENDER_ALIGN_CENTRE;
+  p.valign = RENDER_ALIGN_CENTRE;
   p.text = locale_text(text);
-  draw_text(CUTSCENE_QUEUE, 2, 490, &p);
+  draw_text(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 490, &p);
 }
 
 void draw_portraits() {
@@ -374,7 +377,7 @@ void draw_dialog(json_ref_t step) {
   p.wrap_width = 352;
   p.text = text;
   p.length = c.text_complete ? -1 : (i32)(c.step_timer < length ? c.step_timer : length);
-  draw_text(CUTSCENE_QUEUE, 2, 490, &p);
+  draw_text(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 490, &p);
 }
 
 bool any_wait() {

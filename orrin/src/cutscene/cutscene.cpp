@@ -430,8 +430,6 @@ void episode_phase_update() {
 
 bool cutscene_name_is_plain(const char* name) {
   if (!name || !name[0]) return false;
-  size_t n = strnlen(name, CUTSCENE_NAME_CAPACITY);
-  if (n >= CUTSCENE_NAME_CAPACITY) return false;
   return !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
 }
 
@@ -461,10 +459,7 @@ void cutscene_load_sprites() {
 
 void cutscene_start(const char* name, cutscene_done_fn on_done) {
   cutscene_state_t& c = s_cutscene;
-  if (!cutscene_name_is_plain(name)) {
-    LOG_ERROR(g_log_game, "cutscene name %.40s is not a plain name; nothing starts", name ? name : "(null)");
-    return;
-  }
+  const bool plain = cutscene_name_is_plain(name);
   camera_move_stop();
   c.step = c.step_count = 0;
   c.step_timer = 0;
@@ -476,8 +471,14 @@ void cutscene_start(const char* name, cutscene_done_fn on_done) {
   c.on_done = on_done;
   portraits_hide();
   memset(c.name, 0, sizeof c.name);
-  strncpy(c.name, name, sizeof c.name - 1);
-  load_document();
+  if (plain) {
+    strncpy(c.name, name, sizeof c.name - 1);
+    load_document();
+  } else {
+    // A name that is no plain file name reads nothing and, like a missing file, runs empty.
+    LOG_ERROR(g_log_game, "cutscene name %.40s is not a plain name; it runs empty", name ? name : "(null)");
+    json_ref_clear(&c.doc);
+  }
   cutscene_run_step(0);
   if (c.skipped) {
     wipe_end();

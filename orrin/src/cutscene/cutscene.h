@@ -81,8 +81,8 @@ struct cutscene_state_t {
 
 extern cutscene_state_t s_cutscene;
 
-// True for a name that may become a file name: not empty, at most 31 bytes,
-// no '/', '\\' or "..".
+// True for a name that may become a file name: not empty, no '/', '\\' or "..".
+// A longer name than the record holds is cut to its first 31 bytes.
 bool cutscene_name_is_plain(const char* name);
 
 // Loads "cutscenes/<name>.json" and starts it; `on_done` runs at its end (may

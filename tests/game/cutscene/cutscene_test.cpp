@@ -126,9 +126,15 @@ TEST_F(Cutscene, MissingFileEndsOneUpdateLaterWithTheCallback) {
     EXPECT_FALSE(s_cutscene.active);
     EXPECT_EQ(g_done_calls, 1) << name;
   }
-  for (const char* name : {"../x", "a/b", "a\\b", "", "x123456789012345678901234567890123"}) {
+  cutscene_start("x123456789012345678901234567890123", nullptr);
+  EXPECT_STREQ(s_cutscene.name, "x123456789012345678901234567890") << "a long name is cut";
+  for (const char* name : {"../x", "a/b", "a\\b", ""}) {
+    g_done_calls = 0;
     cutscene_start(name, count_done);
-    EXPECT_FALSE(s_cutscene.active) << name;
+    EXPECT_EQ(s_cutscene.name[0], 0) << name << ": no file name was built";
+    EXPECT_EQ(s_cutscene.step_count, 0) << name;
+    cutscene_update();
+    EXPECT_EQ(g_done_calls, 1) << name << ": it runs empty";
   }
 }
 

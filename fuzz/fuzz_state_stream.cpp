@@ -18,6 +18,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "cutscene/cutscene.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "hud/hud_state.h"
@@ -46,6 +47,7 @@ actor_t* spawn(u32 kind, f32 x) {
 
 void build_stage() {
   memset(&s_game, 0, sizeof s_game);
+  cutscene_load_sprites();
   s_game.mode = GAME_MODE_BRAWLER;
   s_game.resume_mode = GAME_MODE_BRAWLER;
   s_game.rng_state = GAME_RNG_SEED;
@@ -109,6 +111,19 @@ void write_seeds(const char* folder) {
   s_game.mode = GAME_MODE_VEHICLE;
   const std::vector<u8> vehicle = write_state();
   write_seed(folder, "vehicle", vehicle, vehicle.size());
+  // A stage in mid-dialog: the cutscene section with a name, running portraits and a camera move.
+  s_game.mode = GAME_MODE_BRAWLER;
+  strcpy(s_cutscene.name, "cs_tutorial_intro");
+  s_cutscene.active = 1;
+  s_cutscene.step = 1;
+  s_cutscene.step_count = 4;
+  s_cutscene.step_timer = 50;
+  s_cutscene.dialog_focus = 1;
+  s_cutscene.portraits[0].visible = 1;
+  s_cutscene.cam_active = 1;
+  s_cutscene.cam_duration = 90;
+  const std::vector<u8> cutscene = write_state();
+  write_seed(folder, "stage_cutscene", cutscene, cutscene.size());
 }
 
 }  // namespace

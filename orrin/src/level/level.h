@@ -128,3 +128,9 @@ bool actor_check_holes(actor_t* a, i32 mode, i32 any_height);
 
 // The rollercoaster stage seats the joined players' heroes in its cars.
 void coaster_assign_riders();
+
+// Switches the level's waves on or off (cutscenes and level events).
+void waves_set_enabled(bool enabled);
+
+// The number of the level's waypoints.
+i32 level_waypoint_count();

@@ -94,3 +94,5 @@ void brawler_level_load(i32 level) {
   s_level.respawn_count = 2;
   memcpy(s_level.respawns, respawns, sizeof respawns);
 }
+void waves_set_enabled(bool enabled) { (void)enabled; }
+i32 level_waypoint_count() { return 0; }

@@ -15,7 +15,6 @@ void bonus_menu_update();
 void speed_run_menu_update();
 void gallery_update();
 void game_over_update();
-void credits_update(f32 dt);
 void hero_unlock_update();
 void logo_videos_update(f64 dt);
 
@@ -133,15 +132,6 @@ struct speed_run_menu_state_t {
   u8 confirm;
 };
 
-typedef void (*credits_done_fn)();
-struct credits_roll_t {
-  f32 position;
-  i32 hold_frames;  // before the roll moves
-  f32 start_y;
-  credits_done_fn on_done;
-  u8 active;
-};
-
 // The game-over and the hero-unlock screens.
 struct end_screen_state_t {
   u8 shown;
@@ -151,6 +141,5 @@ struct end_screen_state_t {
 extern title_menu_state_t s_title_menu_state;
 extern online_menu_state_t s_online_menu;
 extern speed_run_menu_state_t s_speed_run_menu;
-extern credits_roll_t s_credits;
 extern end_screen_state_t s_game_over_screen;
 extern end_screen_state_t s_hero_unlock_screen;

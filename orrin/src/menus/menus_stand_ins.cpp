@@ -10,7 +10,6 @@ void* s_glyph_tracker;
 title_menu_state_t s_title_menu_state;
 online_menu_state_t s_online_menu;
 speed_run_menu_state_t s_speed_run_menu;
-credits_roll_t s_credits;
 end_screen_state_t s_game_over_screen;
 end_screen_state_t s_hero_unlock_screen;
 
@@ -22,7 +21,6 @@ void bonus_menu_update() {}
 void speed_run_menu_update() {}
 void gallery_update() {}
 void game_over_update() {}
-void credits_update(f32 dt) { (void)dt; }
 void hero_unlock_update() {}
 void logo_videos_update(f64 dt) {
   (void)dt;

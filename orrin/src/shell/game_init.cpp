@@ -9,6 +9,7 @@
 #include "bosses/bosses.h"
 #include "core/hash.h"
 #include "core/log.h"
+#include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "data/xbd.h"
 #include "draw/draw.h"
@@ -266,6 +267,7 @@ void screen_builders_run() {
   bonus_menu_init();
   online_menu_init();
   cutscene_load_sprites();
+  credits_init();
   hud_init();
   level_contents_catalogue_build();
   tally_build();

@@ -3,6 +3,7 @@
 #include "actors/actors.h"
 #include "arcade/arcade.h"
 #include "bosses/bosses.h"
+#include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -342,7 +343,7 @@ void enter_credits() {
   world_leftovers_clear();
   s_game.slowmo_accum = 0.0f;
   s_game.time_scale = 1.0f;
-  s_credits = credits_roll_t{0.0f, 180, 270.0f, credits_finished, 1};
+  credits_roll_start(credits_finished);
   menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_ENDING);
 }
 

@@ -4,6 +4,7 @@
 
 #include "actors/actors.h"
 #include "arcade/arcade.h"
+#include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "actors/actors.h"
+#include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"

@@ -4,6 +4,7 @@
 
 #include "actors/entity.h"
 #include "core/log.h"
+#include "credits/credits.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "menus/menus.h"
@@ -184,6 +185,7 @@ void game_state_serialize(state_stream_t* s) {
   end_screen_serialize(s, &s_game_over_screen);
   end_screen_serialize(s, &s_hero_unlock_screen);
   options_menu_serialize(s);
+  credits_serialize(s);
   if (s->overflow) return;
 
   if (state_holds_brawler_world(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/hash.h"
+#include "credits/credits.h"
 #include "harness.h"
 #include "input/input.h"
 #include "hud/hud.h"
@@ -128,10 +129,10 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   harness_ticks(1);
 
   cut_to(GAME_MODE_CREDITS);
-  EXPECT_TRUE(s_credits.active);
-  EXPECT_EQ(s_credits.hold_frames, 180);
-  EXPECT_EQ(s_credits.start_y, 270.0f);
-  EXPECT_NE(s_credits.on_done, nullptr);
+  EXPECT_TRUE(s_credits->active);
+  EXPECT_EQ(s_credits->hint_timer, 180);
+  EXPECT_EQ(s_credits->top, 269.5f) << "the cut's frame scrolled the roll once";
+  EXPECT_NE(s_credits->on_finish, nullptr);
   cut_to(GAME_MODE_GAME_OVER);
   EXPECT_TRUE(s_game_over_screen.shown);
   s_speed_run_menu = speed_run_menu_state_t{4, 1};

@@ -10,6 +10,7 @@ them:
     python3 tools/placeholder_art/make_art.py assets/sprites/global
     python3 tools/placeholder_art/make_art.py --crt assets/shaders
 """
+import json
 import math
 import os
 import struct
@@ -28,6 +29,23 @@ def write_png(path, width, height, pixels):
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def write_sprite_list(folder, bank, atlas_size, images):
+    """Writes each (name, rows) of `images` as <folder>/<bank>/<name>.png, after removing the
+    folder's old pictures, and <folder>/<bank>.sprites.json listing them in the same order."""
+    pictures = os.path.join(folder, bank)
+    os.makedirs(pictures, exist_ok=True)
+    for f in os.listdir(pictures):
+        if f.endswith(".png"):
+            os.remove(os.path.join(pictures, f))
+    listing = []
+    for name, rows in images:
+        write_png(os.path.join(pictures, name + ".png"), len(rows[0]), len(rows), rows)
+        listing.append({"name": name, "image": "%s/%s.png" % (bank, name)})
+    with open(os.path.join(folder, bank + ".sprites.json"), "w") as f:
+        json.dump({"atlas_size": atlas_size, "sprites": listing}, f, indent=2)
+        f.write("\n")
 
 
 def gradient():

@@ -7,11 +7,9 @@ and broken sprites followed by four pieces. Run it from the repository root:
 
     python3 tools/placeholder_art/make_karate_art.py assets/sprites
 """
-import json
-import os
 import sys
 
-from make_art import write_png
+from make_art import write_sprite_list
 
 CLEAR = (0, 0, 0, 0)
 
@@ -126,18 +124,7 @@ def sprites():
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "assets/sprites"
-    images = os.path.join(folder, "arcade_karate")
-    os.makedirs(images, exist_ok=True)
-    for f in os.listdir(images):
-        if f.endswith(".png"):
-            os.remove(os.path.join(images, f))
-    entries = []
-    for name, img in sprites():
-        write_png(os.path.join(images, name + ".png"), len(img[0]), len(img), img)
-        entries.append({"name": name, "image": "arcade_karate/%s.png" % name})
-    with open(os.path.join(folder, "arcade_karate.sprites.json"), "w") as f:
-        json.dump({"atlas_size": 1024, "sprites": entries}, f, indent=2)
-        f.write("\n")
+    write_sprite_list(folder, "arcade_karate", 1024, sprites())
 
 
 if __name__ == "__main__":

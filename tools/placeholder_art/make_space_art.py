@@ -8,11 +8,9 @@ repository root:
 
     python3 tools/placeholder_art/make_space_art.py assets/sprites
 """
-import json
-import os
 import sys
 
-from make_art import write_png
+from make_art import write_sprite_list
 from make_karate_art import canvas, fill, frame, triangle
 
 CLEAR = (0, 0, 0, 0)
@@ -65,18 +63,7 @@ def sprites():
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "assets/sprites"
-    images = os.path.join(folder, "arcade_space")
-    os.makedirs(images, exist_ok=True)
-    for f in os.listdir(images):
-        if f.endswith(".png"):
-            os.remove(os.path.join(images, f))
-    entries = []
-    for name, img in sprites():
-        write_png(os.path.join(images, name + ".png"), len(img[0]), len(img), img)
-        entries.append({"name": name, "image": "arcade_space/%s.png" % name})
-    with open(os.path.join(folder, "arcade_space.sprites.json"), "w") as f:
-        json.dump({"atlas_size": 256, "sprites": entries}, f, indent=2)
-        f.write("\n")
+    write_sprite_list(folder, "arcade_space", 256, sprites())
 
 
 if __name__ == "__main__":

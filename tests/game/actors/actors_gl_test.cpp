@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actor_fixture.h"
+#include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "shell/crt.h"
 #include "state/game_state.h"
@@ -15,30 +16,11 @@
 namespace {
 
 
-class ActorsGl : public ::testing::Test {
+class ActorsGl : public BrawlerPictures {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    actor_pools_clear();
-    saved_ = s_game;
-    s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
-    s_game.scene_target = 1;
-    s_game.prev_scene_target = 1;
-  }
   void TearDown() override {
     s_debug_draw_hitboxes = 0;
-    actor_pools_clear();
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-  }
-  game_state_t saved_ = {};
-
-  // One world step, a grey floor behind the world queue, and the picture.
-  harness_picture_t step_and_draw() {
-    harness_ticks(1);
-    draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
-    return harness_draw_picture();
+    BrawlerPictures::TearDown();
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "enemy_fixture.h"
 #include "shell/crt.h"
@@ -13,24 +14,12 @@
 namespace {
 
 
-class EnemiesGl : public ::testing::Test {
+class EnemiesGl : public BrawlerPictures {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    actor_pools_clear();
-    saved_ = s_game;
-    s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
-    s_game.scene_target = 1;
-    s_game.prev_scene_target = 1;
+    BrawlerPictures::SetUp();
     s_game.frame = 1;
   }
-  void TearDown() override {
-    actor_pools_clear();
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-  }
-  game_state_t saved_ = {};
 };
 
 TEST_F(EnemiesGl, APatrollerKnockedDownAndOneGrabbingAHero) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "fx_fixture.h"
 #include "shell/crt.h"
@@ -14,33 +15,17 @@
 namespace {
 
 
-class FxGl : public ::testing::Test {
+class FxGl : public BrawlerPictures {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    actor_pools_clear();
+    BrawlerPictures::SetUp();
     fx_pools_reset();
     fx_rand_seed(1);
     s_game.rng_state = 0x0BADC0DE;
-    saved_ = s_game;
-    s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
-    s_game.scene_target = 1;
-    s_game.prev_scene_target = 1;
   }
   void TearDown() override {
-    actor_pools_clear();
+    BrawlerPictures::TearDown();
     fx_pools_reset();
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-  }
-  game_state_t saved_ = {};
-
-  // One game tick, a grey floor behind the world queue, and the picture.
-  harness_picture_t step_and_draw() {
-    harness_ticks(1);
-    draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
-    return harness_draw_picture();
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "prop_fixture.h"
 #include "save/settings.h"
@@ -27,24 +28,7 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-class PropsGl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    actor_pools_clear();
-    saved_ = s_game;
-    s_game.mode = 17;  // the brawler world step runs; its stage stands in empty
-    s_game.scene_target = 1;
-    s_game.prev_scene_target = 1;
-  }
-  void TearDown() override {
-    actor_pools_clear();
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-  }
-  game_state_t saved_ = {};
-};
+using PropsGl = BrawlerPictures;
 
 TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
   prop_t* whole = spawn_prop("crate_00", 100, 0, 150);

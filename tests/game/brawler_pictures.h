@@ -1,0 +1,39 @@
+// The fixture of the brawler world's picture tests: the game on OpenGL past
+// its start-up with the CRT off, the actor pools empty and the brawler mode's
+// world step running over a stage that stands in empty. The mode and scene
+// targets are put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "actors/entity.h"
+#include "draw/draw_calls.h"
+#include "harness.h"
+#include "state/game_state.h"
+
+class BrawlerPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start_pictures());
+    actor_pools_clear();
+    saved_ = s_game;
+    s_game.mode = 17;
+    s_game.scene_target = 1;
+    s_game.prev_scene_target = 1;
+  }
+  void TearDown() override {
+    actor_pools_clear();
+    s_game.mode = saved_.mode;
+    s_game.scene_target = saved_.scene_target;
+    s_game.prev_scene_target = saved_.prev_scene_target;
+  }
+
+  // One game tick, a grey floor behind the world queue, and the picture.
+  static harness_picture_t step_and_draw() {
+    harness_ticks(1);
+    draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+    return harness_draw_picture();
+  }
+
+  game_state_t saved_ = {};
+};

@@ -3,18 +3,13 @@
 // queue is shown through the brawler's scene target; the camera stands at its
 // reset values, so world x and screen row depth - height are game pixels.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
 
 #include "actor_fixture.h"
 #include "brawler_pictures.h"
 #include "draw/draw_calls.h"
-#include "shell/crt.h"
 #include "state/game_state.h"
 
 namespace {
-
 
 class ActorsGl : public BrawlerPictures {
  protected:

@@ -2,17 +2,12 @@
 // one grabbing a hero. The camera stands at its reset values, so world x and
 // screen row depth - height are game pixels.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
 
 #include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "enemy_fixture.h"
-#include "shell/crt.h"
 
 namespace {
-
 
 class EnemiesGl : public BrawlerPictures {
  protected:

@@ -3,17 +3,12 @@
 // world queue is shown through the brawler's scene target with the camera at
 // its reset values, so world x and screen row depth - height are game pixels.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
 
 #include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "fx_fixture.h"
-#include "shell/crt.h"
 
 namespace {
-
 
 class FxGl : public BrawlerPictures {
  protected:

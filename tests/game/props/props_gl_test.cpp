@@ -4,19 +4,14 @@
 // with the camera at its reset values, so world x and screen row
 // depth - height are game pixels.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
 
 #include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "prop_fixture.h"
 #include "save/settings.h"
-#include "shell/crt.h"
 #include "state/game_state.h"
 
 namespace {
-
 
 // The colour within 2 of (r, g, b) in each channel.
 ::testing::AssertionResult near(u32 c, u32 r, u32 g, u32 b) {

@@ -7,7 +7,7 @@
 // The game lives in file-level storage, outside the game state: no rollback,
 // never the game's random numbers. It draws only into render queue 3 of the
 // 480 x 270 view, from sprite bank 7, plays wave bank slot 11 and counts time
-// in calls. Its random numbers come from the runtime's rand(), which the
+// in calls. Its random numbers come from the arcade generator, which the
 // cabinet's start seeds; its blinking and swaying follow the platform clock.
 #pragma once
 

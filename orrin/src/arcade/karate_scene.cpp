@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "arcade/arcade.h"
 #include "arcade/karate_game.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -11,19 +12,19 @@
 static f32 karate_clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A whole number 1.0 to 11.0 tenths apart: the landing sounds' speed.
-static f32 karate_random_speed() { return 1 + 0.1f * (f32)(rand() % 101); }
+static f32 karate_random_speed() { return 1 + 0.1f * (f32)(arcade_rand() % 101); }
 
 void karate_place_pieces() {
   arcade_karate_t& k = s_karate;
   const i32 slot = karate_level_slot(k.level);
   for (i32 i = 0; i < karate_level_pieces[slot]; ++i) {
     karate_piece_t& p = k.pieces[i];
-    p.frame = rand() % 4 + 2;
+    p.frame = arcade_rand() % 4 + 2;
     p.x = 250, p.y = 219;
-    p.vx = (f32)(rand() % 11 - 5);
-    p.vy = (f32)(rand() % 14 - 10);
-    p.angle = (f32)(rand() % 11 - 5);
-    p.floor_y = (f32)(rand() % 46 + 225);
+    p.vx = (f32)(arcade_rand() % 11 - 5);
+    p.vy = (f32)(arcade_rand() % 14 - 10);
+    p.angle = (f32)(arcade_rand() % 11 - 5);
+    p.floor_y = (f32)(arcade_rand() % 46 + 225);
     if (k.level == 2 && p.frame == 4) p.weightless = 1;
     if (k.level == 3) p.pulsing = 1;
     if (k.level == 5 || k.level == 7) p.can_land = 0;

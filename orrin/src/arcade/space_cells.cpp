@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "arcade/arcade.h"
 #include "arcade/space_game.h"
 #include "render2d/draw_values.h"
 #include "shell/game_log.h"
@@ -17,7 +18,7 @@ const f32 space_cell_layouts[5][4][2] = {
 };
 
 // A drift of -0.40 to 0.40 a tick in steps of 0.01.
-static f32 space_drift() { return (f32)(rand() % 81 - 40) * 0.01f; }
+static f32 space_drift() { return (f32)(arcade_rand() % 81 - 40) * 0.01f; }
 
 // The cells in use, never past the pool.
 static i32 space_walls_in_use() {
@@ -34,8 +35,8 @@ void arcade_space_scatter_viruses() {
     space_virus_t& v = s.viruses[i];
     v.vx = space_drift();
     v.vy = space_drift();
-    v.x = (f32)(rand() % 1441 - 480);
-    v.y = (f32)(rand() % 811 - 270);
+    v.x = (f32)(arcade_rand() % 1441 - 480);
+    v.y = (f32)(arcade_rand() % 811 - 270);
     v.alive = 1, v.attached = 0, v.stuck = 0, v.homing = 0, v.type = 1, v.world_x = v.x, v.world_y = v.y;
   }
   s.virus_count = count;
@@ -80,8 +81,8 @@ void arcade_space_spawn_mutants(f32 x, f32 y) {
     v.alive = 1, v.attached = 0, v.stuck = 0, v.homing = 0, v.type = 2;
     v.world_x = s.ship.world_x - 240 + x;
     v.world_y = s.ship.world_y - 135 + y;
-    v.vx = (f32)(rand() % 81 - 40) * 0.03f * (f32)v.type;
-    v.vy = (f32)(rand() % 81 - 40) * 0.03f * (f32)v.type;
+    v.vx = (f32)(arcade_rand() % 81 - 40) * 0.03f * (f32)v.type;
+    v.vy = (f32)(arcade_rand() % 81 - 40) * 0.03f * (f32)v.type;
   }
   s.virus_count += 3;
 }
@@ -92,10 +93,10 @@ void arcade_space_place_cells(bool full) {
   arcade_space_t& s = s_space;
   i32 layout = 0;
   if (full) {
-    rand();
-    rand();
+    arcade_rand();
+    arcade_rand();
   }
-  layout = rand() % 5;
+  layout = arcade_rand() % 5;
   const i32 in_use = space_walls_in_use();
   for (i32 r = 0; r < in_use; ++r) {
     space_wall_t& w = s.walls[r];

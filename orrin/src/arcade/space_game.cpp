@@ -5,7 +5,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include "arcade/arcade.h"
 #include "audio/audio.h"
@@ -36,7 +35,7 @@ arcade_space_t s_space = space_program_start();
 i32 arcade_rand_range(i32 lo, i32 hi) {
   i32 m = hi - lo + 1;
   if (m == 0) m = -1;
-  return lo + rand() % m;  // the remainder takes the dividend's sign: never negative
+  return lo + arcade_rand() % m;  // the remainder takes the dividend's sign: never negative
 }
 
 i32 space_sprite(const char* name) { return (i32)sprite_bank_find(SPACE_SPRITE_BANK, name); }
@@ -93,7 +92,7 @@ static void space_ship_home() {
 void arcade_space_init() {
   arcade_space_t& s = s_space;
   s.state = SPACE_TITLE;
-  srand((u32)time(nullptr));
+  arcade_seed_from_time();
   if (s_input) s_input->stick_as_dpad = 1, s_input->axis_threshold = 0.5f;
   s.high_score = arcade_get_high_score(ARCADE_GAME_SPACE);
   space_ship_home();

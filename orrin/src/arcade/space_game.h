@@ -8,8 +8,8 @@
 // The game lives in file-level storage, outside the game state: no rollback,
 // never the game's random numbers. It draws only into render queue 3 of the
 // 480 x 270 view, from sprite bank 8, plays wave bank slot 12 and counts time
-// in calls. Its random numbers come from the runtime's rand(), which the entry
-// seeds from the clock; the order of the draws is part of its rules.
+// in calls. Its random numbers come from the arcade generator, which the
+// entry seeds from the clock; the order of the draws is part of its rules.
 #pragma once
 
 #include "core/types.h"
@@ -186,7 +186,7 @@ extern arcade_space_t s_space;
 extern const f32 space_cell_layouts[5][4][2];
 extern const char* const space_banner_texts[9];
 
-// A whole number from lo to hi from rand(); lo for hi one below lo.
+// A whole number from lo to hi from the arcade generator; lo for hi one below lo.
 i32 arcade_rand_range(i32 lo, i32 hi);
 
 void arcade_space_init();

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "arcade/arcade.h"
 #include "arcade/space_game.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -48,9 +49,9 @@ void space_update_beams() {
 
 static void space_fire_beam(const space_virus_t& v) {
   arcade_space_t& s = s_space;
-  if (rand() % 51 != 5 || !(v.x > 0 && v.x < 480 && v.y > 0 && v.y < 270)) return;
-  const f32 tx = (f32)(240 + (rand() % 41 - 20));
-  const f32 ty = (f32)(135 + (rand() % 41 - 20));
+  if (arcade_rand() % 51 != 5 || !(v.x > 0 && v.x < 480 && v.y > 0 && v.y < 270)) return;
+  const f32 tx = (f32)(240 + (arcade_rand() % 41 - 20));
+  const f32 ty = (f32)(135 + (arcade_rand() % 41 - 20));
   const f64 a = atan2((f64)(ty - v.y), (f64)(tx - v.x));
   s.beam_cursor = s.beam_cursor > SPACE_BEAM_CAPACITY - 2 ? 0 : s.beam_cursor + 1;
   space_play("enemyShoot", 1);
@@ -99,8 +100,8 @@ static void space_virus_step(space_virus_t& v, f64 c, f64 sn) {
     }
     v.age += 1;
     if (v.age % 300 == 0 && !v.homing && !v.attached) {
-      v.vx = (f32)(rand() % 81 - 40) * 0.01f;
-      v.vy = (f32)(rand() % 81 - 40) * 0.01f;
+      v.vx = (f32)(arcade_rand() % 81 - 40) * 0.01f;
+      v.vy = (f32)(arcade_rand() % 81 - 40) * 0.01f;
     }
     if (fabsf(v.x - 240) < 10 && fabsf(v.y - 135) < 10 && !v.stuck && s.ship.visible && !v.attached &&
         s.state != SPACE_SHIP_LOST && !s.warp_active) {

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "arcade/arcade.h"
 #include "arcade/space_game.h"
 #include "audio/audio.h"
 #include "players/players.h"
@@ -155,8 +156,8 @@ static void virus_blast(space_virus_t& v, space_shot_t& shot) {
     space_pill_t& p = s.pills[s.pill_cursor];
     p.x = v.x, p.y = v.y, p.world_x = v.world_x, p.world_y = v.world_y;
     p.sprite = space_sprite("pill");
-    p.vx = (f32)(rand() % 3 - 1);
-    p.vy = (f32)(rand() % 3 - 1);
+    p.vx = (f32)(arcade_rand() % 3 - 1);
+    p.vy = (f32)(arcade_rand() % 3 - 1);
     p.active = 1, p.age = 0;
   }
   if (arcade_space_count_live_viruses() < 1) s.tick = 0, s.state = SPACE_LEVEL_END;

@@ -6,14 +6,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "arcade/arcade.h"
 #include "arcade/karate_game.h"
 #include "draw/draw.h"
 #include "players/players.h"
 #include "render2d/render_list.h"
 
-// The cabinet's start for the karate game, with a fixed seed for rand().
+// The cabinet's start for the karate game, with a fixed seed for the arcade generator.
 inline void karate_enter(u32 seed, i32 high_score = 0) {
-  srand(seed);
+  arcade_srand(seed);
   arcade_karate_t& k = s_karate;
   k.state = KARATE_TITLE, k.tick = 0, k.high_score = high_score, k.level = 1, k.power = 0;
   k.chop_locked = 0, k.chop_ok = 0, k.broken = 0, k.intro_active = 0, k.intro_tick = 0;

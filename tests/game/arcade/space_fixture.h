@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "arcade/arcade.h"
 #include "arcade/space_game.h"
 #include "draw/draw.h"
 #include "players/players.h"
@@ -25,11 +26,11 @@ inline const arcade_space_t& space_program_start() {
   return *start;
 }
 
-// The program start, the cabinet's entry, then a fixed seed for rand().
+// The program start, the cabinet's entry, then a fixed seed for the arcade generator.
 inline void space_enter(u32 seed) {
   s_space = space_program_start();
   arcade_space_init();
-  srand(seed);
+  arcade_srand(seed);
 }
 
 inline u32 space_step(const space_input_t& in = {}) {

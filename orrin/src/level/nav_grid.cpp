@@ -24,6 +24,9 @@ const f32 DEG = 3.14159265358979f / 180.0f;
 i32* s_search_cells;  // the cell array the search allocated, put back before it is freed
 u32 s_nav_cell_width = NAV_CELL_SIZE, s_nav_cell_height = NAV_CELL_SIZE;
 
+// Edges with a coordinate beyond a million pixels are left out of the grid.
+constexpr f32 NAV_FAR = 1.0e6f;
+
 i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A cell coordinate from a position in cells, truncated and clamped to 0..n-1
@@ -52,6 +55,11 @@ void rasterize_edges(const walkable_edge_t* edges, i32 count, i32 value) {
     const bool inside = e.x0 > ox && e.x0 < rx && e.z0 > oy && e.z0 < by && e.x1 > ox && e.x1 < rx && e.z1 > oy &&
                         e.z1 < by;
     if (!crosses && !inside) continue;
+    // The walk goes one pixel a step over the edge's whole length: an edge reaching
+    // past any stage's pixels (a damaged level or saved state) would take forever.
+    if (!(fabsf(e.x0) <= NAV_FAR && fabsf(e.z0) <= NAV_FAR && fabsf(e.x1) <= NAV_FAR && fabsf(e.z1) <= NAV_FAR)) {
+      continue;
+    }
     const f32 length = math_distance_2d(e.x0, e.z0, e.x1, e.z1);
     const f32 angle = atan2f(e.z0 - e.z1, e.x0 - e.x1) / DEG + 180.0f;
     const f32 dx = cosf(angle * DEG), dz = sinf(angle * DEG);

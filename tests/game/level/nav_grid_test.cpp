@@ -62,6 +62,19 @@ TEST_F(StageFloor, AGridBuiltFromAFixtureMatchesItsPicture) {
   EXPECT_NE(dump().find('3'), std::string::npos);
 }
 
+// An edge across the window that reaches past any stage's pixels is left out
+// (walked a pixel at a time, it would never end); a long ordinary one is walked.
+TEST_F(StageFloor, EdgesBeyondAMillionPixelsAreLeftOutOfTheGrid) {
+  nav_grid_build();
+  const std::string open = dump();
+  const walkable_area_t far = edges({{-1.0e9f, 0, 1.0e9f, 100}, {240, -1.0e30f, 240, 1.0e30f}});
+  nav_grid_rasterize(&far, NAV_CELL_AREA);
+  EXPECT_EQ(dump(), open);
+  const walkable_area_t wide = edges({{-5.0e5f, 100, 5.0e5f, 100}});
+  nav_grid_rasterize(&wide, NAV_CELL_AREA);
+  EXPECT_NE(dump(), open);
+}
+
 TEST_F(StageFloor, PathStepsAndTheRowScan) {
   area({20, 20, 400, 20, 400, 250, 20, 250});
   nav_grid_build();

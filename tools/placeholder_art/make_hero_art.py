@@ -63,8 +63,8 @@ def pose(name, shirt):
     return img
 
 
-def shadow():
-    w, h = 32, 8
+def shadow(w=32, h=8):
+    """A black ellipse filling a w x h picture."""
     img = blank(w, h)
     for y in range(h):
         for x in range(w):

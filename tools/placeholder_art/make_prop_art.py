@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_art import write_png  # noqa: E402
-from make_hero_art import blank, rect  # noqa: E402
+from make_hero_art import blank, rect, shadow  # noqa: E402
 
 TOP = (196, 150, 92, 255)
 FRONT = (150, 102, 52, 255)
@@ -57,17 +57,6 @@ def pickup():
     return img
 
 
-def shadow():
-    w, h = 40, 10
-    img = blank(w, h)
-    for y in range(h):
-        for x in range(w):
-            dx, dy = (x + 0.5 - w / 2) / (w / 2), (y + 0.5 - h / 2) / (h / 2)
-            if dx * dx + dy * dy <= 1.0:
-                img[y][x] = (0, 0, 0, 255)
-    return img
-
-
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -75,7 +64,7 @@ def main():
         write_png(os.path.join(out, "prop_crate_00%s.png" % suffix), 40, 40, crate(damage))
     write_png(os.path.join(out, "prop_tires.png"), 32, 20, tires())
     write_png(os.path.join(out, "prop_pickup_health_1.png"), 16, 16, pickup())
-    write_png(os.path.join(out, "prop_shadow.png"), 40, 10, shadow())
+    write_png(os.path.join(out, "prop_shadow.png"), 40, 10, shadow(40, 10))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foot_soldier_fixture.h"
+#include "fx/fx.h"
 
 namespace {
 
@@ -30,6 +31,21 @@ TEST_F(Football, TheTypeRowAndItsRegistryEntries) {
   EXPECT_EQ(e->actor.attack.damage, 4.0f);
   EXPECT_TRUE(e->actor.attack.knockdown);
   EXPECT_EQ(e->actor.attack.hit_fx, 4u);
+}
+
+TEST_F(Football, ItsRunRaisesDustOnTheDustTagOnly) {
+  enemy_t* e = football(100, true);
+  const u32 before = fx_sprite_count();
+  actor_set_tick(&e->actor, 0);  // the first frame carries the tag
+  EXPECT_EQ(grell_football_on_anim_frame(e), 0u);
+  EXPECT_EQ(fx_sprite_count(), before + 1);
+  actor_set_tick(&e->actor, 7);
+  grell_football_on_anim_frame(e);
+  EXPECT_EQ(fx_sprite_count(), before + 1);
+  enemy_set_state(e, ENEMY_IDLE);
+  actor_set_tick(&e->actor, 0);
+  grell_football_on_anim_frame(e);
+  EXPECT_EQ(fx_sprite_count(), before + 1);
 }
 
 TEST_F(Football, ItWaitsSixtyTicksThenPlaysTheRunSoundOnceAndRuns) {

@@ -1,6 +1,7 @@
 // The enemies' cost per world step: 64 patrollers of the current encounter
 // around six heroes, with the target hand-out (768 entries) on every step and
-// every patroller's path check; and the hand-out alone.
+// every patroller's path check; a mixed crowd of the other foot soldiers;
+// and the hand-out alone.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -74,5 +75,54 @@ void BM_EnemiesTargetHandOut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EnemiesTargetHandOut);
+
+}  // namespace
+
+namespace {
+
+// 64 enemies of types 5 to 13 around the six heroes; every second bird warrior
+// is in the air, roaming beside the farthest hero. Types without an AI step
+// of their own yet stand and take their share of the loop.
+void place_mixed_crowd() {
+  place_wave();
+  s_enemy_pool.walk([](enemy_t* e) { enemy_destroy(e); });
+  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
+    enemy_spawn_t s = {};
+    s.type = 5 + i % 9;
+    s.position = vec3{40.0f + 6.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
+    s.spawn_state = s.type == 11 ? (u32)ENEMY_RUN : (u32)ENEMY_IDLE;
+    s.facing = (u8)(i % 2);
+    s.encounter = -1;
+    enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    if (!e) continue;
+    if (s.type == 13 && i % 2 == 0) {
+      e->actor.pos.y = 80.0f;
+      enemy_set_state(e, ENEMY_FLY);
+      e->cooldown[7] = 600;
+    } else if (s.type != 11 && s.type != 12) {
+      enemy_set_state(e, ENEMY_WALK);
+      enemy_set_state(e, ENEMY_IDLE);
+    }
+  }
+}
+
+void BM_EnemiesMixedCrowdWorldStep(benchmark::State& state) {
+  start();
+  place_mixed_crowd();
+  u32 steps = 0;
+  for (auto _ : state) {
+    s_game.frame = 30 * ++steps;  // a hand-out on every step
+    enemies_update();
+    actors_apply_hits();
+    enemies_post_update();
+    // Before a time grell's countdown could end in its burst.
+    if (steps % 400 == 0) {
+      state.PauseTiming();
+      place_mixed_crowd();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_EnemiesMixedCrowdWorldStep);
 
 }  // namespace

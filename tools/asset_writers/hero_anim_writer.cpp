@@ -22,6 +22,8 @@ enum : unsigned {
   F_HOLDING = 1024,   // a "holding" tag
   F_BOMB = 2048,      // a "bomb" tag
   F_THROW_AT = 4096,  // a "throw" anchor at the raised hand
+  F_DUST = 8192,      // a "dust" tag
+  F_FIRE = 16384,     // a "fire" tag and a "fire" anchor at the raised hand
 };
 
 struct frame_t {
@@ -144,6 +146,43 @@ const std::vector<grell_row_t>& grell_rows() {
   };
   return rows;
 }
+// The time grell wears the recolour patroller's set (type 1) under this prefix.
+const char* const k_time_grell_prefix = "grell_patroller_green_";
+const unsigned k_time_grell_types = 2;
+
+// The football grell's run and the bird warrior's set, each under its full name.
+const std::vector<anim_row_t>& hazard_rows() {
+  static const std::vector<anim_row_t> rows = {
+      {"football_run", true, {{"air", 5, F_HIT | F_DUST}, {"stand", 5, F_HIT}}},
+  };
+  return rows;
+}
+const std::vector<anim_row_t>& thrennik_rows() {
+  static const std::vector<anim_row_t> rows = {
+      {"thrennik_idle", true, {{"stand", 30, 0}}},
+      {"thrennik_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"thrennik_jump", false, {{"air", 20, 0}}},
+      {"thrennik_fall", true, {{"air", 10, 0}}},
+      {"thrennik_land", false, {{"stand", 6, 0}}},
+      {"thrennik_slash", false, blow(0)},
+      {"thrennik_smash", false, {{"air", 6, 0}, {"down", 12, F_HIT | F_FALL}}},
+      {"thrennik_fan", false, {{"stand", 6, 0}, {"strike", 8, F_FIRE}, {"stand", 6, 0}}},
+      {"thrennik_knockdown", false,
+       {{"air", 6, F_HIT | F_RISING}, {"air", 6, F_HIT | F_FALLING}, {"down", 12, F_HIT | F_LANDING}, {"down", 6, 0}}},
+      {"thrennik_recover", false, {{"down", 6, 0}, {"stand", 6, 0}}},
+      {"thrennik_hit_low", false, {{"down", 10, 0}}},
+      {"thrennik_hit_high", false, {{"air", 10, 0}}},
+      {"thrennik_hit_back", false, {{"air", 10, 0}}},
+      {"thrennik_stun", true, {{"down", 10, F_GRAB}}},
+      {"thrennik_death", false, {{"down", 20, 0}}},
+      {"thrennik_spawn_warp", false, {{"stand", 20, 0}}},
+      {"thrennik_spawn_perch", true, {{"stand", 20, 0}}},
+      {"thrennik_spawn_dance", true, {{"stand", 20, 0}}},
+      {"thrennik_fly", true, {{"air", 10, 0}}},
+  };
+  return rows;
+}
+
 const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
                                         "grell_patroller_blue_", "grell_patroller_punk_"};
 
@@ -188,10 +227,12 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_CHARGED) anchors.push_back(anchor("charged", 30, 22, f.ticks));
     if (f.flags & F_GRAB) anchors.push_back(anchor("grab", 26, 30, f.ticks));
     if (f.flags & F_THROW_AT) anchors.push_back(anchor("throw", 28, 14, f.ticks));
+    if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
                                                           {F_THROW, "throw"},     {F_RISING, "rising"},
                                                           {F_FALLING, "falling"}, {F_LANDING, "landing"},
-                                                          {F_HOLDING, "holding"}, {F_BOMB, "bomb"}};
+                                                          {F_HOLDING, "holding"}, {F_BOMB, "bomb"},
+                                                          {F_DUST, "dust"},       {F_FIRE, "fire"}};
     for (const auto& [flag, tag] : tag_flags) {
       if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
     }
@@ -242,6 +283,23 @@ bool hero_anims_write(const char* folder, std::string* error) {
       if (!write_file(root / "enemies" / (name + ".json"), text, error)) return false;
     }
   }
+  for (const grell_row_t& g : grell_rows()) {
+    if (!(g.types & k_time_grell_types)) continue;
+    std::string name = std::string(k_time_grell_prefix) + g.row.suffix;
+    if (!write_file(root / "enemies" / (name + ".json"), anim_json(name, "hero_green_", g.row, 42), error)) return false;
+  }
+  for (const anim_row_t& row : hazard_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_yellow_", row, 42),
+                    error)) {
+      return false;
+    }
+  }
+  for (const anim_row_t& row : thrennik_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_blue_", row, 42),
+                    error)) {
+      return false;
+    }
+  }
   const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
   if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
     return false;
@@ -256,7 +314,8 @@ bool hero_anims_write(const char* folder, std::string* error) {
 
 int hero_anims_file_count() {
   int grells = 0;
-  for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types);
+  for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
+  grells += (int)(hazard_rows().size() + thrennik_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

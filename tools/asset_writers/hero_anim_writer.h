@@ -14,7 +14,9 @@
 // region; striking frames a "hit" region (the finisher combo_5 four) and, where a charged blow can come
 // from, a "charged" anchor; held and holding poses a "grab" anchor. Beside
 // them, in enemies/, the patroller grells' animations of the five prefixes
-// with their carry animations, and "fx_frozen_ice".
+// with their carry animations, the time grell's "grell_patroller_green_" set,
+// the football grell's "football_run", the bird warrior's nineteen
+// "thrennik_" animations, and "fx_frozen_ice".
 #pragma once
 
 #include <string>

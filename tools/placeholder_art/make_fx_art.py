@@ -35,6 +35,7 @@ SHAPES = {
     "spark": (8, 8, 4, 4),
     "beam": (16, 64, 8, 64),     # stands on its lower edge
     "landing": (48, 16, 24, 12),
+    "warning": (32, 32, 16, 16),  # the incoming-hazard sign at a screen edge
 }
 
 # name, shape, colour, tick durations of the frames, loops
@@ -75,6 +76,8 @@ TABLE = [
     ("fx_motion_landing", "ground", GREY, [4, 4, 4], False),
     ("fx_motion_landing_large", "ground", GREY, [5, 5, 5], False),
     ("super_black_gust", "ground", HERO["black"], [5, 5, 5], False),
+    ("impact_ground", "ground", GREY, [10, 10, 10], False),
+    ("hud_warning", "warning", YELLOW, [10, 10], True),
 ] + [("fx_charge_%d" % k, "spark", CYAN if k % 2 else WHITE, [2, 2, 2], False) for k in range(1, 8)] + [
     ("fx_warp_landing_%s" % word, "landing", rgb, [5, 5, 5], False) for word, rgb in HERO.items()
 ] + [("fx_warp_%s" % word, "beam", rgb, [4, 4, 4], True) for word, rgb in HERO.items()]
@@ -88,6 +91,12 @@ def frame(shape, colour, k, frames):
     for y in range(h):
         for x in range(w):
             px, py = x + 0.5, y + 0.5
+            if shape == "warning":  # a solid sign, lit and dim by turns
+                inside = abs(px - w / 2) + abs(py - h / 2) <= w / 2
+                core = k == 0 and abs(px - w / 2) < 3 and 6 < py < h - 10
+                if inside:
+                    img[y][x] = (RED if core else colour if k == 0 else ORANGE) + (255,)
+                continue
             if shape == "beam":  # a column, brighter at its core, flickering by frame
                 d = abs(px - w / 2) / (w / 2)
                 inside = d <= 0.4 + 0.2 * ((y // 4 + k) % 2)

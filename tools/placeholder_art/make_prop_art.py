@@ -2,7 +2,8 @@
 """Draws the placeholder prop images of the brawler bank: a 40 x 40 crate
 (its top face in the first 12 rows, its front face below, a mark on
 its left) with two damaged
-looks, a stack of tires, a health pickup and the soft prop shadow. Writes
+looks, a stack of tires, a health pickup, the bird warrior's feather and the soft
+prop shadow. Writes
 PNG files with only the standard library; run it from the repository root
 to redraw them:
 
@@ -57,6 +58,15 @@ def pickup():
     return img
 
 
+def feather():
+    """A blue quill lying along x, its tip to the right: the sprite's angle turns it."""
+    img = blank(16, 6)
+    rect(img, 1, 2, 13, 4, (40, 90, 200, 255))
+    rect(img, 3, 1, 11, 5, (70, 130, 230, 255))
+    rect(img, 13, 2, 16, 4, (240, 240, 250, 255))
+    return img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -65,6 +75,7 @@ def main():
     write_png(os.path.join(out, "prop_tires.png"), 32, 20, tires())
     write_png(os.path.join(out, "prop_pickup_health_1.png"), 16, 16, pickup())
     write_png(os.path.join(out, "prop_shadow.png"), 40, 10, shadow(40, 10))
+    write_png(os.path.join(out, "prop_thrennik_feather.png"), 16, 6, feather())
 
 
 if __name__ == "__main__":

@@ -348,6 +348,35 @@ void grell_patroller_attack_setup(enemy_t* e);
 u32 grell_bomber_on_anim_frame(enemy_t* e);
 u32 grell_axe_on_anim_frame(enemy_t* e);
 
+// ---- football grell --------------------------------------------------------------------
+
+// Its AI step lives in enemy_update_ai and its attack record in enemy_attack_setup.
+u32 grell_football_on_anim_frame(enemy_t* e);
+u32 grell_football_on_think(enemy_t* e);
+// The flashing warning at the edge a football grell is about to run in from,
+// with its prompt sound once per appearance: once per tick from enemies_update.
+void grell_football_draw_warning();
+// Whether the prompt sound of the warnings now shown has played (streamed with the world).
+extern u8 s_warning_sound_played;
+
+// ---- time grell ------------------------------------------------------------------------
+
+void grell_time_set_anims(enemy_t* e);
+void grell_time_update(enemy_t* e);
+void grell_time_attack_setup(enemy_t* e);
+u32 grell_time_on_think(enemy_t* e);
+
+// ---- bird warrior ----------------------------------------------------------------------
+
+void thrennik_init(enemy_t* e);
+void thrennik_set_anims(enemy_t* e);
+void thrennik_update(enemy_t* e);
+void thrennik_attack_setup(enemy_t* e);
+void thrennik_take_off(enemy_t* e);
+void thrennik_throw_feather(f32 x, f32 height, f32 depth, enemy_t* e);
+u32 thrennik_on_think(enemy_t* e);
+u32 thrennik_on_anim_frame(enemy_t* e);
+
 // ---- what the actor core calls ---------------------------------------------------------
 
 // Clears the steering and stops walking or running (the calming of all actors).

@@ -3,8 +3,3 @@
 
 void enemy_draw_boss_bar(enemy_t* e) { (void)e; }
 
-
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void football_flag_serialize(state_stream_t* s) { (void)s; }

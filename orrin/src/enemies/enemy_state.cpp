@@ -287,6 +287,8 @@ void enemy_attack_setup(enemy_t* e) {
   u32 type = e->actor.type;
   if (type <= 4) grell_patroller_attack_setup(e);
   else if (type == 11) football_attack(e);
+  else if (type == 12) grell_time_attack_setup(e);
+  else if (type == 13) thrennik_attack_setup(e);
   else memset(&e->actor.attack, 0, sizeof(e->actor.attack));  // the type's own set-up arrives with it
 }
 

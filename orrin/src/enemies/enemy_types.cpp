@@ -193,14 +193,18 @@ void enemy_init_type(enemy_t* e, u32 type) {
       e->walk_speed = 2.0f;
       a->depth_radius = 12.0f;
       a->dodging = 1;
+      e->on_anim_frame = grell_football_on_anim_frame;
+      e->on_think = grell_football_on_think;
       a->state_anims[ENEMY_RUN] = anim_id("football_run");
       initial = ENEMY_RUN;
       break;
     case 12: {
+      e->on_think = grell_time_on_think;
       e->heavy = 1;
       e->not_grabbable = 1;
       e->never_targetable = 1;
       e->can_block = 0;
+      e->has_queued_state = 0;
       e->walk_speed = 2.0f;
       e->charge_speed = 5.0f;
       e->jump_speed = 10.0f;
@@ -216,9 +220,10 @@ void enemy_init_type(enemy_t* e, u32 type) {
       f32 lo, hi;
       ground_height_at(a->pos.x, &lo, &hi);
       a->pos.z = lo + game_randf() * (hi - lo);
+      grell_time_set_anims(e);
       break;
     }
-    case 13:
+    case 13: thrennik_init(e); return;
     case 19:
     case 26:
       // Set up wholly by the type's own initialiser, which arrives with its behaviour.

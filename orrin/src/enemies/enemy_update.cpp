@@ -18,6 +18,7 @@
 #include "props/props.h"
 #include "state/achievements.h"
 #include "state/game_state.h"
+#include "state/rewind.h"
 
 namespace {
 
@@ -232,6 +233,18 @@ void timers(enemy_t* e) {
   if (e->backflip_cooldown > 0) e->backflip_cooldown--;
 }
 
+// The football grell's whole AI: run on in the facing direction.
+void football_step(enemy_t* e) { e->controls.held[e->actor.facing ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT] = 1; }
+
+// The AI step of the enemy's type; types without one built yet press nothing.
+void type_ai_step(enemy_t* e) {
+  u32 type = e->actor.type;
+  if (type <= 4) grell_patroller_update(e);
+  else if (type == 11) football_step(e);
+  else if (type == 12) grell_time_update(e);
+  else if (type == 13) thrennik_update(e);
+}
+
 void update_one(enemy_t* e) {
   actor_t* a = &e->actor;
   bool held_by_super = s_game.super_active && ((e->is_boss && !e->defeated) || e->heavy || s_game.super_freeze);
@@ -327,7 +340,8 @@ void enemies_assign_targets() {
 
 void enemies_update() {
   enemies_assign_targets();
-  if (s_game.world_steps == 0) return;
+  grell_football_draw_warning();
+  if (s_game.world_steps == 0 && !s_rewinding) return;
   s_enemy_pool.walk([](enemy_t* e) { update_one(e); });
 }
 
@@ -376,7 +390,7 @@ void enemy_update_ai(enemy_t* e) {
       // The controls keep what the previous tick left in them.
     } else if (e->input_repeat == 0) {
       enemy_controls_clear(c);
-      if (!s_game.transition_active && e->actor.type <= 4) grell_patroller_update(e);
+      if (!s_game.transition_active) type_ai_step(e);
       if (!enemy_resolves(e)) return;
     } else {
       *c = e->prev_controls;

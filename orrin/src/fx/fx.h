@@ -64,3 +64,30 @@ const char* fx_effect_name(u32 hit_fx);
 // of a frozen hero breaking at (x, height, depth).
 void fx_motion_running_spawn(vec3 pos, u8 flip);
 void fx_ice_debris_spawn(vec3 pos);
+
+// An emitter spreading `count` debris sprites evenly over `duration` ticks,
+// each at a random point within `half_width` of the centre's x, up to `spread`
+// above its height and within half of `half_width` of its depth.
+void fx_area_emitter_spawn(u32 queue, vec3 centre, u32 count, u32 duration, f32 spread, f32 half_width, u8 flag_a,
+                           u8 flag_b);
+
+// A polygon ring interpolated from its start to its end values by `easing`
+// over `frames` ticks (a pool of 50).
+struct fx_tween_t {
+  vec3 start_pos, end_pos;
+  u32 start_colour, end_colour;
+  f32 radius_from, radius_to;
+  f32 width_from, width_to;
+  i32 queue;
+  i32 depth;  // -1: taken from the position
+  i32 sides;
+  i32 easing;
+  i32 start_frame;
+  i32 frames;
+  i32 ring_value;  // handed to the ring drawing
+};
+void fx_tween_spawn(const fx_tween_t* t);
+
+// A depth-sorted sprite playing `anim` at `pos` for `life` ticks, fading out
+// over the last `fade` ticks (a pool of 100).
+void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip);

@@ -21,3 +21,13 @@ void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 
 // No running dust or ice debris is drawn yet.
 void fx_motion_running_spawn(vec3 pos, u8 flip) { (void)pos, (void)flip; }
 void fx_ice_debris_spawn(vec3 pos) { (void)pos; }
+
+// No area emitters, rings or depth-sorted sprites exist yet: nothing is shown.
+void fx_area_emitter_spawn(u32 queue, vec3 centre, u32 count, u32 duration, f32 spread, f32 half_width, u8 flag_a,
+                           u8 flag_b) {
+  (void)queue, (void)centre, (void)count, (void)duration, (void)spread, (void)half_width, (void)flag_a, (void)flag_b;
+}
+void fx_tween_spawn(const fx_tween_t* t) { (void)t; }
+void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip) {
+  (void)queue, (void)owner, (void)pos, (void)anim, (void)life, (void)fade, (void)flip;
+}

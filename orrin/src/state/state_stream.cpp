@@ -50,6 +50,11 @@ state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
 void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME] = (state_callback_t)grell_bomber_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_AXE_ANIM_FRAME] = (state_callback_t)grell_axe_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_FOOTBALL_ANIM_FRAME] = (state_callback_t)grell_football_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_FOOTBALL_THINK] = (state_callback_t)grell_football_on_think;
+  s_callback_registry[STATE_CALLBACK_THRENNIK_THINK] = (state_callback_t)thrennik_on_think;
+  s_callback_registry[STATE_CALLBACK_THRENNIK_ANIM_FRAME] = (state_callback_t)thrennik_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_TIME_GRELL_THINK] = (state_callback_t)grell_time_on_think;
 }
 
 u32 callback_index_of(state_callback_t fn) {

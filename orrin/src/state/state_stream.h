@@ -117,6 +117,10 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity);
 typedef void (*state_callback_t)();
 
 enum : u32 {
+  STATE_CALLBACK_GRELL_FOOTBALL_ANIM_FRAME = 3,
+  STATE_CALLBACK_GRELL_FOOTBALL_THINK = 4,
+  STATE_CALLBACK_THRENNIK_THINK = 8,
+  STATE_CALLBACK_THRENNIK_ANIM_FRAME = 9,
   STATE_CALLBACK_TIME_GRELL_THINK = 79,
   STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME = 80,  // the patrollers' own, beyond the table's 79
   STATE_CALLBACK_GRELL_AXE_ANIM_FRAME = 81,

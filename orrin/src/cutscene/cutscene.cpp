@@ -6,12 +6,16 @@
 #include "anim/anim.h"
 #include "core/hash.h"
 #include "cutscene/cutscene_draw.h"
+#include "cutscene/cutscene_heroes.h"
 #include "cutscene/cutscene_json.h"
 #include "math/math_routines.h"
 #include "opt/locale/locale.h"
 #include "draw/draw_calls.h"
 #include "level/level.h"
+#include "level/level_events.h"
 #include "level/level_ids.h"
+#include "heroes/heroes.h"
+#include "save/collectables.h"
 #include "players/players.h"
 #include "render2d/batch.h"
 #include "render2d/render2d.h"
@@ -36,6 +40,7 @@ constexpr f32 LEFT_SHOWN[2] = {0.0f, 270.0f};
 constexpr f32 LEFT_HIDDEN[2] = {-50.0f, 320.0f};
 constexpr i32 DIALOG_MINIMUM = 600;
 constexpr i32 FADE_TICKS = 60;
+constexpr i32 SPAWN_WARP_ALL = 4;  // the players block's spawn type that warps every hero in
 
 json_ref_t steps() { return cutscene_key(json_ref_t{s_cutscene.doc.doc, s_cutscene.doc.doc ? 0 : -1}, "steps"); }
 
@@ -255,6 +260,7 @@ void dialog_key(json_ref_t dialog) {
 void finish_freeze() {
   cutscene_state_t& c = s_cutscene;
   if (!c.freeze_game) return;
+  world_picture_release();
   c.freeze_game = 0;
 }
 
@@ -307,13 +313,6 @@ void check_input() {
   }
 }
 
-// The heroes' walks are not driven yet: a walk step ends at once, as it does with no live hero.
-void walk_update() {
-  cutscene_state_t& c = s_cutscene;
-  if (!c.follow_waypoints && !c.walk_to_spawn) return;
-  c.walk_to_spawn = c.follow_waypoints = 0;
-  cutscene_advance();
-}
 
 }  // namespace
 
@@ -418,8 +417,19 @@ void cutscene_run_step(i32 index) {
   if (cutscene_bool_key(step, "load_next_level")) story_load_next_level(-1);
   if (cutscene_key(step, "episode_title").node >= 0) c.episode_title = 1;
   if (cutscene_bool_key(step, "load_attract_mode")) game_set_mode(GAME_MODE_ATTRACT, 0, TRANSITION_FADE, 60);
-  if (cutscene_bool_key(step, "freeze_game")) c.freeze_game = 1;
+  if (cutscene_bool_key(step, "freeze_game")) {
+    world_picture_hold();
+    s_game.cutscene_freeze = 1;
+    c.freeze_game = 1;
+  }
   if (const char* sound = cutscene_string_key(step, "play_sound_id")) sound_play_by_name(sound, nullptr);
+  const char* spawn = cutscene_string_key(step, "spawn_vigilors");
+  if (spawn && strcmp(spawn, "warp_all") == 0) {
+    heroes_spawn_for_level(SPAWN_WARP_ALL);
+    c.spawn_wait = 1;
+  }
+  if (cutscene_bool_key(step, "morph_teens")) cutscene_morph_teens();
+  if (cutscene_bool_key(step, "warp_out_npc_vigilors")) cutscene_warp_out_npc_heroes();
   if (cutscene_bool_key(step, "roll_credits")) game_set_mode(GAME_MODE_CREDITS, 0, TRANSITION_FADE, 240);
   if (cutscene_bool_key(step, "load_main_menu") &&
       (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE)) {
@@ -439,6 +449,10 @@ void cutscene_run_step(i32 index) {
   if (c.walk_to_spawn) {
     memset(c.walkers, 0, sizeof c.walkers);
     return;
+  }
+  if (const char* code = cutscene_string_key(step, "collect")) {
+    const i32 found = code[0] ? collectable_code_name(code) : -1;
+    if (found >= 0) secret_collect(found);
   }
   const i32 style = cutscene_int_key(step, "transition", 0);
   const char* brawler = cutscene_string_key(step, "load_brawler");
@@ -464,6 +478,7 @@ void cutscene_run_step(i32 index) {
   if (cutscene_kind(bubble) == JSON_OBJECT) cutscene_bubble_key(bubble);
   json_ref_t dialog = cutscene_key(step, "dialog");
   if (cutscene_kind(dialog) == JSON_OBJECT) dialog_key(dialog);
+  if (const char* script = cutscene_string_key(step, "script")) level_event_run(script, 0);
   json_ref_t waves = cutscene_key(step, "waves_enabled");
   if (waves.node >= 0) waves_set_enabled(cutscene_kind(waves) == JSON_BOOL && json_ref_as_bool(waves, 0));
   json_ref_t sequences = cutscene_key(step, "action_sequences_enabled");
@@ -495,7 +510,8 @@ void cutscene_advance() {
 
 void cutscene_update() {
   cutscene_state_t& c = s_cutscene;
-  if (s_game.paused) return;
+  // A paused game holds a running cutscene, unless the cutscene froze the world itself.
+  if (s_game.paused && !s_game.cutscene_freeze) return;
   bool portrait = c.portraits[0].visible || c.portraits[1].visible;
   u32 alpha = c.dim_color >> 24;
   alpha = c.active && portrait ? (alpha + 5 > 128 ? 128 : alpha + 5) : (alpha < 5 ? 0 : alpha - 5);
@@ -516,10 +532,11 @@ void cutscene_update() {
   cutscene_draw_portraits();
   cutscene_draw_backgrounds();
   auto_advance(step);
+  if (c.active) cutscene_waits_update();
   if (c.active) check_input();
-  if (c.active) walk_update();
+  if (c.active) cutscene_walk_update();
   wipe_update();
-  c.step_timer += 1;
+  if (!s_game.paused) c.step_timer += 1;
 }
 
 void cutscene_reload() { load_document(); }

@@ -24,6 +24,7 @@ enum : unsigned {
   F_THROW_AT = 4096,  // a "throw" anchor at the raised hand
   F_DUST = 8192,      // a "dust" tag
   F_FIRE = 16384,     // a "fire" tag and a "fire" anchor at the raised hand
+  F_SPEECH = 32768,   // a "speech" anchor above the head, where a speech bubble points
 };
 
 struct frame_t {
@@ -45,7 +46,7 @@ std::vector<frame_t> blow(unsigned strike_flags) {
 
 const std::vector<anim_row_t>& hero_rows() {
   static const std::vector<anim_row_t> rows = {
-      {"idle", true, {{"stand", 30, 0}}},
+      {"idle", true, {{"stand", 30, F_SPEECH}}},
       {"walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
       {"run", true, {{"air", 5, 0}, {"stand", 5, 0}}},
       {"slide", false, {{"stand", 12, 0}}},
@@ -89,7 +90,7 @@ const std::vector<anim_row_t>& hero_rows() {
 
 const std::vector<anim_row_t>& civilian_rows() {
   static const std::vector<anim_row_t> rows = {
-      {"idle", true, {{"stand", 30, 0}}},
+      {"idle", true, {{"stand", 30, F_SPEECH}}},
       {"walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
       {"pivot", false, {{"stand", 6, 0}}},
       {"morph", false, {{"air", 10, 0}, {"strike", 10, 0}}},
@@ -228,6 +229,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_GRAB) anchors.push_back(anchor("grab", 26, 30, f.ticks));
     if (f.flags & F_THROW_AT) anchors.push_back(anchor("throw", 28, 14, f.ticks));
     if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
+
+    if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
                                                           {F_THROW, "throw"},     {F_RISING, "rising"},
                                                           {F_FALLING, "falling"}, {F_LANDING, "landing"},

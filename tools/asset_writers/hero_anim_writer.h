@@ -12,7 +12,8 @@
 // "red_super", "block_super_attack" and "_neutral", a one-frame grey pose
 // whose name lists before every other animation. Every frame carries a "body"
 // region; striking frames a "hit" region (the finisher combo_5 four) and, where a charged blow can come
-// from, a "charged" anchor; held and holding poses a "grab" anchor. Beside
+// from, a "charged" anchor; held and holding poses a "grab" anchor; the idle poses a
+// "speech" anchor above the head. Beside
 // them, in enemies/, the patroller grells' animations of the five prefixes
 // with their carry animations, the time grell's "grell_patroller_green_" set,
 // the football grell's "football_run", the bird warrior's nineteen

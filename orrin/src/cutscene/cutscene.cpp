@@ -3,13 +3,19 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/hash.h"
 #include "anim/anim.h"
+#include "core/hash.h"
+#include "cutscene/cutscene_draw.h"
+#include "cutscene/cutscene_heroes.h"
+#include "cutscene/cutscene_json.h"
 #include "math/math_routines.h"
 #include "opt/locale/locale.h"
 #include "draw/draw_calls.h"
 #include "level/level.h"
+#include "level/level_events.h"
 #include "level/level_ids.h"
+#include "heroes/heroes.h"
+#include "save/collectables.h"
 #include "players/players.h"
 #include "render2d/batch.h"
 #include "render2d/render2d.h"
@@ -34,73 +40,18 @@ constexpr f32 LEFT_SHOWN[2] = {0.0f, 270.0f};
 constexpr f32 LEFT_HIDDEN[2] = {-50.0f, 320.0f};
 constexpr i32 DIALOG_MINIMUM = 600;
 constexpr i32 FADE_TICKS = 60;
+constexpr i32 SPAWN_WARP_ALL = 4;  // the players block's spawn type that warps every hero in
 
-json_ref_t key(json_ref_t object, const char* name) {
-  if (object.node < 0) return object;
-  return json_ref_at_key(object, name);
-}
-
-u32 kind(json_ref_t ref) {
-  if (!ref.doc || ref.node < 0) return 0;
-  const json_node_t* node = json_doc_node(ref.doc, ref.node);
-  return node ? node->kind : 0;
-}
-
-bool is_number(json_ref_t ref) { return kind(ref) == JSON_INT || kind(ref) == JSON_FLOAT; }
-
-bool bool_key(json_ref_t step, const char* name) {
-  json_ref_t v = key(step, name);
-  return kind(v) == JSON_BOOL && json_ref_as_bool(v, 0);
-}
-
-// Present only as a string; null otherwise.
-const char* string_key(json_ref_t step, const char* name) {
-  json_ref_t v = key(step, name);
-  return kind(v) == JSON_STRING ? json_ref_as_string(v, nullptr) : nullptr;
-}
-
-// A number's integer part, truncated toward zero; `otherwise` for another kind.
-i32 int_key(json_ref_t object, const char* name, i32 otherwise) {
-  json_ref_t v = key(object, name);
-  if (kind(v) == JSON_INT) return json_ref_as_int(v, otherwise);
-  if (kind(v) == JSON_FLOAT) {
-    f32 f = json_ref_as_float(v, 0.0f);
-    if (f != f || f >= 2147483647.0f || f <= -2147483648.0f) return otherwise;
-    return (i32)f;
-  }
-  return otherwise;
-}
-
-f32 float_key(json_ref_t object, const char* name) {
-  json_ref_t v = key(object, name);
-  return is_number(v) ? json_ref_as_float(v, 0.0f) : 0.0f;
-}
-
-json_ref_t steps() { return key(json_ref_t{s_cutscene.doc.doc, s_cutscene.doc.doc ? 0 : -1}, "steps"); }
+json_ref_t steps() { return cutscene_key(json_ref_t{s_cutscene.doc.doc, s_cutscene.doc.doc ? 0 : -1}, "steps"); }
 
 i32 step_count() {
   json_ref_t list = steps();
-  u32 k = kind(list);
+  u32 k = cutscene_kind(list);
   return k == JSON_ARRAY || k == JSON_OBJECT ? json_ref_size(list) : 0;
 }
 
-json_ref_t step_at(i32 index) {
-  json_ref_t list = steps();
-  u32 k = kind(list);
-  if ((k != JSON_ARRAY && k != JSON_OBJECT) || index < 0 || index >= json_ref_size(list)) {
-    return json_ref_t{s_cutscene.doc.doc, -1};
-  }
-  return json_ref_at_index(list, index);
-}
-
 bool step_blocks_by_key(json_ref_t step) {
-  return key(step, "dialog").node >= 0 || key(step, "bubble").node >= 0 || key(step, "title_card").node >= 0;
-}
-
-sprite_t* sprite_named(const char* name) {
-  render2d_t* r = s_app.renderer;
-  if (!r || !name) return nullptr;
-  return sprite_find_by_hash(r, hash_bytes(0, name, (u32)strlen(name)));
+  return cutscene_key(step, "dialog").node >= 0 || cutscene_key(step, "bubble").node >= 0 || cutscene_key(step, "title_card").node >= 0;
 }
 
 void portraits_hide() {
@@ -160,17 +111,17 @@ void wipe_update() {
 
 void camera_key(json_ref_t camera) {
   cutscene_state_t& c = s_cutscene;
-  json_ref_t start = key(camera, "start"), end = key(camera, "end");
+  json_ref_t start = cutscene_key(camera, "start"), end = cutscene_key(camera, "end");
   c.cam_active = 1;
-  c.cam_duration = int_key(camera, "duration", 0);
-  c.cam_ease = int_key(camera, "ease", 0);
+  c.cam_duration = cutscene_int_key(camera, "duration", 0);
+  c.cam_ease = cutscene_int_key(camera, "ease", 0);
   if (c.cam_ease < 0 || c.cam_ease > 15) c.cam_ease = 0;
-  c.cam_start[0] = (f32)int_key(start, "x", 0);
-  c.cam_start[1] = (f32)int_key(start, "y", 0);
-  c.cam_start_zoom = float_key(start, "zoom");
-  c.cam_end[0] = (f32)int_key(end, "x", 0);
-  c.cam_end[1] = (f32)int_key(end, "y", 0);
-  c.cam_end_zoom = float_key(end, "zoom");
+  c.cam_start[0] = (f32)cutscene_int_key(start, "x", 0);
+  c.cam_start[1] = (f32)cutscene_int_key(start, "y", 0);
+  c.cam_start_zoom = cutscene_float_key(start, "zoom");
+  c.cam_end[0] = (f32)cutscene_int_key(end, "x", 0);
+  c.cam_end[1] = (f32)cutscene_int_key(end, "y", 0);
+  c.cam_end_zoom = cutscene_float_key(end, "zoom");
   c.cam_offset[0] = c.cam_start[0];
   c.cam_offset[1] = c.cam_start[1];
   c.cam_zoom_offset = c.cam_start_zoom;
@@ -180,10 +131,10 @@ void camera_key(json_ref_t camera) {
 
 void step_fade(json_ref_t step) {
   cutscene_state_t& c = s_cutscene;
-  if (bool_key(step, "fade_from_black")) {
+  if (cutscene_bool_key(step, "fade_from_black")) {
     c.fade_color = 0xFF000000u;
     c.fade_target = 0x00000000u;
-  } else if (bool_key(step, "fade_to_black")) {
+  } else if (cutscene_bool_key(step, "fade_to_black")) {
     c.fade_color = 0x00000000u;
     c.fade_target = 0xFF000000u;
   } else {
@@ -215,37 +166,37 @@ void backgrounds_clear() {
 
 void step_background(json_ref_t step, i32 index) {
   cutscene_state_t& c = s_cutscene;
-  json_ref_t bg = key(step, "background");
+  json_ref_t bg = cutscene_key(step, "background");
   if (bg.node < 0 && index != 0) return;
   backgrounds_clear();
-  json_ref_t anims = key(bg, "anims");
-  if (kind(anims) != JSON_ARRAY && kind(anims) != JSON_OBJECT) return;
+  json_ref_t anims = cutscene_key(bg, "anims");
+  if (cutscene_kind(anims) != JSON_ARRAY && cutscene_kind(anims) != JSON_OBJECT) return;
   i32 n = json_ref_size(anims);
   c.bg_anim_count = n < CUTSCENE_BG_ANIMS ? n : CUTSCENE_BG_ANIMS;
   for (i32 i = 0; i < c.bg_anim_count; ++i) {
     json_ref_t a = json_ref_at_index(anims, i);
     cutscene_bg_anim_t& rec = c.bg_anims[i];
-    const char* name = string_key(a, "name");
+    const char* name = cutscene_string_key(a, "name");
     rec.sprite.anim = name ? anim_find(name) : -1;
     i64 length = anim_get_length(rec.sprite.anim);
     rec.sprite.anim_length = length > 0 && length < 0x7FFFFFFF ? (i32)length : 0;
-    json_ref_t start = key(a, "start");
-    rec.sprite.pos[0] = float_key(start, "x");
-    rec.sprite.pos[1] = float_key(start, "y");
-    rec.sprite.color = parse_color(string_key(start, "color"));
-    rec.sprite.effect = int_key(a, "effect", 0);
+    json_ref_t start = cutscene_key(a, "start");
+    rec.sprite.pos[0] = cutscene_float_key(start, "x");
+    rec.sprite.pos[1] = cutscene_float_key(start, "y");
+    rec.sprite.color = parse_color(cutscene_string_key(start, "color"));
+    rec.sprite.effect = cutscene_int_key(a, "effect", 0);
     const char* names[2] = {"start", "end"};
     for (i32 t = 0; t < 2; ++t) {
-      json_ref_t tw = key(a, names[t]);
+      json_ref_t tw = cutscene_key(a, names[t]);
       if (tw.node < 0) continue;
       cutscene_tween_t& tween = rec.tweens[t];
       tween.used = 1;
-      tween.color = parse_color(string_key(tw, "color"));
-      tween.delay = int_key(tw, "delay", 0);
-      tween.duration = int_key(tw, "duration", 0);
-      tween.ease = int_key(tw, "ease", 0);
-      tween.x = float_key(tw, "x");
-      tween.y = float_key(tw, "y");
+      tween.color = parse_color(cutscene_string_key(tw, "color"));
+      tween.delay = cutscene_int_key(tw, "delay", 0);
+      tween.duration = cutscene_int_key(tw, "duration", 0);
+      tween.ease = cutscene_int_key(tw, "ease", 0);
+      tween.x = cutscene_float_key(tw, "x");
+      tween.y = cutscene_float_key(tw, "y");
     }
   }
 }
@@ -266,8 +217,8 @@ i32 source_width(const sprite_t* sprite) { return sprite ? sprite->source_width 
 void dialog_key(json_ref_t dialog) {
   cutscene_state_t& c = s_cutscene;
   sound_play_by_name("sfx_ui_dialogue_blip", nullptr);
-  c.dialog_focus = int_key(dialog, "focused", 0);
-  const char* names[2] = {string_key(dialog, "left"), string_key(dialog, "right")};
+  c.dialog_focus = cutscene_int_key(dialog, "focused", 0);
+  const char* names[2] = {cutscene_string_key(dialog, "left"), cutscene_string_key(dialog, "right")};
   for (i32 i = 0; i < 2; ++i) {
     if (!names[i]) continue;
     cutscene_sprite_t& p = c.portraits[i];
@@ -281,7 +232,7 @@ void dialog_key(json_ref_t dialog) {
       p.color = GREY;
       char label[96];
       snprintf(label, sizeof label, "hud/cutscene/%s", names[i]);
-      p.sprite = sprite_named(label);
+      p.sprite = cutscene_sprite_named(label);
       if (i == 1) {
         const f32 w = (f32)source_width(anim_get_sprite(anim, 0));
         c.right_shown[0] = 480.0f - w, c.right_shown[1] = 270.0f;
@@ -309,6 +260,7 @@ void dialog_key(json_ref_t dialog) {
 void finish_freeze() {
   cutscene_state_t& c = s_cutscene;
   if (!c.freeze_game) return;
+  world_picture_release();
   c.freeze_game = 0;
 }
 
@@ -317,78 +269,27 @@ void draw_fullscreen(u16 depth, u32 color) {
   draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, depth, 0, 0, 480, 270, 1, color);
 }
 
-// The localized text, or the key itself when it has no translation.
-const char* locale_text(const char* k) {
-  const char* t = locale_get(k);
-  return t ? t : k;
-}
-
-void draw_title_card(json_ref_t step) {
-  const char* text = string_key(step, "title_card");
-  if (!text) return;
-  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 600, 0, 0, 480, 270, 1, 0xFF000000u);
-  draw_text_params_t p;
-  draw_text_params_init(&p);
-  p.font = 7;
-  p.position = vec2{240.0f, 135.0f};
-  p.box = vec2{0.0f, 0.0f};  // centred on the point
-  p.halign = RENDER_ALIGN_CENTRE;
-  p.valign = RENDER_ALIGN_CENTRE;
-  p.text = locale_text(text);
-  draw_text(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 490, &p);
-}
-
-void draw_portraits() {
-  for (i32 i = 0; i < 2; ++i) {
-    cutscene_sprite_t& p = s_cutscene.portraits[i];
-    if (!p.visible) continue;
-    const sprite_t* frame = anim_get_sprite(p.anim, p.anim_tick);
-    if (frame) {
-      const f32 x = (f32)(i32)p.pos[0] + (i == 1 ? (f32)frame->source_width : 0.0f);
-      draw_sprite(CUTSCENE_QUEUE, frame, MATERIAL_SPRITE_ALPHA, 510, x, (f32)(i32)p.pos[1], 0.0f, 0.0f, 0.0f, 1.0f,
-                  1.0f, i == 1, 0, p.color);
-    }
-    p.anim_tick = p.anim_length > 0 ? (p.anim_tick + 1) % p.anim_length : 0;
-    p.color = math_color_lerp(p.color, p.target_color, 0.1f);
-    for (i32 k = 0; k < 2; ++k) p.pos[k] = 0.9f * p.pos[k] + 0.1f * p.target[k];
-  }
-}
-
-// The dialog's text in its box, typed one character a tick until complete.
-void draw_dialog(json_ref_t step) {
-  cutscene_state_t& c = s_cutscene;
-  const char* k = string_key(key(step, "dialog"), "text");
-  if (!k) return;
-  const char* text = locale_text(k);
-  const size_t length = strlen(text);
-  if (length < c.step_timer) c.text_complete = 1;
-  constexpr f32 Y = 258.0f - 60.0f;  // the box of a one-line text; its frame is not drawn yet
-  const cutscene_sprite_t* speaker =
-      c.dialog_focus == 1 ? &c.portraits[0] : c.dialog_focus == 2 ? &c.portraits[1] : nullptr;
-  if (speaker && speaker->sprite) {
-    draw_sprite_simple(CUTSCENE_QUEUE, speaker->sprite, MATERIAL_SPRITE_ALPHA, 500, 63.0f, Y - 6.0f, 0.0f, 1.0f, 1.0f,
-                       0, 0xFFFFFFFFu);
-  }
-  draw_text_params_t p;
-  draw_text_params_init(&p);
-  p.font = 8;
-  p.position = vec2{64.0f, Y + 13.0f};
-  p.box = vec2{352.0f, 40.0f};
-  p.wrap_width = 352;
-  p.text = text;
-  p.length = c.text_complete ? -1 : (i32)(c.step_timer < length ? c.step_timer : length);
-  draw_text(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 490, &p);
-}
-
 bool any_wait() {
   const cutscene_state_t& c = s_cutscene;
   return c.follow_waypoints || c.walk_to_spawn || c.morph_wait || c.spawn_wait;
 }
 
+// A one-pixel line centred at x 240 under the dialog box that shrinks to
+// nothing over the dialog's 600 ticks.
+void countdown_draw(u32 step_timer) {
+  const f32 w = (1.0f - (f32)step_timer / (f32)DIALOG_MINIMUM) * 190.0f;
+  if (w <= 0.0f) return;
+  const f32 left = (f32)(i32)(240.0f - w);
+  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 500, 240.0f, 262.0f, (f32)(i32)w, 1.0f, 1, 0xFFFFFFFFu);
+  draw_rect_outline(CUTSCENE_QUEUE, MATERIAL_SPRITE_ALPHA, 500, left, 262.0f, (f32)(i32)(w + 1.0f), 1.0f, 1,
+                    0xFFFFFFFFu);
+}
+
 void auto_advance(json_ref_t step) {
   cutscene_state_t& c = s_cutscene;
   if (any_wait()) return;
-  u32 minimum = key(step, "dialog").node >= 0 || key(step, "bubble").node >= 0 ? DIALOG_MINIMUM : 0;
+  u32 minimum = cutscene_key(step, "dialog").node >= 0 || cutscene_key(step, "bubble").node >= 0 ? DIALOG_MINIMUM : 0;
+  if (cutscene_string_key(cutscene_key(step, "dialog"), "text")) countdown_draw(c.step_timer);
   if (c.step_timer >= c.delay && c.step_timer >= minimum && (!c.episode_title || c.episode_phase >= 2)) {
     cutscene_advance();
   }
@@ -412,21 +313,23 @@ void check_input() {
   }
 }
 
-// The heroes' walks are not driven yet: a walk step ends at once, as it does with no live hero.
-void walk_update() {
-  cutscene_state_t& c = s_cutscene;
-  if (!c.follow_waypoints && !c.walk_to_spawn) return;
-  c.walk_to_spawn = c.follow_waypoints = 0;
-  cutscene_advance();
-}
-
-void episode_phase_update() {
-  cutscene_state_t& c = s_cutscene;
-  if (!c.episode_title) return;
-  c.episode_phase = c.step_timer < 240 ? 0 : c.step_timer < 300 ? 1 : 2;
-}
 
 }  // namespace
+
+json_ref_t cutscene_step_at(i32 index) {
+  json_ref_t list = steps();
+  u32 k = cutscene_kind(list);
+  if ((k != JSON_ARRAY && k != JSON_OBJECT) || index < 0 || index >= json_ref_size(list)) {
+    return json_ref_t{s_cutscene.doc.doc, -1};
+  }
+  return json_ref_at_index(list, index);
+}
+
+sprite_t* cutscene_sprite_named(const char* name) {
+  render2d_t* r = s_app.renderer;
+  if (!r || !name) return nullptr;
+  return sprite_find_by_hash(r, hash_bytes(0, name, (u32)strlen(name)));
+}
 
 bool cutscene_name_is_plain(const char* name) {
   if (!name || !name[0]) return false;
@@ -445,12 +348,12 @@ void cutscene_load_sprites() {
   for (i32 i = 0; i < 9; ++i) {
     char name[64];
     snprintf(name, sizeof name, "hud/cutscene/9slice_%s", slices[i]);
-    c.nine_slice[i] = sprite_named(name);
+    c.nine_slice[i] = cutscene_sprite_named(name);
   }
-  c.bubble_top = sprite_named("hud/cutscene/nocrop_speech_bubble_top");
-  c.bubble_mid = sprite_named("hud/cutscene/nocrop_speech_bubble_mid");
-  c.bubble_bottom = sprite_named("hud/cutscene/nocrop_speech_bubble_bottom");
-  c.bubble_triangle = sprite_named("hud/cutscene/nocrop_speech_bubble_triangle");
+  c.bubble_top = cutscene_sprite_named("hud/cutscene/nocrop_speech_bubble_top");
+  c.bubble_mid = cutscene_sprite_named("hud/cutscene/nocrop_speech_bubble_mid");
+  c.bubble_bottom = cutscene_sprite_named("hud/cutscene/nocrop_speech_bubble_bottom");
+  c.bubble_triangle = cutscene_sprite_named("hud/cutscene/nocrop_speech_bubble_triangle");
   c.pip_anim = anim_find("cutscene_pip");
   backgrounds_clear();
   portraits_hide();
@@ -503,21 +406,32 @@ void cutscene_run_step(i32 index) {
   c.walk_to_spawn = c.walk_started = 0;
   c.portraits[0].visible = c.portraits[1].visible = 0;
 
-  json_ref_t step = step_at(index);
-  if (bool_key(step, "skip_if_rewound") && s_rewind_used) {
+  json_ref_t step = cutscene_step_at(index);
+  if (cutscene_bool_key(step, "skip_if_rewound") && s_rewind_used) {
     c.skipped = 1;
     return;
   }
-  i32 delay = int_key(step, "delay", 0);
+  i32 delay = cutscene_int_key(step, "delay", 0);
   c.delay = delay > 0 ? (u32)delay : 0;
-  c.passive = bool_key(step, "passive");
-  if (bool_key(step, "load_next_level")) story_load_next_level(-1);
-  if (key(step, "episode_title").node >= 0) c.episode_title = 1;
-  if (bool_key(step, "load_attract_mode")) game_set_mode(GAME_MODE_ATTRACT, 0, TRANSITION_FADE, 60);
-  if (bool_key(step, "freeze_game")) c.freeze_game = 1;
-  if (const char* sound = string_key(step, "play_sound_id")) sound_play_by_name(sound, nullptr);
-  if (bool_key(step, "roll_credits")) game_set_mode(GAME_MODE_CREDITS, 0, TRANSITION_FADE, 240);
-  if (bool_key(step, "load_main_menu") &&
+  c.passive = cutscene_bool_key(step, "passive");
+  if (cutscene_bool_key(step, "load_next_level")) story_load_next_level(-1);
+  if (cutscene_key(step, "episode_title").node >= 0) c.episode_title = 1;
+  if (cutscene_bool_key(step, "load_attract_mode")) game_set_mode(GAME_MODE_ATTRACT, 0, TRANSITION_FADE, 60);
+  if (cutscene_bool_key(step, "freeze_game")) {
+    world_picture_hold();
+    s_game.cutscene_freeze = 1;
+    c.freeze_game = 1;
+  }
+  if (const char* sound = cutscene_string_key(step, "play_sound_id")) sound_play_by_name(sound, nullptr);
+  const char* spawn = cutscene_string_key(step, "spawn_vigilors");
+  if (spawn && strcmp(spawn, "warp_all") == 0) {
+    heroes_spawn_for_level(SPAWN_WARP_ALL);
+    c.spawn_wait = 1;
+  }
+  if (cutscene_bool_key(step, "morph_teens")) cutscene_morph_teens();
+  if (cutscene_bool_key(step, "warp_out_npc_vigilors")) cutscene_warp_out_npc_heroes();
+  if (cutscene_bool_key(step, "roll_credits")) game_set_mode(GAME_MODE_CREDITS, 0, TRANSITION_FADE, 240);
+  if (cutscene_bool_key(step, "load_main_menu") &&
       (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE)) {
     const bool vehicle = s_game.mode == GAME_MODE_VEHICLE;
     game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_STAR, 60);
@@ -526,19 +440,23 @@ void cutscene_run_step(i32 index) {
       players_reset();
     }
   }
-  c.follow_waypoints = bool_key(step, "follow_waypoints");
+  c.follow_waypoints = cutscene_bool_key(step, "follow_waypoints");
   if (c.follow_waypoints) {
     memset(c.walkers, 0, sizeof c.walkers);
     return;
   }
-  c.walk_to_spawn = bool_key(step, "walk_to_spawn");
+  c.walk_to_spawn = cutscene_bool_key(step, "walk_to_spawn");
   if (c.walk_to_spawn) {
     memset(c.walkers, 0, sizeof c.walkers);
     return;
   }
-  const i32 style = int_key(step, "transition", 0);
-  const char* brawler = string_key(step, "load_brawler");
-  const char* vehicle = string_key(step, "load_super_scaler");
+  if (const char* code = cutscene_string_key(step, "collect")) {
+    const i32 found = code[0] ? collectable_code_name(code) : -1;
+    if (found >= 0) secret_collect(found);
+  }
+  const i32 style = cutscene_int_key(step, "transition", 0);
+  const char* brawler = cutscene_string_key(step, "load_brawler");
+  const char* vehicle = cutscene_string_key(step, "load_super_scaler");
   i32 level = brawler ? level_of_kind(brawler, "BRAWLER_LEVEL_") : -1;
   if (level >= 0) {
     game_set_mode(GAME_MODE_BRAWLER, level, (u32)style, 60);
@@ -549,23 +467,26 @@ void cutscene_run_step(i32 index) {
     game_set_mode(GAME_MODE_VEHICLE, level, (u32)style, 60);
     return;
   }
-  if (const char* music = string_key(step, "music")) {
+  if (const char* music = cutscene_string_key(step, "music")) {
     if (strcmp(music, "stop") == 0) {
       music_stop();
     } else {
       music_play(music);
     }
   }
-  json_ref_t dialog = key(step, "dialog");
-  if (kind(dialog) == JSON_OBJECT) dialog_key(dialog);
-  json_ref_t waves = key(step, "waves_enabled");
-  if (waves.node >= 0) waves_set_enabled(kind(waves) == JSON_BOOL && json_ref_as_bool(waves, 0));
-  json_ref_t sequences = key(step, "action_sequences_enabled");
+  json_ref_t bubble = cutscene_key(step, "bubble");
+  if (cutscene_kind(bubble) == JSON_OBJECT) cutscene_bubble_key(bubble);
+  json_ref_t dialog = cutscene_key(step, "dialog");
+  if (cutscene_kind(dialog) == JSON_OBJECT) dialog_key(dialog);
+  if (const char* script = cutscene_string_key(step, "script")) level_event_run(script, 0);
+  json_ref_t waves = cutscene_key(step, "waves_enabled");
+  if (waves.node >= 0) waves_set_enabled(cutscene_kind(waves) == JSON_BOOL && json_ref_as_bool(waves, 0));
+  json_ref_t sequences = cutscene_key(step, "action_sequences_enabled");
   if (sequences.node >= 0) {
-    c.action_sequences_enabled = kind(sequences) == JSON_BOOL && json_ref_as_bool(sequences, 0);
+    c.action_sequences_enabled = cutscene_kind(sequences) == JSON_BOOL && json_ref_as_bool(sequences, 0);
   }
-  json_ref_t camera = key(step, "camera");
-  if (kind(camera) == JSON_OBJECT) camera_key(camera);
+  json_ref_t camera = cutscene_key(step, "camera");
+  if (cutscene_kind(camera) == JSON_OBJECT) camera_key(camera);
   step_fade(step);
   step_background(step, index);
 }
@@ -576,7 +497,7 @@ void cutscene_advance() {
     c.step += 1;
     cutscene_run_step(c.step);
     if (!c.active) return;  // the step switched modes, which ends the cutscene
-    if (c.delay > 0 || step_blocks_by_key(step_at(c.step)) || c.episode_title || any_wait()) return;
+    if (c.delay > 0 || step_blocks_by_key(cutscene_step_at(c.step)) || c.episode_title || any_wait()) return;
   }
   wipe_end();
   c.active = 0;
@@ -589,7 +510,8 @@ void cutscene_advance() {
 
 void cutscene_update() {
   cutscene_state_t& c = s_cutscene;
-  if (s_game.paused) return;
+  // A paused game holds a running cutscene, unless the cutscene froze the world itself.
+  if (s_game.paused && !s_game.cutscene_freeze) return;
   bool portrait = c.portraits[0].visible || c.portraits[1].visible;
   u32 alpha = c.dim_color >> 24;
   alpha = c.active && portrait ? (alpha + 5 > 128 ? 128 : alpha + 5) : (alpha < 5 ? 0 : alpha - 5);
@@ -602,16 +524,19 @@ void cutscene_update() {
     c.fade_color = math_color_lerp(c.fade_color, c.fade_target, (f32)c.step_timer / (f32)FADE_TICKS);
   }
   draw_fullscreen(490, c.fade_color);
-  json_ref_t step = step_at(c.step);
-  draw_dialog(step);
-  draw_title_card(step);
-  episode_phase_update();
-  draw_portraits();
+  json_ref_t step = cutscene_step_at(c.step);
+  cutscene_draw_dialog();
+  cutscene_draw_bubble();
+  cutscene_draw_title_card();
+  cutscene_draw_episode_title();
+  cutscene_draw_portraits();
+  cutscene_draw_backgrounds();
   auto_advance(step);
+  if (c.active) cutscene_waits_update();
   if (c.active) check_input();
-  if (c.active) walk_update();
+  if (c.active) cutscene_walk_update();
   wipe_update();
-  c.step_timer += 1;
+  if (!s_game.paused) c.step_timer += 1;
 }
 
 void cutscene_reload() { load_document(); }

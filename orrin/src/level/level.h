@@ -134,3 +134,6 @@ void waves_set_enabled(bool enabled);
 
 // The number of the level's waypoints.
 i32 level_waypoint_count();
+
+// Waypoint `index` (x, height, depth), null outside the level's waypoints.
+const f32* level_waypoint(i32 index);

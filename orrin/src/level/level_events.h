@@ -10,3 +10,6 @@ struct actor_t;
 
 // Runs the event strings of the actor's current animation frame, once per frame shown.
 void actor_run_frame_events(actor_t* a);
+
+// Runs the action every prop subscribed to `event` holds for it.
+void props_broadcast_event(const char* event);

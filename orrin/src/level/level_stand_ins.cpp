@@ -96,3 +96,7 @@ void brawler_level_load(i32 level) {
 }
 void waves_set_enabled(bool enabled) { (void)enabled; }
 i32 level_waypoint_count() { return 0; }
+
+// Stand-ins: no level file gives waypoints yet, and no prop subscribes to events.
+const f32* level_waypoint(i32 index) { (void)index; return nullptr; }
+void props_broadcast_event(const char* event) { (void)event; }

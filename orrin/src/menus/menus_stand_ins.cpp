@@ -4,6 +4,7 @@
 // logo and title screens exist.
 #include "menus/demo_scene.h"
 #include "menus/menus.h"
+#include "shell/game_mode.h"
 #include "state/game_state.h"
 
 void* s_glyph_tracker;
@@ -22,9 +23,11 @@ void speed_run_menu_update() {}
 void gallery_update() {}
 void game_over_update() {}
 void hero_unlock_update() {}
+// The demonstration scene stands in for the logos, in their mode only: the
+// menu screens' picture it draws is composed over a frozen world.
 void logo_videos_update(f64 dt) {
   (void)dt;
-  demo_scene_record(s_game.frame);
+  if (s_game.mode == GAME_MODE_LOGOS) demo_scene_record(s_game.frame);
 }
 
 void pause_menu_update() {}

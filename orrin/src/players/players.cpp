@@ -57,14 +57,25 @@ void rumble_queue(i32 device, u32 priority, rumble_channel_t first, rumble_chann
 
 player_t* player_get(i32 slot) { return &s_players[slot]; }
 
+namespace {
+void slot_empty(player_t* p) {
+  memset(p, 0, sizeof *p);
+  p->device = PLAYER_DEVICE_NONE;
+  p->reserved_flag = 1;
+}
+}  // namespace
+
 void players_reset() {
   s_player_count = 0;
-  memset(s_players, 0, sizeof s_players);
-  for (player_t& p : s_players) {
-    p.device = PLAYER_DEVICE_NONE;
-    p.reserved_flag = 1;
-  }
+  for (player_t& p : s_players) slot_empty(&p);
   hud_slot_meters_reset();
+}
+
+void player_slot_clear(i32 slot) {
+  if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
+  player_t* p = &s_players[slot];
+  if (p->joined && s_player_count > 0) --s_player_count;
+  slot_empty(p);
 }
 
 u32 players_get_count() { return s_player_count; }

@@ -192,6 +192,8 @@ void input_combo_push(input_combo_ring_t* ring, u32* result, u32 code);
 
 player_t* player_get(i32 slot);
 void players_reset();
+// Empties one slot as players_reset empties them all (a slot outside 0-5 is ignored).
+void player_slot_clear(i32 slot);
 u32 players_get_count();
 i32 players_count_active();  // joined and not out
 void players_set_join_allowed(u8 allowed);

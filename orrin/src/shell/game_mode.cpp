@@ -108,12 +108,8 @@ void common_entry(u32 mode, i32 arg) {
   s_game.mode = mode;
   s_game.mode_arg = arg;
 
-  u16 overlay = render_target_framebuffer(CUTSCENE_OVERLAY_TARGET);
-  if (overlay != GFX_NONE) gfx_clear_framebuffer(overlay, GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
-  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = 0;
+  world_picture_release();
   s_game.cutscene_freeze = 0;
-  if (mode == GAME_MODE_BRAWLER) view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
-  if (mode == GAME_MODE_VEHICLE) view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
   s_hud_view.sliding = 0;
   s_hud_view.slide_timer = 0;
   s_hud_view.slide_offset = 7.0f;
@@ -470,4 +466,17 @@ void game_start_tutorial_stage() {
   }
   s_game.player_input_active = 1;
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+}
+
+void world_picture_hold() {
+  view_target(VIEW_OVERLAY, CUTSCENE_OVERLAY_TARGET);
+  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL;
+}
+
+void world_picture_release() {
+  u16 overlay = render_target_framebuffer(CUTSCENE_OVERLAY_TARGET);
+  if (overlay != GFX_NONE) gfx_clear_framebuffer(overlay, GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
+  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = 0;
+  if (s_game.mode == GAME_MODE_BRAWLER) view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
+  if (s_game.mode == GAME_MODE_VEHICLE) view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
 }

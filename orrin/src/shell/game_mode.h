@@ -88,3 +88,10 @@ u32 transition_fade_alpha(i32 f, i32 frames);
 f32 transition_pixel_size(i32 f, i32 frames);
 f32 transition_wavy_amplitude(i32 f, i32 frames);
 f32 transition_square_width(f32 t, i32 column);
+
+// A world-freezing cutscene holds the world picture: the overlay view draws
+// into the cutscene overlay target, cleared each frame, while the world's
+// target keeps its last picture. The release clears the overlay and points
+// the view back at the current mode's world.
+void world_picture_hold();
+void world_picture_release();

@@ -2,6 +2,7 @@
 // switches, the state stream's section and the tutorial's opening cutscene.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "cutscene/cutscene.h"
+#include "draw/draw.h"
+#include "render2d/render2d.h"
+#include "save/collectables.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
 #include "harness.h"
@@ -335,6 +339,112 @@ TEST_F(Cutscene, TheTutorialsOpeningCutscenePlaysToItsEndThroughPresses) {
   EXPECT_EQ(g_done_calls, 1);
   EXPECT_FALSE(s_game.cutscene_freeze);
   EXPECT_LT(ticks, 600) << "presses moved it on before the dialogs' own 600 ticks";
+}
+
+// The hero keys run over a stage of the fixture's players block with live heroes.
+class CutsceneHeroes : public Cutscene {
+ protected:
+  void SetUp() override {
+    Cutscene::SetUp();
+    actor_pools_clear();
+    players_reset();
+    fixture_stage();
+    s_game.cutscene_active = 0;
+    s_game.world_steps = 1;
+  }
+  static hero_t* spawn_at(i32 slot, u32 colour, f32 x, f32 z, u8 civilian = 0) {
+    join_slot(slot, PLAYER_DEVICE_KEYBOARD, colour);
+    return hero_spawn(slot, x, 0.0f, z, civilian, 0);
+  }
+};
+
+TEST_F(CutsceneHeroes, TheSpawnWalkSendsTheFarthestPointFirstAndEndsWhenTheLastHeroArrives) {
+  hero_t* a = spawn_at(0, HERO_RED, 60.0f, 230.0f);
+  hero_t* b = spawn_at(1, HERO_BLUE, 80.0f, 250.0f);
+  ASSERT_TRUE(a && b);
+  write("cs_spawn_walk", R"({"steps": [{"walk_to_spawn": true}]})");
+  cutscene_start("cs_spawn_walk", count_done);
+  ASSERT_TRUE(s_cutscene.walk_to_spawn);
+  i32 ticks = 0;
+  while (s_cutscene.active && ticks < 2000) {
+    cutscene_update();
+    heroes_step();
+    ++ticks;
+  }
+  EXPECT_FALSE(s_cutscene.active);
+  EXPECT_EQ(g_done_calls, 1);
+  // The first live hero's farthest start point goes to slot 0.
+  const level_player_block_t* block = level_player_block();
+  f32 far = 0.0f;
+  i32 farthest = 0;
+  for (i32 i = 0; i < 6; ++i) {
+    const f32 dx = block->start[i][0] - 60.0f, dz = block->start[i][2] - 230.0f;
+    if (dx * dx + dz * dz > far) far = dx * dx + dz * dz, farthest = i;
+  }
+  EXPECT_EQ(s_cutscene.spawn_order[0], farthest);
+  // The walk ends as the last hero in pool order arrives, whatever the others are doing.
+  const f32* target_b = block->start[s_cutscene.spawn_order[1]];
+  EXPECT_NEAR(b->actor.pos.x, target_b[0], 5.0f);
+  EXPECT_NEAR(b->actor.pos.z, target_b[2], 5.0f);
+  EXPECT_EQ(b->skip_walkable_clamp, 0) << "the spawn walk clears the walk-in flag on arrival";
+  const f32* target_a = block->start[s_cutscene.spawn_order[0]];
+  EXPECT_LT(fabsf(a->actor.pos.x - target_a[0]), fabsf(60.0f - target_a[0])) << "the first walker heads for its point";
+  for (hero_t* h : {a, b}) EXPECT_EQ(h->state, HERO_STATE_IDLE) << "the walk's end calms the heroes";
+  EXPECT_GT(ticks, 30) << "the second walker starts 30 ticks after the first";
+}
+
+TEST_F(CutsceneHeroes, MorphingCiviliansHoldTheStepThenComputerHeroesWarpOut) {
+  hero_t* teen = spawn_at(0, HERO_RED, 200.0f, 240.0f, 1);
+  ASSERT_NE(teen, nullptr);
+  i32 npc_slot[1];
+  ASSERT_EQ(players_take_computer_slots(1, 5, npc_slot), 1);
+  hero_t* npc = hero_spawn(npc_slot[0], 260.0f, 0.0f, 240.0f, 0, 0);
+  ASSERT_NE(npc, nullptr);
+  write("cs_morph", R"({"steps": [{"morph_teens": true}, {"delay": 1000}]})");
+  cutscene_start("cs_morph", nullptr);
+  EXPECT_TRUE(s_cutscene.morph_wait);
+  EXPECT_EQ(teen->state, HERO_STATE_MORPH);
+  i32 ticks = 0;
+  while (s_cutscene.morph_wait && ticks < 600) {
+    cutscene_update();
+    heroes_step();
+    ++ticks;
+  }
+  EXPECT_FALSE(s_cutscene.morph_wait) << "the morph ends";
+  cutscene_update();
+  EXPECT_EQ(s_cutscene.step, 1) << "and the step moves on";
+  EXPECT_EQ(heroes_live_count(), 1) << "the computer-driven hero warped out";
+  EXPECT_EQ(player_get_device(npc_slot[0]), PLAYER_DEVICE_NONE) << "its slot is empty";
+  EXPECT_TRUE(teen->actor.alive);
+}
+
+TEST_F(CutsceneHeroes, CollectMarksTheNamedCollectableAndIgnoresOtherNames) {
+  write("cs_collect", R"({"steps": [{"collect": "not_a_collectable"}, {"collect": ""}, {"delay": 10}]})");
+  const u32 before = s_game.found_collectables;
+  cutscene_start("cs_collect", nullptr);
+  run_until(2);
+  EXPECT_EQ(s_game.found_collectables, before);
+  write("cs_collect_3", R"({"steps": [{"collect": "keepsake_comic"}, {"delay": 10}]})");
+  cutscene_start("cs_collect_3", nullptr);
+  EXPECT_TRUE(secret_is_collected(3)) << "the fourth code name";
+}
+
+TEST_F(CutsceneHeroes, FreezeGameHoldsTheWorldPictureUntilTheEnd) {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  render2d_t* r = s_draw.renderer;
+  ASSERT_NE(r, nullptr);
+  const u16 world = r->views[5].desc.framebuffer;
+  write("cs_freeze", R"({"steps": [{"passive": true, "freeze_game": true, "delay": 5}]})");
+  cutscene_start("cs_freeze", count_done);
+  EXPECT_TRUE(s_game.cutscene_freeze) << "the world stops even in a passive cutscene";
+  EXPECT_EQ(r->views[5].desc.framebuffer, render_target_framebuffer(CUTSCENE_OVERLAY_TARGET));
+  EXPECT_NE(r->views[5].desc.clear_flags, 0u) << "the overlay is drawn anew each frame";
+  run_until(1);
+  EXPECT_FALSE(s_cutscene.active);
+  EXPECT_FALSE(s_game.cutscene_freeze);
+  EXPECT_EQ(r->views[5].desc.framebuffer, world) << "back on the world's picture";
+  EXPECT_EQ(r->views[5].desc.clear_flags, 0u);
 }
 
 }  // namespace

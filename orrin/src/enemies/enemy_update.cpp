@@ -256,6 +256,24 @@ void update_one(enemy_t* e) {
   enemy_update_visuals(e);
 }
 
+// The AI step of the enemy's type.
+void type_ai_step(enemy_t* e) {
+  switch (e->actor.type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: grell_patroller_update(e); break;
+    case 5: grell_bigfist_update(e); break;
+    case 6: grell_blade_update(e); break;
+    case 7: grell_clown_update(e); break;
+    case 8:
+    case 9:
+    case 10: grell_mega_update(e); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void enemy_controls_clear(enemy_controls_t* c) {
@@ -376,7 +394,7 @@ void enemy_update_ai(enemy_t* e) {
       // The controls keep what the previous tick left in them.
     } else if (e->input_repeat == 0) {
       enemy_controls_clear(c);
-      if (!s_game.transition_active && e->actor.type <= 4) grell_patroller_update(e);
+      if (!s_game.transition_active) type_ai_step(e);
       if (!enemy_resolves(e)) return;
     } else {
       *c = e->prev_controls;

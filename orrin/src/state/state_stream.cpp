@@ -50,6 +50,9 @@ state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
 void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME] = (state_callback_t)grell_bomber_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_AXE_ANIM_FRAME] = (state_callback_t)grell_axe_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_DEFEAT] = (state_callback_t)grell_mega_on_defeat;
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -117,6 +117,9 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity);
 typedef void (*state_callback_t)();
 
 enum : u32 {
+  STATE_CALLBACK_GRELL_MEGA_DEFEAT = 5,
+  STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME = 6,
+  STATE_CALLBACK_GRELL_MEGA_THINK = 7,
   STATE_CALLBACK_TIME_GRELL_THINK = 79,
   STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME = 80,  // the patrollers' own, beyond the table's 79
   STATE_CALLBACK_GRELL_AXE_ANIM_FRAME = 81,

@@ -137,7 +137,11 @@ std::vector<anim_t> mega_anims() {
   for (const char* prefix : {"grell_mega_", "grell_mega_dee_", "grell_mega_dum_"}) {
     for (const row_t& r : rows) {
       out.push_back({std::string(prefix) + r.suffix, r.loops, r.frames});
-      if (r.front) out.push_back({std::string(prefix) + r.suffix + "_front", r.loops, r.frames});
+      if (!r.front) continue;
+      // The front layer: the arms that close over the held hero, low across the body.
+      std::vector<frame_t> front = r.frames;
+      for (frame_t& f : front) f.pose = "down";
+      out.push_back({std::string(prefix) + r.suffix + "_front", r.loops, front});
     }
   }
   return out;

@@ -12,7 +12,7 @@
 // carry throw "throw"; the mega's leap "rising", "apex" and "falling", its
 // pummel "damage", its throw "throw" and its death "floor_layer". Grabbing
 // and carrying animations hold a "grab" anchor; each mega grab animation has
-// a "_front" overlay of the same frames.
+// a "_front" overlay of the same frames in the lying pose, drawn over the hero.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The enemies' cost per world step: 64 patrollers of the current encounter
 // around six heroes, with the target hand-out (768 entries) on every step and
-// every patroller's path check; and the hand-out alone.
+// every patroller's path check; the hand-out alone; and a mixed crowd of the
+// other foot-soldier types around the same heroes.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -19,11 +20,7 @@ void start() {
   if (!started) abort();
 }
 
-void place_wave() {
-  actor_pools_clear();
-  s_game.rng_state = GAME_RNG_SEED;
-  s_game.world_steps = 1;
-  s_game.gravity = 0.4f;
+void place_heroes() {
   for (i32 i = 0; i < 6; i++) {
     entity_handle_t handle = entity_alloc(ENTITY_HERO);
     hero_t* h = (hero_t*)entity_from_handle(handle);
@@ -36,6 +33,14 @@ void place_wave() {
     hero_set_state(h, HERO_STATE_IDLE, true);
     world_entities_append(handle);
   }
+}
+
+void place_wave() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.world_steps = 1;
+  s_game.gravity = 0.4f;
+  place_heroes();
   for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
     enemy_spawn_t s = {};
     s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
@@ -46,6 +51,48 @@ void place_wave() {
     enemy_set_state(e, ENEMY_IDLE);
   }
 }
+
+// The foot soldiers beyond the patrollers that the mixed crowd cycles through.
+const u32 k_crowd_types[] = {5, 6, 7, 8, 9, 10};
+
+// 64 enemies of the crowd's types (every other clown on a ball) around six heroes.
+void place_crowd() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.world_steps = 1;
+  s_game.gravity = 0.4f;
+  place_heroes();
+  const u32 kinds = sizeof k_crowd_types / sizeof k_crowd_types[0];
+  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
+    enemy_spawn_t s = {};
+    s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
+    s.type = k_crowd_types[i % kinds];
+    s.riding_ball = s.type == 7 && (i / kinds) % 2 == 0;
+    s.encounter = -1;
+    enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    if (!e) continue;
+    enemy_set_state(e, ENEMY_WALK);
+    enemy_set_state(e, ENEMY_IDLE);
+  }
+}
+
+void BM_EnemiesMixedCrowdWorldStep(benchmark::State& state) {
+  start();
+  place_crowd();
+  u32 steps = 0;
+  for (auto _ : state) {
+    s_game.frame = 30 * ++steps;
+    enemies_update();
+    actors_apply_hits();
+    enemies_post_update();
+    if (steps % 600 == 0) {
+      state.PauseTiming();
+      place_crowd();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_EnemiesMixedCrowdWorldStep);
 
 void BM_EnemiesWorldStep(benchmark::State& state) {
   start();

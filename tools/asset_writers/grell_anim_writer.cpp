@@ -211,5 +211,3 @@ bool grell_anims_write(const char* folder, std::string* error) {
   return write_all(enemies, small_grell_anims(), "hero_green_", k_small_hit_width, 26, error) &&
          write_all(enemies, mega_anims(), "hero_black_", k_mega_hit_width, 18, error);
 }
-
-int grell_anims_file_count() { return (int)(small_grell_anims().size() + mega_anims().size()); }

@@ -19,6 +19,3 @@
 
 // Writes the files into `folder`/enemies (created as needed); false with a reason in *error.
 bool grell_anims_write(const char* folder, std::string* error);
-
-// How many files grell_anims_write writes.
-int grell_anims_file_count();

@@ -35,6 +35,40 @@ TEST_F(Megas, TheRowSetsUpAHeavyGrellWithItsCallbacksAndAnimations) {
   }
 }
 
+TEST_F(Megas, OnlyTheHeavyPunchKnocksDownAndTheGrabStatesShowTheFrontLayer) {
+  enemy_t* e = spawn(9, 200, 200);
+  struct row_t {
+    u32 state;
+    f32 damage;
+    u8 knockdown;
+    u32 bounces;
+    u8 can_block;
+    const char* front;
+  };
+  const row_t rows[] = {
+      {ENEMY_ATTACK_1, 2.0f, 0, 0, 0, nullptr},
+      {ENEMY_ATTACK_2, 5.0f, 1, 0, 0, nullptr},
+      {ENEMY_QUICKCOMBO, 2.0f, 0, 0, 1, nullptr},
+      {ENEMY_GRAB_MISS, 2.0f, 0, 0, 1, "grell_mega_dee_grab_miss_front"},
+      {ENEMY_GRAB_HOLD, 0.0f, 0, 0, 1, "grell_mega_dee_grab_hold_front"},
+      {ENEMY_THROW, 8.0f, 1, 1, 1, "grell_mega_dee_grab_release_front"},
+      {ENEMY_WALK, 2.0f, 0, 0, 1, nullptr},
+  };
+  for (const row_t& row : rows) {
+    SCOPED_TRACE(row.state);
+    enemy_set_state(e, row.state);
+    const attack_info_t& k = e->actor.attack;
+    EXPECT_EQ(k.damage, row.damage);
+    EXPECT_EQ(k.knockdown, row.knockdown);
+    EXPECT_EQ(k.bounces, row.bounces);
+    EXPECT_EQ(k.active, 1);
+    EXPECT_EQ(k.source, enemy_entity(e));
+    EXPECT_EQ(e->can_block, row.can_block);
+    EXPECT_EQ(e->actor.overlay_anim, row.front ? anim_find(row.front) : -1);
+    if (row.front) EXPECT_GE(e->actor.overlay_anim, 0);
+  }
+}
+
 TEST_F(Megas, TheMeterDecaysBeforeItIsComparedSoEightDamageIsNoCounterButEightPointOneIs) {
   struct row_t {
     f32 damage;  // 0: no hit, the meter starts at 7.9

@@ -136,6 +136,21 @@ TEST_F(Soldiers, BladesStrikeAJumpingHeroFromBothSidesInOneSecond) {
   EXPECT_TRUE(attacks(right));
 }
 
+TEST_F(Soldiers, AHeldBladeStrugglesAndStillSteersToItsStandoff) {
+  hero_t* h = place_hero(HERO_RED, 200, 200);
+  h->frames_since_hit = 1000;
+  enemy_t* e = spawn(6, 300, 200);
+  e->actor.related = actor_entity(&h->actor);
+  enemy_set_state(e, ENEMY_STUN);
+  e->cooldown[ENEMY_COOLDOWN_ROAM] = 0;
+  s_game.frame = 20;
+  think(e, grell_blade_update);
+  EXPECT_EQ(e->controls.pressed[PLAYER_ACTION_A], 1);
+  // The hero faces it: the standoff reaches to the view's edge behind it, at most 200 px.
+  EXPECT_EQ(e->destination.x, 400.0f);
+  EXPECT_EQ(e->controls.held[PLAYER_ACTION_RIGHT], 1);
+}
+
 TEST_F(Soldiers, AChargeRunningIntoTheViewsEdgeIsKnockedDown) {
   camera_lock(camera_x(), camera_y());
   ASSERT_TRUE(camera_locked());

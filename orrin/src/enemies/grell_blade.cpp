@@ -62,17 +62,8 @@ bool with_target(enemy_t* e, hero_t* h) {
     e->type_flag = fabsf(a->pos.x - x) < 10.0f;
   }
   i32 dc = 0, dr = 0;
-  if (nav_path_step(a->pos.x, a->pos.z, e->destination.x, e->destination.z, &dc, &dr) != 1) {
-    a->related = 0;
-    return false;
-  }
-  if (dr == -1) grell_hold(e, PLAYER_ACTION_UP);
-  if (dr == 1) grell_hold(e, PLAYER_ACTION_DOWN);
-  if (dc == -1) grell_hold(e, PLAYER_ACTION_LEFT);
-  if (dc == 1) grell_hold(e, PLAYER_ACTION_RIGHT);
-  if (dc == 0 && dr == 0 && fabsf(e->destination.z - a->pos.z) >= a->depth_radius) {
-    grell_hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
-  }
+  if (!grell_path(e, e->destination.x, e->destination.z, &dc, &dr)) return false;
+  grell_steer(e, dc, dr, fabsf(e->destination.z - a->pos.z), hp.z);
   // No turns by side and no exclusion by the hero's state: the blade strikes whenever it may.
   if (grell_moving(e) || a->grab_intent || e->attack_delay > 0 || h->hold_timer > 0 || h->actor.untouchable) {
     return true;

@@ -83,23 +83,32 @@ f32 grell_goal_x(const enemy_t* e, const hero_t* h) {
   return e->target_side == 0 ? hx - e->attack_distance : hx + e->attack_distance;
 }
 
-bool grell_chase(enemy_t* e, const hero_t* h, f32 goal_x) {
+bool grell_path(enemy_t* e, f32 x, f32 depth, i32* column_step, i32* row_step) {
   const actor_t* a = &e->actor;
-  const vec3& hp = h->actor.pos;
-  i32 dc = 0, dr = 0;
-  if (nav_path_step(a->pos.x, a->pos.z, goal_x, hp.z, &dc, &dr) != 1) {
-    e->actor.related = 0;
-    return false;
-  }
-  f32 dx = goal_x - a->pos.x, dz = hp.z - a->pos.z;
-  if (h->state == HERO_STATE_JUMP && sqrtf(dx * dx + dz * dz) <= 5.0f) return true;
+  if (nav_path_step(a->pos.x, a->pos.z, x, depth, column_step, row_step) == 1) return true;
+  e->actor.related = 0;
+  return false;
+}
+
+void grell_steer(enemy_t* e, i32 dc, i32 dr, f32 gap_z, f32 hero_depth) {
+  const actor_t* a = &e->actor;
   if (dr == -1) grell_hold(e, PLAYER_ACTION_UP);
   if (dr == 1) grell_hold(e, PLAYER_ACTION_DOWN);
   if (dc == -1) grell_hold(e, PLAYER_ACTION_LEFT);
   if (dc == 1) grell_hold(e, PLAYER_ACTION_RIGHT);
-  if (dc == 0 && dr == 0 && fabsf(dz) >= a->depth_radius) {
-    grell_hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
+  if (dc == 0 && dr == 0 && gap_z >= a->depth_radius) {
+    grell_hold(e, a->pos.z > hero_depth ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
   }
+}
+
+bool grell_chase(enemy_t* e, const hero_t* h, f32 goal_x) {
+  const vec3& p = e->actor.pos;
+  const vec3& hp = h->actor.pos;
+  i32 dc = 0, dr = 0;
+  if (!grell_path(e, goal_x, hp.z, &dc, &dr)) return false;
+  f32 dx = goal_x - p.x, dz = hp.z - p.z;
+  if (h->state == HERO_STATE_JUMP && sqrtf(dx * dx + dz * dz) <= 5.0f) return true;
+  grell_steer(e, dc, dr, fabsf(dz), hp.z);
   return true;
 }
 

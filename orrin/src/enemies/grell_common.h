@@ -8,7 +8,8 @@
 struct hero_t;
 
 // One attack-record row: damage, hit-stop, effect, kinds, knockback along and
-// up, knockdown, grab, by facing; and the receiver option byte it sets, if any.
+// up, knockdown, grab, directed by facing, and the extra ground bounces of a
+// hero it knocks down.
 struct grell_attack_row_t {
   f32 damage;
   u32 hit_stop, hit_fx, kinds;
@@ -47,6 +48,14 @@ void grell_struggle(enemy_t* e);
 
 // The tail of every grell step: a hop over the prop it bumped into.
 void grell_tail(enemy_t* e);
+
+// The first step (column and row, -1 to 1) of the grid path to (x, depth);
+// false when no path exists, and then the target is dropped.
+bool grell_path(enemy_t* e, f32 x, f32 depth, i32* column_step, i32* row_step);
+
+// Holds the directions of a path step; a step that stays in the enemy's cell
+// while `gap_z` is at least its depth radius moves it towards `hero_depth`.
+void grell_steer(enemy_t* e, i32 column_step, i32 row_step, f32 gap_z, f32 hero_depth);
 
 // Steers towards (goal_x, hero depth) along the grid: the path's first step,
 // with a depth correction only when that step stays in the enemy's cell; no

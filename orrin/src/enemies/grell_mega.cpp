@@ -141,12 +141,23 @@ void pummel(enemy_t* e) {
   if (anim_ended(e)) enemy_set_state(e, ENEMY_THROW);
 }
 
-// The throw: the hero stays at the hands until the "throw" tag sends it off
-// with the throw's record; from then on it flies free.
+// Sends the held hero off with the throw's record, the way the mega faces.
+void throw_hero(enemy_t* e, hero_t* h) {
+  h->actor.vel = vec3{e->actor.facing ? -6.0f : 6.0f, -2.0f, 0.0f};
+  h->actor.hit_in = e->actor.attack;
+  e->carried = 0;
+}
+
+// The throw: the hero stays at the hands until the "throw" tag sends it off;
+// from then on it flies free. An animation without the tag throws as it ends,
+// so the hero is never left stunned in the hands of an idle mega.
 void release(enemy_t* e) {
   actor_t* a = &e->actor;
-  if (anim_ended(e)) enemy_set_state(e, ENEMY_IDLE);
   hero_t* h = grell_target_hero(e);
+  if (anim_ended(e)) {
+    if (h && e->carried) throw_hero(e, h);
+    enemy_set_state(e, ENEMY_IDLE);
+  }
   if (!h) {
     enemy_set_state(e, ENEMY_IDLE);
     return;
@@ -157,10 +168,7 @@ void release(enemy_t* e) {
   u16 n = anim_count_markers(anim, a->tick, ANIM_MARKER_TAG);
   for (u16 i = 0; i < n && e->carried; i++) {
     const anim_tag_t* tag = anim_get_tag(anim, a->tick, i);
-    if (!tag || strcmp(tag->name, "throw") != 0) continue;
-    h->actor.vel = vec3{a->facing ? -6.0f : 6.0f, -2.0f, 0.0f};
-    h->actor.hit_in = a->attack;
-    e->carried = 0;
+    if (tag && strcmp(tag->name, "throw") == 0) throw_hero(e, h);
   }
 }
 

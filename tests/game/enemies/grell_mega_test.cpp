@@ -65,7 +65,9 @@ TEST_F(Megas, OnlyTheHeavyPunchKnocksDownAndTheGrabStatesShowTheFrontLayer) {
     EXPECT_EQ(k.source, enemy_entity(e));
     EXPECT_EQ(e->can_block, row.can_block);
     EXPECT_EQ(e->actor.overlay_anim, row.front ? anim_find(row.front) : -1);
-    if (row.front) EXPECT_GE(e->actor.overlay_anim, 0);
+    if (row.front) {
+      EXPECT_GE(e->actor.overlay_anim, 0);
+    }
   }
 }
 
@@ -183,7 +185,9 @@ TEST_F(Megas, ASeizedHeroTakesOneBlowAndAnEightDamageThrowWithOneBounce) {
     attack_info_t& r = h->actor.hit_in;
     if (r.active) blows.push_back({e->state, r.damage, r.bounces, r.knockdown});
     r.active = 0;
-    if (e->state == ENEMY_GRAB_HOLD) EXPECT_EQ(e->carried, actor_entity(&h->actor));
+    if (e->state == ENEMY_GRAB_HOLD) {
+      EXPECT_EQ(e->carried, actor_entity(&h->actor));
+    }
   }
   EXPECT_EQ(states, (std::vector<u32>{ENEMY_GRAB, ENEMY_GRAB_HOLD, ENEMY_THROW, ENEMY_IDLE}));
   ASSERT_EQ(blows.size(), 2u);
@@ -211,6 +215,26 @@ TEST_F(Megas, ALostTargetEndsTheGrabAndNoTargetDropsTheHeldHandle) {
   enemy_t* e = spawn(8, 100, 200);
   e->carried = actor_entity(&h->actor);
   think(e);
+  EXPECT_EQ(e->carried, 0u);
+}
+
+TEST_F(Megas, AThrowWithoutItsTagThrowsAsTheAnimationEnds) {
+  hero_t* h = place_hero(HERO_RED, 120, 200);
+  enemy_t* e = spawn(8, 100, 200);
+  e->actor.related = actor_entity(&h->actor);
+  e->carried = actor_entity(&h->actor);
+  enemy_set_state(e, ENEMY_THROW);
+  e->actor.anim = (u32)anim_find("grell_mega_grab_grab");  // holds no "throw" tag
+  e->actor.anim_length = (u32)anim_get_length((i32)e->actor.anim);
+  ASSERT_LT(anim_find_tag((i32)e->actor.anim, "throw"), 0);
+  u32 throws = 0;
+  for (i32 i = 0; i < 100 && e->state == ENEMY_THROW; i++) {
+    next_frame(e);
+    throws += h->actor.hit_in.active;
+    h->actor.hit_in.active = 0;
+  }
+  EXPECT_EQ(e->state, ENEMY_IDLE);
+  EXPECT_EQ(throws, 1u);
   EXPECT_EQ(e->carried, 0u);
 }
 

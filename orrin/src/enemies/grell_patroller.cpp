@@ -3,7 +3,6 @@
 // differ in their sprites and in one skill each.
 #include <math.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "actors/entity.h"
 #include "anim/anim.h"

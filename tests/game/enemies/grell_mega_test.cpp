@@ -3,6 +3,7 @@
 // removes the mega from the floor layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "enemy_fixture.h"
@@ -200,6 +201,24 @@ TEST_F(Megas, ASeizedHeroTakesOneBlowAndAnEightDamageThrowWithOneBounce) {
   EXPECT_EQ(h->actor.vel.x, 6.0f);  // thrown the way the mega faces (right: left of the camera's x)
   EXPECT_EQ(h->actor.vel.y, -2.0f);
   EXPECT_EQ(e->actor.overlay_anim, -1);
+}
+
+TEST_F(Megas, AMegaLeapsAtAStandingHeroSeizesPummelsAndThrowsHim) {
+  hero_t* h = place_hero(HERO_RED, 300, 200);
+  h->frames_since_hit = 1000;
+  enemy_t* e = spawn(8, 140, 200);
+  e->actor.related = actor_entity(&h->actor);
+  std::vector<u32> states = {e->state};
+  bool knocked = false;
+  for (i32 i = 0; i < 240 && enemy_resolves(e); i++) {
+    step();
+    if (states.back() != e->state) states.push_back(e->state);
+    knocked = knocked || h->state == HERO_STATE_KNOCKDOWN;
+  }
+  const std::vector<u32> sequence = {ENEMY_TELEGRAPH, ENEMY_GRAB_MOVE, ENEMY_GRAB, ENEMY_GRAB_HOLD, ENEMY_THROW};
+  auto at = std::search(states.begin(), states.end(), sequence.begin(), sequence.end());
+  EXPECT_NE(at, states.end()) << testing::PrintToString(states);
+  EXPECT_TRUE(knocked);
 }
 
 TEST_F(Megas, ALostTargetEndsTheGrabAndNoTargetDropsTheHeldHandle) {

@@ -24,15 +24,26 @@ struct anim_t {
 const int k_small_hit_width = 42;
 const int k_mega_hit_width = 76;
 
-std::vector<frame_t> still(const char* pose, int ticks) { return {{pose, ticks, false, {}, false}}; }
-std::vector<frame_t> blow() {
-  return {{"stand", 4, false, {}, false}, {"strike", 6, true, {}, false}, {"stand", 4, false, {}, false}};
+frame_t plain(const char* pose, int ticks) { return {pose, ticks, false, {}, false}; }
+frame_t striking(const char* pose, int ticks) { return {pose, ticks, true, {}, false}; }
+frame_t tagged(const char* pose, int ticks, const char* tag) { return {pose, ticks, false, {tag}, false}; }
+frame_t holding(const char* pose, int ticks, std::vector<const char*> tags = {}) {
+  return {pose, ticks, false, tags, true};
+}
+
+std::vector<frame_t> still(const char* pose, int ticks) { return {plain(pose, ticks)}; }
+std::vector<frame_t> two(const char* first, const char* second, int ticks) {
+  return {plain(first, ticks), plain(second, ticks)};
+}
+// The wind-up, the blow, the recovery.
+std::vector<frame_t> blow(int wind = 4, int strike = 6, int recover = 4) {
+  return {plain("stand", wind), striking("strike", strike), plain("stand", recover)};
 }
 std::vector<frame_t> knockdown() {
   return {{"air", 6, true, {"rising"}, false},
           {"air", 6, true, {"falling"}, false},
           {"down", 12, true, {"landing"}, false},
-          {"down", 6, false, {}, false}};
+          plain("down", 6)};
 }
 
 std::vector<anim_t> small_grell_anims() {
@@ -45,7 +56,7 @@ std::vector<anim_t> small_grell_anims() {
   };
   const std::vector<row_t> common = {
       {"idle", true, still("stand", 30)},
-      {"walk", true, {{"stand", 8, false, {}, false}, {"air", 8, false, {}, false}}},
+      {"walk", true, two("stand", "air", 8)},
       {"jump", false, still("air", 20)},
       {"fall", true, still("air", 10)},
       {"land", false, still("stand", 6)},
@@ -53,13 +64,13 @@ std::vector<anim_t> small_grell_anims() {
       {"hit_low", false, still("down", 10)},
       {"hit_high", false, still("air", 10)},
       {"hit_back", false, still("air", 10)},
-      {"stun", true, {{"down", 10, false, {}, true}}},
+      {"stun", true, {holding("down", 10)}},
       {"death", false, still("down", 20)},
       {"spawn_warp", false, still("stand", 20)},
   };
   const std::vector<row_t> bigfist = {
-      {"punch", false, {{"stand", 8, false, {}, false}, {"strike", 8, true, {}, false}, {"stand", 6, false, {}, false}}},
-      {"getup", false, {{"down", 6, false, {}, false}, {"stand", 6, false, {}, false}}},
+      {"punch", false, blow(8, 8, 6)},
+      {"getup", false, two("down", "stand", 6)},
       {"block", false, still("stand", 6)},
       {"block_idle", true, still("stand", 20)},
       {"block_hit", false, still("stand", 8)},
@@ -68,28 +79,28 @@ std::vector<anim_t> small_grell_anims() {
   const std::vector<row_t> blade = {
       {"combo", false, blow()},
       {"slice", false, blow()},
-      {"recover", false, {{"down", 6, false, {}, false}, {"stand", 6, false, {}, false}}},
-      {"readying", false, {{"stand", 10, false, {}, false}, {"air", 10, false, {}, false}}},
-      {"charge", true, {{"strike", 8, true, {}, false}}},
+      {"recover", false, two("down", "stand", 6)},
+      {"readying", false, two("stand", "air", 10)},
+      {"charge", true, {striking("strike", 8)}},
   };
   const std::vector<row_t> clown = {
-      {"run", true, {{"air", 5, false, {}, false}, {"stand", 5, false, {}, false}}},
+      {"run", true, two("air", "stand", 5)},
       {"attack_1", false, blow()},
       {"attack_2", false, blow()},
       {"quickcombo", false, blow()},
-      {"dive_attack", false, {{"air", 6, false, {"fall"}, false}, {"strike", 6, true, {}, false}}},
-      {"runningkick", false, {{"air", 4, false, {}, false}, {"strike", 10, true, {}, false}, {"stand", 4, false, {}, false}}},
-      {"recover", false, {{"down", 6, false, {}, false}, {"stand", 6, false, {}, false}}},
-      {"grab", false, {{"strike", 4, true, {}, true}, {"strike", 10, false, {"holding"}, true}}},
+      {"dive_attack", false, {tagged("air", 6, "fall"), striking("strike", 6)}},
+      {"runningkick", false, {plain("air", 4), striking("strike", 10), plain("stand", 4)}},
+      {"recover", false, two("down", "stand", 6)},
+      {"grab", false, {{"strike", 4, true, {}, true}, holding("strike", 10, {"holding"})}},
       {"spawn_hiding", true, still("down", 20)},
-      {"spawn_juggling", true, {{"stand", 10, false, {}, false}, {"strike", 10, false, {}, false}}},
-      {"spawn_flip", false, {{"air", 6, false, {}, false}, {"air", 10, false, {"rising"}, false}, {"air", 6, false, {}, false}}},
-      {"carry_idle", true, {{"stand", 30, false, {}, true}}},
-      {"carry_walk", true, {{"stand", 8, false, {}, true}, {"air", 8, false, {}, true}}},
-      {"carry_jump", false, {{"air", 20, false, {}, true}}},
-      {"carry_fall", true, {{"air", 10, false, {}, true}}},
-      {"carry_land", false, {{"stand", 6, false, {}, true}}},
-      {"carry_throw", false, {{"strike", 6, false, {}, true}, {"stand", 8, false, {"throw"}, true}}},
+      {"spawn_juggling", true, two("stand", "strike", 10)},
+      {"spawn_flip", false, {plain("air", 6), tagged("air", 10, "rising"), plain("air", 6)}},
+      {"carry_idle", true, {holding("stand", 30)}},
+      {"carry_walk", true, {holding("stand", 8), holding("air", 8)}},
+      {"carry_jump", false, {holding("air", 20)}},
+      {"carry_fall", true, {holding("air", 10)}},
+      {"carry_land", false, {holding("stand", 6)}},
+      {"carry_throw", false, {holding("strike", 6), holding("stand", 8, {"throw"})}},
   };
   struct type_t {
     const char* prefix;
@@ -111,26 +122,28 @@ std::vector<anim_t> mega_anims() {
     std::vector<frame_t> frames;
     bool front;
   };
-  const frame_t held = {"strike", 10, false, {}, true};
+  const frame_t held = holding("strike", 10);
   const std::vector<row_t> rows = {
       {"idle", true, still("stand", 30), false},
-      {"walk", true, {{"stand", 10, false, {}, false}, {"air", 10, false, {}, false}}, false},
+      {"walk", true, two("stand", "air", 10), false},
       {"jump_leap", false, still("air", 20), false},
       {"jump_fall", true, still("air", 10), false},
       {"jump_land", false, still("stand", 8), false},
-      {"quick_attack", false, {{"stand", 6, false, {}, false}, {"strike", 6, true, {}, false}, {"stand", 6, false, {}, false}}, false},
-      {"heavy_punch", false, {{"stand", 10, false, {}, false}, {"strike", 8, true, {}, false}, {"stand", 8, false, {}, false}}, false},
+      {"quick_attack", false, blow(6, 6, 6), false},
+      {"heavy_punch", false, blow(10, 8, 8), false},
       {"hit_low", false, still("down", 10), false},
       {"hit_high", false, still("air", 10), false},
       {"hit_back", false, still("air", 10), false},
       {"grab_start", false, still("stand", 12), false},
       {"grab_grab", false, {held, held}, true},
-      {"grab_move", false, {{"air", 8, false, {"rising"}, false}, {"air", 8, false, {"apex"}, false},
-                            {"air", 8, false, {"falling"}, false}, {"air", 8, false, {}, false}}, false},
-      {"grab_miss", false, {{"stand", 10, false, {}, false}, {"stand", 10, false, {}, false}}, true},
-      {"grab_hold", false, {held, {"strike", 10, false, {"damage"}, true}, held}, true},
-      {"grab_release", false, {held, {"strike", 10, false, {"throw"}, true}, {"stand", 6, false, {}, false}}, true},
-      {"death", false, {{"down", 10, false, {}, false}, {"down", 20, false, {"floor_layer"}, false}}, false},
+      {"grab_move",
+       false,
+       {tagged("air", 8, "rising"), tagged("air", 8, "apex"), tagged("air", 8, "falling"), plain("air", 8)},
+       false},
+      {"grab_miss", false, two("stand", "stand", 10), true},
+      {"grab_hold", false, {held, holding("strike", 10, {"damage"}), held}, true},
+      {"grab_release", false, {held, holding("strike", 10, {"throw"}), plain("stand", 6)}, true},
+      {"death", false, {plain("down", 10), tagged("down", 20, "floor_layer")}, false},
       {"spawn_warp", false, still("stand", 20), false},
   };
   std::vector<anim_t> out;

@@ -1,6 +1,7 @@
 // Stand-ins for what the enemies ask of the props before the props' behaviours
-// exist: no type answers an attack or a key, and a carried, thrown, released or armed prop keeps its record as it is, so
-// nothing a player could see happens here.
+// exist: no type answers an attack or a key, and a carried, thrown, released
+// or armed prop keeps its record as it is, so nothing a player could see
+// happens here.
 #include "props/props.h"
 
 const attack_info_t* prop_type_attack(const char* type) { (void)type; return nullptr; }

@@ -55,7 +55,8 @@ TEST_F(Soldiers, TheBigFistPunchesOpenAfterItsCooldownAndDrainsOrClearsItsMeter)
     u32 state;
     f32 after;
   };
-  const row_t rows[] = {{ENEMY_HIT_HIGH, 0.299f}, {ENEMY_BLOCK_IDLE, 0.299f}, {ENEMY_HIT_BACK, 0.0f}, {ENEMY_IDLE, 0.0f}};
+  const row_t rows[] = {
+      {ENEMY_HIT_HIGH, 0.299f}, {ENEMY_BLOCK_IDLE, 0.299f}, {ENEMY_HIT_BACK, 0.0f}, {ENEMY_IDLE, 0.0f}};
   for (const row_t& row : rows) {
     SCOPED_TRACE(row.state);
     enemy_set_state(e, row.state);

@@ -20,11 +20,7 @@ void start() {
   if (!started) abort();
 }
 
-void place_wave() {
-  actor_pools_clear();
-  s_game.rng_state = GAME_RNG_SEED;
-  s_game.world_steps = 1;
-  s_game.gravity = 0.4f;
+void place_heroes() {
   for (i32 i = 0; i < 6; i++) {
     entity_handle_t handle = entity_alloc(ENTITY_HERO);
     hero_t* h = (hero_t*)entity_from_handle(handle);
@@ -37,6 +33,14 @@ void place_wave() {
     hero_set_state(h, HERO_STATE_IDLE, true);
     world_entities_append(handle);
   }
+}
+
+void place_wave() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.world_steps = 1;
+  s_game.gravity = 0.4f;
+  place_heroes();
   for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
     enemy_spawn_t s = {};
     s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
@@ -80,9 +84,9 @@ BENCHMARK(BM_EnemiesTargetHandOut);
 
 namespace {
 
-// 64 enemies of types 5 to 13 around the six heroes; every second bird warrior
-// is in the air, roaming beside the farthest hero. Types without an AI step
-// of their own yet stand and take their share of the loop.
+// 64 enemies of types 5 to 13 around the six heroes; every second clown rides
+// a ball and every second bird warrior is in the air, roaming beside the
+// farthest hero.
 void place_mixed_crowd() {
   place_wave();
   s_enemy_pool.walk([](enemy_t* e) { enemy_destroy(e); });
@@ -92,6 +96,7 @@ void place_mixed_crowd() {
     s.position = vec3{40.0f + 6.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
     s.spawn_state = s.type == 11 ? (u32)ENEMY_RUN : (u32)ENEMY_IDLE;
     s.facing = (u8)(i % 2);
+    s.riding_ball = s.type == 7 && (i / 9) % 2 == 0;
     s.encounter = -1;
     enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
     if (!e) continue;

@@ -21,6 +21,7 @@
 #include "asset_writers/file_out.h"
 #include "asset_writers/font_writer.h"
 #include "asset_writers/hero_anim_writer.h"
+#include "asset_writers/grell_anim_writer.h"
 #include "asset_writers/locale_writer.h"
 #include "asset_writers/psf_font_source.h"
 #include "asset_writers/shader_writer.h"
@@ -765,7 +766,7 @@ i32 packer_font_placeholder(const char* console_font, const char* folder, const 
 
 i32 packer_hero_anims(const char* folder, FILE* err) {
   std::string error;
-  if (!hero_anims_write(folder, &error)) {
+  if (!hero_anims_write(folder, &error) || !grell_anims_write(folder, &error)) {
     packer_fail(err, "%s", error.c_str());
     return PACKER_EXIT_FAILED;
   }

@@ -377,6 +377,27 @@ void thrennik_throw_feather(f32 x, f32 height, f32 depth, enemy_t* e);
 u32 thrennik_on_think(enemy_t* e);
 u32 thrennik_on_anim_frame(enemy_t* e);
 
+// ---- big-fist, blade and clown grells ---------------------------------------------------
+
+void grell_bigfist_set_anims(enemy_t* e);
+void grell_bigfist_update(enemy_t* e);
+void grell_bigfist_attack_setup(enemy_t* e);
+void grell_blade_set_anims(enemy_t* e);
+void grell_blade_update(enemy_t* e);
+void grell_blade_attack_setup(enemy_t* e);
+void grell_clown_set_anims(enemy_t* e);
+void grell_clown_update(enemy_t* e);
+void grell_clown_attack_setup(enemy_t* e);
+
+// ---- mega grells -----------------------------------------------------------------------
+
+void grell_mega_set_anims(enemy_t* e);
+void grell_mega_update(enemy_t* e);
+void grell_mega_attack_setup(enemy_t* e);
+u32 grell_mega_on_anim_frame(enemy_t* e);
+u32 grell_mega_on_think(enemy_t* e);
+u32 grell_mega_on_defeat(enemy_t* e);
+
 // ---- what the actor core calls ---------------------------------------------------------
 
 // Clears the steering and stops walking or running (the calming of all actors).

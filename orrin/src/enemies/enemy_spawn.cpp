@@ -62,6 +62,21 @@ void hold_towards(enemy_t* e, const vec3& target) {
   }
 }
 
+// The rider stands on the ball's top, over the middle of its collider; the
+// ball enters its ridden mode with the enemy as its rider.
+void ride_ball(enemy_t* e, prop_t* ball) {
+  i32 top = ball->surface[0].height, near_z = ball->surface[0].z, far_z = ball->surface[0].z;
+  for (const prop_point_t& corner : ball->surface) {
+    if (corner.height > top) top = corner.height;
+    if (corner.z < near_z) near_z = corner.z;
+    if (corner.z > far_z) far_z = corner.z;
+  }
+  e->actor.pos.y = (f32)top;
+  ball->actor.pos.z += floorf((f32)(far_z - near_z) * 0.5f);
+  ball->special_kind = PROP_SPECIAL_BALL_RIDE;
+  ball->actor.related = enemy_entity(e);
+}
+
 }  // namespace
 
 bool enemy_resolves(const enemy_t* e) {
@@ -113,6 +128,7 @@ entity_handle_t enemy_spawn(const enemy_spawn_t* request) {
     actor_t* p = entity_from_handle(ball);
     if (p) {
       e->riding = ball;
+      ride_ball(e, (prop_t*)p);
       const attack_info_t* k = prop_type_attack("ball");
       if (k) p->attack = *k;
     }

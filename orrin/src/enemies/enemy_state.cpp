@@ -286,6 +286,10 @@ void enemy_state_sounds(enemy_t* e, u32 state, u32 old_state) {
 void enemy_attack_setup(enemy_t* e) {
   u32 type = e->actor.type;
   if (type <= 4) grell_patroller_attack_setup(e);
+  else if (type == 5) grell_bigfist_attack_setup(e);
+  else if (type == 6) grell_blade_attack_setup(e);
+  else if (type == 7) grell_clown_attack_setup(e);
+  else if (type >= 8 && type <= 10) grell_mega_attack_setup(e);
   else if (type == 11) football_attack(e);
   else if (type == 12) grell_time_attack_setup(e);
   else if (type == 13) thrennik_attack_setup(e);

@@ -174,13 +174,15 @@ void enemy_init_type(enemy_t* e, u32 type) {
       a->blocks = 1;
       e->walk_speed = 1.0f;
       e->block_limit = 0.5f;
+      grell_bigfist_set_anims(e);
       break;
     case 6:
       e->never_targetable = 1;
       e->walk_speed = 2.0f;
       e->charge_speed = 4.0f;
+      grell_blade_set_anims(e);
       break;
-    case 7: break;
+    case 7: grell_clown_set_anims(e); break;
     case 8:
     case 9:
     case 10:
@@ -188,6 +190,11 @@ void enemy_init_type(enemy_t* e, u32 type) {
       e->not_grabbable = 1;
       e->grab_range = 50.0f;
       e->attack_distance = 80.0f;
+      e->on_defeat = grell_mega_on_defeat;
+      e->on_anim_frame = grell_mega_on_anim_frame;
+      e->on_think = grell_mega_on_think;
+      a->type = type;  // the animations are named by the type
+      grell_mega_set_anims(e);
       break;
     case 11:
       e->walk_speed = 2.0f;

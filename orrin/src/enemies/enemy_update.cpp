@@ -237,14 +237,6 @@ void timers(enemy_t* e) {
 void football_step(enemy_t* e) { e->controls.held[e->actor.facing ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT] = 1; }
 
 // The AI step of the enemy's type; types without one built yet press nothing.
-void type_ai_step(enemy_t* e) {
-  u32 type = e->actor.type;
-  if (type <= 4) grell_patroller_update(e);
-  else if (type == 11) football_step(e);
-  else if (type == 12) grell_time_update(e);
-  else if (type == 13) thrennik_update(e);
-}
-
 void update_one(enemy_t* e) {
   actor_t* a = &e->actor;
   bool held_by_super = s_game.super_active && ((e->is_boss && !e->defeated) || e->heavy || s_game.super_freeze);
@@ -267,6 +259,27 @@ void update_one(enemy_t* e) {
   enemy_update_state(e);
   if (!enemy_resolves(e)) return;
   enemy_update_visuals(e);
+}
+
+// The AI step of the enemy's type.
+void type_ai_step(enemy_t* e) {
+  switch (e->actor.type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: grell_patroller_update(e); break;
+    case 5: grell_bigfist_update(e); break;
+    case 6: grell_blade_update(e); break;
+    case 7: grell_clown_update(e); break;
+    case 8:
+    case 9:
+    case 10: grell_mega_update(e); break;
+    case 11: football_step(e); break;
+    case 12: grell_time_update(e); break;
+    case 13: thrennik_update(e); break;
+    default: break;
+  }
 }
 
 }  // namespace

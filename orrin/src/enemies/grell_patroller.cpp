@@ -3,11 +3,11 @@
 // differ in their sprites and in one skill each.
 #include <math.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
+#include "enemies/grell_common.h"
 #include "heroes/hero.h"
 #include "level/camera.h"
 #include "level/level.h"
@@ -43,31 +43,6 @@ const anim_row_t k_anims[] = {
     {ENEMY_SPAWN_SPRAY, "spawn_spray", T0 | T4}, {ENEMY_SPAWN_COIN, "spawn_coin", T4},
     {ENEMY_SPAWN_LEAN, "spawn_lean", T4}, {ENEMY_SPAWN_SQUAT, "spawn_squat", T4},
 };
-
-// One attack-record row: damage, hit-stop, effect, kinds, knockback along and up, knockdown, grab, facing.
-struct attack_row_t {
-  f32 damage;
-  u32 hit_stop, hit_fx, kinds;
-  f32 along, up;
-  u8 knockdown, grab, facing;
-};
-
-attack_row_t attack_row(u32 state) {
-  switch (state) {
-    case ENEMY_ATTACK_1: return {2.0f, 12, 11, 5, 2.0f, 0.0f, 0, 0, 1};
-    case ENEMY_ATTACK_2: return {2.0f, 12, 12, 5, 2.0f, 0.0f, 0, 0, 1};
-    case ENEMY_QUICKCOMBO: return {2.0f, 12, 13, 5, 5.0f, 6.0f, 0, 0, 1};
-    case ENEMY_COMBO_4: return {5.0f, 12, 11, 5, 5.0f, 0.0f, 0, 0, 1};
-    case ENEMY_COMBO_5: return {2.0f, 6, 11, 5, 3.0f, 10.0f, 1, 0, 0};
-    case ENEMY_DIVE_ATTACK: return {2.0f, 6, 11, 5, 3.0f, -3.0f, 0, 0, 1};
-    case ENEMY_RUNNING_KICK: return {2.0f, 12, 11, 5, 5.0f, 5.0f, 1, 0, 1};
-    case ENEMY_KNOCKDOWN: return {2.0f, 12, 11, 6, 1.5f, 5.0f, 1, 0, 0};
-    case ENEMY_STUN: return {2.0f, 0, 11, 1, 5.0f, 5.0f, 1, 0, 0};
-    case ENEMY_GRAB: return {0.0f, 0, 0, 1, 0.0f, 0.0f, 0, 1, 0};
-    case ENEMY_THROW: return {2.0f, 0, 0, 5, 3.0f, 10.0f, 1, 0, 0};
-    default: return {2.0f, 12, 11, 5, 0.0f, 0.0f, 0, 0, 0};
-  }
-}
 
 // A random 120 to 180 ticks.
 i32 throw_cooldown() { return (i32)(game_randf() * 60.0f + 120.0f); }
@@ -264,19 +239,7 @@ void grell_patroller_update(enemy_t* e) {
 void grell_patroller_attack_setup(enemy_t* e) {
   u32 s = e->state;
   if (s == ENEMY_COMBO_4 || s == ENEMY_THROW) e->cooldown[ENEMY_COOLDOWN_THROW] = throw_cooldown();
-  attack_info_t* k = &e->actor.attack;
-  memset(k, 0, sizeof(*k));
-  attack_row_t row = attack_row(s);
-  k->damage = row.damage;
-  k->hit_stop = row.hit_stop;
-  k->hit_fx = row.hit_fx;
-  k->target_kinds = row.kinds;
-  k->knockback = vec3{row.along, row.up, 0.0f};
-  k->knockdown = row.knockdown;
-  k->options[ATTACK_OPTION_GRAB_HIT] = row.grab;
-  k->direction = row.facing ? (e->actor.facing ? -1 : 1) : 0;
-  k->active = 1;
-  k->source = enemy_entity(e);
+  grell_fill_attack(e, grell_patroller_attack_row(s));
 }
 
 u32 grell_bomber_on_anim_frame(enemy_t* e) {

@@ -305,3 +305,5 @@ prop_t* prop_find_training_driver() {
   }
   return nullptr;
 }
+
+bool prop_ball_ridden(const prop_t* p) { return p && p->special_kind == PROP_SPECIAL_BALL_RIDE; }

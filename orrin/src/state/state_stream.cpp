@@ -55,6 +55,10 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_THRENNIK_THINK] = (state_callback_t)thrennik_on_think;
   s_callback_registry[STATE_CALLBACK_THRENNIK_ANIM_FRAME] = (state_callback_t)thrennik_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_TIME_GRELL_THINK] = (state_callback_t)grell_time_on_think;
+
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_DEFEAT] = (state_callback_t)grell_mega_on_defeat;
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
 }
 
 u32 callback_index_of(state_callback_t fn) {

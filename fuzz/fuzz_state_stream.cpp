@@ -7,8 +7,9 @@
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
 // (valid states of the menus, the stage, the stage with a player choosing a
-// colour while the HUD slides, a transition away from it and the vehicle
-// mode, and truncations of the stage's) and ends.
+// colour while the HUD slides, a transition away from it, the vehicle mode,
+// a stage in mid-dialog and the credits roll, and truncations of the
+// stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
@@ -124,6 +126,20 @@ void write_seeds(const char* folder) {
   s_cutscene.cam_duration = 90;
   const std::vector<u8> cutscene = write_state();
   write_seed(folder, "stage_cutscene", cutscene, cutscene.size());
+  // The story's end: the credits rolling part of the way up.
+  s_cutscene.active = 0;
+  s_cutscene.name[0] = 0;
+  s_game.mode = GAME_MODE_CREDITS;
+  static credits_scroller_t scroller = {};  // no credits file is read here
+  s_credits = &scroller;
+  scroller.active = 1;
+  scroller.frames = 400;
+  scroller.top = -300.0f;
+  scroller.first_line = 6;
+  scroller.credits_count = 60;
+  scroller.font = CREDITS_FONT;
+  const std::vector<u8> credits = write_state();
+  write_seed(folder, "credits_roll", credits, credits.size());
 }
 
 }  // namespace

@@ -12,3 +12,6 @@ void boss_skeleton_serialize(state_stream_t* s) { (void)s; }
 void boss_murla_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
+
+// Stand-in: no sea-witch boss exists yet.
+void boss_murla_summon() {}

@@ -4,22 +4,26 @@
 #include <string.h>
 
 #include "anim/anim.h"
+#include "bosses/bosses.h"
 #include "core/hash.h"
 #include "cutscene/cutscene_draw.h"
 #include "cutscene/cutscene_heroes.h"
 #include "cutscene/cutscene_json.h"
-#include "math/math_routines.h"
-#include "opt/locale/locale.h"
+#include "draw/draw.h"
 #include "draw/draw_calls.h"
+#include "heroes/heroes.h"
 #include "level/level.h"
 #include "level/level_events.h"
 #include "level/level_ids.h"
-#include "heroes/heroes.h"
-#include "save/collectables.h"
+#include "math/math_routines.h"
+#include "online/netplay.h"
+#include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/batch.h"
+#include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
+#include "save/collectables.h"
 #include "save/story.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -29,6 +33,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "vehicle/vehicle.h"
 
 cutscene_state_t s_cutscene;
 
@@ -87,11 +92,27 @@ void camera_move_stop() {
   c.cam_start_zoom = c.cam_end_zoom = 1.0f;
 }
 
+// On the final approach's stage a camera move also closes the screen to a
+// circle round the top of the picture.
+bool circle_stage() {
+  const i32 id = level_id_from_name("BRAWLER_LEVEL_QUESSA");
+  return id >= 0 && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == id;
+}
+
+void circle_mask_set(f32 centre_y, f32 radius) {
+  material_t* m = s_draw.renderer ? material_find(s_draw.renderer, "circle_mask") : nullptr;
+  if (!m) return;
+  material_set_vec2(m, "u_center", 240.0f, centre_y);
+  material_set_float(m, "u_radius", radius);
+  material_set_float(m, "u_invert", 0.0f);
+}
+
 void wipe_end() {
   cutscene_state_t& c = s_cutscene;
   if (!c.cam_active) return;
   c.cam_active = 0;
   c.cam_offset[0] = c.cam_offset[1] = c.cam_zoom_offset = 0.0f;
+  if (circle_stage()) circle_mask_set(43.0f, 80.0f);
 }
 
 void wipe_update() {
@@ -105,6 +126,9 @@ void wipe_update() {
     c.cam_offset[0] = math_ease(t, 0.0f, d, c.cam_start[0], c.cam_end[0], c.cam_ease);
     c.cam_offset[1] = math_ease(t, 0.0f, d, c.cam_start[1], c.cam_end[1], c.cam_ease);
     c.cam_zoom_offset = math_ease(t, 0.0f, d, c.cam_start_zoom, c.cam_end_zoom, c.cam_ease);
+    if (circle_stage()) {
+      circle_mask_set(math_ease(t, 0.0f, d, 135.0f, 43.0f, c.cam_ease), math_ease(t, 0.0f, d, 480.0f, 80.0f, c.cam_ease));
+    }
   }
   c.cam_elapsed += 1;
 }
@@ -415,6 +439,7 @@ void cutscene_run_step(i32 index) {
   c.delay = delay > 0 ? (u32)delay : 0;
   c.passive = cutscene_bool_key(step, "passive");
   if (cutscene_bool_key(step, "load_next_level")) story_load_next_level(-1);
+  if (cutscene_bool_key(step, "murla_summon")) boss_murla_summon();
   if (cutscene_key(step, "episode_title").node >= 0) c.episode_title = 1;
   if (cutscene_bool_key(step, "load_attract_mode")) game_set_mode(GAME_MODE_ATTRACT, 0, TRANSITION_FADE, 60);
   if (cutscene_bool_key(step, "freeze_game")) {
@@ -436,8 +461,9 @@ void cutscene_run_step(i32 index) {
     const bool vehicle = s_game.mode == GAME_MODE_VEHICLE;
     game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_STAR, 60);
     if (vehicle) {
+      vehicle_voices_stop();
       music_stop();
-      players_reset();
+      if (!s_netplay) players_reset();
     }
   }
   c.follow_waypoints = cutscene_bool_key(step, "follow_waypoints");

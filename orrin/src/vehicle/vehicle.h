@@ -35,3 +35,6 @@ void vehicle_models_free();
 
 // Sets up the vehicle record of a slot that joined during vehicle play.
 void trovak_init(i32 slot);
+
+// Stops every voice of the vehicle mode's table of 32 and empties it.
+void vehicle_voices_stop();

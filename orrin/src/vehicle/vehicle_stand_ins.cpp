@@ -16,3 +16,6 @@ void super_scaler_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
 void trovak_init(i32 slot) { (void)slot; }
+
+// Stand-in: the vehicle mode plays no voices yet.
+void vehicle_voices_stop() {}

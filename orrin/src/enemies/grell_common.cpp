@@ -47,6 +47,7 @@ void grell_fill_attack(enemy_t* e, const grell_attack_row_t& row) {
   k->knockdown = row.knockdown;
   k->options[ATTACK_OPTION_GRAB_HIT] = row.grab;
   k->bounces = row.bounces;
+  k->particles = row.particles;
   k->direction = row.facing ? (e->actor.facing ? -1 : 1) : 0;
   k->active = 1;
   k->source = enemy_entity(e);
@@ -67,6 +68,20 @@ void grell_hold(enemy_t* e, u32 i) { e->controls.held[i] = 1; }
 bool grell_moving(const enemy_t* e) {
   const u8* h = e->controls.held;
   return h[PLAYER_ACTION_RIGHT] || h[PLAYER_ACTION_LEFT] || h[PLAYER_ACTION_UP] || h[PLAYER_ACTION_DOWN];
+}
+
+bool grell_anchor_world(const enemy_t* e, const char* name, vec3* out) {
+  const actor_t* a = &e->actor;
+  u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
+  if (!packed) return false;
+  i32 ax = (i32)(u32)packed, ay = (i32)(u32)(packed >> 32);
+  i32 ox, oy;
+  actor_anim_origin((i32)a->anim, &ox, &oy);
+  if (a->facing) ax = ox - (i32)((f32)ax - (f32)ox);
+  out->x = (f32)(i32)(a->pos.x - (f32)ox + (f32)ax);
+  out->y = a->pos.z - (f32)(i32)(a->pos.z - a->pos.y - (f32)oy + (f32)ay);
+  out->z = a->pos.z;
+  return true;
 }
 
 void grell_struggle(enemy_t* e) {

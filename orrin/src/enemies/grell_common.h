@@ -8,14 +8,15 @@
 struct hero_t;
 
 // One attack-record row: damage, hit-stop, effect, kinds, knockback along and
-// up, knockdown, grab, directed by facing, and the extra ground bounces of a
-// hero it knocks down.
+// up, knockdown, grab, directed by facing, the extra ground bounces of a hero
+// it knocks down, and the particles of its hits.
 struct grell_attack_row_t {
   f32 damage;
   u32 hit_stop, hit_fx, kinds;
   f32 along, up;
   u8 knockdown, grab, facing;
   u32 bounces;
+  u32 particles;
 };
 
 // The patrollers' row of a state (also what the other grells keep where they do not differ).
@@ -42,6 +43,9 @@ hero_t* grell_target_hero(const enemy_t* e);
 void grell_press(enemy_t* e, u32 pressed_index);
 void grell_hold(enemy_t* e, u32 held_index);
 bool grell_moving(const enemy_t* e);  // a direction is held
+
+// An anchor of the current frame as a world point (x, height, depth); false without one.
+bool grell_anchor_world(const enemy_t* e, const char* name, vec3* out);
 
 // The held struggle: jump on every tenth game frame.
 void grell_struggle(enemy_t* e);

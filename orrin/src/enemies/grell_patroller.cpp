@@ -47,32 +47,7 @@ const anim_row_t k_anims[] = {
 // A random 120 to 180 ticks.
 i32 throw_cooldown() { return (i32)(game_randf() * 60.0f + 120.0f); }
 
-hero_t* live_hero(entity_handle_t h) {
-  actor_t* a = entity_from_handle(h);
-  return a && a->kind == ENTITY_HERO ? (hero_t*)a : nullptr;
-}
 
-void press(enemy_t* e, u32 i) { e->controls.pressed[i] = 1; }
-void hold(enemy_t* e, u32 i) { e->controls.held[i] = 1; }
-bool moving(const enemy_t* e) {
-  const u8* h = e->controls.held;
-  return h[PLAYER_ACTION_RIGHT] || h[PLAYER_ACTION_LEFT] || h[PLAYER_ACTION_UP] || h[PLAYER_ACTION_DOWN];
-}
-
-// An anchor of the current frame as a world point (x, height, depth); false without one.
-bool anchor_world(const enemy_t* e, const char* name, vec3* out) {
-  const actor_t* a = &e->actor;
-  u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
-  if (!packed) return false;
-  i32 ax = (i32)(u32)packed, ay = (i32)(u32)(packed >> 32);
-  i32 ox, oy;
-  actor_anim_origin((i32)a->anim, &ox, &oy);
-  if (a->facing) ax = ox - (i32)((f32)ax - (f32)ox);
-  out->x = (f32)(i32)(a->pos.x - (f32)ox + (f32)ax);
-  out->y = a->pos.z - (f32)(i32)(a->pos.z - a->pos.y - (f32)oy + (f32)ay);
-  out->z = a->pos.z;
-  return true;
-}
 
 // The tick at which the current animation's tag begins.
 bool at_tag_start(const enemy_t* e, const char* tag) {
@@ -92,14 +67,14 @@ void axe_positioning(enemy_t* e) {
   if (stand > right) stand = right;
   f32 gx = fabsf(stand - a->pos.x), gz = fabsf(hp.z - a->pos.z);
   if (gz < a->depth_radius && gx < 15.0f) {
-    press(e, PLAYER_ACTION_X);
-    press(e, PLAYER_PRESSED_RIGHT_STICK);
+    grell_press(e, PLAYER_ACTION_X);
+    grell_press(e, PLAYER_PRESSED_RIGHT_STICK);
     return;
   }
-  if (gz >= a->depth_radius) hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
+  if (gz >= a->depth_radius) grell_hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
   if (gx > 10.0f) {
-    if (stand > a->pos.x) hold(e, PLAYER_ACTION_RIGHT);
-    else if (stand < a->pos.x) hold(e, PLAYER_ACTION_LEFT);
+    if (stand > a->pos.x) grell_hold(e, PLAYER_ACTION_RIGHT);
+    else if (stand < a->pos.x) grell_hold(e, PLAYER_ACTION_LEFT);
   }
 }
 
@@ -121,20 +96,20 @@ bool with_target(enemy_t* e, hero_t* h) {
     return false;
   }
   if (!(h->state == HERO_STATE_JUMP && d <= 5.0f)) {
-    if (dr == -1) hold(e, PLAYER_ACTION_UP);
-    if (dr == 1) hold(e, PLAYER_ACTION_DOWN);
-    if (dc == -1) hold(e, PLAYER_ACTION_LEFT);
-    if (dc == 1) hold(e, PLAYER_ACTION_RIGHT);
-    if (dr == 0 && gap_z >= a->depth_radius) hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
+    if (dr == -1) grell_hold(e, PLAYER_ACTION_UP);
+    if (dr == 1) grell_hold(e, PLAYER_ACTION_DOWN);
+    if (dc == -1) grell_hold(e, PLAYER_ACTION_LEFT);
+    if (dc == 1) grell_hold(e, PLAYER_ACTION_RIGHT);
+    if (dr == 0 && gap_z >= a->depth_radius) grell_hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
     if (a->type == 1 && gap_z <= a->depth_radius) {
       if (gap_x > 100.0f) {
         if (e->state == ENEMY_WALK) enemy_set_state(e, ENEMY_RUN);
       } else if (e->state == ENEMY_RUN) {
-        if (gap_x > 50.0f && gap_x < 75.0f) press(e, PLAYER_ACTION_X);
+        if (gap_x > 50.0f && gap_x < 75.0f) grell_press(e, PLAYER_ACTION_X);
       } else if (e->state == ENEMY_FALL) {
         if (a->pos.y > 75.0f && gap_x < 75.0f) {
-          hold(e, a->pos.x > hp.x ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT);
-          press(e, PLAYER_ACTION_X);
+          grell_hold(e, a->pos.x > hp.x ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT);
+          grell_press(e, PLAYER_ACTION_X);
         }
       } else if (e->state == ENEMY_JUMP) {
         bool right = a->pos.x > hp.x;
@@ -143,23 +118,23 @@ bool with_target(enemy_t* e, hero_t* h) {
       }
     }
     if (a->type == 2 && e->cooldown[ENEMY_COOLDOWN_THROW] == 0 && d > 100.0f) {
-      press(e, PLAYER_PRESSED_LEFT_STICK);
+      grell_press(e, PLAYER_PRESSED_LEFT_STICK);
       e->carry_timer = 180;
-      press(e, PLAYER_ACTION_X);
+      grell_press(e, PLAYER_ACTION_X);
     }
   }
   // The attack decision.
-  if (moving(e) || a->grab_intent || e->attack_delay > 0 || h->hold_timer > 0 || h->actor.untouchable) return true;
+  if (grell_moving(e) || a->grab_intent || e->attack_delay > 0 || h->hold_timer > 0 || h->actor.untouchable) return true;
   bool held_hero = h->state == HERO_STATE_HELD;
   if (h->frames_since_hit <= (held_hero ? 20 : 40)) return true;
   if (h->state == HERO_STATE_JUMP || (h->state >= HERO_STATE_COMBO_1 && h->state <= HERO_STATE_COMBO_4)) return true;
   u32 seconds = s_game.frame / 60;
   if ((e->target_side == 0 && seconds % 2 == 0) || (e->target_side == 1 && seconds % 2 == 1)) {
-    press(e, PLAYER_ACTION_X);
+    grell_press(e, PLAYER_ACTION_X);
   }
   if (e->controls.pressed[PLAYER_ACTION_X]) {
-    if (held_hero) press(e, PLAYER_PRESSED_RIGHT_SHOULDER);
-    else if (game_rand() & 1) press(e, PLAYER_PRESSED_LEFT_SHOULDER);
+    if (held_hero) grell_press(e, PLAYER_PRESSED_RIGHT_SHOULDER);
+    else if (game_rand() & 1) grell_press(e, PLAYER_PRESSED_LEFT_SHOULDER);
   }
   return true;
 }
@@ -205,24 +180,24 @@ void grell_axe_init(enemy_t* e, i32 type) {
 
 void grell_patroller_update(enemy_t* e) {
   actor_t* a = &e->actor;
-  hero_t* target = live_hero(a->related);
+  hero_t* target = grell_target_hero(e);
   hero_t* attacker = enemy_find_attacking_hero(e, 100.0f);
   if (e->state == ENEMY_STUN) {
-    if (s_game.frame % 10 == 0) press(e, PLAYER_ACTION_A);
+    if (s_game.frame % 10 == 0) grell_press(e, PLAYER_ACTION_A);
   } else if (e->action_count > e->action_index) {
     enemy_run_action_sequence(e);
     return;
   } else if (a->type == 1 && a->pos.y == 0.0f && e->cooldown[ENEMY_COOLDOWN_DODGE] == 0 && attacker) {
     e->cooldown[ENEMY_COOLDOWN_DODGE] = 120;
-    hold(e, a->pos.x <= attacker->actor.pos.x ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT);
-    press(e, PLAYER_ACTION_A);
+    grell_hold(e, a->pos.x <= attacker->actor.pos.x ? PLAYER_ACTION_LEFT : PLAYER_ACTION_RIGHT);
+    grell_press(e, PLAYER_ACTION_A);
     a->related = actor_entity(&attacker->actor);
   } else if (!target) {
     if (e->carried) {
       enemy_approach_target(e);
     } else if (a->type == 2 && e->cooldown[ENEMY_COOLDOWN_THROW] == 0) {
-      press(e, PLAYER_ACTION_X);
-      press(e, PLAYER_PRESSED_LEFT_STICK);
+      grell_press(e, PLAYER_ACTION_X);
+      grell_press(e, PLAYER_PRESSED_LEFT_STICK);
       a->related = 0;
       e->carry_timer = 180;
     } else if (a->type == 3 && e->cooldown[ENEMY_COOLDOWN_THROW] == 0) {
@@ -233,7 +208,7 @@ void grell_patroller_update(enemy_t* e) {
   } else if (!with_target(e, target)) {
     return;
   }
-  if (e->blocked_by_prop) press(e, PLAYER_ACTION_A);
+  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
 }
 
 void grell_patroller_attack_setup(enemy_t* e) {
@@ -245,7 +220,7 @@ void grell_patroller_attack_setup(enemy_t* e) {
 u32 grell_bomber_on_anim_frame(enemy_t* e) {
   if (e->state != ENEMY_TELEGRAPH || !at_tag_start(e, "bomb")) return 0;
   vec3 at;
-  if (!anchor_world(e, "throw", &at)) at = e->actor.pos;
+  if (!grell_anchor_world(e, "throw", &at)) at = e->actor.pos;
   entity_handle_t bomb = prop_try_spawn(2, 1, "bomb", at, 0);
   actor_t* p = entity_from_handle(bomb);
   if (!p) return 0;
@@ -264,7 +239,7 @@ u32 grell_bomber_on_anim_frame(enemy_t* e) {
 u32 grell_axe_on_anim_frame(enemy_t* e) {
   if (e->state != ENEMY_COMBO_4 || !at_tag_start(e, "throw")) return 0;
   vec3 at;
-  if (!anchor_world(e, "throw", &at)) at = e->actor.pos;
+  if (!grell_anchor_world(e, "throw", &at)) at = e->actor.pos;
   at.y -= 10.0f;
   actor_t* p = entity_from_handle(prop_try_spawn(2, 1, "axe", at, 0));
   if (!p) return 0;

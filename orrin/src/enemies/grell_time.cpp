@@ -15,6 +15,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
+#include "enemies/grell_common.h"
 #include "fx/fx.h"
 #include "heroes/heroes.h"
 #include "level/camera.h"
@@ -61,31 +62,22 @@ const anim_row_t k_anims[] = {
     {ENEMY_SPAWN_HIDING, "spawn_hiding"}, {ENEMY_SPAWN_FLIP, "spawn_flip"},
 };
 
-// One attack-record row: damage, hit-stop, effect, kinds, knockback along and up, knockdown, grab, facing, particles.
-struct attack_row_t {
-  f32 damage;
-  u32 hit_stop, hit_fx, kinds;
-  f32 along, up;
-  u8 knockdown, grab, facing;
-  u32 particles;
-};
-
-attack_row_t attack_row(u32 state) {
+grell_attack_row_t attack_row(u32 state) {
   switch (state) {
-    case ENEMY_ATTACK_1: return {5.0f, 12, 11, 5, 5.0f, 5.0f, 1, 0, 1, 50};
-    case ENEMY_ATTACK_2: return {5.0f, 12, 12, 5, 2.0f, 0.0f, 0, 0, 1, 50};
+    case ENEMY_ATTACK_1: return {5.0f, 12, 11, 5, 5.0f, 5.0f, 1, 0, 1, 0, 50};
+    case ENEMY_ATTACK_2: return {5.0f, 12, 12, 5, 2.0f, 0.0f, 0, 0, 1, 0, 50};
     case ENEMY_QUICKCOMBO:
-    case ENEMY_COMBO_4: return {10.0f, 12, 13, 5, 6.0f, 6.0f, 1, 0, 1, 0};
-    case ENEMY_COMBO_5: return {2.0f, 6, 11, 5, 3.0f, 10.0f, 1, 0, 0, 0};
-    case ENEMY_AOE_ATTACK: return {10.0f, 12, 13, 5, 5.0f, 10.0f, 1, 0, 0, 0};
-    case ENEMY_DIVE_ATTACK: return {2.0f, 6, 11, 5, 3.0f, -3.0f, 0, 0, 1, 0};
-    case ENEMY_RUNNING_KICK: return {2.0f, 12, 11, 5, 5.0f, 5.0f, 1, 0, 1, 0};
-    case ENEMY_KNOCKDOWN: return {2.0f, 12, 11, 6, 1.5f, 5.0f, 1, 0, 0, 0};
-    case ENEMY_CHARGE: return {10.0f, 12, 13, 5, 3.0f, 6.0f, 1, 0, 0, 0};
-    case ENEMY_STUN: return {2.0f, 0, 11, 1, 5.0f, 5.0f, 1, 0, 0, 0};
-    case ENEMY_GRAB: return {0.0f, 0, 0, 1, 0.0f, 0.0f, 0, 1, 0, 0};
-    case ENEMY_THROW: return {2.0f, 0, 0, 5, 3.0f, 10.0f, 1, 0, 0, 0};
-    default: return {2.0f, 12, 11, 5, 0.0f, 0.0f, 0, 0, 0, 0};
+    case ENEMY_COMBO_4: return {10.0f, 12, 13, 5, 6.0f, 6.0f, 1, 0, 1, 0, 0};
+    case ENEMY_COMBO_5: return {2.0f, 6, 11, 5, 3.0f, 10.0f, 1, 0, 0, 0, 0};
+    case ENEMY_AOE_ATTACK: return {10.0f, 12, 13, 5, 5.0f, 10.0f, 1, 0, 0, 0, 0};
+    case ENEMY_DIVE_ATTACK: return {2.0f, 6, 11, 5, 3.0f, -3.0f, 0, 0, 1, 0, 0};
+    case ENEMY_RUNNING_KICK: return {2.0f, 12, 11, 5, 5.0f, 5.0f, 1, 0, 1, 0, 0};
+    case ENEMY_KNOCKDOWN: return {2.0f, 12, 11, 6, 1.5f, 5.0f, 1, 0, 0, 0, 0};
+    case ENEMY_CHARGE: return {10.0f, 12, 13, 5, 3.0f, 6.0f, 1, 0, 0, 0, 0};
+    case ENEMY_STUN: return {2.0f, 0, 11, 1, 5.0f, 5.0f, 1, 0, 0, 0, 0};
+    case ENEMY_GRAB: return {0.0f, 0, 0, 1, 0.0f, 0.0f, 0, 1, 0, 0, 0};
+    case ENEMY_THROW: return {2.0f, 0, 0, 5, 3.0f, 10.0f, 1, 0, 0, 0, 0};
+    default: return {2.0f, 12, 11, 5, 0.0f, 0.0f, 0, 0, 0, 0, 0};
   }
 }
 
@@ -243,22 +235,7 @@ void grell_time_update(enemy_t* e) {
   if (e->phase == PHASE_BURST) burst_tick(e);
 }
 
-void grell_time_attack_setup(enemy_t* e) {
-  attack_info_t* k = &e->actor.attack;
-  memset(k, 0, sizeof(*k));
-  attack_row_t row = attack_row(e->state);
-  k->damage = row.damage;
-  k->hit_stop = row.hit_stop;
-  k->hit_fx = row.hit_fx;
-  k->target_kinds = row.kinds;
-  k->knockback = vec3{row.along, row.up, 0.0f};
-  k->knockdown = row.knockdown;
-  k->options[ATTACK_OPTION_GRAB_HIT] = row.grab;
-  k->particles = row.particles;
-  k->direction = row.facing ? (e->actor.facing ? -1 : 1) : 0;
-  k->active = 1;
-  k->source = enemy_entity(e);
-}
+void grell_time_attack_setup(enemy_t* e) { grell_fill_attack(e, attack_row(e->state)); }
 
 u32 grell_time_on_think(enemy_t* e) {
   if (e->health > 0.0f && s_rewinding) {

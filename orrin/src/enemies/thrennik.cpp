@@ -9,6 +9,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
+#include "enemies/grell_common.h"
 #include "fx/fx.h"
 #include "heroes/hero.h"
 #include "level/navigation.h"
@@ -32,11 +33,7 @@ const f32 FEATHER_SPREAD = 8.0f;  // degrees between the fan's feathers
 const f32 DEGREES = 57.295776f;
 const f32 RADIANS = 0.017453292f;
 
-struct anim_row_t {
-  u32 state;
-  const char* name;
-};
-const anim_row_t k_anims[] = {
+const grell_anim_name_t k_anims[] = {
     {ENEMY_IDLE, "thrennik_idle"},           {ENEMY_WALK, "thrennik_walk"},
     {ENEMY_JUMP, "thrennik_jump"},           {ENEMY_FALL, "thrennik_fall"},
     {ENEMY_LAND, "thrennik_land"},           {ENEMY_ATTACK_1, "thrennik_slash"},
@@ -49,15 +46,7 @@ const anim_row_t k_anims[] = {
     {ENEMY_SPAWN_DANCE, "thrennik_spawn_dance"}, {ENEMY_FLY, "thrennik_fly"},
 };
 
-// One attack-record row: damage, hit-stop, effect, kinds, knockback along and up, knockdown, grab, facing.
-struct attack_row_t {
-  f32 damage;
-  u32 hit_stop, hit_fx, kinds;
-  f32 along, up;
-  u8 knockdown, grab, facing;
-};
-
-attack_row_t attack_row(u32 state) {
+grell_attack_row_t attack_row(u32 state) {
   switch (state) {
     case ENEMY_ATTACK_1:
     case ENEMY_COMBO_4: return {2.0f, 12, 11, 5, 2.0f, 0.0f, 0, 0, 1};
@@ -74,33 +63,8 @@ attack_row_t attack_row(u32 state) {
   }
 }
 
-hero_t* live_hero(entity_handle_t h) {
-  actor_t* a = entity_from_handle(h);
-  return a && a->kind == ENTITY_HERO ? (hero_t*)a : nullptr;
-}
-
-void press(enemy_t* e, u32 i) { e->controls.pressed[i] = 1; }
-void hold(enemy_t* e, u32 i) { e->controls.held[i] = 1; }
-bool moving(const enemy_t* e) {
-  const u8* h = e->controls.held;
-  return h[PLAYER_ACTION_RIGHT] || h[PLAYER_ACTION_LEFT] || h[PLAYER_ACTION_UP] || h[PLAYER_ACTION_DOWN];
-}
 bool standing(const enemy_t* e) { return e->state == ENEMY_IDLE || e->state == ENEMY_WALK; }
 
-// An anchor of the current frame as a world point (x, height, depth); false without one.
-bool anchor_world(const enemy_t* e, const char* name, vec3* out) {
-  const actor_t* a = &e->actor;
-  u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
-  if (!packed) return false;
-  i32 ax = (i32)(u32)packed, ay = (i32)(u32)(packed >> 32);
-  i32 ox, oy;
-  actor_anim_origin((i32)a->anim, &ox, &oy);
-  if (a->facing) ax = ox - (i32)((f32)ax - (f32)ox);
-  out->x = (f32)(i32)(a->pos.x - (f32)ox + (f32)ax);
-  out->y = a->pos.z - (f32)(i32)(a->pos.z - a->pos.y - (f32)oy + (f32)ay);
-  out->z = a->pos.z;
-  return true;
-}
 
 // Another live bird warrior roams to within 20 px of this one's destination.
 bool destination_crowded(const enemy_t* e) {
@@ -127,7 +91,7 @@ void roam(enemy_t* e) {
     enemy_choose_destination(e);
   } else if (!far) {
     enemy_choose_destination(e);
-  } else if (!moving(e) && e->cooldown[TIMER_FAN] == 0) {
+  } else if (!grell_moving(e) && e->cooldown[TIMER_FAN] == 0) {
     actor_t* a = &e->actor;
     e->cooldown[TIMER_FAN] = 120;
     a->facing = a->pos.x > far->actor.pos.x;
@@ -155,15 +119,15 @@ bool with_target(enemy_t* e, hero_t* h) {
     return false;
   }
   if (!(h->state == HERO_STATE_JUMP && d <= 5.0f)) {
-    if (dr == -1) hold(e, PLAYER_ACTION_UP);
-    if (dr == 1) hold(e, PLAYER_ACTION_DOWN);
-    if (dc == -1) hold(e, PLAYER_ACTION_LEFT);
-    if (dc == 1) hold(e, PLAYER_ACTION_RIGHT);
+    if (dr == -1) grell_hold(e, PLAYER_ACTION_UP);
+    if (dr == 1) grell_hold(e, PLAYER_ACTION_DOWN);
+    if (dc == -1) grell_hold(e, PLAYER_ACTION_LEFT);
+    if (dc == 1) grell_hold(e, PLAYER_ACTION_RIGHT);
     if (dc == 0 && dr == 0 && gap_z >= a->depth_radius) {
-      hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
+      grell_hold(e, a->pos.z > hp.z ? PLAYER_ACTION_UP : PLAYER_ACTION_DOWN);
     }
   }
-  if (moving(e) || a->grab_intent) return true;
+  if (grell_moving(e) || a->grab_intent) return true;
   if (e->flying) {
     // Above its hero: the dive, with no turn to wait for.
     enemy_set_state(e, ENEMY_DOWN_ATTACK);
@@ -175,7 +139,7 @@ bool with_target(enemy_t* e, hero_t* h) {
   if (h->state == HERO_STATE_JUMP || (h->state >= 8 && h->state <= 12)) return true;
   u32 seconds = s_game.frame / 60;
   if ((e->target_side == 0 && seconds % 2 == 0) || (e->target_side == 1 && seconds % 2 == 1)) {
-    press(e, PLAYER_ACTION_X);
+    grell_press(e, PLAYER_ACTION_X);
   }
   return true;
 }
@@ -197,15 +161,14 @@ void thrennik_init(enemy_t* e) {
 }
 
 void thrennik_set_anims(enemy_t* e) {
-  for (const anim_row_t& row : k_anims) e->actor.state_anims[row.state] = (u32)anim_find(row.name);
+  grell_set_anims(e, k_anims, sizeof k_anims / sizeof k_anims[0]);
 }
 
 void thrennik_update(enemy_t* e) {
-  actor_t* a = &e->actor;
-  hero_t* target = live_hero(a->related);
+  hero_t* target = grell_target_hero(e);
   hero_t* attacker = enemy_find_attacking_hero(e, 100.0f);
   if (e->state == ENEMY_STUN) {
-    if (s_game.frame % 10 == 0) press(e, PLAYER_ACTION_A);
+    if (s_game.frame % 10 == 0) grell_press(e, PLAYER_ACTION_A);
   } else if (e->action_count > e->action_index) {
     enemy_run_action_sequence(e);
     return;
@@ -224,7 +187,7 @@ void thrennik_update(enemy_t* e) {
   } else if (!with_target(e, target)) {
     return;
   }
-  if (e->blocked_by_prop) press(e, PLAYER_ACTION_A);
+  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
 }
 
 void thrennik_take_off(enemy_t* e) {
@@ -265,7 +228,7 @@ u32 thrennik_on_anim_frame(enemy_t* e) {
   i32 t = anim_find_tag((i32)e->actor.anim, "fire");
   if (t < 0 || (u32)t != e->actor.tick) return 0;
   vec3 at;
-  if (!anchor_world(e, "fire", &at)) at = e->actor.pos;
+  if (!grell_anchor_world(e, "fire", &at)) at = e->actor.pos;
   thrennik_throw_feather(at.x, at.y, at.z, e);
   return 0;
 }
@@ -288,17 +251,5 @@ void thrennik_attack_setup(enemy_t* e) {
     sound_play(sound_find("sfx_thrennik_attack_land"), nullptr);
   }
   e->walk_speed = e->flying ? FLY_SPEED : WALK_SPEED;
-  attack_info_t* k = &a->attack;
-  memset(k, 0, sizeof(*k));
-  attack_row_t row = attack_row(s);
-  k->damage = row.damage;
-  k->hit_stop = row.hit_stop;
-  k->hit_fx = row.hit_fx;
-  k->target_kinds = row.kinds;
-  k->knockback = vec3{row.along, row.up, 0.0f};
-  k->knockdown = row.knockdown;
-  k->options[ATTACK_OPTION_GRAB_HIT] = row.grab;
-  k->direction = row.facing ? (a->facing ? -1 : 1) : 0;
-  k->active = 1;
-  k->source = enemy_entity(e);
+  grell_fill_attack(e, attack_row(s));
 }

@@ -69,8 +69,9 @@ TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
 TEST_F(HudState, DamagedSectionsAreRefused) {
   choosing();
   const bytes_t good = hud_section();
-  // Offsets inside the section: the activation frames, the frame count, the slide state.
-  const i32 activation = 24 + 24 + 4 + 24;
+  // Offsets inside the section after its 39 sprite references: the activation
+  // frames, the frame count, the slide state.
+  const i32 activation = 39 * 4 + 24 + 24 + 4 + 24;
   const i32 frame_count = activation + 24 + 24;
   const i32 slide_state = frame_count + 4 + 4 + 1;
   const struct {

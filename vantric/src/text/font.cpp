@@ -252,6 +252,11 @@ void font_add_glyph_alias(font_t* font, const char* alias, const char* target) {
                     font->name_values[slot]);
 }
 
+void font_clear_glyph_aliases(font_t* font) {
+  memset(font->alias_keys, 0, sizeof font->alias_keys);
+  memset(font->alias_glyphs, 0, sizeof font->alias_glyphs);
+}
+
 // ---- walking and measuring ----------------------------------------------------------------
 
 const glyph_t* font_next_char(const font_t* font, const char* text, i32* position) {

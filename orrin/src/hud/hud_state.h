@@ -111,8 +111,8 @@ i32 hud_free_colour(i32 slot, i32 colour, i32 step);
 
 // The HUD's section of the whole-state stream; a read refuses a frame count
 // other than 5 or 6, a slide or notice state outside 0-3, a notice kind
-// outside 0-2 or an index outside its kind's table, an activation frame
-// outside 0-7 or an icon that is no animation; unknown sprites read as null.
+// outside 0-2 or an index outside its kind's table or an activation frame
+// outside 0-7; unknown sprites read as null.
 void hud_globals_serialize(state_stream_t* s);
 
 // The health segments slot `slot`'s frame shows: one per ten displayed

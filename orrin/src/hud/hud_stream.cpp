@@ -2,7 +2,6 @@
 // references, the frames' meters and counters, the hub slide, the boss bar
 // and the found notice. A section from another machine is checked before any
 // of it is taken.
-#include "anim/anim.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "state/state_sections.h"
@@ -13,16 +12,9 @@ void sync_sprites(state_stream_t* s, sprite_t** sprites, i32 count) {
   for (i32 i = 0; i < count; ++i) state_sync_asset_ref(s, &sprites[i]);
 }
 
-// The icon's animation: none or one of the library's.
-bool icon_valid(i32 anim) {
-  const anim_library_t* library = anims_library();
-  return anim == -1 || (anim >= 0 && library && (u32)anim < library->anim_count);
-}
-
 bool notice_valid(const hud_found_notice_t& n) {
   static const i32 k_items[3] = {HUD_NOTICE_MEMORIES, HUD_NOTICE_ARCADE_PARTS, HUD_NOTICE_PERSONS};
-  return n.state <= HUD_NOTICE_SLIDING_OUT && n.kind <= 2 && n.index >= 0 && n.index < k_items[n.kind] &&
-         icon_valid(n.icon_anim);
+  return n.state <= HUD_NOTICE_SLIDING_OUT && n.kind <= 2 && n.index >= 0 && n.index < k_items[n.kind];
 }
 
 }  // namespace
@@ -74,7 +66,8 @@ void hud_globals_serialize(state_stream_t* s) {
   state_sync(s, &n.active, 1);
   if (!state_reading(s)) return;
   // The frame count divides the screen width and bounds every slot walk;
-  // the notice's kind and index pick its texts out of tables.
+  // the notice's kind and index pick its texts out of tables. An icon that
+  // names no animation draws nothing, as the animation calls check it.
   bool ok = h.hud_frame_count >= HUD_FRAMES_FEW && h.hud_frame_count <= HUD_FRAMES_MANY;
   ok = ok && h.slide_state >= HUD_SLIDE_SHOWN && h.slide_state <= HUD_SLIDE_IN;
   for (i32 frame : h.activation_frame) ok = ok && frame >= 0 && frame <= 7;

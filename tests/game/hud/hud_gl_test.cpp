@@ -132,6 +132,22 @@ TEST_F(HudGl, TheFourFrameStates) {
   EXPECT_EQ(count_white(off, jx, 17, jx + 60, 18), 0);
 }
 
+// The score's digits right to left from x + 60, 7 apart: "0" alone, and at most 999999.
+TEST_F(HudGl, ScoreDigits) {
+  play(0, 0, 0);
+  s_hud.activation_frame[0] = 7;
+  s_players[0].hud_x = 12, s_players[0].hud_y = 7;
+  auto digits_shown = [&](u32 score, const char* name) {
+    s_players[0].score_total = score;
+    harness_picture_t p = tick_at(0, name);
+    i32 n = 0;
+    for (i32 k = 0; k < 8; ++k) n += count_white(p, 72 - 7 * k, 8, 78 - 7 * k, 12) > 0;  // below the lives
+    return n;
+  };
+  EXPECT_EQ(digits_shown(0, "hud_score_0"), 1);
+  EXPECT_EQ(digits_shown(1000000, "hud_score_999999"), 6);
+}
+
 // A full super meter pulses from the hero colour to white and shows the super
 // button's hint of the slot's device.
 TEST_F(HudGl, AFullSuperMeterPulsesAndHintsItsButton) {

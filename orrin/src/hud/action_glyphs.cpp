@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "core/hash.h"
 #include "draw/draw.h"
 #include "input/input.h"
 #include "menus/menus.h"
@@ -112,7 +113,29 @@ const action_t k_actions[GLYPH_ACTIONS] = {
     {"game_jump", "kb_space", FACE_DOWN},
 };
 
-const char* const* s_pad_set = k_xbox;
+i32 s_pad_set = GLYPH_SET_XBOX;
+
+// The name identifiers of the tables above, hashed once.
+struct glyph_ids_t {
+  u32 actions[GLYPH_ACTIONS], keys[GLYPH_ACTIONS];
+  u32 pad_names[GLYPH_PAD_NAMES];
+  u32 sets[3][GLYPH_PAD_NAMES];
+};
+const glyph_ids_t& glyph_ids() {
+  static const glyph_ids_t ids = [] {
+    glyph_ids_t t;
+    for (i32 a = 0; a < GLYPH_ACTIONS; ++a) {
+      t.actions[a] = hash_name(k_actions[a].name);
+      t.keys[a] = hash_name(k_actions[a].key);
+    }
+    for (i32 i = 0; i < GLYPH_PAD_NAMES; ++i) {
+      t.pad_names[i] = hash_name(k_pad_names[i]);
+      for (i32 set = 0; set < 3; ++set) t.sets[set][i] = hash_name(k_pad_sets[set][i]);
+    }
+    return t;
+  }();
+  return ids;
+}
 
 bool any_key_down() {
   for (u8 key : s_input->keys) {
@@ -136,7 +159,7 @@ void* s_glyph_tracker = &s_glyph_state;
 
 void glyph_tracker_init() {
   s_glyph_state = glyph_state_t{1, 1, 0, 0, 0, 0, 1};
-  s_pad_set = k_xbox;
+  s_pad_set = GLYPH_SET_XBOX;
 }
 
 void input_device_changed(void* tracker) {
@@ -164,20 +187,23 @@ void input_device_changed(void* tracker) {
 void action_glyphs_register() {
   render2d_t* r = s_draw.renderer;
   if (!r) return;
-  const bool keyboard = s_glyph_state.keyboard;
+  const glyph_ids_t& ids = glyph_ids();
+  const u32* pads = ids.sets[s_pad_set];
+  u32 targets[GLYPH_ACTIONS];
+  for (i32 a = 0; a < GLYPH_ACTIONS; ++a) targets[a] = s_glyph_state.keyboard ? ids.keys[a] : pads[k_actions[a].pad];
   for (u32 slot = 0; slot < RENDER_FONT_SLOTS; ++slot) {
     font_t* font = font_get(r, slot);
     if (!font) continue;
     font_clear_glyph_aliases(font);
-    for (const action_t& a : k_actions) font_add_glyph_alias(font, a.name, keyboard ? a.key : s_pad_set[a.pad]);
-    for (i32 i = 0; i < GLYPH_PAD_NAMES; ++i) font_add_glyph_alias(font, k_pad_names[i], s_pad_set[i]);
+    for (i32 a = 0; a < GLYPH_ACTIONS; ++a) font_add_glyph_alias_id(font, ids.actions[a], targets[a]);
+    for (i32 i = 0; i < GLYPH_PAD_NAMES; ++i) font_add_glyph_alias_id(font, ids.pad_names[i], pads[i]);
   }
 }
 
 void action_glyphs_set_pad_set(i32 set) {
   if (set < GLYPH_SET_XBOX || set > GLYPH_SET_SWITCH) return;
   static const i32 k_glyph_sets[3] = {3, 2, 0};  // the settings' numbers of the three sets
-  s_pad_set = k_pad_sets[set];
+  s_pad_set = set;
   s_glyph_set = k_glyph_sets[set];
   s_glyph_state.refresh = 1;
 }

@@ -10,7 +10,6 @@
 #include "actors/actor.h"
 #include "anim/anim.h"
 #include "draw/draw.h"
-#include "render2d/sprite_file.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
 #include "fx/fx_sprites.h"
@@ -18,10 +17,11 @@
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "level/level_events.h"
-#include "opt/locale/locale.h"
 #include "math/math_routines.h"
+#include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
@@ -416,7 +416,9 @@ void hud_meters_snap() {
 }
 
 void hud_init() {
+  ui_ctx_t* overlay = s_hud.overlay_ui;  // made once and kept
   s_hud = hud_start();
+  s_hud.overlay_ui = overlay;
   look_up_sprites();
   s_hud_speed_run.active = 0;
   hud_found_notice_reset(true);

@@ -39,6 +39,15 @@ const char* localized(const char* text) {
   return t ? t : text ? text : "";
 }
 
+// A right- and bottom-aligned text with its black shadow `offset` pixels
+// right and down, just behind it.
+void shadowed(u32 font, vec2 at, const char* text, u32 colour, f32 offset) {
+  hud_text_t style = {font, at, {1, 1}, {0.5f, 0.5f}, 2, 2, 0, 0};
+  hud_text(style, text, colour, 490);
+  style.at = {at.x + offset, at.y + offset};
+  hud_text(style, text, 0xFF000000u, 491);
+}
+
 // The title and name of the notice's find, drawn right-aligned in the panel;
 // the panel's shown position follows the longer of the two.
 void notice_texts() {
@@ -58,15 +67,8 @@ void notice_texts() {
   title = localized(title);
   name = localized(name);
   const f32 sw = source_width(n.slider);
-  hud_text_t style = {HUD_FONT_NOTICE_TITLE, {n.pos.x + sw - 12.0f, n.pos.y + 20.0f}, {1, 1}, {0.5f, 0.5f}, 2, 2, 0, 0};
-  style.at.x += 2.0f, style.at.y += 2.0f;
-  hud_text(style, title, 0xFF000000u, 491);
-  style.at.x -= 2.0f, style.at.y -= 2.0f;
-  hud_text(style, title, 0xFF00C8FFu, 490);
-  style = {HUD_FONT_HINTS, {n.pos.x + sw - 91.0f + 1.0f, n.pos.y + 42.0f + 1.0f}, {1, 1}, {0.5f, 0.5f}, 2, 2, 0, 0};
-  hud_text(style, name, 0xFF000000u, 491);
-  style.at.x -= 1.0f, style.at.y -= 1.0f;
-  hud_text(style, name, 0xFFFFFFFFu, 490);
+  shadowed(HUD_FONT_NOTICE_TITLE, {n.pos.x + sw - 12.0f, n.pos.y + 20.0f}, title, 0xFF00C8FFu, 2.0f);
+  shadowed(HUD_FONT_HINTS, {n.pos.x + sw - 91.0f, n.pos.y + 42.0f}, name, 0xFFFFFFFFu, 1.0f);
   const f32 title_x = (f32)(font_measure_text_by_index(HUD_FONT_NOTICE_TITLE, title) - 190 - 80);
   const f32 name_x = (f32)(font_measure_text_by_index(HUD_FONT_HINTS, name) - 190);
   n.target.x = title_x > name_x ? title_x : name_x;

@@ -13,6 +13,7 @@
 #include "enemies/enemies.h"
 #include "harness.h"
 #include "hud/action_glyphs.h"
+#include "input/input.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "players/players.h"
@@ -130,6 +131,31 @@ TEST_F(HudGl, TheFourFrameStates) {
   // A second later the prompt blinks off.
   harness_picture_t off = tick_at(180, "hud_frame_states_blink");
   EXPECT_EQ(count_white(off, jx, 17, jx + 60, 18), 0);
+}
+
+// A player drops in on the tutorial stage with Enter, steps to the next
+// colour and confirms it: the frame shows the selection, then the portrait.
+TEST_F(HudGl, AKeyboardPlayerDropsInAndChoosesBlue) {
+  auto press = [](u32 key) {
+    harness_key(key, true);
+    harness_ticks(1);
+    harness_key(key, false);
+    harness_ticks(1);
+  };
+  press(INPUT_KEY_ENTER);
+  ASSERT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
+  EXPECT_EQ(s_players[0].joined, 0);
+  press(INPUT_KEY_RIGHT);
+  EXPECT_EQ(s_players[0].colour, 1u);
+  harness_picture_t choosing = tick_at(1, "hud_drop_in_choosing");
+  EXPECT_GT(count_near(choosing, 12, 7, 20, 9, BLUE_FRAME), 10) << "the selection frame in blue";
+  EXPECT_GT(count_white(choosing, 12 + 61, 12, 12 + 69, 22), 10) << "the arrow";
+  press(INPUT_KEY_ENTER);
+  EXPECT_EQ(s_players[0].joined, 1);
+  harness_ticks(30);  // the activation frames
+  harness_picture_t playing = tick_at(3, "hud_drop_in_playing");
+  // The hero's warp-in shakes the views a few pixels.
+  EXPECT_GT(count_near(playing, 4, 0, 92, 16, BLUE_FRAME), 100) << "the blue portrait frame";
 }
 
 // The score's digits right to left from x + 60, 7 apart: "0" alone, and at most 999999.

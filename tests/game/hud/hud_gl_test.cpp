@@ -201,7 +201,7 @@ TEST_F(HudGl, ABossBarPair) {
   }
   draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, GREY);
   hud_boss_bar_draw(22, 0.5f, 0);
-  hud_boss_bar_draw(14, 1.0f, 1);
+  hud_boss_bar_draw(14, 1.7f, 1);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "hud_boss_bar_pair");
   // The plates are 60 wide: x0 = floor(240 - 185 / 2) = 147, the bar from 207 over 125 pixels.
@@ -209,6 +209,7 @@ TEST_F(HudGl, ABossBarPair) {
   EXPECT_GT(count_near(p, 207, 248, 267, 254, bar_red), 300) << "boss 22 at half health, 8 lower";
   EXPECT_EQ(count_near(p, 275, 248, 330, 254, bar_red), 0) << "the empty half";
   EXPECT_GT(count_near(p, 207, 232, 332, 238, bar_grey), 600) << "the other, full and grey, 8 higher";
+  EXPECT_EQ(count_near(p, 337, 232, 400, 238, bar_grey), 0) << "a fraction above 1 fills no more than the frame";
   EXPECT_GT(count_white(p, 147, 238, 207, 250), 40) << "boss 22's name plate 10 above its bar";
 }
 

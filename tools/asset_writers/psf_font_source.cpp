@@ -143,7 +143,8 @@ struct psf_pad_set_t {
   const char* prefix;
   const psf_icon_t* buttons;
 };
-static const psf_pad_set_t k_psf_pad_sets[3] = {{"xboxone_", k_psf_xbox}, {"ps5_", k_psf_ps5}, {"switch_", k_psf_switch}};
+static const psf_pad_set_t k_psf_pad_sets[3] = {
+    {"xboxone_", k_psf_xbox}, {"ps5_", k_psf_ps5}, {"switch_", k_psf_switch}};
 
 // One glyph to lay out: its code point, width and the mask of each row.
 struct psf_cell_t {

@@ -224,7 +224,9 @@ void super_full(i32 slot, const player_t& p, f32 fx, f32 fy) {
   sprite_at(s_hud.special_sprite, bx, by, 500, c);
   charge_spark(slot);
   if ((s_game.frame / 30) % 2 != 0) return;
-  const char* hint = p.device == PLAYER_DEVICE_KEYBOARD ? "{kb_z}" : p.device < 0 ? "{game_super}" : "{gp_button_face_up}";
+  const char* hint = p.device == PLAYER_DEVICE_KEYBOARD ? "{kb_z}"
+                     : p.device < 0                     ? "{game_super}"
+                                                        : "{gp_button_face_up}";
   hud_text({HUD_FONT_HINTS, {truncf(fx + 2.0f), truncf(fy + 22.0f)}, {1, 1}, {0, 0.5f}, 1, 1, 1, 0}, hint, WHITE, 480);
 }
 
@@ -245,7 +247,9 @@ void playing_frame(i32 slot) {
   f32 diff = floorf(p.health) - floorf(health);
   if (diff != 0.0f) health = fminf(fmaxf(health + (diff > 0.0f ? 1.0f : -1.0f), 0.0f), 100.0f);
   const i32 segments = hud_health_segments(slot);
-  for (i32 i = 0; i < segments; ++i) sprite_at(s_hud.health_sprites[colour], fx + 22.0f + 4.0f * (f32)i, fy + 8.0f, 505);
+  for (i32 i = 0; i < segments; ++i) {
+    sprite_at(s_hud.health_sprites[colour], fx + 22.0f + 4.0f * (f32)i, fy + 8.0f, 505);
+  }
 
   f32& super = s_hud.shown_super[slot];
   if (p.super == 200.0f) {

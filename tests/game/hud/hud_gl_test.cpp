@@ -41,7 +41,8 @@ i32 count_near(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, u32 w
 }
 
 i32 count_white(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1) {
-  return harness_picture_count(p, x0, y0, x1, y1, [](u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; });
+  return harness_picture_count(p, x0, y0, x1, y1,
+                               [](u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; });
 }
 
 class HudGl : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "hud/hud_state.h"
 #include "players/players.h"
 #include "render2d/render_list.h"
+#include "save/goals.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 
@@ -73,6 +74,9 @@ void BM_HudUpdate(benchmark::State& state) {
     render_list_clear(overlay);
     if (s_game.frame % 1024 == 0) fx_pools_reset();
   }
+  // The placeholder story has few stages, so the overlay holds fewer than its eight rows.
+  const i32 stages = level_stage_number(s_game.progress_max);
+  state.counters["overlay_rows"] = stages + 1 < 8 ? stages + 1 : 8;
   s_hud_speed_run.active = 0;
   s_game.mode = GAME_MODE_LOGOS;
 }

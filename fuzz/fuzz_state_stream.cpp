@@ -7,9 +7,9 @@
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
 // (valid states of the menus, the stage, the stage with a player choosing a
-// colour while the HUD slides, a transition away from it, the vehicle mode,
-// a stage in mid-dialog and the credits roll, and truncations of the
-// stage's) and ends.
+// colour while the HUD slides, a found notice sliding out, a transition away
+// from it, the vehicle mode, a stage in mid-dialog and the credits roll, and
+// truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -99,6 +99,17 @@ void write_seeds(const char* folder) {
   s_hud.hud_frame_count = HUD_FRAMES_MANY;
   const std::vector<u8> choosing = write_state();
   write_seed(folder, "stage_hud_choosing", choosing, choosing.size());
+  // A person's found notice sliding out, and a boss bar flashing.
+  s_hud.notice.active = 1;
+  s_hud.notice.state = HUD_NOTICE_SLIDING_OUT;
+  s_hud.notice.ticks = 40;
+  s_hud.notice.kind = 2;
+  s_hud.notice.index = 3;
+  s_hud.notice.icon_anim = -1;
+  s_hud.boss.boss_id = 22;
+  s_hud.boss.flash = 3;
+  const std::vector<u8> notice = write_state();
+  write_seed(folder, "stage_hud_notice", notice, notice.size());
   s_hud = hud;
   s_players[2].device = device;
   s_game.transition_active = 1;

@@ -93,6 +93,8 @@ class RichTextGl : public PictureFixture {
                                           {{"sprite_alpha", {"sprite", "alpha"}}}));
     font_ = load_font("fonts/rich.fnt");
     ASSERT_NE(font_, nullptr);
+    // The hints name actions; the game makes each an alias of the glyph of the device in use.
+    font_add_glyph_alias(font_, "game_jump", "button_a");
     list_ = render_list_create(64, 4096, nullptr);
   }
 
@@ -125,8 +127,8 @@ class RichTextGl : public PictureFixture {
 TEST_F(RichTextGl, EnglishHintWrapsAtSpacesWithItsIconAndColour) {
   locale_set_language("en-us");
   const char* hint = locale_get("str_hint_jump");
-  ASSERT_STREQ(hint, "PRESS {button_a} TO <color=ff0000>JUMP</color> HIGH");
-  // The executor breaks at spaces to the box width: "PRESS {button_a}",
+  ASSERT_STREQ(hint, "PRESS {game_jump} TO <color=ff0000>JUMP</color> HIGH");
+  // The executor breaks at spaces to the box width: "PRESS {game_jump}",
   // "TO JUMP" and "HIGH". Line tops are 2 + base 1 + 10 per line.
   text_style_t s = style(hint, 48);
   text_draw_push(list_, MAT_ALPHA, 0, &s);
@@ -145,14 +147,14 @@ TEST_F(RichTextGl, JapaneseHintBreaksThroughTheJapaneseBreaker) {
   locale_set_language("ja-jp");
   ASSERT_EQ(s_font_wrap_text, font_wrap_text_ja_jp);
   const char* hint = locale_get("str_hint_jump");
-  ASSERT_STREQ(hint, "{button_a}を押して<color=ff0000>ジャンプ</color>する。");
+  ASSERT_STREQ(hint, "{game_jump}を押して<color=ff0000>ジャンプ</color>する。");
   // Without spaces the rich text's own breaking leaves one line...
   char wrapped[256];
   EXPECT_EQ(text_wrap_rich(font_, wrapped, sizeof wrapped, hint, 50), 0);
   // ...so the text is broken by the language's breaker first: ャ may not
   // start a line and 。 may not either, so ジャ and る。 move down whole.
   ASSERT_EQ(s_font_wrap_text(font_, wrapped, sizeof wrapped, hint, 50), 2);
-  ASSERT_STREQ(wrapped, "{button_a}を押して<color=ff0000>\nジャンプ</color>す\nる。");
+  ASSERT_STREQ(wrapped, "{game_jump}を押して<color=ff0000>\nジャンプ</color>す\nる。");
   // Right-aligned in the 50-wide box: the lines end at 42, 38 and 16.
   text_style_t s = style(wrapped, 50);
   s.wrap = 0;

@@ -1,7 +1,9 @@
 // Placeholder bitmap fonts made from a console font (PSF version 1 or 2, plain
 // or gzip-compressed, as Debian's console fonts ship): printable ASCII taken
-// from the console font, one icon glyph drawn here and a few kerning pairs,
-// laid out on one page image with a one-pixel gap around every glyph.
+// from the console font, icon glyphs drawn here ("icon_confirm", the keyboard
+// keys "kb_..." of the game's hints and the buttons of the three pad sets
+// "xboxone_...", "ps5_..." and "switch_...") and a few kerning pairs, laid out
+// on one page image with a one-pixel gap around every glyph.
 //
 //     psf_font_t psf;
 //     if (!psf_font_read("/usr/share/consolefonts/Lat15-Terminus12x6.psf.gz", &psf, &error)) ...
@@ -10,7 +12,8 @@
 //     psf_font_placeholder(psf, "body", &desc, &page);
 //
 // Glyphs are found by code point through the font's Unicode table, or by
-// glyph index when it has none. Only fonts up to 32 pixels wide are read.
+// glyph index when it has none. Only fonts up to 32 pixels wide are read; the
+// named key and button icons, four pixels wider, come only with fonts up to 28.
 #pragma once
 
 #include <string>

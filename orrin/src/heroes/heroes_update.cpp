@@ -11,6 +11,7 @@
 #include "heroes/hero_moves.h"
 #include "heroes/heroes.h"
 #include "hud/hud.h"
+#include "hud/hud_state.h"
 #include "level/level_events.h"
 #include "level/walkable.h"
 #include "math/math_routines.h"
@@ -25,11 +26,8 @@ enum : u32 {
   BLINK_JOIN = 0xFFFFFFFF,
   OUTLINE_JOIN = 0xFF00FF00,
   ALPHA_MASK = 0x00FFFFFF,
-  HUD_QUEUE = 3,
-  HUD_MATERIAL = 1,
   HUD_DEPTH = 500,
   COMBO_TIMER_MAX = 300,
-  COMBO_DIGITS = 10,
 };
 
 const f32 k_fall_out_height = -270.0f;
@@ -137,16 +135,12 @@ void hero_draw_combo_counter(hero_t* h) {
   f32 x = (f32)(p->hud_x + 31), y = (f32)(p->hud_y + 28);
   u32 alpha = (u32)(i32)math_remap_clamped((f32)h->combo_timer, 60.0f, 0.0f, 255.0f, 0.0f);
   u32 tint = alpha << 24 | 0x00FFFFFFu;
-  if (const sprite_t* label = sprite_find_by_name("hud/hitcombo_10")) {
+  if (const sprite_t* label = s_hud.combo_label_sprite) {
     draw_sprite(HUD_QUEUE, label, HUD_MATERIAL, HUD_DEPTH, x, y, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0, tint);
   }
   u32 n = h->combo < 99 ? h->combo : 99;
   auto digit = [&](u32 d, f32 at) {
-    static const char* const k_digits[COMBO_DIGITS] = {"hud/hitcombo_00", "hud/hitcombo_01", "hud/hitcombo_02",
-                                                       "hud/hitcombo_03", "hud/hitcombo_04", "hud/hitcombo_05",
-                                                       "hud/hitcombo_06", "hud/hitcombo_07", "hud/hitcombo_08",
-                                                       "hud/hitcombo_09"};
-    const sprite_t* s = sprite_find_by_name(k_digits[d]);
+    const sprite_t* s = s_hud.combo_digit_sprites[d];
     if (s) draw_sprite(HUD_QUEUE, s, HUD_MATERIAL, HUD_DEPTH, at, y, 0.0f, 0.0f, 0.0f, h->combo_scale, h->combo_scale, 0, 0, tint);
   };
   if (n <= 9) {

@@ -19,7 +19,9 @@ void hud_set_hub_mode(u8 hub);
 // shared by the five or six frames, at the frame row's offset.
 vec2 hud_player_frame_position(i32 slot);
 
-// Draws the stage-time overlay.
+// During a speed run of brawler or vehicle play, from the story position of
+// the first vehicle level on: the run's time and the best times of the latest
+// stages at the top right (queue 9). Every game frame, in every mode.
 void hud_stage_time_overlay();
 
 // Gives `device` (-2 the keyboard, a pad port 0-7, an online player 32-37)
@@ -34,8 +36,9 @@ i32 player_join(i32 device);
 // runs, the window is behind, joining is not allowed or every unlocked hero plays.
 void player_drop_in_update();
 
-// Per-slot meters: all six reset; the displayed meters snapped to the slots;
-// the lives flash of one slot started for `ticks`.
+// Per-slot meters: all six cleared; the displayed meters snapped to the
+// slots' health and super meter (they jump instead of easing); the lives
+// flash of one slot started for `ticks`.
 void hud_slot_meters_reset();
 void hud_meters_snap();
 void hud_lives_flash_start(i32 slot, i32 ticks);
@@ -56,6 +59,25 @@ void player_cancel_pending_joins();
 // The found notice of an arcade part.
 void hud_found_notice_arcade_part(u32 part);
 
+// Shows or hides the whole HUD; shown again, it first draws on its second tick.
+void hud_set_visible(u8 visible);
+
+// The boss health bar for this tick: boss number (an enemy type, 1999 and up
+// for the vehicle bosses), health as a fraction (held to 0-1) and whether it
+// cannot be hurt now (the grey look). A new boss number loads its name plate.
+void hud_boss_bar_draw(i32 boss, f32 health, u8 invulnerable);
+// A hit: the bar flashes for its next four draws.
+void hud_boss_bar_flash();
+
+// Parts of a playing frame: the portrait frame of hero colour `colour` at
+// (x, y), playing its seven activation frames (one every three ticks) before
+// the plain frame; the lives-left text that flashes after a life is lost.
+void hud_draw_activation(i32 colour, i32 slot, f32 x, f32 y);
+void hud_draw_lives(i32 slot);
+
+// A unit scale, for the draws of the vehicle mode's objects.
+vec2 vec2_one();
+
 // The speed-run block of the HUD: whether a speed run is on and the split of
 // each stage of the current run (index = stage number), in frames. The stage
 // results write it; the save reads it.
@@ -66,6 +88,7 @@ struct hud_speed_run_t {
 };
 extern hud_speed_run_t s_hud_speed_run;
 
-// Slides in the found notice of `kind` (0 collectable, 1 arcade part, 2 lost person) for item `index`.
+// Slides in the found notice of `kind` (0 collectable, 1 arcade part, 2 lost
+// person) for item `index` and plays its sound; it lasts 210 ticks.
 void hud_found_notice_show(i32 kind, i32 index);
 

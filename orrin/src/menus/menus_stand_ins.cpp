@@ -7,7 +7,6 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 
-void* s_glyph_tracker;
 title_menu_state_t s_title_menu_state;
 online_menu_state_t s_online_menu;
 speed_run_menu_state_t s_speed_run_menu;
@@ -50,7 +49,6 @@ void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 void logo_sequence_init(render_list_t* list) { (void)list; }
 
-void action_glyphs_register() {}
 void pause_menu_init() {}
 void options_menu_init() {}
 void gallery_init() {}
@@ -70,15 +68,10 @@ void speed_run_menu_refresh_texts() {}
 void online_shutdown_notice_close() {}
 void online_menu_show_error(i32 code) { (void)code; }
 
-void glyph_tracker_init() {}
-void input_device_changed(void* tracker) { (void)tracker; }
-void glyph_tracker_reset_to_pad() {}
-
 void options_menu_open(i32 page, i32 item) { (void)page, (void)item; }
 void options_menu_close() {}
 void online_menu_close() {}
 void online_menu_document_create() {}
-void glyph_refresh_hold() {}
 void popup_open(const char* text, popup_result_fn on_result, i32 choices) { (void)text, (void)on_result, (void)choices; }
 void popup_close() {}
 void pause_menu_close() {}

@@ -20,8 +20,6 @@ TEST(HeroesGl, AHeroMidComboWithItsCounter) {
   players_reset();
   fixture_stage();
   join_slot(0, PLAYER_DEVICE_COMPUTER, HERO_RED);
-  s_players[0].hud_x = 100;
-  s_players[0].hud_y = 20;
   s_game.mode = 17;  // the brawler world step runs on the fixture stage
   s_game.scene_target = 1;
   s_game.prev_scene_target = 1;
@@ -48,13 +46,14 @@ TEST(HeroesGl, AHeroMidComboWithItsCounter) {
   EXPECT_LT(channel(shirt, 1), 60u) << std::hex << shirt;
   EXPECT_GT(channel(p.at_game(212, 141), 0), 200u) << "the fist";
 
-  // The counter at (hud x + 31, hud y + 28): the digit 7 at x - 16, the label at x.
-  const f32 dx = 115.0f, y = 48.0f;
+  // The counter at (hud x + 31, hud y + 28) of the frame the HUD drew: the
+  // digit 7 at x - 16, the label at x.
+  const f32 x = (f32)s_players[0].hud_x + 31.0f, dx = x - 16.0f, y = (f32)s_players[0].hud_y + 28.0f;
   EXPECT_EQ(p.at_game(dx + 6, y + 2) & 0xFFFFFF, 0xFFFFFFu) << "the top bar of the 7";
   EXPECT_EQ(p.at_game(dx + 9, y + 11) & 0xFFFFFF, 0xFFFFFFu) << "its lower right bar";
   EXPECT_EQ(p.at_game(dx + 3, y + 11) & 0xFFFFFF, 0x808080u) << "a 7 has no lower left bar";
-  EXPECT_EQ(p.at_game(131 + 4, y + 8) & 0xFFFFFF, 0xFFFFFFu) << "the label";
-  EXPECT_EQ(p.at_game(131 + 4, y + 14) & 0xFFFFFF, 0x808080u) << "below the label";
+  EXPECT_EQ(p.at_game(x + 4, y + 8) & 0xFFFFFF, 0xFFFFFFu) << "the label";
+  EXPECT_EQ(p.at_game(x + 4, y + 14) & 0xFFFFFF, 0x808080u) << "below the label";
 }
 
 }  // namespace

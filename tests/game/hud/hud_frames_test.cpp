@@ -1,7 +1,11 @@
-// The frame row: its geometry for five and six frames and the hub slide's
-// timeline out while nobody is choosing and back in when somebody joins.
+// The frame row: its geometry for five and six frames, the hub slide's
+// timeline out while nobody is choosing and back in when somebody joins, the
+// meters, the activation frames and the go arrow.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include "anim/anim.h"
 #include "harness.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
@@ -117,6 +121,43 @@ TEST_F(HudFrames, ActivationFramesAndLivesFlash) {
   EXPECT_EQ(s_hud.lives_flash[0], (i32)PLAYER_LIVES_FLASH_TICKS);
   for (i32 t = 0; t < 200; ++t) hud_update();
   EXPECT_EQ(s_hud.lives_flash[0], 0);
+}
+
+// The go arrow in brawler play: its animation steps a tick at a time while
+// the stage's count runs down; its one command tag is active on one tick of
+// the loop, and a missing animation still counts down.
+TEST_F(HudFrames, GoArrow) {
+  ASSERT_GE(s_hud.go_anim, 0);
+  ASSERT_EQ(s_hud.go_anim_length, 30u);
+  i32 command_ticks = 0, other_tags = 0;
+  for (u32 t = 0; t < s_hud.go_anim_length; ++t) {
+    for (u16 n = 0; n < anim_count_markers(s_hud.go_anim, t, ANIM_MARKER_TAG); ++n) {
+      const char* tag = anim_get_tag(s_hud.go_anim, t, n)->name;
+      if (strchr(tag, '(') && strchr(tag, ')')) {
+        ++command_ticks;
+      } else {
+        ++other_tags;
+      }
+    }
+  }
+  EXPECT_EQ(command_ticks, 1);
+  EXPECT_GT(other_tags, 0) << "a tag that is no command";
+
+  s_game.mode = GAME_MODE_BRAWLER;
+  s_hud.go_ticks = 40;
+  for (i32 t = 0; t < 40; ++t) hud_update();
+  EXPECT_EQ(s_hud.go_ticks, 0);
+  EXPECT_EQ(s_hud.go_anim_tick, 10u);
+  hud_update();
+  EXPECT_EQ(s_hud.go_anim_tick, 10u) << "no go arrow, no step";
+
+  s_hud.go_anim = -1;
+  s_hud.go_anim_length = 0;
+  s_hud.go_anim_tick = 0;
+  s_hud.go_ticks = 5;
+  for (i32 t = 0; t < 5; ++t) hud_update();
+  EXPECT_EQ(s_hud.go_ticks, 0);
+  EXPECT_EQ(s_hud.go_anim_tick, 0u);
 }
 
 }  // namespace

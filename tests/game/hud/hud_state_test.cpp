@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "draw/draw_lookup.h"
 #include "heroes/hero.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
@@ -49,6 +50,11 @@ void choosing() {
   s_hud.slide_state = 3;
   s_hud.slide_ticks = 9;
   s_hud.y = -4.5f;
+  // A memory's notice sliding in and a boss bar flashing.
+  hud_found_notice_show(0, 7);
+  for (i32 t = 0; t < 12; ++t) hud_found_notice_update();
+  hud_boss_bar_draw(22, 0.25f, 0);
+  hud_boss_bar_flash();
 }
 
 TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
@@ -64,15 +70,23 @@ TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
   EXPECT_EQ(hud_section(), hud);
   EXPECT_EQ(s_hud.select_ticks[0], 12);
   EXPECT_EQ(s_hud_view.shown, 1);
+  EXPECT_EQ(s_hud.notice.ticks, 12u);
+  EXPECT_EQ(s_hud.notice.slider, sprite_find_by_name("hud/slider_box"));
+  EXPECT_EQ(s_hud.boss.name, sprite_find_by_name("hud/bosses/name_wattlor"));
+  EXPECT_EQ(s_hud.portrait_sprites[5], sprite_find_by_name("hud/pframe_05"));
 }
 
 TEST_F(HudState, DamagedSectionsAreRefused) {
   choosing();
   const bytes_t good = hud_section();
-  // Offsets inside the section: the activation frames, the frame count, the slide state.
-  const i32 activation = 24 + 24 + 4 + 24;
+  // Offsets inside the section after its 39 sprite references: the activation
+  // frames, the frame count, the slide state.
+  const i32 activation = 39 * 4 + 24 + 24 + 4 + 24;
   const i32 frame_count = activation + 24 + 24;
   const i32 slide_state = frame_count + 4 + 4 + 1;
+  // The found notice's state, kind and index after the boss bar.
+  const i32 notice_state = 39 * 4 + 170 + 48 + 4 + 8 + 4;
+  const i32 notice_kind = notice_state + 8, notice_index = notice_kind + 4;
   const struct {
     const char* what;
     i32 offset;
@@ -81,6 +95,8 @@ TEST_F(HudState, DamagedSectionsAreRefused) {
       {"four frames", frame_count, 4},    {"seven frames", frame_count, 7},
       {"slide state 4", slide_state, 4},  {"slide state -1", slide_state, -1},
       {"activation frame 8", activation, 8}, {"activation frame -1", activation + 20, -1},
+      {"notice state 4", notice_state, 4},   {"notice kind 3", notice_kind, 3},
+      {"memory 20", notice_index, 20},       {"memory -1", notice_index, -1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -246,10 +246,18 @@ const glyph_t* font_find_glyph_by_name(const font_t* font, u32 name_id) {
 }
 
 void font_add_glyph_alias(font_t* font, const char* alias, const char* target) {
-  i32 slot = font_table_find(font->name_keys, font->name_capacity, hash_name(target));
+  font_add_glyph_alias_id(font, hash_name(alias), hash_name(target));
+}
+
+void font_add_glyph_alias_id(font_t* font, u32 alias_id, u32 target_id) {
+  i32 slot = font_table_find(font->name_keys, font->name_capacity, target_id);
   if (slot < 0) return;
-  font_table_insert(font->alias_keys, font->alias_glyphs, FONT_ALIAS_CAPACITY, hash_name(alias),
-                    font->name_values[slot]);
+  font_table_insert(font->alias_keys, font->alias_glyphs, FONT_ALIAS_CAPACITY, alias_id, font->name_values[slot]);
+}
+
+void font_clear_glyph_aliases(font_t* font) {
+  memset(font->alias_keys, 0, sizeof font->alias_keys);
+  memset(font->alias_glyphs, 0, sizeof font->alias_glyphs);
 }
 
 // ---- walking and measuring ----------------------------------------------------------------

@@ -119,6 +119,10 @@ const glyph_t* font_find_glyph_by_name(const font_t* font, u32 name_id);
 // Makes `alias` resolve to the glyph the font's own name table gives `target`;
 // nothing when the target is unknown or the alias table is full.
 void font_add_glyph_alias(font_t* font, const char* alias, const char* target);
+// The same with both names given as their name identifiers (hash_name).
+void font_add_glyph_alias_id(font_t* font, u32 alias_id, u32 target_id);
+// Empties the alias table.
+void font_clear_glyph_aliases(font_t* font);
 
 // The glyph of the character at byte *position, advancing it; null at the end.
 const glyph_t* font_next_char(const font_t* font, const char* text, i32* position);

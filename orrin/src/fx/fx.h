@@ -64,3 +64,9 @@ const char* fx_effect_name(u32 hit_fx);
 // of a frozen hero breaking at (x, height, depth).
 void fx_motion_running_spawn(vec3 pos, u8 flip);
 void fx_ice_debris_spawn(vec3 pos);
+
+// A debris piece as props throw them: also its facing, its spin and whether it casts a shadow.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, f32 spin, u8 shadow);
+
+// A water splash at `pos`: its scale, a factor on its lifetime and its opacity (0-255).
+void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity);

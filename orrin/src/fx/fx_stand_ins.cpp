@@ -21,3 +21,11 @@ void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 
 // No running dust or ice debris is drawn yet.
 void fx_motion_running_spawn(vec3 pos, u8 flip) { (void)pos, (void)flip; }
 void fx_ice_debris_spawn(vec3 pos) { (void)pos; }
+
+// No debris pool or splash exists yet: the props' debris and splashes are not shown.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, f32 spin, u8 shadow) {
+  (void)name, (void)pos, (void)vel, (void)life, (void)facing, (void)spin, (void)shadow;
+}
+void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity) {
+  (void)pos, (void)scale, (void)life_factor, (void)opacity;
+}

@@ -7,6 +7,9 @@
 #include "fx/fx.h"
 #include "level/camera.h"
 #include "prop_fixture.h"
+#include "shell/game_mode.h"
+#include "sound/sound.h"
+#include "state/game_serialize.h"
 #include "state/game_state.h"
 
 namespace {
@@ -208,7 +211,9 @@ TEST_F(PropTick, ConstantMotionKeepsItsVelocityAndBouncesAtItsSpeed) {
     p->actor.hit_in.knockback = vec3{9, 9, 9};
     prop_physics_update(p);
     EXPECT_EQ(p->actor.pos.x - before, 2.0f);
-    if (on_ground) EXPECT_EQ(p->actor.vel.y, 4.0f) << "bounced at tick " << i;
+    if (on_ground) {
+      EXPECT_EQ(p->actor.vel.y, 4.0f) << "bounced at tick " << i;
+    }
   }
 }
 
@@ -247,6 +252,58 @@ TEST_F(PropTick, AMotionFreezeHoldsEveryProp) {
   s_game.super_freeze = 1;
   prop_physics_update(p);
   EXPECT_EQ(p->actor.pos.y, 30.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every field a prop's behaviour keeps survives a save and load, the voice of
+// a playing emitter aside (the mixer's, not game state).
+TEST_F(PropTick, EveryPropFieldSurvivesASaveAndLoad) {
+  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);  // the pool is streamed on a stage
+  harness_ticks(1);
+  prop_t* p = spawn_prop("waterfall", 200, 0, 200);
+  p->afterimage = prop_afterimage_t{0x11, 0x22, {1, 2, 3}, {4, 5}, nullptr, 1.5f, 30.0f, 10, 24, 4, -1, 1, 1, 1};
+  p->surface[2] = prop_point_t{7, 8, 9};
+  prop_emitter_append(p, sound_id("amb_level_wind_loop"), 80.0f, 1, 0);
+  p->emitters[1].name_hash = 0xABCD;
+  p->emitters[1].playing = 1;
+  p->amount_points = 250;
+  p->arcade_part = 1;
+  p->drop_food = 2;
+  p->drop_npc = 3;
+  p->drops_arcade_part = 1;
+  snprintf(p->event_name, sizeof p->event_name, "open_truck");
+  snprintf(p->event_action, sizeof p->event_action, "demolish()");
+  p->event_subscribed = 1;
+  snprintf(p->instance_death_script, sizeof p->instance_death_script, "elevator(start)");
+  const prop_t before = *p;
+  const std::vector<u8> saved = harness_state_bytes();
+  entity_destroy(actor_entity(&p->actor));
+  // A freed slot keeps its bytes: scribble over them, so only the stream can bring them back.
+  memset((u8*)p + offsetof(prop_t, afterimage), 0x5A, offsetof(prop_t, handle_word) - offsetof(prop_t, afterimage));
+  ASSERT_TRUE(game_state_load(saved.data(), (i32)saved.size()));
+  const prop_t* q = s_prop_pool.lookup(before.handle_word);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(memcmp(&q->afterimage.start_colour, &before.afterimage.start_colour, 28), 0);
+  EXPECT_EQ(memcmp(&q->afterimage.scale, &before.afterimage.scale, 27), 0);
+  EXPECT_EQ(memcmp(q->surface, before.surface, sizeof before.surface), 0);
+  ASSERT_EQ(q->emitter_count, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(q->emitters[i].sound_id, before.emitters[i].sound_id);
+    EXPECT_EQ(q->emitters[i].range, before.emitters[i].range);
+    EXPECT_EQ(q->emitters[i].name_hash, before.emitters[i].name_hash);
+    EXPECT_EQ(q->emitters[i].playing, before.emitters[i].playing);
+    EXPECT_EQ(q->emitters[i].camera_based_vol, before.emitters[i].camera_based_vol);
+  }
+  EXPECT_EQ(memcmp(&q->amount_health, &before.amount_health, 26), 0);
+  EXPECT_EQ(memcmp(&q->drop_food, &before.drop_food, 24), 0);
+  EXPECT_STREQ(q->event_name, "open_truck");
+  EXPECT_STREQ(q->event_action, "demolish()");
+  EXPECT_EQ(q->event_subscribed, 1);
+  EXPECT_STREQ(q->instance_death_script, "elevator(start)");
+  EXPECT_EQ(harness_state_bytes(), saved);
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ entity_handle_t spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facin
   prop_t* p = (prop_t*)entity_from_handle(handle);
   p->actor.handle = (u32)(handle >> 32);
   prop_init_from_type(p, queue, layer, type, pos, facing);
+  prop_collider_slot_mark(p);
   if (strcmp(name, "tutorial_enemy_hologram") == 0) {
     p->health = 2147483648.0f;  // each hit costs 1: never used up
     p->actor.shadow_sprite = sprite_find_by_name("props/punching_bag_shadow");
@@ -277,6 +278,7 @@ void props_clear_all() {
   s_prop_pool.walk([](prop_t* p) { emitters_stop(p); });
   level_prop_flags_clear();
   s_prop_pool.clear();
+  prop_collider_slots_clear();
   fx_pools_reset();
 }
 

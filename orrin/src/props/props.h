@@ -336,6 +336,17 @@ bool prop_record_valid(const prop_t* p);
 // The four collider corners placed in the world, whole pixels (x, height, depth) each.
 void prop_collider_quad(const prop_t* p, i32 out[4][3]);
 
+// The slots that may hold a prop with a collider, one bit a slot: marked when
+// a prop is made in the slot or read into it from a saved state, cleared when
+// the pool is emptied (prop_collision.cpp). The collision step walks only
+// these slots, in slot order, and still tests each prop's own flags. It also
+// keeps each collider's footprint while the prop's place and animation stay:
+// code that changes a live prop's `surface` or `has_collider` marks the slot again.
+enum : u32 { PROP_COLLIDER_SLOT_WORDS = 4 };  // 256 bits for the pool's 210 slots
+extern u64 s_prop_collider_slots[PROP_COLLIDER_SLOT_WORDS];
+void prop_collider_slot_mark(const prop_t* p);
+void prop_collider_slots_clear();
+
 // The first live prop with the training driver's behaviour, or null.
 prop_t* prop_find_training_driver();
 

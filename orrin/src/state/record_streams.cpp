@@ -148,4 +148,5 @@ void prop_serialize(state_stream_t* s, prop_t* p) {
   STATE_SYNC_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
+  if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);
 }

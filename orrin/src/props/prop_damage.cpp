@@ -9,6 +9,7 @@
 // rewind replay them.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "actors/combat.h"

@@ -15,7 +15,6 @@
 #include "level/navigation.h"
 #include "level/walkable.h"
 #include "props/props.h"
-#include "sound/sound.h"
 #include "state/game_state.h"
 
 namespace {
@@ -51,14 +50,6 @@ bool runs_when_far(i32 behaviour) {
   }
 }
 
-void emitters_silence(prop_t* p) {
-  const i32 n = p->emitter_count < 0 ? 0 : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? (i32)PROP_EMITTERS_CAPACITY
-                                                                                       : p->emitter_count;
-  for (i32 i = 0; i < n; ++i) sound_stop(p->emitters[i].voice);
-  p->emitter_count = 0;
-  memset(p->emitters, 0, sizeof p->emitters);
-}
-
 void show_tick(prop_t* p) { p->actor.sprite = anim_get_sprite((i32)p->actor.anim, p->actor.tick); }
 
 // The standard prop tick.
@@ -87,7 +78,8 @@ void looping_update(prop_t* p, u8* remove) {
   prop_draw_shadow(p);
   actor_run_frame_events(a);
   const i32 anim = (i32)a->anim;
-  const i64 loop_tick = anim_find_tag(anim, "loop") < 0 ? 0 : anim_find_tag(anim, "loop");
+  const i64 loop_tag = anim_find_tag(anim, "loop");
+  const i64 loop_tick = loop_tag < 0 ? 0 : loop_tag;  // no loop tag: from the start
   const i64 close_tick = anim_find_tag(anim, "close");
   const i64 length = a->anim_length;
   i64 n = (i64)a->tick + 1;
@@ -129,7 +121,7 @@ void follower_update(prop_t* p, u8* remove) {
     a->pos = e->pos;
     return;
   }
-  emitters_silence(p);
+  prop_emitters_stop(p);
   *remove = 1;
 }
 
@@ -172,7 +164,7 @@ void remove_dead() {
     handle_list_remove(&s_world_entities, prop_entity(handle));
     prop_t* p = s_prop_pool.lookup(handle);
     if (!p) continue;  // an earlier entry took it with its owner
-    emitters_silence(p);
+    prop_emitters_stop(p);
     if (p->linked_prop) {
       handle_list_remove(&s_world_entities, prop_entity(p->linked_prop));
       if (prop_t* linked = s_prop_pool.lookup(p->linked_prop)) s_prop_pool.free(linked);
@@ -255,7 +247,7 @@ void prop_flash_step(prop_t* p) {
 }
 
 void prop_markers_step(prop_t* p, u8* remove) {
-  (void)remove;  // the event commands run here cannot ask for removal until the interpreter can
+  (void)remove;  // level_event_run takes no remove flag yet: a marker's command cannot remove its prop
   actor_t* a = &p->actor;
   if ((i32)a->tick == a->events_tick) return;
   a->events_tick = (i32)a->tick;

@@ -324,6 +324,9 @@ void entity_destroy(entity_handle_t handle);
 // Stops every prop's sounds and empties the pool, the level's prop flags and the effect pools.
 void props_clear_all();
 
+// Stops the voice of each of the prop's sound emitters and empties the list.
+void prop_emitters_stop(prop_t* p);
+
 // Appends a sound emitter; false (logged once per frame) when the prop has five.
 bool prop_emitter_append(prop_t* p, u32 sound_id, f32 range, u8 camera_based_vol, u8 camera_based_pan);
 

@@ -117,7 +117,7 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
 
 // A prop's sound emitters up to its count, the count before and after them.
 // The voice is the mixer's, not game state: a read keeps the one the record holds.
-void prop_emitters_serialize(state_stream_t* s, prop_t* p) {
+static void prop_emitters_serialize(state_stream_t* s, prop_t* p) {
   i32 count = p->emitter_count;
   state_sync(s, &count, 4);
   if (!state_check(s, count >= 0 && count <= (i32)PROP_EMITTERS_CAPACITY)) return;

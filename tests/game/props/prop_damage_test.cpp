@@ -207,4 +207,15 @@ TEST_F(PropDamage, RandomSpawnPointsLieOnTheCollidersFrontFace) {
   }
 }
 
+TEST_F(PropDamage, AFootprintWithNoDepthStillDrawsItsNumberAndUsesNone) {
+  prop_t* crate = spawn_prop("crate_00", 200, 0, 200);
+  crate->surface[3].z = crate->surface[0].z - 5;  // the modulo's divisor falls below 1
+  const u32 before = s_game.rng_state;
+  u32 expected = before;
+  for (int i = 0; i < 3; ++i) rng_next(&expected);  // the depth, then x and height
+  const vec3 at = actor_random_spawn_point(&crate->actor);
+  EXPECT_EQ(s_game.rng_state, expected);
+  EXPECT_EQ(at.z, 200.0f) << "no depth drawn into";
+}
+
 }  // namespace

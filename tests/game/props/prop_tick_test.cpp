@@ -117,6 +117,9 @@ TEST_F(PropTick, TheCollectablesDisplayShowsTheFoundCountUpToItsLastTick) {
     props_update();
     EXPECT_EQ(p->actor.tick, c.tick) << std::hex << c.mask;
   }
+  p->actor.anim_length = 0;  // as a saved state may carry it
+  props_update();
+  EXPECT_EQ(p->actor.tick, 0u);
   s_game.found_collectables = 0;
 }
 

@@ -127,7 +127,8 @@ void stage_world() {
     return p;
   };
   for (u32 i = 0; i < 60; ++i) {
-    prop_t* p = add("crate_00", vec3{(f32)(i / 3 % 10) * 45.0f, (f32)(i % 3) * 28.0f, 150.0f + (f32)(i / 30) * 60.0f}, false);
+    const vec3 at = {(f32)(i / 3 % 10) * 45.0f, (f32)(i % 3) * 28.0f, 150.0f + (f32)(i / 30) * 60.0f};
+    prop_t* p = add("crate_00", at, false);
     p->weight = 0.5f;
   }
   for (u32 i = 0; i < 40; ++i) add("pickup_health_1", vec3{10.0f + (f32)i * 11.0f, 0.0f, 260.0f}, false);

@@ -28,16 +28,16 @@ enum : u32 {
   BIRD_FLY_RIGHT = 5,
   BIRD_MODE_COUNT = 6,
   BIRD_DECIDE_TICK = 60,  // the timer counts up to this, then the bird decides
-  BIRD_QUEUE = 1,
+  UNDER_WORLD_QUEUE = 1,  // the render list drawn before the world's
 };
 
-const f32 BIRD_HOME_RANGE = 30.0f;   // further from home than this, it walks back
-const f32 BIRD_SHY_DISTANCE = 40.0f; // anyone nearer makes it fly off
+const f32 BIRD_HOME_RANGE = 30.0f;    // further from home than this, it walks back
+const f32 BIRD_SHY_DISTANCE = 40.0f;  // anyone nearer makes it fly off
 const f32 BIRD_GONE_HEIGHT = 270.0f;
 const f32 GROUND_CRACK_DEPTH = (f32)PROP_DEPTH_SHADOW;
 
-const char* const k_bird_anims[BIRD_MODE_COUNT] = {"bird_walk_left", "bird_walk_right", "bird_walk_left",
-                                                   "bird_walk_right", "bird_fly_left", "bird_fly_right"};
+const char* const k_bird_anims[BIRD_MODE_COUNT] = {"bird_walk_left",  "bird_walk_right", "bird_walk_left",
+                                                   "bird_walk_right", "bird_fly_left",   "bird_fly_right"};
 
 // The bird's state: where it first appeared.
 struct bird_data_t {
@@ -111,8 +111,8 @@ void prop_bird_update(prop_t* p, u8* remove) {
   a->sprite = anim_get_sprite((i32)a->anim, a->tick);
   a->depth = prop_whole((f32)ACTOR_DEPTH_BASE - a->pos.z);
   if (a->sprite) {
-    draw_sprite(BIRD_QUEUE, a->sprite, (u16)a->material, (u16)a->depth, floorf(a->pos.x), floorf(a->pos.z - a->pos.y),
-                (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f, 0, 0, a->colour);
+    draw_sprite(UNDER_WORLD_QUEUE, a->sprite, (u16)a->material, (u16)a->depth, floorf(a->pos.x),
+                floorf(a->pos.z - a->pos.y), (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f, 0, 0, a->colour);
     prop_draw_dynamic_shadow(p);
   }
   // Walking and flying birds animate; a resting one keeps its pose. A
@@ -147,6 +147,6 @@ void prop_ground_crack_update(prop_t* p) {
   if (a->pos.y > 0.0f) return;
   const sprite_t* crack = sprite_find_by_name("fx/ground_crack");
   if (!crack) return;
-  draw_sprite(BIRD_QUEUE, crack, (u16)a->material, (u16)GROUND_CRACK_DEPTH, a->pos.x, a->pos.z,
+  draw_sprite(UNDER_WORLD_QUEUE, crack, (u16)a->material, (u16)GROUND_CRACK_DEPTH, a->pos.x, a->pos.z,
               (f32)crack->source_width * 0.5f, (f32)crack->source_height * 0.5f, 0.0f, 1.0f, 0.5f, 0, 0, 0xFFFFFFFF);
 }

@@ -120,7 +120,8 @@ void drops(prop_t* p, f32 kx) {
     const vec3 at = actor_random_spawn_point(a);
     if (prop_t* coin = (prop_t*)entity_from_handle(drop("pickup_glintcoin", at))) {
       coin->actor.tick = (u32)rand_below((i32)coin->actor.anim_length);
-      if (prop_type_of(coin)->draw_sprite) coin->actor.sprite = anim_get_sprite((i32)coin->actor.anim, coin->actor.tick);
+      if (prop_type_of(coin)->draw_sprite)
+        coin->actor.sprite = anim_get_sprite((i32)coin->actor.anim, coin->actor.tick);
     }
   }
   if (p->drops_zestra) {
@@ -161,7 +162,8 @@ void drops(prop_t* p, f32 kx) {
 void death_debris(prop_t* p, f32 kx) {
   const prop_type_t* t = prop_type_of(p);
   const actor_t* a = &p->actor;
-  const i32 n = t->death_debris_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->death_debris_count : (i32)PROP_TYPE_LIST_CAPACITY;
+  const i32 n =
+      t->death_debris_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->death_debris_count : (i32)PROP_TYPE_LIST_CAPACITY;
   for (i32 i = 0; i < n; ++i) {
     vec3 at = actor_random_spawn_point(a);
     const f32 r1 = game_randf(), r2 = game_randf(), r3 = game_randf();
@@ -193,7 +195,7 @@ void die(prop_t* p, f32 kx) {
     vec3 at = a->pos;
     if (p->death_fx != FX_KIND_EXPLOSION_GROUND) {
       const anim_region_t* body = region(a, "body");
-      at.y += body ? (f32)(body->h / 2) : 0.0f;
+      at.y += body ? (f32)body->h * 0.5f : 0.0f;
     }
     const vec3 still = {0.0f, 0.0f, 0.0f};
     fx_sprite_spawn_directed(2, (u32)p->death_fx, &at, &still, HIT_DEPTH);
@@ -209,8 +211,8 @@ void die(prop_t* p, f32 kx) {
 void hit_debris(prop_t* p, bool dead, f32 kx) {
   const prop_type_t* t = prop_type_of(p);
   if (!t->spawn_damage_debris) return;
-  const i32 n = t->damage_debris_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->damage_debris_count
-                                                                       : (i32)PROP_TYPE_LIST_CAPACITY;
+  const i32 n =
+      t->damage_debris_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->damage_debris_count : (i32)PROP_TYPE_LIST_CAPACITY;
   const i32 c = dead ? t->damage_debris_amount_death : t->damage_debris_amount;
   if (n < 1 || c < 1) return;
   for (i32 k = 0; k < c; ++k) {
@@ -227,8 +229,8 @@ void next_damaged_state(prop_t* p) {
   actor_t* a = &p->actor;
   const prop_type_t* t = prop_type_of(p);
   ++p->damage_state;
-  const i32 states = t->damaged_state_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->damaged_state_count
-                                                                          : (i32)PROP_TYPE_LIST_CAPACITY;
+  const i32 states =
+      t->damaged_state_count < (i32)PROP_TYPE_LIST_CAPACITY ? t->damaged_state_count : (i32)PROP_TYPE_LIST_CAPACITY;
   if (states >= (i32)p->damage_state) {
     const i32 anim = anim_find(t->damaged_states[p->damage_state - 1]);
     const anim_library_t* library = anims_library();

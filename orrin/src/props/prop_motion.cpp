@@ -42,8 +42,8 @@ bool is_boulder(const prop_t* p) {
 void boulder_bounce(const prop_t* p, f32 speed) {
   const actor_t* a = &p->actor;
   if (fx_sprite_count() < PROP_FX_SPRITE_LIMIT) {
-    fx_sprite_spawn_once("fx_dirt", a->pos, PROP_RENDER_QUEUE_WORLD, 1, (u32)prop_whole((f32)DIRT_DEPTH_BASE - a->pos.z),
-                         1.0f);
+    fx_sprite_spawn_once("fx_dirt", a->pos, PROP_RENDER_QUEUE_WORLD, 1,
+                         (u32)prop_whole((f32)DIRT_DEPTH_BASE - a->pos.z), 1.0f);
   }
   if (!(speed > BOULDER_IMPACT_SPEED)) return;
   const f32 d = s_camera.pos.x - a->pos.x, far = fabsf(d);

@@ -92,8 +92,9 @@ void prop_sounds_update() {
   for (u32 slot = 0; slot < s_prop_pool.used; ++slot) {
     prop_t* p = &s_prop_pool.items[slot];
     if (!s_prop_pool.live(p)) continue;  // in use, whatever its `alive`
-    const i32 n = p->emitter_count < 0 ? 0 : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? (i32)PROP_EMITTERS_CAPACITY
-                                                                                         : p->emitter_count;
+    const i32 n = p->emitter_count < 0                             ? 0
+                  : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? (i32)PROP_EMITTERS_CAPACITY
+                                                                   : p->emitter_count;
     for (i32 i = 0; i < n; ++i) emitter_update(&p->emitters[i], &p->actor, &s_listeners);
   }
 }

@@ -43,10 +43,8 @@ bool runs_when_far(i32 behaviour) {
     case PROP_BEHAVIOUR_COASTER_CART:
     case PROP_BEHAVIOUR_RIDER_SHOT:
     case PROP_BEHAVIOUR_DEMOLISH:
-    case PROP_BEHAVIOUR_SERRAKAR:
-      return true;
-    default:
-      return false;
+    case PROP_BEHAVIOUR_SERRAKAR: return true;
+    default: return false;
   }
 }
 

@@ -64,9 +64,12 @@ void play_script(F&& at_tick) {
     bool down;
   };
   const event_t events[] = {
-      {60, INPUT_KEY_RIGHT, true}, {90, PUNCH, true},  {92, PUNCH, false},           {130, PUNCH, true},
-      {132, PUNCH, false},         {170, PUNCH, true}, {172, PUNCH, false},          {210, PUNCH, true},
-      {212, PUNCH, false},         {250, PUNCH, true}, {252, PUNCH, false},          {330, INPUT_KEY_RIGHT, false},
+      {60, INPUT_KEY_RIGHT, true},  {90, PUNCH, true},
+      {92, PUNCH, false},           {130, PUNCH, true},
+      {132, PUNCH, false},          {170, PUNCH, true},
+      {172, PUNCH, false},          {210, PUNCH, true},
+      {212, PUNCH, false},          {250, PUNCH, true},
+      {252, PUNCH, false},          {330, INPUT_KEY_RIGHT, false},
       {360, INPUT_KEY_RIGHT, true}, {480, INPUT_KEY_RIGHT, false},
   };
   size_t next = 0;

@@ -35,7 +35,8 @@ class PropTick : public PropWorld {
   }
 };
 
-const char k_mover[] = R"({"animation": "prop_tires", "has_constant_motion": true, "constant_motion": {"velocity": {"x": 0, "y": 0, "z": 0},
+const char k_mover[] =
+    R"({"animation": "prop_tires", "has_constant_motion": true, "constant_motion": {"velocity": {"x": 0, "y": 0, "z": 0},
   "physics_object": false}})";
 
 TEST_F(PropTick, AFarCrateStandsStillUndrawnButCountsItsTicks) {
@@ -57,8 +58,8 @@ TEST_F(PropTick, ConstantMotionLeavesTheViewOnlyPastThreeHundredSixty) {
     f32 dx, dz, vx, vz;
     bool removed;
   } cases[] = {
-      {361, 0, 1, 0, true},     {360, 0, 1, 0, false},   {-361, 0, -1, 0, true}, {-400, 0, 1, 0, false},
-      {-400, -361, 1, -1, true}, {0, 361, 0, 1, true},   {0, 361, 0, -1, false},
+      {361, 0, 1, 0, true},      {360, 0, 1, 0, false}, {-361, 0, -1, 0, true}, {-400, 0, 1, 0, false},
+      {-400, -361, 1, -1, true}, {0, 361, 0, 1, true},  {0, 361, 0, -1, false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dz);
@@ -205,7 +206,8 @@ TEST_F(PropTick, OnlyALandingFasterThanTenRaisesTheLargeDust) {
 }
 
 TEST_F(PropTick, ConstantMotionKeepsItsVelocityAndBouncesAtItsSpeed) {
-  add_prop_type("test_bouncer", R"({"animation": "prop_tires", "weight": 0.5, "has_constant_motion": true, "constant_motion": {
+  add_prop_type("test_bouncer",
+                R"({"animation": "prop_tires", "weight": 0.5, "has_constant_motion": true, "constant_motion": {
     "velocity": {"x": 2, "y": 0, "z": 0}, "physics_object": false, "bounce": {"min": 4, "max": 4}}})");
   prop_t* p = spawn_prop("test_bouncer", 200, 0, 200);
   for (int i = 0; i < 30; ++i) {
@@ -221,7 +223,8 @@ TEST_F(PropTick, ConstantMotionKeepsItsVelocityAndBouncesAtItsSpeed) {
 }
 
 TEST_F(PropTick, SnappedRotationShowsWholeEighthsOfATurn) {
-  add_prop_type("test_spinner", R"({"animation": "prop_tires", "has_constant_motion": true, "constant_motion": {"rotation": 10}})");
+  add_prop_type("test_spinner",
+                R"({"animation": "prop_tires", "has_constant_motion": true, "constant_motion": {"rotation": 10}})");
   prop_t* p = spawn_prop("test_spinner", 200, 0, 200);
   const f32 shown[] = {0, 0, 45, 45, 45, 45, 90};
   for (f32 angle : shown) {

@@ -2,8 +2,8 @@
 // behaviour, then the removal of the props that died. Also the steps of the
 // standard prop tick that belong to no other module: collection, pits,
 // bounds, the hit flash, animation markers, the animation advance and the
-// afterimage trail, and the three small behaviours that compose them
-// (the looping prop, the floating prop, the follower and the collectables display).
+// afterimage trail, and four small behaviours that compose them (the
+// looping prop, the floating prop, the follower and the collectables display).
 #include <math.h>
 #include <string.h>
 

@@ -152,7 +152,7 @@ TEST_F(PropAmbient, ARangeOfZeroNeverPlaysAndACameraBasedOneIgnoresDepth) {
   EXPECT_NEAR(volume_of(cam->emitters[0]), powf(10.0f, -6.0f / 20.0f) * 0.5f, 1e-4);
 }
 
-TEST_F(PropAmbient, AnEmitterWithoutRangeIsLeftToItsOwnerButStillPanned) {
+TEST_F(PropAmbient, AnEmitterWithoutRangeIsLeftToItsOwner) {
   prop_t* p = spawn_prop("sound_emitter", s_camera.pos.x + 300.0f, 0, 200);
   prop_emitter_append(p, sound_id("sfx_prop_waterfall_loop"), 0.0f, 0, 1);
   prop_sound_emitter_t& e = p->emitters[0];

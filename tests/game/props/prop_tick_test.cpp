@@ -40,7 +40,7 @@ const char k_mover[] =
   "physics_object": false}})";
 
 TEST_F(PropTick, AFarCrateStandsStillUndrawnButCountsItsTicks) {
-  prop_t* far = spawn_prop("crate_00", s_camera.pos.x + 1000.0f, 0, 200);
+  prop_t* far = spawn_prop("crate_00", s_camera.pos.x + 1000.0f, 0, 150);
   prop_t* near = spawn_prop("crate_00", s_camera.pos.x, 0, 200);
   auto cmds = recorded([] {
     for (int i = 0; i < 5; ++i) props_update();
@@ -48,8 +48,9 @@ TEST_F(PropTick, AFarCrateStandsStillUndrawnButCountsItsTicks) {
   EXPECT_EQ(far->frames_alive, 5u);
   EXPECT_EQ(far->actor.tick, 0u) << "not animated";
   EXPECT_EQ(near->actor.tick, 5u);
-  for (const recorded_t& r : cmds) EXPECT_NE(r.depth, (u32)far->actor.depth + 0xFFFF) << "only the near crate draws";
-  EXPECT_FALSE(cmds.empty());
+  // The near crate's strips lie at 29800 and the next 12 depths; the far one would start at 29850.
+  ASSERT_FALSE(cmds.empty());
+  for (const recorded_t& r : cmds) EXPECT_FALSE(r.depth >= 29850 && r.depth <= 29862) << r.depth;
 }
 
 TEST_F(PropTick, ConstantMotionLeavesTheViewOnlyPastThreeHundredSixty) {

@@ -1,17 +1,24 @@
 // The props of a full pool in the running game, through the tests' harness:
 // recording the sprites and shadows of 210 props (20 of them cut into 40
-// depth strips) in a darkened world, and 210 spawns followed by the clear-out.
+// depth strips) in a darkened world, 210 spawns followed by the clear-out,
+// and the props' tick (spawners, update and sounds) of a full pool beside six
+// heroes and 64 enemies, near the camera and 1,000 pixels away from it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "data/json.h"
+#include "enemies/enemies.h"
+#include "heroes/hero.h"
+#include "level/camera.h"
+#include "state/game_state.h"
 #include "draw/draw.h"
 #include "harness.h"
 #include "level/level.h"
 #include "props/props.h"
 #include "render2d/render_list.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -20,15 +27,24 @@ const char k_slab[] = R"({"animation": "green_idle", "has_collider": true, "slic
   "height": 59, "shadow_sprite": "props/prop_shadow", "surface": {"p1": {"x": -10, "y": 0}, "p2": {"x": 30, "y": 0},
   "p3": {"x": 30, "y": 39}, "p4": {"x": -10, "y": 39}}})";
 
+// A spinning, hovering prop in constant motion that stays where it is.
+const char k_spinner[] = R"({"animation": "prop_tires", "has_constant_motion": true, "constant_motion": {
+  "physics_object": false, "rotation": 5, "hover": {"min": 2, "max": 6, "speed": 2}, "tremble": 1}})";
+
+void add_type(const char* name, const char* json) {
+  json_ref_t holder = json_ref_create(PROP_TYPE_DOC_SIZE);
+  if (json_doc_parse(holder.doc, json, 0) != 0) abort();
+  prop_type_t* row = &s_prop_types.rows[s_prop_types.count++];
+  prop_type_read(row, holder, name);
+  snprintf(row->name, sizeof row->name, "%s", name);
+  json_ref_destroy(&holder);
+}
+
 void start() {
   static bool started = [] {
     if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) return false;
-    json_ref_t holder = json_ref_create(PROP_TYPE_DOC_SIZE);
-    if (json_doc_parse(holder.doc, k_slab, 0) != 0) return false;
-    prop_type_t* row = &s_prop_types.rows[s_prop_types.count++];
-    prop_type_read(row, holder, "bench_slab");
-    snprintf(row->name, sizeof row->name, "bench_slab");
-    json_ref_destroy(&holder);
+    add_type("bench_slab", k_slab);
+    add_type("bench_spinner", k_spinner);
     return true;
   }();
   if (!started) abort();
@@ -80,5 +96,76 @@ void BM_Spawn210ThenClear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Spawn210ThenClear)->Unit(benchmark::kMicrosecond);
+
+// Six heroes and 64 enemies in the world list, and 210 props around x = 240:
+// 60 crates settling on each other in stacks of three, 40 pickups, 40
+// spinning props in constant motion, 20 sliced crates and 50 invisible
+// waterfalls (24 of them off the world list, which holds 256); 100 of them
+// carry a ranged loop.
+void stage_world() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.super_active = s_game.super_freeze = 0;
+  camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+  for (i32 i = 0; i < 6; i++) {
+    entity_handle_t handle = entity_alloc(ENTITY_HERO);
+    hero_t* h = (hero_t*)entity_from_handle(handle);
+    hero_reset_record(h);
+    h->slot = i;
+    h->actor.alive = 1;
+    h->actor.pos = vec3{80.0f + 64.0f * (f32)i, 0.0f, 160.0f + 16.0f * (f32)(i % 4)};
+    world_entities_append(handle);
+  }
+  const u32 loop = sound_id("sfx_prop_waterfall_loop");
+  u32 emitters = 0;
+  auto add = [&](const char* type, vec3 at, bool sliced) {
+    prop_t* p = (prop_t*)entity_from_handle(prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, type, at, 0));
+    if (!p) abort();
+    if (p->has_collider) p->sliced = sliced;
+    if (p->emitter_count == 0 && emitters < 50 && !sliced) prop_emitter_append(p, loop, 150.0f, 0, 1);
+    emitters += p->emitter_count;
+    return p;
+  };
+  for (u32 i = 0; i < 60; ++i) {
+    const vec3 at = {(f32)(i / 3 % 10) * 45.0f, (f32)(i % 3) * 28.0f, 150.0f + (f32)(i / 30) * 60.0f};
+    prop_t* p = add("crate_00", at, false);
+    p->weight = 0.5f;
+  }
+  for (u32 i = 0; i < 40; ++i) add("pickup_health_1", vec3{10.0f + (f32)i * 11.0f, 0.0f, 260.0f}, false);
+  for (u32 i = 0; i < 40; ++i) add("bench_spinner", vec3{10.0f + (f32)i * 11.0f, 0.0f, 280.0f}, false);
+  for (u32 i = 0; i < 20; ++i) add("crate_00", vec3{20.0f + (f32)i * 22.0f, 0.0f, 320.0f}, true);
+  for (u32 i = 0; i < 50; ++i) {
+    prop_t* p = add("waterfall", vec3{(f32)i * 9.0f, 0.0f, 200.0f}, false);
+    // 6 + 64 + 210 entities pass the world list's 256: 24 of the invisible
+    // sound carriers, which nothing strikes, leave it for the enemies.
+    if (i < 24) handle_list_remove(&s_world_entities, actor_entity(&p->actor));
+  }
+  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
+    enemy_spawn_t s = {};
+    s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
+    s.type = i % 5;
+    s.encounter = -1;
+    if (!enemy_spawn(&s)) abort();
+  }
+  // Let the stacks settle before the clock runs.
+  for (int i = 0; i < 60; ++i) props_update();
+}
+
+void BM_PropsTick(benchmark::State& state) {
+  start();
+  stage_world();
+  render_list_t* world = render_queue_get(PROP_RENDER_QUEUE_WORLD);
+  if (state.range(0)) camera_reset(1500.0f, 135.0f, 0.0f, 0.0f, 0.0f);  // every prop 1,000 or more away
+  for (auto _ : state) {
+    render_list_clear(world);
+    prop_spawners_update();
+    props_update();
+    prop_sounds_update();
+  }
+  state.counters["props"] = (f64)s_prop_pool.count;
+  render_list_clear(world);
+  actor_pools_clear();
+}
+BENCHMARK(BM_PropsTick)->Arg(0)->Arg(1)->ArgName("far")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

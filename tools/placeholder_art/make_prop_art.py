@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Draws the placeholder prop images of the brawler bank: a 40 x 40 crate
 (its top face in the first 12 rows, its front face below, a mark on
-its left) with two damaged
-looks, a stack of tires, a health pickup, the bird warrior's feather and the soft
-prop shadow. Writes
-PNG files with only the standard library; run it from the repository root
-to redraw them:
+its left) with two damaged looks and the planks, splinters and lid it
+breaks into, a stack of tires, a health pickup, a two-frame coin, the
+zestra pickup, a collectable and an arcade part, a two-frame bird facing
+each way, the ground crack, the bird warrior's feather and the soft prop
+shadow. Writes PNG files with only the standard library; run it from the
+repository root to redraw them:
 
     python3 tools/placeholder_art/make_prop_art.py assets/sprites/brawler
 """
@@ -67,6 +68,53 @@ def feather():
     return img
 
 
+COIN = (240, 200, 40, 255)
+COIN_DARK = (170, 130, 20, 255)
+BIRD = (70, 60, 50, 255)
+BEAK = (230, 160, 30, 255)
+
+
+def coin(frame):
+    img = blank(12, 12)
+    if frame == 0:
+        rect(img, 2, 1, 10, 11, COIN)
+        rect(img, 5, 3, 7, 9, COIN_DARK)
+    else:  # turned edge-on
+        rect(img, 4, 1, 8, 11, COIN_DARK)
+    return img
+
+
+def square(size, outer, inner):
+    img = blank(size, size)
+    rect(img, 1, 1, size - 1, size - 1, outer)
+    rect(img, size // 3, size // 3, size - size // 3, size - size // 3, inner)
+    return img
+
+
+def bird(frame, left):
+    img = blank(12, 10)
+    rect(img, 2, 3, 10, 8, BIRD)
+    rect(img, 0 if left else 10, 3, 2 if left else 12, 5, BEAK)
+    wing_top = 0 if frame else 4
+    rect(img, 4, wing_top, 8, wing_top + 3, (40, 34, 28, 255))
+    return img
+
+
+def debris(w, h):
+    img = blank(w, h)
+    rect(img, 0, 0, w, h, FRONT)
+    rect(img, 0, h - 1, w, h, PLANK)
+    return img
+
+
+def crack():
+    img = blank(32, 12)
+    for i in range(28):
+        y = 5 + (i * 7 % 5) - 2
+        rect(img, 2 + i, y, 3 + i, y + 2, (30, 24, 18, 200))
+    return img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -76,6 +124,18 @@ def main():
     write_png(os.path.join(out, "prop_pickup_health_1.png"), 16, 16, pickup())
     write_png(os.path.join(out, "prop_shadow.png"), 40, 10, shadow(40, 10))
     write_png(os.path.join(out, "prop_thrennik_feather.png"), 16, 6, feather())
+
+    for frame in (0, 1):
+        write_png(os.path.join(out, "prop_glintcoin_%d.png" % (frame + 1)), 12, 12, coin(frame))
+        for side in ("left", "right"):
+            write_png(os.path.join(out, "bird_%s_%d.png" % (side, frame + 1)), 12, 10, bird(frame, side == "left"))
+    write_png(os.path.join(out, "prop_pickup_zestra.png"), 14, 14, square(14, (200, 0, 255, 255), (255, 200, 255, 255)))
+    write_png(os.path.join(out, "prop_collectable.png"), 14, 14, square(14, (40, 200, 255, 255), (255, 255, 255, 255)))
+    write_png(os.path.join(out, "prop_arcade_part.png"), 14, 14, square(14, (90, 90, 90, 255), (40, 220, 80, 255)))
+    write_png(os.path.join(out, "debris_crate_00_plank.png"), 14, 4, debris(14, 4))
+    write_png(os.path.join(out, "debris_crate_00_splinter.png"), 6, 3, debris(6, 3))
+    write_png(os.path.join(out, "debris_crate_00_lid.png"), 20, 6, debris(20, 6))
+    write_png(os.path.join(out, "ground_crack.png"), 32, 12, crack())
 
 
 if __name__ == "__main__":

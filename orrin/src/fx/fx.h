@@ -91,3 +91,9 @@ void fx_tween_spawn(const fx_tween_t* t);
 // A depth-sorted sprite playing `anim` at `pos` for `life` ticks, fading out
 // over the last `fade` ticks (a pool of 100).
 void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip);
+
+// A debris piece as props throw them: also its facing, its spin and whether it casts a shadow.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, f32 spin, u8 shadow);
+
+// A water splash at `pos`: its scale, a factor on its lifetime and its opacity (0-255).
+void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity);

@@ -31,3 +31,11 @@ void fx_tween_spawn(const fx_tween_t* t) { (void)t; }
 void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip) {
   (void)queue, (void)owner, (void)pos, (void)anim, (void)life, (void)fade, (void)flip;
 }
+
+// No debris pool or splash exists yet: the props' debris and splashes are not shown.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, f32 spin, u8 shadow) {
+  (void)name, (void)pos, (void)vel, (void)life, (void)facing, (void)spin, (void)shadow;
+}
+void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity) {
+  (void)pos, (void)scale, (void)life_factor, (void)opacity;
+}

@@ -15,10 +15,8 @@ u32 s_tint_target = 0xFFFFFFFF;
 
 void level_draw_backgrounds() {}
 void prop_spawners_update() {}
-void props_update() {}
 void waves_update() {}
 void level_ambient_sounds_update() {}
-void prop_sounds_update() {}
 void elevator_collision_load() {}
 void level_contents_catalogue_build() {}
 void coaster_state_clear() {}

@@ -82,7 +82,63 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
   return floorf(v + m);
 }
 
+// A collider prop's footprint in the world as the pair test last saw it: the
+// corners and their bounds, kept while the prop's place and animation stay
+// (a prop's collider quad changes only with them, or when the slot is made
+// anew, which marks it). The test runs for every pair of a tick.
+struct footprint_t {
+  vec3 pos;
+  u32 anim;
+  u8 valid;
+  collider_corner_t corners[4];
+  i32 lx, hx, lz, hz;
+};
+footprint_t s_footprints[PROP_POOL_CAPACITY];
+
+const footprint_t& footprint_of(const prop_t* p) {
+  footprint_t& f = s_footprints[(p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY];
+  const vec3& pos = p->actor.pos;
+  if (f.valid && f.anim == p->actor.anim && memcmp(&f.pos, &pos, sizeof pos) == 0) return f;
+  prop_collider_quad(f.corners, p);
+  const collider_corner_t* c = f.corners;
+  f.lx = f.hx = c[0].x, f.lz = f.hz = c[0].z;
+  for (i32 k = 1; k < 4; ++k) {
+    f.lx = c[k].x < f.lx ? c[k].x : f.lx, f.hx = c[k].x > f.hx ? c[k].x : f.hx;
+    f.lz = c[k].z < f.lz ? c[k].z : f.lz, f.hz = c[k].z > f.hz ? c[k].z : f.hz;
+  }
+  f.pos = pos;
+  f.anim = p->actor.anim;
+  f.valid = 1;
+  return f;
+}
+
+// The live props of the slots that may hold a collider, in slot order.
+template <typename F>
+void walk_collider_slots(F&& visit) {
+  const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;
+  for (u32 word = 0; word * 64 < used; ++word) {
+    for (u64 bits = s_prop_collider_slots[word]; bits; bits &= bits - 1) {
+      const u32 slot = word * 64 + (u32)__builtin_ctzll(bits);
+      if (slot >= used) return;
+      prop_t* p = &s_prop_pool.items[slot];
+      if (s_prop_pool.live(p)) visit(p);
+    }
+  }
+}
+
 }  // namespace
+
+u64 s_prop_collider_slots[PROP_COLLIDER_SLOT_WORDS];
+static_assert(PROP_COLLIDER_SLOT_WORDS * 64 >= PROP_POOL_CAPACITY, "a bit for every slot");
+
+void prop_collider_slot_mark(const prop_t* p) {
+  const u32 slot = p->handle_word & 0xFFFF;
+  if (slot >= PROP_POOL_CAPACITY) return;
+  s_footprints[slot].valid = 0;
+  if (p->has_collider) s_prop_collider_slots[slot / 64] |= 1ull << (slot % 64);
+}
+
+void prop_collider_slots_clear() { memset(s_prop_collider_slots, 0, sizeof s_prop_collider_slots); }
 
 i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface) {
   i32 pushes = 0;
@@ -111,18 +167,14 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     box = {(f32)left, (f32)top, (f32)(left + w), (f32)(top + d)};
   }
   const f32 cam_x = s_camera.pos.x;
-  s_prop_pool.walk([&](prop_t* p) {
+  walk_collider_slots([&](prop_t* p) {
     actor_t& pa = p->actor;
     if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE) || &pa == a || !pa.alive || !p->has_collider) return;
     // The corners' bounds are the footprint's: a box apart from them meets nothing.
+    const footprint_t& f = footprint_of(p);
+    if (box.x1 < (f32)f.lx || box.x0 > (f32)f.hx || box.z1 < (f32)f.lz || box.z0 > (f32)f.hz) return;
     collider_corner_t c[4];
-    prop_collider_quad(c, p);
-    f32 lx = (f32)c[0].x, hx = lx, lz = (f32)c[0].z, hz = lz;
-    for (i32 k = 1; k < 4; ++k) {
-      lx = fminf(lx, (f32)c[k].x), hx = fmaxf(hx, (f32)c[k].x);
-      lz = fminf(lz, (f32)c[k].z), hz = fmaxf(hz, (f32)c[k].z);
-    }
-    if (box.x1 < lx || box.x0 > hx || box.z1 < lz || box.z0 > hz) return;
+    memcpy(c, f.corners, sizeof c);
     if (prop_is_carried(p)) return;
     collide_poly_t poly;
     collide_poly_from_corners(&poly, c);

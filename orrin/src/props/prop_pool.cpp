@@ -49,14 +49,6 @@ const anim_region_t* region_named(i32 anim, u32 tick, const char* name) {
   return nullptr;
 }
 
-void emitters_stop(prop_t* p) {
-  u32 n = p->emitter_count < 0 ? 0 : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? PROP_EMITTERS_CAPACITY
-                                                                                       : (u32)p->emitter_count;
-  for (u32 i = 0; i < n; ++i) sound_stop(p->emitters[i].voice);
-  p->emitter_count = 0;
-  memset(p->emitters, 0, sizeof p->emitters);
-}
-
 entity_handle_t spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facing, bool fatal_when_full) {
   i32 type = prop_type_find(name);
   if (type < 0) return 0;
@@ -85,6 +77,7 @@ entity_handle_t spawn(u32 queue, u32 layer, const char* name, vec3 pos, u8 facin
   prop_t* p = (prop_t*)entity_from_handle(handle);
   p->actor.handle = (u32)(handle >> 32);
   prop_init_from_type(p, queue, layer, type, pos, facing);
+  prop_collider_slot_mark(p);
   if (strcmp(name, "tutorial_enemy_hologram") == 0) {
     p->health = 2147483648.0f;  // each hit costs 1: never used up
     p->actor.shadow_sprite = sprite_find_by_name("props/punching_bag_shadow");
@@ -247,6 +240,14 @@ void prop_init_from_type(prop_t* p, u32 queue, u32 layer, i32 type_index, vec3 p
   if (!p->takes_damage) p->health = -1.0f;
 }
 
+void prop_emitters_stop(prop_t* p) {
+  u32 n = p->emitter_count < 0 ? 0 : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? PROP_EMITTERS_CAPACITY
+                                                                                       : (u32)p->emitter_count;
+  for (u32 i = 0; i < n; ++i) sound_stop(p->emitters[i].voice);
+  p->emitter_count = 0;
+  memset(p->emitters, 0, sizeof p->emitters);
+}
+
 bool prop_emitter_append(prop_t* p, u32 sound_id, f32 range, u8 camera_based_vol, u8 camera_based_pan) {
   if (p->emitter_count < 0 || p->emitter_count >= (i32)PROP_EMITTERS_CAPACITY) {
     if (first_time_this_frame(&s_logged.emitters_full)) {
@@ -269,14 +270,15 @@ void entity_destroy(entity_handle_t handle) {
   if ((u32)handle != ENTITY_PROP) return;
   prop_t* p = s_prop_pool.lookup((u32)(handle >> 32));
   if (!p) return;
-  emitters_stop(p);
+  prop_emitters_stop(p);
   s_prop_pool.free(p);
 }
 
 void props_clear_all() {
-  s_prop_pool.walk([](prop_t* p) { emitters_stop(p); });
+  s_prop_pool.walk([](prop_t* p) { prop_emitters_stop(p); });
   level_prop_flags_clear();
   s_prop_pool.clear();
+  prop_collider_slots_clear();
   fx_pools_reset();
 }
 

@@ -324,6 +324,9 @@ void entity_destroy(entity_handle_t handle);
 // Stops every prop's sounds and empties the pool, the level's prop flags and the effect pools.
 void props_clear_all();
 
+// Stops the voice of each of the prop's sound emitters and empties the list.
+void prop_emitters_stop(prop_t* p);
+
 // Appends a sound emitter; false (logged once per frame) when the prop has five.
 bool prop_emitter_append(prop_t* p, u32 sound_id, f32 range, u8 camera_based_vol, u8 camera_based_pan);
 
@@ -335,6 +338,17 @@ bool prop_record_valid(const prop_t* p);
 
 // The four collider corners placed in the world, whole pixels (x, height, depth) each.
 void prop_collider_quad(const prop_t* p, i32 out[4][3]);
+
+// The slots that may hold a prop with a collider, one bit a slot: marked when
+// a prop is made in the slot or read into it from a saved state, cleared when
+// the pool is emptied (prop_collision.cpp). The collision step walks only
+// these slots, in slot order, and still tests each prop's own flags. It also
+// keeps each collider's footprint while the prop's place and animation stay:
+// code that changes a live prop's `surface` or `has_collider` marks the slot again.
+enum : u32 { PROP_COLLIDER_SLOT_WORDS = 4 };  // 256 bits for the pool's 210 slots
+extern u64 s_prop_collider_slots[PROP_COLLIDER_SLOT_WORDS];
+void prop_collider_slot_mark(const prop_t* p);
+void prop_collider_slots_clear();
 
 // The first live prop with the training driver's behaviour, or null.
 prop_t* prop_find_training_driver();
@@ -376,3 +390,85 @@ const char* prop_type_name(const prop_t* p);
 // leftwards: its launch velocity and rotation mirrored.
 void prop_arm_bomb(prop_t* p);
 void prop_mirror_launch(prop_t* p);
+
+// ---- the per-tick update (prop_update.cpp) -------------------------------------------
+//
+// props_update runs every live prop once a tick in slot order: the far rule,
+// the behaviour chosen by `behavior`, the exit of constant-motion props that
+// leave the view, the death check and the counters; the props that died are
+// removed after the last one. Behaviour 0 runs the standard prop tick, steps
+// S1 to S13 below in that order; other behaviours compose their own subsets.
+// A step that may ask for the prop's removal takes the tick's remove flag.
+
+enum : i32 {
+  PROP_BEHAVIOUR_STANDARD = 0,
+  PROP_BEHAVIOUR_SWINGSET = 1,
+  PROP_BEHAVIOUR_BIRD = 2,
+  PROP_BEHAVIOUR_COASTER_TRACK = 4,
+  PROP_BEHAVIOUR_COASTER_CART = 5,
+  PROP_BEHAVIOUR_RIDER_SHOT = 6,
+  PROP_BEHAVIOUR_SCRIPTED = 7,
+  PROP_BEHAVIOUR_DEMOLISH = 14,
+  PROP_BEHAVIOUR_LOOPING = 15,
+  PROP_BEHAVIOUR_FLOATING = 17,
+  PROP_BEHAVIOUR_SERRAKAR = 22,
+  PROP_BEHAVIOUR_TIME_CRYSTAL = 23,
+  PROP_BEHAVIOUR_FOLLOWER = 26,
+  PROP_BEHAVIOUR_COLLECTABLES_DISPLAY = 27,
+  PROP_BEHAVIOUR_GROUND_CRACK = 28,
+};
+
+enum : i32 {
+  PROP_FAR_DISTANCE = 960,   // props this far from the camera's x or further stand still
+  PROP_EXIT_DISTANCE = 360,  // constant-motion props this far out and moving away are removed
+  PROP_GROUND_OVER_HOLE = -270,  // the ground of a prop over a pit
+  PROP_FX_SPRITE_LIMIT = 2000,
+};
+
+void props_update();
+
+// S1 (prop_damage.cpp): the hit waiting in `hit_in`, the damaged states, the
+// death with its debris, effect, explosion and drops; then the tremble.
+void prop_damage_update(prop_t* p);
+// S2: a collected pickup asks for its removal.
+void prop_collected_step(prop_t* p, u8* remove);
+// S3, S4 (prop_motion.cpp): falling, landing and constant motion; hover, tremble and spin.
+void prop_physics_update(prop_t* p);
+void prop_hover_rotate_update(prop_t* p);
+// S5 is prop_settle_on_props (level/walkable.h).
+// S6: falling into the stage's pits.
+void prop_holes_step(prop_t* p, u8* remove);
+// S7: pickups held on the floor and inside a locked camera's band; a prop
+// that breaks on the stage's walls.
+void prop_keep_in_bounds(prop_t* p);
+// S8: the hit flash counts down.
+void prop_flash_step(prop_t* p);
+// S9 and S10 are prop_draw and prop_draw_shadow.
+// S11: the event commands tagged on a newly shown animation tick.
+void prop_markers_step(prop_t* p, u8* remove);
+// S12: the animation's tick moves on (hit stop, loop or hold).
+void prop_anim_advance(prop_t* p);
+// S13: the afterimage trail.
+void prop_afterimage_update(prop_t* p);
+
+// The world point from which a piece flies out of the actor: a random point of
+// its "spawn" region, its collider's face or its body (game random numbers).
+vec3 actor_random_spawn_point(const actor_t* a);
+
+// The behaviours of ambient props (prop_ambient.cpp): the walking bird
+// (behaviour 2), the scripted physics prop (7) and the ground crack (28).
+void prop_bird_update(prop_t* p, u8* remove);
+void prop_scripted_update(prop_t* p, u8* remove);
+void prop_ground_crack_update(prop_t* p);
+
+// Whether a super move or the zestra power holds the world: props neither
+// move nor animate (motion), and their tick counters stand still (timer).
+bool props_motion_frozen();
+bool props_timer_frozen();
+
+// ---- the positional sounds (prop_sounds.cpp) -----------------------------------------
+
+// One tick of every prop's sound emitters: started silent when a hero comes
+// in range, levelled by the nearest hero's (or the camera's) distance,
+// stopped out of range, panned by the prop's place on screen.
+void prop_sounds_update();

@@ -26,6 +26,12 @@ STATE_RUN_BYTES(enemy_t, queued_state, queued_velocity, 16);
 STATE_RUN_BYTES(enemy_t, boss_handle, entry_velocity, 36);
 STATE_RUN_BYTES(enemy_t, walk_speed, juggle_hits, 15 * 4 + (10 + 8 + 8) * 4);
 STATE_RUN_BYTES(enemy_t, blocked_by_prop, chains_attacks, 19);
+STATE_RUN_BYTES(prop_afterimage_t, start_colour, origin, 28);
+STATE_RUN_BYTES(prop_afterimage_t, scale, enabled, 27);
+STATE_RUN_BYTES(prop_sound_emitter_t, sound_id, range, 8);
+STATE_RUN_BYTES(prop_sound_emitter_t, playing, camera_based_pan, 3);
+STATE_RUN_BYTES(prop_t, amount_health, arcade_part, 26);
+STATE_RUN_BYTES(prop_t, drop_food, drops_arcade_part, 24);
 STATE_RUN_BYTES(prop_t, special_kind, destroy_on_world_collision, 76 + PROP_DEATH_SCRIPT_CAPACITY + 92);
 
 namespace {
@@ -109,9 +115,38 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
                      e->actor.type < ENEMY_TYPE_COUNT);
 }
 
+// A prop's sound emitters up to its count, the count before and after them.
+// The voice is the mixer's, not game state: a read keeps the one the record holds.
+static void prop_emitters_serialize(state_stream_t* s, prop_t* p) {
+  i32 count = p->emitter_count;
+  state_sync(s, &count, 4);
+  if (!state_check(s, count >= 0 && count <= (i32)PROP_EMITTERS_CAPACITY)) return;
+  for (i32 i = 0; i < count; ++i) {
+    prop_sound_emitter_t* e = &p->emitters[i];
+    STATE_SYNC_PLAIN_RUN(s, e, prop_sound_emitter_t, sound_id, range);
+    state_sync_plain(s, &e->name_hash, 4);
+    STATE_SYNC_PLAIN_RUN(s, e, prop_sound_emitter_t, playing, camera_based_pan);
+  }
+  state_sync(s, &p->emitter_count, 4);
+  if (state_reading(s)) state_check(s, p->emitter_count == count);
+}
+
 void prop_serialize(state_stream_t* s, prop_t* p) {
   state_sync_entity(s, &p->actor);
-  STATE_SYNC_PLAIN_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
+  prop_afterimage_t* ai = &p->afterimage;
+  STATE_SYNC_PLAIN_RUN(s, ai, prop_afterimage_t, start_colour, origin);
+  state_sync_asset_ref(s, &ai->sprite);
+  STATE_SYNC_PLAIN_RUN(s, ai, prop_afterimage_t, scale, enabled);
+  state_sync_plain(s, p->surface, (i32)sizeof p->surface);
+  prop_emitters_serialize(s, p);
+  STATE_SYNC_PLAIN_RUN(s, p, prop_t, amount_health, arcade_part);
+  STATE_SYNC_PLAIN_RUN(s, p, prop_t, drop_food, drops_arcade_part);
+  state_sync_string(s, p->event_name, PROP_EVENT_NAME_CAPACITY);
+  state_sync_string(s, p->event_action, PROP_EVENT_ACTION_CAPACITY);
+  state_sync_plain(s, &p->event_subscribed, 1);
+  // Read in the check pass too: the type index and the death script are checked below.
+  STATE_SYNC_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
+  if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);
 }

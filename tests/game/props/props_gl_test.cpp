@@ -36,11 +36,8 @@ TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
   prop_t* strips = spawn_prop("crate_00", 340, 0, 150);
   prop_t* pickup = spawn_prop("pickup_health_1", 420, 20, 150);
 
-  harness_ticks(1);
-  for (prop_t* p : {whole, mirrored, flashing, strips, pickup}) {
-    prop_draw(p);
-    prop_draw_shadow(p);
-  }
+  (void)whole, (void)mirrored, (void)strips, (void)pickup;
+  harness_ticks(1);  // the props' tick draws them and their shadows
   draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "props_crates_pickup");

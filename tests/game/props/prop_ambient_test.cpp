@@ -1,0 +1,168 @@
+// Props that make a stage feel alive: the bird that walks about its home and
+// flies off when someone comes near, and the props' positional sounds, which
+// start silent, follow the nearest hero's distance and stop out of range.
+#include <math.h>
+
+#include "heroes/hero.h"
+#include "heroes/heroes.h"
+#include "level/camera.h"
+#include "players/players.h"
+#include "prop_fixture.h"
+#include "sound/music.h"
+#include "sound/sound.h"
+#include "state/game_state.h"
+
+namespace {
+
+class PropAmbient : public PropWorld {
+ protected:
+  void SetUp() override {
+    PropWorld::SetUp();
+    camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+    players_reset();
+    player_t* p = &s_players[0];
+    p->joined = 1;
+    p->device = PLAYER_DEVICE_KEYBOARD;
+    p->health = 100.0f;
+    p->lives = 2;
+    s_player_count = 1;
+    hero_ = hero_spawn(0, 100.0f, 0.0f, 200.0f, 0, 0);
+    ASSERT_NE(hero_, nullptr);
+    s_game.super_active = s_game.super_freeze = 0;
+  }
+  void TearDown() override {
+    s_players[0].out = 0;
+    PropWorld::TearDown();
+  }
+
+  void place_hero(f32 x, f32 z) { hero_->actor.pos = vec3{x, 0.0f, z}; }
+
+  hero_t* hero_ = nullptr;
+};
+
+// ---- the bird ----
+
+TEST_F(PropAmbient, ABirdFliesOffFromAnyoneNearerThanForty) {
+  for (f32 distance : {40.0f, 39.9f}) {
+    SCOPED_TRACE(distance);
+    prop_t* bird = spawn_prop("bird", 300, 0, 200);
+    place_hero(300.0f - distance, 200.0f);
+    props_update();
+    EXPECT_EQ(bird->behavior_state >= 4, distance < 40.0f);
+    entity_destroy(actor_entity(&bird->actor));
+  }
+}
+
+TEST_F(PropAmbient, ABirdFarFromHomeWalksBackAtItsNextDecision) {
+  place_hero(-500.0f, 200.0f);
+  prop_t* bird = spawn_prop("bird", 300, 0, 200);
+  props_update();  // the first tick remembers home and sets the timer
+  f32 home;
+  memcpy(&home, bird->behavior_data.bytes, sizeof home);
+  EXPECT_EQ(home, 300.0f);
+  bird->actor.pos.x = 269.0f;  // 31 left of home
+  bird->frames_alive = 60;
+  bird->behavior_state = 0;
+  props_update();
+  EXPECT_EQ(bird->behavior_state, 3u) << "walking right, whatever the draw";
+  EXPECT_EQ(bird->actor.pos.x, 270.5f);
+}
+
+TEST_F(PropAmbient, AFlyingBirdIsGoneWhenItPassesTheTopOfTheView) {
+  place_hero(-500.0f, 200.0f);
+  prop_t* bird = spawn_prop("bird", 300, 0, 200);
+  props_update();
+  bird->behavior_state = 5;
+  const entity_handle_t h = actor_entity(&bird->actor);
+  int ticks = 1;
+  while (entity_from_handle(h) && ticks < 200) {
+    props_update();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks - 1, 136) << "2 a tick from the floor: 272 is the first height above 270";
+}
+
+TEST_F(PropAmbient, ABirdWhoseAnimationHasNoTicksHoldsTickZero) {
+  place_hero(-500.0f, 200.0f);
+  prop_t* bird = spawn_prop("bird", 300, 0, 200);
+  props_update();
+  bird->behavior_state = 2;
+  bird->actor.anim_length = 0;  // as a saved state may carry it
+  props_update();
+  EXPECT_EQ(bird->actor.tick, 0u);
+}
+
+// ---- positional sounds ----
+
+f32 volume_of(const prop_sound_emitter_t& e) { return voice_get_volume(e.voice); }
+
+TEST_F(PropAmbient, ARangedLoopStartsSilentRisesAsTheHeroNearsAndStopsOutOfRange) {
+  prop_t* fall = spawn_prop("waterfall", 300, 0, 200);
+  ASSERT_EQ(fall->emitter_count, 1);
+  prop_sound_emitter_t& e = fall->emitters[0];
+  ASSERT_EQ(e.range, 200.0f);
+  place_hero(0.0f, 200.0f);
+  prop_sounds_update();
+  EXPECT_EQ(e.playing, 0);
+  place_hero(150.0f, 200.0f);
+  prop_sounds_update();
+  ASSERT_EQ(e.playing, 1);
+  EXPECT_NE(e.voice, 0u);
+  EXPECT_LT(volume_of(e), 0.001f) << "started silent";
+  const f32 g = powf(10.0f, -6.0f / 20.0f);
+  prop_sounds_update();
+  EXPECT_NEAR(volume_of(e), g * 0.25f, 1e-4);
+  place_hero(250.0f, 200.0f);
+  prop_sounds_update();
+  EXPECT_NEAR(volume_of(e), g * 0.75f, 1e-4);
+  place_hero(300.0f, 200.0f);
+  prop_sounds_update();
+  EXPECT_NEAR(volume_of(e), g, 1e-4);
+  const u64 voice = e.voice;
+  place_hero(600.0f, 200.0f);
+  prop_sounds_update();
+  EXPECT_EQ(e.playing, 0);
+  EXPECT_FALSE(sound_is_playing(voice));
+}
+
+TEST_F(PropAmbient, DepthCountsTwiceAndWithoutAHeroEverythingFallsSilent) {
+  prop_t* beside = spawn_prop("waterfall", 300, 0, 200);
+  prop_t* deeper = spawn_prop("waterfall", 200, 0, 250);
+  place_hero(200.0f, 200.0f);  // 100 beside the first, 50 shallower than the second
+  prop_sounds_update();
+  prop_sounds_update();
+  EXPECT_NEAR(volume_of(beside->emitters[0]), volume_of(deeper->emitters[0]), 1e-5);
+  EXPECT_GT(volume_of(beside->emitters[0]), 0.0f);
+  s_players[0].out = 1;
+  prop_sounds_update();
+  EXPECT_EQ(beside->emitters[0].playing, 0);
+  EXPECT_EQ(deeper->emitters[0].playing, 0);
+}
+
+TEST_F(PropAmbient, ARangeOfZeroNeverPlaysAndACameraBasedOneIgnoresDepth) {
+  prop_t* none = spawn_prop("waterfall", 100, 0, 200);
+  none->emitters[0].range = 0.0f;
+  prop_t* cam = spawn_prop("waterfall", s_camera.pos.x + 100.0f, 0, 900);
+  cam->emitters[0].camera_based_vol = 1;
+  place_hero(100.0f, 200.0f);
+  prop_sounds_update();
+  prop_sounds_update();
+  EXPECT_EQ(none->emitters[0].playing, 0);
+  ASSERT_EQ(cam->emitters[0].playing, 1);
+  EXPECT_NEAR(volume_of(cam->emitters[0]), powf(10.0f, -6.0f / 20.0f) * 0.5f, 1e-4);
+}
+
+TEST_F(PropAmbient, AnEmitterWithoutRangeIsLeftToItsOwner) {
+  prop_t* p = spawn_prop("sound_emitter", s_camera.pos.x + 300.0f, 0, 200);
+  prop_emitter_append(p, sound_id("sfx_prop_waterfall_loop"), 0.0f, 0, 1);
+  prop_sound_emitter_t& e = p->emitters[0];
+  e.voice = sound_play(sound_find("sfx_prop_waterfall_loop"), nullptr);
+  e.playing = 1;
+  place_hero(-900.0f, 200.0f);
+  prop_sounds_update();
+  EXPECT_EQ(e.playing, 1) << "no range: never stopped here";
+  EXPECT_TRUE(sound_is_playing(e.voice));
+  sound_stop(e.voice);
+}
+
+}  // namespace

@@ -64,3 +64,6 @@ const char* fx_effect_name(u32 hit_fx);
 // of a frozen hero breaking at (x, height, depth).
 void fx_motion_running_spawn(vec3 pos, u8 flip);
 void fx_ice_debris_spawn(vec3 pos);
+
+// The warp beam's state (2 while it carries the heroes away); 0 while none runs.
+i32 fx_warp_beam_state();

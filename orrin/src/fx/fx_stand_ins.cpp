@@ -21,3 +21,6 @@ void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 
 // No running dust or ice debris is drawn yet.
 void fx_motion_running_spawn(vec3 pos, u8 flip) { (void)pos, (void)flip; }
 void fx_ice_debris_spawn(vec3 pos) { (void)pos; }
+
+// Stand-in: no warp beam exists yet, so it is never in its carrying state.
+i32 fx_warp_beam_state() { return 0; }

@@ -376,3 +376,7 @@ const char* prop_type_name(const prop_t* p);
 // leftwards: its launch velocity and rotation mirrored.
 void prop_arm_bomb(prop_t* p);
 void prop_mirror_launch(prop_t* p);
+
+// The subway train stage: set up by a train level's load, stepped by the backgrounds.
+void subway_train_init();
+void subway_train_update();

@@ -41,7 +41,7 @@ TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
     prop_draw(p);
     prop_draw_shadow(p);
   }
-  draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+  draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "props_crates_pickup");
   ASSERT_EQ(p.width, 960);

@@ -18,6 +18,7 @@
 #include "fs/fs.h"
 #include "harness.h"
 #include "heroes/hero.h"
+#include "heroes/heroes.h"
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/level_ids.h"

@@ -72,6 +72,8 @@ void text_into(char* out, u32 capacity, json_ref_t v) {
 // The whole part held to the i32 range, NaN and infinities included.
 i32 whole(f32 v) { return prop_whole(v); }
 
+i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 // Seconds as whole ticks, truncated.
 i32 ticks_of(f32 seconds) { return whole(seconds * 60.0f); }
 
@@ -204,7 +206,9 @@ void spawner_frequencies(prop_spawner_t* sp, json_ref_t frequency) {
   sp->frequency_min = lo;
   sp->frequency_max = hi;
   sp->counter = 0;
-  const i32 a = ticks_of(lo), b = ticks_of(hi);
+  // The draw's range must fit an i32: intervals are held to 0 to 2^30 ticks.
+  const i32 limit = 0x40000000;
+  const i32 a = clamp_i(ticks_of(lo), 0, limit), b = clamp_i(ticks_of(hi), 0, limit);
   sp->interval = game_rand_range(a, b >= a ? b : a);
 }
 

@@ -598,6 +598,16 @@ void place_props(json_ref_t list, const char* path, warnings_t* warn) {
 
 // ---- the load --------------------------------------------------------------------------
 
+// Whether a text the document refused is a well-formed object after all, so
+// that only the document's room refused it (the document answers -1 when
+// even its tokens do not fit).
+bool object_but_for_room(const char* text, u32 size) {
+  json_token_doc_t tokens = {};
+  const bool object = json_parse(&tokens, text, size) == 0 && tokens.count > 0 && tokens.tokens[0].kind == JSON_TOKEN_OBJECT;
+  json_token_doc_release(&tokens);
+  return object;
+}
+
 void refuse(const char* path, const char* reason) {
   LOG_ERROR(g_log_game, "%s: %s; the level is left empty", path, reason);
   level_records_clear();
@@ -688,7 +698,7 @@ i32 brawler_level_load_text(const char* text, u32 size, const char* path) {
   const i32 parsed = json_doc_parse(holder.doc, text, (i32)size);
   refusal_t r = {};
   i32 result = LEVEL_LOAD_OK;
-  if (parsed == 1) {
+  if (parsed == 1 || (parsed != 0 && object_but_for_room(text, size))) {
     refuse(path, "does not fit the 2 MiB document");
     result = LEVEL_LOAD_REFUSED;
   } else if (parsed != 0) {

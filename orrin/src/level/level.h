@@ -169,7 +169,9 @@ extern level_background_t s_background;
 extern level_foreground_t s_foreground;
 
 // Records the backdrop, the background layers (with the two boss arenas'
-// lightning) and the foreground; eases the tint and drifts the layers.
+// lightning) and the foreground; eases the tint and drifts the layers. The
+// first stage step of each world tick (declared with the others below).
+// The lightning: the "lightning" sprite twice at the screen's centre, turning.
 void level_draw_lightning();
 
 // ---- encounters and waves ----
@@ -295,7 +297,8 @@ void level_triggers_update();
 
 extern level_state_t s_level;
 
-// The stage work of a brawler world step, in the order the world step calls it.
+// The stage work of a brawler world step, in the order the world step calls it
+// (waves_update and level_triggers_update come after props_update).
 void level_draw_backgrounds();
 void prop_spawners_update();
 void props_update();
@@ -308,7 +311,6 @@ void level_contents_catalogue_build();
 
 // Empties the rollercoaster stage's state block.
 void coaster_state_clear();
-
 
 // The loaded level's player block, null when it has none.
 const level_player_block_t* level_player_block();

@@ -243,6 +243,13 @@ TEST_F(LevelStage, TheCombatTrainingAlwaysPlaysItsOwnMusic) {
   EXPECT_NE(playing, 0u);
   level_music_play(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL);
   EXPECT_EQ(s_music.name_hash, playing) << "the same music again keeps running";
+  // Level 0 is not looked up by name: the current story level's record
+  // decides, and the canyon's music is none the sound table holds.
+  s_game.progress = 2;
+  level_music_play(GAME_MODE_BRAWLER, 0);
+  EXPECT_FALSE(music_is_playing());
+  level_music_play(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL);
+  EXPECT_TRUE(music_is_playing());
 }
 
 }  // namespace

@@ -719,8 +719,10 @@ i32 brawler_level_load(i32 level) {
   char path[LEVEL_PATH_CAPACITY];
   const i32 n = snprintf(path, sizeof path, "levels/%s.json", base ? base : "");
   if (!base || n < 0 || n >= (i32)sizeof path) {
+    char what[32];
+    snprintf(what, sizeof what, "brawler level %d", level);
     clear_previous_level_actors();
-    refuse(base ? "levels/" : "a brawler level", base ? "the level's file name is too long" : "names no level file");
+    refuse(what, base ? "its file name does not fit a level path" : "names no level file");
     return LEVEL_LOAD_REFUSED;
   }
   u64 size = 0;

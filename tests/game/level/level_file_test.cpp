@@ -243,7 +243,8 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   // A level without a file: refused the same way.
   log_counter_t errors;
   EXPECT_EQ(brawler_level_load(2), LEVEL_LOAD_REFUSED);
-  EXPECT_EQ(errors.count(), 1);
+  EXPECT_EQ(brawler_level_load(99), LEVEL_LOAD_REFUSED) << "an id without a level record";
+  EXPECT_EQ(errors.count(), 2);
   EXPECT_FALSE(s_level.loaded);
   // The main menu follows once no transition runs.
   s_game.transition_active = 1;

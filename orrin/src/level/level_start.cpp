@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "level/camera.h"
 #include "level/level.h"
@@ -66,7 +67,8 @@ void level_place_heroes() {
   if (heroes_live_count() < (i32)players_get_count()) {
     for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
       const player_t* p = &s_players[slot];
-      if (!p->joined || p->hero != 0 || p->out) continue;
+      // No live hero: level start clears the handles, a mode entry may leave stale ones.
+      if (!p->joined || s_hero_pool.lookup(p->hero) || p->out) continue;
       hero_spawn(slot, block->start[slot][0], block->start[slot][1], block->start[slot][2], block->civilians, 0);
     }
   }

@@ -223,6 +223,28 @@ TEST_F(LevelStage, LevelStartPlacesTwoPlayersAndFillsUpWithHeroesOfTheFreeColour
   EXPECT_EQ(s_players[2].device, PLAYER_DEVICE_COMPUTER);
 }
 
+TEST_F(LevelStage, TheModeEntryPlacesSpawnTypeThreeAndTakesTheEntryCheckpoint) {
+  write_level(2, R"({"background": [{"sprites": ["backgrounds/tutorial_00", "backgrounds/tutorial_01"]}],
+      "players": {"enabled": true, "spawn_type": 3, "positions": [
+      {"x": 100, "z": 200}, {"x": 120, "z": 210}, {"x": 140, "z": 220}, {"x": 160, "z": 230},
+      {"x": 180, "z": 240}, {"x": 200, "z": 250}]}})");
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  players_reset();
+  join(0, PLAYER_DEVICE_KEYBOARD, 2);
+  join(1, 0, 0);
+  s_game.num_unlocked_vigilors = 5;
+  s_snapshots_on = 0;
+  game_set_mode(GAME_MODE_BRAWLER, 2, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_hero_pool.count, 5u);
+  const hero_t* first = s_hero_pool.lookup(s_players[0].hero);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->actor.pos.x, 100.0f);
+  EXPECT_EQ(s_snapshots_on, 1) << "the level-entry checkpoint";
+}
+
 TEST_F(LevelStage, LevelStartPlacesNobodyWithoutSpawnTypeThreeOrWithARefusedFile) {
   write_level(2, R"({"players": {"enabled": true, "spawn_type": 0}})");
   players_reset();

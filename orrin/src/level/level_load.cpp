@@ -683,7 +683,7 @@ i32 brawler_level_load_text(const char* text, u32 size, const char* path) {
   clear_previous_level_actors();
   clear_background_blocks();
   if (!text || size == 0) {
-    refuse(path, "cannot be read");
+    refuse(path, "cannot be read (missing or empty)");
     return LEVEL_LOAD_REFUSED;
   }
   if (size > 0x7FFFFFFFu) {

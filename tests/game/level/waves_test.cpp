@@ -217,3 +217,36 @@ TEST_F(Waves, AdvancingWrapsToTheSecondPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fight played through the game's tick: the checkpoint before a crystal
+// carrier's phase holds the phase unspawned, so going back to it replays
+// the spawn, now with the rewind-only entry.
+TEST_F(Waves, GoingBackToTheCheckpointReplaysThePhaseWithTheRewindOnlyEntry) {
+  write_level(2, R"j({"background": [{"sprites": ["backgrounds/tutorial_00", "backgrounds/tutorial_01"]}],
+      "players": {"enabled": true, "spawn_type": 0, "positions": [{"x": 150, "z": 230}]},
+      "waves": [{"trigger": {"x": 240}, "phases": [{"enemies": [
+        {"enemy_type": "Grell (Patroller)", "x": 400, "z": 220, "carrying": 3},
+        {"enemy_type": "Grell (Patroller)", "x": 420, "z": 230, "rewind_only": true}]}]}]})j");
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  game_set_mode(GAME_MODE_BRAWLER, 2, TRANSITION_INSTANT, 0);
+  s_snapshots_on = 0;  // as after an earlier fight: no checkpoint held
+  s_rewind_used = 0;
+  harness_ticks(1);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  EXPECT_TRUE(s_camera.locked);
+  EXPECT_EQ(spawned(), 0) << "the phase waits a tick for its checkpoint";
+  EXPECT_EQ(s_snapshots_on, 1);
+  harness_ticks(1);
+  EXPECT_EQ(spawned(), 1) << "the carrier alone: no rewind yet";
+
+  ASSERT_TRUE(checkpoint_load());
+  EXPECT_EQ(spawned(), 0) << "the checkpoint holds the phase unspawned";
+  s_rewind_used = 1;  // what the rewind's start sets
+  harness_ticks(1);
+  EXPECT_EQ(spawned(), 2) << "replayed after the rewind: the rewind-only entry too";
+}
+
+}  // namespace

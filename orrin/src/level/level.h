@@ -49,7 +49,8 @@ struct level_player_block_t {
 
 // The loaded level: its flags, camera start, players block, waypoints,
 // respawn points and triggers, as the loader fills them. A refused level
-// file leaves every field zero (`loaded` 0).
+// file leaves the record as before any load, with a stage width of 0
+// (`loaded` 0, `return_to_menu` 1).
 struct level_state_t {
   u8 loaded;             // a level file was read and applied
   u8 cutscene_pending;   // the file's "cutscene" is a string; the first world tick starts it

@@ -97,3 +97,6 @@ void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, 
 
 // A water splash at `pos`: its scale, a factor on its lifetime and its opacity (0-255).
 void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity);
+
+// The warp beam's state (2 while it carries the heroes away); 0 while none runs.
+i32 fx_warp_beam_state();

@@ -39,3 +39,6 @@ void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, 
 void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity) {
   (void)pos, (void)scale, (void)life_factor, (void)opacity;
 }
+
+// Stand-in: no warp beam exists yet, so it is never in its carrying state.
+i32 fx_warp_beam_state() { return 0; }

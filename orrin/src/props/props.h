@@ -472,3 +472,7 @@ bool props_timer_frozen();
 // in range, levelled by the nearest hero's (or the camera's) distance,
 // stopped out of range, panned by the prop's place on screen.
 void prop_sounds_update();
+
+// The subway train stage: set up by a train level's load, stepped by the backgrounds.
+void subway_train_init();
+void subway_train_update();

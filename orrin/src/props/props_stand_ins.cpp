@@ -13,3 +13,7 @@ void prop_ball_release(prop_t* p, f32 spin) { (void)p, (void)spin; }
 const char* prop_type_name(const prop_t* p) { (void)p; return nullptr; }
 void prop_arm_bomb(prop_t* p) { (void)p; }
 void prop_mirror_launch(prop_t* p) { (void)p; }
+
+// Stand-ins: no subway train stage exists yet, so a train level runs as a plain one.
+void subway_train_init() {}
+void subway_train_update() {}

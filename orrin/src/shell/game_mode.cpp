@@ -225,25 +225,6 @@ void enter_options() {
   options_menu_open(1, -1);
 }
 
-void spawn_level_heroes() {
-  const level_player_block_t* block = level_player_block();
-  if (!block || block->spawn_type != LEVEL_SPAWN_ALL_HEROES) return;
-  if (heroes_live_count() < (i32)players_get_count()) {
-    for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
-      const player_t* p = &s_players[slot];
-      if (!p->joined || p->input_active || p->out) continue;
-      hero_spawn(slot, block->start[slot][0], block->start[slot][1], block->start[slot][2], block->civilians, 0);
-    }
-  }
-  i32 missing = s_game.num_unlocked_vigilors - heroes_live_count();
-  i32 slots[PLAYER_COUNT];
-  i32 taken = players_take_computer_slots(missing, s_game.num_unlocked_vigilors, slots);
-  for (i32 i = 0; i < taken; ++i) {
-    const f32* start = block->start[slots[i]];
-    hero_spawn(slots[i], start[0], start[1], start[2], block->civilians, 1);
-  }
-}
-
 void enter_brawler(u32 old, i32 arg) {
   if (old == GAME_MODE_ARCADE) {
     hud_slide_in();
@@ -272,7 +253,9 @@ void enter_brawler(u32 old, i32 arg) {
   view_full_screen_camera(VIEW_WORLD_MENU);
   s_game.join_allowed = 0;
   hud_shown(1);
-  brawler_level_load(arg);
+  // A refused level file leaves an empty level: no heroes, no checkpoint,
+  // and the main menu once the transition has ended.
+  const bool loaded = brawler_level_load(arg) == LEVEL_LOAD_OK;
   camera_shake_clear();
   nav_grid_build();
   camera_reset_to_level_start();
@@ -280,9 +263,12 @@ void enter_brawler(u32 old, i32 arg) {
   stage_goals_refresh();
   // The spawn marker: a slot's hero has been spawned and reads its input.
   for (player_t& p : s_players) p.input_active = 0;
-  spawn_level_heroes();
+  if (!loaded) return;
+  level_place_heroes();
   heroes_spawn_for_level(0);
   heroes_spawn_for_level(2);
+  checkpoint_save();
+  s_rewind_used = 0;
 }
 
 bool vehicle_level_shows_hud(i32 level) {

@@ -352,25 +352,18 @@ void game_frame(f32 dt) {
 }
 
 void brawler_world_update() {
+  level_refusal_step();
   if (s_game.paused || s_game.cutscene_freeze) return;
   rewind_world_update_begin();
   level_draw_backgrounds();
   prop_spawners_update();
-  if (s_level.start_cutscene_pending) {
-    s_level.start_cutscene_pending = 0;
-    if (s_level.start_cutscene[0]) cutscene_start(s_level.start_cutscene, nullptr);
+  if (s_level.cutscene_pending) {
+    s_level.cutscene_pending = 0;
+    if (s_level.cutscene[0]) cutscene_start(s_level.cutscene, nullptr);
   }
   props_update();
   waves_update();
-  if (!s_game.transition_active && s_level.loaded) {
-    f32 x = camera_x();
-    for (u32 i = 0; i < s_level.trigger_count && i < LEVEL_TRIGGER_CAPACITY; ++i) {
-      level_trigger_t* t = &s_level.triggers[i];
-      if (t->fired || x < t->camera_x) continue;
-      t->fired = 1;
-      level_event_run(t->event, 0);
-    }
-  }
+  level_triggers_update();
   level_ambient_sounds_update();
   prop_sounds_update();
   heroes_spawn_joined();

@@ -112,6 +112,7 @@ void world_entities_serialize(state_stream_t* s) {
 void props_world_serialize(state_stream_t* s) {
   state_sync_pool(s, &s_prop_pool, PROP_POOL_CAPACITY, prop_serialize);
   level_world_serialize(s);
+  level_records_serialize(s);
 }
 
 // One end screen's record (game over, hero unlock).

@@ -15,7 +15,8 @@ void popup_serialize(state_stream_t* s);        // menus/: the popup's callback 
 void options_menu_serialize(state_stream_t* s); // menus/
 
 // The brawler world, after the entity list and the enemy and hero pools.
-void level_world_serialize(state_stream_t* s);    // level/: encounters, triggers and stage tables, after the prop pool
+void level_world_serialize(state_stream_t* s);    // level/: the walkable area and the holes, after the prop pool
+void level_records_serialize(state_stream_t* s);  // level/: spawners, level record, ambient sounds, layers, encounters
 void super_attack_serialize(state_stream_t* s);   // heroes/
 void football_flag_serialize(state_stream_t* s);  // enemies/
 void boss_gobbler_serialize(state_stream_t* s);   // bosses/: the hen-monster and gobbler block

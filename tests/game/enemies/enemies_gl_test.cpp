@@ -30,7 +30,7 @@ TEST_F(EnemiesGl, APatrollerKnockedDownAndOneGrabbingAHero) {
   actor_set_tick(&grabber->actor, 6);  // the holding frame
 
   harness_ticks(1);
-  draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+  draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "enemies_down_and_grabbing");
   ASSERT_EQ(p.width, 960);

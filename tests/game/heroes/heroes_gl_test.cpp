@@ -35,7 +35,7 @@ TEST(HeroesGl, AHeroMidComboWithItsCounter) {
 
   harness_ticks(1);
   ASSERT_EQ(h->state, HERO_STATE_COMBO_2);
-  draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+  draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "heroes_mid_combo_counter");
   ASSERT_EQ(p.width, 960);

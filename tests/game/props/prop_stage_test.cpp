@@ -96,6 +96,13 @@ TEST_F(PropStage, AHeroBreaksTheCrateInThreePunchesAndCollectsWhatFallsOut) {
   hero_t* hero = nullptr;
   std::vector<f32> healths;
   u32 coins_seen = 0, food_seen = 0;
+  // The stage file's own pickups stand beside the test's crate from the start.
+  const i32 food_type = prop_type_find("pickup_health_1"), coin_type = prop_type_find("pickup_glintcoin");
+  u32 placed_food = 0, placed_coins = 0;
+  s_prop_pool.walk([&](prop_t* p) {
+    placed_coins += p->type_index == coin_type;
+    placed_food += p->type_index >= food_type && p->type_index <= food_type + 5 && p->deals_buffs && p->amount_health > 0;
+  });
   f32 loudest = 0.0f;
   bool loop_started_silent = false, loop_stopped = false;
   play_script([&](u32) {
@@ -122,8 +129,8 @@ TEST_F(PropStage, AHeroBreaksTheCrateInThreePunchesAndCollectsWhatFallsOut) {
   EXPECT_EQ(healths, (std::vector<f32>{3, 2, 1})) << "three hits, the last removes it in its tick";
   EXPECT_EQ(prop_of(s.crate), nullptr) << "broken and removed";
   EXPECT_EQ(s_players[0].stats_stage.props_broken, 1u);
-  EXPECT_EQ(food_seen, 2u);
-  EXPECT_EQ(coins_seen, 3u);
+  EXPECT_EQ(food_seen - placed_food, 2u);
+  EXPECT_EQ(coins_seen - placed_coins, 3u);
   EXPECT_GT(s_players[0].health, 60.0f) << "the food was eaten";
   const u32 score = s_players[0].stats_stage.score;
   EXPECT_GE(score, 100u + 250u) << "the crate and a coin at least";

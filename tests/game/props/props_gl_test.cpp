@@ -38,7 +38,7 @@ TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
 
   (void)whole, (void)mirrored, (void)strips, (void)pickup;
   harness_ticks(1);  // the props' tick draws them and their shadows
-  draw_rect_outline(1, 1, 100, 0, 0, 480, 270, 1, 0xFF808080);
+  draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "props_crates_pickup");
   ASSERT_EQ(p.width, 960);

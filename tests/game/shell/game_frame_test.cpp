@@ -157,11 +157,11 @@ TEST_F(GameFrame, DeferredSettingsSaveRunsOnceOnItsFrame) {
 }
 
 TEST_F(GameFrame, CameraTriggersFireInTheBrawlerModeOnly) {
-  s_level.loaded = 1;
+  s_level.waves_enabled = 1;
   s_level.trigger_count = 3;
-  s_level.triggers[0].camera_x = 100;
-  s_level.triggers[1].camera_x = 150;
-  s_level.triggers[2].camera_x = 400;
+  s_level.triggers[0].x = 100;
+  s_level.triggers[1].x = 150;
+  s_level.triggers[2].x = 400;
   camera_reset(90, 135, 0, 0, 0);
 
   s_game.mode = GAME_MODE_TITLE;

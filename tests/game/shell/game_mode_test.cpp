@@ -51,7 +51,7 @@ TEST_F(GameMode, EntryAndExitSetTheModesState) {
       {GAME_MODE_MAIN_MENU, GAME_MODE_ONLINE_MENU, 5, 2, 2, 0},
       {GAME_MODE_ONLINE_MENU, GAME_MODE_COMBAT_TRAINING_PROMPT, 0, 3, 3, 0},
       {GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_BRAWLER, 28, 1, 1, 1},
-      {GAME_MODE_BRAWLER, GAME_MODE_BRAWLER, 3, 1, 1, 1},
+      {GAME_MODE_BRAWLER, GAME_MODE_BRAWLER, 28, 1, 1, 1},
       {GAME_MODE_BRAWLER, GAME_MODE_ARCADE, 0, 1, 1, 1},
       {GAME_MODE_ARCADE, GAME_MODE_BRAWLER, 0, 1, 1, 1},
       {GAME_MODE_BRAWLER, GAME_MODE_VEHICLE, 12, 2, 2, 1},
@@ -85,12 +85,13 @@ TEST_F(GameMode, EntryAndExitSetTheModesState) {
     EXPECT_EQ(s_game.save_slot, menu ? -1 : 2) << what;
     bool full_speed = menu || row.to == GAME_MODE_GAME_OVER || row.to == GAME_MODE_CREDITS;
     EXPECT_EQ(s_game.time_scale, full_speed ? 1.0f : 0.5f) << what;
+    // A stage entry takes its checkpoint, which starts the snapshots.
     bool keeps_snapshots = row.to == GAME_MODE_ONLINE_MENU || row.to == GAME_MODE_COMBAT_TRAINING_PROMPT ||
                            row.to == GAME_MODE_VEHICLE || row.to == GAME_MODE_OPTIONS || row.to == GAME_MODE_HERO_UNLOCK ||
-                           row.to == GAME_MODE_ARCADE || (row.to == GAME_MODE_BRAWLER && row.from == GAME_MODE_ARCADE);
+                           row.to == GAME_MODE_ARCADE || row.to == GAME_MODE_BRAWLER;
     EXPECT_EQ(s_snapshots_on, keeps_snapshots ? 1 : 0) << what;
   }
-  EXPECT_EQ(s_game.brawler_level, 3);
+  EXPECT_EQ(s_game.brawler_level, 28);
   EXPECT_EQ(s_game.vehicle_level, 11);
   EXPECT_EQ(s_game.resume_mode, (i32)GAME_MODE_VEHICLE);
 }
@@ -155,7 +156,7 @@ TEST_F(GameMode, TheHudShowsInStagesWithPlayers) {
       {GAME_MODE_VEHICLE, 12, true, 1},
       {GAME_MODE_VEHICLE, 12, false, 0},
       {GAME_MODE_VEHICLE, 42, true, 0},  // the ending
-      {GAME_MODE_BRAWLER, 3, false, 1},
+      {GAME_MODE_BRAWLER, 28, false, 1},
       {GAME_MODE_MAIN_MENU, 0, true, 0},
   };
   for (const row_t& row : rows) {
@@ -174,7 +175,7 @@ TEST_F(GameMode, LeavingForTheMainMenuEmptiesTheSlots) {
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;
   s_players[0].joined = 1;
   s_player_count = 1;
-  cut_to(GAME_MODE_BRAWLER, 29);  // the next level keeps them
+  cut_to(GAME_MODE_BRAWLER, 28);  // the next level keeps them
   EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
   cut_to(GAME_MODE_MAIN_MENU);
   EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_NONE);
@@ -225,7 +226,7 @@ TEST_F(GameMode, MaskStylesEnterAtOnceAndLeaveAtTheEnd) {
   for (u32 style = TRANSITION_CROSS_FADE; style <= TRANSITION_SQUARES; ++style) {
     u32 from = s_game.mode;
     u32 to = from == GAME_MODE_COMBAT_TRAINING_PROMPT ? GAME_MODE_BRAWLER : GAME_MODE_COMBAT_TRAINING_PROMPT;
-    game_set_mode(to, 1, style, 20);
+    game_set_mode(to, to == GAME_MODE_BRAWLER ? 28 : 1, style, 20);
     EXPECT_EQ(s_game.mode, to) << style;
     EXPECT_EQ(s_game.transition_from_mode, from);
     EXPECT_EQ(s_game.player_input_active, 0) << "not left yet";
@@ -261,8 +262,8 @@ TEST_F(GameMode, RequestsAreGuarded) {
       {"a cut is immediate", GAME_MODE_TITLE, GAME_MODE_BRAWLER, 3, 60, 3, 0},
   };
   for (const row_t& row : rows) {
-    cut_to(row.from, row.from == GAME_MODE_BRAWLER ? 22 : 0);
-    game_set_mode(row.to, 22, row.style, row.frames);
+    cut_to(row.from, row.from == GAME_MODE_BRAWLER ? 28 : 0);
+    game_set_mode(row.to, row.to == GAME_MODE_BRAWLER ? 28 : 22, row.style, row.frames);
     EXPECT_EQ(s_game.transition_style, row.style_taken) << row.what;
     EXPECT_EQ(s_game.transition_frames, row.frames_taken) << row.what;
     if (row.frames_taken == 0) {

@@ -16,7 +16,7 @@
 namespace {
 
 const u32 RED = 0xFF0000FF, BLUE = 0xFFFF0000, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF;
-const u32 MENU_QUEUE = 5, WORLD_QUEUE = 1;  // into render targets 3 and 1
+const u32 MENU_QUEUE = 5, WORLD_QUEUE = 2;  // into render targets 3 and 1; the stage's own pictures lie behind
 
 
 class TransitionGl : public ::testing::Test {

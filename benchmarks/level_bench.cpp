@@ -1,0 +1,109 @@
+// The level file's load with every list at its capacity (210 props, 10
+// layers of 32 sprites and the rest) and as many encounters of 12 phases of
+// 16 entries as the 2 MiB document takes, which runs inside a screen
+// transition; and the per-tick recording of 10 background layers of 32
+// sprites with 32 foreground sprites.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "draw/draw.h"
+#include "harness.h"
+#include "level/camera.h"
+#include "level/level.h"
+#include "render2d/render_list.h"
+
+namespace {
+
+void start() {
+  static bool started = harness_start(HARNESS_RECORDING) && harness_finish_startup();
+  if (!started) abort();
+}
+
+template <typename F>
+std::string list(i32 n, F item) {
+  std::string out = "[";
+  for (i32 i = 0; i < n; ++i) out += (i ? "," : "") + item(i);
+  return out + "]";
+}
+
+std::string n(i32 v) { return std::to_string(v); }
+
+// A file with every list at its capacity but the encounters, `encounters` of 12 phases of 16 entries.
+std::string level_text(i32 encounters) {
+  std::string text;
+  const std::string point = R"({"x": 10, "y": 0, "z": 200})";
+  auto layer = [](i32) { return "{\"sprites\": " + list(32, [](i32 j) { return std::string(j % 2 ? "\"backgrounds/tutorial_00\"" : "\"backgrounds/tutorial_far\""); }) + ", \"parallax\": 0.5}"; };
+  auto entry = [](i32 k) {
+    return R"j({"enemy_type": "Grell (Patroller)", "x": )j" + n(600 + k) + "}";
+  };
+  auto phase = [&](i32) { return R"({"enemies": )" + list(16, entry) + "}"; };
+  auto encounter = [&](i32 e) { return R"({"trigger": {"x": )" + n(300 + 100 * e) + R"(}, "phases": )" + list(12, phase) + "}"; };
+  text = "{\"background\": " + list(10, layer) +
+         ", \"foreground\": {\"sprites\": " + list(32, [](i32 k) { return R"({"sprite": "backgrounds/tutorial_pillar", "position": {"x": )" + n(40 * k) + R"(, "y": 270}})"; }) +
+         "}, \"world_collision\": " + list(100, [](i32 i) { return R"({"x": )" + n(i < 50 ? 30 * i : 3000 - 30 * (i - 50)) + R"(, "y": )" + n(i < 50 ? 150 : 265) + "}"; }) +
+         ", \"world_holes\": " + list(16, [](i32) { return std::string(R"({"p1": {"x": 1, "y": 2}, "p2": {"x": 9, "y": 2}, "p3": {"x": 9, "y": 8}, "p4": {"x": 1, "y": 8}})"); }) +
+         ", \"waypoints\": {\"enabled\": true, \"positions\": " + list(10, [&](i32) { return point; }) + "}" +
+         ", \"respawns\": {\"positions\": " + list(256, [&](i32) { return point; }) + "}" +
+         ", \"scripts\": " + list(50, [](i32 i) { return R"({"script": "s", "position": {"x": )" + n(100 * i) + "}}"; }) +
+         ", \"ambient_sounds\": " + list(10, [](i32) { return std::string(R"({"sound_id": "sfx_ambient", "position": 100, "width": 50})"); }) +
+         ", \"props\": {\"crate_00\": " + list(210, [](i32 i) { return R"({"position": {"x": )" + n(200 + 10 * i) + R"(, "y": 0, "z": 200}})"; }) + "}" +
+         ", \"waves\": " + list(encounters, encounter) + "}";
+  return text;
+}
+
+// The fullest such file the 2 MiB document takes: all 32 encounters when they fit.
+i32 s_encounters_loaded = 0;
+const std::string& full_level() {
+  static std::string text;
+  if (!text.empty()) return text;
+  for (i32 e = 32; e > 0; --e) {
+    text = level_text(e);
+    if (brawler_level_load_text(text.data(), (u32)text.size(), "levels/full.json") == LEVEL_LOAD_OK) {
+      s_encounters_loaded = e;
+      return text;
+    }
+  }
+  abort();
+}
+
+void BM_LoadAFileAtEveryCapacity(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  const std::string& text = full_level();
+  if (brawler_level_load_text(text.data(), (u32)text.size(), "levels/full.json") != LEVEL_LOAD_OK) {
+    state.SkipWithError("the full file was refused");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(brawler_level_load_text(text.data(), (u32)text.size(), "levels/full.json"));
+  }
+  state.counters["entries"] = (f64)(s_encounters_loaded * 12 * 16);
+  state.counters["bytes"] = (f64)text.size();
+}
+BENCHMARK(BM_LoadAFileAtEveryCapacity)->Unit(benchmark::kMillisecond);
+
+void BM_DrawTenLayersOf32AndTheForeground(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  const std::string& text = full_level();
+  if (brawler_level_load_text(text.data(), (u32)text.size(), "levels/full.json") != LEVEL_LOAD_OK) {
+    state.SkipWithError("the full file was refused");
+    return;
+  }
+  render_list_t* world = render_queue_get(2);
+  s_camera.view_pos = {700.0f, 135.0f};
+  for (auto _ : state) {
+    render_list_clear(world);
+    level_draw_backgrounds();
+    benchmark::DoNotOptimize(world->count);
+  }
+  state.counters["commands"] = (f64)world->count;
+}
+BENCHMARK(BM_DrawTenLayersOf32AndTheForeground)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -89,7 +89,6 @@ void online_menu_close();
 // Creates the online menu's UI document (480 x 270, drawn into render queue 5).
 void online_menu_document_create();
 void glyph_refresh_hold();
-void popup_open(const char* text, popup_result_fn on_result, i32 choices);
 void popup_close();
 void pause_menu_close();
 void pause_menu_hide_keep_paused();  // online: hidden without resuming

@@ -18,15 +18,12 @@ void game_over_update() {}
 void hero_unlock_update() {}
 
 void pause_menu_update() {}
-void popup_update() {}
 void options_menu_update() {}
 void move_list_update() {}
 void online_player_list_update() {}
 void online_shutdown_notice_update() {}
 
-bool popup_is_active() { return false; }
 
-void yes_no_init() {}
 void save_slots_init() {}
 void speed_run_menu_init() {}
 void online_player_list_init() {}
@@ -45,7 +42,6 @@ void save_slots_refresh(i32 reason) { (void)reason; }
 void pause_menu_refresh_texts() {}
 void bonus_menu_refresh_texts() {}
 void online_menu_refresh_texts() {}
-void yes_no_refresh_texts() {}
 void game_over_refresh_texts() {}
 void move_list_refresh_texts() {}
 void options_menu_refresh_texts() {}
@@ -63,8 +59,6 @@ void options_menu_close() {}
 void online_menu_close() {}
 void online_menu_document_create() {}
 void glyph_refresh_hold() {}
-void popup_open(const char* text, popup_result_fn on_result, i32 choices) { (void)text, (void)on_result, (void)choices; }
-void popup_close() {}
 void pause_menu_close() {}
 void pause_menu_hide_keep_paused() {}
 void gallery_exit() {}
@@ -72,7 +66,6 @@ void gallery_exit() {}
 // Their places in the whole-state stream: nothing of this area is streamed yet.
 #include "state/state_sections.h"
 
-void popup_serialize(state_stream_t* s) { (void)s; }
 void options_menu_serialize(state_stream_t* s) { (void)s; }
 void hub_serialize(state_stream_t* s) { (void)s; }
 

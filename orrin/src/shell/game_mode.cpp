@@ -16,6 +16,7 @@
 #include "level/navigation.h"
 #include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/popup.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "particles/particles.h"
@@ -189,15 +190,10 @@ void enter_combat_training_prompt() {
   music_stop();
   fx_pools_reset();
   world_entities_clear();
-  const char* text = locale_get("str_prompt_combat_training");
-  if (s_netplay && game_is_paused()) {
-    online_notice_close();
-    pause_menu_hide_keep_paused();
-  }
-  // The popup hands join_allowed back when it closes.
-  popup_open(text, combat_training_answer, 2);
-  s_game.join_allowed = 0;
-  player_cancel_pending_joins();
+  // Slot 0 answers; the popup clears join_allowed and hands it back when it closes.
+  popup_params_t prompt = {combat_training_answer, locale_get("str_prompt_combat_training"), nullptr, 5, 0,
+                           POPUP_KIND_COMBAT_TRAINING, 1, 1, 0};
+  popup_open(&prompt);
 }
 
 void enter_options() {

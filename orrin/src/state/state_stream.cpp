@@ -1,6 +1,7 @@
 #include "state/state_stream.h"
 
 #include "enemies/enemies.h"
+#include "save/story.h"
 
 #include <string.h>
 
@@ -50,6 +51,7 @@ state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
 void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME] = (state_callback_t)grell_bomber_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_AXE_ANIM_FRAME] = (state_callback_t)grell_axe_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
 }
 
 u32 callback_index_of(state_callback_t fn) {

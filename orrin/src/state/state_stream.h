@@ -117,6 +117,7 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity);
 typedef void (*state_callback_t)();
 
 enum : u32 {
+  STATE_CALLBACK_COMBAT_TRAINING_ANSWER = 77,
   STATE_CALLBACK_TIME_GRELL_THINK = 79,
   STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME = 80,  // the patrollers' own, beyond the table's 79
   STATE_CALLBACK_GRELL_AXE_ANIM_FRAME = 81,

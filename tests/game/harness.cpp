@@ -133,6 +133,8 @@ bool harness_launch(harness_graphics_t graphics, const char* program_folder, con
 
 }  // namespace
 
+i32 harness_shutdown() { return app_shutdown(s_app_desc); }
+
 void harness_play_logos(bool play) { s_harness.play_logos = play; }
 
 bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }

@@ -40,6 +40,10 @@ bool harness_start_over(const char* app_data);
 // The save-data folder the game writes its settings into.
 std::string harness_save_folder();
 
+// Ends the game as the program ends it after its loop (app_shutdown); its
+// result. Nothing of the game runs afterwards in this process.
+i32 harness_shutdown();
+
 // Runs n ticks (input update, app_tick); with draw, app_draw after each.
 void harness_ticks(u32 n, bool draw = false);
 

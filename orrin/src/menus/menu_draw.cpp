@@ -1,9 +1,14 @@
 #include "menus/menu_draw.h"
 
 #include <stdarg.h>
+#include <stdio.h>
+
+#include "core/hash.h"
 
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
+#include "render2d/material.h"
+#include "render2d/render2d.h"
 #include "state/game_state.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
@@ -20,6 +25,12 @@ void menu_place(ui_ctx_t* ui, vec2 size, vec2 align, vec2 anchor, vec2 offset) {
   e->align = align;
   e->anchor = anchor;
   e->position = offset;
+}
+
+void menu_name(ui_ctx_t* ui, const char* name) {
+  ui_element_t* e = ui_current(ui);
+  snprintf(e->name, sizeof e->name, "%s", name);
+  e->hash = hash_name(e->name);
 }
 
 void menu_layer(ui_ctx_t* ui, i32 layer, bool absolute) {
@@ -97,4 +108,25 @@ void menu_hint_row(ui_ctx_t* ui, f32 width, const char* accept_word, const char*
     menu_layer(ui, -2, false);
   }
   ui_children_end(ui);
+}
+
+void selection_box_shader_params(ui_ctx_t* ui) {
+  if (!ui || !s_draw.renderer) return;
+  const u32 hash = hash_name("selection_box");
+  for (u32 i = 1; i < ui->count && i < ui->capacity; ++i) {
+    if (ui->elements[i].hash != hash) continue;
+    material_t* m = material_find(s_draw.renderer, "noise_disolve_edges");
+    if (!m) return;
+    const f32 x = ui->transforms[i].position.x, w = ui->transforms[i].size.x;
+    const f32 min_x[2] = {x - 10, x + 50}, max_x[2] = {x + w - 50, x + w + 10}, burn[3] = {0, 0, 0};
+    const f32 speed = 6.0f, distance = 150.0f, lower = 0.1f, upper = 0.1f;
+    material_set_uniform(m, "u_edge_min_x", min_x, sizeof min_x);
+    material_set_uniform(m, "u_edge_max_x", max_x, sizeof max_x);
+    material_set_uniform(m, "u_burn_color", burn, sizeof burn);
+    material_set_uniform(m, "u_speed", &speed, sizeof speed);
+    material_set_uniform(m, "u_distance", &distance, sizeof distance);
+    material_set_uniform(m, "u_threshold_lower", &lower, sizeof lower);
+    material_set_uniform(m, "u_threshold_upper", &upper, sizeof upper);
+    return;
+  }
 }

@@ -53,6 +53,8 @@ ui_ctx_t* menu_ui_create(u32 queue, u32 base_layer);
 
 // The current element's placement: absolute size, align and anchor, offset.
 void menu_place(ui_ctx_t* ui, vec2 size, vec2 align, vec2 anchor, vec2 offset);
+// Names the current element (so that a search or a hit test finds it).
+void menu_name(ui_ctx_t* ui, const char* name);
 // The current element's layer, absolute or added to its parent's.
 void menu_layer(ui_ctx_t* ui, i32 layer, bool absolute);
 
@@ -81,3 +83,8 @@ void menu_bolts_backdrop(ui_ctx_t* ui, i32 layer);
 // hint at its left and, unless `back_word` is null, the back hint at its
 // right: font 10, white, top-aligned, shadow one pixel down, layer -2 relative.
 void menu_hint_row(ui_ctx_t* ui, f32 width, const char* accept_word, const char* back_word);
+
+// After a tree with a highlighted row was resolved: the shared material
+// "noise_disolve_edges" dissolves the edges of the element named
+// "selection_box" (its resolved left x and width); nothing without one.
+void selection_box_shader_params(ui_ctx_t* ui);

@@ -11,7 +11,6 @@ end_screen_state_t s_hero_unlock_screen;
 
 void save_slots_update() {}
 void online_menu_update() {}
-void bonus_menu_update() {}
 void speed_run_menu_update() {}
 void gallery_update() {}
 void game_over_update() {}
@@ -35,12 +34,10 @@ void action_glyphs_register() {}
 void pause_menu_init() {}
 void options_menu_init() {}
 void gallery_init() {}
-void bonus_menu_init() {}
 void online_menu_init() {}
 void save_slots_refresh(i32 reason) { (void)reason; }
 
 void pause_menu_refresh_texts() {}
-void bonus_menu_refresh_texts() {}
 void online_menu_refresh_texts() {}
 void game_over_refresh_texts() {}
 void move_list_refresh_texts() {}
@@ -71,4 +68,3 @@ void hub_serialize(state_stream_t* s) { (void)s; }
 
 bool save_slots_is_open() { return false; }
 void save_slots_open() {}
-void bonus_menu_reset() {}

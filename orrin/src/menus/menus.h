@@ -114,10 +114,11 @@ struct speed_run_menu_state_t {
   u8 confirm;
 };
 
-// The game-over and the hero-unlock screens.
+// The game-over and the hero-unlock screens: shown from their mode's entry
+// until accept is taken, and their updates since that entry.
 struct end_screen_state_t {
-  u8 shown;
-  u32 timer;
+  u8 active;
+  i32 frames;
 };
 
 extern online_menu_state_t s_online_menu;

@@ -6,15 +6,11 @@
 void* s_glyph_tracker;
 online_menu_state_t s_online_menu;
 speed_run_menu_state_t s_speed_run_menu;
-end_screen_state_t s_game_over_screen;
-end_screen_state_t s_hero_unlock_screen;
 
 void save_slots_update() {}
 void online_menu_update() {}
 void speed_run_menu_update() {}
 void gallery_update() {}
-void game_over_update() {}
-void hero_unlock_update() {}
 
 void pause_menu_update() {}
 void options_menu_update() {}
@@ -26,7 +22,6 @@ void online_shutdown_notice_update() {}
 void save_slots_init() {}
 void speed_run_menu_init() {}
 void online_player_list_init() {}
-void end_screens_init(render_list_t* list) { (void)list; }
 void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 
@@ -39,7 +34,6 @@ void save_slots_refresh(i32 reason) { (void)reason; }
 
 void pause_menu_refresh_texts() {}
 void online_menu_refresh_texts() {}
-void game_over_refresh_texts() {}
 void move_list_refresh_texts() {}
 void options_menu_refresh_texts() {}
 void speed_run_menu_refresh_texts() {}

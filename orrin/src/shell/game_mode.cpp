@@ -323,11 +323,11 @@ void enter_credits() {
 }
 
 void enter_hero_unlock() {
-  s_hero_unlock_screen.shown = 1;
+  s_hero_unlock_screen.active = 1;
   sound_play_by_name("sfx_ui_green_unlock", nullptr);
   music_play("stg_green_vigilor_unlock");
   s_game.player_input_active = 1;
-  s_hero_unlock_screen.timer = 0;
+  s_hero_unlock_screen.frames = 0;
 }
 
 }  // namespace

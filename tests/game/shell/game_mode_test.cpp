@@ -138,13 +138,13 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   EXPECT_EQ(s_credits->top, 269.5f) << "the cut's frame scrolled the roll once";
   EXPECT_NE(s_credits->on_finish, nullptr);
   cut_to(GAME_MODE_GAME_OVER);
-  EXPECT_TRUE(s_game_over_screen.shown);
+  EXPECT_TRUE(s_game_over_screen.active);
   s_speed_run_menu = speed_run_menu_state_t{4, 1};
   cut_to(GAME_MODE_SPEED_RUN_MENU);
   EXPECT_EQ(s_speed_run_menu.cursor, 0);
   EXPECT_EQ(s_speed_run_menu.confirm, 0);
   cut_to(GAME_MODE_HERO_UNLOCK);
-  EXPECT_TRUE(s_hero_unlock_screen.shown);
+  EXPECT_TRUE(s_hero_unlock_screen.active);
 }
 
 TEST_F(GameMode, TheHudShowsInStagesWithPlayers) {

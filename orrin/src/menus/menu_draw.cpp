@@ -49,7 +49,10 @@ ui_text_data_t* menu_text(ui_ctx_t* ui, i32 font, const char* format, ...) {
   ui_text_v(ui, font, format, args);
   va_end(args);
   auto* t = (ui_text_data_t*)ui_current(ui)->data;
-  if (t) t->snap = 1;
+  if (t) {
+    t->snap = 1;
+    t->material = MENU_MATERIAL_TEXT;
+  }
   return t;
 }
 

@@ -46,7 +46,8 @@ enum : i32 {
 };
 
 enum : u32 { MENU_QUEUE = 5, MENU_BASE_LAYER = 500 };
-enum : u16 { MENU_MATERIAL_NONE = 0, MENU_MATERIAL_ALPHA = 1, MENU_MATERIAL_TEXT = 2, MENU_MATERIAL_SOLID = 12 };
+// Texts are drawn alpha-blended: the font pages hold straight, not premultiplied, alpha.
+enum : u16 { MENU_MATERIAL_NONE = 0, MENU_MATERIAL_ALPHA = 1, MENU_MATERIAL_TEXT = 1, MENU_MATERIAL_SOLID = 12 };
 
 // A screen's context: 480 x 270 over render queue `queue`, default capacity.
 ui_ctx_t* menu_ui_create(u32 queue, u32 base_layer);

@@ -99,6 +99,7 @@ void question(ui_ctx_t* ui) {
 
   ui_text_data_t* t = menu_text(ui, MENU_FONT_HINT, "{menu_accept} %s", locale_get("str_gp_select"));
   menu_place(ui, {W, H - 12}, {0, 0}, {0, 0}, {0, 0});
+  menu_layer(ui, 0, true);
   menu_text_align(t, UI_ALIGN_CENTRE, UI_ALIGN_END);
   shadowed(t);
 
@@ -128,6 +129,7 @@ void question(ui_ctx_t* ui) {
     t = menu_text(ui, MENU_FONT_CHOICE, "%s", i == 0 ? p->no_text : p->yes_text);
     const f32 x = (f32)i * W / 2 + (i == 0 ? 10.0f : 0.0f);
     menu_place(ui, {W / 2 - 10, extra ? 88.0f : 78.0f}, {0, 0}, {0, 0}, {x, selected ? -(bob + 1) : 0});
+    menu_layer(ui, 0, true);
     ui_current(ui)->color = selected ? MENU_ORANGE : MENU_GREY;
     if (selected) {
       menu_text_shadow(t, bob + 1, MENU_VIOLET, 1);

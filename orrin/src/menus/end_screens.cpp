@@ -55,8 +55,7 @@ void screen_group(ui_ctx_t* ui) {
 }
 
 void bands(i32 c) {
-  const f32 e = clamp_f(math_ease(clamp_f((f32)c, 40, 60), 40, 60, 1.0f, 0.25f, MATH_EASE_CIRC_OUT), 0.25f, 1);
-  const f32 d = 60 * e;
+  const f32 d = hero_unlock_band_offset(c);
   draw_line_vec2(MENU_QUEUE, 500, {-50, -d}, {530, 30 - d}, 60, PINK);
   draw_line_vec2(MENU_QUEUE, 500, {-50, 240 + d}, {530, 270 + d}, 60, PINK);
   draw_line_vec2(MENU_QUEUE, 500, {-50, -d - 10}, {530, 20 - d}, 60, MENU_VIOLET);
@@ -81,6 +80,11 @@ void portrait(ui_ctx_t* ui, i32 c) {
 }
 
 }  // namespace
+
+f32 hero_unlock_band_offset(i32 frames) {
+  const f32 e = math_ease(clamp_f((f32)frames, 40, 60), 40, 60, 1.0f, 0.25f, MATH_EASE_CIRC_OUT);
+  return 60 * clamp_f(e, 0.25f, 1);
+}
 
 void end_screens_init(render_list_t* list) {
   ui_ctx_desc_t desc = {s_draw.renderer, list, {480, 270}, MENU_BASE_LAYER, 0, 0};

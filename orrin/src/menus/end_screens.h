@@ -3,6 +3,8 @@
 // in menus.h, where the mode switch reaches them.
 #pragma once
 
+#include "core/types.h"
+
 struct ui_ctx_t;
 
 struct end_screens_t {
@@ -12,3 +14,7 @@ struct end_screens_t {
 };
 
 extern end_screens_t s_end_screens;
+
+// How far the hero unlock's bands lie outside their final place at frame
+// `frames`: 60 until frame 40, easing to 15 at frame 60 and after.
+f32 hero_unlock_band_offset(i32 frames);

@@ -135,6 +135,15 @@ TEST_F(EndScreens, TheHeroUnlocksPortraitSlidesInAndFlashesFrom246To8) {
   EXPECT_EQ(sprites().size(), 1u) << "frame 90: gone";
 }
 
+TEST_F(EndScreens, TheHeroUnlocksBandsMoveInBetweenFramesFortyAndSixty) {
+  EXPECT_EQ(hero_unlock_band_offset(0), 60.0f);
+  EXPECT_EQ(hero_unlock_band_offset(40), 60.0f);
+  EXPECT_GT(hero_unlock_band_offset(50), 15.0f);
+  EXPECT_LT(hero_unlock_band_offset(50), 60.0f);
+  EXPECT_EQ(hero_unlock_band_offset(60), 15.0f);
+  EXPECT_EQ(hero_unlock_band_offset(500), 15.0f);
+}
+
 TEST_F(EndScreens, TheHeroUnlockShowsItsPromptAtSixtyAndGoesToTheHubFromSixtyOne) {
   enter(GAME_MODE_HERO_UNLOCK);
   auto prompt_shown = [] {

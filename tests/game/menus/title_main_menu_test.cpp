@@ -8,6 +8,7 @@
 #include "menus/main_menu.h"
 #include "menus/menu_input.h"
 #include "menus/menus.h"
+#include "menus/popup.h"
 #include "mixer/mixer.h"
 #include "platform/platform.h"
 #include "shell/game_mode.h"
@@ -159,6 +160,31 @@ TEST_F(FrontEnd, InputIsHeldBackByTheWindowATransitionAndAlt) {
     EXPECT_EQ(voices, 0u) << row.name;
     row.set(false);
     harness_ticks(1);
+  }
+}
+
+// The screens' common gate: the window in front, no transition, no popup.
+TEST_F(FrontEnd, TheCommonGateHoldsBackForTheWindowATransitionAndAPopup) {
+  cut_to(GAME_MODE_MAIN_MENU);
+  EXPECT_TRUE(menu_input_allowed());
+  struct row_t {
+    const char* name;
+    void (*set)(bool on);
+  };
+  const row_t rows[] = {
+      {"the window behind", [](bool on) { harness_window_in_front(!on); }},
+      {"a transition", [](bool on) { s_game.transition_active = on ? 1 : 0; }},
+      {"an open popup", [](bool on) {
+         if (!on) return popup_close();
+         popup_params_t p = {nullptr, "?", nullptr, 5, -1, POPUP_KIND_SAVE_SLOTS, 0, 0, 0};
+         popup_open(&p);
+       }},
+  };
+  for (const row_t& row : rows) {
+    row.set(true);
+    EXPECT_FALSE(menu_input_allowed()) << row.name;
+    row.set(false);
+    EXPECT_TRUE(menu_input_allowed()) << row.name;
   }
 }
 

@@ -1,7 +1,6 @@
 // Stand-ins for the front-end screens, overlays and their builders not built
 // yet: none of them draws or changes anything a player could see.
 #include "menus/menus.h"
-#include "state/game_state.h"
 
 void* s_glyph_tracker;
 online_menu_state_t s_online_menu;
@@ -17,7 +16,6 @@ void options_menu_update() {}
 void move_list_update() {}
 void online_player_list_update() {}
 void online_shutdown_notice_update() {}
-
 
 void save_slots_init() {}
 void speed_run_menu_init() {}

@@ -6,7 +6,8 @@
 // one loads again and writes the same bytes.
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
-// (valid states of the menus, the stage, the stage with a player choosing a
+// (valid states of the menus, the menus with the continue prompt counting and
+// with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, and
 // truncations of the stage's) and ends.
@@ -23,9 +24,12 @@
 #include "cutscene/cutscene.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
+#include "menus/menus.h"
+#include "menus/popup.h"
 #include "hud/hud_state.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "save/story.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
@@ -121,6 +125,18 @@ void write_seeds(const char* folder) {
   s_game.transition_active = 0;
   const std::vector<u8> menus = write_state();
   write_seed(folder, "menus", menus, menus.size());
+  // The continue prompt counting down over the menus, and the game-over screen.
+  popup_params_t prompt = {combat_training_answer, "Continue?", "Continues Remaining: 2", 3, 0, POPUP_KIND_CONTINUE, 1,
+                           0, 1};
+  popup_open(&prompt);
+  s_popup.frames = 30;
+  const std::vector<u8> counting = write_state();
+  write_seed(folder, "menus_popup_counting", counting, counting.size());
+  popup_close();
+  s_game_over_screen = end_screen_state_t{1, 30};
+  const std::vector<u8> game_over = write_state();
+  write_seed(folder, "menus_game_over", game_over, game_over.size());
+  s_game_over_screen = end_screen_state_t{};
   s_game.mode = GAME_MODE_VEHICLE;
   const std::vector<u8> vehicle = write_state();
   write_seed(folder, "vehicle", vehicle, vehicle.size());

@@ -29,6 +29,8 @@ game_packages=(
   # video: WebM (VP8, VP9, Vorbis); MPEG-1 through FFmpeg's libraries
   libvpx-dev libwebm-dev libvorbis-dev libogg-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  # ffmpeg makes the placeholder logo videos of the game's archive (and the test videos)
+  ffmpeg
   # debug UI: Dear ImGui
   libimgui-dev
   # scripting: Lua 5.3 for the UI documents and the vehicle stages' level scripts
@@ -38,8 +40,6 @@ game_packages=(
 test_packages=(
   # fuzzing: clang with libFuzzer
   clang-14 libclang-rt-14-dev
-  # ffmpeg makes the test videos
-  ffmpeg
   # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
   zip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)

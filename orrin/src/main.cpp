@@ -2,11 +2,9 @@
 // and asks here for the game's application record.
 #include "platform/platform.h"
 #include "shell/app.h"
-#include "shell/game_mode.h"
 
 app_desc_t* app_get_descriptor(i32 argc, char** argv) {
   (void)argc, (void)argv;
-  s_start_on_tutorial_stage = 1;
   return app_record_descriptor();
 }
 

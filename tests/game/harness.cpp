@@ -14,7 +14,9 @@
 #include "gfx_opengl/gl_backend.h"
 #include "asset_writers/font_writer.h"
 #include "gl_test_window.h"
+#include "video/video.h"
 #include "input/input.h"
+#include "menus/fullscreen_video.h"
 #include "mixer/mixer.h"
 #include "platform/platform.h"
 #include "shell/app.h"
@@ -38,6 +40,7 @@ struct harness_t {
   input_pad_state_t pads[INPUT_PAD_COUNT];     // held from the next tick on
   input_pad_state_t written[INPUT_PAD_COUNT];  // what the last tick saw
   bool in_front = true;
+  bool play_logos = false;
 };
 harness_t s_harness;
 
@@ -120,10 +123,19 @@ bool harness_launch(harness_graphics_t graphics, const char* program_folder, con
   char program[] = "orrin";
   char* argv[] = {program, nullptr};
   desc->init(desc, 1, argv);
+  if (!s_harness.play_logos) {
+    fullscreen_video_t* video = &s_fullscreen_video;
+    if (video->video) video->video->ops.destroy(video->video);
+    *video = fullscreen_video_t{};
+  }
   return true;
 }
 
 }  // namespace
+
+i32 harness_shutdown() { return app_shutdown(s_app_desc); }
+
+void harness_play_logos(bool play) { s_harness.play_logos = play; }
 
 bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
 

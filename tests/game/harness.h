@@ -22,8 +22,12 @@
 enum harness_graphics_t { HARNESS_RECORDING, HARNESS_OPENGL };
 
 // Starts the game (app_init) the first time; false when it cannot, or when a
-// later call asks for another backend than the first.
+// later call asks for another backend than the first. The logo sequence that
+// the game's init starts is ended at once, so the game waits in the logo mode
+// for the test to enter its own modes, unless the test asked for the logos
+// before the start.
 bool harness_start(harness_graphics_t graphics);
+void harness_play_logos(bool play);
 
 // The same with the program's folder (where it finds assets.pie) elsewhere.
 bool harness_start_in(harness_graphics_t graphics, const char* program_folder);
@@ -35,6 +39,10 @@ bool harness_start_over(const char* app_data);
 
 // The save-data folder the game writes its settings into.
 std::string harness_save_folder();
+
+// Ends the game as the program ends it after its loop (app_shutdown); its
+// result. Nothing of the game runs afterwards in this process.
+i32 harness_shutdown();
 
 // Runs n ticks (input update, app_tick); with draw, app_draw after each.
 void harness_ticks(u32 n, bool draw = false);

@@ -89,7 +89,6 @@ void online_menu_close();
 // Creates the online menu's UI document (480 x 270, drawn into render queue 5).
 void online_menu_document_create();
 void glyph_refresh_hold();
-void popup_open(const char* text, popup_result_fn on_result, i32 choices);
 void popup_close();
 void pause_menu_close();
 void pause_menu_hide_keep_paused();  // online: hidden without resuming
@@ -99,24 +98,7 @@ void gallery_exit();
 
 // The screens' state records that mode entry sets; each screen's own code
 // reads and extends them.
-enum : u32 { TITLE_EFFECT_COUNT = 5, ONLINE_MENU_STATE_ERROR = 3 };
-
-struct title_effect_t {
-  f32 x, y;
-  i32 timer;
-  u8 active;
-};
-
-// The shared title and main-menu state.
-struct title_menu_state_t {
-  u32 state;
-  i32 cursor;
-  i32 selection;
-  u32 portrait;            // the hero portrait shown
-  f32 slide_position;      // 400 when the title starts
-  i32 appearance_counter;  // -8 when the title starts
-  title_effect_t effects[TITLE_EFFECT_COUNT];
-};
+enum : u32 { ONLINE_MENU_STATE_ERROR = 3 };
 
 struct online_menu_state_t {
   u8 active;
@@ -132,14 +114,22 @@ struct speed_run_menu_state_t {
   u8 confirm;
 };
 
-// The game-over and the hero-unlock screens.
+// The game-over and the hero-unlock screens: shown from their mode's entry
+// until accept is taken, and their updates since that entry.
 struct end_screen_state_t {
-  u8 shown;
-  u32 timer;
+  u8 active;
+  i32 frames;
 };
 
-extern title_menu_state_t s_title_menu_state;
 extern online_menu_state_t s_online_menu;
 extern speed_run_menu_state_t s_speed_run_menu;
 extern end_screen_state_t s_game_over_screen;
 extern end_screen_state_t s_hero_unlock_screen;
+
+// The save-slot menu over the main menu: whether it is open, and its opening.
+bool save_slots_is_open();
+void save_slots_open();
+
+// What the main menu resets before it switches to the bonus modes: the
+// cursor on combat training, speed run locked while fewer than six heroes are unlocked.
+void bonus_menu_reset();

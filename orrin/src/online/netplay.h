@@ -64,3 +64,6 @@ void netplay_virtual_voice_set(u64 voice, u32 kind, f32 value);
 f32 netplay_virtual_voice_volume(u64 voice);
 bool netplay_virtual_voice_playing(u64 voice);
 void netplay_virtual_voice_stop(u64 voice);
+
+// The online game starts again for every machine of the session (the game-over screen's accept online).
+void online_game_restart();

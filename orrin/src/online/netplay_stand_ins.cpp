@@ -35,3 +35,4 @@ void netplay_virtual_voice_set(u64 voice, u32 kind, f32 value) { (void)voice, (v
 f32 netplay_virtual_voice_volume(u64 voice) { return (void)voice, 0.0f; }
 bool netplay_virtual_voice_playing(u64 voice) { return (void)voice, false; }
 void netplay_virtual_voice_stop(u64 voice) { (void)voice; }
+void online_game_restart() {}

@@ -345,8 +345,6 @@ void game_init(render_list_t** render_lists) {
   s_startup_step = 0;
 }
 
-u8 s_start_on_tutorial_stage;
-
 void game_startup_stream() {
   if (s_startup_wait < (i32)STARTUP_WAIT_TICKS) {
     ++s_startup_wait;
@@ -360,7 +358,6 @@ void game_startup_stream() {
   if (s_startup_step >= (i32)STARTUP_FONTS) {
     screen_builders_run();
     s_startup_step = -1;
-    if (s_start_on_tutorial_stage) game_start_tutorial_stage();
     LOG_INFO(g_log_game, "start-up loading done after %u ticks: mode %u", STARTUP_WAIT_TICKS + STARTUP_FONTS,
              s_game.mode);
   }

@@ -14,7 +14,9 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/navigation.h"
+#include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/popup.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "particles/particles.h"
@@ -62,8 +64,6 @@ void world_leftovers_clear() {
 
 bool is_hub_side(u32 mode) { return mode == GAME_MODE_ARCADE || mode == GAME_MODE_GALLERY; }
 
-u32 title_portrait() { return s_game.frame % (s_game.num_unlocked_vigilors >= 6 ? 9u : 8u); }
-
 i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void hud_shown(u8 shown) { s_hud_view.shown = shown; }
@@ -72,20 +72,6 @@ void hud_slide_in() {
   s_hud_view.shown = 1;
   s_hud_view.sliding = 1;
   s_hud_view.slide_timer = 0;
-}
-
-// The shared title and menu state: its counters and the portrait; the title
-// itself also starts its slide, its appearance counter and its effects anew.
-void title_state_reset(bool title) {
-  title_menu_state_t* t = &s_title_menu_state;
-  t->state = 0;
-  t->cursor = 0;
-  t->selection = 0;
-  t->portrait = title_portrait();
-  if (!title) return;
-  t->slide_position = 400.0f;
-  t->appearance_counter = -8;
-  for (title_effect_t& e : t->effects) e = title_effect_t{};
 }
 
 // The stage timer restarts when the story position's level asks for it.
@@ -144,13 +130,7 @@ void enter_title() {
   s_game.scene_target = SCENE_TARGET_MENUS;
   s_game.join_allowed = 0;
   music_stop();
-  title_state_reset(true);
-  particle_options_t mist;
-  particle_options_set_defaults(&mist);
-  mist.x = 240.0f;
-  mist.y = 105.0f;
-  mist.depth = 60000;
-  spawn_particle_effect("the_mist", &mist);
+  title_screen_enter();
   hud_reset();
   world_leftovers_clear();
 }
@@ -164,7 +144,7 @@ void menu_background(u32 picture_target, i32 level) {
 }
 
 void enter_main_menu(u32 old) {
-  title_state_reset(false);
+  main_menu_enter();
   sound_loops_stop_all();
   rewind_flags_clear();
   s_game.save_slot = -1;
@@ -206,15 +186,10 @@ void enter_combat_training_prompt() {
   music_stop();
   fx_pools_reset();
   world_entities_clear();
-  const char* text = locale_get("str_prompt_combat_training");
-  if (s_netplay && game_is_paused()) {
-    online_notice_close();
-    pause_menu_hide_keep_paused();
-  }
-  // The popup hands join_allowed back when it closes.
-  popup_open(text, combat_training_answer, 2);
-  s_game.join_allowed = 0;
-  player_cancel_pending_joins();
+  // Slot 0 answers; the popup clears join_allowed and hands it back when it closes.
+  popup_params_t prompt = {combat_training_answer, locale_get("str_prompt_combat_training"), nullptr, 5, 0,
+                           POPUP_KIND_COMBAT_TRAINING, 1, 1, 0};
+  popup_open(&prompt);
 }
 
 void enter_options() {
@@ -330,11 +305,11 @@ void enter_credits() {
 }
 
 void enter_hero_unlock() {
-  s_hero_unlock_screen.shown = 1;
+  s_hero_unlock_screen.active = 1;
   sound_play_by_name("sfx_ui_green_unlock", nullptr);
   music_play("stg_green_vigilor_unlock");
   s_game.player_input_active = 1;
-  s_hero_unlock_screen.timer = 0;
+  s_hero_unlock_screen.frames = 0;
 }
 
 }  // namespace
@@ -432,26 +407,6 @@ void game_leave_mode(u32 mode, u32 previous) {
       break;
     default: break;
   }
-}
-
-void game_start_tutorial_stage() {
-  static const struct {
-    i32 device;
-    u32 colour;
-  } k_starters[] = {{PLAYER_DEVICE_KEYBOARD, 0}, {0, 1}};
-  for (i32 slot = 0; slot < 2; ++slot) {
-    player_t* p = &s_players[slot];
-    p->device = k_starters[slot].device;
-    p->colour = k_starters[slot].colour;
-    player_update_light_color(slot, (i32)p->colour);
-    p->joined = 1;
-    p->out = 0;
-    p->health = 100.0f;
-    p->lives = 2;
-    ++s_player_count;
-  }
-  s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
 }
 
 void world_picture_hold() {

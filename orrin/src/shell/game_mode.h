@@ -66,12 +66,6 @@ enum : u32 {
 // Requests a switch to `mode` with `arg` through a transition of `style` lasting `frames`.
 void game_set_mode(u32 mode, i32 arg, u32 style, i32 frames);
 
-// Where the program's start-up leads until the front end exists: the tutorial
-// stage, slot 0 joined on the keyboard (red) and slot 1 on the first pad port
-// (blue). The program sets the flag; the game run by tests starts in the logos.
-extern u8 s_start_on_tutorial_stage;
-void game_start_tutorial_stage();
-
 // One frame of the running transition: its drawing, the swap, the old mode's
 // update under the mask styles, and its end.
 void transition_update();

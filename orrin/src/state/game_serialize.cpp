@@ -118,8 +118,9 @@ void props_world_serialize(state_stream_t* s) {
 // One end screen's record (game over, hero unlock).
 void end_screen_serialize(state_stream_t* s, end_screen_state_t* live) {
   end_screen_state_t screen = *live;
-  state_sync(s, &screen.shown, 1);
-  state_sync(s, &screen.timer, 4);
+  state_sync(s, &screen.active, 1);
+  state_sync(s, &screen.frames, 4);
+  if (state_reading(s) && !state_check(s, screen.active <= 1)) return;
   if (state_committing(s) && !s->overflow) *live = screen;
 }
 

@@ -51,7 +51,6 @@ class ScrollerGl : public ::testing::Test {
     ASSERT_TRUE(harness_ticks_until([] { return s_window_scale == 2; }));
     s_crt_setting = 0;
     crt_apply_preset(0);
-    game_set_mode(GAME_MODE_COMBAT_TRAINING_PROMPT, 0, TRANSITION_INSTANT, 0);
     harness_ticks(1);
   }
 };

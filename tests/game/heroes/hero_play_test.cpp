@@ -176,26 +176,3 @@ TEST_F(HeroGame, ReplayingTheSameInputsGivesTheSameHash) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(HeroGame, TheProgramsStartLeadsToTheTutorialStageWithTwoHeroes) {
-  players_reset();
-  game_start_tutorial_stage();
-  harness_ticks(1);
-  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
-  EXPECT_EQ(s_game.brawler_level, 28);
-  EXPECT_EQ(s_player_count, 2u);
-  EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
-  EXPECT_EQ(s_players[1].device, 0) << "the first pad port";
-  EXPECT_EQ(s_players[1].colour, (u32)HERO_BLUE);
-  ASSERT_EQ(heroes_live_count(), 2);
-  hero_t* blue = s_hero_pool.lookup(s_players[1].hero);
-  ASSERT_NE(blue, nullptr);
-  EXPECT_EQ(blue->actor.type, (u32)HERO_BLUE);
-  EXPECT_EQ(blue->actor.alive, 1);
-  EXPECT_EQ(s_players[0].health, 100.0f);
-  EXPECT_EQ(s_players[0].lives, 2);
-}
-
-}  // namespace

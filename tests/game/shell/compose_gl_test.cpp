@@ -1,17 +1,25 @@
-// The frame's composition on OpenGL: the menu picture (the demonstration
-// scene the logo step shows) through target 6 onto the letterboxed window,
-// plainly, through the CRT chain, and under a pixelating transition.
+// The frame's composition on OpenGL: the menu picture (a pentagon and a ring
+// the test records into the menus' queue after the tick) through target 6
+// onto the letterboxed window, plainly, through the CRT chain, and under a
+// pixelating transition.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
+#include "draw/draw_calls.h"
 #include "harness.h"
 #include "shell/crt.h"
 #include "state/game_state.h"
 
 namespace {
 
+// One tick, then the shapes into queue 5 (the menus' picture, render target 3).
+void tick_with_shapes() {
+  harness_ticks(1);
+  draw_polygon_ring(5, 1, 10, 300, 70, 32, 6, 8, 0xFF20A0FF, 0xFF20A0FF, 6, 6);
+  draw_polygon_filled(5, 1, 10, 380, 70, 24, 5, 0xFF3040E0);
+}
 
 class ComposeGl : public ::testing::Test {
  protected:
@@ -22,7 +30,7 @@ class ComposeGl : public ::testing::Test {
 };
 
 TEST_F(ComposeGl, CrtOffShowsTheMenuPicturePointSampled) {
-  harness_ticks(1);
+  tick_with_shapes();
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "compose_crt_off");
   ASSERT_EQ(p.width, 960);
@@ -35,11 +43,11 @@ TEST_F(ComposeGl, CrtOffShowsTheMenuPicturePointSampled) {
 }
 
 TEST_F(ComposeGl, CrtOnRunsTheChain) {
-  harness_ticks(1);
+  tick_with_shapes();
   harness_picture_t plain = harness_draw_picture();
   s_crt_setting = 1;
   crt_apply_preset(1);
-  harness_ticks(1);
+  tick_with_shapes();
   harness_picture_t crt = harness_draw_picture();
   harness_picture_dump(crt, "compose_crt_on");
   u32 differing = 0;
@@ -57,7 +65,7 @@ TEST_F(ComposeGl, APixelatingTransitionShowsBlocks) {
   s_game.transition_style = 1;
   s_game.scene_target = 3;
   s_game.prev_scene_target = 3;
-  harness_ticks(1);
+  tick_with_shapes();
   s_game.transition_active = 1;  // the stand-in transition never ends one
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, "compose_pixelate");

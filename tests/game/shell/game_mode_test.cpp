@@ -15,6 +15,7 @@
 #include "input/input.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "menus/main_menu.h"
 #include "menus/menus.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
@@ -111,22 +112,25 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   EXPECT_EQ(s_online_menu.state, 0u);
   EXPECT_EQ(s_online_menu.error_code, 0);
 
-  // The title starts its portrait from the frame counter, its slide and its effects.
-  s_title_menu_state.effects[2].active = 1;
-  s_title_menu_state.cursor = 3;
+  // The title resets the menu's cursor, scroll and timer and picks the
+  // portrait from the frame counter; the menu keeps cursor and scroll.
+  s_main_menu.cursor = 3;
+  s_main_menu.items[3].highlight_step = 4;
   s_game.num_unlocked_vigilors = 5;
   game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
-  EXPECT_EQ(s_title_menu_state.portrait, s_game.frame % 8);
-  EXPECT_EQ(s_title_menu_state.slide_position, 400.0f);
-  EXPECT_EQ(s_title_menu_state.appearance_counter, -8);
-  EXPECT_FALSE(s_title_menu_state.effects[2].active);
-  EXPECT_EQ(s_title_menu_state.cursor, 0);
+  EXPECT_EQ(s_main_menu.portrait, (i32)(s_game.frame % 8));
+  EXPECT_EQ(s_main_menu.scroll, 400.0f);
+  EXPECT_EQ(s_main_menu.title_t, -8);
+  EXPECT_EQ(s_main_menu.items[3].highlight_step, 0);
+  EXPECT_EQ(s_main_menu.cursor, 0);
   harness_ticks(1);
   s_game.num_unlocked_vigilors = 6;
-  s_title_menu_state.slide_position = 3.0f;
+  s_main_menu.scroll = 3.0f;
+  s_main_menu.cursor = 2;
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
-  EXPECT_EQ(s_title_menu_state.portrait, s_game.frame % 9);
-  EXPECT_EQ(s_title_menu_state.slide_position, 3.0f) << "the menu keeps the title's slide";
+  EXPECT_EQ(s_main_menu.portrait, (i32)(s_game.frame % 9));
+  EXPECT_EQ(s_main_menu.scroll, 3.0f) << "the menu keeps the scroll";
+  EXPECT_EQ(s_main_menu.cursor, 2);
   harness_ticks(1);
 
   cut_to(GAME_MODE_CREDITS);
@@ -135,13 +139,13 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   EXPECT_EQ(s_credits->top, 269.5f) << "the cut's frame scrolled the roll once";
   EXPECT_NE(s_credits->on_finish, nullptr);
   cut_to(GAME_MODE_GAME_OVER);
-  EXPECT_TRUE(s_game_over_screen.shown);
+  EXPECT_TRUE(s_game_over_screen.active);
   s_speed_run_menu = speed_run_menu_state_t{4, 1};
   cut_to(GAME_MODE_SPEED_RUN_MENU);
   EXPECT_EQ(s_speed_run_menu.cursor, 0);
   EXPECT_EQ(s_speed_run_menu.confirm, 0);
   cut_to(GAME_MODE_HERO_UNLOCK);
-  EXPECT_TRUE(s_hero_unlock_screen.shown);
+  EXPECT_TRUE(s_hero_unlock_screen.active);
 }
 
 TEST_F(GameMode, TheHudShowsInStagesWithPlayers) {

@@ -14,6 +14,7 @@
 
 #include "core/types.h"
 #include "fx/fx_bursts.h"
+#include "fx/fx_particles.h"
 #include "fx/fx_random.h"
 #include "fx/fx_sprites.h"
 #include "fx/fx_warp_in.h"
@@ -36,31 +37,36 @@ void fx_pool_empty(sparse_array<T>* pool) {
 // device is rewinding.
 bool fx_anim_advances();
 
-struct sprite_t;
+// A float truncated towards zero as an i32, held to the i32 range (a value
+// that is no number gives 0): positions and times of records that a saved
+// state may carry are truncated through it.
+static inline i32 fx_trunc(f32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483647;
+  if (v <= -2147483648.0f) return (i32)0x80000000u;
+  return (i32)v;
+}
 
-// One timed copy of a sprite fading from `start` to `end` (a pool of 2000).
-struct fx_afterimage_t {
-  u32 start_colour, end_colour;
-  const sprite_t* sprite;
-  i32 origin_x, origin_y;
-  vec3 pos;
-  u8 facing;
-  f32 scale;
-  u32 life;
-  i32 hero_colour;  // -1: no hero-colour tint
-};
-void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_t* desc);
+// Room for the handles of the records that end during one walk of the largest pool.
+u32* fx_free_scratch();
 
-// One debris piece of animation `name` with a velocity, living up to `life` ticks.
-void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life);
-
-// A burst of up to `count` impact particles at `pos` with a base velocity.
-void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life);
+// Walks the live records of a pool in slot order; `step` draws and advances
+// one record and answers whether it has ended. The ended records are freed
+// after the walk, so a record freed now keeps its slot until the walk is done.
+template <typename T, typename F>
+void fx_pool_update(sparse_array<T>* pool, F&& step) {
+  u32* ended = fx_free_scratch();
+  u32 n = 0;
+  for (u32 i = 0; i < pool->used; ++i) {
+    T* r = &pool->items[i];
+    if (pool->live(r) && step(r)) ended[n++] = r->handle_word;
+  }
+  for (u32 k = 0; k < n; ++k) pool->free(pool->lookup(ended[k]));
+}
 
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
 
-// The running hero's dust at (x, height, depth), mirrored with `flip`; the ice
-// of a frozen hero breaking at (x, height, depth).
-void fx_motion_running_spawn(vec3 pos, u8 flip);
+// The debris of a juggling grell's balls and the ice of a frozen hero breaking.
+void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life);
 void fx_ice_debris_spawn(vec3 pos);

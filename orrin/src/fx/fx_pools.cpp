@@ -12,6 +12,8 @@ fx_power_sparkle_t s_power_sparkle;
 
 namespace {
 
+u32 s_free_scratch[FX_PARTICLE_POOL_CAPACITY];
+
 // One row per pool in creation order; the dispatcher runs the updates in the
 // same order. A row without a pool (create null) is a step of an effect block.
 struct fx_pool_row_t {
@@ -39,7 +41,15 @@ void empty_pool() {
 const fx_pool_row_t k_fx_pools[] = {
     FX_POOL_ROW("burst", fx_burst_t, s_burst_pool, FX_BURST_POOL_CAPACITY, fx_bursts_update, 1),
     FX_POOL_ROW("warp_in", fx_warp_in_t, s_warp_in_pool, FX_WARP_IN_POOL_CAPACITY, fx_warp_ins_update, 1),
+    FX_POOL_ROW("small_particle", fx_particle_t, s_small_particle_pool, FX_PARTICLE_POOL_CAPACITY,
+                fx_particles_update, 1),
     FX_POOL_ROW("sprite_fx", sprite_fx_t, s_sprite_fx_pool, FX_SPRITE_POOL_CAPACITY, fx_sprites_update, 1),
+    FX_POOL_ROW("afterimage", fx_afterimage_t, s_afterimage_pool, FX_AFTERIMAGE_POOL_CAPACITY, fx_afterimages_update,
+                0),
+    FX_POOL_ROW("area_emitter", fx_area_emitter_t, s_area_emitter_pool, FX_AREA_EMITTER_POOL_CAPACITY,
+                fx_area_emitters_update, 1),
+    FX_POOL_ROW("spark_emitter", fx_spark_emitter_t, s_spark_emitter_pool, FX_SPARK_EMITTER_POOL_CAPACITY,
+                fx_spark_emitters_update, 1),
     {"power_sparkle", 0, nullptr, nullptr, fx_power_sparkle_update, 0},
 };
 
@@ -63,5 +73,7 @@ void fx_pools_reset() {
 void fx_update_all() {
   for (const fx_pool_row_t& row : k_fx_pools) row.update();
 }
+
+u32* fx_free_scratch() { return s_free_scratch; }
 
 bool fx_anim_advances() { return s_game.world_steps != 0 || s_rewinding; }

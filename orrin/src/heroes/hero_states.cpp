@@ -246,8 +246,9 @@ void update_down_attack(hero_t* h) {
   }
   if ((f32)a->ground < a->pos.y) return;
   actor_hit_area(a, 60.0f, 1);
-  fx_particles_emit(2, a->pos, vec3{3.0f, 3.0f, 0.0f}, 50, 4.0f, 30);
-  fx_particles_emit(2, a->pos, vec3{-3.0f, 3.0f, 0.0f}, 50, 4.0f, 30);
+  const vec3 right = {3.0f, 3.0f, 0.0f}, left = {-3.0f, 3.0f, 0.0f};
+  fx_particles_emit(2, &a->pos, &right, 50, 4.0f, 30, 0);
+  fx_particles_emit(2, &a->pos, &left, 50, 4.0f, 30, 0);
   if (fx_sprite_count() < 2000) fx_sprite_spawn_once("fx_hit_ground", a->pos, 2, 1, 59500, 1.0f);
   sound_play_on_player("sfx_player_impact_land_down_attack", hero_slot(h), nullptr);
   a->vel = vec3{0.0f, 0.0f, 0.0f};

@@ -14,6 +14,7 @@
 #include "players/players.h"
 #include "render2d/batch.h"
 #include "render2d/render_list.h"
+#include "render2d/sprite_draw.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
 
@@ -67,3 +68,17 @@ class FxWorld : public ::testing::Test {
     return fx_world_list()->count;
   }
 };
+
+// The payload of command i, read as a T (recorded in push order; the list is not sorted yet).
+template <typename T>
+inline const T* fx_command(const render_list_t* list, u32 i) {
+  return (const T*)(list->data + render_key_offset(list->keys[i]) + sizeof(render_cmd_fn));
+}
+
+// The executor of command i: which kind of command it is.
+inline render_cmd_fn fx_command_exec(const render_list_t* list, u32 i) {
+  return *(const render_cmd_fn*)(list->data + render_key_offset(list->keys[i]));
+}
+
+// The material a recorded command was given.
+inline u32 fx_command_material(const render_list_t* list, u32 i) { return render_key_material(list->keys[i]); }

@@ -14,6 +14,7 @@
 
 #include "core/types.h"
 #include "fx/fx_bursts.h"
+#include "fx/fx_debris.h"
 #include "fx/fx_particles.h"
 #include "fx/fx_random.h"
 #include "fx/fx_sprites.h"
@@ -66,7 +67,3 @@ void fx_pool_update(sparse_array<T>* pool, F&& step) {
 
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
-
-// The debris of a juggling grell's balls and the ice of a frozen hero breaking.
-void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life);
-void fx_ice_debris_spawn(vec3 pos);

@@ -101,9 +101,9 @@ void apply(hero_t* h, attack_info_t* in) {
 
   if (p->health == 0.0f && !in->knockdown) {
     if (h->state == HERO_STATE_FROZEN) {
-      vec3 at = a->pos;
-      at.y += 20.0f;
-      fx_ice_debris_spawn(at);
+      actor_t at = *a;  // the ice breaks 20 pixels above the hero
+      at.pos.y += 20.0f;
+      fx_ice_debris_spawn(&at);
       h->struggle = 0.0f;
     }
     in->knockdown = 1;

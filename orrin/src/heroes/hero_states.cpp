@@ -455,7 +455,7 @@ bool state_rule(hero_t* h) {
     case HERO_STATE_FROZEN:
       if (h->state_frames < 30 && (a->pos.y > (f32)a->ground || a->vel.y > 0.0f)) a->vel.y += 0.15f;
       if (ended(h)) {
-        fx_ice_debris_spawn(a->pos);
+        fx_ice_debris_spawn(a);
         a->pos.y += 20.0f;
         a->vel.y = 1.0f;
         h->struggle = 0.0f;

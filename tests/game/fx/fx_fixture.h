@@ -82,3 +82,13 @@ inline render_cmd_fn fx_command_exec(const render_list_t* list, u32 i) {
 
 // The material a recorded command was given.
 inline u32 fx_command_material(const render_list_t* list, u32 i) { return render_key_material(list->keys[i]); }
+
+// The record allocated last: the live one of the latest generation.
+template <typename T>
+inline T* fx_newest(sparse_array<T>* pool) {
+  u32 generation = pool->generation == 1 ? SPARSE_ARRAY_GENERATION_MAX : pool->generation - 1;
+  for (u32 i = 0; i < pool->used; ++i) {
+    if (pool->live(&pool->items[i]) && pool->items[i].handle_word >> 16 == generation) return &pool->items[i];
+  }
+  return nullptr;
+}

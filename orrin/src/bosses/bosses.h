@@ -1,8 +1,16 @@
 // Boss state the shell resets.
 #pragma once
 
+#include "core/types.h"
+
 // Zeroes the final boss's state blocks.
 void final_boss_state_clear();
 
 // Clears the boss-fight state block with the four shared values before it.
 void boss_fight_state_clear();
+
+// The sea witch's wet floor, 0 (dry) to 255: the opacity of the ripples it makes.
+extern i16 s_murla_wet_level;
+
+// Tells the skeleton boss that the last of its bone swarm has left the stage (1) or not (0).
+void boss_ossvek_swarm_gone_set(u8 gone);

@@ -12,3 +12,10 @@ void boss_skeleton_serialize(state_stream_t* s) { (void)s; }
 void boss_murla_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
+
+// No sea witch floods the floor yet: it stays dry.
+i16 s_murla_wet_level;
+
+// No skeleton boss waits for its swarm yet: the flag is only kept (tests read it).
+u8 s_ossvek_swarm_gone;
+void boss_ossvek_swarm_gone_set(u8 gone) { s_ossvek_swarm_gone = gone; }

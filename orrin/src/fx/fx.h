@@ -15,11 +15,13 @@
 #include "core/types.h"
 #include "fx/fx_bursts.h"
 #include "fx/fx_debris.h"
+#include "fx/fx_ground.h"
 #include "fx/fx_particles.h"
 #include "fx/fx_random.h"
 #include "fx/fx_sprites.h"
 #include "fx/fx_warp_in.h"
 #include "game_common/sparse_array.h"
+#include "math/math_routines.h"
 #include "math/vec3.h"
 
 void fx_pools_init();
@@ -46,6 +48,15 @@ static inline i32 fx_trunc(f32 v) {
   if (v >= 2147483520.0f) return 2147483647;
   if (v <= -2147483648.0f) return (i32)0x80000000u;
   return (i32)v;
+}
+
+// math_ease and math_ease_clamped over an input range that may be empty:
+// a range of no length (a duration of 0 or less) gives the end value, e = 1.
+static inline f32 fx_ease(f32 value, f32 in_min, f32 in_max, f32 out_min, f32 out_max, i32 easing) {
+  return in_max > in_min ? math_ease(value, in_min, in_max, out_min, out_max, easing) : out_max;
+}
+static inline f32 fx_ease_clamped(f32 value, f32 in_min, f32 in_max, f32 out_min, f32 out_max, i32 easing) {
+  return in_max > in_min ? math_ease_clamped(value, in_min, in_max, out_min, out_max, easing) : out_max;
 }
 
 // Room for the handles of the records that end during one walk of the largest pool.

@@ -18,6 +18,7 @@
 #include "fx/fx_ground.h"
 #include "fx/fx_particles.h"
 #include "fx/fx_random.h"
+#include "fx/fx_shapes.h"
 #include "fx/fx_sprites.h"
 #include "fx/fx_warp_in.h"
 #include "game_common/sparse_array.h"

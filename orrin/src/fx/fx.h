@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "fx/fx_bones.h"
 #include "fx/fx_bursts.h"
 #include "fx/fx_debris.h"
 #include "fx/fx_ground.h"

@@ -50,6 +50,7 @@ const fx_pool_row_t k_fx_pools[] = {
                 0),
     FX_POOL_ROW("area_emitter", fx_area_emitter_t, s_area_emitter_pool, FX_AREA_EMITTER_POOL_CAPACITY,
                 fx_area_emitters_update, 1),
+    FX_POOL_ROW("bone", fx_bone_t, s_bone_pool, FX_BONE_POOL_CAPACITY, fx_bone_projectiles_update, 1),
     FX_POOL_ROW("ember", fx_ember_t, s_ember_pool, FX_EMBER_POOL_CAPACITY, fx_embers_update, 1),
     FX_POOL_ROW("depth_sprite", fx_depth_sprite_t, s_depth_sprite_pool, FX_DEPTH_SPRITE_POOL_CAPACITY,
                 fx_depth_sprites_update, 1),

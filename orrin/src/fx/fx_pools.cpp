@@ -63,8 +63,13 @@ const fx_pool_row_t k_fx_pools[] = {
     FX_POOL_ROW("tween", fx_tween_t, s_tween_pool, FX_TWEEN_POOL_CAPACITY, fx_tweens_update, 1),
     FX_POOL_ROW("shock_ring", fx_shock_ring_t, s_shock_ring_pool, FX_SHOCK_RING_POOL_CAPACITY, fx_shock_rings_update,
                 1),
+    FX_POOL_ROW("tornado", fx_tornado_t, s_tornado_pool, FX_TORNADO_POOL_CAPACITY, fx_tornados_update, 1),
+    FX_POOL_ROW("missile", fx_missile_t, s_missile_pool, FX_MISSILE_POOL_CAPACITY, fx_missiles_update, 1),
+    FX_POOL_ROW("target_marker", fx_missile_target_t, s_target_marker_pool, FX_TARGET_MARKER_POOL_CAPACITY,
+                fx_missile_targets_update, 0),
     FX_POOL_ROW("spark_emitter", fx_spark_emitter_t, s_spark_emitter_pool, FX_SPARK_EMITTER_POOL_CAPACITY,
                 fx_spark_emitters_update, 1),
+    FX_POOL_ROW("shield", fx_shield_t, s_shield_pool, FX_SHIELD_POOL_CAPACITY, fx_shields_update, 1),
     {"power_sparkle", 0, nullptr, nullptr, fx_power_sparkle_update, 0},
 };
 

@@ -25,14 +25,6 @@ actor_t* boss_at(const char* anim) {
   return &h->actor;
 }
 
-u32 draws_of(u32 n) {
-  const u32 state = s_game.rng_state;
-  for (u32 k = 0; k < n; ++k) (void)game_rand();
-  const u32 after = s_game.rng_state;
-  s_game.rng_state = state;
-  return after;
-}
-
 TEST_F(FxWorld, ABurstDrawsForAllTwentyFivePositionsWhateverFits) {
   actor_t* a = boss_at("prop_crate_00_damaged_1");
   struct row_t {
@@ -42,7 +34,7 @@ TEST_F(FxWorld, ABurstDrawsForAllTwentyFivePositionsWhateverFits) {
   for (const row_t& r : rows) {
     fx_pools_reset();
     for (u32 i = 0; i < 22; ++i) s_bone_pool.try_alloc();
-    const u32 expected = draws_of(25 * r.per_position + 3 * 5);
+    const u32 expected = draws_after(s_game.rng_state, 25 * r.per_position + 3 * 5);
     fx_bone_burst_spawn(a, 1.0f, r.mode);
     EXPECT_EQ(s_game.rng_state, expected) << r.mode;
     ASSERT_EQ(s_bone_pool.count, 25u);

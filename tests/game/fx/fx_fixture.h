@@ -44,6 +44,13 @@ inline hero_t* fx_place_hero(i32 slot, i32 colour, f32 x, f32 depth) {
   return h;
 }
 
+// One dispatcher run into an emptied world queue; the commands it recorded.
+inline u32 fx_frame() {
+  render_list_clear(fx_world_list());
+  fx_update_all();
+  return fx_world_list()->count;
+}
+
 class FxWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,12 +68,7 @@ class FxWorld : public ::testing::Test {
     actor_pools_clear();
     fx_pools_reset();
   }
-  // One dispatcher run into an emptied world queue; the commands it recorded.
-  static u32 update() {
-    render_list_clear(fx_world_list());
-    fx_update_all();
-    return fx_world_list()->count;
-  }
+  static u32 update() { return fx_frame(); }
 };
 
 // The payload of command i, read as a T (recorded in push order; the list is not sorted yet).
@@ -91,4 +93,14 @@ inline T* fx_newest(sparse_array<T>* pool) {
     if (pool->live(&pool->items[i]) && pool->items[i].handle_word >> 16 == generation) return &pool->items[i];
   }
   return nullptr;
+}
+
+// The random state after `n` more draws from `state`.
+inline u32 draws_after(u32 state, u32 n) {
+  const u32 saved = s_game.rng_state;
+  s_game.rng_state = state;
+  for (u32 k = 0; k < n; ++k) (void)game_rand();
+  const u32 after = s_game.rng_state;
+  s_game.rng_state = saved;
+  return after;
 }

@@ -36,7 +36,18 @@ SHAPES = {
     "beam": (16, 64, 8, 64),     # stands on its lower edge
     "landing": (48, 16, 24, 12),
     "warning": (32, 32, 16, 16),  # the incoming-hazard sign at a screen edge
+    "chunk": (10, 10, 5, 5),     # a fragment of debris
+    "decal": (40, 16, 20, 8),    # a mark on the floor; its "render_depth" anchor lies on its lower edge
+    "puff": (12, 12, 6, 6),
+    "missile": (20, 8, 10, 4),
+    "tornado": (32, 48, 16, 44),
+    "slash": (40, 24, 20, 12),
 }
+
+BROWN = (140, 100, 60)
+ICE = (180, 230, 255)
+GLASS = (210, 240, 250)
+SMOKE = (150, 150, 150)
 
 # name, shape, colour, tick durations of the frames, loops
 TABLE = [
@@ -76,11 +87,37 @@ TABLE = [
     ("fx_motion_landing", "ground", GREY, [4, 4, 4], False),
     ("fx_motion_landing_large", "ground", GREY, [5, 5, 5], False),
     ("super_black_gust", "ground", HERO["black"], [5, 5, 5], False),
-    ("impact_ground", "ground", GREY, [10, 10, 10], False),
     ("hud_warning", "warning", YELLOW, [10, 10], True),
 ] + [("fx_charge_%d" % k, "spark", CYAN if k % 2 else WHITE, [2, 2, 2], False) for k in range(1, 8)] + [
     ("fx_warp_landing_%s" % word, "landing", rgb, [5, 5, 5], False) for word, rgb in HERO.items()
-] + [("fx_warp_%s" % word, "beam", rgb, [4, 4, 4], True) for word, rgb in HERO.items()]
+] + [("fx_warp_%s" % word, "beam", rgb, [4, 4, 4], True) for word, rgb in HERO.items()] + [
+    ("lair_wall_chunk_%02d" % k, "chunk", BROWN, [6, 6], True) for k in list(range(0, 5)) + list(range(7, 12))
+] + [("debris_frozen_particle_%d" % k, "chunk", ICE, [8], False) for k in range(1, 8)] + [
+    ("particle_glass_%02d" % k, "chunk", GLASS, [4, 4], True) for k in range(1, 10)
+] + [
+    ("impact_ground", "decal", GREY, [6, 6, 6], False),
+    ("super_red_hole", "decal", HERO["red"], [6, 6, 6], True),
+    ("fx_smoke_puff", "puff", SMOKE, [5, 5, 5], False),
+    ("serrakar_missile", "missile", RED, [4, 4], True),
+    ("super_yellow_tornado", "tornado", HERO["yellow"], [4, 4, 4], True),
+    ("super_yellow_slash_1", "slash", WHITE, [3, 3, 3], False),
+    ("super_yellow_slash_2", "slash", YELLOW, [3, 3, 3], False),
+]
+
+# Animations with a "render_depth" anchor, at (x, y) of their frames.
+DEPTH_ANCHORS = {"impact_ground": (20, 14), "super_red_hole": (20, 14)}
+
+# Single sprites found by name: name, shape, colour (bones, water, markers).
+SPRITES = [("bosses/ossvek/particle_bone_%02d" % k, "chunk", (235, 230, 210)) for k in range(1, 10)] + [
+    ("bosses/ossvek/projectile_bone_02", "missile", (235, 230, 210)),
+    ("fx/water/water_ripples_0", "decal", CYAN),
+    ("fx/water/water_ripples_1", "decal", BLUE),
+] + [("fx/water/water_splash_%d" % k, "puff", CYAN) for k in range(3)] + [
+    ("fx/bosses/murla/particle_water_%02d" % k, "spark", CYAN) for k in range(3, 7)
+] + [
+    ("props/punching_bag_shadow", "decal", (40, 40, 40)),
+    ("fx/bosses/missile_target", "flash", RED),
+]
 
 
 def frame(shape, colour, k, frames):
@@ -114,10 +151,17 @@ def frame(shape, colour, k, frames):
 
 def anim_json(name, shape, durations, loops, sprite_names):
     w, h, ox, oy = SHAPES[shape]
+    frames = []
+    for s, d in zip(sprite_names, durations):
+        entry = {"sprite": s, "duration": d}
+        if name in DEPTH_ANCHORS:
+            ax, ay = DEPTH_ANCHORS[name]
+            entry["anchors"] = [{"name": "render_depth", "start": 0, "end": d - 1, "pixel": {"x": ax, "y": ay}}]
+        frames.append(entry)
     return {
         "meta": {"name": name, "fps": 60, "total_frames": sum(durations), "end_action": 0 if loops else 1,
                  "origin": {"x": ox, "y": oy}},
-        "sprites": [{"sprite": s, "duration": d} for s, d in zip(sprite_names, durations)],
+        "sprites": frames,
     }
 
 
@@ -139,6 +183,11 @@ def main():
         with open(os.path.join(anims, name + ".json"), "w") as f:
             json.dump(anim_json(name, shape, durations, loops, names), f, indent=2)
             f.write("\n")
+    for name, shape, colour in SPRITES:
+        w, h = SHAPES[shape][:2]
+        image = "global/fx/" + name.replace("/", "_") + ".png"
+        write_png(os.path.join(root, "sprites", image), w, h, frame(shape, colour, 1, 2))
+        entries.append({"name": name, "image": image})
     # The bank keeps its other sprites; the effect frames are listed after them.
     bank_path = os.path.join(root, "sprites", "global.sprites.json")
     with open(bank_path) as f:

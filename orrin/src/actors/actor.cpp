@@ -262,7 +262,7 @@ void actor_draw_shadow(actor_t* a) {
 }
 
 void actor_spawn_afterimage(actor_t* a, u32 start, u32 end) {
-  fx_afterimage_t d = {};
+  fx_afterimage_desc_t d = {};
   d.start_colour = start;
   d.end_colour = end;
   d.sprite = a->sprite;

@@ -1,6 +1,8 @@
 // Boss state the shell resets.
 #pragma once
 
+#include "core/types.h"
+
 // Zeroes the final boss's state blocks.
 void final_boss_state_clear();
 
@@ -9,3 +11,9 @@ void boss_fight_state_clear();
 
 // Calls the sea-witch boss into its summoned state when she is alive; nothing otherwise.
 void boss_murla_summon();
+
+// The sea witch's wet floor, 0 (dry) to 255: the opacity of the ripples it makes.
+extern i16 s_murla_wet_level;
+
+// Tells the skeleton boss that the last of its bone swarm has left the stage (1) or not (0).
+void boss_ossvek_swarm_gone_set(u8 gone);

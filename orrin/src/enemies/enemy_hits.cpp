@@ -31,7 +31,9 @@ void show_effect(u32 hit_fx, vec3 at) {
 }
 
 void particles(const attack_info_t* r, f32 vx, f32 vz) {
-  if (r->particles) fx_particles_emit(2, r->contact, vec3{vx, 3.0f, vz}, r->particles, 8.0f, 30);
+  if (!r->particles) return;
+  vec3 vel = {vx, 3.0f, vz};
+  fx_particles_emit(2, &r->contact, &vel, r->particles, 8.0f, 30, 0);
 }
 
 void give_pending(actor_t* attacker, u32 hit_stop, u32 spacing) {

@@ -240,7 +240,8 @@ void enemy_state_sounds(enemy_t* e, u32 state, u32 old_state) {
     for (i32 i = 0; i < 3; i++) {
       f32 r1 = game_randf(), r2 = game_randf(), r3 = game_randf(), r4 = game_randf();
       vec3 at{a->pos.x + 30.0f * r4 - 15.0f, a->pos.y + 50.0f, a->pos.z};
-      fx_debris_spawn("prop_juggle_ball", at, vec3{10.0f * r1 - 5.0f, 2.0f * r2 + 1.0f, r3 - 0.5f}, 120);
+      vec3 vel{10.0f * r1 - 5.0f, 2.0f * r2 + 1.0f, r3 - 0.5f};
+      fx_debris_spawn(&at, &vel, "prop_juggle_ball", 120, 0, 0.0f, 1);
     }
   }
   switch (state) {

@@ -108,7 +108,8 @@ void burst(enemy_t* e) {
   e->carry_timer = 0;
   hide(a);
   s_snapshots_on = 0;
-  fx_area_emitter_spawn(2, vec3{c, 0.0f, lo + (hi - lo) * 0.5f}, 40, 30, 20.0f, 240.0f, 0, 0);
+  const vec3 centre = {c, 0.0f, lo + (hi - lo) * 0.5f};
+  fx_area_emitter_spawn(2, &centre, 40, 30, 20.0f, 240.0f, 0, 0);
   if (fx_sprite_count() < FX_SPRITE_LIMIT) {
     fx_sprite_spawn_once("fx_explosion_ground", a->pos, 2, 1, (u32)(a->depth + 1), 1.0f);
   }
@@ -119,18 +120,20 @@ void burst(enemy_t* e) {
     f32 size = 10.0f + game_randf() * 50.0f;
     f32 reach = 50.0f + game_randf() * 200.0f;
     fx_tween_t ring = {};
-    ring.start_pos = ring.end_pos = vec3{a->pos.x, a->pos.y + 25.0f, a->pos.z - 1.0f};
-    ring.start_colour = ring.end_colour = 0xFFFFFFFFu;
-    ring.radius_from = 25.0f;
-    ring.radius_to = reach;
-    ring.width_from = ring.width_to = size;
-    ring.queue = 2;
+    ring.start_x = ring.end_x = a->pos.x;
+    ring.start_y = ring.end_y = a->pos.y + 25.0f;
+    ring.start_z = ring.end_z = a->pos.z - 1.0f;
+    ring.start_color = ring.end_color = 0xFFFFFFFFu;
+    ring.start_radius = 25.0f;
+    ring.end_radius = reach;
+    ring.start_width = ring.end_width = size;
+    ring.render_queue = 2;
     ring.depth = -1;
     ring.sides = 5;
-    ring.easing = 2;
-    ring.start_frame = 0;
-    ring.frames = 45;
-    ring.ring_value = 30;
+    ring.ease = 2;
+    ring.age = 0;
+    ring.duration = 45;
+    ring.material = 30;  // the ring drawing's value
     fx_tween_spawn(&ring);
   }
 }

@@ -247,7 +247,7 @@ void thrennik_attack_setup(enemy_t* e) {
     }
   }
   if (s == ENEMY_DOWN_LANDING) {
-    fx_depth_sprite_spawn(a->queue, 0, a->pos, "impact_ground", 600, 60, a->facing);
+    fx_depth_sprite_spawn(a->queue, &a->pos, "impact_ground", 600, 60, a->facing);
     sound_play(sound_find("sfx_thrennik_attack_land"), nullptr);
   }
   e->walk_speed = e->flying ? FLY_SPEED : WALK_SPEED;

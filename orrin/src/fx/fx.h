@@ -13,11 +13,20 @@
 #pragma once
 
 #include "core/types.h"
+#include "fx/fx_bones.h"
 #include "fx/fx_bursts.h"
+#include "fx/fx_debris.h"
+#include "fx/fx_ground.h"
+#include "fx/fx_missiles.h"
+#include "fx/fx_particles.h"
 #include "fx/fx_random.h"
+#include "fx/fx_shapes.h"
+#include "fx/fx_shields.h"
 #include "fx/fx_sprites.h"
+#include "fx/fx_tornado.h"
 #include "fx/fx_warp_in.h"
 #include "game_common/sparse_array.h"
+#include "math/math_routines.h"
 #include "math/vec3.h"
 
 void fx_pools_init();
@@ -36,67 +45,44 @@ void fx_pool_empty(sparse_array<T>* pool) {
 // device is rewinding.
 bool fx_anim_advances();
 
-struct sprite_t;
+// A float truncated towards zero as an i32, held to the i32 range (a value
+// that is no number gives 0): positions and times of records that a saved
+// state may carry are truncated through it.
+static inline i32 fx_trunc(f32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483647;
+  if (v <= -2147483648.0f) return (i32)0x80000000u;
+  return (i32)v;
+}
 
-// One timed copy of a sprite fading from `start` to `end` (a pool of 2000).
-struct fx_afterimage_t {
-  u32 start_colour, end_colour;
-  const sprite_t* sprite;
-  i32 origin_x, origin_y;
-  vec3 pos;
-  u8 facing;
-  f32 scale;
-  u32 life;
-  i32 hero_colour;  // -1: no hero-colour tint
-};
-void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_t* desc);
+// math_ease and math_ease_clamped over an input range that may be empty:
+// a range of no length (a duration of 0 or less) gives the end value, e = 1.
+static inline f32 fx_ease(f32 value, f32 in_min, f32 in_max, f32 out_min, f32 out_max, i32 easing) {
+  return in_max > in_min ? math_ease(value, in_min, in_max, out_min, out_max, easing) : out_max;
+}
+static inline f32 fx_ease_clamped(f32 value, f32 in_min, f32 in_max, f32 out_min, f32 out_max, i32 easing) {
+  return in_max > in_min ? math_ease_clamped(value, in_min, in_max, out_min, out_max, easing) : out_max;
+}
 
-// One debris piece of animation `name` with a velocity, living up to `life` ticks.
-void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life);
+// Room for the handles of the records that end during one walk of the largest pool.
+u32* fx_free_scratch();
 
-// A burst of up to `count` impact particles at `pos` with a base velocity.
-void fx_particles_emit(u32 queue, vec3 pos, vec3 vel, u32 count, f32 speed, u32 life);
+// Walks the live records of a pool in slot order; `step` draws and advances
+// one record and answers whether it has ended. The ended records are freed
+// after the walk, so a record freed now keeps its slot until the walk is done.
+template <typename T, typename F>
+void fx_pool_update(sparse_array<T>* pool, F&& step) {
+  u32* ended = fx_free_scratch();
+  u32 n = 0;
+  for (u32 i = 0; i < pool->used; ++i) {
+    T* r = &pool->items[i];
+    if (pool->live(r) && step(r)) ended[n++] = r->handle_word;
+  }
+  for (u32 k = 0; k < n; ++k) pool->free(pool->lookup(ended[k]));
+}
 
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
-
-// The running hero's dust at (x, height, depth), mirrored with `flip`; the ice
-// of a frozen hero breaking at (x, height, depth).
-void fx_motion_running_spawn(vec3 pos, u8 flip);
-void fx_ice_debris_spawn(vec3 pos);
-
-// An emitter spreading `count` debris sprites evenly over `duration` ticks,
-// each at a random point within `half_width` of the centre's x, up to `spread`
-// above its height and within half of `half_width` of its depth.
-void fx_area_emitter_spawn(u32 queue, vec3 centre, u32 count, u32 duration, f32 spread, f32 half_width, u8 flag_a,
-                           u8 flag_b);
-
-// A polygon ring interpolated from its start to its end values by `easing`
-// over `frames` ticks (a pool of 50).
-struct fx_tween_t {
-  vec3 start_pos, end_pos;
-  u32 start_colour, end_colour;
-  f32 radius_from, radius_to;
-  f32 width_from, width_to;
-  i32 queue;
-  i32 depth;  // -1: taken from the position
-  i32 sides;
-  i32 easing;
-  i32 start_frame;
-  i32 frames;
-  i32 ring_value;  // handed to the ring drawing
-};
-void fx_tween_spawn(const fx_tween_t* t);
-
-// A depth-sorted sprite playing `anim` at `pos` for `life` ticks, fading out
-// over the last `fade` ticks (a pool of 100).
-void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip);
-
-// A debris piece as props throw them: also its facing, its spin and whether it casts a shadow.
-void fx_debris_spawn(const char* name, vec3 pos, vec3 vel, i32 life, u8 facing, f32 spin, u8 shadow);
-
-// A water splash at `pos`: its scale, a factor on its lifetime and its opacity (0-255).
-void fx_splash_spawn(vec3 pos, f32 scale, f32 life_factor, u32 opacity);
 
 // The warp beam's state (2 while it carries the heroes away); 0 while none runs.
 i32 fx_warp_beam_state();

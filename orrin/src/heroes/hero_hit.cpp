@@ -101,9 +101,9 @@ void apply(hero_t* h, attack_info_t* in) {
 
   if (p->health == 0.0f && !in->knockdown) {
     if (h->state == HERO_STATE_FROZEN) {
-      vec3 at = a->pos;
-      at.y += 20.0f;
-      fx_ice_debris_spawn(at);
+      actor_t at = *a;  // the ice breaks 20 pixels above the hero
+      at.pos.y += 20.0f;
+      fx_ice_debris_spawn(&at);
       h->struggle = 0.0f;
     }
     in->knockdown = 1;
@@ -193,7 +193,7 @@ void apply(hero_t* h, attack_info_t* in) {
   if (in->particles > 0) {
     f32 g = a->vel.x < 0.0f ? -1.0f : 1.0f;
     vec3 base = {in->knockback.x * g, in->knockback.y, in->knockback.z};
-    fx_particles_emit(2, in->contact, base, in->particles, 8.0f, 30);
+    fx_particles_emit(2, &in->contact, &base, in->particles, 8.0f, 30, 0);
   }
   h->frames_since_hit = 0;
   if (h->state == HERO_STATE_KNOCKDOWN) a->invuln_timer = (i32)in->invuln_ticks;

@@ -147,7 +147,7 @@ void input_run(hero_t* h, player_t* p) {
   if ((right && !act->facing) || (left && act->facing)) {
     hero_update_locomotion(h);
     if (act->tick == 12 || act->tick == 28) {
-      fx_motion_running_spawn(act->pos, act->facing);
+      fx_motion_running_spawn(&act->pos, act->facing);
       sound_play_at_actor("sfx_player_run_dust", act, nullptr);
     }
     if (pressed(p, PLAYER_ACTION_X)) {
@@ -166,7 +166,7 @@ void input_run(hero_t* h, player_t* p) {
   sound_play_at_actor("sfx_player_run_stop", act, nullptr);
   vec3 dust = act->pos;
   dust.x += act->facing ? -20.0f : 20.0f;
-  fx_motion_running_spawn(dust, act->facing ? 0 : 1);
+  fx_motion_running_spawn(&dust, act->facing ? 0 : 1);
 }
 
 // Air control of x by `a` within `air_speed`.
@@ -557,7 +557,7 @@ void hero_update_timers(hero_t* h) {
 void hero_trail_afterimage(hero_t* h) {
   if (s_game.frame % 4 != 0) return;
   actor_t* a = &h->actor;
-  fx_afterimage_t d;
+  fx_afterimage_desc_t d;
   memset(&d, 0, sizeof d);
   d.sprite = a->sprite;
   actor_anim_origin((i32)a->anim, &d.origin_x, &d.origin_y);

@@ -246,8 +246,9 @@ void update_down_attack(hero_t* h) {
   }
   if ((f32)a->ground < a->pos.y) return;
   actor_hit_area(a, 60.0f, 1);
-  fx_particles_emit(2, a->pos, vec3{3.0f, 3.0f, 0.0f}, 50, 4.0f, 30);
-  fx_particles_emit(2, a->pos, vec3{-3.0f, 3.0f, 0.0f}, 50, 4.0f, 30);
+  const vec3 right = {3.0f, 3.0f, 0.0f}, left = {-3.0f, 3.0f, 0.0f};
+  fx_particles_emit(2, &a->pos, &right, 50, 4.0f, 30, 0);
+  fx_particles_emit(2, &a->pos, &left, 50, 4.0f, 30, 0);
   if (fx_sprite_count() < 2000) fx_sprite_spawn_once("fx_hit_ground", a->pos, 2, 1, 59500, 1.0f);
   sound_play_on_player("sfx_player_impact_land_down_attack", hero_slot(h), nullptr);
   a->vel = vec3{0.0f, 0.0f, 0.0f};
@@ -454,7 +455,7 @@ bool state_rule(hero_t* h) {
     case HERO_STATE_FROZEN:
       if (h->state_frames < 30 && (a->pos.y > (f32)a->ground || a->vel.y > 0.0f)) a->vel.y += 0.15f;
       if (ended(h)) {
-        fx_ice_debris_spawn(a->pos);
+        fx_ice_debris_spawn(a);
         a->pos.y += 20.0f;
         a->vel.y = 1.0f;
         h->struggle = 0.0f;

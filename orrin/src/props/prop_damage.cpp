@@ -179,7 +179,8 @@ void death_debris(prop_t* p, f32 kx) {
       sound_play_by_name("sfx_prop_arcade_explode", nullptr);
     }
     const bool no_shadow = t->death_debris_spawns_in_place && t->death_debris_lifetime == 0 && !p->casts_dynamic_shadow;
-    fx_debris_spawn(name, at, vel, t->death_debris_lifetime, facing, 0.0f, no_shadow ? 0 : 1);
+    const u32 life = t->death_debris_lifetime > 0 ? (u32)t->death_debris_lifetime : 0;
+    fx_debris_spawn(&at, &vel, name, life, facing, 0.0f, no_shadow ? 0 : 1);
   }
 }
 
@@ -220,7 +221,7 @@ void hit_debris(prop_t* p, bool dead, f32 kx) {
     const i32 i = game_rand() % n;
     const f32 r1 = game_randf(), r2 = game_randf(), r3 = game_randf();
     const vec3 vel = {kx * (0.75f + 1.25f * r1), 1.0f + 2.0f * r2, 2.0f * r3 - 1.0f};
-    fx_debris_spawn(t->damage_debris[i], at, vel, DEBRIS_LIFE, 0, 0.0f, 1);
+    fx_debris_spawn(&at, &vel, t->damage_debris[i], DEBRIS_LIFE, 0, 0.0f, 1);
   }
 }
 

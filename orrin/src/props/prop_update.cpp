@@ -107,7 +107,7 @@ void floating_update(prop_t* p) {
   const vec3 at = {a->vel.x > 0.0f ? a->pos.x + 25.0f : a->pos.x - 25.0f, a->pos.y, a->pos.z};
   const f32 scale = game_randf_range(0.5f, 0.75f);
   const f32 life = game_randf_range(0.5f, 1.0f);
-  fx_splash_spawn(at, scale, life, 255);
+  fx_splash_spawn(&at, scale, life, 255);
 }
 
 // Behaviour 26: an invisible prop that follows an entity (a boss's looping
@@ -278,7 +278,7 @@ void prop_afterimage_update(prop_t* p) {
   const prop_afterimage_t& t = p->afterimage;
   if (!t.enabled || t.interval < 1 || s_game.frame % t.interval != 0) return;
   const actor_t* a = &p->actor;
-  fx_afterimage_t copy = {};
+  fx_afterimage_desc_t copy = {};
   copy.start_colour = t.start_colour;
   copy.end_colour = t.end_colour;
   copy.sprite = a->sprite;

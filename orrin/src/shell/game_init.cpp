@@ -65,7 +65,7 @@ struct queue_row_t {
 };
 const u32 MIB = 1u << 20;
 const queue_row_t k_queues[GAME_QUEUE_COUNT] = {
-    {32, 1 * MIB},   {1024, 8 * MIB}, {32768, 8 * MIB}, {32768, 8 * MIB}, {32768, 8 * MIB}, {32768, 8 * MIB},
+    {32, 1 * MIB},   {1024, 8 * MIB}, {65536, 8 * MIB}, {32768, 8 * MIB}, {32768, 8 * MIB}, {32768, 8 * MIB},
     {1024, 1 * MIB}, {1024, 1 * MIB}, {1024, 1 * MIB},  {1024, 1 * MIB},  {32, 1 * MIB},
 };
 

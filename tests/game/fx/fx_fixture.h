@@ -14,6 +14,7 @@
 #include "players/players.h"
 #include "render2d/batch.h"
 #include "render2d/render_list.h"
+#include "render2d/sprite_draw.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
 
@@ -43,6 +44,13 @@ inline hero_t* fx_place_hero(i32 slot, i32 colour, f32 x, f32 depth) {
   return h;
 }
 
+// One dispatcher run into an emptied world queue; the commands it recorded.
+inline u32 fx_frame() {
+  render_list_clear(fx_world_list());
+  fx_update_all();
+  return fx_world_list()->count;
+}
+
 class FxWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,10 +68,39 @@ class FxWorld : public ::testing::Test {
     actor_pools_clear();
     fx_pools_reset();
   }
-  // One dispatcher run into an emptied world queue; the commands it recorded.
-  static u32 update() {
-    render_list_clear(fx_world_list());
-    fx_update_all();
-    return fx_world_list()->count;
-  }
+  static u32 update() { return fx_frame(); }
 };
+
+// The payload of command i, read as a T (recorded in push order; the list is not sorted yet).
+template <typename T>
+inline const T* fx_command(const render_list_t* list, u32 i) {
+  return (const T*)(list->data + render_key_offset(list->keys[i]) + sizeof(render_cmd_fn));
+}
+
+// The executor of command i: which kind of command it is.
+inline render_cmd_fn fx_command_exec(const render_list_t* list, u32 i) {
+  return *(const render_cmd_fn*)(list->data + render_key_offset(list->keys[i]));
+}
+
+// The material a recorded command was given.
+inline u32 fx_command_material(const render_list_t* list, u32 i) { return render_key_material(list->keys[i]); }
+
+// The record allocated last: the live one of the latest generation.
+template <typename T>
+inline T* fx_newest(sparse_array<T>* pool) {
+  u32 generation = pool->generation == 1 ? SPARSE_ARRAY_GENERATION_MAX : pool->generation - 1;
+  for (u32 i = 0; i < pool->used; ++i) {
+    if (pool->live(&pool->items[i]) && pool->items[i].handle_word >> 16 == generation) return &pool->items[i];
+  }
+  return nullptr;
+}
+
+// The random state after `n` more draws from `state`.
+inline u32 draws_after(u32 state, u32 n) {
+  const u32 saved = s_game.rng_state;
+  s_game.rng_state = state;
+  for (u32 k = 0; k < n; ++k) (void)game_rand();
+  const u32 after = s_game.rng_state;
+  s_game.rng_state = saved;
+  return after;
+}

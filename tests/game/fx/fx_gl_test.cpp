@@ -1,5 +1,6 @@
 // World effects drawn by the game on OpenGL: hit flashes beside a bolt in the
-// second half of its fade, and a warp-in beam at the moment it lands. The
+// second half of its fade, a warp-in beam at the moment it lands, and a frame
+// of sparks, debris, a decal, tweened shapes, a missile and a shield. The
 // world queue is shown through the brawler's scene target with the camera at
 // its reset values, so world x and screen row depth - height are game pixels.
 #include <gtest/gtest.h>
@@ -76,6 +77,71 @@ TEST_F(FxGl, AWarpInBeamAtItsLanding) {
   EXPECT_LT(green(side), 60u) << std::hex << side;
   EXPECT_EQ(p.at_game(240.5f, 203.5f) & 0xFFFFFF, 0x808080u) << "nothing below the landing point";
   EXPECT_EQ(p.at_game(240.5f, 130.5f) & 0xFFFFFF, 0x808080u) << "nor above the beam's top";
+}
+
+// One frame of this world effects side by side: sparks, a chunk in
+// the air over its shadow, a decal half faded, a polygon ring, a shock ring
+// cut by its circle mask, a missile over its shadow and a shield bubble.
+TEST_F(FxGl, SparksChunkDecalRingMaskedShockMissileAndShield) {
+  fx_particle_desc_t spark = {};
+  spark.pos = {40, 60, 200}, spark.vel = {6, 0, 0}, spark.damping = 1.0f, spark.life = 30, spark.thickness = 2;
+  spark.palette = 1;
+  fx_particle_spawn(2, 20000, &spark);
+  vec3 chunk = {120, 30, 200}, still = {0, 0, 0};
+  fx_debris_spawn(&chunk, &still, "particle_glass_01", 0, 0, 0.0f, 1);
+  vec3 decal = {240, 0, 240};
+  fx_depth_sprite_spawn(2, &decal, "impact_ground", 60, 120, 0);
+  fx_tween_t ring = {};
+  ring.start_x = ring.end_x = 360, ring.start_z = ring.end_z = 80;
+  ring.start_color = ring.end_color = 0xFF0000FF;
+  ring.start_radius = ring.end_radius = 20, ring.start_width = ring.end_width = 4;
+  ring.render_queue = 2, ring.depth = 20000, ring.material = 1, ring.duration = 100, ring.sides = 8;
+  fx_tween_spawn(&ring);
+  fx_shock_ring_t shock = {};
+  shock.start_color = shock.end_color = 0xFF00FF00;
+  shock.start_x = shock.end_x = 300, shock.start_z = shock.end_z = 200;
+  shock.mask_center[0] = 300, shock.mask_center[1] = 200, shock.mask_radius = 30;
+  shock.start_base_width = shock.end_base_width = 10, shock.start_tip_width = shock.end_tip_width = 10;
+  shock.start_length = shock.end_length = 60;
+  shock.render_queue = 2, shock.depth = 20000, shock.material = FX_MATERIAL_CIRCLE_MASK, shock.duration = 100;
+  fx_shock_ring_spawn(&shock);
+  fx_missile_t missile;
+  fx_missile_desc_defaults(&missile);
+  missile.x = 60, missile.y = 60, missile.z = 120;
+  missile.target_x = 60, missile.target_y = 0, missile.target_z = 120;
+  fx_missile_spawn(&missile);
+  fx_shield_t shield = {};
+  shield.x = 400, shield.z = 230, shield.height = 50, shield.bottom_radius = 40, shield.top_radius = 20;
+  shield.panel_color = 0xC00000FF, shield.flicker_color = 0x00FF0000, shield.line_color = 0xFFFFFFFF;
+  shield.segments = 6, shield.rings = 3, shield.visible = 1;
+  fx_shield_spawn(&shield);
+
+  harness_picture_t p = step_and_draw();
+  harness_picture_dump(p, "fx_shapes_and_missiles");
+  ASSERT_EQ(p.width, 960);
+  auto grey = [](u32 c) { return rgb(c) == 0x808080u; };
+  auto coloured = [](u32 c) { return rgb(c) != 0x808080u; };
+
+  EXPECT_GE(harness_picture_count(p, 40, 138, 48, 143, coloured), 6) << "the spark's streak";
+  EXPECT_EQ(harness_picture_count(p, 30, 130, 38, 150, coloured), 0) << "nothing behind where it started";
+  EXPECT_GT(red(p.at_game(120.5f, 170.5f)), 180u) << "the chunk in the air";
+  u32 shadow = p.at_game(120.5f, 200.5f);
+  EXPECT_LT(red(shadow), 0x60u) << "its shadow on the floor: " << std::hex << shadow;
+  EXPECT_GT(red(shadow), 0x30u) << std::hex << shadow;
+  u32 faded = p.at_game(240.5f, 240.5f);
+  EXPECT_GT(red(faded), 0xA0u) << "the decal at half opacity: " << std::hex << faded;
+  EXPECT_LT(red(faded), 0xD8u) << std::hex << faded;
+  EXPECT_GT(harness_picture_count(p, 376, 76, 384, 84, [](u32 c) { return red(c) > 200 && green(c) < 60; }), 10)
+      << "the ring's right side";
+  EXPECT_TRUE(grey(p.at_game(360.5f, 80.5f))) << "its middle";
+  EXPECT_GT(green(p.at_game(310.5f, 200.5f)), 200u) << "the streak inside its mask";
+  EXPECT_TRUE(grey(p.at_game(350.5f, 200.5f))) << "and cut off outside";
+  EXPECT_GT(red(p.at_game(60.5f, 60.5f)), 200u) << "the missile";
+  EXPECT_LT(red(p.at_game(60.5f, 120.5f)), 0x70u) << "its shadow below, at its target";
+  EXPECT_GT(harness_picture_count(p, 370, 170, 430, 235, [](u32 c) { return blue(c) < 0x70 && red(c) > 0x90; }), 100)
+      << "the shield's red panels";
+  EXPECT_GT(harness_picture_count(p, 370, 170, 430, 235, [](u32 c) { return blue(c) > 0x90 && red(c) < 0x90; }), 20)
+      << "and its flickering blue ones";
 }
 
 }  // namespace

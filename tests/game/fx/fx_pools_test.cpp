@@ -152,6 +152,60 @@ fx_snapshot_t scripted_run() {
           s_power_sparkle};
 }
 
+// Each spawner of the stage effects on a full pool: nothing spawned, nothing changed.
+template <typename T, typename F>
+void expect_full_pool_refuses(sparse_array<T>* pool, F spawn, const char* name) {
+  for (u32 i = 0; i < pool->capacity; ++i) spawn();
+  ASSERT_EQ(pool->count, pool->capacity) << name;
+  const std::vector<u8> before = bytes_of(*pool);
+  spawn();
+  EXPECT_EQ(pool->count, pool->capacity) << name;
+  EXPECT_EQ(bytes_of(*pool), before) << name;
+}
+
+TEST_F(FxWorld, EveryStageEffectSpawnerRefusesAFullPoolSilently) {
+  const vec3 at = {100, 10, 150};
+  const sprite_t* sprite = anim_get_sprite(anim_find("fx_pickup"), 0);
+  expect_full_pool_refuses(&s_afterimage_pool, [&] {
+    fx_afterimage_desc_t d = {};
+    d.sprite = sprite, d.pos = at, d.life = 10, d.hero_colour = -1;
+    fx_afterimage_spawn(2, 10, 29000, &d);
+  }, "afterimage");
+  expect_full_pool_refuses(&s_area_emitter_pool, [&] { fx_area_emitter_spawn(2, &at, 5, 30, 10, 10, 0, 0); }, "area");
+  expect_full_pool_refuses(&s_flame_pool, [&] {
+    fx_flame_t f;
+    fx_flame_desc_defaults(&f);
+    fx_flame_spawn(&f);
+  }, "flame");
+  expect_full_pool_refuses(&s_debris_pool, [&] { fx_debris_spawn(&at, &at, "particle_glass_01", 5, 0, 0, 0); }, "debris");
+  expect_full_pool_refuses(&s_depth_sprite_pool, [&] { fx_depth_sprite_spawn(2, &at, "impact_ground", 5, 1, 0); },
+                           "decal");
+  expect_full_pool_refuses(&s_circle_particle_pool, [&] {
+    fx_circle_particle_t c = {};
+    c.duration = 5;
+    fx_circle_particle_spawn(&c);
+  }, "circle");
+  expect_full_pool_refuses(&s_tween_pool, [&] {
+    fx_tween_t t = {};
+    t.duration = 5;
+    fx_tween_spawn(&t);
+  }, "tween");
+  expect_full_pool_refuses(&s_shock_ring_pool, [&] {
+    fx_shock_ring_t r = {};
+    r.duration = 5;
+    fx_shock_ring_spawn(&r);
+  }, "shock ring");
+  expect_full_pool_refuses(&s_tornado_pool, [&] {
+    fx_tornado_t t = {};
+    fx_tornado_spawn(&t);
+  }, "tornado");
+  expect_full_pool_refuses(&s_shield_pool, [&] {
+    fx_shield_t sh = {};
+    fx_shield_spawn(&sh);
+  }, "shield");
+  EXPECT_EQ(fx_shield_spawn(&s_shield_pool.items[0]), 0u) << "no handle from a full pool";
+}
+
 TEST_F(FxWorld, AReplayOfTheSameFramesLeavesTheSameRecords) {
   fx_snapshot_t a = scripted_run();
   fx_snapshot_t b = scripted_run();

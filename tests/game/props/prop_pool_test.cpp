@@ -6,6 +6,7 @@
 
 #include "fatal_trap.h"
 #include "prop_fixture.h"
+#include "draw/draw_lookup.h"
 #include "heroes/hero.h"
 
 namespace {
@@ -101,10 +102,12 @@ TEST_F(PropPool, TheTwoSpecialNamesAndAMissingShadowSprite) {
   add_prop_type("tutorial_enemy_hologram", R"({"takes_damage": true, "shadow_sprite": "props/prop_shadow"})");
   prop_t* bag = spawn_prop("punching_bag", 0, 0, 100);
   EXPECT_EQ(bag->special_kind, (u32)PROP_SPECIAL_PUNCHING_BAG);
-  EXPECT_EQ(bag->actor.shadow_sprite, nullptr) << "no sprite props/punching_bag_shadow is shipped";
+  const sprite_t* bag_shadow = sprite_find_by_name("props/punching_bag_shadow");
+  ASSERT_NE(bag_shadow, nullptr) << "the effects ship it (the missiles' shadow)";
+  EXPECT_EQ(bag->actor.shadow_sprite, bag_shadow);
   prop_t* hologram = spawn_prop("tutorial_enemy_hologram", 0, 0, 100);
   EXPECT_EQ(hologram->health, 2147483648.0f);
-  EXPECT_EQ(hologram->actor.shadow_sprite, nullptr) << "the type's shadow gives way to the missing one";
+  EXPECT_EQ(hologram->actor.shadow_sprite, bag_shadow) << "the type's shadow gives way to the bag's";
   EXPECT_EQ(hologram->special_kind, 0u);
 }
 

@@ -200,7 +200,7 @@ bool particle_effect_build(i32 effect_index, u32 instance);
 void particles_init();
 // Releases every particle, instance and emitter set; no earlier handle stays valid.
 void particles_reset();
-// Release one pool only: every particle (instances and sets stay), or every
+// Each releases one pool only: every particle (instances and sets stay), or every
 // emitter set, also those of running instances (which the next tick frees).
 void particles_clear();
 void particle_emitters_reset();

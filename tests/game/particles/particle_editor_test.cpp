@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "game_common/particle_effect_format.h"
 #include "harness.h"
 #include "input/input.h"
 #include "particle_fixtures.h"
@@ -264,6 +265,31 @@ TEST_F(ParticleEditor, AHarnessRunSavesAnEffectThatTheLoadListOffers) {
   EXPECT_EQ(ed->loaded_file, index);
   EXPECT_STREQ(ed->effect_name, "harness_fx");
   EXPECT_EQ(ed->num_emitters, 3);
+}
+
+TEST_F(ParticleEditor, TheSpriteRowsKeepImageNameAndBlendModeTogether) {
+  show();
+  particle_emitter_t* e = emitter(0);
+  e->use_bake_anim = 0;
+  e->sprite_bank = 2;
+  e->image = 11;  // the "Smoke" row
+  e->custom_blend_mode = 1;
+  e->blend_mode = -5;
+  harness_ticks(1);
+  EXPECT_STREQ(e->sprite_name, "particle_smoke");
+  EXPECT_EQ(e->blend_mode, 0);
+  e->blend_mode = 99;  // no such material
+  harness_ticks(1);
+  EXPECT_EQ(e->blend_mode, (i32)PARTICLE_MATERIAL_LAST);
+
+  e->sprite_bank = 0;
+  strcpy(e->sprite_name, "no_such_sprite");
+  harness_ticks(1);
+  EXPECT_EQ(e->image, -1);
+  e->sprite_bank = 2;
+  e->image = 40;  // past the rows: the name stays
+  harness_ticks(1);
+  EXPECT_STREQ(e->sprite_name, "no_such_sprite");
 }
 
 TEST_F(ParticleEditor, HandlesLeftByAPoolResetLeaveTheList) {

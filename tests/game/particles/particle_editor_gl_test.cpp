@@ -1,6 +1,6 @@
-// The particle effect editor on OpenGL (llvmpipe): both windows over the
-// preview with the demo effect, and the copied snippet on the platform's
-// clipboard, which needs the harness's real window.
+// The particle effect editor on OpenGL (llvmpipe), with the harness's real
+// window: both windows over the preview with the demo effect, the mouse
+// placing the effect, and the copied snippet on the platform's clipboard.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -79,6 +79,44 @@ TEST_F(ParticleEditorGl, BothWindowsOverThePreviewWithTheDemoEffect) {
   const i32 lit = count(p, 0, 0, left, p.height, [](u32 c) { return rgb(c) > 0x202020; });
   EXPECT_GT(black, left * p.height / 2);
   EXPECT_GT(lit, 200);
+}
+
+TEST_F(ParticleEditorGl, AClickOnTheGameViewMovesTheEffectAndAClickOnAWindowDoesNot) {
+  harness_key(INPUT_KEY_F1 + 9, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_F1 + 9, false);
+  harness_ticks(2);
+  particle_editor_t* ed = &s_particle_editor;
+  ASSERT_TRUE(ed->shown);
+  ASSERT_GT(ed->num_emitters, 0);
+  const u64 client = platform_client_size();
+  const i32 width = (i32)(u32)client, height = (i32)(u32)(client >> 32);
+  ASSERT_GT(width, 0);
+
+  auto mouse = [](i32 x, i32 y, u32 buttons) {
+    s_input->staging.mouse.x = x;
+    s_input->staging.mouse.y = y;
+    s_input->staging.mouse.buttons = buttons;
+    harness_ticks(1);
+  };
+  mouse(width / 10, height / 2, 0);
+  mouse(width / 10, height / 2, 1);
+  EXPECT_EQ(ed->mouse_blocked, 0);
+  EXPECT_FLOAT_EQ(ed->x, 480.0f * (f32)(width / 10) / (f32)width);
+  EXPECT_FLOAT_EQ(ed->y, 270.0f * (f32)(height / 2) / (f32)height);
+  mouse(width / 5, height / 4, 1);  // held: the effect follows
+  EXPECT_FLOAT_EQ(ed->x, 480.0f * (f32)(width / 5) / (f32)width);
+  mouse(width / 5, height / 4, 0);
+
+  // A press on the PARTICLE EDITOR, then dragged out over the game view.
+  const f32 x = ed->x, y = ed->y;
+  mouse(width - 200, 100, 0);
+  mouse(width - 200, 100, 1);
+  EXPECT_EQ(ed->mouse_blocked, 1);
+  mouse(width / 10, height / 2, 1);
+  EXPECT_EQ(ed->x, x);
+  EXPECT_EQ(ed->y, y);
+  mouse(width / 10, height / 2, 0);
 }
 
 TEST_F(ParticleEditorGl, TheCopiedSnippetReachesThePlatformClipboard) {

@@ -176,7 +176,7 @@ struct particle_emitter_key_t {
 // Every emitter key in the order the editor's writer writes them, with the
 // reader's values when absent.
 inline constexpr particle_emitter_key_t k_particle_emitter_keys[] = {
-    PFX_S("emitter_name", PFX_EMITTER_NAME),
+    {"emitter_name", PFX_KEY_STRING, PFX_EMITTER_NAME, 0.0f, "untitled", 1},
     {"render_queue", PFX_KEY_INT, PFX_RENDER_QUEUE, 3.0f, "", 0},
     PFX_I("sprite_bank", PFX_SPRITE_BANK, 2),
     PFX_I("blend_mode", PFX_BLEND_MODE, 2),

@@ -109,6 +109,13 @@ void particles_reset() {
   particles_clear_pool(&s_particles->emitters);
 }
 
+void particles_clear() { particles_clear_pool(&s_particles->particles); }
+void particle_emitters_reset() { particles_clear_pool(&s_particles->emitters); }
+
+void particle_emitters_burst_all() {
+  s_particles->emitters.walk([](particle_emitter_t* e) { e->burst = 1; });
+}
+
 u32 particle_man_alloc() { return s_particles->mans.try_alloc(); }
 
 u32 particle_emitter_alloc(u32 owner) {
@@ -121,6 +128,8 @@ u32 particle_emitter_alloc(u32 owner) {
   e->editor_owned = owner == 0;
   return handle;
 }
+
+void particle_emitter_free(u32 handle) { s_particles->emitters.free(particle_emitter_get(handle)); }
 
 particle_t* particle_try_alloc() { return s_particles->particles.lookup(s_particles->particles.try_alloc()); }
 particle_t* particle_alloc() { return s_particles->particles.lookup(s_particles->particles.alloc()); }

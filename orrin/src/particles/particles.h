@@ -200,6 +200,12 @@ bool particle_effect_build(i32 effect_index, u32 instance);
 void particles_init();
 // Releases every particle, instance and emitter set; no earlier handle stays valid.
 void particles_reset();
+// Each releases one pool only: every particle (instances and sets stay), or every
+// emitter set, also those of running instances (which the next tick frees).
+void particles_clear();
+void particle_emitters_reset();
+// Every live emitter set, in slot order, restarts its life and sprite map.
+void particle_emitters_burst_all();
 // One tick: instances push their options, emitters emit, particles move and draw.
 void particles_update();
 
@@ -216,6 +222,7 @@ void particle_destroy_hover_mist();
 // particle_try_alloc gives null instead.
 u32 particle_man_alloc();
 u32 particle_emitter_alloc(u32 owner);
+void particle_emitter_free(u32 handle);  // a stale handle frees nothing
 particle_t* particle_alloc();
 particle_t* particle_try_alloc();
 
@@ -239,7 +246,7 @@ bool particle_man_push_options(particle_man_t* man);
 bool particle_emitter_update(particle_emitter_t* emitter);
 bool particle_update(particle_t* particle);
 
-// ---- the effect editor window -----------------------------------------------------------
+// ---- the effect editor (particles/particle_editor.h) ----------------------------------------
 
 // Drawn each frame before the particles step; its preview texture is
 // destroyed at shutdown.

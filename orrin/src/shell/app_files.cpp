@@ -40,5 +40,17 @@ void app_mount_file_systems(app_desc_t* app) {
     return;
   }
   fs_mount(save, "savedata_deleteme", "savedata", FS_MOUNT_READ | FS_MOUNT_WRITE);
+
+  // The particle effect editor's developer folder: its saves go to
+  // "editor/particles", and the same folder, read-only and first in the list,
+  // lists and loads them among the effects of "particles", shadowing a
+  // shipped file of the same name. The archive is never written.
+  char editor_folder[2 * PLATFORM_PATH_CAPACITY + 32];
+  snprintf(editor_folder, sizeof editor_folder, "%s/editor/particles", save_folder);
+  fs_make_dirs(editor_folder);
+  fs_device_t* editor_write = fs_mount_directory(editor_folder, nullptr);
+  fs_device_t* editor_read = fs_mount_directory(editor_folder, nullptr);
+  if (editor_write) fs_mount(editor_write, "editor_particles", "editor/particles", FS_MOUNT_READ | FS_MOUNT_WRITE);
+  if (editor_read) fs_mount(editor_read, "editor_particles_listed", "particles", FS_MOUNT_READ | FS_MOUNT_FIRST);
   LOG_INFO(g_log_game, "start-up: mounted %s, %s in it and %s", s_platform.program_folder, k_archive_name, save_folder);
 }

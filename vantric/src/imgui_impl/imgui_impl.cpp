@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "platform/platform.h"
 
 imgui_impl_t* s_imgui_impl = nullptr;
 
@@ -77,6 +78,9 @@ static void imgui_impl_create_context(imgui_impl_t* im) {
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
   // Draws carry a base vertex, so one list may hold more than 16-bit indices reach.
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  // Dear ImGui's own clipboard is private to the program here: the platform's reaches the desktop.
+  io.SetClipboardTextFn = [](void*, const char* text) { platform_set_clipboard_text(text); };
+  io.GetClipboardTextFn = [](void*) { return platform_clipboard_text(); };
   io.BackendPlatformName = "vantric";
   io.BackendRendererName = "vantric";
 }

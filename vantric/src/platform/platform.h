@@ -219,6 +219,11 @@ u64 platform_monitor_size();
 // 0 without a window.
 u64 platform_client_size();
 
+// The desktop's clipboard: set it to `text` (false when the system refuses),
+// or read its text ("" when empty or unreadable; valid until the next read).
+bool platform_set_clipboard_text(const char* text);
+const char* platform_clipboard_text();
+
 // Resizes the window's client area to width x height without moving the window.
 void platform_set_client_size(u32 width, u32 height);
 

@@ -123,3 +123,14 @@ bool platform_window_in_front() {
   if (s_focus_override) return s_focus_override();
   return s_platform.window && (SDL_GetWindowFlags(s_platform.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
+
+// ---- clipboard ----------------------------------------------------------------------
+
+bool platform_set_clipboard_text(const char* text) { return SDL_SetClipboardText(text ? text : "") == 0; }
+
+const char* platform_clipboard_text() {
+  static char* s_clipboard;  // SDL's copy of the last read
+  SDL_free(s_clipboard);
+  s_clipboard = SDL_GetClipboardText();
+  return s_clipboard ? s_clipboard : "";
+}

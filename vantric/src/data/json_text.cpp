@@ -403,7 +403,7 @@ static i32 json_new_text(json_doc_t* doc, json_span_t span, bool decode) {
   return node;
 }
 
-// A member name: its text and hash (hashed from its known length as it is copied).
+// A member name: its text and its hash, taken over the token's known length.
 struct json_name_t {
   json_span_t span;
   u32 hash;

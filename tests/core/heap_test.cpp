@@ -136,6 +136,33 @@ TEST(Heap, FreeMergesWithNeighbours) {
   }
 }
 
+TEST(Heap, LargestFreeIsGrantedAndShrinkReturnsTheTail) {
+  test_heap_t h(64 * 1024);
+  u64 largest = heap_largest_free(h.heap);
+  EXPECT_GT(largest, 60u * 1024);
+  EXPECT_LT(largest, 64u * 1024);
+
+  u8* whole = (u8*)heap_alloc(h.heap, largest, 16);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(heap_largest_free(h.heap), 0u);
+  memset(whole, 0x5a, 1000);
+  heap_shrink(h.heap, whole, 1000);
+  EXPECT_TRUE(holds_only(whole, 1000, 0x5a));
+  EXPECT_EQ(mspace_used(h.heap), usable_size(1000));
+  void* tail = heap_alloc(h.heap, largest - 2048, 16);  // the tail merged into one free block
+  EXPECT_NE(tail, nullptr);
+  heap_free(h.heap, tail);
+
+  // A tail too small to stand alone stays with its block; a free successor takes the tail in.
+  heap_shrink(h.heap, whole, 990);
+  EXPECT_EQ(mspace_used(h.heap), usable_size(1000));
+  heap_shrink(h.heap, whole, 100);
+  EXPECT_EQ(mspace_used(h.heap), usable_size(100));
+  heap_free(h.heap, whole);
+  EXPECT_EQ(heap_largest_free(h.heap), largest);
+  EXPECT_EQ(mspace_used(h.heap), 0u);
+}
+
 TEST(Heap, MemalignHonoursEveryAlignment) {
   test_heap_t h(512 * 1024);
   std::vector<void*> before = fill(h.heap, 1000);

@@ -11,6 +11,14 @@
 
 #include "data/json.h"
 #include "fs/dir_device.h"
+
+#define JSMN_PARENT_LINKS
+#define JSMN_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <jsmn.h>
+#pragma GCC diagnostic pop
 #include "fs/fs.h"
 #include "memory_device.h"
 #include "temp_dir.h"
@@ -292,11 +300,49 @@ TEST_F(JsonText, LengthLimitsTheText) {
   json_token_doc_release(&tokens);
 }
 
+// The tokenizer follows jsmn's permissive rules with parent links: texts it
+// accepts give jsmn's very tokens, odd parent links included.
+TEST(JsonTokens, AreJsmnsTokens) {
+  const char* texts[] = {
+      "{\"a\": [1, \"x\", {\"b\": true}], \"c\": null}",
+      "{\"a\" 1, 2 \"b\"}",             // names without colons, values without names
+      "{\"a\": 1: 2: 3, \"b\": {}: 4}",  // a colon behind a value or a closed object
+      "{} [] \"top\" 7",                  // several values at the top level
+      "[1,,2,] {:} {\"a\":,}",            // empty places
+      "{\"k\": tr\"ue{x}",               // a primitive runs over quotes and brackets
+      "\"n\": {\"a\": \"\\u00e9\\n\"}",
+      "{\"a\":1}\t\r\n ",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const u32 length = (u32)strlen(text);
+    std::vector<jsmntok_t> expected(length);
+    jsmn_parser parser;
+    jsmn_init(&parser);
+    int count = jsmn_parse(&parser, text, length, expected.data(), length);
+    ASSERT_GT(count, 0);
+
+    json_token_doc_t tokens = {};
+    ASSERT_EQ(json_parse(&tokens, text, length), 0);
+    ASSERT_EQ(tokens.count, count);
+    for (i32 i = 0; i < count; ++i) {
+      const json_token_t& t = tokens.tokens[i];
+      const jsmntok_t& e = expected[(size_t)i];
+      EXPECT_EQ(t.kind, (i32)e.type) << i;
+      EXPECT_EQ(t.start, e.start) << i;
+      EXPECT_EQ(t.end, e.end) << i;
+      EXPECT_EQ(t.size, e.size) << i;
+      EXPECT_EQ(t.parent, e.parent) << i;
+    }
+    json_token_doc_release(&tokens);
+  }
+}
+
 TEST(JsonTextHeap, RunningOutPartWayKeepsWhatWasBuilt) {
   std::string text = "{";
   for (i32 i = 0; i < 400; ++i) text += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ",";
   text.back() = '}';
-  json_ref_t holder = json_ref_create(48 * 1024);
+  json_ref_t holder = json_ref_create(32 * 1024);
   ASSERT_EQ(json_doc_parse(holder.doc, text.c_str(), 0), 1);
   i32 built = json_ref_size(holder);
   EXPECT_GT(built, 0);

@@ -294,4 +294,36 @@ void mspace_free(mspace msp, void* mem) {
   list_insert(c, b);
 }
 
+void mspace_shrink(mspace msp, void* mem, size_t bytes) {
+  if (!mem) return;
+  mspace_control_t* c = (mspace_control_t*)msp;
+  mspace_block_t* b = block_of_payload(mem);
+  size_t size = block_size_for(c, bytes);
+  size_t total = block_size(b);
+  if (!size || total < size || total - size < MSPACE_MIN_BLOCK) return;
+
+  /* The tail becomes a free block, merged with a free successor. */
+  mspace_block_t* rest = (mspace_block_t*)((char*)b + size);
+  mspace_block_t* next = block_next(b);
+  size_t rest_size = total - size;
+  if (block_is_free(next)) {
+    list_remove(c, next);
+    rest_size += block_size(next);
+  }
+  block_set_size(b, size);
+  rest->size_flags = rest_size; /* its predecessor (b) is in use */
+  block_mark_free(rest);
+  list_insert(c, rest);
+  c->used -= total - size;
+}
+
+size_t mspace_largest_free(mspace msp) {
+  /* The head of the highest non-empty class: a request of its size rounds
+   * past every class and falls back to that head, which it fits. */
+  mspace_control_t* c = (mspace_control_t*)msp;
+  if (!c->fl_bitmap) return 0;
+  const mspace_level_t* level = &c->levels[mspace_msb((size_t)c->fl_bitmap)];
+  return block_size(level->heads[mspace_msb(level->sl_bitmap)]) - MSPACE_HEADER;
+}
+
 size_t mspace_used(mspace msp) { return ((mspace_control_t*)msp)->used; }

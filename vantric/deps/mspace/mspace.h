@@ -49,6 +49,14 @@ void* mspace_memalign(mspace msp, size_t alignment, size_t bytes);
  * ignored. `mem` must come from this heap and not be freed yet. */
 void mspace_free(mspace msp, void* mem);
 
+/* Gives the tail of a block back to the heap, keeping at least `bytes` bytes
+ * at `mem`; a tail too small to stand alone as a free block stays. */
+void mspace_shrink(mspace msp, void* mem, size_t bytes);
+
+/* The payload of the largest free block: the largest request mspace_malloc
+ * can grant right now. */
+size_t mspace_largest_free(mspace msp);
+
 /* Bytes handed out and not yet freed: the usable sizes of the live blocks
  * (block headers excluded). A block's usable size is its request rounded up to
  * a multiple of 16, plus 16 where the space left over was too small to keep. */

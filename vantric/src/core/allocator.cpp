@@ -42,3 +42,9 @@ void* heap_alloc(heap_t* heap, u64 size, u64 alignment) {
 void heap_free(heap_t* heap, void* block) {
   if (heap) mspace_free(heap, block);
 }
+
+void heap_shrink(heap_t* heap, void* block, u64 size) {
+  if (heap) mspace_shrink(heap, block, (size_t)size);
+}
+
+u64 heap_largest_free(heap_t* heap) { return heap ? mspace_largest_free(heap) : 0; }

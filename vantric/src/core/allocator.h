@@ -37,3 +37,9 @@ heap_t* heap_create(void* block, u64 size);
 void heap_destroy(heap_t* heap);
 void* heap_alloc(heap_t* heap, u64 size, u64 alignment);
 void heap_free(heap_t* heap, void* block);
+
+// Returns the tail of a block behind its first `size` bytes to the heap.
+void heap_shrink(heap_t* heap, void* block, u64 size);
+
+// The largest request heap_alloc can grant now (alignment 16 or less).
+u64 heap_largest_free(heap_t* heap);

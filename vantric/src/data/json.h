@@ -117,8 +117,12 @@ i32 json_doc_alloc_node(json_doc_t* doc);
 // is first unlinked from its parent. Node 0 is never released.
 void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent);
 
+// An unattached node of `kind` (containers start empty); -1 when the heap is full.
+i32 json_doc_new_node(json_doc_t* doc, u32 kind);
+
 // Unattached nodes; -1 when the heap is full.
 i32 json_doc_new_int(json_doc_t* doc, i32 value);
+i32 json_doc_new_float(json_doc_t* doc, f32 value);  // its integer: the value truncated toward zero
 i32 json_doc_new_string(json_doc_t* doc, const char* text);
 i32 json_doc_new_array(json_doc_t* doc);
 
@@ -131,6 +135,10 @@ char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length);
 // node, node 0, or `object` not an object). When the name cannot be copied the
 // member is attached without one.
 i32 json_doc_object_set(json_doc_t* doc, i32 object, const char* name, i32 node);
+
+// The same with a name of `length` bytes (no NUL needed) whose hash_bytes(0, ...)
+// hash the caller already has.
+i32 json_doc_object_set_name(json_doc_t* doc, i32 object, const char* name, i32 length, u32 hash, i32 node);
 
 // A new member set as by json_doc_object_set; -1, with nothing created, when
 // `object` is not an object or the heap is full. Floats store their integer
@@ -231,21 +239,21 @@ struct json_token_t {
   i32 parent;  // token index, -1 for none
 };
 
-// What json_parse fills: one block holding the text copy (NUL-terminated) and
-// the token array behind it.
+// What json_parse fills: one block holding the token array. The text is the
+// caller's, read in place: it must outlive the tokens.
 struct json_token_doc_t {
   allocator_t* allocator;  // set by the caller; null: the default allocator
   void* block;
-  char* text;  // the copy, at the start of the block
-  u32 length;  // bytes of the copy, without the NUL
+  const char* text;
+  u32 length;  // bytes tokenized: the given length, or less at a NUL
   json_token_t* tokens;
   i32 count;
 };
 
-// Tokenizes `length` bytes of `text` (up to its first NUL) into `tokens`,
-// releasing the block of an earlier parse. 0; -1 when the block cannot be
-// had; -2 when the text is malformed, nested deeper than JSON_MAX_DEPTH,
-// empty or absent.
+// Tokenizes `length` bytes of `text` (up to its first NUL) in one pass,
+// releasing the block of an earlier parse. 0; -1 when the block (sized for as
+// many tokens as the text has bytes) cannot be had; -2 when the text is
+// malformed, nested deeper than JSON_MAX_DEPTH, empty or absent.
 i32 json_parse(json_token_doc_t* tokens, const char* text, u32 length);
 
 // Returns the block to the token document's allocator.
@@ -256,10 +264,6 @@ void json_token_doc_release(json_token_doc_t* tokens);
 // followed by an object. 0; -1 when the text is rejected (nothing changes);
 // 1 when the heap ran out part way (the nodes built so far stay).
 i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length);
-
-// Fills `node` (an object or array) from the children of `token` of the same
-// kind, terminating token texts in place. Negative on failure.
-i32 json_doc_build(json_doc_t* doc, json_token_doc_t* tokens, i32 token, i32 node);
 
 // `text` with its escapes decoded, in a copy from the runtime heap (free it),
 // when every escape is one of \" \/ \\ \b \f \n \r \t; else `text` itself.

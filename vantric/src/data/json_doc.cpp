@@ -61,8 +61,7 @@ i32 json_doc_alloc_node(json_doc_t* doc) {
   return index;
 }
 
-// A new node of `kind`; containers start empty.
-static i32 json_new_node(json_doc_t* doc, u32 kind) {
+i32 json_doc_new_node(json_doc_t* doc, u32 kind) {
   i32 index = json_doc_alloc_node(doc);
   if (index < 0) return -1;
   json_node_t* node = &doc->nodes[index];
@@ -131,7 +130,7 @@ static json_doc_t* json_doc_lay(void* block, u32 block_size, allocator_t* alloca
   doc->nodes = nodes;
   doc->capacity = JSON_INITIAL_NODES;
   doc->free_head = -1;
-  json_new_node(doc, JSON_OBJECT);
+  json_doc_new_node(doc, JSON_OBJECT);
   return doc;
 }
 
@@ -170,8 +169,14 @@ char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length) {
 }
 
 i32 json_doc_new_int(json_doc_t* doc, i32 value) {
-  i32 index = json_new_node(doc, JSON_INT);
+  i32 index = json_doc_new_node(doc, JSON_INT);
   if (index >= 0) doc->nodes[index].number = {value, (f32)value};
+  return index;
+}
+
+i32 json_doc_new_float(json_doc_t* doc, f32 value) {
+  i32 index = json_doc_new_node(doc, JSON_FLOAT);
+  if (index >= 0) doc->nodes[index].number = {json_truncate(value), value};
   return index;
 }
 
@@ -181,7 +186,7 @@ i32 json_doc_new_string(json_doc_t* doc, const char* text) {
   if (length > INT32_MAX) return -1;
   char* copy = json_doc_strdup(doc, text, (i32)length);
   if (!copy) return -1;
-  i32 index = json_new_node(doc, JSON_STRING);
+  i32 index = json_doc_new_node(doc, JSON_STRING);
   if (index < 0) {
     heap_free(doc->heap, copy);
     return -1;
@@ -190,7 +195,7 @@ i32 json_doc_new_string(json_doc_t* doc, const char* text) {
   return index;
 }
 
-i32 json_doc_new_array(json_doc_t* doc) { return json_new_node(doc, JSON_ARRAY); }
+i32 json_doc_new_array(json_doc_t* doc) { return json_doc_new_node(doc, JSON_ARRAY); }
 
 // ---- links --------------------------------------------------------------------------
 
@@ -255,18 +260,21 @@ i32 json_doc_object_get(const json_doc_t* doc, i32 object, const char* name) {
   return json_doc_object_get_hash(doc, object, hash_bytes(0, name, (u32)strlen(name)));
 }
 
-i32 json_doc_object_set(json_doc_t* doc, i32 object, const char* name, i32 node) {
-  if (!doc || !name || node <= 0 || !json_container_of(doc, object, JSON_OBJECT)) return -1;
+i32 json_doc_object_set_name(json_doc_t* doc, i32 object, const char* name, i32 length, u32 hash, i32 node) {
+  if (!doc || !name || length < 0 || node <= 0 || !json_container_of(doc, object, JSON_OBJECT)) return -1;
   json_node_t* n = json_doc_node(doc, node);
   if (!n) return -1;
-  size_t length = strlen(name);
-  if (length > INT32_MAX) return -1;
-  n->hash = hash_bytes(0, name, (u32)length);
-  char* copy = json_doc_strdup(doc, name, (i32)length);  // before the old name goes: it may be `name`
+  n->hash = hash;
+  // A copy even of an empty name; made before the old name goes, as it may be `name`.
+  char* copy = (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  if (copy) {
+    memcpy(copy, name, (size_t)length);
+    copy[length] = '\0';
+  }
   heap_free(doc->heap, n->name);
   n->name = copy;
 
-  i32 old = json_doc_object_get_hash(doc, object, n->hash);
+  i32 old = json_doc_object_get_hash(doc, object, hash);
   if (old >= 0) {
     json_link_after(doc, object, old, node);
     json_doc_free_node(doc, old, false);
@@ -276,11 +284,18 @@ i32 json_doc_object_set(json_doc_t* doc, i32 object, const char* name, i32 node)
   return node;
 }
 
+i32 json_doc_object_set(json_doc_t* doc, i32 object, const char* name, i32 node) {
+  if (!name) return -1;
+  size_t length = strlen(name);
+  if (length > INT32_MAX) return -1;
+  return json_doc_object_set_name(doc, object, name, (i32)length, hash_bytes(0, name, (u32)length), node);
+}
+
 // A new node of `kind` for a member of `object`; -1, creating nothing, when
 // `object` is not an object or no name is given.
 static i32 json_new_member(json_doc_t* doc, i32 object, const char* name, u32 kind) {
   if (!name || !json_container_of(doc, object, JSON_OBJECT)) return -1;
-  return json_new_node(doc, kind);
+  return json_doc_new_node(doc, kind);
 }
 
 // Attaches a filled member node, releasing it when that fails.
@@ -324,7 +339,7 @@ i32 json_doc_object_add_array(json_doc_t* doc, i32 object, const char* name) {
 static i32 json_append_new(json_doc_t* doc, i32 array, u32 kind) {
   json_node_t* a = json_container_of(doc, array, JSON_ARRAY);
   if (!a) return -1;
-  i32 node = json_new_node(doc, kind);
+  i32 node = json_doc_new_node(doc, kind);
   if (node >= 0) json_link_after(doc, array, doc->nodes[array].container.last, node);
   return node;
 }

@@ -1,6 +1,7 @@
-// JSON text: tokenizing (a counting pass, then jsmn with parent links over a
-// private copy), building the node tree from the tokens, unescaping, the
-// tab-indented writer, and loading and saving through the file system.
+// JSON text: tokenizing in one pass over the caller's text (jsmn's rules with
+// parent links, in its permissive mode), building the node tree from the
+// tokens, unescaping, the tab-indented writer, and loading and saving through
+// the file system.
 #include <inttypes.h>
 #include <math.h>
 #include <stdint.h>
@@ -11,73 +12,205 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/hash.h"
 #include "data/json.h"
 #include "fs/fs.h"
 
-#define JSMN_PARENT_LINKS
-#define JSMN_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wtype-limits"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <jsmn.h>
-#pragma GCC diagnostic pop
-
-static_assert(sizeof(json_token_t) == sizeof(jsmntok_t), "the token array is jsmn's");
-static_assert(JSON_TOKEN_OBJECT == (i32)JSMN_OBJECT && JSON_TOKEN_ARRAY == (i32)JSMN_ARRAY &&
-                  JSON_TOKEN_STRING == (i32)JSMN_STRING && JSON_TOKEN_PRIMITIVE == (i32)JSMN_PRIMITIVE,
-              "token kinds are jsmn's");
-
 // ---- tokenizing ---------------------------------------------------------------------
 
-static bool json_ends_primitive(u8 c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ':' || c == ']' || c == '}';
+enum : i32 {
+  JSON_SCAN_MALFORMED = -2,
+  JSON_SCAN_FULL = -3,  // more tokens than the array holds
+};
+
+// What a byte means outside strings.
+enum : u8 {
+  JSON_BYTE_PRIMITIVE,  // starts or continues a primitive
+  JSON_BYTE_BAD,        // outside 32..126: not allowed in a primitive
+  JSON_BYTE_BLANK,      // tab, line feed, carriage return, space
+  JSON_BYTE_OPEN,
+  JSON_BYTE_CLOSE,
+  JSON_BYTE_QUOTE,
+  JSON_BYTE_COLON,
+  JSON_BYTE_COMMA,
+  JSON_BYTE_END,  // NUL
+};
+
+struct json_byte_table_t {
+  u8 kind[256];
+  u8 string_stop[256];  // 1 for the bytes a string scan must look at: quote, backslash, NUL
+  constexpr json_byte_table_t() : kind(), string_stop() {
+    for (int c = 0; c < 256; ++c) kind[c] = c < 32 || c > 126 ? JSON_BYTE_BAD : JSON_BYTE_PRIMITIVE;
+    for (u8 c : {'\t', '\n', '\r', ' '}) kind[c] = JSON_BYTE_BLANK;
+    kind[(u8)'{'] = kind[(u8)'['] = JSON_BYTE_OPEN;
+    kind[(u8)'}'] = kind[(u8)']'] = JSON_BYTE_CLOSE;
+    kind[(u8)'"'] = JSON_BYTE_QUOTE;
+    kind[(u8)':'] = JSON_BYTE_COLON;
+    kind[(u8)','] = JSON_BYTE_COMMA;
+    kind[0] = JSON_BYTE_END;
+    string_stop[(u8)'"'] = string_stop[(u8)'\\'] = string_stop[0] = 1;
+  }
+};
+static constexpr json_byte_table_t JSON_BYTES;
+
+static bool json_is_hex(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The tokenizer's state: jsmn's parser (position, next token, the token new
+// ones attach to) and the bracket depth.
+struct json_scanner_t {
+  const u8* text;
+  u32 length;
+  u32 pos;
+  json_token_t* tokens;
+  i32 capacity;
+  i32 count;
+  i32 super;  // -1 for none
+  i32 depth;
+};
+
+// A new token attached to the current super token; null when the array is full.
+static json_token_t* json_scan_token(json_scanner_t* s, i32 kind, i32 start, i32 end) {
+  if (s->count >= s->capacity) return nullptr;
+  json_token_t* t = &s->tokens[s->count++];
+  *t = {kind, start, end, 0, s->super};
+  if (s->super >= 0) s->tokens[s->super].size++;
+  return t;
 }
 
-// Counts the tokens jsmn makes of text[0, length) up to the first NUL, and
-// sets *scanned to where the scan stopped. -1 for a bad string or primitive
-// byte, a closing bracket with nothing open, or nesting deeper than
-// JSON_MAX_DEPTH (the builder and writer recurse once per level).
-static i32 json_count_tokens(const char* text, u32 length, u32* scanned) {
-  i32 count = 0;
-  i32 depth = 0;
-  u32 pos = 0;
-  for (; pos < length && text[pos] != '\0'; ++pos) {
-    switch (text[pos]) {
-      case '{':
-      case '[':
-        if (++depth > JSON_MAX_DEPTH) return -1;
-        ++count;
-        break;
-      case '}':
-      case ']':
-        if (depth-- == 0) return -1;
-        break;
-      case '"': {
-        jsmn_parser parser;
-        jsmn_init(&parser);
-        parser.pos = pos;
-        if (jsmn_parse_string(&parser, text, length, nullptr, 0) < 0) return -1;
-        pos = parser.pos;  // the closing quote
-        ++count;
-        break;
+// A string from the quote at s->pos; leaves s->pos on the closing quote.
+// Escapes must be one of \" \/ \\ \b \f \n \r \t or \u with four hex digits
+// (fewer only where the text ends, inside the string).
+static i32 json_scan_string(json_scanner_t* s) {
+  const u8* text = s->text;
+  const u32 length = s->length;
+  const u32 start = s->pos + 1;
+  u32 pos = start;
+  for (;;) {
+    while (pos < length && !JSON_BYTES.string_stop[text[pos]]) ++pos;
+    if (pos >= length || text[pos] == '\0') return JSON_SCAN_MALFORMED;  // not closed
+    if (text[pos] == '"') break;
+    if (pos + 1 < length) {  // a backslash
+      ++pos;
+      switch (text[pos]) {
+        case '"':
+        case '/':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'r':
+        case 'n':
+        case 't':
+          break;
+        case 'u':
+          ++pos;
+          for (i32 i = 0; i < 4 && pos < length && text[pos] != '\0'; ++i, ++pos) {
+            if (!json_is_hex(text[pos])) return JSON_SCAN_MALFORMED;
+          }
+          --pos;
+          break;
+        default:
+          return JSON_SCAN_MALFORMED;
       }
-      case '\t':
-      case '\n':
-      case '\r':
-      case ' ':
-      case ',':
-      case ':':
+    }
+    ++pos;
+  }
+  if (!json_scan_token(s, JSON_TOKEN_STRING, (i32)start, (i32)pos)) return JSON_SCAN_FULL;
+  s->pos = pos;
+  return 0;
+}
+
+// A primitive from s->pos up to the next blank, ',', ':', ']', '}', NUL or the
+// end; leaves s->pos on its last byte.
+static i32 json_scan_primitive(json_scanner_t* s) {
+  const u32 start = s->pos;
+  u32 pos = start;
+  for (; pos < s->length; ++pos) {
+    u8 kind = JSON_BYTES.kind[s->text[pos]];
+    if (kind == JSON_BYTE_PRIMITIVE || kind == JSON_BYTE_OPEN || kind == JSON_BYTE_QUOTE) continue;
+    if (kind == JSON_BYTE_BAD) return JSON_SCAN_MALFORMED;
+    break;
+  }
+  if (!json_scan_token(s, JSON_TOKEN_PRIMITIVE, (i32)start, (i32)pos)) return JSON_SCAN_FULL;
+  s->pos = pos - 1;
+  return 0;
+}
+
+// A closing bracket: closes the innermost open container above the last
+// token, which must be of its kind.
+static i32 json_scan_close(json_scanner_t* s, i32 kind) {
+  if (s->depth-- == 0) return JSON_SCAN_MALFORMED;  // nothing open
+  i32 index = s->count - 1;
+  for (;;) {
+    json_token_t* t = &s->tokens[index];
+    if (t->end == -1) {  // open
+      if (t->kind != kind) return JSON_SCAN_MALFORMED;
+      t->end = (i32)s->pos + 1;
+      s->super = t->parent;
+      return 0;
+    }
+    if (t->parent == -1) return t->kind != kind || s->super == -1 ? JSON_SCAN_MALFORMED : 0;
+    index = t->parent;
+  }
+}
+
+// Tokenizes text[0, length) up to the first NUL into s->tokens. The token
+// count; JSON_SCAN_MALFORMED; or JSON_SCAN_FULL.
+static i32 json_scan(json_scanner_t* s) {
+  const u8* text = s->text;
+  for (u32 pos = 0; pos < s->length; ++pos) {
+    u8 kind = JSON_BYTES.kind[text[pos]];
+    if (kind == JSON_BYTE_BLANK) {  // indentation comes in runs
+      do ++pos;
+      while (pos < s->length && JSON_BYTES.kind[text[pos]] == JSON_BYTE_BLANK);
+      if (pos >= s->length) break;
+      kind = JSON_BYTES.kind[text[pos]];
+    }
+    s->pos = pos;
+    i32 result = 0;
+    switch (kind) {
+      case JSON_BYTE_OPEN:
+        // The builder and the writer recurse once per level.
+        if (++s->depth > JSON_MAX_DEPTH) return JSON_SCAN_MALFORMED;
+        if (!json_scan_token(s, text[pos] == '{' ? JSON_TOKEN_OBJECT : JSON_TOKEN_ARRAY, (i32)pos, -1)) {
+          return JSON_SCAN_FULL;
+        }
+        s->super = s->count - 1;
+        break;
+      case JSON_BYTE_CLOSE:
+        result = json_scan_close(s, text[pos] == '}' ? JSON_TOKEN_OBJECT : JSON_TOKEN_ARRAY);
+        break;
+      case JSON_BYTE_QUOTE:
+        result = json_scan_string(s);
+        break;
+      case JSON_BYTE_COLON:
+        s->super = s->count - 1;
+        break;
+      case JSON_BYTE_COMMA:
+        if (s->super >= 0 && s->tokens[s->super].kind != JSON_TOKEN_ARRAY &&
+            s->tokens[s->super].kind != JSON_TOKEN_OBJECT) {
+          s->super = s->tokens[s->super].parent;
+        }
+        break;
+      case JSON_BYTE_END:
+        s->length = pos;
         break;
       default:
-        for (; pos < length && !json_ends_primitive((u8)text[pos]); ++pos) {
-          if ((u8)text[pos] < 32 || (u8)text[pos] > 126) return -1;
-        }
-        --pos;  // the loop steps onto the delimiter
-        ++count;
+        result = json_scan_primitive(s);
         break;
     }
+    if (result < 0) return result;
+    pos = s->pos;  // the scans leave it on their last byte
   }
-  *scanned = pos;
+  if (s->depth != 0) return JSON_SCAN_MALFORMED;  // a container left open
+  if (s->count == 0) return JSON_SCAN_MALFORMED;  // nothing but blanks and separators
+  return s->count;
+}
+
+// Tokenizes into room for `capacity` tokens; *scanned is the length up to the first NUL.
+static i32 json_tokenize(const char* text, u32 length, json_token_t* tokens, i32 capacity, u32* scanned) {
+  json_scanner_t s = {(const u8*)text, length, 0, tokens, capacity, 0, -1, 0};
+  i32 count = json_scan(&s);
+  *scanned = s.length;
   return count;
 }
 
@@ -93,55 +226,71 @@ i32 json_parse(json_token_doc_t* tokens, const char* text, u32 length) {
   if (!tokens || !text || length == 0) return -2;
   json_token_doc_release(tokens);
 
-  u32 scanned = 0;
-  i32 count = json_count_tokens(text, length, &scanned);
-  if (count <= 0) return -2;
-
-  // The copy and its NUL, then the tokens on a 4-byte boundary.
-  u64 tokens_offset = ((u64)scanned + 1 + 3) & ~(u64)3;
-  u64 block_size = (tokens_offset + (u64)count * sizeof(json_token_t) + 7) & ~(u64)7;
-  if (block_size > INT32_MAX) return -1;
-  char* block = (char*)allocator_alloc(tokens->allocator, (i32)block_size, 8);
+  // A text has no more tokens than bytes: each token starts on a byte of its own.
+  u64 block_size = (u64)length * sizeof(json_token_t);
+  json_token_t* block =
+      block_size <= INT32_MAX ? (json_token_t*)allocator_alloc(tokens->allocator, (i32)block_size, 8) : nullptr;
   if (!block) return -1;
-  memcpy(block, text, scanned);
-  block[scanned] = '\0';
-
-  tokens->block = block;
-  tokens->text = block;
-  tokens->length = scanned;
-  tokens->tokens = (json_token_t*)(block + tokens_offset);
-  tokens->count = count;
-
-  jsmn_parser parser;
-  jsmn_init(&parser);
-  int made = jsmn_parse(&parser, block, scanned, (jsmntok_t*)tokens->tokens, (unsigned)count);
-  if (made != count) {
-    json_token_doc_release(tokens);
+  u32 scanned = 0;
+  i32 count = json_tokenize(text, length, block, (i32)length, &scanned);
+  if (count < 0) {
+    allocator_free(tokens->allocator, block);
     return -2;
   }
+  *tokens = {tokens->allocator, block, text, scanned, block, count};
+  return 0;
+}
+
+// Tokenizes into the document heap's largest free block and gives back what
+// the tokens do not use, so the nodes built next have the room they would
+// have had beside an array of the exact size. Each token's size then counts
+// the token and its descendants, which follow it directly (tokens come in
+// the order of a walk down the tree). -1 when the text is malformed or its
+// tokens do not fit.
+static i32 json_doc_tokenize(json_doc_t* doc, json_token_doc_t* tokens, const char* text, u32 length) {
+  u64 capacity = heap_largest_free(doc->heap) / sizeof(json_token_t);
+  if (capacity > length) capacity = length;  // a text has no more tokens than bytes
+  if (capacity == 0) return -1;
+  json_token_t* block = (json_token_t*)heap_alloc(doc->heap, capacity * sizeof(json_token_t), 8);
+  if (!block) return -1;
+  u32 scanned = 0;
+  i32 count = json_tokenize(text, length, block, (i32)capacity, &scanned);
+  if (count < 0) {
+    heap_free(doc->heap, block);
+    return -1;
+  }
+  heap_shrink(doc->heap, block, (u64)count * sizeof(json_token_t));
+  for (i32 i = 0; i < count; ++i) block[i].size = 1;
+  for (i32 i = count - 1; i > 0; --i) {
+    if (block[i].parent >= 0) block[block[i].parent].size += block[i].size;
+  }
+  *tokens = {&doc->heap_allocator, block, text, scanned, block, count};
   return 0;
 }
 
 // ---- building -----------------------------------------------------------------------
 
-// The next child of `parent` after token `after`, or -1. Tokens come in text
-// order, so the scan ends at the first token that starts behind the parent.
+// The next child of `parent` after its child `after` (or after the parent
+// itself), or -1: the token behind `after`'s descendants, when it is the
+// parent's and starts before the parent's end.
 static i32 json_next_child(const json_token_doc_t* tokens, i32 parent, i32 after) {
-  const i32 end = tokens->tokens[parent].end;
-  for (i32 i = after + 1; i < tokens->count; ++i) {
-    const json_token_t* t = &tokens->tokens[i];
-    if (t->start >= end) return -1;
-    if (t->parent == parent) return i;
-  }
-  return -1;
+  i32 next = after == parent ? after + 1 : after + tokens->tokens[after].size;
+  if (next >= tokens->count) return -1;
+  const json_token_t* t = &tokens->tokens[next];
+  return t->parent == parent && t->start < tokens->tokens[parent].end ? next : -1;
 }
 
-// A string or primitive's text, terminated in place; null for a span outside the copy.
-static char* json_token_text(json_token_doc_t* tokens, i32 token) {
+// A token's text and length, or false for a span outside the text.
+struct json_span_t {
+  const char* text;
+  i32 length;
+};
+
+static bool json_token_span(const json_token_doc_t* tokens, i32 token, json_span_t* span) {
   const json_token_t* t = &tokens->tokens[token];
-  if (t->start < 0 || t->end < t->start || (u32)t->end > tokens->length) return nullptr;
-  tokens->text[t->end] = '\0';
-  return tokens->text + t->start;
+  if (t->start < 0 || t->end < t->start || (u32)t->end > tokens->length) return false;
+  *span = {tokens->text + t->start, t->end - t->start};
+  return true;
 }
 
 static bool json_is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -154,29 +303,39 @@ struct json_number_text_t {
   u8 exact;
 };
 
-// The longest prefix of `text` that forms a decimal floating-point number; 0
-// when there is none. A prefix without a fraction or an exponent keeps its
+// The longest prefix of the span that forms a decimal floating-point number;
+// 0 when there is none. A prefix without a fraction or an exponent keeps its
 // exact integer beside the float, which is exact only up to 2^24.
-static json_number_text_t json_read_number(char* text) {
+static json_number_text_t json_read_number(json_span_t span) {
   json_number_text_t number = {0.0f, 0, 0};
+  const char* text = span.text;
+  const i32 n = span.length;
   i32 i = 0;
   i32 digits = 0;
-  if (text[i] == '-' || text[i] == '+') ++i;
-  for (; json_is_digit(text[i]); ++i) ++digits;
+  u64 magnitude = 0;  // of the integer digits, while there are at most 18 of them
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  for (; i < n && json_is_digit(text[i]); ++i, ++digits) magnitude = magnitude * 10 + (u64)(text[i] - '0');
   bool plain = digits > 0;
-  if (text[i] == '.') {
+  if (i < n && text[i] == '.') {
     plain = false;
-    for (++i; json_is_digit(text[i]); ++i) ++digits;
+    for (++i; i < n && json_is_digit(text[i]); ++i) ++digits;
   }
   if (digits == 0) return number;
-  if (text[i] == 'e' || text[i] == 'E') {
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     i32 j = i + 1;
-    if (text[j] == '-' || text[j] == '+') ++j;
-    if (json_is_digit(text[j])) {
-      while (json_is_digit(text[j])) ++j;
+    if (j < n && (text[j] == '-' || text[j] == '+')) ++j;
+    if (j < n && json_is_digit(text[j])) {
+      while (j < n && json_is_digit(text[j])) ++j;
       i = j;
       plain = false;
     }
+  }
+  const bool negative = text[0] == '-';
+  if (plain && digits <= 18) {
+    // The conversion from i64 rounds to the nearest float as reading the
+    // digits does; only a negative zero needs its sign.
+    i64 integer = negative ? -(i64)magnitude : (i64)magnitude;
+    return {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
   }
   // std::from_chars reads exactly, without the locale, and takes no '+'.
   const char* first = text[0] == '+' ? text + 1 : text;
@@ -184,11 +343,14 @@ static json_number_text_t json_read_number(char* text) {
   std::from_chars_result read = std::from_chars(first, last, number.value);
   if (read.ec == std::errc::result_out_of_range) {
     // Out of the float's range: infinity or a zero (or the smallest
-    // subnormal) as strtof gives it.
-    char behind = text[i];
-    text[i] = '\0';
-    number.value = strtof(text, nullptr);
-    text[i] = behind;
+    // subnormal) as strtof gives it, from a terminated copy.
+    char* copy = (char*)malloc((size_t)i + 1);
+    if (copy) {
+      memcpy(copy, text, (size_t)i);
+      copy[i] = '\0';
+      number.value = strtof(copy, nullptr);
+      free(copy);
+    }
   }
   if (plain) {
     i64 integer = 0;
@@ -197,97 +359,159 @@ static json_number_text_t json_read_number(char* text) {
   return number;
 }
 
-// Gives a number node read from text its exact integer, when it has one.
-static i32 json_keep_integer(json_doc_t* doc, i32 node, const json_number_text_t& number) {
+static bool json_is_keyword(char c) { return c == 't' || c == 'f' || c == 'n'; }
+
+// The short escapes json_unescape decodes, and what they decode to.
+static const char JSON_SHORT[] = "\"/\\bfnrt";
+static const char JSON_DECODED[] = "\"/\\\b\f\n\r\t";
+
+// A string node holding the span, its escapes decoded when `decode` is set
+// and every one of them is short (as json_unescape decodes); -1 when the heap is full.
+static i32 json_new_text(json_doc_t* doc, json_span_t span, bool decode) {
+  i32 length = span.length;
+  bool decoding = false;
+  if (decode && memchr(span.text, '\\', (size_t)span.length)) {
+    // A token's backslash is always followed by the byte it escapes.
+    decoding = true;
+    for (i32 i = 0; i < span.length; ++i) {
+      if (span.text[i] != '\\') continue;
+      if (!strchr(JSON_SHORT, span.text[++i])) {
+        decoding = false;
+        break;
+      }
+      --length;
+    }
+    if (!decoding) length = span.length;
+  }
+  char* copy = (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  if (!copy) return -1;
+  if (decoding) {
+    char* out = copy;
+    for (i32 i = 0; i < span.length; ++i) {
+      *out++ = span.text[i] == '\\' ? JSON_DECODED[strchr(JSON_SHORT, span.text[++i]) - JSON_SHORT] : span.text[i];
+    }
+  } else {
+    memcpy(copy, span.text, (size_t)length);
+  }
+  copy[length] = '\0';
+  i32 node = json_doc_new_node(doc, JSON_STRING);
+  if (node < 0) {
+    heap_free(doc->heap, copy);
+    return -1;
+  }
+  doc->nodes[node].string = {length, copy};
+  return node;
+}
+
+// A member name: its text and its hash, taken over the token's known length.
+struct json_name_t {
+  json_span_t span;
+  u32 hash;
+};
+
+// Attaches a filled member node, releasing it when that fails.
+static i32 json_attach(json_doc_t* doc, i32 object, const json_name_t& name, i32 node) {
+  if (node < 0) return -1;
+  if (json_doc_object_set_name(doc, object, name.span.text, name.span.length, name.hash, node) < 0) {
+    json_doc_free_node(doc, node, true);
+    return -1;
+  }
+  return node;
+}
+
+// A number node read from the span; -1 when the heap is full.
+static i32 json_new_number(json_doc_t* doc, json_span_t span) {
+  json_number_text_t number = json_read_number(span);
+  i32 node = json_doc_new_float(doc, number.value);
   if (node >= 0 && number.exact) doc->nodes[node].number.integer = number.integer;
   return node;
 }
 
-static bool json_is_keyword(const char* text) { return text[0] == 't' || text[0] == 'f' || text[0] == 'n'; }
+static i32 json_build(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 node);
 
-static i32 json_build_member(json_doc_t* doc, json_token_doc_t* tokens, i32 object, const char* name, i32 value) {
+static i32 json_build_member(json_doc_t* doc, const json_token_doc_t* tokens, i32 object, const json_name_t& name,
+                             i32 value) {
+  json_span_t span;
   switch (tokens->tokens[value].kind) {
-    case JSON_TOKEN_OBJECT: {
-      i32 child = json_doc_object_add_object(doc, object, name);
-      return child < 0 ? -1 : json_doc_build(doc, tokens, value, child);
-    }
+    case JSON_TOKEN_OBJECT:
     case JSON_TOKEN_ARRAY: {
-      i32 child = json_doc_object_add_array(doc, object, name);
-      return child < 0 ? -1 : json_doc_build(doc, tokens, value, child);
+      u32 kind = tokens->tokens[value].kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY;
+      i32 child = json_attach(doc, object, name, json_doc_new_node(doc, kind));
+      return child < 0 ? -1 : json_build(doc, tokens, value, child);
     }
-    case JSON_TOKEN_STRING: {
-      const char* text = json_token_text(tokens, value);
-      if (!text) return -1;
-      const char* decoded = json_unescape(text);
-      i32 result = json_doc_object_set_string(doc, object, name, decoded);
-      if (decoded != text) free((void*)decoded);
-      return result < 0 ? -1 : 0;
-    }
+    case JSON_TOKEN_STRING:
+      if (!json_token_span(tokens, value, &span)) return -1;
+      return json_attach(doc, object, name, json_new_text(doc, span, true)) < 0 ? -1 : 0;
     case JSON_TOKEN_PRIMITIVE: {
-      char* text = json_token_text(tokens, value);
-      if (!text) return -1;
-      if (text[0] == 'n') return 0;  // null
-      if (json_is_keyword(text)) return json_doc_object_set_bool(doc, object, name, text[0] == 't') < 0 ? -1 : 0;
-      json_number_text_t number = json_read_number(text);
-      i32 node = json_doc_object_set_float(doc, object, name, number.value);
-      return json_keep_integer(doc, node, number) < 0 ? -1 : 0;
+      if (!json_token_span(tokens, value, &span)) return -1;
+      char first = span.text[0];  // a primitive is never empty
+      if (first == 'n') return 0;  // null
+      i32 node;
+      if (json_is_keyword(first)) {
+        node = json_doc_new_node(doc, JSON_BOOL);
+        if (node >= 0) doc->nodes[node].boolean = first == 't';
+      } else {
+        node = json_new_number(doc, span);
+      }
+      return json_attach(doc, object, name, node) < 0 ? -1 : 0;
     }
   }
   return -1;
 }
 
-static i32 json_build_object(json_doc_t* doc, json_token_doc_t* tokens, i32 token, i32 object) {
+static i32 json_build_object(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 object) {
+  static const char UNKNOWN[] = "[unknown]";
+  static const json_name_t unknown = {{UNKNOWN, sizeof UNKNOWN - 1}, hash_bytes(0, UNKNOWN, sizeof UNKNOWN - 1)};
   for (i32 name = json_next_child(tokens, token, token); name >= 0; name = json_next_child(tokens, token, name)) {
     i32 value = name + 1;  // a name's first child follows it directly
     if (value >= tokens->count || tokens->tokens[value].parent != name) continue;  // a name without a value
-    const char* text = tokens->tokens[name].kind == JSON_TOKEN_STRING ? json_token_text(tokens, name) : nullptr;
-    if (json_build_member(doc, tokens, object, text ? text : "[unknown]", value) < 0) return -1;
+    json_name_t member = unknown;
+    if (tokens->tokens[name].kind == JSON_TOKEN_STRING && json_token_span(tokens, name, &member.span)) {
+      member.hash = hash_bytes(0, member.span.text, (u32)member.span.length);
+    }
+    if (json_build_member(doc, tokens, object, member, value) < 0) return -1;
   }
   return 0;
 }
 
-static i32 json_build_element(json_doc_t* doc, json_token_doc_t* tokens, i32 array, i32 element) {
+// Appends a new node to `array`; -1 when it could not be made.
+static i32 json_append(json_doc_t* doc, i32 array, i32 node) {
+  if (node < 0) return -1;
+  json_doc_insert_after(doc, array, doc->nodes[array].container.last, node);
+  return node;
+}
+
+static i32 json_build_element(json_doc_t* doc, const json_token_doc_t* tokens, i32 array, i32 element) {
+  json_span_t span;
   switch (tokens->tokens[element].kind) {
-    case JSON_TOKEN_OBJECT: {
-      i32 child = json_doc_array_add_object(doc, array);
-      return child < 0 ? -1 : json_doc_build(doc, tokens, element, child);
-    }
+    case JSON_TOKEN_OBJECT:
     case JSON_TOKEN_ARRAY: {
-      i32 child = json_doc_new_array(doc);
-      if (child < 0) return -1;
-      json_doc_array_insert(doc, array, INT32_MAX, child);
-      return json_doc_build(doc, tokens, element, child);
+      u32 kind = tokens->tokens[element].kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY;
+      i32 child = json_append(doc, array, json_doc_new_node(doc, kind));
+      return child < 0 ? -1 : json_build(doc, tokens, element, child);
     }
-    case JSON_TOKEN_STRING: {
-      const char* text = json_token_text(tokens, element);
-      i32 child = text ? json_doc_new_string(doc, text) : -1;
-      if (child < 0) return -1;
-      json_doc_array_insert(doc, array, INT32_MAX, child);
-      return 0;
-    }
-    case JSON_TOKEN_PRIMITIVE: {
-      char* text = json_token_text(tokens, element);
-      if (!text) return -1;
-      if (json_is_keyword(text)) return 0;  // true, false and null elements are skipped
-      json_number_text_t number = json_read_number(text);
-      i32 node = json_doc_array_push_float(doc, array, number.value);
-      return json_keep_integer(doc, node, number) < 0 ? -1 : 0;
-    }
+    case JSON_TOKEN_STRING:
+      if (!json_token_span(tokens, element, &span)) return -1;
+      return json_append(doc, array, json_new_text(doc, span, false)) < 0 ? -1 : 0;
+    case JSON_TOKEN_PRIMITIVE:
+      if (!json_token_span(tokens, element, &span)) return -1;
+      if (json_is_keyword(span.text[0])) return 0;  // true, false and null elements are skipped
+      return json_append(doc, array, json_new_number(doc, span)) < 0 ? -1 : 0;
   }
   return -1;
 }
 
-static i32 json_build_array(json_doc_t* doc, json_token_doc_t* tokens, i32 token, i32 array) {
+static i32 json_build_array(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 array) {
   for (i32 e = json_next_child(tokens, token, token); e >= 0; e = json_next_child(tokens, token, e)) {
     if (json_build_element(doc, tokens, array, e) < 0) return -1;
   }
   return 0;
 }
 
-i32 json_doc_build(json_doc_t* doc, json_token_doc_t* tokens, i32 token, i32 node) {
-  if (!doc || !tokens || !tokens->tokens || token < 0 || token >= tokens->count) return -1;
-  const json_node_t* n = json_doc_node(doc, node);
-  if (!n) return -1;
+// Fills `node` (an object or array) from the children of `token` of the same
+// kind. Negative on failure.
+static i32 json_build(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 node) {
+  const json_node_t* n = &doc->nodes[node];
   i32 kind = tokens->tokens[token].kind;
   if (kind == JSON_TOKEN_OBJECT && n->kind == JSON_OBJECT) return json_build_object(doc, tokens, token, node);
   if (kind == JSON_TOKEN_ARRAY && n->kind == JSON_ARRAY) return json_build_array(doc, tokens, token, node);
@@ -297,9 +521,9 @@ i32 json_doc_build(json_doc_t* doc, json_token_doc_t* tokens, i32 token, i32 nod
 i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length) {
   if (!doc || !text) return -1;
   u32 size = length > 0 ? (u32)length : (u32)strnlen(text, INT32_MAX);
+  if (size == 0) return -1;
   json_token_doc_t tokens = {};
-  tokens.allocator = &doc->heap_allocator;
-  if (json_parse(&tokens, text, size) != 0) return -1;
+  if (json_doc_tokenize(doc, &tokens, text, size) != 0) return -1;
 
   // An object, or a name whose value is an object (the name is ignored).
   const json_token_t* t = tokens.tokens;
@@ -310,24 +534,22 @@ i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length) {
     top = 1;
   }
   i32 result = -1;
-  if (top >= 0) result = json_doc_build(doc, &tokens, top, 0) < 0 ? 1 : 0;
+  if (top >= 0) result = json_build(doc, &tokens, top, 0) < 0 ? 1 : 0;
   json_token_doc_release(&tokens);
   return result;
 }
 
 const char* json_unescape(const char* text) {
   if (!text || !strchr(text, '\\')) return text;
-  static const char SHORT[] = "\"/\\bfnrt";
-  static const char DECODED[] = "\"/\\\b\f\n\r\t";
   size_t length = 0;
   for (const char* p = text; *p; ++p, ++length) {
-    if (*p == '\\' && (*++p == '\0' || !strchr(SHORT, *p))) return text;
+    if (*p == '\\' && (*++p == '\0' || !strchr(JSON_SHORT, *p))) return text;
   }
   char* copy = (char*)malloc(length + 1);
   if (!copy) return text;
   char* out = copy;
   for (const char* p = text; *p; ++p) {
-    *out++ = *p == '\\' ? DECODED[strchr(SHORT, *++p) - SHORT] : *p;
+    *out++ = *p == '\\' ? JSON_DECODED[strchr(JSON_SHORT, *++p) - JSON_SHORT] : *p;
   }
   *out = '\0';
   return copy;

@@ -52,22 +52,26 @@ void place_wave() {
   }
 }
 
-void BM_EnemiesWorldStep(benchmark::State& state) {
+// World steps over a crowd `place` sets up, with a hand-out on every step,
+// set up again every `steps_per_crowd` steps.
+void run_world_steps(benchmark::State& state, void (*place)(), u32 steps_per_crowd) {
   start();
-  place_wave();
+  place();
   u32 steps = 0;
   for (auto _ : state) {
     s_game.frame = 30 * ++steps;  // a hand-out on every step
     enemies_update();
     actors_apply_hits();
     enemies_post_update();
-    if (steps % 600 == 0) {
+    if (steps % steps_per_crowd == 0) {
       state.PauseTiming();
-      place_wave();
+      place();
       state.ResumeTiming();
     }
   }
 }
+
+void BM_EnemiesWorldStep(benchmark::State& state) { run_world_steps(state, place_wave, 600); }
 BENCHMARK(BM_EnemiesWorldStep);
 
 void BM_EnemiesTargetHandOut(benchmark::State& state) {
@@ -80,9 +84,6 @@ void BM_EnemiesTargetHandOut(benchmark::State& state) {
 }
 BENCHMARK(BM_EnemiesTargetHandOut);
 
-}  // namespace
-
-namespace {
 
 // 64 enemies of types 5 to 13 around the six heroes; every second clown rides
 // a ball and every second bird warrior is in the air, roaming beside the
@@ -111,23 +112,8 @@ void place_mixed_crowd() {
   }
 }
 
-void BM_EnemiesMixedCrowdWorldStep(benchmark::State& state) {
-  start();
-  place_mixed_crowd();
-  u32 steps = 0;
-  for (auto _ : state) {
-    s_game.frame = 30 * ++steps;  // a hand-out on every step
-    enemies_update();
-    actors_apply_hits();
-    enemies_post_update();
-    // Before a time grell's countdown could end in its burst.
-    if (steps % 400 == 0) {
-      state.PauseTiming();
-      place_mixed_crowd();
-      state.ResumeTiming();
-    }
-  }
-}
+// Set up again before a time grell's countdown could end in its burst.
+void BM_EnemiesMixedCrowdWorldStep(benchmark::State& state) { run_world_steps(state, place_mixed_crowd, 400); }
 BENCHMARK(BM_EnemiesMixedCrowdWorldStep);
 
 }  // namespace

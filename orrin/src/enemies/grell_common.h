@@ -15,8 +15,8 @@ struct grell_attack_row_t {
   u32 hit_stop, hit_fx, kinds;
   f32 along, up;
   u8 knockdown, grab, facing;
-  u32 bounces;
-  u32 particles;
+  u32 bounces = 0;
+  u32 particles = 0;
 };
 
 // The patrollers' row of a state (also what the other grells keep where they do not differ).

@@ -208,7 +208,7 @@ void grell_patroller_update(enemy_t* e) {
   } else if (!with_target(e, target)) {
     return;
   }
-  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
+  grell_tail(e);
 }
 
 void grell_patroller_attack_setup(enemy_t* e) {

@@ -187,7 +187,7 @@ void thrennik_update(enemy_t* e) {
   } else if (!with_target(e, target)) {
     return;
   }
-  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
+  grell_tail(e);
 }
 
 void thrennik_take_off(enemy_t* e) {

@@ -91,3 +91,6 @@ void fx_tween_spawn(const fx_tween_t* t);
 // A depth-sorted sprite playing `anim` at `pos` for `life` ticks, fading out
 // over the last `fade` ticks (a pool of 100).
 void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip);
+
+// The burst of a goal checkbox ticking at screen point (x, y) of the menus picture.
+void fx_checkbox_burst_spawn(f32 x, f32 y);

@@ -31,3 +31,6 @@ void fx_tween_spawn(const fx_tween_t* t) { (void)t; }
 void fx_depth_sprite_spawn(u32 queue, u64 owner, vec3 pos, const char* anim, u32 life, u32 fade, u8 flip) {
   (void)queue, (void)owner, (void)pos, (void)anim, (void)life, (void)fade, (void)flip;
 }
+
+// No checkbox burst is drawn yet.
+void fx_checkbox_burst_spawn(f32 x, f32 y) { (void)x, (void)y; }

@@ -143,3 +143,10 @@ extern online_menu_state_t s_online_menu;
 extern speed_run_menu_state_t s_speed_run_menu;
 extern end_screen_state_t s_game_over_screen;
 extern end_screen_state_t s_hero_unlock_screen;
+
+// True while the options menu, the move list or the online player list is open.
+bool menu_overlays_open();
+
+// The open popup's second text line and its animated counter (ticking from
+// `counter_from` down by one; no counter when negative).
+void popup_extra_set(const char* text, i32 counter_from);

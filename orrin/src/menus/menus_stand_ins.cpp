@@ -81,7 +81,6 @@ void online_menu_document_create() {}
 void glyph_refresh_hold() {}
 void popup_open(const char* text, popup_result_fn on_result, i32 choices) { (void)text, (void)on_result, (void)choices; }
 void popup_close() {}
-void pause_menu_close() {}
 void pause_menu_hide_keep_paused() {}
 void logo_player_play_attract(const char* path) { (void)path; }
 void gallery_exit() {}
@@ -92,3 +91,9 @@ void gallery_exit() {}
 void popup_serialize(state_stream_t* s) { (void)s; }
 void options_menu_serialize(state_stream_t* s) { (void)s; }
 void hub_serialize(state_stream_t* s) { (void)s; }
+
+// No options menu, move list or online player list opens yet.
+bool menu_overlays_open() { return false; }
+
+// No popup shows yet, so it has no second line.
+void popup_extra_set(const char* text, i32 counter_from) { (void)text, (void)counter_from; }

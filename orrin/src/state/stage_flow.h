@@ -94,3 +94,12 @@ void level_achievements_award();
 
 // A mode switch forgets the results screen and its pending callback.
 void results_reset();
+
+// ---- pause requests and the continue screen ---------------------------------------
+
+// The continue popup's answer: yes resumes at the last checkpoint, no leaves
+// for the main menu.
+void continue_answer(u8 yes);
+
+// The second line the continue popup was last opened with ("" when none).
+const char* continue_prompt_extra();

@@ -1,9 +1,7 @@
-// Stand-ins for stage results, pause requests and the continue screen: no
-// stage can end or pause yet, so nothing a player could see happens here.
+// Stand-ins for the speed-run flag, the collectables' finds and the all-found
+// achievement: nothing a player could see happens here.
 #include "state/stage_flow.h"
 
-void pause_update() {}
-void continue_screen_update() {}
 void speed_run_clear() {}
 
 // No collectable or goal is counted yet.

@@ -1,6 +1,7 @@
 #include "state/state_stream.h"
 
 #include "enemies/enemies.h"
+#include "state/stage_flow.h"
 
 #include <string.h>
 
@@ -59,6 +60,7 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_DEFEAT] = (state_callback_t)grell_mega_on_defeat;
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
+  s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -35,3 +35,6 @@ void vehicle_models_free();
 
 // Sets up the vehicle record of a slot that joined during vehicle play.
 void trovak_init(i32 slot);
+
+// Stops and clears the vehicle mode's looping sounds.
+void super_scaler_loop_sounds_stop();

@@ -16,3 +16,6 @@ void super_scaler_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
 void trovak_init(i32 slot) { (void)slot; }
+
+// No vehicle mode plays looping sounds yet.
+void super_scaler_loop_sounds_stop() {}

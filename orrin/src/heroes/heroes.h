@@ -63,7 +63,3 @@ void hero_apply_hit(hero_t* h);
 // The hero's combo counter over its head.
 void hero_draw_combo_counter(hero_t* h);
 
-// The super attack: its start from the taunt, and one step of its sequence
-// (`reached`: the taunt stands at its "hold" tick).
-void super_attack_start(hero_t* h);
-void super_sequence_step(hero_t* h, bool reached);

@@ -376,3 +376,6 @@ const char* prop_type_name(const prop_t* p);
 // leftwards: its launch velocity and rotation mirrored.
 void prop_arm_bomb(prop_t* p);
 void prop_mirror_launch(prop_t* p);
+
+// Shows the marker of every live bomb prop (a super attack's start).
+void props_show_bomb_markers();

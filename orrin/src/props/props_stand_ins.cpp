@@ -13,3 +13,6 @@ void prop_ball_release(prop_t* p, f32 spin) { (void)p, (void)spin; }
 const char* prop_type_name(const prop_t* p) { (void)p; return nullptr; }
 void prop_arm_bomb(prop_t* p) { (void)p; }
 void prop_mirror_launch(prop_t* p) { (void)p; }
+
+// No bomb prop shows a marker yet.
+void props_show_bomb_markers() {}

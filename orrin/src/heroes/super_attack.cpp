@@ -172,8 +172,19 @@ void badge_burst(const hero_t* h) {
   if (!badge_pixels(&b)) return;
   f32 ox, oy;
   coin_origin(&ox, &oy);
-  const sprite_t* pixel_sprite = sprite_find_by_name("particle_pixel");
-  (void)pixel_sprite;
+  // A fresh record with its defaults, copied into each particle: what
+  // particle_set_defaults makes of a zeroed record, set up once per burst.
+  particle_t fresh;
+  memset(&fresh, 0, sizeof fresh);
+  particle_set_defaults(&fresh);
+  fresh.z = h->actor.pos.z;
+  fresh.depth = whole(30000.0f - h->actor.pos.z + 1.0f);
+  fresh.render_queue = (i32)WORLD_QUEUE;
+  fresh.color_2 = s_super.tint;
+  fresh.noise_frequency = 2.0f;
+  fresh.noise_speed = 0.003f;
+  fresh.noise_position_amount = 0.0f;
+  fresh.update_callback = pixel_noise_grow;
   for (i32 y = 0; y < b.height; ++y) {
     for (i32 x = 0; x < b.width; ++x) {
       u32 c = pixel_at(b, x, y);
@@ -181,20 +192,14 @@ void badge_burst(const hero_t* h) {
       if (particles_live_count() >= PARTICLE_CAPACITY) return;
       particle_t* p = particle_try_alloc();
       if (!p) return;
-      particle_set_defaults(p);
+      u32 handle = p->handle_word;
+      *p = fresh;
+      p->handle_word = handle;
       p->x = h->actor.pos.x + (f32)x + (f32)b.offset_x - ox;
       p->y = h->actor.pos.y - (f32)y - (f32)b.offset_y + oy;
-      p->z = h->actor.pos.z;
-      p->depth = whole(30000.0f - h->actor.pos.z + 1.0f);
-      p->render_queue = (i32)WORLD_QUEUE;
       p->color_1 = c;
-      p->color_2 = s_super.tint;
       p->speed = 0.5f + 1.5f * (f32)fx_rand() / (f32)FX_RAND_MAX;
       p->direction = 360.0f * (f32)fx_rand() / (f32)FX_RAND_MAX;
-      p->noise_frequency = 2.0f;
-      p->noise_speed = 0.003f;
-      p->noise_position_amount = 0.0f;
-      p->update_callback = pixel_noise_grow;
     }
   }
 }

@@ -9,12 +9,10 @@ struct hero_t;
 void heroes_spawn_joined();  // heroes for newly joined players
 void heroes_update();
 void heroes_post_update();
+// The heroes' voice lines, once per frame of the brawler stage.
 void hero_voice_update();
 
-// The cooldown shared by every hero's voice lines, in frames.
-extern i32 s_hero_voice_cooldown;
-
-// Clears every hero's pending voice lines.
+// Clears the voice lines' record (not whether the cheer was said).
 void hero_voices_reset();
 
 // The number of live heroes in the hero pool.

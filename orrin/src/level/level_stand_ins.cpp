@@ -100,3 +100,6 @@ i32 level_waypoint_count() { return 0; }
 // Stand-ins: no level file gives waypoints yet, and no prop subscribes to events.
 const f32* level_waypoint(i32 index) { (void)index; return nullptr; }
 void props_broadcast_event(const char* event) { (void)event; }
+
+// No encounter table exists yet: no encounter has a phase.
+i32 encounter_phase(i32 index) { return (void)index, -1; }

@@ -7,6 +7,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "draw/draw_calls.h"
+#include "draw/draw.h"
 #include "draw/draw_lookup.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -17,6 +18,8 @@
 #include "particles/particles.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "render2d/material.h"
+#include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
 #include "shell/game_init.h"
 #include "sound/rumble.h"
@@ -64,6 +67,13 @@ vec3 stage_point() {
 i8 random_direction() { return (game_rand() & 1) ? -1 : 1; }
 
 void play(const char* name) { sound_play(sound_find(name), nullptr); }
+
+// The dither material's output opacity, full while a super runs and after it.
+void dither_full() {
+  render2d_t* r = s_draw.renderer;
+  f32 one = 1.0f;
+  if (material_t* m = r ? material_find(r, "dither") : nullptr) material_set_uniform(m, "u_output_alpha", &one, sizeof one);
+}
 
 // A sprite effect played once at `pos`, spawned only while the pool has room.
 void sprite_fx(const char* name, vec3 pos, i32 depth, u8 flip = 0) {
@@ -213,14 +223,15 @@ void ring_burst(vec3 c) {
   }
 }
 
-// Ten sparks drawn towards the ring: four draws each.
-void ring_sparks(const hero_t* h) {
+// Ten sparks flying in to the ring, four draws each (radius, angle, colour,
+// life); the draws are made, though no circle-mask particle pool exists yet
+// to show them.
+void ring_sparks() {
   for (i32 i = 0; i < 10; ++i) {
-    f32 r1 = game_randf(), r2 = game_randf();
-    i32 r3 = game_rand();
-    f32 r4 = game_randf();
-    (void)r1, (void)r2, (void)r3, (void)r4;  // the circle-mask particle pool does not exist yet
-    (void)h;
+    game_randf();
+    game_randf();
+    game_rand();
+    game_randf();
   }
 }
 
@@ -232,13 +243,11 @@ void badge_ring_draw(const hero_t* h) {
   const sprite_t* ring = anim_get_sprite((i32)s_super.ring_anim, 0);
   if (ring) {
     vec3 c = chest(h);
-    f32 ox = 0, oy = 0;
-    i32 ix = 0, iy = 0;
-    actor_anim_origin((i32)s_super.ring_anim, &ix, &iy);
-    ox = (f32)ix, oy = (f32)iy;
+    i32 ox = 0, oy = 0;
+    actor_anim_origin((i32)s_super.ring_anim, &ox, &oy);
     for (i32 i = 0; i < 10; ++i) {
-      draw_sprite(WORLD_QUEUE, ring, MATERIAL_SPRITE_ALPHA, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, ox, oy, 0.0f, s, s,
-                  0, 0, colour);
+      draw_sprite(WORLD_QUEUE, ring, MATERIAL_SPRITE_ALPHA, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, (f32)ox, (f32)oy,
+                  0.0f, s, s, 0, 0, colour);
       s *= 1.2f * e + (1.0f - e);
     }
   }
@@ -263,8 +272,9 @@ void morph_step(hero_t* h, u8 reached) {
   f32 k = math_remap_clamped((f32)t, 0.0f, 60.0f, 0.0f, 1.0f);
   if (t == 20) sound_play_colour_variant(h->actor.type, "vo_morph", nullptr);
   if (t % 4 == 0) {
-    f32 a = game_randf() * 360.0f, w = game_randf() * 125.0f + 25.0f;
-    (void)a, (void)w;  // the shock-ray pool does not exist yet
+    // A shock ray's angle and far width: drawn, though no shock-ray pool exists yet.
+    game_randf();
+    game_randf();
   }
   s_super.shape_accum += s_super.shape_rate;
   if (s_super.shape_accum >= 1.0f) {
@@ -347,11 +357,10 @@ void colour_move(hero_t* h, u32 p) {
       break;
     case 5:
       if (p % 6 == 0) {
-        vec3 at = stage_point();
-        game_randf();  // the missile defaults' own draw
-        f32 r = game_randf(), speed = game_randf(), swing = game_randf(), rate = game_randf();
-        (void)r, (void)speed, (void)swing, (void)rate;  // the missile pool does not exist yet
-        (void)at;
+        // The missile's point, its defaults' own draw, then its start x, speed,
+        // swing and swing rate: drawn, though no missile pool exists yet.
+        stage_point();
+        for (i32 i = 0; i < 5; ++i) game_randf();
         play("sfx_shoot_super_green");
       }
       break;
@@ -440,7 +449,7 @@ void attack_step(hero_t* h) {
   ++s_super.attack_frame;
   rumble_impact(vec2{3.0f, 3.0f});
   badge_ring_draw(h);
-  ring_sparks(h);
+  ring_sparks();
   if (s_super.attack_frame >= s_super.attack_frames) attack_end(h);
 }
 
@@ -483,6 +492,7 @@ void super_sequence_start(hero_t* h) {
   s_game.super_active = 1;
   s_game.super_freeze = 1;
   s_game.super_hero = actor_entity(&h->actor);
+  dither_full();
 }
 
 void super_sequence_reset() {
@@ -490,6 +500,7 @@ void super_sequence_reset() {
   s_game.super_hero = 0;
   s_game.super_freeze = 0;
   screen_tint_set(WHITE);
+  dither_full();
 }
 
 void super_sequence_update(hero_t* h, u8 reached) {

@@ -209,14 +209,13 @@ bool score_rows(const stat_totals_t& totals) {
   text_at(FONT_LABEL, 80.0f, 160.0f, RENDER_ALIGN_START, WHITE, text_of("str_score"));
   u32 step = (u32)(totals.top_score / 240.0f + 0.5f);
   if (step < 1) step = 1;
-  u32 elapsed = s_results.anim_frames - SCORE_COUNT_START;
+  u64 elapsed = s_results.anim_frames - SCORE_COUNT_START;
   bool counting = false;
   for (i32 slot = 0, row = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     const player_t& p = s_players[slot];
     if (!p.joined) continue;
     u32 score = p.stats_stage.score;
-    u32 shown = elapsed >= score / step + 1 ? score : elapsed * step;
-    if (shown > score) shown = score;
+    u32 shown = elapsed * step < score ? (u32)(elapsed * step) : score;
     if (shown < score) counting = true;
     f32 y = 186.0f + 26.0f * (f32)row++;
     sprite_centred(s_tally.one_ups[p.colour % PLAYER_COLOUR_COUNT], 95.0f, y, 1.0f);
@@ -306,8 +305,9 @@ void banner_and_title() {
 void tally_late_rows(const stat_totals_t& totals) {
   bool several = several_players();
   u32 from = several ? 140 : 160;
-  if (s_results.anim_frames < from || level_without_goals()) return;
-  if (s_results.anim_frames == from && scale_normal()) play("ui_result_line_impact");
+  if (s_results.anim_frames < from) return;
+  bool goals = !level_without_goals();
+  if (s_results.anim_frames == from && scale_normal() && goals) play("ui_result_line_impact");
   if (several) {
     if (!s_results.request.show_time_reversals) {
       i32 slot = totals.streak_slot;
@@ -316,7 +316,7 @@ void tally_late_rows(const stat_totals_t& totals) {
     }
     score_count_step(score_rows(totals));
   }
-  goals_panel();
+  if (goals) goals_panel();
 }
 
 void rank_stamp() {

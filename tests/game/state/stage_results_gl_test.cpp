@@ -30,8 +30,12 @@ class ResultsGl : public ::testing::TestWithParam<i32> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness_start_pictures());
+    // A mode request waits for the start-up's own transition to end.
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
     game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
     harness_ticks(2);
+    ASSERT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+    ASSERT_FALSE(s_game.transition_active);
   }
 };
 
@@ -54,6 +58,7 @@ TEST_P(ResultsGl, TheRankStampOverTheDimmedStage) {
   s_results.state_frames = 11;  // the stamp at its final size
   s_results.fade = 128;
   harness_ticks(1);
+  ASSERT_EQ(s_results.state, RESULTS_RANK);
   harness_picture_t p = harness_draw_picture();
   harness_picture_dump(p, players == 1 ? "results_one_player" : "results_two_players");
 

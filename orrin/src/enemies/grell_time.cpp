@@ -129,11 +129,13 @@ void burst(enemy_t* e) {
     ring.start_width = ring.end_width = size;
     ring.render_queue = 2;
     ring.depth = -1;
-    ring.sides = 5;
+    // The ring's integer fields in the record's order: queue 2, depth -1,
+    // material 5, ease 2, age 0, 45 ticks, 30 sides.
+    ring.material = 5;
     ring.ease = 2;
     ring.age = 0;
     ring.duration = 45;
-    ring.material = 30;  // the ring drawing's value
+    ring.sides = 30;
     fx_tween_spawn(&ring);
   }
 }

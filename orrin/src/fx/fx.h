@@ -86,3 +86,6 @@ const char* fx_effect_name(u32 hit_fx);
 
 // The warp beam's state (2 while it carries the heroes away); 0 while none runs.
 i32 fx_warp_beam_state();
+
+// The burst of a goal checkbox ticking at screen point (x, y) of the menus picture.
+void fx_checkbox_burst_spawn(f32 x, f32 y);

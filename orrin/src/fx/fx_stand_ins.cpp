@@ -9,3 +9,6 @@ void fx_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: no warp beam exists yet, so it is never in its carrying state.
 i32 fx_warp_beam_state() { return 0; }
+
+// No checkbox burst is drawn yet.
+void fx_checkbox_burst_spawn(f32 x, f32 y) { (void)x, (void)y; }

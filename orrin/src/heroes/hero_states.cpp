@@ -13,6 +13,7 @@
 #include "fx/fx.h"
 #include "heroes/hero_moves.h"
 #include "heroes/heroes.h"
+#include "heroes/super_attack.h"
 #include "level/camera.h"
 #include "level/level_table.h"
 #include "math/math_routines.h"
@@ -310,7 +311,7 @@ void update_taunt(hero_t* h) {
     return;
   }
   if (!s_game.super_starting) {
-    super_attack_start(h);
+    super_sequence_start(h);
     hero_tutorial_check(h, HERO_LESSON_SUPER);
     sound_play_on_player("sfx_super_activate", hero_slot(h), nullptr);
   }
@@ -318,7 +319,7 @@ void update_taunt(hero_t* h) {
     u32 hold = tag_tick(h, "hold");
     bool reached = a->tick >= hold;
     if (reached) a->tick = hold;
-    super_sequence_step(h, reached);
+    super_sequence_update(h, reached ? 1 : 0);
     return;
   }
   if (!ended(h)) return;

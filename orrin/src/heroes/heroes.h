@@ -9,12 +9,10 @@ struct hero_t;
 void heroes_spawn_joined();  // heroes for newly joined players
 void heroes_update();
 void heroes_post_update();
+// The heroes' voice lines, once per frame of the brawler stage.
 void hero_voice_update();
 
-// The cooldown shared by every hero's voice lines, in frames.
-extern i32 s_hero_voice_cooldown;
-
-// Clears every hero's pending voice lines.
+// Clears the voice lines' record (not whether the cheer was said).
 void hero_voices_reset();
 
 // The number of live heroes in the hero pool.
@@ -63,7 +61,3 @@ void hero_apply_hit(hero_t* h);
 // The hero's combo counter over its head.
 void hero_draw_combo_counter(hero_t* h);
 
-// The super attack: its start from the taunt, and one step of its sequence
-// (`reached`: the taunt stands at its "hold" tick).
-void super_attack_start(hero_t* h);
-void super_sequence_step(hero_t* h, bool reached);

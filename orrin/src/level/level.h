@@ -377,3 +377,6 @@ i32 level_waypoint_count();
 
 // Waypoint `index` (x, height, depth), null outside the level's waypoints.
 const f32* level_waypoint(i32 index);
+
+// The current phase of encounter `index`; -1 for none.
+i32 encounter_phase(i32 index);

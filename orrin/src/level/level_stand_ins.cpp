@@ -43,3 +43,6 @@ void actor_run_frame_events(actor_t* a) { (void)a; }
 
 // Stand-in: no prop subscribes to events yet.
 void props_broadcast_event(const char* event) { (void)event; }
+
+// No encounter table exists yet: no encounter has a phase.
+i32 encounter_phase(i32 index) { return (void)index, -1; }

@@ -133,3 +133,6 @@ void save_slots_open();
 // What the main menu resets before it switches to the bonus modes: the
 // cursor on combat training, speed run locked while fewer than six heroes are unlocked.
 void bonus_menu_reset();
+
+// True while the options menu, the move list or the online player list is open.
+bool menu_overlays_open();

@@ -41,7 +41,6 @@ void options_menu_open(i32 page, i32 item) { (void)page, (void)item; }
 void options_menu_close() {}
 void online_menu_close() {}
 void online_menu_document_create() {}
-void pause_menu_close() {}
 void pause_menu_hide_keep_paused() {}
 void gallery_exit() {}
 
@@ -53,3 +52,6 @@ void hub_serialize(state_stream_t* s) { (void)s; }
 
 bool save_slots_is_open() { return false; }
 void save_slots_open() {}
+
+// No options menu, move list or online player list opens yet.
+bool menu_overlays_open() { return false; }

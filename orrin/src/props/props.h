@@ -476,3 +476,6 @@ void prop_sounds_update();
 // The subway train stage: set up by a train level's load, stepped by the backgrounds.
 void subway_train_init();
 void subway_train_update();
+
+// Shows the marker of every live bomb prop (a super attack's start).
+void props_show_bomb_markers();

@@ -17,3 +17,6 @@ void prop_mirror_launch(prop_t* p) { (void)p; }
 // Stand-ins: no subway train stage exists yet, so a train level runs as a plain one.
 void subway_train_init() {}
 void subway_train_update() {}
+
+// No bomb prop shows a marker yet.
+void props_show_bomb_markers() {}

@@ -9,6 +9,7 @@
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
+#include "heroes/hero_voices.h"
 #include "heroes/heroes.h"
 #include "hud/hud.h"
 #include "input/input.h"
@@ -340,7 +341,7 @@ void game_frame(f32 dt) {
   online_player_list_update();
   online_shutdown_notice_update();
   if (s_game.mode == GAME_MODE_BRAWLER) hero_voice_update();
-  if (s_hero_voice_cooldown > 0) --s_hero_voice_cooldown;
+  hero_voices_cooldown_step();
   sound_join_voices_flush();
   music_refill();
   sound_loops_update();

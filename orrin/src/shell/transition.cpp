@@ -241,7 +241,7 @@ void game_set_mode(u32 mode, i32 arg, u32 style, i32 frames) {
   s_game.player_input_active = 0;
 
   players_reset_level_stats();
-  results_close();
+  results_reset();
   rewind_ring_reset();
   s_game.gravity = GRAVITY;
   level_ambient_sounds_stop();

@@ -2,6 +2,7 @@
 
 #include "enemies/enemies.h"
 #include "save/story.h"
+#include "state/stage_flow.h"
 
 #include <string.h>
 
@@ -61,6 +62,7 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
+  s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -38,3 +38,6 @@ void trovak_init(i32 slot);
 
 // Stops every voice of the vehicle mode's table of 32 and empties it.
 void vehicle_voices_stop();
+
+// Stops and clears the vehicle mode's looping sounds.
+void super_scaler_loop_sounds_stop();

@@ -19,3 +19,6 @@ void trovak_init(i32 slot) { (void)slot; }
 
 // Stand-in: the vehicle mode plays no voices yet.
 void vehicle_voices_stop() {}
+
+// No vehicle mode plays looping sounds yet.
+void super_scaler_loop_sounds_stop() {}

@@ -36,6 +36,7 @@ inline void fixture_stage() {
   s_level.respawn_count = 2;
   const f32 respawns[2][3] = {{200.0f, 0.0f, 250.0f}, {330.0f, 0.0f, 260.0f}};
   memcpy(s_level.respawns, respawns, sizeof respawns);
+  s_level.stage_width = LEVEL_DEFAULT_STAGE_WIDTH;  // one screen: the camera stays at its reset
   camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
 }
 

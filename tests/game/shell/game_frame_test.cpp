@@ -20,6 +20,7 @@
 #include "shell/game_mode.h"
 #include "shell/game_tick.h"
 #include "state/game_state.h"
+#include "state/stage_flow.h"
 #include "state/rewind.h"
 #include "temp_dir.h"
 
@@ -254,8 +255,10 @@ TEST_F(GameFrame, ReplaysGiveTheSameState) {
   };
   s_game.mode = GAME_MODE_BRAWLER;
   game_state_t start = s_game;
+  results_state_t results = s_results;  // its guard counts the frames since start-up
   u32 first = run();
   s_game = start;
+  s_results = results;
   EXPECT_EQ(run(), first);
   EXPECT_NE(first, (s_game = start, harness_state_hash()));
 }

@@ -1,0 +1,131 @@
+// Pause requests and the continue screen: each play frame turns a player's
+// pause press into the pause menu's open or close, and a stage whose every
+// player is out into the continue popup or the game over.
+#include <stdio.h>
+
+#include "arcade/arcade.h"
+#include "input/input.h"
+#include "menus/menus.h"
+#include "menus/popup.h"
+#include "menus/pause_menu_toggle.h"
+#include "opt/locale/locale.h"
+#include "players/players.h"
+#include "save/settings.h"
+#include "save/story.h"
+#include "shell/game_mode.h"
+#include "sound/music.h"
+#include "state/game_state.h"
+#include "state/rewind.h"
+#include "state/stage_flow.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+// A new pause during a rewind waits this many application ticks after the last close.
+const u32 REWIND_PAUSE_TICKS = 30;
+const i32 NO_PAUSE = -2;
+
+char s_continue_extra[64];
+
+bool key_went_down(u32 key) { return s_input && s_input->keys[key] && !s_input->previous_keys[key]; }
+
+bool any_pad_start_pressed() {
+  if (!s_input) return false;
+  for (i32 i = 0; i < s_input->allocated_count && i < (i32)INPUT_PAD_COUNT; ++i) {
+    i32 pad = s_input->allocated[i];
+    if (pad < 0 || pad >= (i32)INPUT_PAD_COUNT) continue;
+    u32 down = s_input->pads[pad].current.buttons & ~s_input->pads[pad].previous.buttons;
+    if (down >> INPUT_BUTTON_START & 1) return true;
+  }
+  return false;
+}
+
+// The player whose press asks for the pause this frame: a slot, -1 anyone
+// (nobody has joined with a device), or NO_PAUSE.
+i32 pausing_player() {
+  bool any_device = false;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    const player_t& p = s_players[slot];
+    if (!p.joined || p.device == PLAYER_DEVICE_NONE) continue;
+    any_device = true;
+    if (p.pause_pressed) return slot;
+  }
+  if (any_device) return NO_PAUSE;
+  return key_went_down(INPUT_KEY_ESCAPE) || any_pad_start_pressed() ? -1 : NO_PAUSE;
+}
+
+// The game over of a stage or a vehicle level whose players are all out.
+void leave_play(u32 mode) {
+  if (mode != GAME_MODE_BRAWLER && mode != GAME_MODE_VEHICLE) return;
+  if (mode == GAME_MODE_VEHICLE) {
+    super_scaler_loop_sounds_stop();
+    music_stop();
+    players_reset();
+  }
+}
+
+void continue_prompt_open() {
+  bool counted = s_game.difficulty >= 1 && !s_game.game_finished;
+  if (counted) {
+    snprintf(s_continue_extra, sizeof s_continue_extra, "Continues Remaining: %d", s_game.continues);
+  } else {
+    s_continue_extra[0] = 0;
+  }
+  // Modal, over the stage, answered by any player, the cursor on yes; the
+  // continues counter ticks down on the same condition as the extra line.
+  popup_params_t prompt = {continue_answer, locale_get("str_prompt_continue"), s_continue_extra, 3, -1,
+                           POPUP_KIND_CONTINUE, 1, 0, (u8)(counted ? 1 : 0)};
+  popup_open(&prompt);
+}
+
+}  // namespace
+
+void pause_update() {
+  ++s_pause_menu.app_ticks;
+  if (s_game.transition_active) return;
+  i32 player = pausing_player();
+  if (player == NO_PAUSE) return;
+  if (s_arcade_state.active) {
+    // The press belongs to the minigame: it opens or closes its quit prompt.
+    s_arcade_state.quit_prompt = s_arcade_state.quit_prompt ? 0 : 1;
+    return;
+  }
+  if (menu_overlays_open()) return;
+  if (s_game.paused) {
+    if (player == s_pause_menu.owner) pause_menu_close();
+    return;
+  }
+  if (s_rewinding && s_pause_menu.app_ticks - s_pause_menu.close_tick < REWIND_PAUSE_TICKS) return;
+  pause_menu_open(player);
+}
+
+void continue_screen_update() {
+  if (s_game.transition_active || s_player_count == 0 || popup_is_active()) return;
+  u32 out = 0;
+  for (const player_t& p : s_players) out += p.joined && p.out ? 1 : 0;
+  if (out != s_player_count) return;
+  if (!s_game.game_finished) {
+    if (s_game.continues > 0) {
+      if (s_game.difficulty >= 1 && s_game.difficulty <= 3) --s_game.continues;
+      save_slot_write(s_game.save_slot, -1, false);
+    }
+    if (s_game.continues <= 0) {
+      u32 mode = s_game.mode;
+      if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_VEHICLE) game_set_mode(GAME_MODE_GAME_OVER, 0, 0, 120);
+      leave_play(mode);
+      return;
+    }
+  }
+  continue_prompt_open();
+}
+
+void continue_answer(u8 yes) {
+  if (yes) {
+    story_continue_from_checkpoint();
+  } else {
+    game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
+  }
+  if (s_game.mode == GAME_MODE_VEHICLE) leave_play(GAME_MODE_VEHICLE);
+}
+
+const char* continue_prompt_extra() { return s_continue_extra; }

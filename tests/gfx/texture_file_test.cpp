@@ -393,6 +393,9 @@ TEST_F(TextureFile, PicturesTheDecoderMustNotSeeGiveNone) {
   crowded[dht + 5] = 255;  // the table's count of one-bit codes: 255 more symbols than it holds
   crowded[dht + 6] = 255;
   write_file(temp_.path("crowded.jpg"), crowded);
+  bytes_t padded = {0xFF, 0xFF, 0xFF};  // fill bytes before the start marker: still a JPEG to the decoder
+  padded.insert(padded.end(), crowded.begin() + 1, crowded.end());
+  write_file(temp_.path("padded.jpg"), padded);
   const char deep_grey[] = "P5\n1 1\n65535\n\x12\x34";
   write_file(temp_.path("deep.pgm"), bytes_t(deep_grey, deep_grey + sizeof deep_grey - 1));
   const char grey[] = "P5\n1 1\n255\n\x12";
@@ -401,7 +404,7 @@ TEST_F(TextureFile, PicturesTheDecoderMustNotSeeGiveNone) {
   bytes_t huge = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x13, 0x88, 0x13, 32, 8, 0xFF, 1, 2, 3, 4};
   write_file(temp_.path("huge.tga"), huge);
 
-  for (const char* path : {"crowded.jpg", "deep.pgm", "huge.tga"}) EXPECT_EQ(texture_load(path), GFX_NONE) << path;
+  for (const char* path : {"crowded.jpg", "padded.jpg", "deep.pgm", "huge.tga"}) EXPECT_EQ(texture_load(path), GFX_NONE) << path;
   for (const char* path : {"fine.jpg", "grey.pgm"}) EXPECT_NE(texture_load(path), GFX_NONE) << path;
 }
 

@@ -48,10 +48,14 @@ static u8* texture_read_file(const char* path, i32* size_out) {
 // segment gives and writes past the table when they sum above 256 symbols.
 // So a JPEG is walked first, marker by marker (through the entropy-coded
 // scans, as a progressive file has tables between them), and refused when any
-// table holds more. Other files pass.
+// table holds more. It counts as a JPEG as stb_image sees one: a start marker
+// after any number of 0xFF fill bytes. Other files pass.
 static bool texture_jpeg_tables_fit(const u8* file, u64 size) {
-  if (size < 2 || file[0] != 0xFF || file[1] != 0xD8) return true;
-  u64 at = 2;
+  if (size < 2 || file[0] != 0xFF) return true;
+  u64 at = 1;
+  while (at < size && file[at] == 0xFF) ++at;
+  if (at >= size || file[at] != 0xD8) return true;
+  ++at;
   while (at + 1 < size) {
     if (file[at] != 0xFF) {  // inside a scan: find the next marker
       ++at;

@@ -86,3 +86,8 @@ const char* fx_effect_name(u32 hit_fx);
 
 // The warp beam's state (2 while it carries the heroes away); 0 while none runs.
 i32 fx_warp_beam_state();
+
+// The villain's portal opened at the camera (x, y): the circle mask around it
+// and the warp beam in its portal mode; the warp beam moved to `phase`.
+void fx_quessa_portal_open(f32 camera_x, f32 camera_y);
+void fx_warp_beam_phase_set(i32 phase);

@@ -9,3 +9,7 @@ void fx_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: no warp beam exists yet, so it is never in its carrying state.
 i32 fx_warp_beam_state() { return 0; }
+
+// Stand-ins: no warp beam or portal mask exists yet, so neither shows.
+void fx_quessa_portal_open(f32 camera_x, f32 camera_y) { (void)camera_x, (void)camera_y; }
+void fx_warp_beam_phase_set(i32 phase) { (void)phase; }

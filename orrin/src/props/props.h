@@ -476,3 +476,10 @@ void prop_sounds_update();
 // The subway train stage: set up by a train level's load, stepped by the backgrounds.
 void subway_train_init();
 void subway_train_update();
+
+// What level events ask of the stage machines: the subway train brakes (and
+// stops for good with `last_stop`); the ferris wheel's henchmen start (1) or
+// stop (0) throwing; the dragon battle machine goes to `phase`.
+void subway_train_brake(u8 last_stop);
+void ferris_wheel_throwing_set(u8 on);
+void serrakar_prop_set_phase(prop_t* p, i32 phase);

@@ -17,3 +17,8 @@ void prop_mirror_launch(prop_t* p) { (void)p; }
 // Stand-ins: no subway train stage exists yet, so a train level runs as a plain one.
 void subway_train_init() {}
 void subway_train_update() {}
+
+// Stand-ins: no subway train, ferris wheel or battle machine exists yet.
+void subway_train_brake(u8 last_stop) { (void)last_stop; }
+void ferris_wheel_throwing_set(u8 on) { (void)on; }
+void serrakar_prop_set_phase(prop_t* p, i32 phase) { (void)p, (void)phase; }

@@ -30,3 +30,8 @@ void achievement_all_found_raise();
 
 // Unlocks the achievement of every stage goal when all are reached.
 void goals_achievement_check();
+
+// The results screen of a finished stage, as the level event "tally_screen"
+// asks for it: a fresh request with no callback, no time reversals and the
+// "stage clear" title.
+void results_tally_screen();

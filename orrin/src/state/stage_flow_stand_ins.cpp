@@ -22,3 +22,6 @@ void goals_achievement_check() {}
 #include "state/state_sections.h"
 
 void results_serialize(state_stream_t* s) { (void)s; }
+
+// Stand-in: no results screen exists yet, so a finished stage shows none.
+void results_tally_screen() {}

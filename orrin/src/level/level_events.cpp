@@ -321,12 +321,10 @@ void kaboom(actor_t* a, const command_t& c) {
   fx_area_emitter_spawn(WORLD_QUEUE, &a->pos, rate > 0 ? (u32)rate : 0, 60, h, w * 0.5f, arg_int(c, 2) != 0, 0);
 }
 
+// A projectile of the prop type from the actor, flying at the actor's fire speed (1 here).
 void fire(actor_t* a, const char* type) {
   if (!a) return;
-  if (prop_t* p = spawn_prop_like(type, a)) {
-    p->actor.vel.x = 10.0f;
-    p->thrown = 1;
-  }
+  if (prop_t* p = spawn_prop_like(type, a)) p->actor.vel.x = 10.0f;
 }
 
 void spawn_ossvek_warp(i32 n) {

@@ -5,8 +5,13 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "../props/prop_fixture.h"
 #include "level/camera.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -231,6 +236,125 @@ TEST_F(PropSpawners, PauseHoldsTheSoundsAndStopEmptiesTheTable) {
   level_ambient_sounds_stop();
   EXPECT_EQ(s_ambient_sounds.count, 0u);
   for (const ambient_sound_t& a : s_ambient_sounds.records) EXPECT_EQ(a.in_use, 0);
+}
+
+// ---- the test stage in the running game ----
+
+// A stage 4000 pixels wide with a range spawner of pickups over 600 to 2000
+// (every 1 to 1.5 seconds), a crate that respawns every second at x 1500, and
+// a wind loop over 1200 to 1400 fading over 200 pixels on each side.
+const char k_stage[] = R"({
+  "prop_spawners": {"pickup_health_1": [{"range_x": {"min": 600, "max": 2000}, "range_z": {"min": 180, "max": 240},
+                                         "frequency": {"min": 1, "max": 1.5}}]},
+  "props": {"crate_00": [{"position": {"x": 1500, "y": 0, "z": 200},
+                          "spawner": {"respawns": true, "frequency": {"min": 1, "max": 1}}}]},
+  "ambient_sounds": [{"sound_id": "amb_level_wind_loop", "position": 1300, "width": 200, "falloff": 200}]
+})";
+
+class TestStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    players_reset();
+    s_game.rng_state = 4242;
+    game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    ASSERT_EQ(brawler_level_load_text(k_stage, sizeof k_stage - 1, "levels/test_stage.json"), LEVEL_LOAD_OK);
+    s_level.stage_width = 4000.0f;
+    camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+  }
+
+  // 900 ticks with the camera carried right 2 pixels a tick from x 240; `each` runs after every tick.
+  template <typename F>
+  void play(F&& each) {
+    for (u32 t = 0; t < 900; ++t) {
+      s_camera.pos.x = 240.0f + 2.0f * (f32)t;
+      harness_ticks(1);
+      each(t);
+    }
+  }
+};
+
+TEST_F(TestStage, SpawnersAndTheWindFollowTheCamera) {
+  ASSERT_EQ(s_prop_spawners.count, 2u);
+  ASSERT_EQ(s_ambient_sounds.count, 1u);
+  const i32 pickup = prop_type_find("pickup_health_1"), crate = prop_type_find("crate_00");
+  std::vector<u32> seen;  // handles of the props already counted
+  u32 pickups = 0, crates = 0, first_pickup = 0, last_pickup = 0;
+  bool wind_started_silent = false, wind_stopped = false;
+  f32 loudest = 0.0f;
+  s_prop_pool.walk([&](prop_t* p) { seen.push_back(p->handle_word); });  // the placed crate
+  play([&](u32 t) {
+    const f32 cx = s_camera.pos.x;
+    s_prop_pool.walk([&](prop_t* p) {
+      for (u32 h : seen) {
+        if (h == p->handle_word) return;
+      }
+      seen.push_back(p->handle_word);
+      if (p->type_index == pickup) {
+        EXPECT_NEAR(p->actor.pos.x, cx + 480.0f, 2.0f) << "beyond the view's right edge, tick " << t;
+        EXPECT_GT(cx, 600.0f);
+        EXPECT_LT(cx, 2000.0f);
+        if (pickups > 0) EXPECT_GE(t - last_pickup, 60u);
+        if (pickups == 0) first_pickup = t;
+        last_pickup = t, ++pickups;
+      } else if (p->type_index == crate) {
+        EXPECT_EQ(p->actor.pos.x, 1500.0f);
+        EXPECT_LT(fabsf(1500.0f - cx), 482.0f) << "respawned only with the camera near";
+        ++crates;
+      }
+    });
+    const ambient_sound_t& wind = s_ambient_sounds.records[0];
+    if (wind.playing) {
+      const f32 v = voice_get_volume(wind.voice);
+      if (loudest == 0.0f && !wind_started_silent) wind_started_silent = v < 0.001f;
+      loudest = fmaxf(loudest, v);
+      EXPECT_GT(cx, 1000.0f - 2.0f);
+      EXPECT_LT(cx, 1600.0f + 2.0f);
+    }
+    wind_stopped = wind_stopped || (loudest > 0.0f && !wind.playing);
+  });
+  EXPECT_GT(first_pickup, 0u);
+  EXPECT_GE(pickups, 8u) << "camera x 600 to 2000 takes 700 ticks: one every 61 to 91";
+  EXPECT_LE(pickups, 12u);
+  EXPECT_EQ(crates, 7u) << "one a second (61 ticks) over the 478 ticks the camera is within 480";
+  EXPECT_TRUE(wind_started_silent);
+  EXPECT_NEAR(loudest, WIND, 1e-3) << "full level inside the stretch";
+  EXPECT_TRUE(wind_stopped);
+}
+
+TEST_F(TestStage, TheStageReplaysToTheSameStateAlsoAcrossASaveAndLoad) {
+  const std::vector<u8> start = harness_state_bytes();
+  play([](u32) {});
+  const u32 first = harness_state_hash();
+  ASSERT_TRUE(game_state_load(start.data(), (i32)start.size()));
+  play([](u32) {});
+  EXPECT_EQ(harness_state_hash(), first);
+  ASSERT_TRUE(game_state_load(start.data(), (i32)start.size()));
+  play([&](u32 t) {
+    if (t != 450) return;
+    const std::vector<u8> middle = harness_state_bytes();
+    ASSERT_TRUE(game_state_load(middle.data(), (i32)middle.size()));
+    EXPECT_EQ(harness_state_bytes(), middle) << "save, load, save gives the same bytes";
+  });
+  EXPECT_EQ(harness_state_hash(), first) << "across a save and load in the middle";
+}
+
+TEST_F(TestStage, ALoadKeepsTheVoiceOfAPlayingStretchAndStopsOneTheStateDoesNotPlay) {
+  const std::vector<u8> silent = harness_state_bytes();
+  s_camera.pos.x = 1300.0f;
+  level_ambient_sounds_update();
+  const ambient_sound_t& wind = s_ambient_sounds.records[0];
+  ASSERT_EQ(wind.playing, 1);
+  const u64 voice = wind.voice;
+  const std::vector<u8> playing = harness_state_bytes();
+  ASSERT_TRUE(game_state_load(playing.data(), (i32)playing.size()));
+  EXPECT_EQ(wind.voice, voice) << "voices are not streamed: the live one is kept";
+  EXPECT_TRUE(sound_is_playing(voice));
+  ASSERT_TRUE(game_state_load(silent.data(), (i32)silent.size()));
+  EXPECT_EQ(wind.playing, 0);
+  EXPECT_FALSE(sound_is_playing(voice)) << "a loop the loaded state does not play is stopped";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and the props' tick (spawners, update and sounds) of a full pool beside six
 // heroes and 64 enemies, near the camera and 1,000 pixels away from it.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "actors/actors.h"
@@ -146,6 +147,18 @@ void stage_world() {
     s.type = i % 5;
     s.encounter = -1;
     if (!enemy_spawn(&s)) abort();
+  }
+  // Sixteen spawners counting towards spawns that never come: half of them
+  // over the whole stage, half respawners beside the props.
+  s_prop_spawners = prop_spawners_t{};
+  for (u32 i = 0; i < PROP_SPAWNER_CAPACITY; ++i) {
+    prop_spawner_t* sp = &s_prop_spawners.records[s_prop_spawners.count++];
+    snprintf(sp->type_name, sizeof sp->type_name, "pickup_health_1");
+    sp->range_x_size = 4000;
+    sp->positioned = i % 2;
+    sp->position[0] = 300.0f;
+    sp->interval = 0x40000000;
+    sp->active = 1;
   }
   // Let the stacks settle before the clock runs.
   for (int i = 0; i < 60; ++i) props_update();

@@ -17,3 +17,11 @@ extern i16 s_murla_wet_level;
 
 // Tells the skeleton boss that the last of its bone swarm has left the stage (1) or not (0).
 void boss_ossvek_swarm_gone_set(u8 gone);
+
+struct enemy_t;
+
+// What level events ask of a boss: it starts growing; it flies away; the
+// skeleton boss warps in (0: at the camera, 2: in its arena).
+void boss_grow_start(enemy_t* e);
+void boss_fly_away_start(enemy_t* e);
+void boss_ossvek_warp_in(i32 mode);

@@ -504,7 +504,7 @@ void cutscene_run_step(i32 index) {
   if (cutscene_kind(bubble) == JSON_OBJECT) cutscene_bubble_key(bubble);
   json_ref_t dialog = cutscene_key(step, "dialog");
   if (cutscene_kind(dialog) == JSON_OBJECT) dialog_key(dialog);
-  if (const char* script = cutscene_string_key(step, "script")) level_event_run(script, 0);
+  if (const char* script = cutscene_string_key(step, "script")) level_event_run_text(script);
   json_ref_t waves = cutscene_key(step, "waves_enabled");
   if (waves.node >= 0) waves_set_enabled(cutscene_kind(waves) == JSON_BOOL && json_ref_as_bool(waves, 0));
   json_ref_t sequences = cutscene_key(step, "action_sequences_enabled");

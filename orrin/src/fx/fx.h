@@ -89,3 +89,8 @@ i32 fx_warp_beam_state();
 
 // The burst of a goal checkbox ticking at screen point (x, y) of the menus picture.
 void fx_checkbox_burst_spawn(f32 x, f32 y);
+
+// The villain's portal opened at the camera (x, y): the circle mask around it
+// and the warp beam in its portal mode; the warp beam moved to `phase`.
+void fx_quessa_portal_open(f32 camera_x, f32 camera_y);
+void fx_warp_beam_phase_set(i32 phase);

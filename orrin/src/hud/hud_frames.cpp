@@ -164,7 +164,7 @@ void go_arrow() {
     const u16 tags = anim_count_markers(s_hud.go_anim, tick, ANIM_MARKER_TAG);
     for (u16 n = 0; n < tags; ++n) {
       const anim_tag_t* tag = anim_get_tag(s_hud.go_anim, tick, n);
-      if (tag && strchr(tag->name, '(') && strchr(tag->name, ')')) level_event_run(tag->name, 0);
+      if (tag && strchr(tag->name, '(') && strchr(tag->name, ')')) level_event_run_text(tag->name);
     }
     s_hud.go_anim_tick = (s_hud.go_anim_tick + 1) % s_hud.go_anim_length;
   }

@@ -380,3 +380,12 @@ const f32* level_waypoint(i32 index);
 
 // The current phase of encounter `index`; -1 for none.
 i32 encounter_phase(i32 index);
+
+// What level events ask of the stage: the elevator ride starts or stops; the
+// background is replaced by one sprite (null: none).
+void elevator_start();
+void elevator_stop();
+void level_background_override_set(sprite_t* sprite);
+
+// Stops every ambient sound named `sound_id` and takes it out of use.
+void level_ambient_sound_switch_off(const char* sound_id);

@@ -167,13 +167,6 @@ void clear_background_blocks() {
   s_prop_spawners = prop_spawners_t{};
 }
 
-void stop_ambient_sounds() {
-  for (u32 i = 0; i < s_ambient_sounds.count && i < AMBIENT_SOUND_CAPACITY; ++i) {
-    if (s_ambient_sounds.records[i].playing) sound_stop(s_ambient_sounds.records[i].voice);
-  }
-  memset(&s_ambient_sounds, 0, sizeof s_ambient_sounds);
-}
-
 // The previous level's props and enemies and their places in the world list; heroes stay.
 void clear_previous_level_actors() {
   props_clear_all();
@@ -398,7 +391,7 @@ void read_encounters(json_ref_t list, warnings_t* warn, const char* path) {
 }
 
 void read_ambient_sounds(json_ref_t list) {
-  stop_ambient_sounds();
+  level_ambient_sounds_stop();
   s_ambient_sounds.count = (u32)size_of(list);
   for (u32 i = 0; i < s_ambient_sounds.count; ++i) {
     const json_ref_t o = json_ref_at_index(list, (i32)i);
@@ -628,7 +621,7 @@ void apply(json_ref_t root, const char* path) {
   s_camera.pos = {240.0f, 135.0f};
   s_camera.locked = 0;
   const json_ref_t script = at(root, "script");
-  if (is_string(script)) level_event_run(json_ref_as_string(script, ""), 0);
+  if (is_string(script)) level_event_run_text(json_ref_as_string(script, ""));
   if (flag(root, "restore_player_health")) players_restore_health();
   s_level.spawn_teens = flag(root, "spawn_teens");
   s_level.level_hub = flag(root, "level_hub");
@@ -669,7 +662,7 @@ void apply(json_ref_t root, const char* path) {
 }  // namespace
 
 void level_records_clear() {
-  stop_ambient_sounds();
+  level_ambient_sounds_stop();
   s_level = level_state_t{};
   s_level.stage_width = 0.0f;
   memset(s_encounters, 0, sizeof s_encounters);

@@ -1,21 +1,15 @@
-// Stand-ins for the brawler stage: the prop tick, the level events, the
-// special stages and the contents catalogue are not built yet, so the calls
-// below change nothing a player could see.
+// Stand-ins for the brawler stage: the special stages and the contents
+// catalogue are not built yet, so the calls below change nothing a player
+// could see.
 #include "level/camera.h"
 #include "level/level_ids.h"
 #include "level/level.h"
-#include "level/level_events.h"
 
-void prop_spawners_update() {}
-void level_ambient_sounds_update() {}
 void elevator_collision_load() {}
 void level_contents_catalogue_build() {}
 void coaster_state_clear() {}
 
-void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
-
 void coaster_stage_free() {}
-void level_ambient_sounds_stop() {}
 
 // Stand-ins: no level holds secrets yet, and no civilian is spawned.
 i32 level_contents_total(i32 position) { (void)position; return 0; }
@@ -38,11 +32,11 @@ void subway_serialize(state_stream_t* s) { (void)s; }
 // Stand-in: no rollercoaster stage exists, so nobody is seated.
 void coaster_assign_riders() {}
 
-// Stand-in: no level event runs yet, so animation frames raise none.
-void actor_run_frame_events(actor_t* a) { (void)a; }
-
-// Stand-in: no prop subscribes to events yet.
-void props_broadcast_event(const char* event) { (void)event; }
 
 // No encounter table exists yet: no encounter has a phase.
 i32 encounter_phase(i32 index) { return (void)index, -1; }
+
+// Stand-ins: no elevator stage exists yet, and no background is replaced.
+void elevator_start() {}
+void elevator_stop() {}
+void level_background_override_set(sprite_t* sprite) { (void)sprite; }

@@ -123,7 +123,7 @@ void level_triggers_update() {
     level_trigger_t* t = &s_level.triggers[i];
     if (t->fired || !(x >= t->x)) continue;
     t->fired = 1;
-    level_event_run(t->script, 0);
+    level_event_run_text(t->script);
   }
 }
 

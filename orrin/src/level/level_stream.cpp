@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "level/level.h"
+#include "sound/sound.h"
 #include "state/state_stream.h"
 
 namespace {
@@ -61,12 +62,13 @@ void level_sync(state_stream_t* s, level_state_t* l) {
   count(s, &l->encounter_count, ENCOUNTER_CAPACITY);
 }
 
+// The voice handles are the mixer's, not game state, and are not streamed.
 void ambient_sync(state_stream_t* s, ambient_sounds_t* b) {
   if (!count(s, &b->count, AMBIENT_SOUND_CAPACITY)) return;
   for (u32 i = 0; i < b->count; ++i) {
     ambient_sound_t* a = &b->records[i];
     state_sync_string(s, a->sound_id, sizeof a->sound_id);
-    field(s, &a->voice), field(s, &a->left_x), field(s, &a->right_x), field(s, &a->falloff);
+    field(s, &a->left_x), field(s, &a->right_x), field(s, &a->falloff);
     field(s, &a->playing), field(s, &a->in_use);
   }
 }
@@ -125,6 +127,23 @@ void encounters_sync(state_stream_t* s, encounter_t* list, u32 n) {
 
 // The scratch records a read fills; zeroed first, so that what lies past
 // the counts read is zero as after a load.
+// A loaded ambient sound that plays keeps the voice the same record plays
+// now (one without such a voice stays silent until it stops and starts
+// again), and a voice that the loaded records no longer play is stopped.
+void ambient_voices_carry(ambient_sounds_t* loaded) {
+  for (u32 i = 0; i < AMBIENT_SOUND_CAPACITY; ++i) {
+    ambient_sound_t* to = &loaded->records[i];
+    const ambient_sound_t& now = s_ambient_sounds.records[i];
+    const bool same = to->playing && now.playing && strncmp(to->sound_id, now.sound_id, sizeof to->sound_id) == 0;
+    if (same) {
+      to->voice = now.voice;
+      continue;
+    }
+    if (now.playing) sound_stop(now.voice);
+    to->voice = 0;
+  }
+}
+
 struct scratch_t {
   prop_spawners_t spawners;
   level_state_t level;
@@ -157,6 +176,7 @@ void level_records_serialize(state_stream_t* s) {
   if (!state_committing(s) || s->overflow) return;
   s_prop_spawners = r.spawners;
   s_level = r.level;
+  ambient_voices_carry(&r.ambient);
   s_ambient_sounds = r.ambient;
   s_background = r.background;
   s_foreground = r.foreground;

@@ -207,7 +207,7 @@ void waves_place_waiting() {
 void wave_spawn_phase(i32 encounter, i32 phase) {
   if (encounter < 0 || encounter >= (i32)ENCOUNTER_CAPACITY || phase < 0 || phase >= (i32)ENCOUNTER_PHASES) return;
   const wave_phase_t& ph = s_encounters[encounter].phases[phase];
-  if (ph.script[0]) level_event_run(ph.script, 0);
+  if (ph.script[0]) level_event_run_text(ph.script);
   for (i32 k = 0; k < ph.enemy_count && k < (i32)PHASE_ENEMIES; ++k) {
     const wave_enemy_t& w = ph.enemies[k];
     if (w.spawn_method == WAVE_SPAWN_WAITING || player_count() < w.minimum_players) continue;

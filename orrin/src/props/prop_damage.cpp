@@ -188,9 +188,9 @@ void die(prop_t* p, f32 kx) {
   actor_t* a = &p->actor;
   const prop_type_t* t = prop_type_of(p);
   a->attack.direction = a->hit_in.direction;
-  // The prop dies whatever its scripts ask.
-  if (t->death_script[0]) level_event_run(t->death_script, actor_entity(a));
-  if (p->instance_death_script[0]) level_event_run(p->instance_death_script, actor_entity(a));
+  // The prop dies whatever its scripts ask, so their removal requests change nothing.
+  level_event_run(a, t->death_script, nullptr);
+  level_event_run(a, p->instance_death_script, nullptr);
   if (t->death_sound) sound_play(sound_find_id(t->death_sound), nullptr);
   if (p->death_fx) {
     vec3 at = a->pos;

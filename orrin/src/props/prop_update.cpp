@@ -74,7 +74,7 @@ void looping_update(prop_t* p, u8* remove) {
   actor_t* a = &p->actor;
   prop_draw(p);
   prop_draw_shadow(p);
-  actor_run_frame_events(a);
+  actor_run_frame_events_ex(a, remove);
   const i32 anim = (i32)a->anim;
   const i64 loop_tag = anim_find_tag(anim, "loop");
   const i64 loop_tick = loop_tag < 0 ? 0 : loop_tag;  // no loop tag: from the start
@@ -92,7 +92,7 @@ void looping_update(prop_t* p, u8* remove) {
 }
 
 // Behaviour 17: drifts on the water and splashes every third tick.
-void floating_update(prop_t* p) {
+void floating_update(prop_t* p, u8* remove) {
   actor_t* a = &p->actor;
   prop_physics_update(p);
   prop_hover_rotate_update(p);
@@ -100,7 +100,7 @@ void floating_update(prop_t* p) {
   prop_keep_in_bounds(p);
   prop_draw(p);
   prop_draw_shadow(p);
-  actor_run_frame_events(a);
+  actor_run_frame_events_ex(a, remove);
   prop_anim_advance(p);
   prop_afterimage_update(p);
   if (p->frames_alive % 3 != 0) return;
@@ -139,7 +139,7 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_BIRD: prop_bird_update(p, remove); break;
     case PROP_BEHAVIOUR_SCRIPTED: prop_scripted_update(p, remove); break;
     case PROP_BEHAVIOUR_LOOPING: looping_update(p, remove); break;
-    case PROP_BEHAVIOUR_FLOATING: floating_update(p); break;
+    case PROP_BEHAVIOUR_FLOATING: floating_update(p, remove); break;
     case PROP_BEHAVIOUR_FOLLOWER: follower_update(p, remove); break;
     case PROP_BEHAVIOUR_COLLECTABLES_DISPLAY: collectables_display_update(p); break;
     case PROP_BEHAVIOUR_GROUND_CRACK: prop_ground_crack_update(p); break;
@@ -244,18 +244,7 @@ void prop_flash_step(prop_t* p) {
   a->flash_colour = a->flash_timer == 0 ? FLASH_CLEAR : FLASH_OPAQUE;
 }
 
-void prop_markers_step(prop_t* p, u8* remove) {
-  (void)remove;  // level_event_run takes no remove flag yet: a marker's command cannot remove its prop
-  actor_t* a = &p->actor;
-  if ((i32)a->tick == a->events_tick) return;
-  a->events_tick = (i32)a->tick;
-  const i32 anim = (i32)a->anim;
-  const u16 n = anim_count_markers(anim, a->tick, ANIM_MARKER_TAG);
-  for (u16 i = 0; i < n; ++i) {
-    const anim_tag_t* tag = anim_get_tag(anim, a->tick, i);
-    if (tag && strchr(tag->name, '(') && strchr(tag->name, ')')) level_event_run(tag->name, actor_entity(a));
-  }
-}
+void prop_markers_step(prop_t* p, u8* remove) { actor_run_frame_events_ex(&p->actor, remove); }
 
 void prop_anim_advance(prop_t* p) {
   actor_t* a = &p->actor;

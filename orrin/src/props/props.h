@@ -479,3 +479,10 @@ void subway_train_update();
 
 // Shows the marker of every live bomb prop (a super attack's start).
 void props_show_bomb_markers();
+
+// What level events ask of the stage machines: the subway train brakes (and
+// stops for good with `last_stop`); the ferris wheel's henchmen start (1) or
+// stop (0) throwing; the dragon battle machine goes to `phase`.
+void subway_train_brake(u8 last_stop);
+void ferris_wheel_throwing_set(u8 on);
+void serrakar_prop_set_phase(prop_t* p, i32 phase);

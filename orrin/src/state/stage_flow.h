@@ -103,3 +103,8 @@ void continue_answer(u8 yes);
 
 // The second line the continue popup was last opened with ("" when none).
 const char* continue_prompt_extra();
+
+// The results screen of a finished stage, as the level event "tally_screen"
+// asks for it: a fresh request with no callback, no time reversals and the
+// "stage clear" title.
+void results_tally_screen();

@@ -609,3 +609,10 @@ void results_serialize(state_stream_t* s) {
     s_results = r;
   }
 }
+
+void results_tally_screen() {
+  level_complete_request_t request;
+  level_complete_request_init(&request);
+  request.stage_clear = 1;
+  level_complete(&request);
+}

@@ -30,3 +30,17 @@ void achievement_all_found_raise();
 
 // Unlocks the achievement of every stage goal when all are reached.
 void goals_achievement_check();
+
+// ---- stage results (the boss fights' request) --------------------------------------
+
+typedef void (*results_done_fn)();
+
+struct level_complete_request_t {
+  results_done_fn on_done;  // runs when the screen has faded out
+  u32 time_reversals;
+  u8 show_time_reversals;  // the third line counts time reversals instead of the longest streak
+  u8 stage_clear;          // the title reads "stage clear"; "stage failed" when clear
+};
+
+void level_complete_request_init(level_complete_request_t* request);
+void level_complete(const level_complete_request_t* request);

@@ -22,3 +22,10 @@ void goals_achievement_check() {}
 #include "state/state_sections.h"
 
 void results_serialize(state_stream_t* s) { (void)s; }
+
+// Stand-ins: no results screen opens yet, so a won level only fills its request.
+void level_complete_request_init(level_complete_request_t* request) {
+  *request = {};
+  request->stage_clear = 1;
+}
+void level_complete(const level_complete_request_t* request) { (void)request; }

@@ -189,8 +189,8 @@ const std::vector<anim_row_t>& thrennik_rows() {
   return rows;
 }
 
-// The skeleton boss's three bodies, each animation under its full name.
-const std::vector<anim_row_t>& ossvek_rows() {
+// The bosses' bodies (the skeleton's three, the eye monster), each animation under its full name.
+const std::vector<anim_row_t>& boss_rows() {
   static const std::vector<anim_row_t> rows = {
       {"ossvek_idle", true, {{"stand", 30, F_EYE}}},
       {"ossvek_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
@@ -219,6 +219,7 @@ const std::vector<anim_row_t>& ossvek_rows() {
       {"ossvek_cone_no_hands", false, {{"stand", 10, 0}, {"air", 10, F_LOOP | F_EYE}, {"stand", 10, 0}}},
       {"ossvek_idle_no_body", true, {{"air", 30, 0}}},
       {"ossvek_attack_no_body", false, {{"air", 10, 0}, {"strike", 20, F_HIT | F_ATTACK | F_EYE | F_MOUTH}, {"air", 10, 0}}},
+      {"blinkor_idle", true, {{"air", 30, 0}}},
   };
   return rows;
 }
@@ -346,7 +347,7 @@ bool hero_anims_write(const char* folder, std::string* error) {
       return false;
     }
   }
-  for (const anim_row_t& row : ossvek_rows()) {
+  for (const anim_row_t& row : boss_rows()) {
     if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_black_", row, 42),
                     error)) {
       return false;
@@ -367,7 +368,7 @@ bool hero_anims_write(const char* folder, std::string* error) {
 int hero_anims_file_count() {
   int grells = 0;
   for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
-  grells += (int)(hazard_rows().size() + thrennik_rows().size() + ossvek_rows().size());
+  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

@@ -6,6 +6,7 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_blinkor.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
@@ -272,6 +273,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
       e->boss_counter[2] = 3;
       a->depth_override = 30000;
       a->state_anims[ENEMY_IDLE] = anim_id("blinkor_idle");
+      e->on_think = boss_blinkor_on_think;
       break;
     case 20:
       e->never_targetable = 1;

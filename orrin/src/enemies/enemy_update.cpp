@@ -8,6 +8,7 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_blinkor.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
@@ -282,6 +283,7 @@ void type_ai_step(enemy_t* e) {
     case 15:
     case 16:
     case 17: boss_ossvek_update(e); break;
+    case 18: boss_blinkor_update(e); break;
     default: break;
   }
 }

@@ -1,5 +1,6 @@
 #include "state/state_stream.h"
 
+#include "bosses/boss_blinkor.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "save/story.h"
@@ -72,6 +73,7 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_OSSVEK_VO_LAUGH] = (state_callback_t)boss_ossvek_vo_laugh;
   s_callback_registry[STATE_CALLBACK_OSSVEK_VO_WINNING] = (state_callback_t)boss_ossvek_vo_winning;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_CUTSCENE] = boss_ossvek_defeat_cutscene;
+  s_callback_registry[STATE_CALLBACK_BLINKOR_THINK] = (state_callback_t)boss_blinkor_on_think;
 }
 
 u32 callback_index_of(state_callback_t fn) {

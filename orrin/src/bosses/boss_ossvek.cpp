@@ -360,6 +360,173 @@ u32 frame_phase1(enemy_t* e) {
   return 0;
 }
 
+// ---- phase 2 ----------------------------------------------------------------------------
+
+// A "sound_emitter" prop at `at` playing the loop `sound`, kept as the boss's attached prop.
+void attach_loop(enemy_t* e, vec3 at, const char* sound) {
+  entity_destroy(boss_attached(e));
+  entity_handle_t h = prop_try_spawn(e->actor.queue, e->actor.material, "sound_emitter", at, 0);
+  prop_t* p = (prop_t*)entity_from_handle(h);
+  if (p) prop_emitter_append(p, sound_id(sound), 1000.0f, 0, 0);
+  boss_attached(e) = h;
+}
+
+void drop_attached(enemy_t* e) {
+  entity_destroy(boss_attached(e));
+  boss_attached(e) = 0;
+}
+
+void throw_bone(enemy_t* e, f32 degrees, f32 speed) {
+  actor_t* a = &e->actor;
+  vec3 at = {a->pos.x, a->pos.y + 20.0f, a->pos.z};
+  prop_t* p = (prop_t*)entity_from_handle(prop_try_spawn(a->queue, a->material, "ossvek_bone_projectile", at, 0));
+  if (a->attack.direction == 0) a->attack.direction = 1;
+  if (!p) return;
+  f32 r = degrees * 3.14159265f / 180.0f;
+  p->has_constant_motion = 1;
+  p->physics_object = 0;
+  p->motion_velocity = vec3{speed * cosf(r), 0.0f, 0.5f * speed * sinf(r)};
+  p->rotation_speed = 0.0f;
+  p->destroy_on_world_collision = 1;
+  p->actor.attack.knockback = vec3{3.0f, 0.0f, 0.0f};
+  p->actor.attack.source = enemy_entity(e);
+}
+
+void ai_phase2(enemy_t* e) {
+  actor_t* a = &e->actor;
+  if (e->action_index < e->action_count) {
+    enemy_run_action_sequence(e);
+    return;
+  }
+  if (boss_growing(e)) {
+    a->scale += 0.02f;
+    return;
+  }
+  if (e->phase == 3) {
+    if (e->state == ENEMY_FALL && e->state_frames == 1) {
+      if (hero_t* h = nearest_hero(e)) {
+        f32 cx = camera_x();
+        bool right_of = cx > h->actor.pos.x;
+        f32 r = game_randf();
+        a->pos.x = right_of ? cx + 192.0f * r : cx - 192.0f * r;
+        a->facing = right_of;
+        a->pos.z = h->actor.pos.z;
+      }
+    } else if (e->state == ENEMY_LAND && !e->has_queued_state) {
+      e->phase = 0;
+      boss_invulnerable(e) = 0;
+      sound_play_at_actor("sfx_boss_ossvek_land", a, nullptr);
+    }
+  }
+  if (e->phase == 0 && waves_enabled()) do {
+    hero_t* h = live_hero(a->related);
+    if (!h || hero_down(h) || hero_out(h)) h = nearest_hero(e);
+    if (!h) break;
+    a->related = actor_entity(&h->actor);
+    static const f32 k_thresholds[4] = {0.8f, 0.6f, 0.4f, 0.2f};
+    i32 n = boss_special_count(e);
+    if (n >= 0 && n < 4 && e->health < k_thresholds[n] * e->max_health) {
+      e->has_queued_state = 0;
+      enemy_set_state(e, ENEMY_TELEGRAPH);
+      bool laser = n == 0 || n == 2;
+      e->phase = laser ? 7 : 8;
+      e->queued_state = laser ? ENEMY_SUMMON : ENEMY_ATTACK_2;
+      e->queued_velocity = vec3{0, 0, 0};
+      e->has_queued_state = 1;
+      if (!laser) boss_barrage_mode(e) = n == 1 ? 0 : 1;
+      boss_invulnerable(e) = 1;
+      boss_special_count(e) = n + 1;
+      return;
+    }
+    f32 cx = floorf(camera_x());
+    f32 side = a->pos.x > h->actor.pos.x ? 1.0f : -1.0f;
+    f32 want_x = floorf(h->actor.pos.x + side * 200.0f);
+    want_x = fminf(fmaxf(want_x, cx - 192.0f), cx + 192.0f);
+    f32 dz = h->actor.pos.z - a->pos.z;
+    if (fabsf(dz) >= a->depth_radius) grell_hold(e, dz > 0.0f ? PLAYER_ACTION_DOWN : PLAYER_ACTION_UP);
+    if (fabsf(want_x - a->pos.x) > 10.0f) grell_hold(e, want_x > a->pos.x ? PLAYER_ACTION_RIGHT : PLAYER_ACTION_LEFT);
+    if ((e->state == ENEMY_IDLE || e->state == ENEMY_WALK) && boss_action_frames(e) == 0) {
+      boss_action_frames(e) = 60 + (i32)(game_rand() % 120);
+      if (fabsf(h->actor.pos.x - a->pos.x) < 80.0f) {
+        enemy_set_state(e, ENEMY_JUMP);
+        boss_invulnerable(e) = 1;
+        a->vel.y = 20.0f;
+        e->phase = 3;
+        sound_play_at_actor("sfx_boss_ossvek_jump", a, nullptr);
+        return;
+      }
+      bool armoured = boss_armour_frames(e) > 0;
+      if (boss_recover_frames(e) <= 0 && (open_to_attack(h, 40) || (armoured && h->hold_timer <= 0 && !hero_down(h))))
+        enemy_set_state(e, ENEMY_ATTACK_1);
+    }
+  } while (false);
+  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
+}
+
+// The bone barrage: the boss stands at the centre, bones turn out in a spiral or rings.
+u32 barrage_step(enemy_t* e) {
+  actor_t* a = &e->actor;
+  u32 f = e->state_frames;
+  if (!boss_hold_loop(e)) {  // the first tick: the hold is set here and cleared only at the end
+    boss_hold_loop(e) = 1;
+    f32 cx = camera_x();
+    a->pos = vec3{cx, 0.0f, mid_depth(cx)};
+    attach_loop(e, a->pos, "sfx_boss_ossvek_blast_loop");
+    return 1;
+  }
+  if (f >= 360) {
+    boss_invulnerable(e) = 0;
+    boss_hold_loop(e) = 0;
+    e->phase = 0;
+    drop_attached(e);
+    sound_play_at_actor("sfx_boss_ossvek_blast_end", a, nullptr);
+    return 1;
+  }
+  if (f <= 30) return 1;
+  u32 frame = s_game.frame;
+  if (frame % 20 == 0) fx_motion_spawn(3, a->pos);
+  if (boss_barrage_mode(e) == 0) {
+    if (frame % 3 == 0) throw_bone(e, (f32)((4u * frame) % 360u), 3.0f);
+  } else if (frame % 60 == 0) {
+    for (u32 d = 0; d < 360; d += 10) throw_bone(e, (f32)d, 3.0f);
+  }
+  return 1;
+}
+
+u32 think_phase2(enemy_t* e) {
+  actor_t* a = &e->actor;
+  if (e->state == ENEMY_RECOVER) {
+    if (!e->type_flag) {  // the first tick of the assembly: the bones fly in once
+      e->type_flag = 1;
+      fx_bone_burst_spawn(a, 0.0f, 1);
+    }
+    return 1;
+  }
+  if (e->state == ENEMY_ATTACK_1 && e->state_frames == 0) {
+    if (hero_t* h = live_hero(a->related)) boss_aim(e) = h->actor.pos;
+    return 1;
+  }
+  if (e->phase == 8 && e->state == ENEMY_ATTACK_2) return barrage_step(e);
+  return 0;
+}
+
+u32 frame_phase2(enemy_t* e) {
+  actor_t* a = &e->actor;
+  if (e->state == ENEMY_RECOVER) {
+    if (a->anim_length == 0 || a->tick + 1 >= a->anim_length) {
+      enemy_set_state(e, ENEMY_IDLE);
+      boss_bar(e) = 1;
+    }
+    return 1;
+  }
+  if (e->state == ENEMY_ATTACK_2 && e->phase == 8 && a->tick >= a->anim_length) {
+    i32 loop = anim_find_tag((i32)a->anim, "loop");
+    if (boss_hold_loop(e) && loop >= 0) a->tick = a->next_tick = (u32)loop;
+    else if (!boss_hold_loop(e)) enemy_set_state(e, ENEMY_IDLE);
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---- shared ---------------------------------------------------------------------------
@@ -389,6 +556,7 @@ void boss_ossvek_set_anims(enemy_t* e) {
 void boss_ossvek_update(enemy_t* e) {
   if (e->phase == 4) return;  // held in the warp cone
   if (e->actor.type == BOSS_OSSVEK_PHASE_1) ai_phase1(e);
+  else if (e->actor.type == BOSS_OSSVEK_PHASE_2) ai_phase2(e);
 }
 
 void boss_ossvek_stun_check(enemy_t* e) {
@@ -437,6 +605,7 @@ u32 boss_ossvek_on_think(enemy_t* e) {
   if (!enemy_resolves(e)) return 1;
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return think_phase1(e);
+    case BOSS_OSSVEK_PHASE_2: return think_phase2(e);
     default: return 0;
   }
 }
@@ -444,6 +613,7 @@ u32 boss_ossvek_on_think(enemy_t* e) {
 u32 boss_ossvek_on_anim_frame(enemy_t* e) {
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return frame_phase1(e);
+    case BOSS_OSSVEK_PHASE_2: return frame_phase2(e);
     default: return 0;
   }
 }

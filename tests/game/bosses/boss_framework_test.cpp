@@ -324,3 +324,66 @@ TEST_F(Bosses, ThreeHealthThresholdsSplitTheSkeletonInto4Then5Then6Clones) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bosses, PhaseTwoAssemblesThenSpendsItsThresholdsOnLaserSpiralLaserRings) {
+  place_hero(HERO_RED, 60, 225);
+  enemy_t* e = spawn(16, 300, 225, ENEMY_RECOVER);
+  step();
+  EXPECT_GT(s_bone_pool.count, 0u);  // the bones fly in
+  u32 n = 0;
+  while (e->state == ENEMY_RECOVER && n++ < 200) step();
+  EXPECT_EQ(e->state, (u32)ENEMY_IDLE);
+  EXPECT_EQ(boss_bar(e), 1);
+
+  struct row_t {
+    f32 health;
+    i32 phase;
+    u32 queued;
+    i32 mode;
+  };
+  const row_t rows[] = {{0.79f, 7, ENEMY_SUMMON, 0},
+                        {0.59f, 8, ENEMY_ATTACK_2, 0},
+                        {0.39f, 7, ENEMY_SUMMON, 0},
+                        {0.19f, 8, ENEMY_ATTACK_2, 1}};
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(r.health);
+    e->phase = 0;
+    boss_invulnerable(e) = 0;
+    e->has_queued_state = 0;
+    enemy_set_state(e, ENEMY_IDLE);
+    e->health = e->max_health * r.health;
+    step();
+    EXPECT_EQ(e->phase, r.phase);
+    EXPECT_EQ(e->state, (u32)ENEMY_TELEGRAPH);
+    EXPECT_EQ(e->has_queued_state, 1);
+    EXPECT_EQ(e->queued_state, r.queued);
+    if (r.phase == 8) EXPECT_EQ(boss_barrage_mode(e), r.mode);
+    EXPECT_EQ(boss_invulnerable(e), 1);
+  }
+  EXPECT_EQ(boss_special_count(e), 4);
+}
+
+TEST_F(Bosses, TheRingsBarrageThrowsThirtySixBonesAMinuteFromTheCentre) {
+  place_hero(HERO_RED, 60, 225);
+  enemy_t* e = spawn(16, 300, 225, ENEMY_IDLE);
+  hand_controls(e);
+  e->phase = 8;
+  boss_barrage_mode(e) = 1;
+  boss_invulnerable(e) = 1;
+  enemy_set_state(e, ENEMY_ATTACK_2);
+  step();
+  EXPECT_EQ(e->actor.pos.x, camera_x());
+  EXPECT_NE(entity_from_handle(boss_attached(e)), nullptr);  // the blast loop
+  const u32 before = s_prop_pool.count;  // the props stand still here: the bones pile up
+  steps(100);
+  EXPECT_EQ(s_prop_pool.count - before, 36u);  // one ring in the first 100 ticks after the wait
+  u32 n = 0;
+  while (e->phase == 8 && n++ < 400) step();
+  EXPECT_EQ(e->phase, 0);
+  EXPECT_EQ(boss_invulnerable(e), 0);
+  EXPECT_EQ(boss_attached(e), 0u);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "actors/combat.h"
 #include "actors/entity.h"
 #include "bosses/boss_common.h"
 #include "bosses/bosses.h"
@@ -21,6 +22,8 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/walkable.h"
+#include "math/math_routines.h"
+#include "particles/particles.h"
 #include "props/props.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -493,6 +496,66 @@ u32 barrage_step(enemy_t* e) {
   return 1;
 }
 
+// The hover laser: the boss hangs above the centre and its eye's beam sweeps
+// the screen from the left edge to the right over ticks 30 to 120.
+u32 laser_step(enemy_t* e) {
+  actor_t* a = &e->actor;
+  u32 f = e->state_frames;
+  f32 cx = camera_x();
+  if (!boss_hold_loop(e)) {  // the first tick: the hold is set here and cleared only at the end
+    boss_hold_loop(e) = 1;
+    vec3 was = a->pos;
+    a->pos = vec3{cx, 125.0f, 225.0f};
+    e->flying = 1;  // it hangs there: no gravity while the beam sweeps
+    particle_options_t o;
+    particle_options_set_defaults(&o);
+    o.x = a->pos.x;
+    o.y = a->pos.y;
+    o.z = a->pos.z;
+    o.depth = 29776;
+    spawn_particle_effect("ossvek_hover_mist", &o);
+    hero_t* h = live_hero(a->related);
+    boss_aim(e) = h ? h->actor.pos : vec3{cx - 240.0f, 0.0f, 225.0f};
+    attach_loop(e, was, "sfx_boss_ossvek_laser_loop");
+    sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
+  }
+  if (f >= 120) {
+    particle_destroy_hover_mist();
+    e->flying = 0;
+    boss_hold_loop(e) = 0;
+    enemy_set_state(e, ENEMY_FALL);
+    e->phase = 0;
+    boss_invulnerable(e) = 0;
+    sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
+    drop_attached(e);
+    a->vel = vec3{0, 0, 0};
+    return 1;
+  }
+  a->vel = vec3{0, 0, 0};
+  const f32 aim_z = boss_aim(e).z;
+  vec3 eye;
+  if (grell_anchor_world(e, "eye", &eye)) {  // a frame without its eye shows no beam
+    f32 ex = eye.x, ey = eye.z - eye.y;
+    f32 end_x, end_y;
+    if (f < 30) {
+      f32 dx = (cx - 240.0f) - ex, dy = aim_z - ey;
+      f32 len = sqrtf(dx * dx + dy * dy);
+      f32 reach = 75.0f * (f32)f / 30.0f;
+      end_x = len > 0.0f ? ex + dx / len * reach : ex;
+      end_y = len > 0.0f ? ey + dy / len * reach : ey;
+    } else {
+      end_x = math_ease_clamped((f32)f, 30.0f, 120.0f, cx - 240.0f, cx + 240.0f, MATH_EASE_QUAD_IN_OUT);
+      end_y = aim_z;
+      vec3 end = {end_x, 0.0f, aim_z};
+      vec3 up = {0.0f, 0.0f, 0.0f};
+      fx_particles_emit(2, &end, &up, 10, 5.0f, 50, 0);
+      combat_hit_area(end, &a->attack, 30.0f, 0);
+    }
+    draw_capsule(2, 3, 0, ex, ey, end_x, end_y, 1.0f, 0xFF0000C8u, 0.0f, 0.0f, 0);
+  }
+  return 1;
+}
+
 u32 think_phase2(enemy_t* e) {
   actor_t* a = &e->actor;
   if (e->state == ENEMY_RECOVER) {
@@ -507,6 +570,7 @@ u32 think_phase2(enemy_t* e) {
     return 1;
   }
   if (e->phase == 8 && e->state == ENEMY_ATTACK_2) return barrage_step(e);
+  if (e->phase == 7 && e->state == ENEMY_SUMMON) return laser_step(e);
   return 0;
 }
 

@@ -386,4 +386,28 @@ TEST_F(Bosses, TheRingsBarrageThrowsThirtySixBonesAMinuteFromTheCentre) {
   EXPECT_EQ(boss_attached(e), 0u);
 }
 
+TEST_F(Bosses, TheHoverLaserHangsAboveTheCentreForItsSweepThenDrops) {
+  enemy_t* e = spawn(16, 300, 225, ENEMY_IDLE);
+  hand_controls(e);
+  e->phase = 7;
+  boss_invulnerable(e) = 1;
+  enemy_set_state(e, ENEMY_SUMMON);
+  step();
+  EXPECT_EQ(e->actor.pos.x, camera_x());
+  EXPECT_EQ(e->actor.pos.z, 225.0f);
+  EXPECT_NEAR(e->actor.pos.y, 125.0f, 1e-3f);
+  EXPECT_EQ(boss_aim(e).x, camera_x() - 240.0f);  // no hero: the left edge at depth 225
+  EXPECT_EQ(boss_aim(e).z, 225.0f);
+  EXPECT_NE(entity_from_handle(boss_attached(e)), nullptr);
+  steps(100);
+  EXPECT_NEAR(e->actor.pos.y, 125.0f, 1e-3f);
+  EXPECT_EQ(e->state, (u32)ENEMY_SUMMON);
+  u32 n = 0;
+  while (e->phase == 7 && n++ < 60) step();
+  EXPECT_EQ(e->phase, 0);
+  EXPECT_EQ(boss_invulnerable(e), 0);
+  EXPECT_EQ(boss_attached(e), 0u);
+  EXPECT_NE(e->state, (u32)ENEMY_SUMMON);
+}
+
 }  // namespace

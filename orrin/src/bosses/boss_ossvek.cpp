@@ -574,8 +574,42 @@ u32 think_phase2(enemy_t* e) {
   return 0;
 }
 
+// One fireball of the breath from the "fire" anchor toward the aim point.
+void breath_fireball(enemy_t* e, vec3 from) {
+  actor_t* a = &e->actor;
+  from.z = a->pos.z;
+  prop_t* p = (prop_t*)entity_from_handle(prop_try_spawn(a->queue, a->material, "ossvek_fireball", from, a->facing));
+  if (a->attack.direction == 0) a->attack.direction = 1;
+  const vec3 aim = boss_aim(e);
+  f32 spread = game_randf_range(-5.0f, 5.0f) * 3.14159265f / 180.0f;
+  if (!p) return;
+  f32 up = atan2f((aim.y + 25.0f) - from.y, aim.x - from.x) + spread;
+  f32 across = atan2f(aim.z - from.z, aim.x - from.x);
+  p->has_constant_motion = 1;
+  p->motion_velocity = vec3{5.0f * cosf(up), 5.0f * sinf(up), 5.0f * sinf(across)};
+  p->rotation_speed *= (f32)a->attack.direction;
+  p->actor.attack.knockback = vec3{3.0f, 0.0f, 0.0f};
+  p->actor.attack.source = enemy_entity(e);
+}
+
+// The breath holds its pose at the "attack" tag for up to 120 ticks, a fireball every fifth of the first 50.
+u32 breath_frame(enemy_t* e) {
+  actor_t* a = &e->actor;
+  i32 tag = anim_find_tag((i32)a->anim, "attack");
+  if (tag < 0) return 0;  // without the tag the breath is a plain swing
+  if (a->tick == (u32)tag && e->state_frames == (u32)tag) sound_play_at_actor("sfx_boss_ossvek_breath_blast", a, nullptr);
+  if (a->tick < (u32)tag || e->state_frames >= 120) return 0;
+  a->tick = a->next_tick = (u32)tag;
+  vec3 fire;
+  if (e->state_frames < 50 && e->state_frames % 5 == 0 && grell_anchor_world(e, "fire", &fire)) {
+    breath_fireball(e, fire);
+  }
+  return 1;
+}
+
 u32 frame_phase2(enemy_t* e) {
   actor_t* a = &e->actor;
+  if (e->state == ENEMY_ATTACK_1) return breath_frame(e);
   if (e->state == ENEMY_RECOVER) {
     if (a->anim_length == 0 || a->tick + 1 >= a->anim_length) {
       enemy_set_state(e, ENEMY_IDLE);

@@ -410,4 +410,22 @@ TEST_F(Bosses, TheHoverLaserHangsAboveTheCentreForItsSweepThenDrops) {
   EXPECT_NE(e->state, (u32)ENEMY_SUMMON);
 }
 
+TEST_F(Bosses, TheBreathHoldsItsPoseAndFiresAtMostTenFireballs) {
+  place_hero(HERO_RED, 120, 225);
+  enemy_t* e = spawn(16, 300, 225, ENEMY_IDLE);
+  hand_controls(e);
+  const u32 before = s_prop_pool.count;
+  enemy_set_state(e, ENEMY_ATTACK_1);
+  u32 held = 0;
+  while (e->state == ENEMY_ATTACK_1 && held < 300) {
+    step();
+    ++held;
+  }
+  const u32 fireballs = s_prop_pool.count - before;
+  EXPECT_GT(fireballs, 0u);
+  EXPECT_LE(fireballs, 10u);
+  EXPECT_GE(held, 120u);  // the pose holds to tick 120, then the swing ends
+  EXPECT_LE(held, 161u);  // and the 40 ticks of the animation after its tag
+}
+
 }  // namespace

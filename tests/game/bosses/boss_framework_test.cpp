@@ -359,7 +359,9 @@ TEST_F(Bosses, PhaseTwoAssemblesThenSpendsItsThresholdsOnLaserSpiralLaserRings) 
     EXPECT_EQ(e->state, (u32)ENEMY_TELEGRAPH);
     EXPECT_EQ(e->has_queued_state, 1);
     EXPECT_EQ(e->queued_state, r.queued);
-    if (r.phase == 8) EXPECT_EQ(boss_barrage_mode(e), r.mode);
+    if (r.phase == 8) {
+      EXPECT_EQ(boss_barrage_mode(e), r.mode);
+    }
     EXPECT_EQ(boss_invulnerable(e), 1);
   }
   EXPECT_EQ(boss_special_count(e), 4);

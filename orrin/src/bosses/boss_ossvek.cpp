@@ -1,7 +1,9 @@
 // The skeleton boss: what its three phases share (set-up, animations, the
 // attack table, the stagger rule, voice lines, the phase hand-over, the final
-// defeat) and its first phase, which walks up, thrusts and slashes, jumps to
-// the far side of the screen and three times splits into clones.
+// defeat), its first phase, which walks up, thrusts and slashes, jumps to the
+// far side of the screen and three times splits into clones, and its second,
+// which assembles from its bones, keeps away, breathes fire and spends four
+// health thresholds on hover lasers and bone barrages.
 #include "bosses/boss_ossvek.h"
 
 #include <math.h>
@@ -9,9 +11,9 @@
 
 #include "actors/combat.h"
 #include "actors/entity.h"
+#include "anim/anim.h"
 #include "bosses/boss_common.h"
 #include "bosses/bosses.h"
-#include "anim/anim.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw_calls.h"
 #include "enemies/grell_common.h"

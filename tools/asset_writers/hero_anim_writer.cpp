@@ -25,6 +25,11 @@ enum : unsigned {
   F_DUST = 8192,      // a "dust" tag
   F_FIRE = 16384,     // a "fire" tag and a "fire" anchor at the raised hand
   F_SPEECH = 32768,   // a "speech" anchor above the head, where a speech bubble points
+  F_SWOOSH = 65536,   // a "swoosh" tag: the slash throws its projectile
+  F_LOOP = 131072,    // a "loop" tag: a held animation jumps back here
+  F_EYE = 262144,     // an "eye" anchor at the head
+  F_ATTACK = 524288,  // an "attack" tag
+  F_MOUTH = 1048576,  // a "mouth" anchor below the eye
 };
 
 struct frame_t {
@@ -184,6 +189,41 @@ const std::vector<anim_row_t>& thrennik_rows() {
   return rows;
 }
 
+// The bosses' bodies (the skeleton's three, the eye monster), each animation under its full name.
+const std::vector<anim_row_t>& boss_rows() {
+  static const std::vector<anim_row_t> rows = {
+      {"ossvek_idle", true, {{"stand", 30, F_EYE}}},
+      {"ossvek_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"ossvek_jump", false, {{"air", 20, 0}}},
+      {"ossvek_fall", true, {{"air", 10, 0}}},
+      {"ossvek_land", false, {{"stand", 6, 0}}},
+      {"ossvek_thrust", false, blow(0)},
+      {"ossvek_slash", false, {{"stand", 4, 0}, {"strike", 6, F_HIT | F_SWOOSH}, {"stand", 4, 0}}},
+      {"ossvek_hit_low", false, {{"down", 10, 0}}},
+      {"ossvek_hit_high", false, {{"air", 10, 0}}},
+      {"ossvek_stunned_arms", true, {{"down", 10, 0}}},
+      {"ossvek_twirl", false, {{"stand", 10, 0}, {"strike", 10, F_LOOP}, {"stand", 10, 0}}},
+      {"ossvek_cone", false, {{"stand", 10, 0}, {"air", 10, F_LOOP}, {"stand", 10, 0}}},
+      {"ossvek_eye_twinkle", false, {{"strike", 4, 0}, {"stand", 4, 0}, {"strike", 4, 0}}},
+      {"ossvek_idle_no_hands", true, {{"stand", 30, 0}}},
+      {"ossvek_walk_no_hands", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"ossvek_jump_no_hands", false, {{"air", 20, 0}}},
+      {"ossvek_fall_no_hands", true, {{"air", 10, 0}}},
+      {"ossvek_land_no_hands", false, {{"stand", 6, 0}}},
+      {"ossvek_hit_low_no_hands", false, {{"down", 10, 0}}},
+      {"ossvek_hit_high_no_hands", false, {{"air", 10, 0}}},
+      {"ossvek_attack_no_hands", false, {{"stand", 10, 0}, {"strike", 30, F_HIT | F_ATTACK | F_FIRE}, {"stand", 10, 0}}},
+      {"ossvek_twirl_no_hands", false, {{"stand", 10, 0}, {"strike", 10, F_LOOP}, {"stand", 10, 0}}},
+      {"ossvek_recover", false, {{"down", 30, 0}, {"stand", 30, 0}}},
+      {"ossvek_stunned", true, {{"down", 10, 0}}},
+      {"ossvek_cone_no_hands", false, {{"stand", 10, 0}, {"air", 10, F_LOOP | F_EYE}, {"stand", 10, 0}}},
+      {"ossvek_idle_no_body", true, {{"air", 30, 0}}},
+      {"ossvek_attack_no_body", false, {{"air", 10, 0}, {"strike", 20, F_HIT | F_ATTACK | F_EYE | F_MOUTH}, {"air", 10, 0}}},
+      {"blinkor_idle", true, {{"air", 30, 0}}},
+  };
+  return rows;
+}
+
 const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
                                         "grell_patroller_blue_", "grell_patroller_punk_"};
 
@@ -229,13 +269,17 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_GRAB) anchors.push_back(anchor("grab", 26, 30, f.ticks));
     if (f.flags & F_THROW_AT) anchors.push_back(anchor("throw", 28, 14, f.ticks));
     if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
+    if (f.flags & F_EYE) anchors.push_back(anchor("eye", 18, 6, f.ticks));
+    if (f.flags & F_MOUTH) anchors.push_back(anchor("mouth", 18, 14, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
                                                           {F_THROW, "throw"},     {F_RISING, "rising"},
                                                           {F_FALLING, "falling"}, {F_LANDING, "landing"},
                                                           {F_HOLDING, "holding"}, {F_BOMB, "bomb"},
-                                                          {F_DUST, "dust"},       {F_FIRE, "fire"}};
+                                                          {F_DUST, "dust"},       {F_FIRE, "fire"},
+                                                          {F_SWOOSH, "swoosh"},   {F_LOOP, "loop"},
+                                                          {F_ATTACK, "attack"}};
     for (const auto& [flag, tag] : tag_flags) {
       if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
     }
@@ -303,6 +347,12 @@ bool hero_anims_write(const char* folder, std::string* error) {
       return false;
     }
   }
+  for (const anim_row_t& row : boss_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_black_", row, 42),
+                    error)) {
+      return false;
+    }
+  }
   const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
   if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
     return false;
@@ -318,7 +368,7 @@ bool hero_anims_write(const char* folder, std::string* error) {
 int hero_anims_file_count() {
   int grells = 0;
   for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
-  grells += (int)(hazard_rows().size() + thrennik_rows().size());
+  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

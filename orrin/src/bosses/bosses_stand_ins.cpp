@@ -19,10 +19,6 @@ void boss_murla_summon() {}
 // No sea witch floods the floor yet: it stays dry.
 i16 s_murla_wet_level;
 
-// No skeleton boss waits for its swarm yet: the flag is only kept (tests read it).
-u8 s_ossvek_swarm_gone;
-void boss_ossvek_swarm_gone_set(u8 gone) { s_ossvek_swarm_gone = gone; }
-
 // Stand-ins: no boss grows, flies away or warps in yet.
 void boss_grow_start(enemy_t* e) { (void)e; }
 void boss_fly_away_start(enemy_t* e) { (void)e; }

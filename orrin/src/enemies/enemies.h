@@ -422,3 +422,7 @@ i32 enemy_state_of(const enemy_t* e);
 void enemy_boss_credit(enemy_t* e);
 void enemy_boss_voice(enemy_t* e, i32 line);
 bool enemy_boss_has_voice(const enemy_t* e, i32 line);
+
+// As enemy_spawn, but a full enemy pool answers 0 (logged) instead of being
+// fatal: for bosses that spawn helpers in normal play (clones, wave heads, soldiers).
+entity_handle_t enemy_try_spawn(const enemy_spawn_t* s);

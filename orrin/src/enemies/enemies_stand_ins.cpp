@@ -1,5 +1,2 @@
-// Stand-ins for the enemies: the HUD's boss bar is not built yet, so nothing a player could see happens here.
+// Stand-ins for the enemies: none is left now; a call into an area not built yet would stand here.
 #include "enemies/enemies.h"
-
-void enemy_draw_boss_bar(enemy_t* e) { (void)e; }
-

@@ -9,6 +9,7 @@
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "heroes/hero.h"
+#include "hud/hud.h"
 #include "level/camera.h"
 #include "level/level.h"
 #include "props/props.h"
@@ -244,6 +245,7 @@ void enemy_apply_hit(enemy_t* e) {
   if (e->health > e->max_health) e->health = e->max_health;
   bool killing = was_alive && e->health <= 0.0f;
   a->flash_timer = 4;
+  if (e->is_boss) hud_boss_bar_flash();
   e->block_meter += r->damage;
   if (killing && e->on_defeat) {
     u32 taken = e->on_defeat(e);

@@ -240,3 +240,11 @@ void enemy_destroy(enemy_t* e) {
   handle_list_remove(&s_world_entities, enemy_entity(e));
   s_enemy_pool.free(e);
 }
+
+entity_handle_t enemy_try_spawn(const enemy_spawn_t* s) {
+  if (s_enemy_pool.full()) {
+    LOG_WARN(g_log_enemies, "enemy pool full: spawn of type %u refused", s ? s->type : 0u);
+    return 0;
+  }
+  return enemy_spawn(s);
+}

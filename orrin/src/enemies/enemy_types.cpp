@@ -6,6 +6,8 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_blinkor.h"
+#include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
 #include "level/level.h"
@@ -244,7 +246,11 @@ void enemy_init_type(enemy_t* e, u32 type) {
       boss_setup(e);
       e->can_block = type != 17;
       if (type == 14) e->boss_counter[2] = 3;
-      if (type >= 15 && type <= 17) e->lunge = 0.0f;
+      if (type >= 15 && type <= 17) {
+        e->lunge = 0.0f;
+        a->type = type;  // the skeleton's set-up dispatches by type
+        boss_ossvek_init(e);
+      }
       if (type == 16 || type == 17) initial = ENEMY_RECOVER;
       if (type == 21 || type == 22) {
         e->fly_speed = 4.0f;
@@ -267,6 +273,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
       e->boss_counter[2] = 3;
       a->depth_override = 30000;
       a->state_anims[ENEMY_IDLE] = anim_id("blinkor_idle");
+      e->on_think = boss_blinkor_on_think;
       break;
     case 20:
       e->never_targetable = 1;

@@ -8,6 +8,8 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_blinkor.h"
+#include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
@@ -278,6 +280,10 @@ void type_ai_step(enemy_t* e) {
     case 11: football_step(e); break;
     case 12: grell_time_update(e); break;
     case 13: thrennik_update(e); break;
+    case 15:
+    case 16:
+    case 17: boss_ossvek_update(e); break;
+    case 18: boss_blinkor_update(e); break;
     default: break;
   }
 }

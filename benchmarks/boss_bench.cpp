@@ -1,0 +1,81 @@
+// The bosses' cost per world tick: the skeleton's second phase in its rings
+// barrage with two rings of 36 bones in flight around six heroes, the whole
+// brawler tick (props moving, hits resolved) on the recording backend.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "bosses/boss_common.h"
+#include "bosses/boss_ossvek.h"
+#include "enemies/enemies.h"
+#include "harness.h"
+#include "heroes/hero.h"
+#include "level/level.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+
+namespace {
+
+void start() {
+  static bool started = harness_start(HARNESS_RECORDING) && harness_finish_startup();
+  if (!started) abort();
+  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+}
+
+void place_heroes() {
+  for (i32 i = 0; i < 6; i++) {
+    entity_handle_t handle = entity_alloc(ENTITY_HERO);
+    hero_t* h = (hero_t*)entity_from_handle(handle);
+    hero_reset_record(h);
+    h->slot = i;
+    h->actor.alive = 1;
+    h->actor.pos = vec3{80.0f + 64.0f * (f32)i, 0.0f, 160.0f + 16.0f * (f32)(i % 4)};
+    h->frames_since_hit = 1000;
+    hero_set_anims(h, i);
+    hero_set_state(h, HERO_STATE_IDLE, true);
+    world_entities_append(handle);
+  }
+}
+
+// The barrage just after its second ring.
+void place_barrage() {
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  s_level.waves_enabled = 1;
+  place_heroes();
+  enemy_spawn_t s = {};
+  s.position = vec3{300.0f, 0.0f, 220.0f};
+  s.type = BOSS_OSSVEK_PHASE_2;
+  s.encounter = -1;
+  enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+  e->controls.device = PLAYER_DEVICE_NONE;
+  e->phase = 8;
+  boss_barrage_mode(e) = 1;
+  boss_invulnerable(e) = 1;
+  enemy_set_state(e, ENEMY_ATTACK_2);
+  for (u32 rings = 0, t = 0; rings < 2 && t < 400; ++t) {
+    harness_ticks(1);
+    if (s_game.frame % 60 == 0 && e->state_frames > 30) ++rings;
+  }
+}
+
+void BM_BossBarrageWorldTick(benchmark::State& state) {
+  start();
+  place_barrage();
+  u32 ticks = 0;
+  for (auto _ : state) {
+    harness_ticks(1);
+    if (++ticks % 50 == 0) {
+      state.PauseTiming();
+      place_barrage();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["props"] = (double)s_prop_pool.count;
+}
+BENCHMARK(BM_BossBarrageWorldTick);
+
+}  // namespace

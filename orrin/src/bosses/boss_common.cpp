@@ -1,0 +1,91 @@
+// The rules every boss shares: the stagger rule, voice lines,
+// the defeat sequence and the boss bar rule.
+#include "bosses/boss_common.h"
+
+#include <stdio.h>
+
+#include "actors/entity.h"
+#include "hud/hud.h"
+#include "sound/sound.h"
+#include "state/achievements.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+
+void boss_stagger_step(enemy_t* e, f32 threshold) {
+  if (e->defeated || boss_invulnerable(e)) return;
+  if (boss_damage_window(e) > threshold) {
+    boss_armour_frames(e) = 180;
+    boss_stun_frames(e) = 0;
+    boss_damage_window(e) = 0.0f;
+    boss_flinches(e) = 0;
+  }
+  if (boss_armour_frames(e) == 0) boss_flinches(e) = 1;
+  if (e->hits_taken > 12) {
+    e->hits_taken = 0;
+    boss_invulnerable(e) = 0;
+    boss_stun_frames(e) = 120;
+    enemy_set_state(e, ENEMY_STUNNED);
+  }
+  if (boss_stun_frames(e) == 0 && e->state == ENEMY_STUNNED) {
+    e->hits_taken = 0;
+    boss_armour_frames(e) = 180;
+    boss_stun_frames(e) = 0;
+    boss_damage_window(e) = 0.0f;
+    boss_flinches(e) = 0;
+    enemy_set_state(e, ENEMY_IDLE);
+  }
+}
+
+void boss_voice_line(enemy_t* e, const char* prefix, const char* name, f32 probability) {
+  if (e->voice && sound_is_playing(e->voice)) return;
+  char line[64];
+  snprintf(line, sizeof line, "%s%s", prefix, name);
+  sound_override_t o;
+  sound_override_init(&o);
+  if (probability >= 0.0f) o.probability = probability;
+  e->voice = sound_play_at_actor(line, &e->actor, &o);
+}
+
+void boss_vo_attack(enemy_t* e, const char* name) { boss_voice_line(e, "vo_attack_", name, -1.0f); }
+void boss_vo_laugh(enemy_t* e, const char* name) { boss_voice_line(e, "vo_laugh_", name, 0.25f); }
+void boss_vo_winning(enemy_t* e, const char* name) { boss_voice_line(e, "vo_winning_", name, -1.0f); }
+
+void boss_defeat_start(enemy_t* e, const char* name) {
+  s_game.slowmo_frames = 200;
+  s_game.time_scale = 0.2f;
+  char line[64];
+  snprintf(line, sizeof line, "vo_defeat_%s", name);
+  sound_play_at_actor(line, &e->actor, nullptr);
+  e->health = 1.0f;
+  e->defeated = 1;
+  boss_bar(e) = 0;
+}
+
+void boss_defeat_finish(const char* achievement, void (*on_done)()) {
+  if (achievement) achievement_add_command(achievement);
+  level_complete_request_t request;
+  level_complete_request_init(&request);
+  request.on_done = on_done;
+  request.stage_clear = 1;
+  level_complete(&request);
+}
+
+bool boss_bar_shown(const enemy_t* e) {
+  return e->actor.alive && e->intro_done && !e->fragile && e->encounter == enemies_current_encounter();
+}
+
+enemy_t* boss_find(u32 type) {
+  enemy_t* found = nullptr;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    if (!found && e->actor.alive && e->is_boss && e->actor.type == type) found = e;
+  });
+  return found;
+}
+
+// ---- the enemies' boss bar ----------------------------------------------------------
+
+void enemy_draw_boss_bar(enemy_t* e) {
+  if (!boss_bar_shown(e)) return;
+  f32 full = e->max_health > 0.0f ? e->health / e->max_health : 0.0f;
+  hud_boss_bar_draw((i32)e->actor.type, full, boss_invulnerable(e));
+}

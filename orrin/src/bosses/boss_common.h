@@ -1,0 +1,92 @@
+// What every boss shares: the boss fields by the roles the bosses give them,
+// the stagger rule, voice lines, the defeat sequence and the boss bar rule.
+//
+// A boss is an enemy record (types 14 to 22 and 26) and adds no record of its
+// own. Its fields live in the enemy record's generic boss slots; the accessors
+// below are the one place that says which slot holds which role, so a boss
+// reads as its behaviour is told:
+//
+//     if (boss_damage_window(e) > 6.0f) ...       // the record's block meter
+//     boss_armour_frames(e) = 180;                // a self-counting cooldown
+//
+// Everything here runs inside the enemy update or the hit pass of the game tick
+// and draws only the game's random numbers (the voice lines draw none).
+#pragma once
+
+#include "enemies/enemies.h"
+
+// ---- the boss fields --------------------------------------------------------------------
+
+// Hits are not taken (parried); the boss bar shows its grey look.
+inline u8& boss_invulnerable(enemy_t* e) { return e->actor.dodging; }
+// Pool handle of the portal prop the boss is clipped at; 0 none.
+inline u32& boss_mask_portal(enemy_t* e) { return e->actor.portal; }
+// The boss bar is shown for this enemy.
+inline u8& boss_bar(enemy_t* e) { return e->intro_done; }
+// The summon animation jumps back to its "loop" tag instead of ending.
+inline u8& boss_hold_loop(enemy_t* e) { return e->boss_flag; }
+// Set by the grow level event: the boss grows instead of fighting.
+inline u8& boss_growing(enemy_t* e) { return e->drifting; }
+// Hits interrupt the boss with a reaction and knockback.
+inline u8& boss_flinches(enemy_t* e) { return e->can_block; }
+
+// Damage taken since the stagger rule last reset it (the hit pass adds each hit's damage).
+inline f32& boss_damage_window(enemy_t* e) { return e->block_meter; }
+
+// The general counters and modes.
+inline i32& boss_phases_done(enemy_t* e) { return e->boss_counter[0]; }
+inline i32& boss_barrage_mode(enemy_t* e) { return e->boss_counter[1]; }
+// Preset to 3 for some types; every boss sets it before it reads it.
+inline i32& boss_repeat_count(enemy_t* e) { return e->boss_counter[2]; }
+// Raised by the heroes' hit handling (a hero struck by the boss's water).
+inline i32& boss_tally(enemy_t* e) { return e->boss_counter[3]; }
+inline i32& boss_special_count(enemy_t* e) { return e->boss_counter[4]; }
+inline i32& boss_wave_slot(enemy_t* e) { return e->boss_word[0]; }
+
+// The general target and start points.
+inline vec3& boss_dest(enemy_t* e) { return e->destination; }
+inline vec3& boss_start_pos(enemy_t* e) { return e->home; }
+inline vec3& boss_aim(enemy_t* e) { return e->boss_point; }
+// A prop attached to the boss, as a rule the looping sound emitter of an attack.
+inline u64& boss_attached(enemy_t* e) { return e->boss_handle; }
+
+// Tick counters that the enemy update counts down by one a tick while above zero
+// (cooldowns 0 and 1 belong to blocking and roaming).
+inline i32& boss_armour_frames(enemy_t* e) { return e->cooldown[2]; }
+inline i32& boss_stun_frames(enemy_t* e) { return e->cooldown[3]; }
+inline i32& boss_leap_frames(enemy_t* e) { return e->cooldown[4]; }
+inline i32& boss_special_frames(enemy_t* e) { return e->cooldown[5]; }
+inline i32& boss_action_frames(enemy_t* e) { return e->cooldown[6]; }
+inline i32& boss_recover_frames(enemy_t* e) { return e->cooldown[7]; }
+
+// A tick counter that only the boss's own step counts down.
+inline i32& boss_countdown(enemy_t* e) { return e->boss_timer; }
+
+// ---- shared rules -----------------------------------------------------------------------
+
+// The stagger rule, run at the start of a boss's think step: armour after more
+// than `threshold` damage, a 120-tick stun on the 13th hit, then armour again.
+// Does nothing for a defeated or invulnerable boss.
+void boss_stagger_step(enemy_t* e, f32 threshold);
+
+// A voice line `prefix` + `name` at the boss, kept in its `voice`, started only
+// when the boss's previous line has stopped. `probability` below 0 keeps the
+// sound's own; the sound layer draws the chance from its own random state.
+void boss_voice_line(enemy_t* e, const char* prefix, const char* name, f32 probability);
+// The three voice callbacks of a boss named `name`.
+void boss_vo_attack(enemy_t* e, const char* name);
+void boss_vo_laugh(enemy_t* e, const char* name);
+void boss_vo_winning(enemy_t* e, const char* name);
+
+// The shared steps of a last phase's defeat: slow motion, the defeat voice,
+// health 1 and the bar off, the achievement (null none) and the results screen
+// that runs `on_done` (a registered callback) when it closes.
+void boss_defeat_start(enemy_t* e, const char* name);
+void boss_defeat_finish(const char* achievement, void (*on_done)());
+
+// Whether the boss bar of this enemy shows this tick: a live boss of the
+// current encounter (or none) with its bar on and not fragile.
+bool boss_bar_shown(const enemy_t* e);
+
+// The first live enemy of `type`, null none.
+enemy_t* boss_find(u32 type);

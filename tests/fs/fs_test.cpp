@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "memory_device.h"
@@ -360,4 +362,45 @@ TEST_F(Fs, EightListingsAtMost) {
   u32 listing = fs_list_dir("dir");
   EXPECT_NE(listing, 0u);
   fs_list_free(listing);
+}
+
+// ---- threads ------------------------------------------------------------------
+
+// A worker that opens and closes files (the save service does) moves the live
+// slots of the handle pool about; a file held open on another thread must
+// stay readable through every such move, not read 0 bytes in the middle of one.
+TEST_F(Fs, HeldFilesStayReadableWhileAnotherThreadOpensAndCloses) {
+  memory_device_t* mem = device();
+  memory_device_add_text(mem, "held", "0123456789");
+  memory_device_add_text(mem, "churn", "x");
+  ASSERT_EQ(fs_mount(&mem->base, "mem", "/", FS_MOUNT_READ), 0);
+
+  std::atomic<bool> stop{false};
+  std::thread churn([&stop] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      // Closing the earliest first moves the slots opened after it, the held file's among them.
+      u32 a = fs_open("churn", FS_READ);
+      u32 b = fs_open("churn", FS_READ);
+      fs_close(a);
+      fs_close(b);
+    }
+  });
+  i32 failures = 0;
+  for (i32 round = 0; round < 4000; ++round) {
+    u32 handle = fs_open("held", FS_READ);
+    if (!handle) {
+      ++failures;
+      continue;
+    }
+    char buffer[4];
+    for (i32 i = 0; i < 25; ++i) {
+      if (fs_size(handle) != 10 || fs_read_at(handle, 3, buffer, 4) != 4 || memcmp(buffer, "3456", 4) != 0) {
+        ++failures;
+      }
+    }
+    fs_close(handle);
+  }
+  stop.store(true);
+  churn.join();
+  EXPECT_EQ(failures, 0);
 }

@@ -236,14 +236,24 @@ i32 fs_mount(fs_device_t* device, const char* name, const char* root, u32 flags)
 
 static u16 fs_next_generation(u16 generation) { return generation == 0xFFFF ? 1 : (u16)(generation + 1); }
 
-// The open file behind a handle, or null when the handle is not live.
-static fs_file_t* fs_file_of(u32 handle) {
-  fs_t* fs = s_fs;
-  if (!fs) return nullptr;
+// The open file behind a handle, or null when the handle is not live; the
+// caller holds `lock`.
+static fs_file_t* fs_file_of_locked(fs_t* fs, u32 handle) {
   u16 slot = (u16)(handle & 0xFFFF);
   if (!handle_pool_is_live(&fs->file_pool, slot)) return nullptr;
   if (fs->files[slot].generation != (u16)(handle >> 16)) return nullptr;
   return fs->files[slot].file;
+}
+
+// The same under `lock`: a close on another thread rearranges the pool's
+// live slots, and a handle looked up in the middle of that would seem dead.
+// The file's own operations then run outside the lock; only the handle's
+// owner closes it.
+static fs_file_t* fs_file_of(u32 handle) {
+  fs_t* fs = s_fs;
+  if (!fs) return nullptr;
+  std::lock_guard<std::mutex> guard(fs->lock);
+  return fs_file_of_locked(fs, handle);
 }
 
 // Whether a mount takes part in an open with this mode.
@@ -285,7 +295,7 @@ void fs_close(u32 handle) {
   fs_t* fs = s_fs;
   if (!fs) return;
   std::lock_guard<std::mutex> guard(fs->lock);
-  fs_file_t* file = fs_file_of(handle);
+  fs_file_t* file = fs_file_of_locked(fs, handle);
   if (!file) return;
   u16 slot = (u16)(handle & 0xFFFF);
   fs_file_slot_t* record = &fs->files[slot];
@@ -351,13 +361,20 @@ void* fs_read_file(const char* path, allocator_t* allocator, u64* size) {
 
 // ---- listings -----------------------------------------------------------------
 
-static fs_listing_t* fs_listing_of(u32 handle) {
-  fs_t* fs = s_fs;
-  if (!fs) return nullptr;
+// The listing behind a handle, or null when it is not live; the caller holds `lock`.
+static fs_listing_t* fs_listing_of_locked(fs_t* fs, u32 handle) {
   u16 slot = (u16)(handle & 0xFFFF);
   if (!handle_pool_is_live(&fs->listing_pool, slot)) return nullptr;
   if (fs->listings[slot].generation != (u16)(handle >> 16)) return nullptr;
   return fs->listings[slot].block;
+}
+
+// The same under `lock`, for the reason fs_file_of gives.
+static fs_listing_t* fs_listing_of(u32 handle) {
+  fs_t* fs = s_fs;
+  if (!fs) return nullptr;
+  std::lock_guard<std::mutex> guard(fs->lock);
+  return fs_listing_of_locked(fs, handle);
 }
 
 // The enumeration callback: records each relative name once (the first mount
@@ -461,7 +478,7 @@ void fs_list_free(u32 listing) {
   fs_t* fs = s_fs;
   if (!fs) return;
   std::lock_guard<std::mutex> guard(fs->lock);
-  fs_listing_t* block = fs_listing_of(listing);
+  fs_listing_t* block = fs_listing_of_locked(fs, listing);
   if (!block) return;
   u16 slot = (u16)(listing & 0xFFFF);
   fs_listing_slot_t* record = &fs->listings[slot];

@@ -18,6 +18,10 @@
 //     ...
 //     fs_close(f);
 //
+// Threads share the file system: mounts, opens, closes, listings and every
+// handle lookup take one lock, and a file's reads and seeks then run outside
+// it, so each open file belongs to one thread at a time.
+//
 // Nothing here logs: failures are return values.
 #pragma once
 

@@ -9,7 +9,6 @@
 void prop_spawners_update() {}
 void level_ambient_sounds_update() {}
 void elevator_collision_load() {}
-void level_contents_catalogue_build() {}
 void coaster_state_clear() {}
 
 void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
@@ -17,9 +16,7 @@ void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
 void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
 
-// Stand-ins: no level holds secrets yet, and no civilian is spawned.
-i32 level_contents_total(i32 position) { (void)position; return 0; }
-i32 level_contents_found(i32 position) { (void)position; return 0; }
+// Stand-in: no civilian is spawned.
 u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material) {
   (void)type, (void)x, (void)height, (void)depth, (void)facing, (void)queue, (void)material;
   return 0;

@@ -120,7 +120,8 @@ void level_contents_catalogue_build() {
     LOG_ERROR(g_log_game, "level contents: no document could be had; no secrets are counted");
     return;
   }
-  u32 count = s_game.story_length < level_story_count(&s_level_table) ? s_game.story_length : level_story_count(&s_level_table);
+  const u32 entries = level_story_count(&s_level_table);
+  u32 count = s_game.story_length < entries ? s_game.story_length : entries;
   if (count > GAME_LEVEL_CONTENTS_CAPACITY) count = GAME_LEVEL_CONTENTS_CAPACITY;
   for (u32 i = 0; i < count; ++i) {
     const char* name = level_story_name(&s_level_table, i);
@@ -140,7 +141,11 @@ void level_contents_catalogue_build() {
     }
     u64 size = 0;
     void* text = fs_read_file(path, nullptr, &size);
-    level_contents_catalogue_read((i32)i, &doc, (const char*)text, text && size <= 0x7FFFFFFFull ? (u32)size : 0, path);
+    if (!text) {
+      LOG_INFO(g_log_game, "%s: not found; no secrets are counted for it", path);
+      continue;
+    }
+    level_contents_catalogue_read((i32)i, &doc, (const char*)text, size <= 0x7FFFFFFFull ? (u32)size : 0, path);
     free(text);
   }
   json_ref_destroy(&doc);

@@ -2,6 +2,7 @@
 
 #include "enemies/enemies.h"
 #include "save/story.h"
+#include "props/training.h"
 
 #include <string.h>
 
@@ -61,6 +62,9 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
+  s_callback_registry[STATE_CALLBACK_TRAINING_DANGER_ZONE_START] = (state_callback_t)training_danger_zone_start;
+  s_callback_registry[STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS] = (state_callback_t)training_spawn_holograms_on_done;
+  s_callback_registry[STATE_CALLBACK_TRAINING_FILL_SUPER_METERS] = (state_callback_t)training_fill_super_meters_on_done;
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as a level file through the level contents catalogue
 // of a headless game (the actor pools and a small prop-type set, no
-// renderer) for a one-entry story. It must not crash, set no bit outside each
-// mask's range, touch no other story position, and leave the prop pool and
-// the world list as they were.
+// renderer) for a one-entry story, and through the elevator's floor reader.
+// It must not crash, set no bit outside each mask's range, touch no other
+// story position, leave the prop pool and the world list as they were, and
+// build no floor over 100 edges.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include "actors/entity.h"
 #include "data/json.h"
 #include "level/level.h"
+#include "level/walkable.h"
 #include "props/props.h"
 #include "state/game_state.h"
 
@@ -67,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (s_prop_pool.count != count || s_prop_pool.used != used || s_prop_pool.free_head != free_head ||
       s_world_entities.count != world) {
     abort();
+  }
+  elevator_collision_load_text(text.data(), (u32)text.size(), "fuzz");
+  for (const walkable_area_t* w : {&s_elevator_collision.ride, &s_elevator_collision.wide}) {
+    if (w->edge_count < 0 || w->edge_count > WALKABLE_EDGE_CAPACITY) abort();
   }
   return 0;
 }

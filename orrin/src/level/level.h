@@ -310,6 +310,7 @@ void prop_sounds_update();
 
 // Start-up: the elevator level's collision, the per-level contents masks.
 void elevator_collision_load();
+
 void level_contents_catalogue_build();
 
 // Empties the rollercoaster stage's state block.

@@ -8,7 +8,6 @@
 
 void prop_spawners_update() {}
 void level_ambient_sounds_update() {}
-void elevator_collision_load() {}
 void coaster_state_clear() {}
 
 void level_event_run(const char* text, u64 source) { (void)text, (void)source; }

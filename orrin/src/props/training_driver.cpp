@@ -194,9 +194,8 @@ void finish() {
   }
 }
 
-vec2 ease_point(f32 x, f32 from, f32 to, i32 timer, i32 mode) {
-  return vec2{x, math_ease_clamped((f32)timer, 0.0f, 60.0f, from, to, mode)};
-}
+// A corner's height eased over a 60-tick timer.
+f32 ease(i32 timer, f32 from, f32 to, i32 mode) { return math_ease_clamped((f32)timer, 0.0f, 60.0f, from, to, mode); }
 
 }  // namespace
 
@@ -337,12 +336,12 @@ void training_danger_zone_update(prop_t* driver) {
   const f32 d = s * 980.0f / 480.0f - 250.0f;
   f32 ty = 60.0f, fy = 60.0f;
   if (t->done_timer > 0) {
-    ty = ease_point(s, 60.0f, 155.0f, t->done_timer, 5).y;
-    fy = ease_point(d, 60.0f, 270.0f, t->done_timer, 5).y;
+    ty = ease(t->done_timer, 60.0f, 155.0f, 5);
+    fy = ease(t->done_timer, 60.0f, 270.0f, 5);
     if (t->done_timer == TRAINING_DONE_TICKS) prop_emitters_stop(driver);
   } else if (t->show_timer < TRAINING_SHOW_TICKS) {
-    ty = ease_point(s, 155.0f, 60.0f, t->show_timer, 4).y;
-    fy = ease_point(d, 270.0f, 60.0f, t->show_timer, 4).y;
+    ty = ease(t->show_timer, 155.0f, 60.0f, 4);
+    fy = ease(t->show_timer, 270.0f, 60.0f, 4);
   }
   const vec2 b0 = {s, 155.0f}, top = {s, ty}, f1 = {d, fy}, f0 = {d, 270.0f};
   const u32 red = 0xFF0000FFu;

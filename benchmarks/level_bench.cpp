@@ -8,14 +8,17 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "data/json.h"
 #include "draw/draw.h"
 #include "harness.h"
 #include "level/camera.h"
 #include "level/level.h"
 #include "render2d/render_list.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -105,5 +108,80 @@ void BM_DrawTenLayersOf32AndTheForeground(benchmark::State& state) {
   state.counters["commands"] = (f64)world->count;
 }
 BENCHMARK(BM_DrawTenLayersOf32AndTheForeground)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The contents catalogue's start-up spike: 50 story files of 64 KiB, each
+// with 100 placed props of ten types, read through the catalogue; beside it
+// the parse alone of the same texts, so that the catalogue's own work is the
+// difference; and the build over the shipped story from the packed archive.
+namespace {
+
+const char* const k_catalogue_types[] = {"crate_00",        "tires",           "collectable",     "arcade_part",
+                                         "pickup_health_1", "pickup_health_2", "pickup_health_3", "pickup_health_4",
+                                         "pickup_health_5", "pickup_health_6"};
+
+const std::vector<std::string>& catalogue_files() {
+  static std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    for (i32 f = 0; f < 50; ++f) {
+      std::string text = "{\"props\": {";
+      for (i32 t = 0; t < 10; ++t) {
+        text += (t ? ", \"" : "\"") + std::string(k_catalogue_types[t]) + "\": ";
+        text += list(10, [&](i32 i) {
+          return "{\"position\": {\"x\": " + std::to_string(i * 40) + ", \"y\": 0, \"z\": 200}, \"collectable_type\": " +
+                 std::to_string((f + i) % 20) + ", \"arcade_part_type\": " + std::to_string(i % 3) +
+                 ", \"spawn\": {\"override_spawn\": " + (i % 2 ? "true" : "false") +
+                 ", \"collectable\": true, \"collectable_type\": " + std::to_string(i) + "}}";
+        });
+      }
+      text += "}, \"scripts\": [";
+      for (i32 i = 0; text.size() < 65536 - 64; ++i) {
+        text += (i ? "," : "") + std::string("{\"script\": \"s\", \"position\": {\"x\": ") + std::to_string(i) + "}}";
+      }
+      text += "]}";
+      out.push_back(text);
+    }
+    return out;
+  }();
+  return files;
+}
+
+void BM_ContentsCatalogueRead50(benchmark::State& state) {
+  start();
+  const std::vector<std::string>& files = catalogue_files();
+  json_ref_t doc = json_ref_create(LEVEL_DOC_SIZE);
+  for (auto _ : state) {
+    level_contents_clear();
+    for (i32 i = 0; i < 50; ++i) {
+      level_contents_catalogue_read(i, &doc, files[i].data(), (u32)files[i].size(), "bench");
+    }
+    benchmark::DoNotOptimize(s_game.level_contents[49].collectables);
+  }
+  json_ref_destroy(&doc);
+  state.SetBytesProcessed((i64)state.iterations() * 50 * (i64)files[0].size());
+}
+BENCHMARK(BM_ContentsCatalogueRead50)->Unit(benchmark::kMillisecond);
+
+void BM_ContentsParseOnly50(benchmark::State& state) {
+  start();
+  const std::vector<std::string>& files = catalogue_files();
+  json_ref_t doc = json_ref_create(LEVEL_DOC_SIZE);
+  for (auto _ : state) {
+    for (i32 i = 0; i < 50; ++i) {
+      json_ref_clear(&doc);
+      benchmark::DoNotOptimize(json_doc_parse(doc.doc, files[i].data(), (i32)files[i].size()));
+    }
+  }
+  json_ref_destroy(&doc);
+  state.SetBytesProcessed((i64)state.iterations() * 50 * (i64)files[0].size());
+}
+BENCHMARK(BM_ContentsParseOnly50)->Unit(benchmark::kMillisecond);
+
+void BM_ContentsCatalogueShippedStory(benchmark::State& state) {
+  start();
+  for (auto _ : state) level_contents_catalogue_build();
+}
+BENCHMARK(BM_ContentsCatalogueShippedStory)->Unit(benchmark::kMillisecond);
 
 }  // namespace

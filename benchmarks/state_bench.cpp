@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "core/hash.h"
@@ -45,7 +46,7 @@ std::vector<u8>& full_state() {
   static std::vector<u8> bytes;
   if (!bytes.empty()) return bytes;
   if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) abort();
-  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   actor_pools_clear();
   for (u32 i = 0; i < HERO_POOL_CAPACITY; ++i) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the placeholder backgrounds of the combat-training stage into the
-brawler bank: three 512 x 270 front-layer panels (a clear band at the top
+brawler bank: three 512 x 270 front-layer panels and the one-screen training room's 480 x 270 panel (a clear band at the top
 where the far layer shows, a wall with numbered posts, a floor), a 512 x 100
 far wall repeated behind them, a foreground pillar and the two boss arenas'
 lightning bolt. Run it from the repository root to redraw them:
@@ -24,15 +24,15 @@ FAR_WINDOW = (120, 150, 200, 255)
 PILLAR = (30, 24, 20, 255)
 
 
-def panel(index):
+def panel(index, width=512):
     """Panel `index` of layer 0: the wall from row 60 to 150, the floor below."""
-    img = blank(512, 270)
-    rect(img, 0, 60, 512, 150, WALL)
-    rect(img, 0, 60, 512, 66, TRIM)
-    rect(img, 0, 144, 512, 150, TRIM)
-    rect(img, 0, 150, 512, 270, FLOOR)
+    img = blank(width, 270)
+    rect(img, 0, 60, width, 150, WALL)
+    rect(img, 0, 60, width, 66, TRIM)
+    rect(img, 0, 144, width, 150, TRIM)
+    rect(img, 0, 150, width, 270, FLOOR)
     for y in range(170, 270, 30):
-        rect(img, 0, y, 512, y + 2, BOARD)
+        rect(img, 0, y, width, y + 2, BOARD)
     for post in range(4):  # index + 1 notches on each post tell the panels apart
         x = 40 + post * 128
         rect(img, x, 66, x + 12, 144, POST)
@@ -73,6 +73,7 @@ def main():
     for i in range(3):
         write_png(os.path.join(folder, "tutorial_%02d.png" % i), 512, 270, panel(i))
     write_png(os.path.join(folder, "tutorial_far.png"), 512, 100, far_wall())
+    write_png(os.path.join(folder, "training_00.png"), 480, 270, panel(0, 480))
     write_png(os.path.join(folder, "tutorial_pillar.png"), 24, 160, pillar())
     write_png(os.path.join(out, "lightning.png"), 64, 64, lightning())
 

@@ -5,6 +5,8 @@
 #include "core/types.h"
 #include "level/navigation.h"
 
+struct json_ref_t;
+
 enum : u32 {
   LEVEL_TRIGGER_CAPACITY = 50,
   LEVEL_SCRIPT_CAPACITY = 64,  // a trigger's or a phase's level event text, the NUL included
@@ -308,6 +310,7 @@ void prop_sounds_update();
 
 // Start-up: the elevator level's collision, the per-level contents masks.
 void elevator_collision_load();
+
 void level_contents_catalogue_build();
 
 // Empties the rollercoaster stage's state block.
@@ -324,8 +327,17 @@ void level_ambient_sounds_stop();
 void screen_tint_set(u32 rgba);
 
 // The secrets the level at story position `position` holds, and how many of them are found.
+// Popcounts of its masks; 0 outside positions 0 to 49.
 i32 level_contents_total(i32 position);
 i32 level_contents_found(i32 position);
+
+// Sets every story position's three contents masks to 0.
+void level_contents_clear();
+
+// Marks what the level file `text` of story position `position` holds, read
+// into `doc` (cleared first); `path` names it in the log. 0, or -1 when the
+// position is out of range or the text does not parse (one line, nothing marked).
+i32 level_contents_catalogue_read(i32 position, json_ref_t* doc, const char* text, u32 size, const char* path);
 
 // Spawns the civilian prop of type `type` at (x, height, depth) facing `facing`
 // in render queue `queue` with material `material`; its handle, 0 for none.

@@ -5,15 +5,11 @@
 #include "level/level_ids.h"
 #include "level/level.h"
 
-void elevator_collision_load() {}
-void level_contents_catalogue_build() {}
 void coaster_state_clear() {}
 
 void coaster_stage_free() {}
 
-// Stand-ins: no level holds secrets yet, and no civilian is spawned.
-i32 level_contents_total(i32 position) { (void)position; return 0; }
-i32 level_contents_found(i32 position) { (void)position; return 0; }
+// Stand-in: no civilian is spawned.
 u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material) {
   (void)type, (void)x, (void)height, (void)depth, (void)facing, (void)queue, (void)material;
   return 0;

@@ -119,3 +119,15 @@ f32 camera_hero_range();
 // The level's respawn points (x, height, depth) and their number.
 u32 level_respawn_count();
 const f32* level_respawn_point(u32 index);
+
+// The elevator's two floors as read from its level file: the platform alone and the whole floor.
+struct elevator_collision_t {
+  walkable_area_t ride;
+  walkable_area_t wide;
+};
+extern elevator_collision_t s_elevator_collision;
+
+// Reads both floors from the level file `text` (`path` names it in the log);
+// 0, or -1 for a text that does not parse (both floors empty, one line). A
+// list over 100 points leaves its floor empty with one line.
+i32 elevator_collision_load_text(const char* text, u32 size, const char* path);

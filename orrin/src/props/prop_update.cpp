@@ -15,6 +15,7 @@
 #include "level/navigation.h"
 #include "level/walkable.h"
 #include "props/props.h"
+#include "props/training.h"
 #include "state/game_state.h"
 
 namespace {
@@ -143,6 +144,7 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_FOLLOWER: follower_update(p, remove); break;
     case PROP_BEHAVIOUR_COLLECTABLES_DISPLAY: collectables_display_update(p); break;
     case PROP_BEHAVIOUR_GROUND_CRACK: prop_ground_crack_update(p); break;
+    case PROP_BEHAVIOUR_TRAINING_DRIVER: training_driver_update(p); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

@@ -42,6 +42,7 @@ enum : i32 {
 // Values of `special_kind` that shared prop code tests.
 enum : u32 {
   PROP_SPECIAL_BALL_RIDE = 4,
+  PROP_SPECIAL_TRAINING_DRIVER = 7,
   PROP_SPECIAL_PUNCHING_BAG = 13,
 };
 

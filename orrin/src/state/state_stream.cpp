@@ -5,6 +5,7 @@
 #include "enemies/enemies.h"
 #include "save/story.h"
 #include "state/stage_flow.h"
+#include "props/training.h"
 
 #include <string.h>
 
@@ -76,6 +77,9 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_OSSVEK_VO_WINNING] = (state_callback_t)boss_ossvek_vo_winning;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_CUTSCENE] = boss_ossvek_defeat_cutscene;
   s_callback_registry[STATE_CALLBACK_BLINKOR_THINK] = (state_callback_t)boss_blinkor_on_think;
+  s_callback_registry[STATE_CALLBACK_TRAINING_DANGER_ZONE_START] = (state_callback_t)training_danger_zone_start;
+  s_callback_registry[STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS] = (state_callback_t)training_spawn_holograms_on_done;
+  s_callback_registry[STATE_CALLBACK_TRAINING_FILL_SUPER_METERS] = (state_callback_t)training_fill_super_meters_on_done;
 }
 
 u32 callback_index_of(state_callback_t fn) {

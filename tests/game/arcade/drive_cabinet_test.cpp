@@ -11,6 +11,7 @@
 #include "input/input.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
+#include "level/level_ids.h"
 #include "state/game_state.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool game_started() { return s_drive.started && !s_drive.wipe_active; }
 
 TEST(DriveCabinet, TheKeyboardRacesAndLeavingStopsTheEngine) {
   ASSERT_TRUE(drive_test_start(false));
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2, true);
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;  // the hub's player on the keyboard
   s_players[0].joined = 1;

@@ -74,7 +74,7 @@ class CutsceneGl : public ScrollerGl {
  protected:
   void SetUp() override {
     ScrollerGl::SetUp();
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     harness_ticks(2);
   }
 };

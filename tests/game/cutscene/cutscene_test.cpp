@@ -324,7 +324,7 @@ TEST_F(Cutscene, HostileSectionsAreRefused) {
 TEST_F(Cutscene, TheTutorialsOpeningCutscenePlaysToItsEndThroughPresses) {
   join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
   s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   cutscene_start("cs_tutorial_intro", count_done);
   ASSERT_TRUE(s_cutscene.active);
@@ -430,7 +430,7 @@ TEST_F(CutsceneHeroes, CollectMarksTheNamedCollectableAndIgnoresOtherNames) {
 }
 
 TEST_F(CutsceneHeroes, FreezeGameHoldsTheWorldPictureUntilTheEnd) {
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   render2d_t* r = s_draw.renderer;
   ASSERT_NE(r, nullptr);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "core/hash.h"
 #include "foot_soldier_fixture.h"
 #include "input/input.h"
@@ -22,7 +23,7 @@ class FootSoldierStream : public FootSoldierWorld {
   // The stage with two heroes, a football grell running in from each side, a
   // time grell and two bird warriors, one of them in the air.
   static void enter_arena() {
-    game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     harness_ticks(2);
     actor_pools_clear();
     place_hero(HERO_RED, 200, 190);

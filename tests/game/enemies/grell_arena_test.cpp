@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "core/hash.h"
 #include "enemy_fixture.h"
 #include "shell/game_mode.h"
@@ -21,7 +22,7 @@ class GrellArena : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     harness_ticks(1);
     actor_pools_clear();
   }

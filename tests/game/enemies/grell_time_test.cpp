@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "foot_soldier_fixture.h"
 #include "math/math_routines.h"
 #include "shell/game_mode.h"
@@ -194,7 +195,7 @@ TEST_F(TimeGrell, DuringARewindItIsHiddenAndAfterOneItVanishes) {
 // checkpoint, where the grell stands again, and its think removes it; a state
 // saved before the rewind and read back afterwards loses its grell too.
 TEST_F(TimeGrell, AfterTheRewindEveryTimeGrellIsGoneAlsoInALoadedState) {
-  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   spawn(12, 300, 200);

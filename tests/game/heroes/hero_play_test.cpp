@@ -3,6 +3,7 @@
 // recorded inputs giving the same hash twice.
 #include <vector>
 
+#include "level/level_ids.h"
 #include "core/hash.h"
 #include "hero_fixture.h"
 #include "input/input.h"
@@ -48,7 +49,7 @@ hero_t* enter_stage() {
     harness_ticks(1);
   }
   s_game.rng_state = 12345;
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   return s_hero_pool.lookup(s_players[0].hero);
 }
@@ -149,7 +150,7 @@ TEST_F(HeroGame, APadMovesTheSecondSlotsHero) {
   join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
   join_slot(1, pad, HERO_BLUE);
   s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   hero_t* h = s_hero_pool.lookup(s_players[1].hero);
   ASSERT_NE(h, nullptr);

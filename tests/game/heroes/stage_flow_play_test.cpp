@@ -5,6 +5,7 @@
 #include "hero_fixture.h"
 #include "heroes/super_attack.h"
 #include "input/input.h"
+#include "level/level_ids.h"
 #include "shell/game_mode.h"
 #include "state/stage_flow.h"
 
@@ -16,7 +17,7 @@ hero_t* enter_stage() {
   fixture_stage();
   join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
   s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   return s_hero_pool.lookup(s_players[0].hero);
 }

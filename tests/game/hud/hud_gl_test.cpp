@@ -50,7 +50,7 @@ class HudGl : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start_pictures());
     // The tutorial stage: the brawler picture that the HUD's queue draws into.
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     harness_ticks(2);
     ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
     players_reset();

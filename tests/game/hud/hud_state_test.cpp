@@ -14,6 +14,7 @@
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
+#include "level/level_ids.h"
 #include "state/game_state.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(HudState, DamagedSectionsAreRefused) {
 // The same presses from the same state: a keyboard drop-in, a colour step and
 // a confirm on the tutorial stage reach the same whole state both times.
 TEST_F(HudState, ReplayWithADropInGivesTheSameHash) {
-  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   players_reset();

@@ -222,7 +222,7 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_TUTORIAL), LEVEL_LOAD_OK);
+    ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
     ASSERT_GT(live_props(), 0u);
     log_counter_t errors;
     EXPECT_EQ(load(row.json), LEVEL_LOAD_REFUSED);
@@ -242,7 +242,7 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   }
   // A level without a file: refused the same way.
   log_counter_t errors;
-  EXPECT_EQ(brawler_level_load(2), LEVEL_LOAD_REFUSED);
+  EXPECT_EQ(brawler_level_load(level_id_from_name("BRAWLER_LEVEL_QUESSA_FINAL")), LEVEL_LOAD_REFUSED);
   EXPECT_EQ(brawler_level_load(99), LEVEL_LOAD_REFUSED) << "an id without a level record";
   EXPECT_EQ(errors.count(), 2);
   EXPECT_FALSE(s_level.loaded);
@@ -251,7 +251,7 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   level_refusal_step();
   EXPECT_TRUE(s_level.return_to_menu);
   s_game.transition_active = 0;
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   level_records_clear();
   s_level.return_to_menu = 1;
@@ -261,9 +261,9 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
 }
 
 TEST_F(LevelFile, AStageWhoseFileIsRefusedPlacesNoHeroesAndEndsInTheMainMenu) {
-  write_level(LEVEL_BRAWLER_TUTORIAL, R"({"players": {"enabled": true, "spawn_type": 0}, "waves": [)");
+  write_level(LEVEL_BRAWLER_CANYON, R"({"players": {"enabled": true, "spawn_type": 0}, "waves": [)");
   join(0, PLAYER_DEVICE_KEYBOARD, 0);
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_FADE, 20);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_FADE, 20);
   harness_ticks(12);
   EXPECT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   EXPECT_TRUE(s_game.transition_active);
@@ -274,7 +274,7 @@ TEST_F(LevelFile, AStageWhoseFileIsRefusedPlacesNoHeroesAndEndsInTheMainMenu) {
 }
 
 TEST_F(LevelFile, LoadingOneFileTwiceGivesTheSameRecords) {
-  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_TUTORIAL), LEVEL_LOAD_OK);
+  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
   const std::vector<u8> first = level_bytes();
   {
     const i32 loaded = load(R"({"scripts": [{"script": "x"}], "ambient_sounds": [{"sound_id": "a", "position": 5, "width": 4}]})");
@@ -283,12 +283,12 @@ TEST_F(LevelFile, LoadingOneFileTwiceGivesTheSameRecords) {
   EXPECT_EQ(s_ambient_sounds.records[0].left_x, 3.0f);
   EXPECT_EQ(s_ambient_sounds.records[0].right_x, 7.0f);
   EXPECT_NE(level_bytes(), first);
-  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_TUTORIAL), LEVEL_LOAD_OK);
+  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
   EXPECT_EQ(level_bytes(), first);
 }
 
 TEST_F(LevelFile, TheRecordsStreamBackAndRefuseCountsBeyondTheirCapacity) {
-  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_TUTORIAL), LEVEL_LOAD_OK);
+  ASSERT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
   s_encounters[0].phases[1].phase_fuse = 17;  // a fuse part way down
   s_background.layers[1].offset[0] = 3.5f;
   static u8 buffer[1 << 20];

@@ -1,7 +1,7 @@
 // A fixture for the level files: the headless game after start-up with empty
 // pools, level files read from text or from an overlay folder mounted over
-// the archive, and the combat-training stage entered through the game's own
-// mode switch.
+// the archive, and the canyon stage (the fighting stage the tests play)
+// entered through the game's own mode switch.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ class LevelFile : public ::testing::Test {
     s_game.transition_active = 0;
     s_game.cutscene_freeze = s_game.cutscene_active = 0;
     s_game.difficulty = 1;
-    s_game.brawler_level = LEVEL_BRAWLER_TUTORIAL;
+    s_game.brawler_level = LEVEL_BRAWLER_CANYON;
     s_game.rng_state = GAME_RNG_SEED;
   }
 
@@ -83,7 +83,7 @@ class LevelFile : public ::testing::Test {
     ++s_player_count;
   }
 
-  // The brawler mode entered on the combat-training stage through the mode switch, slot 0 on the keyboard.
+  // The brawler mode entered on the canyon stage through the mode switch, slot 0 on the keyboard.
   static void enter_tutorial() {
     players_reset();
     join(0, PLAYER_DEVICE_KEYBOARD, 0);
@@ -92,7 +92,7 @@ class LevelFile : public ::testing::Test {
       game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
       harness_ticks(1);
     }
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     harness_ticks(1);
   }
 

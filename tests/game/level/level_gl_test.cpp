@@ -1,4 +1,4 @@
-// The combat-training stage's opening frame on OpenGL: entered through the
+// The canyon stage's opening frame on OpenGL: entered through the
 // mode switch, its far wall showing above the front layer, the front
 // layer's wall, posts and floor, the hero at its start, and the black
 // backdrop; and the foreground drawn at half opacity while a fight holds the
@@ -36,7 +36,7 @@ harness_picture_t enter_and_draw() {
   p->lives = 2;
   s_player_count = 1;
   s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   return harness_draw_picture();
 }

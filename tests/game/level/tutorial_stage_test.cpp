@@ -1,4 +1,4 @@
-// The combat-training stage played through the real game: entered through
+// The canyon stage played through the real game: entered through
 // the mode switch, walked right into its encounter, its two phases beaten
 // and the camera let go; and the same inputs giving the same state twice.
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "core/hash.h"
 #include "heroes/hero.h"
 #include "input/input.h"
@@ -42,7 +43,7 @@ stage_t enter_stage() {
     harness_ticks(1);
   }
   s_game.rng_state = 12345;
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   stage_t s;
   s.crate = prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, "crate_00", vec3{182, 0, 240}, 0);

@@ -4,6 +4,7 @@
 // landing, bouncing, spinning and hovering).
 #include <math.h>
 
+#include "level/level_ids.h"
 #include "fx/fx.h"
 #include "level/camera.h"
 #include "prop_fixture.h"
@@ -268,7 +269,7 @@ namespace {
 // Every field a prop's behaviour keeps survives a save and load, the voice of
 // a playing emitter aside (the mixer's, not game state).
 TEST_F(PropTick, EveryPropFieldSurvivesASaveAndLoad) {
-  game_set_mode(GAME_MODE_BRAWLER, 28, TRANSITION_INSTANT, 0);  // the pool is streamed on a stage
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);  // the pool is streamed on a stage
   harness_ticks(1);
   prop_t* p = spawn_prop("waterfall", 200, 0, 200);
   p->afterimage = prop_afterimage_t{0x11, 0x22, {1, 2, 3}, {4, 5}, nullptr, 1.5f, 30.0f, 10, 24, 4, -1, 1, 1, 1};

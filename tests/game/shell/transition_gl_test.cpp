@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "level/level_ids.h"
 #include "harness.h"
 #include "draw/draw_calls.h"
 #include "shell/crt.h"
@@ -30,7 +31,7 @@ class TransitionGl : public ::testing::Test {
   // Runs the transition to frame f, then draws both pictures over everything
   // else and takes the window's picture.
   harness_picture_t at_frame(u32 style, i32 frames, i32 f, void (*world)() = nullptr) {
-    game_set_mode(GAME_MODE_BRAWLER, 28, style, frames);
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, style, frames);
     harness_ticks((u32)f + 1);
     draw_rect_outline(MENU_QUEUE, MATERIAL_SPRITE_ALPHA, 0, 0, 0, 480, 270, 1, BLUE);
     if (world) {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "shell/game_mode.h"
@@ -164,7 +165,7 @@ TEST_F(Rewind, CallsDuringTheWorldUpdateRunAfterItInOrder) {
 }
 
 TEST_F(Rewind, TheTutorialStageWindsBackToItsCheckpoint) {
-  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
   ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   ASSERT_GT(checkpoint_save(), 0u);

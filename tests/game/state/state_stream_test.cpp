@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "level/level_ids.h"
 #include "actors/actor_fixture.h"
 #include "core/hash.h"
 #include "credits/credits.h"
@@ -55,7 +56,7 @@ class StateStream : public ::testing::Test {
   // The tutorial stage holding two heroes, three enemy slots with the middle
   // one freed (a free chain of one), a struck hit list and a prop.
   static void enter_populated_stage() {
-    cut_to(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL);
+    cut_to(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON);
     actor_pools_clear();
     place_hero(HERO_RED, 100.0f, 150.0f);
     hero_t* blue = place_hero(HERO_BLUE, 140.0f, 160.0f);

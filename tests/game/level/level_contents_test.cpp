@@ -1,0 +1,142 @@
+// The level contents catalogue: what a level file's placed props and their
+// drops mark, how the totals and found counts are taken, the indexes that mark
+// nothing, files that do not load, and the start-up build over the story list
+// reading files from an overlay folder while the prop pool and world list stay
+// as they were.
+#include <string>
+
+#include "data/json.h"
+#include "level/level_table.h"
+#include "level_fixture.h"
+#include "shell/game_init.h"
+
+namespace {
+
+// Counts the log lines of warning level and up written while it lives (through standard error).
+struct log_counter_t {
+  log_counter_t() { testing::internal::CaptureStderr(); }
+  i32 count() {
+    if (!done_) text_ = testing::internal::GetCapturedStderr(), done_ = true;
+    i32 n = 0;
+    for (const char* level : {" WARN ", " ERROR "}) {
+      for (size_t at = text_.find(level); at != std::string::npos; at = text_.find(level, at + 1)) ++n;
+    }
+    return n;
+  }
+  ~log_counter_t() {
+    if (!done_) testing::internal::GetCapturedStderr();
+  }
+  std::string text_;
+  bool done_ = false;
+};
+
+class LevelContents : public LevelFile {
+ public:
+  void SetUp() override {
+    LevelFile::SetUp();
+    level_contents_clear();
+    doc = json_ref_create(LEVEL_DOC_SIZE);
+    ASSERT_NE(doc.doc, nullptr);
+  }
+  void TearDown() override { json_ref_destroy(&doc); }
+
+  i32 read(i32 position, const std::string& json) {
+    return level_contents_catalogue_read(position, &doc, json.data(), (u32)json.size(), "levels/test.json");
+  }
+
+  // Writes levels/<name>.json into the overlay folder over the archive.
+  static void write_file(const char* name, const std::string& json) {
+    FILE* f = fopen(overlay().path(std::string("levels/") + name + ".json").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(json.data(), 1, json.size(), f);
+    fclose(f);
+  }
+
+  json_ref_t doc = {};
+};
+
+// Two pickups of types 3 and 5, and a crate whose override drops collectable 5 and lost person 2.
+const char k_pickups_and_crate[] = R"({"props": {
+  "collectable": [{"collectable_type": 3}, {"collectable_type": 5}],
+  "crate_00": [{"spawn": {"override_spawn": true, "collectable": true, "collectable_type": 5,
+                          "lost_npc": true, "lost_npc_type": 2}}],
+  "arcade_part": [{"arcade_part_type": 1}],
+  "no_such_prop": [{"collectable_type": 9}]
+}})";
+
+TEST_F(LevelContents, PickupsAndDropsMarkOneBitEachAndCountOnce) {
+  ASSERT_EQ(read(4, k_pickups_and_crate), 0);
+  const level_contents_t& c = s_game.level_contents[4];
+  EXPECT_EQ(c.collectables, 1u << 3 | 1u << 5);  // the crate's 5 is the pickup's 5
+  EXPECT_EQ(c.lost_npcs, 1u << 2);
+  EXPECT_EQ(c.arcade_parts, 1u << 1);
+  EXPECT_EQ(level_contents_total(4), 4);
+  EXPECT_EQ(level_contents_total(3), 0);
+
+  // Every collectable and the arcade part found, the lost person not: one short.
+  s_game.found_collectables = 0xFFFFFu;
+  s_game.found_arcade_parts = 0x7u;
+  s_game.found_lost_npcs = 0;
+  EXPECT_EQ(level_contents_found(4), 3);
+  s_game.found_lost_npcs = 1u << 2;
+  EXPECT_EQ(level_contents_found(4), 4);
+
+  for (i32 outside : {-1, 50, 1000}) {
+    EXPECT_EQ(level_contents_total(outside), 0);
+    EXPECT_EQ(level_contents_found(outside), 0);
+    EXPECT_EQ(read(outside, k_pickups_and_crate), -1);
+  }
+}
+
+TEST_F(LevelContents, IndexesOutsideTheirMasksMarkNothingAndLogOncePerFile) {
+  log_counter_t log;
+  ASSERT_EQ(read(0, R"({"props": {
+    "collectable": [{"collectable_type": 40}, {"collectable_type": -1}, {"collectable_type": 19}],
+    "arcade_part": [{"arcade_part_type": 3}],
+    "crate_00": [{"spawn": {"override_spawn": true, "lost_npc": true, "lost_npc_type": 4}}]
+  }})"),
+            0);
+  EXPECT_EQ(log.count(), 1);
+  EXPECT_EQ(s_game.level_contents[0].collectables, 1u << 19);
+  EXPECT_EQ(s_game.level_contents[0].arcade_parts, 0u);
+  EXPECT_EQ(s_game.level_contents[0].lost_npcs, 0u);
+}
+
+TEST_F(LevelContents, ATextThatDoesNotParseIsSkippedWithOneLine) {
+  for (const char* text : {"", "{\"props\": {", "not json at all"}) {
+    log_counter_t log;
+    EXPECT_EQ(read(1, text), -1) << text;
+    EXPECT_EQ(log.count(), 1) << text;
+    EXPECT_EQ(level_contents_total(1), 0) << text;
+  }
+  // The same document reads the next file.
+  EXPECT_EQ(read(1, R"({"props": {"collectable": [{"collectable_type": 2}]}})"), 0);
+  EXPECT_EQ(s_game.level_contents[1].collectables, 1u << 2);
+}
+
+TEST_F(LevelContents, TheStartUpBuildReadsEachStoryFileAndLeavesPoolAndWorldListAlone) {
+  write_file("level_canyon", k_pickups_and_crate);
+  enter_tutorial();  // a stage with live props and world entries
+  const u32 props_before = s_prop_pool.count, used_before = s_prop_pool.used;
+  const u32 free_before = s_prop_pool.free_head, generation_before = s_prop_pool.generation;
+  const handle_list_t world_before = s_world_entities;
+  s_game.level_contents[0].collectables = 0xFFu;  // cleared by the build
+
+  level_contents_catalogue_build();
+
+  const i32 canyon = level_story_position(&s_level_table, "BRAWLER_LEVEL_CANYON");
+  ASSERT_GE(canyon, 0);
+  EXPECT_EQ(s_game.level_contents[canyon].collectables, 1u << 3 | 1u << 5);
+  EXPECT_EQ(level_contents_total(canyon), 4);
+  for (i32 i = 0; i < (i32)GAME_LEVEL_CONTENTS_CAPACITY; ++i) {
+    if (i == canyon) continue;
+    EXPECT_EQ(level_contents_total(i), 0) << i;  // no file, or a vehicle stage without a collectable
+  }
+  EXPECT_EQ(s_prop_pool.count, props_before);
+  EXPECT_EQ(s_prop_pool.used, used_before);
+  EXPECT_EQ(s_prop_pool.free_head, free_before);
+  EXPECT_EQ(s_prop_pool.generation, generation_before);
+  EXPECT_EQ(memcmp(&s_world_entities, &world_before, sizeof world_before), 0);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ sparse_array<fx_burst_t> s_burst_pool;
 sparse_array<fx_warp_in_t> s_warp_in_pool;
 sparse_array<sprite_fx_t> s_sprite_fx_pool;
 fx_power_sparkle_t s_power_sparkle;
+fx_warp_block_t s_warp_block;
 
 namespace {
 
@@ -82,6 +83,7 @@ void fx_pools_init() {
     if (row.create) row.create(row.capacity);
   }
   memset(&s_power_sparkle, 0, sizeof s_power_sparkle);
+  memset(&s_warp_block, 0, sizeof s_warp_block);
 }
 
 void fx_pools_reset() {

@@ -21,7 +21,7 @@
 #include "game_common/sparse_array.h"
 #include "state/state_stream.h"
 
-enum : u32 { STATE_POOL_CAPACITY_MAX = 1024 };  // slots a pool stream can name
+enum : u32 { STATE_POOL_CAPACITY_MAX = 2048 };  // slots a pool stream can name
 
 template <typename T>
 void state_sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 fixed_capacity,

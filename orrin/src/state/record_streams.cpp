@@ -7,6 +7,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
+#include "fx/fx_sprites.h"
 #include "heroes/hero.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -149,4 +150,37 @@ void prop_serialize(state_stream_t* s, prop_t* p) {
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
   if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);
+}
+
+STATE_RUN_BYTES(sprite_desc_t, offset, queue, 28);
+STATE_RUN_BYTES(sprite_desc_t, depth, actor_words, 20);
+STATE_RUN_BYTES(sprite_desc_t, flip_x, flip_y, 2);
+STATE_RUN_BYTES(sprite_desc_t, colour, actor_colours, 12);
+
+bool state_anim_id_ok(i32 anim) {
+  anim_library_t* lib = anims_library();
+  return !anim_id_bad((u32)anim, lib ? lib->anim_count : 0);
+}
+
+void state_sync_anim_player(state_stream_t* s, anim_player_t* p) {
+  state_sync(s, p->name, (i32)sizeof p->name);
+  u32 words[8] = {(u32)p->anim, p->actor_word_a, p->length, p->time,
+                  p->actor_word_b, p->play_mode, p->actor_words[0], p->actor_words[1]};
+  state_sync(s, words, (i32)sizeof words);
+  if (!state_reading(s) || s->overflow) return;
+  if (!state_check(s, memchr(p->name, 0, sizeof p->name) && state_anim_id_ok((i32)words[0]))) return;
+  p->anim = (i32)words[0], p->actor_word_a = words[1], p->length = words[2], p->time = words[3];
+  p->actor_word_b = words[4], p->play_mode = words[5], p->actor_words[0] = words[6], p->actor_words[1] = words[7];
+}
+
+void state_sync_sprite(state_stream_t* s, sprite_desc_t* d) {
+  state_sync_asset_ref(s, &d->sprite);
+  state_sync_asset_ref(s, &d->actor_sprite);
+  STATE_SYNC_RUN(s, d, sprite_desc_t, offset, queue);
+  u32 material = d->material < 43 ? d->material : 0;
+  state_sync(s, &material, 4);
+  if (state_reading(s) && !s->overflow) d->material = material;
+  STATE_SYNC_RUN(s, d, sprite_desc_t, depth, actor_words);
+  STATE_SYNC_RUN(s, d, sprite_desc_t, flip_x, flip_y);
+  STATE_SYNC_RUN(s, d, sprite_desc_t, colour, actor_colours);
 }

@@ -208,7 +208,8 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   };
   const i32 camera_bytes = 115;
   const i32 world_list = (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + (i32)HUD_STREAM_BYTES + 10 +
-                         camera_bytes + section_length(cutscene_serialize) + section_length(popup_serialize) +
+                         camera_bytes + section_length(cutscene_serialize) + section_length(fx_serialize) +
+                         section_length(popup_serialize) +
                          section_length(credits_serialize);
   // An enemy record with empty hit lists, and where the second one's outgoing list starts.
   // An enemy's own fields after the entity base: eight callbacks, the voice, its

@@ -68,7 +68,8 @@ void sync_circle_particle(state_stream_t* s, fx_circle_particle_t* p) {
 // Only the crackles in use, and of each only its segments in use.
 void sync_crackle(state_stream_t* s, fx_warp_crackle_t* c) {
   state_sync(s, &c->colour, 4);
-  u32 n = (u32)c->segment_count;
+  u32 n = c->segment_count < 0 ? 0 : (u32)c->segment_count;
+  if (!state_reading(s) && n > FX_WARP_CRACKLE_SEGMENTS) n = FX_WARP_CRACKLE_SEGMENTS;
   state_sync(s, &n, 4);
   if (!state_check(s, n <= FX_WARP_CRACKLE_SEGMENTS)) return;
   c->segment_count = (i32)n;
@@ -81,9 +82,13 @@ void sync_warp_in(state_stream_t* s, fx_warp_in_t* w) {
   state_sync(s, &w->pos, 12);
   state_sync(s, &w->entity, 8);
   STATE_SYNC_RUN(s, w, fx_warp_in_t, queue, depth);
-  state_sync(s, &w->crackle_count, 4);
-  if (!state_check(s, w->crackle_count <= FX_WARP_CRACKLES)) return;
-  for (u32 i = 0; i < w->crackle_count && !s->overflow; ++i) sync_crackle(s, &w->crackles[i]);
+  // A writer holds the counts to the arrays; a reader refuses counts beyond them.
+  u32 crackles = w->crackle_count;
+  if (!state_reading(s) && crackles > FX_WARP_CRACKLES) crackles = FX_WARP_CRACKLES;
+  state_sync(s, &crackles, 4);
+  if (!state_check(s, crackles <= FX_WARP_CRACKLES)) return;
+  w->crackle_count = crackles;
+  for (u32 i = 0; i < crackles && !s->overflow; ++i) sync_crackle(s, &w->crackles[i]);
   STATE_SYNC_RUN(s, w, fx_warp_in_t, crackle_colour, beam_only);
 }
 

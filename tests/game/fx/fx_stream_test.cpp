@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "core/hash.h"
 #include "level/level_ids.h"
+#include "input/input.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
 #include "state/state_sections.h"
 
 #include "fx_fixture.h"
@@ -325,6 +329,70 @@ TEST_F(FxStream, NonStreamedPoolsAreLeftAloneByALoad) {
   ASSERT_GT(particles, 0u);
   ASSERT_TRUE(load(empty));
   EXPECT_EQ(s_small_particle_pool.count, particles);
+}
+
+// A brawl on the tutorial stage with effects of every streamed kind spawned
+// on a script: a hero walking, hit flashes, debris, explosions, tweens,
+// circle particles, a shield and a tornado.
+void brawl_tick(u32 t) {
+  harness_key(INPUT_KEY_RIGHT, (t / 40) % 2 == 0);
+  harness_key(INPUT_KEY_LEFT, (t / 40) % 2 == 1);
+  const vec3 at = {(f32)(100 + t % 300), 20, 160 + (f32)(t % 40)}, push = {2, 4, 0.5f};
+  if (t % 7 == 0) fx_sprite_spawn_kind(2, 1 + t % 5, &at, (u8)(t & 1), 29000, 0.0f);
+  if (t % 11 == 0) fx_debris_spawn(&at, &push, "particle_glass_02", 40, (u8)(t & 1), 4.0f, 1);
+  if (t % 50 == 0) fx_area_emitter_spawn(2, &at, 12, 60, 20.0f, 40.0f, 0, 0);
+  if (t % 13 == 0) {
+    fx_tween_t tw = {};
+    tw.start_x = at.x, tw.end_x = at.x + 30, tw.start_color = 0xFFFFFFFF, tw.end_radius = 30, tw.duration = 25;
+    tw.render_queue = 2, tw.sides = 5;
+    fx_tween_spawn(&tw);
+  }
+  if (t % 17 == 0) {
+    fx_circle_particle_t c = {};
+    c.start_x = at.x, c.end_x = at.x - 40, c.end_y = 60, c.start_color = 0xFFFFFFFF, c.start_scale = 1;
+    c.anim = -1, c.render_queue = 2, c.duration = 45, c.ease = 2;
+    fx_circle_particle_spawn(&c);
+  }
+  if (t == 30) {
+    fx_shield_t sh = {};
+    sh.x = 300, sh.z = 200, sh.height = 80, sh.bottom_radius = 60, sh.top_radius = 10, sh.segments = 6;
+    sh.rings = 5, sh.visible = 1;
+    fx_shield_spawn(&sh);
+    fx_tornado_t to = {};
+    to.angle_speed = 2, to.duration = 200;
+    fx_tornado_spawn(&to);
+  }
+  harness_ticks(1);
+}
+
+void brawl(u32 from, u32 to) {
+  for (u32 t = from; t < to; ++t) brawl_tick(t);
+  harness_key(INPUT_KEY_LEFT, false);
+  harness_key(INPUT_KEY_RIGHT, false);
+}
+
+TEST(FxStreamReplay, ABrawlWithEffectsReplaysToOneHashAndALoadHalfwayRestoresTheEffects) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  const bytes_t start = harness_state_bytes();
+  brawl(0, 300);
+  const u32 first = harness_state_hash();
+  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
+
+  ASSERT_TRUE(game_state_load(start.data(), (i32)start.size()));
+  brawl(0, 150);
+  EXPECT_GT(s_sprite_fx_pool.count + s_debris_pool.count + s_tween_pool.count, 0u);
+  const bytes_t middle = harness_state_bytes();
+  brawl(150, 300);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  // The effects scrambled before the load: the load puts every one back.
+  fx_fill_streamed_pools(5, 2);
+  ASSERT_TRUE(game_state_load(middle.data(), (i32)middle.size()));
+  brawl(150, 300);
+  EXPECT_EQ(harness_state_hash(), first);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"
 #include "players/players.h"
+#include "render2d/render_list.h"
+#include "draw/draw.h"
 #include "state/game_state.h"
 
 namespace {
@@ -182,6 +184,24 @@ TEST_F(MashPrompt, ThePromptTravelsWithTheHudAndDamagedRecordsAreRefused) {
     EXPECT_FALSE(load_hud(bad)) << row.what;
     EXPECT_EQ(hud_section(), good) << row.what;
   }
+}
+
+TEST_F(MashPrompt, ItDrawsIntoItsQueueAndDrawsTheSameRandomNumbersEachRun) {
+  auto run = [] {
+    s_game.rng_state = GAME_RNG_SEED;
+    hud_mash_start(20, vec2{240, 200}, nullptr);
+    until_state(MASH_MASHING);
+    render_list_clear(render_queue_get(3));
+    hud_mash_update(3);
+    const u32 drawn = render_queue_get(3)->count;
+    press_all(0, 20);
+    for (u32 k = 0; k < 30; ++k) hud_mash_update(3);
+    hud_mash_start(0, vec2{}, nullptr);
+    return std::pair<u32, u32>{drawn, s_game.rng_state};
+  };
+  const auto first = run(), second = run();
+  EXPECT_GT(first.first, 10u);  // the darkening, the countdown, the aim mark and two sectors
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace

@@ -34,3 +34,27 @@ struct fx_warp_block_t {
 };
 
 extern fx_warp_block_t s_warp_block;
+
+// What a driver gives the portal: it starts waiting (full mode) or charging
+// (quiet mode) at its next update, with the driver's warp loop playing.
+struct fx_warp_portal_desc_t {
+  u32 kind;  // 0 robot (1800 frames of charge), 1 skeleton (180), 2 robot (18000)
+  i32 mode;  // 1 full, 0 quiet
+  u32 queue, material;
+  i32 depth;
+  vec3 pos;
+  i32 next_level;  // started as the portal closes; -1 none
+};
+
+// Writes the block as every driver does and starts "sfx_warp_loop".
+void fx_warp_portal_start(const fx_warp_portal_desc_t* desc);
+// Closes the portal: it swells over the screen, starts the next level at
+// frame 33 and ends at 45, surviving the level change it starts.
+void fx_warp_portal_close();
+// The charge time of a kind in frames.
+u32 fx_warp_portal_charge(u32 kind);
+
+// The dispatcher's step for the portal; nothing while it is not enabled.
+void fx_warp_beam_update();
+// The emptying at a level start: both voices stop and the portal ends, unless it is closing.
+void fx_warp_portal_reset();

@@ -14,6 +14,7 @@
 #include "draw/draw_lookup.h"
 #include "fx/fx.h"
 #include "level/camera.h"
+#include "particles/particles.h"
 #include "level/level.h"
 #include "level/level_table.h"
 #include "render/draw_routines.h"
@@ -120,6 +121,34 @@ void lightning() {
   }
 }
 
+const char* const k_debris_anims[13] = {
+    "robo_crystal_shattered_0", "robo_crystal_shattered_1", "robo_crystal_shattered_2", "robo_crystal_shattered_3",
+    "robo_crystal_shattered_4", "prop_device_shattered_0",  "prop_device_shattered_1",  "prop_device_shattered_2",
+    "prop_device_shattered_3",  "prop_device_shattered_4",  "prop_device_shattered_5",  "prop_device_shattered_6",
+    "prop_device_shattered_7"};
+
+// Lines streaming into the portal and debris sucked into it.
+void particles() {
+  particle_options_t lines;
+  particle_options_set_defaults(&lines);
+  lines.x = w.pos.x, lines.y = w.pos.y, lines.z = w.pos.z;
+  lines.render_queue = 2;
+  if (game_rand() % 2) lines.angle = 180.0f;
+  spawn_particle_effect("portal_lines", &lines);
+
+  particle_options_t debris;
+  particle_options_set_defaults(&debris);
+  const f32 f2 = (f32)game_rand() / 32767.0f, f3 = (f32)game_rand() / 32767.0f;
+  const f32 theta = f2 * 180.0f, rad = theta * 3.14159265f / 180.0f;
+  debris.bake_anim = k_debris_anims[rand() % 13];  // a look only: the runtime's numbers
+  debris.x = w.pos.x + 240.0f * cosf(rad), debris.y = w.pos.y + 240.0f * sinf(rad), debris.z = w.pos.z;
+  debris.angle = theta + 180.0f + f3 * 30.0f - 15.0f;
+  debris.depth = fx_trunc(30000.0f - w.pos.z + 1.0f);
+  debris.render_queue = 2;
+  debris.update_callback = fx_portal_debris_pull;
+  spawn_particle_effect("portal_debris", &debris);
+}
+
 void draw_layers(f32 scale, f32 seconds, f32 charge, f32 layer_alpha) {
   static const f32 turns[4] = {1.0f, 3.0f, -6.0f, 6.0f};
   const bool pulsing = w.mode == 1 && w.phase <= FX_WARP_PHASE_CHARGING;
@@ -144,6 +173,18 @@ void draw_layers(f32 scale, f32 seconds, f32 charge, f32 layer_alpha) {
 }
 
 }  // namespace
+
+void fx_portal_debris_pull(particle_t* p) {
+  const f32 sx = p->x, sy = p->z - p->y;
+  const f32 dx = 240.0f - sx, dy = 43.0f - sy;
+  const f32 d = sqrtf(dx * dx + dy * dy);
+  const f32 pull = math_remap_clamped(d, 80.0f, 0.0f, 0.002f, 0.25f);
+  const f32 damping = math_remap_clamped(d, 80.0f, 0.0f, 0.99f, 0.97f);
+  p->color_2 = (p->color_2 & 0x00FFFFFFu) | (d < 80.0f ? 0u : 0xFF000000u);
+  const f32 a = atan2f(dy, dx);
+  p->base_vx = (p->base_vx + cosf(a) * pull) * damping;
+  p->base_vy = (p->base_vy - sinf(a) * pull) * damping;
+}
 
 u32 fx_warp_portal_charge(u32 kind) { return kind == 0 ? 1800 : kind == 2 ? 18000 : 180; }
 
@@ -198,6 +239,7 @@ void fx_warp_beam_update() {
       return;
     }
   }
+  if (w.mode == 1 && w.phase >= FX_WARP_PHASE_RUNNING) particles();
   draw_layers(scale, seconds, charge, layer_alpha);
   sprite_t target = {};
   render_target_sprite_full(&target);

@@ -54,6 +54,10 @@ void fx_warp_portal_close();
 // The charge time of a kind in frames.
 u32 fx_warp_portal_charge(u32 kind);
 
+// Draws a debris particle towards the portal's mouth, before its own update.
+struct particle_t;
+void fx_portal_debris_pull(particle_t* p);
+
 // The dispatcher's step for the portal; nothing while it is not enabled.
 void fx_warp_beam_update();
 // The emptying at a level start: both voices stop and the portal ends, unless it is closing.

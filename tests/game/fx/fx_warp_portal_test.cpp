@@ -3,6 +3,7 @@
 #include "draw/draw.h"
 #include "fx_fixture.h"
 #include "level/camera.h"
+#include "particles/particles.h"
 
 namespace {
 
@@ -86,6 +87,20 @@ TEST_F(FxWarpPortal, AClosingPortalOutlivesTheLevelChangeAndStopsAt45) {
     ++n;
   }
   EXPECT_EQ(n, 46u);  // frames 0 to 44 draw, the one at 45 ends it
+}
+
+TEST_F(FxWarpPortal, DebrisIsPulledTowardsTheMouthAndHiddenInsideIt) {
+  particle_t far = {}, near = {};
+  far.x = 100, far.z = 43;   // 140 pixels left of the mouth
+  near.x = 230, near.z = 43;  // 10 pixels left
+  far.color_2 = near.color_2 = 0x80FFFFFF;
+  fx_portal_debris_pull(&far);
+  fx_portal_debris_pull(&near);
+  EXPECT_FLOAT_EQ(far.base_vx, 0.002f * 0.99f);
+  EXPECT_NEAR(far.base_vy, 0.0f, 1e-6f);
+  EXPECT_EQ(far.color_2 >> 24, 255u);
+  EXPECT_GT(near.base_vx, far.base_vx * 50);
+  EXPECT_EQ(near.color_2 >> 24, 0u);
 }
 
 }  // namespace

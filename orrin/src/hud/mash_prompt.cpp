@@ -5,19 +5,18 @@
 #include "hud/mash_prompt.h"
 
 #include <math.h>
-#include <string.h>
-
 #include <stdlib.h>
+#include <string.h>
 
 #include "draw/color.h"
 #include "draw/draw_calls.h"
 #include "fx/fx.h"
-#include "render2d/material.h"
-#include "shell/app.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "math/math_routines.h"
 #include "players/players.h"
+#include "render2d/material.h"
+#include "shell/app.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 

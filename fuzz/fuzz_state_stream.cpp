@@ -6,7 +6,7 @@
 // one loads again and writes the same bytes.
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
-// (valid states of the menus, the menus with the continue prompt counting and
+// (valid states of the menus, the stage with full effect pools, the menus with the continue prompt counting and
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, and
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/game/fx/fx_full_pools.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "credits/credits.h"
@@ -58,6 +59,9 @@ void build_stage() {
   s_game.resume_mode = GAME_MODE_BRAWLER;
   s_game.rng_state = GAME_RNG_SEED;
   actor_pools_init();
+  static bool fx_created = false;
+  if (!fx_created) fx_pools_init(), fx_created = true;
+  fx_fill_streamed_pools(0, 0);
   for (i32 i = 0; i < 2; ++i) {
     hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
     h->actor.type = (u32)i;
@@ -92,6 +96,11 @@ void write_seeds(const char* folder) {
   write_seed(folder, "stage", stage, stage.size());
   write_seed(folder, "stage_short", stage, stage.size() - 1);
   write_seed(folder, "stage_half", stage, stage.size() / 2);
+  // The stage with every streamed effect pool full, each with a free chain.
+  fx_fill_streamed_pools();
+  const std::vector<u8> effects = write_state();
+  write_seed(folder, "stage_full_effects", effects, effects.size());
+  fx_fill_streamed_pools(0, 0);
   // The HUD mid-slide with a player choosing a colour.
   const hud_state_t hud = s_hud;
   const i32 device = s_players[2].device;

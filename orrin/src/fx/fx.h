@@ -25,6 +25,7 @@
 #include "fx/fx_sprites.h"
 #include "fx/fx_tornado.h"
 #include "fx/fx_warp_in.h"
+#include "fx/fx_warp_portal.h"
 #include "game_common/sparse_array.h"
 #include "math/math_routines.h"
 #include "math/vec3.h"

@@ -9,6 +9,7 @@ sparse_array<fx_burst_t> s_burst_pool;
 sparse_array<fx_warp_in_t> s_warp_in_pool;
 sparse_array<sprite_fx_t> s_sprite_fx_pool;
 fx_power_sparkle_t s_power_sparkle;
+fx_warp_block_t s_warp_block;
 
 namespace {
 
@@ -50,6 +51,7 @@ const fx_pool_row_t k_fx_pools[] = {
                 0),
     FX_POOL_ROW("area_emitter", fx_area_emitter_t, s_area_emitter_pool, FX_AREA_EMITTER_POOL_CAPACITY,
                 fx_area_emitters_update, 1),
+    {"warp_beam", 0, nullptr, nullptr, fx_warp_beam_update, 0},
     FX_POOL_ROW("bone", fx_bone_t, s_bone_pool, FX_BONE_POOL_CAPACITY, fx_bone_projectiles_update, 1),
     FX_POOL_ROW("ember", fx_ember_t, s_ember_pool, FX_EMBER_POOL_CAPACITY, fx_embers_update, 1),
     FX_POOL_ROW("depth_sprite", fx_depth_sprite_t, s_depth_sprite_pool, FX_DEPTH_SPRITE_POOL_CAPACITY,
@@ -82,12 +84,14 @@ void fx_pools_init() {
     if (row.create) row.create(row.capacity);
   }
   memset(&s_power_sparkle, 0, sizeof s_power_sparkle);
+  memset(&s_warp_block, 0, sizeof s_warp_block);
 }
 
 void fx_pools_reset() {
   for (const fx_pool_row_t& row : k_fx_pools) {
     if (row.empty && row.emptied_by_reset) row.empty();
   }
+  fx_warp_portal_reset();
 }
 
 void fx_update_all() {

@@ -2,11 +2,6 @@
 // and nothing a player could see happens here.
 #include "fx/fx.h"
 
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void fx_serialize(state_stream_t* s) { (void)s; }
-
 // Stand-in: no warp beam exists yet, so it is never in its carrying state.
 i32 fx_warp_beam_state() { return 0; }
 

@@ -14,6 +14,7 @@
 #include "draw/draw_lookup.h"
 #include "fx/fx_sprites.h"
 #include "hud/action_glyphs.h"
+#include "hud/mash_prompt.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "level/level_events.h"
@@ -35,6 +36,12 @@ const u32 WHITE = 0xFFFFFFFFu;
 const u32 k_hero_colours[PLAYER_COLOUR_COUNT] = {0xFF2C3BEA, 0xFFEA595C, 0xFF6B6566,
                                                  0xFFEB62EC, 0xFF5BCAE7, 0xFF55C55D};
 const char* const k_colour_names[PLAYER_COLOUR_COUNT] = {"red", "blue", "black", "pink", "yellow", "green"};
+
+}  // namespace
+
+u32 hud_hero_colour(i32 colour) { return k_hero_colours[colour >= 0 && colour < (i32)PLAYER_COLOUR_COUNT ? colour : 0]; }
+
+namespace {
 
 hud_state_t hud_start() {
   hud_state_t h = {};
@@ -424,6 +431,9 @@ void hud_init() {
   s_hud = hud_start();
   s_hud.overlay_ui = overlay;
   look_up_sprites();
+  s_mash = mash_prompt_t{};
+  s_mash.mash_bar_sprite = sprite_find_by_name("hud/mash/mash_bar");
+  s_mash.mash_frame_sprite = sprite_find_by_name("hud/mash/mash_frame");
   s_hud_speed_run.active = 0;
   hud_found_notice_reset(true);
   hud_stage_time_overlay_init();
@@ -432,6 +442,7 @@ void hud_init() {
 
 void hud_reset() {
   hud_slot_meters_reset();
+  s_mash.mash_count = 0;
   i32 heroes = s_game.num_unlocked_vigilors;
   s_hud.hud_frame_count = heroes < HUD_FRAMES_FEW ? HUD_FRAMES_FEW : heroes > HUD_FRAMES_MANY ? HUD_FRAMES_MANY : heroes;
   s_hud.y = 7.0f;
@@ -444,6 +455,7 @@ void hud_reset() {
 
 void hud_update() {
   if (s_game.cutscene_freeze || s_game.transition_active || s_game.paused) return;
+  hud_mash_update(3);  // also while the row is hidden
   if (!s_hud_view.shown) {
     s_hud.shown_ticks = 0;
     return;

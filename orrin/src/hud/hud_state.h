@@ -16,7 +16,7 @@ struct ui_ctx_t;
 enum : i32 {
   HUD_FRAMES_FEW = 5,      // frames while five heroes are unlocked
   HUD_FRAMES_MANY = 6,     // frames once the sixth hero is unlocked
-  HUD_STREAM_BYTES = 407,  // the HUD's section of the whole-state stream
+  HUD_STREAM_BYTES = 407 + 136,  // the HUD's section of the whole-state stream, the mash prompt's 136 last
   HUD_QUEUE = 3,           // every HUD draw but the stage-time overlay's
   HUD_OVERLAY_QUEUE = 9,
   HUD_MATERIAL = 1,        // sprites with alpha
@@ -109,7 +109,10 @@ extern hud_state_t s_hud;
 // keeps `colour` unless a joined slot plays it. Gives up after six steps.
 i32 hud_free_colour(i32 slot, i32 colour, i32 step);
 
-// The HUD's section of the whole-state stream; a read refuses a frame count
+// The colour of hero colour `colour` (red in the low byte); red outside 0-5.
+u32 hud_hero_colour(i32 colour);
+
+// The HUD's section of the whole-state stream, the button-mash prompt's record at its end; a read refuses a frame count
 // other than 5 or 6, a slide or notice state outside 0-3, a notice kind
 // outside 0-2 or an index outside its kind's table or an activation frame
 // outside 0-7; unknown sprites read as null.

@@ -4,6 +4,7 @@
 // of it is taken.
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "hud/mash_prompt.h"
 #include "state/state_sections.h"
 
 namespace {
@@ -64,6 +65,8 @@ void hud_globals_serialize(state_stream_t* s) {
   state_sync(s, &n.kind, 4);
   state_sync(s, &n.index, 4);
   state_sync(s, &n.active, 1);
+  mash_prompt_t mash = s_mash;
+  mash_prompt_serialize(s, &mash);
   if (!state_reading(s)) return;
   // The frame count divides the screen width and bounds every slot walk;
   // the notice's kind and index pick its texts out of tables. An icon that
@@ -75,5 +78,6 @@ void hud_globals_serialize(state_stream_t* s) {
   if (state_check(s, ok) && state_committing(s)) {
     s_hud = h;
     s_hud_view.shown = shown;
+    s_mash = mash;
   }
 }

@@ -21,11 +21,11 @@
 #include "game_common/sparse_array.h"
 #include "state/state_stream.h"
 
-enum : u32 { STATE_POOL_CAPACITY_MAX = 1024 };  // slots a pool stream can name
+enum : u32 { STATE_POOL_CAPACITY_MAX = 2048 };  // slots a pool stream can name
 
-template <typename T>
-void state_sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 fixed_capacity,
-                     void (*record)(state_stream_t*, T*)) {
+// `record` streams one record: a function, or a lambda that the compiler can inline.
+template <typename T, typename F>
+void state_sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 fixed_capacity, F record) {
   u32 header[5] = {pool->capacity, pool->used, pool->count, pool->generation, pool->free_head};
   state_sync(s, header, (i32)sizeof header);
   if (s->mode == STATE_WRITE) {

@@ -7,6 +7,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "enemies/enemies.h"
+#include "fx/fx_sprites.h"
 #include "heroes/hero.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -149,4 +150,61 @@ void prop_serialize(state_stream_t* s, prop_t* p) {
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
   if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);
+}
+
+STATE_RUN_BYTES(sprite_desc_t, offset, flip_y, 54);
+STATE_RUN_BYTES(sprite_desc_t, offset, queue, 28);
+STATE_RUN_BYTES(sprite_desc_t, depth, flip_y, 22);
+STATE_RUN_BYTES(sprite_desc_t, colour, actor_colours, 12);
+STATE_RUN_BYTES(anim_player_t, name, actor_words, 288);
+
+bool state_anim_id_ok(i32 anim) {
+  anim_library_t* lib = anims_library();
+  return !anim_id_bad((u32)anim, lib ? lib->anim_count : 0);
+}
+
+// The player is one run in memory; its length and first actor word trade
+// places in the stream, so they are swapped in the bytes just copied.
+void state_sync_anim_player(state_stream_t* s, anim_player_t* p) {
+  const i32 at = s->position;
+  STATE_SYNC_RUN(s, p, anim_player_t, name, actor_words);
+  if (s->overflow) return;
+  u8* words = state_reading(s) ? (u8*)&p->length : s->data + at + offsetof(anim_player_t, length);
+  u32 length = 0, word_a = 0;  // the stream's bytes need not be aligned
+  memcpy(&length, words, 4);
+  memcpy(&word_a, words + 4, 4);
+  memcpy(words, &word_a, 4);
+  memcpy(words + 4, &length, 4);
+  if (!state_reading(s)) return;
+  const bool ended = p->name[sizeof p->name - 1] == 0 || memchr(p->name, 0, sizeof p->name);
+  state_check(s, ended && state_anim_id_ok(p->anim));
+}
+
+// Two sprite references that are both none: written and read in one copy, the common case of effects.
+static bool sync_no_sprites(state_stream_t* s, sprite_desc_t* d) {
+  u32 none[2] = {0, 0};
+  if (!state_reading(s)) {
+    if (d->sprite || d->actor_sprite) return false;
+  } else if (s->overflow || s->position > s->capacity - 8 || memcmp(s->data + s->position, none, 8) != 0) {
+    return false;
+  }
+  state_sync(s, none, 8);
+  if (state_reading(s)) d->sprite = d->actor_sprite = nullptr;
+  return true;
+}
+
+void state_sync_sprite(state_stream_t* s, sprite_desc_t* d) {
+  if (!sync_no_sprites(s, d)) {
+    state_sync_asset_ref(s, &d->sprite);
+    state_sync_asset_ref(s, &d->actor_sprite);
+  }
+  if (state_reading(s) || d->material < 43) {
+    STATE_SYNC_RUN(s, d, sprite_desc_t, offset, flip_y);  // the reader stores the material it reads
+  } else {
+    STATE_SYNC_RUN(s, d, sprite_desc_t, offset, queue);
+    u32 material = 0;
+    state_sync(s, &material, 4);
+    STATE_SYNC_RUN(s, d, sprite_desc_t, depth, flip_y);
+  }
+  STATE_SYNC_RUN(s, d, sprite_desc_t, colour, actor_colours);
 }

@@ -21,3 +21,18 @@ void attack_serialize(state_stream_t* s, attack_info_t* attack);
 void hero_serialize(state_stream_t* s, hero_t* h);
 void actor_serialize(state_stream_t* s, enemy_t* e);
 void prop_serialize(state_stream_t* s, prop_t* p);
+
+// The animation player and sprite descriptor that effect records embed.
+// The player: its 256-byte name, then its eight words (the animation, the
+// first actor word, the length, the time, then the rest in record order); a
+// read refuses a name without its zero and an animation that is neither -1
+// nor a loaded one. The descriptor: its two sprites as name hashes, the
+// offset, angle, scale and actor float, the queue, the material (written as 0
+// from 43 up), the depth and actor words, the two flips, then the colour words.
+struct anim_player_t;
+struct sprite_desc_t;
+void state_sync_anim_player(state_stream_t* s, anim_player_t* p);
+void state_sync_sprite(state_stream_t* s, sprite_desc_t* d);
+
+// Whether `anim` is -1 or one of the loaded animations.
+bool state_anim_id_ok(i32 anim);

@@ -199,8 +199,8 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   const i32 heroes = find_words(good, {HERO_POOL_CAPACITY, 2, 2});
   ASSERT_GT(heroes, enemies);
   const i32 chain_word = heroes - 4;
-  // The blocks between the players and the world: the HUD, the camera, the cutscene, the popup, the credits
-  // and the results as they stand.
+  // The blocks between the players and the world: the HUD, the camera, the cutscene, the effects, the popup,
+  // the credits and the results as they stand.
   auto section_length = [](void (*serialize)(state_stream_t*)) {
     static u8 scratch[4096];
     state_stream_t w = state_stream_writer(scratch, sizeof scratch);
@@ -209,8 +209,9 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   };
   const i32 camera_bytes = 115;
   const i32 world_list = (i32)GAME_BLOCK_BYTES + 6 * (i32)PLAYER_SLOT_BYTES + 4 + (i32)HUD_STREAM_BYTES + 10 +
-                         camera_bytes + section_length(cutscene_serialize) + section_length(popup_serialize) +
-                         section_length(credits_serialize) + section_length(results_serialize);
+                         camera_bytes + section_length(cutscene_serialize) + section_length(fx_serialize) +
+                         section_length(popup_serialize) + section_length(credits_serialize) +
+                         section_length(results_serialize);
   // An enemy record with empty hit lists, and where the second one's outgoing list starts.
   // An enemy's own fields after the entity base: eight callbacks, the voice, its
   // runs (actions, controls twice, the queued state, handles, speeds and counters, flags), the pad word.

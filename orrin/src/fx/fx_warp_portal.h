@@ -1,0 +1,64 @@
+// The warp portal: one large effect whose whole state is one block, started
+// and closed by the level events and bosses that drive it, updated by the
+// dispatcher, and streamed with the game state.
+#pragma once
+
+#include "core/types.h"
+#include "math/vec3.h"
+
+struct sprite_t;
+
+enum : u32 {
+  FX_WARP_PHASE_WAITING = 0,
+  FX_WARP_PHASE_CHARGING = 1,
+  FX_WARP_PHASE_RUNNING = 2,
+  FX_WARP_PHASE_CLOSING = 3,
+  FX_WARP_MATERIAL_LIMIT = 43,  // material indices a saved state can name
+};
+
+struct fx_warp_block_t {
+  sprite_t* layers[4];  // looked up at the first update
+  vec3 pos;             // x, height, z
+  f32 angle;            // degrees, the base rotation of the layers
+  i32 next_level;       // started at frame 33 of the closing phase; -1 none
+  u32 kind;             // 0 robot (1800 frames of charge), 1 skeleton (180), 2 robot (18000)
+  u32 phase;            // FX_WARP_PHASE_*
+  u32 timer;            // frames in the phase
+  u32 queue, material;
+  i32 depth;
+  i32 mode;            // 1 full: sounds, lightning, particles; 0 quiet
+  u64 warp_voice;      // the driver's loop
+  u64 electric_voice;  // the loop of the running phase
+  u8 initialised;
+  u8 enabled;
+};
+
+extern fx_warp_block_t s_warp_block;
+
+// What a driver gives the portal: it starts waiting (full mode) or charging
+// (quiet mode) at its next update, with the driver's warp loop playing.
+struct fx_warp_portal_desc_t {
+  u32 kind;  // 0 robot (1800 frames of charge), 1 skeleton (180), 2 robot (18000)
+  i32 mode;  // 1 full, 0 quiet
+  u32 queue, material;
+  i32 depth;
+  vec3 pos;
+  i32 next_level;  // started as the portal closes; -1 none
+};
+
+// Writes the block as every driver does and starts "sfx_warp_loop".
+void fx_warp_portal_start(const fx_warp_portal_desc_t* desc);
+// Closes the portal: it swells over the screen, starts the next level at
+// frame 33 and ends at 45, surviving the level change it starts.
+void fx_warp_portal_close();
+// The charge time of a kind in frames.
+u32 fx_warp_portal_charge(u32 kind);
+
+// Draws a debris particle towards the portal's mouth, before its own update.
+struct particle_t;
+void fx_portal_debris_pull(particle_t* p);
+
+// The dispatcher's step for the portal; nothing while it is not enabled.
+void fx_warp_beam_update();
+// The emptying at a level start: both voices stop and the portal ends, unless it is closing.
+void fx_warp_portal_reset();

@@ -10,11 +10,9 @@ void prop_spawners_update() {}
 void level_ambient_sounds_update() {}
 void elevator_collision_load() {}
 void level_contents_catalogue_build() {}
-void coaster_state_clear() {}
 
 void level_event_run(const char* text, u64 source) { (void)text, (void)source; }
 
-void coaster_stage_free() {}
 void level_ambient_sounds_stop() {}
 
 // Stand-ins: no level holds secrets yet, and no civilian is spawned.
@@ -34,9 +32,6 @@ void level_prop_flags_clear() {}
 void elevator_serialize(state_stream_t* s) { (void)s; }
 void stage_props_serialize(state_stream_t* s) { (void)s; }
 void subway_serialize(state_stream_t* s) { (void)s; }
-
-// Stand-in: no rollercoaster stage exists, so nobody is seated.
-void coaster_assign_riders() {}
 
 // Stand-in: no level event runs yet, so animation frames raise none.
 void actor_run_frame_events(actor_t* a) { (void)a; }

@@ -4,9 +4,14 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "../level/level_fixture.h"
 #include "coaster/coaster.h"
 #include "input/input.h"
+#include "state/game_serialize.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
 
 namespace {
 
@@ -249,6 +254,87 @@ TEST_F(Coaster, ALevelSevenWithoutATrackIsRefused) {
   harness_ticks(80);
   EXPECT_TRUE(s_game.mode == GAME_MODE_MAIN_MENU || s_game.transition_to_mode == GAME_MODE_MAIN_MENU);
   remove(overlay().path("levels/level_rollercoaster.json").c_str());
+}
+
+// The coaster's own section of the stream.
+std::vector<u8> section() {
+  static u8 buffer[8192];
+  state_stream_t s = state_stream_writer(buffer, (i32)sizeof buffer);
+  coaster_state_serialize(&s);
+  EXPECT_FALSE(s.overflow);
+  return std::vector<u8>(buffer, buffer + s.position);
+}
+
+bool section_reads(std::vector<u8> bytes) {
+  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
+  s.mode = STATE_CHECK;
+  coaster_state_serialize(&s);
+  return !s.overflow && s.position == (i32)bytes.size();
+}
+
+TEST_F(Coaster, SaveLoadSaveGivesTheSameBytesAlongTheRide) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  for (i32 ticks : {0, 200, 900}) {
+    harness_ticks((u32)ticks);
+    const std::vector<u8> saved = harness_state_bytes();
+    ASSERT_TRUE(game_state_load(saved.data(), (i32)saved.size())) << "after " << ticks;
+    EXPECT_EQ(harness_state_bytes(), saved) << "after " << ticks;
+  }
+}
+
+TEST_F(Coaster, AMidRideLoadEndsWithTheSameHash) {
+  enter_coaster();
+  harness_key(INPUT_KEY_UP, true);
+  harness_ticks(300);
+  const std::vector<u8> middle = harness_state_bytes();
+  harness_ticks(400);
+  const u32 straight = harness_state_hash();
+  ASSERT_TRUE(game_state_load(middle.data(), (i32)middle.size()));
+  harness_ticks(400);
+  EXPECT_EQ(harness_state_hash(), straight);
+  harness_key(INPUT_KEY_UP, false);
+}
+
+TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  const std::vector<u8> good = section();
+  ASSERT_TRUE(section_reads(good));
+  // Offsets in the section: the flag, the phase record, the track prop, twelve sprite
+  // hashes, the riders, then the segments and the walk state.
+  const size_t phase = 1, segments = 1 + 20 + 8 + 48 + sizeof s_coaster.riders;
+  const size_t segment_count = segments + 16 * 48, active_count = segment_count + 4 + 24 + 24 + 8;
+  const size_t piece_lengths = segment_count + 4 + 24;
+  struct damage_t {
+    size_t at;
+    i32 value;
+    const char* what;
+  };
+  const damage_t damages[] = {
+      {phase, 6, "a phase past the finisher"},
+      {segments + 40, 11, "an entry count above 10"},
+      {segments, 0, "an entry of 0"},
+      {segments, -12, "a piece code below -11"},
+      {segments, 1001, "a straight run above 1,000"},
+      {segment_count, 17, "a segment count above 16"},
+      {piece_lengths, 0, "a piece length of 0"},
+      {piece_lengths + 4, 100000, "a piece length that would hang the walk"},
+      {active_count, 3, "an active count above 2"},
+      {active_count - 8, 7, "an active slot past the segment count"},
+  };
+  for (const damage_t& d : damages) {
+    std::vector<u8> bad = good;
+    memcpy(&bad[d.at], &d.value, 4);
+    EXPECT_FALSE(section_reads(bad)) << d.what;
+  }
+  std::vector<u8> bad = good;
+  bad[0] = 2;
+  EXPECT_FALSE(section_reads(bad)) << "a flag byte above 1";
+  bad = good;
+  const i32 seat = 6;
+  memcpy(&bad[active_count + 4 + 12 + 12], &seat, 4);
+  EXPECT_FALSE(section_reads(bad)) << "a seat slot past 5";
 }
 
 }  // namespace

@@ -166,6 +166,10 @@ def main():
         for pose in ("right", "center", "left", "woo"):
             anim("coaster_vigilor_%s_%s" % (c, pose), cart_origin,
                  [("coaster_vigilor_" + c, 1, [("fire", 16, 8)]), ("coaster_vigilor_%s_recoil" % c, 1, [])])
+        shot_sprite = "props/rollercoaster/mega_shot_" + c
+        anim("gunshot_" + c, (4, 4), [(shot_sprite, 6, [])])
+        anim("bullet_" + c, (4, 4), [(shot_sprite, 10, [])])
+        anim("bullet_%s_hit" % c, (8, 8), [("props/rollercoaster/mega_ring", 8, [])])
 
 
 if __name__ == "__main__":

@@ -148,6 +148,9 @@ void coaster_stage_free();
 // Clears the phase record (a new game starts at the intro).
 void coaster_state_clear();
 
+// The phase director: the intro's cutscene, then the balloon phase.
+void coaster_phase_update();
+
 // The stage step, run by the props update after every prop on level 7.
 void coaster_stage_step();
 
@@ -227,6 +230,41 @@ void coaster_seat_release(i32 slot);
 // slots 0 to 5 get answers (240, 135) and set does nothing.
 u64 coaster_rider_get(i32 slot);
 void coaster_rider_set(i32 slot, u64 value);
+
+// ---- the shots (coaster_shots.cpp) -------------------------------------------------------
+
+// A bullet's behaviour state, laid into its prop's behaviour bytes.
+struct coaster_bullet_data_t {
+  f32 start[2];
+  u32 zero;
+  f32 start_scale;
+  f32 end_scale;
+  f32 flight;  // ticks: 10, or 1 for an instant bullet
+  u32 colour;
+  u32 slot;
+};
+
+// Step 5 of a rider's tick: the super laser's start and the shots of slot
+// `slot`, whose rider has hero colour `colour`, drawn in pose `pose`.
+void coaster_rider_fire(i32 slot, u32 colour, u32 pose);
+
+// A bullet from `start` (view coordinates) to the crosshair of `colour`.
+void coaster_bullet_spawn(f32 x, f32 y, u32 colour, u32 slot, f32 start_scale, f32 end_scale, u8 instant);
+
+// Prop behaviour 6: the bullet's flight; true on its last tick, when it is resolved.
+bool coaster_bullet_update(prop_t* p);
+
+// The super laser's beam from the gun point to the crosshair.
+void coaster_mega_beam_draw(f32 gun_x, f32 gun_y, f32 cross_x, f32 cross_y, u32 colour);
+
+// The view point of the world point (x, 0, depth) in the rotating world view.
+void coaster_view_point(f32 x, f32 depth, f32* vx, f32* vy);
+
+// Resolves a bullet at the end of its flight against the stage's targets.
+void coaster_bullet_hit(prop_t* p);
+
+// The stage's colour of a hero colour (RGBA, red in the low byte).
+u32 coaster_colour(u32 colour);
 
 // The sprite "props/rollercoaster/mega_shot_<colour>", null above colour 5.
 sprite_t* coaster_mega_shot_sprite(u32 colour);

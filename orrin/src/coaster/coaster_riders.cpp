@@ -112,7 +112,7 @@ void coaster_rider_update(i32 slot) {
   if (c == COASTER_RIDERS) return;
   coaster_rider_t& r = s_coaster.riders[c];
   const player_t& p = s_players[slot];
-  const prop_t* cart = coaster_cart(k_cart[c]);
+  const prop_t* cart = coaster_cart(k_cart[c]);  // read after firing, which may turn its cheer off
   u32 pose = r.crosshair[0] < POSE_LEFT_BELOW ? r.pose_left : r.crosshair[0] < POSE_CENTER_BELOW ? r.pose_center
                                                                                                 : r.pose_right;
   if (!s_game.cutscene_freeze) {
@@ -122,8 +122,9 @@ void coaster_rider_update(i32 slot) {
     if (p.held[PLAYER_ACTION_DOWN]) r.crosshair[1] += AIM_STEP;
     if (r.recoil_ticks > 0) {
       --r.recoil_ticks;
-    } else if (cart && coaster_cart_data(cart).upside_down) {
-      pose = r.pose_woo;
+    } else {
+      if (cart && coaster_cart_data(cart).upside_down) pose = r.pose_woo;
+      if (s_coaster.shooting_enabled) coaster_rider_fire(slot, c, pose);
     }
     if (r.laser_ticks > 0) --r.laser_ticks;
     if (r.shot_cooldown > 0) --r.shot_cooldown;

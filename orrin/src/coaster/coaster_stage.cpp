@@ -5,6 +5,7 @@
 
 #include "actors/entity.h"
 #include "coaster/coaster.h"
+#include "cutscene/cutscene.h"
 #include "draw/draw_lookup.h"
 #include "level/camera.h"
 #include "level/level.h"
@@ -22,6 +23,7 @@ namespace {
 
 const f32 START_DISTANCE = -480.0f;
 const u32 TUNNEL_SWITCH_TICKS = 60;
+const u32 INTRO_CUTSCENE_AT = 90, INTRO_TICKS = 120;
 const f32 SILENT_DB = -1000.0f;
 
 u64 start_silent_loop(const char* name) {
@@ -111,19 +113,43 @@ void coaster_stage_free() {
 
 void coaster_state_clear() { s_coaster.phase = {}; }
 
+void coaster_phase_update() {
+  const bool frozen = s_game.cutscene_freeze != 0;
+  coaster_phase_t& ph = s_coaster.phase;
+  if (ph.phase == COASTER_PHASE_INTRO) {
+    if (ph.phase_timer == INTRO_CUTSCENE_AT) {
+      if (!frozen) {
+        cutscene_start("cs_ep3_coaster_1", nullptr);
+        ++ph.phase_timer;
+      }
+      return;
+    }
+    if (ph.phase_timer > INTRO_TICKS) {
+      ph.phase = COASTER_PHASE_BALLOONS;
+      ph.phase_timer = 0;
+    }
+  }
+  if (!frozen) ++ph.phase_timer;
+}
+
 void coaster_stage_step() {
   if (!s_coaster_active) return;
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     if (s_players[slot].hero > 0) coaster_rider_update(slot);
   }
-  coaster_phase_t& ph = s_coaster.phase;
-  if (ph.phase == COASTER_PHASE_INTRO && !s_game.cutscene_freeze) {
-    // The intro: until the balloon grells arrive the ride just runs.
-    if (++ph.phase_timer > 120) {
-      ph.phase = COASTER_PHASE_BALLOONS;
-      ph.phase_timer = 0;
-    }
+  // The super laser's loop plays while any seated rider's laser runs.
+  bool laser = false;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    const u32 c = s_players[slot].colour;
+    laser = laser || (s_players[slot].hero > 0 && c < COASTER_RIDERS && s_coaster.riders[c].laser_ticks > 0);
   }
+  if (laser && !s_coaster.laser_voice) {
+    s_coaster.laser_voice = sound_play_by_name("sfx_super_laser_loop", nullptr);
+  } else if (!laser && s_coaster.laser_voice) {
+    sound_stop(s_coaster.laser_voice);
+    s_coaster.laser_voice = 0;
+  }
+  coaster_phase_update();
   if (s_coaster.end_state == 1) {
     if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
       game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);

@@ -146,6 +146,9 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_GROUND_CRACK: prop_ground_crack_update(p); break;
     case PROP_BEHAVIOUR_COASTER_TRACK: coaster_track_update(p); break;
     case PROP_BEHAVIOUR_COASTER_CART: coaster_cart_update(p); break;
+    case PROP_BEHAVIOUR_RIDER_SHOT:
+      if (coaster_bullet_update(p)) *remove = 1;
+      break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

@@ -256,6 +256,85 @@ TEST_F(Coaster, ALevelSevenWithoutATrackIsRefused) {
   remove(overlay().path("levels/level_rollercoaster.json").c_str());
 }
 
+u32 live_bullets() {
+  const i32 type = prop_type_find("vigilor_bullet");
+  u32 n = 0;
+  s_prop_pool.walk([&](prop_t* p) { n += p->type_index == type; });
+  return n;
+}
+
+// One rider tick of slot 0 with attack held (pressed on the first), outside the game tick.
+void hold_attack(u32 tick) {
+  s_players[0].held[PLAYER_ACTION_X] = 1;
+  s_players[0].pressed[PLAYER_ACTION_X] = tick == 0;
+  s_players[0].pressed[PLAYER_ACTION_Y] = 0;
+  coaster_rider_update(0);
+}
+
+TEST_F(Coaster, HoldingAttackFiresEveryElevenTicks) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  std::vector<u32> shots;
+  for (u32 t = 0; t < 40; ++t) {
+    const u32 before = live_bullets();
+    hold_attack(t);
+    if (live_bullets() > before) shots.push_back(t);
+  }
+  EXPECT_EQ(shots, (std::vector<u32>{0, 11, 22, 33}));
+  EXPECT_EQ(s_coaster.riders[1].laser_ticks, 0);
+}
+
+TEST_F(Coaster, TheLaserNeedsAFullMeterAndFiresEveryFifthFrame) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  s_players[0].super = 199.0f;
+  s_players[0].pressed[PLAYER_ACTION_Y] = 1;
+  coaster_rider_update(0);
+  EXPECT_EQ(s_coaster.riders[1].laser_ticks, 0) << "199 is not enough";
+  EXPECT_EQ(s_players[0].super, 199.0f);
+  s_players[0].super = 200.0f;
+  const u32 used = s_players[0].stats_level.supers_used;
+  coaster_rider_update(0);
+  EXPECT_EQ(s_coaster.riders[1].laser_ticks, 359) << "started, and counted down in the same tick";
+  EXPECT_EQ(s_players[0].super, 0.0f);
+  EXPECT_EQ(s_players[0].stats_level.supers_used, used + 1);
+  s_players[0].pressed[PLAYER_ACTION_Y] = 0;
+  u32 instant = 0;
+  for (u32 t = 0; t < 20; ++t) {
+    ++s_game.frame;
+    const u32 before = live_bullets();
+    coaster_rider_update(0);
+    instant += live_bullets() - before;
+  }
+  EXPECT_EQ(instant, 4u) << "one instant bullet every fifth frame";
+  harness_ticks(1);
+  EXPECT_NE(s_coaster.laser_voice, 0u) << "the laser's loop plays while it runs";
+}
+
+TEST_F(Coaster, ABulletFliesTowardsTheCrosshairAndGoesOnItsTenthTick) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  const u32 before = live_bullets();
+  coaster_bullet_spawn(100.0f, 200.0f, 1, 0, 1.0f, 0.4f, 0);
+  ASSERT_EQ(live_bullets(), before + 1);
+  prop_t* bullet = nullptr;
+  const i32 type = prop_type_find("vigilor_bullet");
+  s_prop_pool.walk([&](prop_t* p) { if (p->type_index == type && p->frames_alive == 0) bullet = p; });
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(bullet->actor.queue, 3u);
+  EXPECT_EQ(bullet->special_kind, 3u);
+  const u32 handle = bullet->handle_word;
+  harness_ticks(9);
+  ASSERT_NE(s_prop_pool.lookup(handle), nullptr) << "in flight for nine ticks";
+  harness_ticks(1);
+  EXPECT_EQ(s_prop_pool.lookup(handle), nullptr) << "resolved and removed on its tenth";
+  // An instant bullet goes on its first tick.
+  coaster_bullet_spawn(240.0f, 135.0f, 1, 0, 0.0f, 0.0f, 1);
+  EXPECT_EQ(live_bullets(), before + 1);
+  harness_ticks(1);
+  EXPECT_EQ(live_bullets(), before);
+}
+
 // The coaster's own section of the stream.
 std::vector<u8> section() {
   static u8 buffer[8192];

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "game_common/sparse_array.h"
 
 struct prop_t;
 struct sprite_t;
@@ -28,6 +29,7 @@ enum : u32 {
   COASTER_SEGMENT_START = 6,
   COASTER_PIECE_LENGTH_MAX = 360,
   COASTER_ENTRY_MAX = 1000,
+  COASTER_SCORE_CAPACITY = 128,
 };
 
 enum : i32 {
@@ -92,7 +94,23 @@ struct coaster_point_t {
   u32 slot;   // 0, 1, or COASTER_SLOT_NONE
 };
 
+// A floating score in view coordinates.
+struct coaster_score_popup_t {
+  f32 pos[2];  // y rises by 1 a tick
+  u32 colour;  // RGBA, red in the low byte
+  i32 points;
+  u32 lifetime;
+  u32 age;
+  u32 style;  // 0 plain, 1 rainbow bonus
+  u32 handle_word;
+};
+
+struct coaster_ipoint_t {
+  i32 x, y;
+};
+
 struct coaster_t {
+  sparse_array<coaster_score_popup_t> scores;  // storage of its own, made by the set-up
   coaster_phase_t phase;
 
   // The track.
@@ -265,6 +283,25 @@ void coaster_bullet_hit(prop_t* p);
 
 // The stage's colour of a hero colour (RGBA, red in the low byte).
 u32 coaster_colour(u32 colour);
+
+// ---- hits and damage (coaster_hits.cpp) ------------------------------------------------
+
+// `p` turned about `q` by `angle` degrees, in whole pixels.
+coaster_ipoint_t coaster_rotate_point(coaster_ipoint_t p, coaster_ipoint_t q, f32 angle);
+
+// A floating score; nothing once 127 are shown. The fourth argument is unused.
+void coaster_score_popup_spawn(f32 x, f32 y, i32 points, u32 ignored, u32 colour, u32 style);
+void coaster_score_popups_update();
+
+// Pays a hit at (x, y) to `slot`, shooting in `colour`: the score shown, the
+// points, the hit streak and, without a laser running, 4 of super meter.
+void coaster_award(f32 x, f32 y, i32 slot, u32 colour, i32 points, u32 style);
+
+// `damage` to every joined player still in; a rider at no health is knocked out.
+void coaster_riders_damage(f32 damage);
+
+// A life lost (health and meter restored), or without lives the ride left.
+void coaster_rider_knocked_out(i32 slot);
 
 // The sprite "props/rollercoaster/mega_shot_<colour>", null above colour 5.
 sprite_t* coaster_mega_shot_sprite(u32 colour);

@@ -91,6 +91,12 @@ void coaster_stage_init() {
   s_coaster.next_origin[0] = s_coaster.next_origin[1] = 0.0f;
   s_coaster.base_distance = s_coaster.next_base_distance = 0.0f;
   coaster_carts_spawn(START_DISTANCE);
+  // A restore runs the set-up again: the storage it holds is emptied, not made twice.
+  if (s_coaster.scores.items) {
+    s_coaster.scores.clear();
+  } else {
+    s_coaster.scores.create(COASTER_SCORE_CAPACITY);
+  }
 
   coaster_phase_t& ph = s_coaster.phase;
   ph.grells_spawned = ph.grells_defeated = ph.phase_timer = 0;
@@ -108,6 +114,7 @@ void coaster_stage_free() {
     if (*v) sound_stop(*v);
     *v = 0;
   }
+  if (s_coaster.scores.items) s_coaster.scores.destroy();
   s_coaster_active = 0;
 }
 
@@ -150,6 +157,7 @@ void coaster_stage_step() {
     s_coaster.laser_voice = 0;
   }
   coaster_phase_update();
+  coaster_score_popups_update();
   if (s_coaster.end_state == 1) {
     if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
       game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);

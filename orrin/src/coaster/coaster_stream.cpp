@@ -10,6 +10,7 @@
 #include "actors/entity.h"
 #include "coaster/coaster.h"
 #include "render2d/sprite_file.h"
+#include "state/pool_stream.h"
 #include "state/state_sections.h"
 
 namespace {
@@ -24,7 +25,13 @@ bool segment_valid(const coaster_segment_t& seg) {
   return true;
 }
 
+void score_serialize(state_stream_t* s, coaster_score_popup_t* p) {
+  state_sync(s, p, (i32)offsetof(coaster_score_popup_t, handle_word));
+}
+
 void sync_block(state_stream_t* s, coaster_t* c) {
+  state_sync_pool(s, &c->scores, COASTER_SCORE_CAPACITY, score_serialize);
+  if (s->overflow) return;
   state_sync(s, &c->phase, sizeof c->phase);
   if (state_reading(s) && !state_check(s, c->phase.phase <= COASTER_PHASE_FINISHER)) return;
 

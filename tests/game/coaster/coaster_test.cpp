@@ -335,6 +335,65 @@ TEST_F(Coaster, ABulletFliesTowardsTheCrosshairAndGoesOnItsTenthTick) {
   EXPECT_EQ(live_bullets(), before);
 }
 
+TEST_F(Coaster, AHitPaysItsPointsAndMeterAndShowsItsScore) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  ASSERT_EQ(s_coaster.scores.capacity, (u32)COASTER_SCORE_CAPACITY);
+  const u32 score = player_get_level_score(0);
+  s_players[0].super = 198.0f;
+  coaster_award(100.0f, 80.0f, 0, 1, 50, 0);
+  EXPECT_EQ(player_get_level_score(0), score + 50);
+  EXPECT_EQ(s_players[0].super, 200.0f) << "4 more, held to 200";
+  EXPECT_EQ(s_coaster.scores.count, 1u);
+  s_players[0].super = 10.0f;
+  s_coaster.riders[1].laser_ticks = 5;
+  coaster_award(100.0f, 80.0f, 0, 1, 10, 0);
+  EXPECT_EQ(s_players[0].super, 10.0f) << "no meter while the laser runs";
+  s_coaster.riders[1].laser_ticks = 0;
+  // At most 127 scores at a time; a further hit still pays.
+  while (s_coaster.scores.count < 127) coaster_score_popup_spawn(1.0f, 1.0f, 1, 0, 0xFFFFFFFF, 1);
+  const u32 paid = player_get_level_score(0);
+  coaster_award(100.0f, 80.0f, 0, 1, 100, 0);
+  EXPECT_EQ(s_coaster.scores.count, 127u);
+  EXPECT_EQ(player_get_level_score(0), paid + 100);
+  // A score is shown 61 times, rising a pixel each.
+  s_coaster.scores.clear();
+  coaster_score_popup_spawn(50.0f, 100.0f, 10, 0, 0xFF0000FF, 0);
+  u32 shown = 0;
+  while (s_coaster.scores.count > 0 && shown < 100) coaster_score_popups_update(), ++shown;
+  EXPECT_EQ(shown, 61u);
+}
+
+TEST_F(Coaster, DamageReachesEveryRiderAndTheLastLifeLeavesTheRide) {
+  enter_coaster();
+  join(1, 0, 0);
+  coaster_assign_riders();
+  ASSERT_EQ(s_coaster.seated_count, 2u);
+  s_players[0].health = 4.0f;
+  s_players[1].lives = 0;
+  s_players[1].health = 5.0f;
+  s_players[0].super = 50.0f;
+  const i32 lives = s_players[0].lives;
+  coaster_riders_damage(5.0f);
+  EXPECT_EQ(s_players[0].lives, lives - 1) << "a life lost";
+  EXPECT_EQ(s_players[0].health, 100.0f);
+  EXPECT_EQ(s_players[0].super, 0.0f);
+  EXPECT_EQ(s_players[0].hero, 1u) << "still riding";
+  EXPECT_TRUE(s_players[1].out) << "no lives left: out of the ride";
+  EXPECT_EQ(s_players[1].hero, 0u);
+  EXPECT_EQ(s_coaster.seated_count, 1u);
+  EXPECT_EQ(s_coaster.seat_slot[0], 1) << "the seat entry stays";
+}
+
+TEST_F(Coaster, PointsTurnAboutACentre) {
+  const coaster_ipoint_t r = coaster_rotate_point({10, 0}, {0, 0}, 90.0f);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, 10);
+  const coaster_ipoint_t same = coaster_rotate_point({5, 5}, {5, 5}, 45.0f);
+  EXPECT_EQ(same.x, 5);
+  EXPECT_EQ(same.y, 5);
+}
+
 // The coaster's own section of the stream.
 std::vector<u8> section() {
   static u8 buffer[8192];
@@ -380,9 +439,10 @@ TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   ASSERT_TRUE(s_coaster_active);
   const std::vector<u8> good = section();
   ASSERT_TRUE(section_reads(good));
-  // Offsets in the section: the flag, the phase record, the track prop, twelve sprite
+  // Offsets in the section: the flag, the score pool, the phase record, the track prop, twelve sprite
   // hashes, the riders, then the segments and the walk state.
-  const size_t phase = 1, segments = 1 + 20 + 8 + 48 + sizeof s_coaster.riders;
+  ASSERT_EQ(s_coaster.scores.used, 0u) << "the score pool streams its header alone";
+  const size_t phase = 1 + 20, segments = phase + 20 + 8 + 48 + sizeof s_coaster.riders;
   const size_t segment_count = segments + 16 * 48, active_count = segment_count + 4 + 24 + 24 + 8;
   const size_t piece_lengths = segment_count + 4 + 24;
   struct damage_t {

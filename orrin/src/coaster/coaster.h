@@ -172,6 +172,9 @@ void coaster_phase_update();
 // The stage step, run by the props update after every prop on level 7.
 void coaster_stage_step();
 
+// The level's parallax layers as endless strips.
+void coaster_backgrounds_draw();
+
 // The phase record's quota for `players`: trunc(players x 40 / 6 + 10).
 i32 coaster_grell_quota(u32 players);
 

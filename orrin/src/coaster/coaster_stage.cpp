@@ -158,6 +158,7 @@ void coaster_stage_step() {
   }
   coaster_phase_update();
   coaster_score_popups_update();
+  coaster_backgrounds_draw();
   if (s_coaster.end_state == 1) {
     if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
       game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);

@@ -8,6 +8,8 @@
 
 #include "../level/level_fixture.h"
 #include "coaster/coaster.h"
+#include "draw/draw.h"
+#include "render2d/render_list.h"
 #include "input/input.h"
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
@@ -392,6 +394,20 @@ TEST_F(Coaster, PointsTurnAboutACentre) {
   const coaster_ipoint_t same = coaster_rotate_point({5, 5}, {5, 5}, 45.0f);
   EXPECT_EQ(same.x, 5);
   EXPECT_EQ(same.y, 5);
+}
+
+TEST_F(Coaster, TheBackgroundStripsFollowTheRideAndDrift) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  ASSERT_EQ(s_background.layer_count, 2);
+  render_list_t* backdrop = render_queue_get(1);
+  ASSERT_NE(backdrop, nullptr);
+  render_list_clear(backdrop);
+  const f32 drift = s_background.layers[1].offset[0];
+  coaster_backgrounds_draw();
+  EXPECT_EQ(backdrop->count, 8u) << "four sprites a layer";
+  EXPECT_FLOAT_EQ(s_background.layers[1].offset[0], fmodf(drift - 0.5f, 240.0f)) << "the hills drift";
+  EXPECT_EQ(s_background.layers[0].offset[0], 0.0f) << "the sky has no motion";
 }
 
 // The coaster's own section of the stream.

@@ -112,7 +112,7 @@ void coaster_rider_update(i32 slot) {
   if (c == COASTER_RIDERS) return;
   coaster_rider_t& r = s_coaster.riders[c];
   const player_t& p = s_players[slot];
-  const prop_t* cart = coaster_cart(k_cart[c]);  // read after firing, which may turn its cheer off
+  const prop_t* cart = coaster_cart(k_cart[c]);
   u32 pose = r.crosshair[0] < POSE_LEFT_BELOW ? r.pose_left : r.crosshair[0] < POSE_CENTER_BELOW ? r.pose_center
                                                                                                 : r.pose_right;
   if (!s_game.cutscene_freeze) {
@@ -142,10 +142,12 @@ void coaster_rider_update(i32 slot) {
   if (!s) return;
   i32 ox = 0, oy = 0;
   actor_anim_origin((i32)cart->actor.anim, &ox, &oy);
+  // Just in front of its cart.
   const i32 depth = 30000 - prop_whole(cart->actor.pos.z) - 1;
-  draw_sprite(QUEUE_WORLD, s, 1, (u16)(depth < 0 ? 0 : depth), (f32)prop_whole(cart->actor.pos.x),
-              (f32)(prop_whole(cart->actor.pos.z) - prop_whole(cart->actor.pos.y)), (f32)ox, (f32)oy, -cart->actor.angle, 1.0f,
-              1.0f, 0, 0, 0xFFFFFFFF);
+  const f32 x = (f32)prop_whole(cart->actor.pos.x);
+  const f32 y = (f32)(prop_whole(cart->actor.pos.z) - prop_whole(cart->actor.pos.y));
+  draw_sprite(QUEUE_WORLD, s, 1, (u16)(depth < 0 ? 0 : depth), x, y, (f32)ox, (f32)oy, -cart->actor.angle, 1.0f, 1.0f,
+              0, 0, 0xFFFFFFFF);
 }
 
 u64 coaster_rider_get(i32 slot) {

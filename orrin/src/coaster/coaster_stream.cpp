@@ -15,7 +15,9 @@
 
 namespace {
 
-bool entry_valid(i32 e) { return (e >= COASTER_CODE_TUNNEL_EXIT && e <= -1) || (e >= 1 && e <= (i32)COASTER_ENTRY_MAX); }
+bool entry_valid(i32 e) {
+  return (e >= COASTER_CODE_TUNNEL_EXIT && e <= -1) || (e >= 1 && e <= (i32)COASTER_ENTRY_MAX);
+}
 
 bool segment_valid(const coaster_segment_t& seg) {
   if (seg.entry_count > COASTER_SEGMENT_ENTRIES) return false;

@@ -182,7 +182,8 @@ void tunnel_entrance(f32 x) {
 }
 
 void draw_tunnel(f32 x, bool mirrored) {
-  static const char* const names[2] = {"props/rollercoaster/tunnel_background", "props/rollercoaster/tunnel_foreground"};
+  static const char* const names[2] = {"props/rollercoaster/tunnel_background",
+                                       "props/rollercoaster/tunnel_foreground"};
   static const u16 depths[2] = {DEPTH_TUNNEL_BACK, DEPTH_TUNNEL_FRONT};
   for (u32 i = 0; i < 2; ++i) {
     const sprite_t* s = sprite_find_by_name(names[i]);

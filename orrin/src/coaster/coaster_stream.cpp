@@ -44,16 +44,6 @@ void sync_block(state_stream_t* s, coaster_t* c) {
 
   for (sprite_t*& sprite : c->track_sprites) state_sync_asset_ref(s, &sprite);
   for (sprite_t*& sprite : c->crosshair_sprites) state_sync_asset_ref(s, &sprite);
-  // The pieces are sized by the track sprite, without which no stage is set up.
-  const sprite_t* piece = c->track_sprites[0];
-  if (state_reading(s) &&
-      !state_check(s, piece && piece->source_width > 0 && piece->source_height > 0)) {
-    return;
-  }
-  if (piece) {
-    c->piece_w = (f32)piece->source_width;
-    c->piece_h = (f32)piece->source_height;
-  }
   state_sync(s, c->riders, sizeof c->riders);
 
   state_sync(s, c->segments, sizeof c->segments);
@@ -88,7 +78,12 @@ void sync_block(state_stream_t* s, coaster_t* c) {
     bool ok = c->seated_count <= COASTER_RIDERS && c->end_state <= 2 && c->shooting_enabled <= 1 &&
               c->camera_follows <= 1 && c->final_segment <= 1;
     for (i32 seat : c->seat_slot) ok = ok && seat >= -1 && seat < (i32)COASTER_RIDERS;
-    state_check(s, ok);
+    // The pieces are sized by the track sprite, without which no stage is set up.
+    const sprite_t* piece = c->track_sprites[0];
+    ok = ok && piece && piece->source_width > 0 && piece->source_height > 0;
+    if (!state_check(s, ok)) return;
+    c->piece_w = (f32)piece->source_width;
+    c->piece_h = (f32)piece->source_height;
   }
 }
 

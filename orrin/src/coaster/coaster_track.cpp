@@ -98,45 +98,132 @@ u32 coaster_segment_length(const coaster_segment_t* segment) {
   return n;
 }
 
-coaster_point_t coaster_track_point_at(f32 d) {
-  coaster_point_t out = {0.0f, 0.0f, 0.0f, COASTER_SLOT_NONE};
+namespace {
+
+// The pieces of the two active segments as the walk lays them out: rebuilt
+// whenever what the walk reads has changed, so that a look-up is a binary
+// search over the same points the walk computes, bit for bit.
+struct piece_cache_t {
+  // What the pieces were built from.
+  coaster_segment_t segments[2];
+  i32 piece_lengths[6];
+  i32 turn_steps[3];
+  f32 origin[2];
+  f32 base_distance;
+  f32 w;
+  u32 active[2];
+  u32 active_count;
+  u8 built;
+
+  u32 count;
+  u32 second_first;         // the first piece of the second slot
+  f32 second_start[3];      // where the walk enters the second slot: x, y and the distance there
+  u8 has_second;
+  f32 start[2 * COASTER_PIECES_MAX][2];
+  f32 end[2 * COASTER_PIECES_MAX][2];
+  f32 reached[2 * COASTER_PIECES_MAX];  // the running distance at the piece's end
+};
+piece_cache_t s_pieces;
+
+bool cache_current() {
+  const piece_cache_t& c = s_pieces;
+  if (!c.built || c.w != s_coaster.piece_w || c.base_distance != s_coaster.base_distance ||
+      c.origin[0] != s_coaster.origin[0] || c.origin[1] != s_coaster.origin[1] ||
+      c.active_count != s_coaster.active_count || memcmp(c.active, s_coaster.active, sizeof c.active) != 0 ||
+      memcmp(c.piece_lengths, s_coaster.piece_lengths, sizeof c.piece_lengths) != 0 ||
+      memcmp(c.turn_steps, s_coaster.turn_steps, sizeof c.turn_steps) != 0) {
+    return false;
+  }
+  const u32 slots = c.active_count < 2 ? c.active_count : 2;
+  for (u32 i = 0; i < slots; ++i) {
+    const u32 index = c.active[i];
+    if (index < COASTER_SEGMENT_CAPACITY &&
+        memcmp(&c.segments[i], &s_coaster.segments[index], sizeof(coaster_segment_t)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void cache_build() {
+  piece_cache_t& c = s_pieces;
+  memcpy(c.piece_lengths, s_coaster.piece_lengths, sizeof c.piece_lengths);
+  memcpy(c.turn_steps, s_coaster.turn_steps, sizeof c.turn_steps);
+  memcpy(c.origin, s_coaster.origin, sizeof c.origin);
+  memcpy(c.active, s_coaster.active, sizeof c.active);
+  c.base_distance = s_coaster.base_distance;
+  c.w = s_coaster.piece_w;
+  c.active_count = s_coaster.active_count;
+  c.count = 0;
+  c.has_second = 0;
+  c.built = 1;
   const f32 w = s_coaster.piece_w;
   walker_t k = {s_coaster.origin[0], s_coaster.origin[1], 0.0f};
   f32 s = s_coaster.base_distance;
   const u32 slots = s_coaster.active_count < 2 ? s_coaster.active_count : 2;
   for (u32 slot = 0; slot < slots; ++slot) {
     if (slot == 1) {
-      s_coaster.next_origin[0] = k.x;
-      s_coaster.next_origin[1] = k.y;
-      s_coaster.next_base_distance = s;
+      c.second_first = c.count;
+      c.second_start[0] = k.x, c.second_start[1] = k.y, c.second_start[2] = s;
+      c.has_second = 1;
     }
     const u32 index = s_coaster.active[slot];
     if (index >= COASTER_SEGMENT_CAPACITY) continue;
     const coaster_segment_t* seg = &s_coaster.segments[index];
+    c.segments[slot] = *seg;
     const u32 entries = seg->entry_count < COASTER_SEGMENT_ENTRIES ? seg->entry_count : COASTER_SEGMENT_ENTRIES;
     for (u32 e = 0; e < entries; ++e) {
       const i32 entry = seg->entries[e];
       const u32 pieces = coaster_entry_pieces(entry);
       const f32 turn = (f32)coaster_entry_turn(entry);
-      for (u32 j = 0; j < pieces; ++j) {
+      for (u32 j = 0; j < pieces && c.count < 2 * COASTER_PIECES_MAX; ++j) {
         f32 ex, ey;
         piece_end(&k, w, &ex, &ey);
         s += w;
-        if (s >= d) {
-          const f32 dir = atan2f(k.y - ey, k.x - ex) * 57.295776f + 180.0f;
-          const f32 back = (dir + 180.0f) * DEG;
-          out.x = k.x + (s - d) * cosf(back);
-          out.y = k.y + (s - d) * sinf(back);
-          out.angle = dir;
-          out.slot = slot;
-          return out;
-        }
+        c.start[c.count][0] = k.x, c.start[c.count][1] = k.y;
+        c.end[c.count][0] = ex, c.end[c.count][1] = ey;
+        c.reached[c.count] = s;
+        ++c.count;
         k.x = ex;
         k.y = ey;
         k.angle += turn;
       }
     }
   }
+}
+
+}  // namespace
+
+coaster_point_t coaster_track_point_at(f32 d) {
+  coaster_point_t out = {0.0f, 0.0f, 0.0f, COASTER_SLOT_NONE};
+  if (!cache_current()) cache_build();
+  const piece_cache_t& c = s_pieces;
+  // The first piece whose end reaches d: the running distance only grows.
+  u32 lo = 0, hi = c.count;
+  while (lo < hi) {
+    const u32 mid = lo + (hi - lo) / 2;
+    if (c.reached[mid] >= d) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  const bool found = lo < c.count;
+  // The walk records where it entered the second slot whenever it got that far.
+  if (c.has_second && (!found || lo >= c.second_first)) {
+    s_coaster.next_origin[0] = c.second_start[0];
+    s_coaster.next_origin[1] = c.second_start[1];
+    s_coaster.next_base_distance = c.second_start[2];
+  }
+  if (!found) return out;
+  const f32 sx = c.start[lo][0], sy = c.start[lo][1];
+  const f32 dir = atan2f(sy - c.end[lo][1], sx - c.end[lo][0]) * 57.295776f + 180.0f;
+  const f32 back = (dir + 180.0f) * DEG;
+  const f32 s = c.reached[lo];
+  out.x = sx + (s - d) * cosf(back);
+  out.y = sy + (s - d) * sinf(back);
+  out.angle = dir;
+  out.slot = c.has_second && lo >= c.second_first ? 1 : 0;
   return out;
 }
 

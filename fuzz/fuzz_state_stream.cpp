@@ -21,6 +21,7 @@
 #include "../tests/game/fx/fx_full_pools.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "coaster/coaster.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "enemies/enemies.h"
@@ -176,6 +177,20 @@ void write_seeds(const char* folder) {
   scroller.font = CREDITS_FONT;
   const std::vector<u8> credits = write_state();
   write_seed(folder, "credits_roll", credits, credits.size());
+  // The rollercoaster stage's block behind its flag: the track in both slots, a seat, the tunnel reached.
+  build_stage();
+  coaster_track_tables_init();
+  coaster_segments_build();
+  s_coaster.active[0] = COASTER_SEGMENT_START;
+  s_coaster.active_count = 2;
+  s_coaster.seat_slot[1] = 0;
+  s_coaster.seated_count = 1;
+  s_coaster.end_state = 1;
+  s_coaster.scores.create(COASTER_SCORE_CAPACITY);
+  coaster_score_popup_spawn(100.0f, 50.0f, 50, 0, 0xFFFFFFFF, 0);
+  s_coaster_active = 1;
+  const std::vector<u8> coaster = write_state();
+  write_seed(folder, "stage_coaster", coaster, coaster.size());
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
-// Stand-ins for the brawler stage: the special stages and the contents
-// catalogue are not built yet, so the calls below change nothing a player
+// Stand-ins for the brawler stage: the special stages (elevator, subway) and
+// the civilians are not built yet, so the calls below change nothing a player
 // could see.
 #include "level/camera.h"
 #include "level/level_ids.h"
 #include "level/level.h"
-
-void coaster_state_clear() {}
-
-void coaster_stage_free() {}
 
 // Stand-in: no civilian is spawned.
 u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material) {
@@ -24,13 +20,6 @@ void level_prop_flags_clear() {}
 void elevator_serialize(state_stream_t* s) { (void)s; }
 void stage_props_serialize(state_stream_t* s) { (void)s; }
 void subway_serialize(state_stream_t* s) { (void)s; }
-
-// Stand-in: no rollercoaster stage exists, so nobody is seated.
-void coaster_assign_riders() {}
-
-
-// No encounter table exists yet: no encounter has a phase.
-i32 encounter_phase(i32 index) { return (void)index, -1; }
 
 // Stand-ins: no elevator stage exists yet, and no background is replaced.
 void elevator_start() {}

@@ -163,6 +163,11 @@ void spawn_entry(const enemy_spawn_t& s) {
 
 }  // namespace
 
+i32 encounter_phase(i32 index) {
+  if (index < 0 || (u32)index >= s_level.encounter_count || index >= (i32)ENCOUNTER_CAPACITY) return -1;
+  return s_encounters[index].current_phase;
+}
+
 i32 encounter_find_active() {
   for (u32 e = 0; e < s_level.encounter_count && e < ENCOUNTER_CAPACITY; ++e) {
     if (s_encounters[e].active) return (i32)e;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "coaster/coaster.h"
 #include "anim/anim.h"
 #include "fx/fx.h"
 #include "level/camera.h"
@@ -145,6 +146,11 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_COLLECTABLES_DISPLAY: collectables_display_update(p); break;
     case PROP_BEHAVIOUR_GROUND_CRACK: prop_ground_crack_update(p); break;
     case PROP_BEHAVIOUR_TRAINING_DRIVER: training_driver_update(p); break;
+    case PROP_BEHAVIOUR_COASTER_TRACK: coaster_track_update(p); break;
+    case PROP_BEHAVIOUR_COASTER_CART: coaster_cart_update(p); break;
+    case PROP_BEHAVIOUR_RIDER_SHOT:
+      if (coaster_bullet_update(p)) *remove = 1;
+      break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }
@@ -200,6 +206,7 @@ void props_update() {
       ++p->behavior_state_frames;
     }
   }
+  if (s_game.brawler_level == COASTER_LEVEL) coaster_stage_step();
   remove_dead();
 }
 

@@ -141,6 +141,7 @@ void brawler_world_serialize(state_stream_t* s) {
   elevator_serialize(s);
   voice_lines_serialize(s);
   stage_props_serialize(s);
+  coaster_state_serialize(s);
   boss_skeleton_serialize(s);
   subway_serialize(s);
   boss_murla_serialize(s);

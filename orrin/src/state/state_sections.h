@@ -23,6 +23,7 @@ void boss_gobbler_serialize(state_stream_t* s);   // bosses/: the hen-monster an
 void elevator_serialize(state_stream_t* s);       // props/
 void voice_lines_serialize(state_stream_t* s);    // heroes/
 void stage_props_serialize(state_stream_t* s);    // props/: the ferris wheel, the dragon laser, the coaster
+void coaster_state_serialize(state_stream_t* s);  // coaster/: behind its flag byte
 void boss_skeleton_serialize(state_stream_t* s);  // bosses/: the skeleton's warning flag
 void subway_serialize(state_stream_t* s);         // props/
 void boss_murla_serialize(state_stream_t* s);     // bosses/

@@ -1,0 +1,311 @@
+// The rollercoaster stage: brawler level 7 as a rail shooter. No heroes walk;
+// every joined player rides one of three carts on an endless track and aims a
+// crosshair over the 480 x 270 view.
+//
+// The stage lives in one static block, `s_coaster`, filled by
+// coaster_stage_init on the track prop's first tick (prop behaviour 4) and
+// released by coaster_stage_free; `s_coaster_active` is set in between. The
+// track (coaster_track.cpp) is two active segments of pieces walked from
+// `origin`; the carts (coaster_carts.cpp, prop behaviour 5) ride it, cart 0
+// setting the pace, supplying segments and driving the tilting camera; the
+// riders (coaster_riders.cpp) are seated by hero colour. The phase record
+// outlives the stage and joins the level's two visits. Main thread only.
+#pragma once
+
+#include "core/types.h"
+#include "game_common/sparse_array.h"
+
+struct prop_t;
+struct sprite_t;
+
+enum : u32 {
+  COASTER_SEGMENT_CAPACITY = 16,
+  COASTER_SEGMENT_ENTRIES = 10,
+  COASTER_SEGMENTS_BUILT = 7,
+  COASTER_RIDERS = 6,  // one per hero colour
+  COASTER_CARTS = 3,
+  COASTER_SLOT_NONE = 2,  // the slot a point look-up answers beyond both active segments
+  COASTER_SEGMENT_TUNNEL = 5,
+  COASTER_SEGMENT_START = 6,
+  COASTER_PIECE_LENGTH_MAX = 360,
+  COASTER_ENTRY_MAX = 1000,
+  COASTER_SCORE_CAPACITY = 128,
+  COASTER_PIECES_MAX = COASTER_SEGMENT_ENTRIES * COASTER_ENTRY_MAX,  // the most one segment can hold
+};
+
+enum : i32 {
+  COASTER_CODE_TUNNEL_ENTRANCE = -10,
+  COASTER_CODE_TUNNEL_EXIT = -11,
+  COASTER_TUNNEL_PIECES = 10,
+  COASTER_LEVEL = 7,
+};
+
+// Phases of the stage.
+enum : u32 {
+  COASTER_PHASE_INTRO = 0,
+  COASTER_PHASE_BALLOONS = 1,
+  COASTER_PHASE_EYE = 2,
+  COASTER_PHASE_EYE_BEATEN = 3,
+  COASTER_PHASE_MASH = 4,
+  COASTER_PHASE_FINISHER = 5,
+};
+
+// What joins the two visits: it outlives the stage.
+struct coaster_phase_t {
+  u32 phase;  // 0 to 5
+  u32 phase_timer;
+  u32 grells_spawned;
+  u32 grells_defeated;
+  i32 grell_quota;
+};
+
+// A segment: entries of n straight pieces (n > 0) or a piece code (below 0).
+struct coaster_segment_t {
+  i32 entries[COASTER_SEGMENT_ENTRIES];
+  u32 entry_count;
+  u32 piece_count;
+};
+
+// A rider, one per hero colour; the crosshair is in view coordinates.
+struct coaster_rider_t {
+  f32 crosshair[2];
+  u32 pose_right;
+  u32 pose_center;
+  u32 pose_left;
+  u32 pose_woo;
+  u32 muzzle_anim;
+  i32 shot_cooldown;
+  i32 laser_ticks;
+  i32 recoil_ticks;
+  u32 reserved;
+};
+
+// A cart's behaviour state, laid into its prop's behaviour bytes.
+struct coaster_cart_data_t {
+  f32 distance;
+  f32 speed;  // cart 0 only: 2 to 10
+  u32 cart_index;
+  u8 upside_down;
+};
+
+// A point look-up's answer.
+struct coaster_point_t {
+  f32 x, y;
+  f32 angle;  // degrees; left untouched beyond both active segments
+  u32 slot;   // 0, 1, or COASTER_SLOT_NONE
+};
+
+// A floating score in view coordinates.
+struct coaster_score_popup_t {
+  f32 pos[2];  // y rises by 1 a tick
+  u32 colour;  // RGBA, red in the low byte
+  i32 points;
+  u32 lifetime;
+  u32 age;
+  u32 style;  // 0 plain, 1 rainbow bonus
+  u32 handle_word;
+};
+
+struct coaster_ipoint_t {
+  i32 x, y;
+};
+
+struct coaster_t {
+  sparse_array<coaster_score_popup_t> scores;  // storage of its own, made by the set-up
+  coaster_phase_t phase;
+
+  // The track.
+  u32 track_prop;  // the track prop's pool handle
+  sprite_t* track_sprites[6];  // track_0, track_rear_0, track_1, track_2, track_rear_1, track_rear_2
+  f32 piece_w, piece_h;        // track_0's source size
+  coaster_segment_t segments[COASTER_SEGMENT_CAPACITY];
+  u32 segment_count;
+  f32 origin[2];
+  f32 next_origin[2];
+  f32 base_distance;
+  f32 next_base_distance;
+  i32 piece_lengths[6];
+  u32 active[2];
+  u32 active_count;
+  i32 turn_steps[3];
+  f32 rear_angle;
+
+  // The carts and the riders.
+  u32 cart_handles[COASTER_CARTS];
+  sprite_t* crosshair_sprites[COASTER_RIDERS];
+  coaster_rider_t riders[COASTER_RIDERS];
+  i32 seat_slot[COASTER_RIDERS];  // the player slot seated per hero colour, -1 none
+  u32 seated_count;
+  u8 shooting_enabled;
+
+  // The end of the ride.
+  u32 end_state;  // 0 riding, 1 tunnel reached, 2 eye destroyed
+  u32 end_timer;
+
+  // Loop sounds: the ride and the squeak (voice handles, 0 none).
+  u64 ride_voice;
+  u64 squeak_voice;
+  u64 laser_voice;
+  f32 squeak_volume;
+
+  u8 camera_follows;
+  u8 final_segment;
+};
+
+extern coaster_t s_coaster;
+extern u8 s_coaster_active;
+
+// ---- the stage (coaster_stage.cpp) -------------------------------------------------------
+
+// Sets the stage up: the track tables, the riders, the carts, the phase
+// record's visit, the loops; then the active flag.
+void coaster_stage_init();
+
+// Stops the loops and clears the active flag.
+void coaster_stage_free();
+
+// Clears the phase record (a new game starts at the intro).
+void coaster_state_clear();
+
+// The phase director: the intro's cutscene, then the balloon phase.
+void coaster_phase_update();
+
+// The stage step, run by the props update after every prop on level 7.
+void coaster_stage_step();
+
+// The level's parallax layers as endless strips.
+void coaster_backgrounds_draw();
+
+// The phase record's quota for `players`: trunc(players x 40 / 6 + 10).
+i32 coaster_grell_quota(u32 players);
+
+// ---- the track (coaster_track.cpp) -------------------------------------------------------
+
+// The six piece lengths and the three turn steps; the seven segments.
+void coaster_track_tables_init();
+void coaster_segments_build();
+
+// The pieces of one entry and its turn per piece, from the block's tables.
+u32 coaster_entry_pieces(i32 entry);
+i32 coaster_entry_turn(i32 entry);
+
+// The segment's piece count.
+u32 coaster_segment_length(const coaster_segment_t* segment);
+
+// The point at track distance `d`; records the second slot's start as it passes it.
+coaster_point_t coaster_track_point_at(f32 d);
+
+// Appends the next segment, or drops the first active one for it.
+void coaster_track_supply();
+
+// Prop behaviour 4: the set-up on the first tick, then the track's drawing.
+void coaster_track_update(prop_t* p);
+
+// Whether the level's track sprite can size a piece; logs the refusal.
+bool coaster_track_sprite_usable();
+
+// ---- the carts (coaster_carts.cpp) -------------------------------------------------------
+
+void coaster_carts_spawn(f32 distance);
+
+// Prop behaviour 5.
+void coaster_cart_update(prop_t* p);
+
+// The cart of index 0 to 2, or null.
+prop_t* coaster_cart(u32 index);
+
+coaster_cart_data_t coaster_cart_data(const prop_t* p);
+void coaster_cart_data_set(prop_t* p, const coaster_cart_data_t* d);
+
+// The pace: cart 0's speed after one tick at `angle` degrees.
+f32 coaster_pace(f32 speed, f32 angle);
+
+// The eased cart angle from `c` towards the track direction `t` (0 to 360).
+f32 coaster_ease_angle(f32 c, f32 t);
+
+// Whether `angle` brought into 0 to 360 lies strictly between 90 and 270.
+bool coaster_upside_down(f32 angle);
+
+// ---- the riders (coaster_riders.cpp) -----------------------------------------------------
+
+// Fills the riders' animation fields by name.
+void coaster_riders_load_anims();
+
+// Seats joined players by hero colour (while the stage is active; on a level
+// 7 without a track, refuses the level).
+void coaster_assign_riders();
+
+// The seating itself, which the set-up runs before the flag is set.
+void coaster_seat_players();
+
+// The seat number of a hero colour (blue 1, yellow 2, red 3, black 4, pink 5, green 6); the cart of one.
+u32 coaster_seat_number(u32 colour);
+u32 coaster_cart_of_colour(u32 colour);
+
+// One seated slot's tick: pose, aim, timers, crosshair and rider drawing.
+void coaster_rider_update(i32 slot);
+
+// Releases the seat of a player who leaves.
+void coaster_seat_release(i32 slot);
+
+// The crosshair of a slot's rider as one word (x in the low half); outside
+// slots 0 to 5 get answers (240, 135) and set does nothing.
+u64 coaster_rider_get(i32 slot);
+void coaster_rider_set(i32 slot, u64 value);
+
+// ---- the shots (coaster_shots.cpp) -------------------------------------------------------
+
+// A bullet's behaviour state, laid into its prop's behaviour bytes.
+struct coaster_bullet_data_t {
+  f32 start[2];
+  u32 zero;
+  f32 start_scale;
+  f32 end_scale;
+  f32 flight;  // ticks: 10, or 1 for an instant bullet
+  u32 colour;
+  u32 slot;
+};
+
+// Step 5 of a rider's tick: the super laser's start and the shots of slot
+// `slot`, whose rider has hero colour `colour`, drawn in pose `pose`.
+void coaster_rider_fire(i32 slot, u32 colour, u32 pose);
+
+// A bullet from `start` (view coordinates) to the crosshair of `colour`.
+void coaster_bullet_spawn(f32 x, f32 y, u32 colour, u32 slot, f32 start_scale, f32 end_scale, u8 instant);
+
+// Prop behaviour 6: the bullet's flight; true on its last tick, when it is resolved.
+bool coaster_bullet_update(prop_t* p);
+
+// The super laser's beam from the gun point to the crosshair.
+void coaster_mega_beam_draw(f32 gun_x, f32 gun_y, f32 cross_x, f32 cross_y, u32 colour);
+
+// The view point of the world point (x, 0, depth) in the rotating world view.
+void coaster_view_point(f32 x, f32 depth, f32* vx, f32* vy);
+
+// Resolves a bullet at the end of its flight against the stage's targets.
+void coaster_bullet_hit(prop_t* p);
+
+// The stage's colour of a hero colour (RGBA, red in the low byte).
+u32 coaster_colour(u32 colour);
+
+// ---- hits and damage (coaster_hits.cpp) ------------------------------------------------
+
+// `p` turned about `q` by `angle` degrees, in whole pixels.
+coaster_ipoint_t coaster_rotate_point(coaster_ipoint_t p, coaster_ipoint_t q, f32 angle);
+
+// A floating score; nothing once 127 are shown. The fourth argument is unused.
+void coaster_score_popup_spawn(f32 x, f32 y, i32 points, u32 ignored, u32 colour, u32 style);
+void coaster_score_popups_update();
+
+// Pays a hit at (x, y) to `slot`, shooting in `colour`: the score shown, the
+// points, the hit streak and, without a laser running, 4 of super meter.
+void coaster_award(f32 x, f32 y, i32 slot, u32 colour, i32 points, u32 style);
+
+// `damage` to every joined player still in; a rider at no health is knocked out.
+void coaster_riders_damage(f32 damage);
+
+// A life lost (health and meter restored), or without lives the ride left.
+void coaster_rider_knocked_out(i32 slot);
+
+// The sprite "props/rollercoaster/mega_shot_<colour>", null above colour 5.
+sprite_t* coaster_mega_shot_sprite(u32 colour);

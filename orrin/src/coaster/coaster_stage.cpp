@@ -1,0 +1,169 @@
+// The coaster stage's block: its set-up on the track prop's first tick, its
+// release, the phase record that joins the level's two visits, and the
+// per-tick stage step that the props update runs after every prop.
+#include <string.h>
+
+#include "actors/entity.h"
+#include "coaster/coaster.h"
+#include "cutscene/cutscene.h"
+#include "draw/draw_lookup.h"
+#include "level/camera.h"
+#include "level/level.h"
+#include "players/players.h"
+#include "props/props.h"
+#include "render2d/sprite_file.h"
+#include "shell/game_mode.h"
+#include "sound/sound.h"
+#include "state/game_state.h"
+
+coaster_t s_coaster;
+u8 s_coaster_active;
+
+namespace {
+
+const f32 START_DISTANCE = -480.0f;
+const u32 TUNNEL_SWITCH_TICKS = 60;
+const u32 INTRO_CUTSCENE_AT = 90, INTRO_TICKS = 120;
+const f32 SILENT_DB = -1000.0f;
+
+u64 start_silent_loop(const char* name) {
+  const sound_event_t* e = sound_find(name);
+  if (!e) return 0;
+  sound_override_t o;
+  sound_override_init(&o);
+  o.volume_db = o.volume_min_db = o.volume_max_db = SILENT_DB;
+  return sound_play(e, &o);
+}
+
+void look_up_sprites() {
+  static const char* const track[6] = {
+      "props/rollercoaster/track_0",      "props/rollercoaster/track_rear_0", "props/rollercoaster/track_1",
+      "props/rollercoaster/track_2",      "props/rollercoaster/track_rear_1", "props/rollercoaster/track_rear_2"};
+  static const char* const crosshairs[COASTER_RIDERS] = {
+      "props/rollercoaster/crosshair_red",  "props/rollercoaster/crosshair_blue",
+      "props/rollercoaster/crosshair_black", "props/rollercoaster/crosshair_pink",
+      "props/rollercoaster/crosshair_yellow", "props/rollercoaster/crosshair_green"};
+  for (u32 i = 0; i < 6; ++i) s_coaster.track_sprites[i] = sprite_find_by_name(track[i]);
+  for (u32 i = 0; i < COASTER_RIDERS; ++i) s_coaster.crosshair_sprites[i] = sprite_find_by_name(crosshairs[i]);
+  const sprite_t* piece = s_coaster.track_sprites[0];
+  s_coaster.piece_w = (f32)piece->source_width;
+  s_coaster.piece_h = (f32)piece->source_height;
+}
+
+}  // namespace
+
+i32 coaster_grell_quota(u32 players) { return (i32)((f32)players * 40.0f / 6.0f + 10.0f); }
+
+void coaster_stage_init() {
+  // A track that cannot size its pieces refuses the level, as a refused file does.
+  if (!coaster_track_sprite_usable()) {
+    s_level.return_to_menu = 1;
+    return;
+  }
+  s_level.waves_enabled = 0;
+  s_coaster.camera_follows = 1;
+  s_coaster.final_segment = 0;
+  s_coaster.shooting_enabled = 1;
+  s_coaster.end_state = 0;
+  s_coaster.end_timer = 0;
+  s_camera.scroll_back = 1;
+  s_camera.coaster = 1;
+  coaster_track_tables_init();
+  look_up_sprites();
+
+  for (coaster_rider_t& r : s_coaster.riders) {
+    r.crosshair[0] = 240.0f;
+    r.crosshair[1] = 135.0f;
+    r.laser_ticks = r.recoil_ticks = r.shot_cooldown = 0;
+  }
+  s_coaster.seated_count = 0;
+  for (i32& seat : s_coaster.seat_slot) seat = -1;
+  coaster_riders_load_anims();
+  coaster_seat_players();
+
+  coaster_segments_build();
+  s_coaster.active[0] = COASTER_SEGMENT_START;
+  s_coaster.active[1] = 0;
+  s_coaster.active_count = 2;
+  const prop_t* track = s_prop_pool.lookup(s_coaster.track_prop);
+  s_coaster.origin[0] = track ? track->actor.pos.x : 0.0f;
+  s_coaster.origin[1] = track ? track->actor.pos.z : 0.0f;
+  s_coaster.next_origin[0] = s_coaster.next_origin[1] = 0.0f;
+  s_coaster.base_distance = s_coaster.next_base_distance = 0.0f;
+  coaster_carts_spawn(START_DISTANCE);
+  // A restore runs the set-up again: the storage it holds is emptied, not made twice.
+  if (s_coaster.scores.items) {
+    s_coaster.scores.clear();
+  } else {
+    s_coaster.scores.create(COASTER_SCORE_CAPACITY);
+  }
+
+  coaster_phase_t& ph = s_coaster.phase;
+  ph.grells_spawned = ph.grells_defeated = ph.phase_timer = 0;
+  ph.grell_quota = coaster_grell_quota(s_player_count);
+  if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
+
+  s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
+  s_coaster.squeak_voice = start_silent_loop("sfx_coaster_squeak_loop");
+  s_coaster.laser_voice = 0;
+  s_coaster_active = 1;
+}
+
+void coaster_stage_free() {
+  for (u64* v : {&s_coaster.ride_voice, &s_coaster.squeak_voice, &s_coaster.laser_voice}) {
+    if (*v) sound_stop(*v);
+    *v = 0;
+  }
+  if (s_coaster.scores.items) s_coaster.scores.destroy();
+  s_coaster_active = 0;
+}
+
+void coaster_state_clear() { s_coaster.phase = {}; }
+
+void coaster_phase_update() {
+  const bool frozen = s_game.cutscene_freeze != 0;
+  coaster_phase_t& ph = s_coaster.phase;
+  if (ph.phase == COASTER_PHASE_INTRO) {
+    if (ph.phase_timer == INTRO_CUTSCENE_AT) {
+      if (!frozen) {
+        cutscene_start("cs_ep3_coaster_1", nullptr);
+        ++ph.phase_timer;
+      }
+      return;
+    }
+    if (ph.phase_timer > INTRO_TICKS) {
+      ph.phase = COASTER_PHASE_BALLOONS;
+      ph.phase_timer = 0;
+    }
+  }
+  if (!frozen) ++ph.phase_timer;
+}
+
+void coaster_stage_step() {
+  if (!s_coaster_active) return;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].hero > 0) coaster_rider_update(slot);
+  }
+  // The super laser's loop plays while any seated rider's laser runs.
+  bool laser = false;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    const u32 c = s_players[slot].colour;
+    laser = laser || (s_players[slot].hero > 0 && c < COASTER_RIDERS && s_coaster.riders[c].laser_ticks > 0);
+  }
+  if (laser && !s_coaster.laser_voice) {
+    s_coaster.laser_voice = sound_play_by_name("sfx_super_laser_loop", nullptr);
+  } else if (!laser && s_coaster.laser_voice) {
+    sound_stop(s_coaster.laser_voice);
+    s_coaster.laser_voice = 0;
+  }
+  coaster_phase_update();
+  coaster_score_popups_update();
+  coaster_backgrounds_draw();
+  if (s_coaster.end_state == 1) {
+    if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
+      game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);
+      s_coaster.end_state = 0;
+    }
+    ++s_coaster.end_timer;
+  }
+}

@@ -1,0 +1,109 @@
+// The coaster stage's place in the whole-state stream: a flag byte, and
+// while the stage is active its block: the phase record, the track prop, the
+// track and crosshair sprites, the riders, the segments and the track's walk
+// state, the carts, the seats, the end of the ride, the squeak volume and the
+// flags. The loops' voices are not streamed: a load keeps the playing ones.
+//
+// The stream is outside input: every count, index, entry and piece length is
+// checked before use (a huge piece length would hang every walk of the track),
+// and nothing live is written until the whole read has passed.
+#include "actors/entity.h"
+#include "coaster/coaster.h"
+#include "render2d/sprite_file.h"
+#include "state/pool_stream.h"
+#include "state/state_sections.h"
+
+namespace {
+
+bool entry_valid(i32 e) {
+  return (e >= COASTER_CODE_TUNNEL_EXIT && e <= -1) || (e >= 1 && e <= (i32)COASTER_ENTRY_MAX);
+}
+
+bool segment_valid(const coaster_segment_t& seg) {
+  if (seg.entry_count > COASTER_SEGMENT_ENTRIES) return false;
+  for (u32 i = 0; i < seg.entry_count; ++i) {
+    if (!entry_valid(seg.entries[i])) return false;
+  }
+  return true;
+}
+
+void score_serialize(state_stream_t* s, coaster_score_popup_t* p) {
+  state_sync(s, p, (i32)offsetof(coaster_score_popup_t, handle_word));
+}
+
+void sync_block(state_stream_t* s, coaster_t* c) {
+  state_sync_pool(s, &c->scores, COASTER_SCORE_CAPACITY, score_serialize);
+  if (s->overflow) return;
+  state_sync(s, &c->phase, sizeof c->phase);
+  if (state_reading(s) && !state_check(s, c->phase.phase <= COASTER_PHASE_FINISHER)) return;
+
+  entity_handle_t track = c->track_prop ? (u64)ENTITY_PROP | (u64)c->track_prop << 32 : 0;
+  state_sync(s, &track, sizeof track);
+  if (state_reading(s) && !state_check(s, track == 0 || (u32)track == ENTITY_PROP)) return;
+  c->track_prop = (u32)(track >> 32);
+
+  for (sprite_t*& sprite : c->track_sprites) state_sync_asset_ref(s, &sprite);
+  for (sprite_t*& sprite : c->crosshair_sprites) state_sync_asset_ref(s, &sprite);
+  state_sync(s, c->riders, sizeof c->riders);
+
+  state_sync(s, c->segments, sizeof c->segments);
+  state_sync(s, &c->segment_count, 4);
+  state_sync(s, c->origin, 8);
+  state_sync(s, c->next_origin, 8);
+  state_sync(s, &c->base_distance, 4);
+  state_sync(s, &c->next_base_distance, 4);
+  state_sync(s, c->piece_lengths, sizeof c->piece_lengths);
+  state_sync(s, c->active, sizeof c->active);
+  state_sync(s, &c->active_count, 4);
+  state_sync(s, c->turn_steps, sizeof c->turn_steps);
+  if (state_reading(s)) {
+    bool ok = c->segment_count <= COASTER_SEGMENT_CAPACITY && c->active_count <= 2;
+    for (const coaster_segment_t& seg : c->segments) ok = ok && segment_valid(seg);
+    for (i32 n : c->piece_lengths) ok = ok && n >= 1 && n <= (i32)COASTER_PIECE_LENGTH_MAX;
+    for (u32 i = 0; ok && i < c->active_count; ++i) ok = c->active[i] < c->segment_count;
+    if (!state_check(s, ok)) return;
+  }
+
+  state_sync(s, c->cart_handles, sizeof c->cart_handles);
+  state_sync(s, c->seat_slot, sizeof c->seat_slot);
+  state_sync(s, &c->seated_count, 4);
+  state_sync(s, &c->end_state, 4);
+  state_sync(s, &c->end_timer, 4);
+  state_sync(s, &c->squeak_volume, 4);
+  state_sync(s, &c->shooting_enabled, 1);
+  state_sync(s, &c->camera_follows, 1);
+  state_sync(s, &c->final_segment, 1);
+  state_sync(s, &c->rear_angle, 4);
+  if (state_reading(s)) {
+    bool ok = c->seated_count <= COASTER_RIDERS && c->end_state <= 2 && c->shooting_enabled <= 1 &&
+              c->camera_follows <= 1 && c->final_segment <= 1;
+    for (i32 seat : c->seat_slot) ok = ok && seat >= -1 && seat < (i32)COASTER_RIDERS;
+    // The pieces are sized by the track sprite, without which no stage is set up.
+    const sprite_t* piece = c->track_sprites[0];
+    ok = ok && piece && piece->source_width > 0 && piece->source_height > 0;
+    if (!state_check(s, ok)) return;
+    c->piece_w = (f32)piece->source_width;
+    c->piece_h = (f32)piece->source_height;
+  }
+}
+
+}  // namespace
+
+void coaster_state_serialize(state_stream_t* s) {
+  u8 active = s_coaster_active;
+  state_sync(s, &active, 1);
+  if (state_reading(s) && !state_check(s, active <= 1)) return;
+  if (!active) {
+    if (state_committing(s) && !s->overflow) coaster_stage_free();
+    return;
+  }
+  coaster_t c = s_coaster;
+  sync_block(s, &c);
+  if (!state_committing(s) || s->overflow) return;
+  // The loops keep playing: their voices belong to this machine.
+  c.ride_voice = s_coaster.ride_voice;
+  c.squeak_voice = s_coaster.squeak_voice;
+  c.laser_voice = s_coaster.laser_voice;
+  s_coaster = c;
+  s_coaster_active = 1;
+}

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Draws the placeholder pictures of the rollercoaster stage into the brawler
+bank and writes their animations: the 16 x 8 rail pieces and their rear
+rails, the tunnel's two halves, a cart, a seated rider per hero colour (with
+its recoil frame), the six crosshairs and mega shots, the mega ring and the
+stage's two background strips. The bank's sprite list gains the entries it
+lacks; the animations go to assets/anims/coaster/. Run it from the repository
+root:
+
+    python3 tools/placeholder_art/make_coaster_art.py
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_art import write_png  # noqa: E402
+from make_hero_art import blank, rect  # noqa: E402
+
+SPRITES = "assets/sprites"
+BANK = "brawler"
+ANIMS = "assets/anims/coaster"
+COLOURS = {
+    "red": (234, 59, 44, 255),
+    "blue": (92, 89, 234, 255),
+    "black": (40, 40, 44, 255),
+    "pink": (236, 98, 235, 255),
+    "yellow": (231, 202, 91, 255),
+    "green": (93, 197, 85, 255),
+}
+STEEL = (180, 180, 196, 255)
+TIE = (110, 70, 40, 255)
+CART = (200, 40, 40, 255)
+CART_SIDE = (120, 20, 20, 255)
+
+
+def rail(variant, rear):
+    img = blank(16, 8)
+    shade = (120, 120, 136, 255) if rear else STEEL
+    rect(img, 0, 0, 16, 2, shade)
+    rect(img, 2 + variant * 4, 2, 5 + variant * 4, 8, TIE)
+    return img
+
+
+def tunnel(front):
+    img = blank(48, 96)
+    if front:
+        rect(img, 0, 0, 48, 16, (70, 60, 50, 255))
+        rect(img, 0, 16, 8, 96, (70, 60, 50, 255))
+    else:
+        rect(img, 0, 0, 48, 96, (20, 16, 14, 255))
+    return img
+
+
+def cart():
+    img = blank(48, 20)
+    rect(img, 2, 4, 46, 16, CART)
+    rect(img, 2, 14, 46, 16, CART_SIDE)
+    for x in (8, 36):
+        rect(img, x, 16, x + 5, 20, (30, 30, 30, 255))
+    return img
+
+
+def rider(colour, recoil):
+    img = blank(16, 20)
+    rect(img, 4, 0, 12, 8, (240, 200, 170, 255))
+    rect(img, 2, 8, 14, 20, COLOURS[colour])
+    rect(img, 12, 6 if recoil else 9, 16, 8 if recoil else 11, (60, 60, 60, 255))  # the gun
+    return img
+
+
+def crosshair(colour):
+    img = blank(16, 16)
+    c = COLOURS[colour]
+    rect(img, 7, 0, 9, 6, c)
+    rect(img, 7, 10, 9, 16, c)
+    rect(img, 0, 7, 6, 9, c)
+    rect(img, 10, 7, 16, 9, c)
+    return img
+
+
+def shot(colour):
+    img = blank(8, 8)
+    rect(img, 1, 1, 7, 7, COLOURS[colour])
+    rect(img, 3, 3, 5, 5, (255, 255, 255, 255))
+    return img
+
+
+def ring():
+    img = blank(16, 16)
+    for y in range(16):
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            if 30 <= d <= 64:
+                img[y][x] = (255, 255, 255, 255)
+    return img
+
+
+def strip(top, bottom, height):
+    img = blank(240, height)
+    for y in range(height):
+        t = y / (height - 1)
+        c = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
+        rect(img, 0, y, 240, y + 1, c)
+    for x in range(0, 240, 60):
+        rect(img, x, height - 20, x + 30, height, (bottom[0] // 2, bottom[1] // 2, bottom[2] // 2, 255))
+    return img
+
+
+def images():
+    out = []
+    for i in range(3):
+        out.append(("props/rollercoaster/track_%d" % i, "rollercoaster/track_%d" % i, rail(i, False)))
+        out.append(("props/rollercoaster/track_rear_%d" % i, "rollercoaster/track_rear_%d" % i, rail(i, True)))
+    out.append(("props/rollercoaster/tunnel_background", "rollercoaster/tunnel_background", tunnel(False)))
+    out.append(("props/rollercoaster/tunnel_foreground", "rollercoaster/tunnel_foreground", tunnel(True)))
+    out.append(("props/rollercoaster/mega_ring", "rollercoaster/mega_ring", ring()))
+    out.append(("prop_coaster_cart", "rollercoaster/cart", cart()))
+    out.append(("backgrounds/coaster_sky", "rollercoaster/sky", strip((90, 140, 220), (170, 200, 240), 270)))
+    out.append(("backgrounds/coaster_hills", "rollercoaster/hills", strip((60, 130, 70), (40, 90, 50), 90)))
+    for c in COLOURS:
+        out.append(("props/rollercoaster/crosshair_" + c, "rollercoaster/crosshair_" + c, crosshair(c)))
+        out.append(("props/rollercoaster/mega_shot_" + c, "rollercoaster/mega_shot_" + c, shot(c)))
+        out.append(("coaster_vigilor_" + c, "rollercoaster/vigilor_" + c, rider(c, False)))
+        out.append(("coaster_vigilor_%s_recoil" % c, "rollercoaster/vigilor_%s_recoil" % c, rider(c, True)))
+    return out
+
+
+def anim(name, origin, frames):
+    """frames: (sprite, duration, anchors) with anchors a list of (name, x, y)."""
+    sprites = []
+    for sprite, duration, anchors in frames:
+        f = {"sprite": sprite, "duration": duration}
+        if anchors:
+            f["anchors"] = [{"name": a, "start": 0, "end": duration - 1, "pixel": {"x": x, "y": y}}
+                            for a, x, y in anchors]
+        sprites.append(f)
+    total = sum(d for _, d, _ in frames)
+    doc = {"meta": {"name": name, "fps": 60, "total_frames": total, "end_action": 0,
+                    "origin": {"x": origin[0], "y": origin[1]}}, "sprites": sprites}
+    with open(os.path.join(ANIMS, name + ".json"), "w") as f:
+        json.dump(doc, f, indent=2)
+        f.write("\n")
+
+
+def main():
+    os.makedirs(os.path.join(SPRITES, BANK, "rollercoaster"), exist_ok=True)
+    os.makedirs(ANIMS, exist_ok=True)
+    listing_path = os.path.join(SPRITES, BANK + ".sprites.json")
+    with open(listing_path) as f:
+        listing = json.load(f)
+    known = {s["name"] for s in listing["sprites"]}
+    for name, path, rows in images():
+        write_png(os.path.join(SPRITES, BANK, path + ".png"), len(rows[0]), len(rows), rows)
+        if name not in known:
+            listing["sprites"].append({"name": name, "image": "%s/%s.png" % (BANK, path)})
+    with open(listing_path, "w") as f:
+        json.dump(listing, f, indent=2)
+        f.write("\n")
+
+    # The carts share one frame and origin with the riders' poses.
+    cart_origin = (24, 20)
+    for i in range(3):
+        anim("prop_carts_%d" % i, cart_origin, [("prop_coaster_cart", 60, [])])
+    for c in COLOURS:
+        for pose in ("right", "center", "left", "woo"):
+            anim("coaster_vigilor_%s_%s" % (c, pose), cart_origin,
+                 [("coaster_vigilor_" + c, 1, [("fire", 16, 8)]), ("coaster_vigilor_%s_recoil" % c, 1, [])])
+        shot_sprite = "props/rollercoaster/mega_shot_" + c
+        anim("gunshot_" + c, (4, 4), [(shot_sprite, 6, [])])
+        anim("bullet_" + c, (4, 4), [(shot_sprite, 10, [])])
+        anim("bullet_%s_hit" % c, (8, 8), [("props/rollercoaster/mega_ring", 8, [])])
+
+
+if __name__ == "__main__":
+    main()

@@ -3,6 +3,8 @@
 // leaving event's hidden bar, the defeat and save-load-save mid-summon.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 #include "../enemies/foot_soldier_fixture.h"
@@ -134,6 +136,18 @@ TEST_F(Brannoc, EachThresholdSlamsSummonsSixSoldiersAndSpeedsHimUp) {
   }
   EXPECT_FLOAT_EQ(e->walk_speed, walk * 1.5625f);
   EXPECT_FLOAT_EQ(e->charge_speed, charge * 1.5625f);
+}
+
+TEST_F(Brannoc, ALeapCarriesHimTowardTheFarEdgeAndEndsInAFireballFacingTheCentre) {
+  place_hero(HERO_RED, 200, 200);
+  enemy_t* e = spawn(BOSS_BRANNOC, 180, 200);
+  ASSERT_TRUE(step_until([&] { return e->phase == BOSS_BRANNOC_LEAPING; }, 2000));
+  const f32 s = sqrtf(1000.0f);
+  EXPECT_GT(e->actor.vel.x, 0.0f);  // left of the centre: toward the right edge
+  EXPECT_NEAR(e->actor.vel.y, 0.4f * s, 1.0f);
+  ASSERT_TRUE(step_until([&] { return e->phase == BOSS_BRANNOC_FIGHTING; }, 200));
+  EXPECT_GT(e->actor.pos.x, camera_x());  // landed across the centre
+  EXPECT_EQ(e->actor.facing, 1);         // the throw faces the centre
 }
 
 TEST_F(Brannoc, SaveLoadSaveGivesTheSameBytesThroughASummon) {

@@ -127,6 +127,10 @@ TEST_F(Brannoc, EachThresholdSlamsSummonsSixSoldiersAndSpeedsHimUp) {
     EXPECT_EQ(soldiers(), before + 6);
     EXPECT_EQ(boss_hold_loop(e), 0);
     EXPECT_EQ(boss_invulnerable(e), 1);
+    // Hovering while they fight, he keeps to a screen edge.
+    steps(150);
+    EXPECT_EQ(e->state, (u32)ENEMY_FLY);
+    EXPECT_NEAR(fabsf(e->actor.pos.x - camera_x()), 192.0f, 12.0f);
     // The soldiers beaten, he drops back into the fight.
     s_enemy_pool.walk([](enemy_t* o) {
       if (!o->is_boss) enemy_destroy(o);

@@ -7,6 +7,7 @@
 #include "actors/combat.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_brannoc.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -295,6 +296,7 @@ void enemy_attack_setup(enemy_t* e) {
   else if (type == 11) football_attack(e);
   else if (type == 12) grell_time_attack_setup(e);
   else if (type == 13) thrennik_attack_setup(e);
+  else if (type == 14) boss_brannoc_attack_setup(e);
   else if (type >= 15 && type <= 18) boss_ossvek_attack_setup(e);
   else memset(&e->actor.attack, 0, sizeof(e->actor.attack));  // the type's own set-up arrives with it
 }

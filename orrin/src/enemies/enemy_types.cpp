@@ -7,6 +7,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
+#include "bosses/boss_brannoc.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
@@ -245,7 +246,10 @@ void enemy_init_type(enemy_t* e, u32 type) {
     case 22:
       boss_setup(e);
       e->can_block = type != 17;
-      if (type == 14) e->boss_counter[2] = 3;
+      if (type == 14) {
+        e->boss_counter[2] = 3;
+        boss_brannoc_init(e);
+      }
       if (type >= 15 && type <= 17) {
         e->lunge = 0.0f;
         a->type = type;  // the skeleton's set-up dispatches by type

@@ -9,6 +9,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
+#include "bosses/boss_brannoc.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
@@ -280,6 +281,7 @@ void type_ai_step(enemy_t* e) {
     case 11: football_step(e); break;
     case 12: grell_time_update(e); break;
     case 13: thrennik_update(e); break;
+    case 14: boss_brannoc_update(e); break;
     case 15:
     case 16:
     case 17: boss_ossvek_update(e); break;

@@ -1,6 +1,7 @@
 #include "state/state_stream.h"
 
 #include "bosses/boss_blinkor.h"
+#include "bosses/boss_brannoc.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "save/story.h"
@@ -67,6 +68,15 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
   s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
 
+  s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_FRAME] = (state_callback_t)boss_brannoc_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_DEFEAT] = (state_callback_t)boss_brannoc_on_defeat;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_FIRE_FIREBALL] = (state_callback_t)boss_brannoc_fire_fireball;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_ATTACK] = (state_callback_t)boss_brannoc_vo_attack;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_LAUGH] = (state_callback_t)boss_brannoc_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_WINNING] = (state_callback_t)boss_brannoc_vo_winning;
+  s_callback_registry[STATE_CALLBACK_BRANNOC_DEFEAT_CUTSCENE] = boss_brannoc_defeat_cutscene;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_PHASE] = (state_callback_t)boss_ossvek_on_defeat_phase;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT] = (state_callback_t)boss_ossvek_on_defeat;
   s_callback_registry[STATE_CALLBACK_OSSVEK_ANIM_END] = (state_callback_t)boss_ossvek_on_anim_end;

@@ -48,34 +48,8 @@ const grell_anim_name_t k_anims[] = {
     {ENEMY_SUMMON, "brannoc_summon"},
 };
 
-hero_t* live_hero(entity_handle_t h) {
-  actor_t* a = entity_from_handle(h);
-  return a && a->kind == ENTITY_HERO && a->alive ? (hero_t*)a : nullptr;
-}
-
-hero_t* nearest_hero(const enemy_t* e) {
-  hero_t* best = nullptr;
-  f32 best_d = 0.0f;
-  s_hero_pool.walk([&](hero_t* h) {
-    if (!h->actor.alive) return;
-    f32 dx = h->actor.pos.x - e->actor.pos.x, dz = h->actor.pos.z - e->actor.pos.z;
-    f32 d = dx * dx + dz * dz;
-    if (!best || d < best_d) {
-      best = h;
-      best_d = d;
-    }
-  });
-  return best;
-}
-
-bool hero_down(const hero_t* h) { return h->actor.untouchable != 0; }
-bool hero_out(const hero_t* h) { return h->slot >= 0 && h->slot < (i32)PLAYER_COUNT && player_is_out(h->slot); }
 bool hero_jumping(const hero_t* h) { return h->state == HERO_STATE_JUMP; }
 
-bool grounded(const enemy_t* e) {
-  const actor_t* a = &e->actor;
-  return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f;
-}
 
 void face_camera(enemy_t* e) { e->actor.facing = e->actor.pos.x > camera_x(); }
 
@@ -212,9 +186,9 @@ bool leap_or_slam(enemy_t* e) {
 
 void fight_step(enemy_t* e) {
   actor_t* a = &e->actor;
-  hero_t* h = live_hero(a->related);
-  if (!h || hero_down(h) || hero_out(h)) {
-    hero_t* picked = nearest_hero(e);
+  hero_t* h = boss_live_hero(a->related);
+  if (!h || boss_hero_down(h) || boss_hero_out(h)) {
+    hero_t* picked = boss_nearest_hero(e);
     if (picked && picked != h) {
       a->related = actor_entity(&picked->actor);
       return;  // a new target ends the step for this tick
@@ -246,7 +220,7 @@ void fight_step(enemy_t* e) {
   const i32 done = boss_phases_done(e);
   const i32 since = k_since[done < 0 ? 0 : done > 2 ? 2 : done];
   const bool open = h->frames_since_hit > since || boss_armour_frames(e) > 0;
-  if (boss_recover_frames(e) > 0 || h->hold_timer > 0 || hero_down(h) || hero_jumping(h) || !open) return;
+  if (boss_recover_frames(e) > 0 || h->hold_timer > 0 || boss_hero_down(h) || hero_jumping(h) || !open) return;
   grell_press(e, PLAYER_ACTION_X);
   if (close) grell_press(e, PLAYER_ACTION_Y);
 }
@@ -339,7 +313,7 @@ void boss_brannoc_update(enemy_t* e) {
     case BOSS_BRANNOC_LEAVING: leave_step(e); return;  // the record may be gone
     case BOSS_BRANNOC_HOVERING: hover_step(e); break;
     case BOSS_BRANNOC_LEAPING:
-      if (grounded(e) && waves_enabled()) {
+      if (boss_grounded(e) && waves_enabled()) {
         enemy_set_state(e, ENEMY_COMBO_4);
         e->phase = BOSS_BRANNOC_FIGHTING;
         face_camera(e);

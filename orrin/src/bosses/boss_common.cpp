@@ -5,7 +5,9 @@
 #include <stdio.h>
 
 #include "actors/entity.h"
+#include "heroes/hero.h"
 #include "hud/hud.h"
+#include "players/players.h"
 #include "sound/sound.h"
 #include "state/achievements.h"
 #include "state/game_state.h"
@@ -88,4 +90,32 @@ void enemy_draw_boss_bar(enemy_t* e) {
   if (!boss_bar_shown(e)) return;
   f32 full = e->max_health > 0.0f ? e->health / e->max_health : 0.0f;
   hud_boss_bar_draw((i32)e->actor.type, full, boss_invulnerable(e));
+}
+
+hero_t* boss_live_hero(entity_handle_t handle) {
+  actor_t* a = entity_from_handle(handle);
+  return a && a->kind == ENTITY_HERO && a->alive ? (hero_t*)a : nullptr;
+}
+
+hero_t* boss_nearest_hero(const enemy_t* e) {
+  hero_t* best = nullptr;
+  f32 best_d = 0.0f;
+  s_hero_pool.walk([&](hero_t* h) {
+    if (!h->actor.alive) return;
+    f32 dx = h->actor.pos.x - e->actor.pos.x, dz = h->actor.pos.z - e->actor.pos.z;
+    f32 d = dx * dx + dz * dz;
+    if (!best || d < best_d) {
+      best = h;
+      best_d = d;
+    }
+  });
+  return best;
+}
+
+bool boss_hero_down(const hero_t* h) { return h->actor.untouchable != 0; }
+bool boss_hero_out(const hero_t* h) { return h->slot >= 0 && h->slot < (i32)PLAYER_COUNT && player_is_out(h->slot); }
+
+bool boss_grounded(const enemy_t* e) {
+  const actor_t* a = &e->actor;
+  return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f;
 }

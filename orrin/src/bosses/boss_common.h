@@ -90,3 +90,15 @@ bool boss_bar_shown(const enemy_t* e);
 
 // The first live enemy of `type`, null none.
 enemy_t* boss_find(u32 type);
+
+// ---- what the bosses ask of the heroes and of themselves ----------------------------
+
+// The live hero `handle` names, or null.
+hero_t* boss_live_hero(entity_handle_t handle);
+// The live hero nearest the boss in the floor plane, or null.
+hero_t* boss_nearest_hero(const enemy_t* e);
+// A hero lying down (untouchable), and a hero whose player is out of the game.
+bool boss_hero_down(const hero_t* h);
+bool boss_hero_out(const hero_t* h);
+// Whether the boss stands on the ground (not rising).
+bool boss_grounded(const enemy_t* e);

@@ -66,39 +66,13 @@ const grell_anim_name_t k_phase3_anims[] = {
 
 // ---- heroes -----------------------------------------------------------------------------
 
-hero_t* live_hero(entity_handle_t h) {
-  actor_t* a = entity_from_handle(h);
-  return a && a->kind == ENTITY_HERO && a->alive ? (hero_t*)a : nullptr;
-}
-
-hero_t* nearest_hero(const enemy_t* e) {
-  hero_t* best = nullptr;
-  f32 best_d = 0.0f;
-  s_hero_pool.walk([&](hero_t* h) {
-    if (!h->actor.alive) return;
-    f32 dx = h->actor.pos.x - e->actor.pos.x, dz = h->actor.pos.z - e->actor.pos.z;
-    f32 d = dx * dx + dz * dz;
-    if (!best || d < best_d) {
-      best = h;
-      best_d = d;
-    }
-  });
-  return best;
-}
-
-bool hero_down(const hero_t* h) { return h->actor.untouchable != 0; }
-bool hero_out(const hero_t* h) { return h->slot >= 0 && h->slot < (i32)PLAYER_COUNT && player_is_out(h->slot); }
 
 // A hero that may be attacked now: not protected, not down, not jumping and
 // not hit within `since` ticks.
 bool open_to_attack(const hero_t* h, i32 since) {
-  return h->hold_timer <= 0 && !hero_down(h) && h->state != HERO_STATE_JUMP && h->frames_since_hit > since;
+  return h->hold_timer <= 0 && !boss_hero_down(h) && h->state != HERO_STATE_JUMP && h->frames_since_hit > since;
 }
 
-bool grounded(const enemy_t* e) {
-  const actor_t* a = &e->actor;
-  return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f;
-}
 
 // ---- phase 1 ----------------------------------------------------------------------------
 
@@ -272,7 +246,7 @@ void approach_and_attack(enemy_t* e, hero_t* h, bool walk, i32 since) {
     return;
   }
   if (boss_recover_frames(e) > 0) return;
-  if (open_to_attack(h, since) || (walk && boss_armour_frames(e) > 0 && h->hold_timer <= 0 && !hero_down(h)))
+  if (open_to_attack(h, since) || (walk && boss_armour_frames(e) > 0 && h->hold_timer <= 0 && !boss_hero_down(h)))
     grell_press(e, PLAYER_ACTION_X);
 }
 
@@ -285,7 +259,7 @@ void ai_phase1(enemy_t* e) {
   if (boss_growing(e)) return;
   if (e->phase == 3) {
     if (e->state == ENEMY_FALL && e->state_frames == 1) {
-      if (hero_t* h = nearest_hero(e)) {
+      if (hero_t* h = boss_nearest_hero(e)) {
         f32 cx = camera_x();
         bool right_of = cx > h->actor.pos.x;
         a->pos.x = right_of ? cx + 192.0f : cx - 192.0f;
@@ -302,9 +276,9 @@ void ai_phase1(enemy_t* e) {
       e->phase = 0;
     }
   }
-  bool ready = grounded(e) && waves_enabled();
+  bool ready = boss_grounded(e) && waves_enabled();
   if (e->phase == 6 && ready) {
-    hero_t* h = nearest_hero(e);
+    hero_t* h = boss_nearest_hero(e);
     if (h) {
       a->related = actor_entity(&h->actor);
       if (!e->fragile && boss_damage_window(e) > 10.0f) {
@@ -316,8 +290,8 @@ void ai_phase1(enemy_t* e) {
       approach_and_attack(e, h, false, 40);
     }
   } else if (e->phase == 0 && ready) {
-    hero_t* h = live_hero(a->related);
-    if (!h || hero_down(h) || hero_out(h)) h = nearest_hero(e);
+    hero_t* h = boss_live_hero(a->related);
+    if (!h || boss_hero_down(h) || boss_hero_out(h)) h = boss_nearest_hero(e);
     if (!h) return;
     a->related = actor_entity(&h->actor);
     static const f32 k_thresholds[3] = {0.75f, 0.5f, 0.25f};
@@ -409,7 +383,7 @@ void ai_phase2(enemy_t* e) {
   }
   if (e->phase == 3) {
     if (e->state == ENEMY_FALL && e->state_frames == 1) {
-      if (hero_t* h = nearest_hero(e)) {
+      if (hero_t* h = boss_nearest_hero(e)) {
         f32 cx = camera_x();
         bool right_of = cx > h->actor.pos.x;
         f32 r = game_randf();
@@ -424,8 +398,8 @@ void ai_phase2(enemy_t* e) {
     }
   }
   if (e->phase == 0 && waves_enabled()) do {
-    hero_t* h = live_hero(a->related);
-    if (!h || hero_down(h) || hero_out(h)) h = nearest_hero(e);
+    hero_t* h = boss_live_hero(a->related);
+    if (!h || boss_hero_down(h) || boss_hero_out(h)) h = boss_nearest_hero(e);
     if (!h) break;
     a->related = actor_entity(&h->actor);
     static const f32 k_thresholds[4] = {0.8f, 0.6f, 0.4f, 0.2f};
@@ -461,7 +435,7 @@ void ai_phase2(enemy_t* e) {
         return;
       }
       bool armoured = boss_armour_frames(e) > 0;
-      if (boss_recover_frames(e) <= 0 && (open_to_attack(h, 40) || (armoured && h->hold_timer <= 0 && !hero_down(h))))
+      if (boss_recover_frames(e) <= 0 && (open_to_attack(h, 40) || (armoured && h->hold_timer <= 0 && !boss_hero_down(h))))
         enemy_set_state(e, ENEMY_ATTACK_1);
     }
   } while (false);
@@ -516,7 +490,7 @@ u32 laser_step(enemy_t* e) {
     o.z = a->pos.z;
     o.depth = 29776;
     spawn_particle_effect("ossvek_hover_mist", &o);
-    hero_t* h = live_hero(a->related);
+    hero_t* h = boss_live_hero(a->related);
     boss_aim(e) = h ? h->actor.pos : vec3{cx - 240.0f, 0.0f, 225.0f};
     attach_loop(e, was, "sfx_boss_ossvek_laser_loop");
     sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
@@ -568,7 +542,7 @@ u32 think_phase2(enemy_t* e) {
     return 1;
   }
   if (e->state == ENEMY_ATTACK_1 && e->state_frames == 0) {
-    if (hero_t* h = live_hero(a->related)) boss_aim(e) = h->actor.pos;
+    if (hero_t* h = boss_live_hero(a->related)) boss_aim(e) = h->actor.pos;
     return 1;
   }
   if (e->phase == 8 && e->state == ENEMY_ATTACK_2) return barrage_step(e);

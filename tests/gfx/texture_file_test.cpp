@@ -398,13 +398,15 @@ TEST_F(TextureFile, PicturesTheDecoderMustNotSeeGiveNone) {
   write_file(temp_.path("padded.jpg"), padded);
   const char deep_grey[] = "P5\n1 1\n65535\n\x12\x34";
   write_file(temp_.path("deep.pgm"), bytes_t(deep_grey, deep_grey + sizeof deep_grey - 1));
+  const char long_side[] = "P5\n1 # a comment\n111111111111111 255\n\x12";  // a number no int holds
+  write_file(temp_.path("long.pgm"), bytes_t(long_side, long_side + sizeof long_side - 1));
   const char grey[] = "P5\n1 1\n255\n\x12";
   write_file(temp_.path("grey.pgm"), bytes_t(grey, grey + sizeof grey - 1));
   // A run-length TGA header asking for 5000 x 5000 pixels, with one packet.
   bytes_t huge = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x13, 0x88, 0x13, 32, 8, 0xFF, 1, 2, 3, 4};
   write_file(temp_.path("huge.tga"), huge);
 
-  for (const char* path : {"crowded.jpg", "padded.jpg", "deep.pgm", "huge.tga"}) EXPECT_EQ(texture_load(path), GFX_NONE) << path;
+  for (const char* path : {"crowded.jpg", "padded.jpg", "deep.pgm", "long.pgm", "huge.tga"}) EXPECT_EQ(texture_load(path), GFX_NONE) << path;
   for (const char* path : {"fine.jpg", "grey.pgm"}) EXPECT_NE(texture_load(path), GFX_NONE) << path;
 }
 

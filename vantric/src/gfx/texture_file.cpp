@@ -88,15 +88,37 @@ static bool texture_jpeg_tables_fit(const u8* file, u64 size) {
   return true;
 }
 
+// stb_image 2.27 reads a PNM header's numbers into an int without a bound, so a
+// long run of digits overflows it. The header (magic, then width, height and
+// the largest sample value, with blanks and "#" comments between) is walked
+// first and a number of more than nine digits refused.
+static bool texture_pnm_numbers_fit(const u8* file, u64 size) {
+  u64 at = 2;
+  for (i32 number = 0; number < 3; ++number) {
+    while (at < size && (file[at] == ' ' || (file[at] >= '\t' && file[at] <= '\r') || file[at] == '#')) {
+      if (file[at] == '#') {
+        while (at < size && file[at] != '\n' && file[at] != '\r') ++at;
+      } else {
+        ++at;
+      }
+    }
+    u64 digits = 0;
+    while (at < size && file[at] >= '0' && file[at] <= '9') ++at, ++digits;
+    if (digits > 9) return false;
+  }
+  return true;
+}
+
 // Whether stb_image 2.27 can be given the file: its faults on outside bytes
-// are kept away. Besides the JPEG tables above, a PNM of 16-bit samples is
-// converted to four channels as if its samples were bytes and then read past
-// that buffer, so such files are refused.
+// are kept away. Besides the JPEG tables and the PNM numbers above, a PNM of
+// 16-bit samples is converted to four channels as if its samples were bytes
+// and then read past that buffer, so such files are refused.
 // The picture's size is read first and bounded, so a few bytes cannot ask
 // for a huge decode (run-length and deflated formats expand freely).
 static bool texture_stb_can_decode(const u8* file, i32 size) {
   if (!texture_jpeg_tables_fit(file, (u64)size)) return false;
   const bool pnm = size >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+  if (pnm && !texture_pnm_numbers_fit(file, (u64)size)) return false;
   if (pnm && stbi_is_16_bit_from_memory(file, size)) return false;
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(file, size, &width, &height, &channels)) return false;

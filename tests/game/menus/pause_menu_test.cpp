@@ -1,0 +1,156 @@
+// The pause menu over a brawler stage: its items and their texts, the wait
+// before it takes input, the cursor over the enabled items, resume, quit to
+// the main menu, and the tree it draws.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "harness.h"
+#include "level/level_ids.h"
+#include "menus/menus.h"
+#include "menus/pause_menu.h"
+#include "opt/locale/locale.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct edges_t {
+  u8 down, up, accept, back;
+};
+
+class PauseMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+    harness_ticks(2);
+    ASSERT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+    players_reset();
+    join(0, PLAYER_DEVICE_KEYBOARD);
+    join(2, 0);
+  }
+
+  void join(i32 slot, i32 device) {
+    s_players[slot].joined = 1;
+    s_players[slot].device = device;
+    s_players[slot].lives = 2;
+    ++s_player_count;
+  }
+
+  // One menu update with `owner`'s pressed flags set to `e`.
+  void step(edges_t e) {
+    player_t& p = s_players[s_pause_menu.owner < 0 ? 0 : s_pause_menu.owner];
+    p.pressed[PLAYER_ACTION_DOWN] = e.down;
+    p.pressed[PLAYER_ACTION_UP] = e.up;
+    p.accept_pressed = e.accept;
+    p.back_pressed = e.back;
+    pause_menu_update();
+    p.pressed[PLAYER_ACTION_DOWN] = p.pressed[PLAYER_ACTION_UP] = 0;
+    p.accept_pressed = p.back_pressed = 0;
+  }
+
+  // Opens for `owner` and lets the menu settle until it takes input.
+  void open_settled(i32 owner) {
+    pause_menu_open(owner);
+    while (s_pause_menu.settle_ticks < (i32)PAUSE_SETTLE_TICKS) step({});
+  }
+};
+
+TEST_F(PauseMenu, ItemFourQuitsForTheFirstPlayerAndLeavesForTheOthers) {
+  pause_menu_open(0);
+  EXPECT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get("str_quit"));
+  EXPECT_FALSE(s_pause_menu.items[PAUSE_ITEM_ONLINE].enabled) << "offline there is no online item";
+  EXPECT_TRUE(s_pause_menu.items[PAUSE_ITEM_RESUME].enabled);
+  pause_menu_close();
+  pause_menu_open(-1);
+  EXPECT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get("str_quit"));
+  pause_menu_close();
+  pause_menu_open(2);
+  EXPECT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get("str_leave"));
+  EXPECT_EQ(s_game.paused, 1);
+}
+
+TEST_F(PauseMenu, InputWaitsUntilTheMenuHasSettled) {
+  pause_menu_open(0);
+  for (i32 i = 0; i < (i32)PAUSE_SETTLE_TICKS; ++i) {
+    step({1, 0, 0, 0});
+    ASSERT_EQ(s_pause_menu.cursor, 0) << "update " << i;
+  }
+  step({1, 0, 0, 0});
+  EXPECT_EQ(s_pause_menu.cursor, 1);
+  pause_menu_close();
+  pause_menu_open(0);
+  step({1, 0, 0, 0});
+  EXPECT_EQ(s_pause_menu.cursor, 0) << "a close starts the wait again";
+}
+
+TEST_F(PauseMenu, TheCursorSkipsTheDisabledItemAndStopsAtTheEnds) {
+  open_settled(2);
+  step({0, 1, 0, 0});
+  EXPECT_EQ(s_pause_menu.cursor, 0) << "no wrap-around at the top";
+  const i32 downs[] = {1, 2, 4, 4};
+  for (i32 expected : downs) {
+    step({1, 0, 0, 0});
+    EXPECT_EQ(s_pause_menu.cursor, expected);
+  }
+  EXPECT_EQ(s_pause_menu.cursor_slot, 3);
+  step({0, 1, 0, 0});
+  EXPECT_EQ(s_pause_menu.cursor, 2) << "up from leave skips the online item";
+  EXPECT_EQ(s_pause_menu.cursor_slot, 2);
+  step({0, 0, 0, 1});
+  EXPECT_EQ(s_pause_menu.open, 1) << "cancel alone does nothing";
+  step({0, 0, 1, 1});
+  EXPECT_EQ(s_pause_menu.open, 1) << "accept with cancel does nothing";
+}
+
+TEST_F(PauseMenu, ResumeClosesAndOnlyTheOwnerSteers) {
+  open_settled(2);
+  s_players[0].pressed[PLAYER_ACTION_DOWN] = 1;
+  pause_menu_update();
+  s_players[0].pressed[PLAYER_ACTION_DOWN] = 0;
+  EXPECT_EQ(s_pause_menu.cursor, 0) << "another player's input does not steer";
+  step({0, 0, 1, 0});
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_EQ(s_game.paused, 0);
+  EXPECT_EQ(s_pause_menu.owner, -1);
+}
+
+TEST_F(PauseMenu, QuitSwitchesToTheMainMenu) {
+  open_settled(0);
+  for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  step({0, 0, 1, 0});
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_MAIN_MENU) << "the star transition enters the new mode at once";
+  EXPECT_EQ(s_game.transition_style, (u32)TRANSITION_STAR);
+  EXPECT_EQ(s_game.transition_frames, 60);
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  EXPECT_EQ(s_pause_menu.open, 0) << "the mode change closes the menu";
+  EXPECT_EQ(s_game.paused, 0);
+}
+
+TEST_F(PauseMenu, TheMenuDrawsItsEnabledItemsWithTheSelectionBox) {
+  open_settled(0);
+  step({1, 0, 0, 0});
+  const ui_ctx_t* ui = s_pause_menu.ui;
+  ASSERT_NE(ui, nullptr);
+  i32 boxes = 0, items = 0;
+  for (u32 i = 0; i < ui->count; ++i) {
+    boxes += strcmp(ui->elements[i].name, "selection_box") == 0 ? 1 : 0;
+  }
+  for (const pause_item_t& item : s_pause_menu.items) items += item.enabled;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(items, 4);
+  EXPECT_GT(ui->count, 8u);
+
+  pause_menu_close();
+  const u32 drawn = ui->count;
+  pause_menu_update();
+  EXPECT_EQ(ui->count, drawn) << "a closed menu builds nothing";
+}
+
+}  // namespace

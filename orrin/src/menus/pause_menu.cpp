@@ -1,8 +1,12 @@
 #include "menus/pause_menu.h"
 
 #include <math.h>
+#include <stdio.h>
 
 #include "draw/draw.h"
+#include "level/level_ids.h"
+#include "level/level_table.h"
+#include "math/math_routines.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_input.h"
 #include "menus/menus.h"
@@ -10,19 +14,23 @@
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/render2d.h"
+#include "save/goals.h"
 #include "save/settings.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "state/time_format.h"
 #include "text/font.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
 
-pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr};
+pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr};
 
 namespace {
 
+const char* const GOAL_KEYS[3] = {"str_no_lives_lost", "str_s-rank_achieved", "str_secrets_found"};
 const char* const ITEM_KEYS[PAUSE_ITEM_COUNT] = {"str_resume", "str_options", "str_move_list", "str_online", ""};
 const f32 MUFFLED = 0.96f;
 
@@ -115,12 +123,86 @@ f32 text_width(i32 slot, const char* text) {
 
 void shadowed(ui_text_data_t* t, f32 dy) { menu_text_shadow(t, dy, MENU_BLACK, 1); }
 
-// The slide-in from the left over the first 20 updates, exponential out.
+f32 clamp_f(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The slide-in from the left over the first 20 updates.
 f32 slide_x(i32 t) {
-  if (t >= 20) return 0;
-  const f32 u = (f32)(t < 0 ? 0 : t) / 20.0f;
-  const f32 eased = 1.0f - exp2f(-10.0f * u);
-  return floorf(-480.0f * (1.0f - eased));
+  if (t > 20) return 0;
+  const f32 x = math_ease(clamp_f((f32)t, 0, 20), 0, 20, -480, 0, MATH_EASE_EXPO_OUT);
+  return floorf(clamp_f(x, -480, 0));
+}
+
+// How far the goals panel has slid out from behind the list, 0 to 1.
+f32 goals_slide(i32 t) {
+  if (t >= 26) return 1;
+  return clamp_f(math_ease(clamp_f((f32)t, 5, 25), 5, 25, 0, 1, MATH_EASE_EXPO_IN_OUT), 0, 1);
+}
+
+u32 bits(u32 v) { return (u32)__builtin_popcount(v); }
+
+// The stage's goal rows: texts into `rows` and whether each is met; the
+// secrets row is left out when the level holds none. Returns the row count.
+i32 goal_rows(char rows[3][160], bool met[3]) {
+  const pause_menu_state_t* m = &s_pause_menu;
+  const i32 p = s_game.progress, slot = s_game.save_slot, stage = level_stage_number(p);
+  snprintf(rows[0], sizeof rows[0], "%s", m->goal_texts[0]);
+  met[0] = stage_get_no_death(slot, stage);
+  const u32 t = stage_srank_time(stage);
+  snprintf(rows[1], sizeof rows[1], "%s (%u:%02u.%u)", m->goal_texts[1], t / 3600, t % 3600 / 60, t % 60 / 6);
+  const i32 best = stage_get_best_time(slot, stage);
+  met[1] = best != 0 && (u32)best <= t;
+  if (p < 0 || p >= (i32)GAME_LEVEL_CONTENTS_CAPACITY) return 2;
+  const level_contents_t& c = s_game.level_contents[p];
+  const u32 total = bits(c.collectables) + bits(c.lost_npcs) + bits(c.arcade_parts);
+  if (total == 0) return 2;
+  const u32 found = bits(c.collectables & s_game.found_collectables) + bits(c.lost_npcs & s_game.found_lost_npcs) +
+                    bits(c.arcade_parts & s_game.found_arcade_parts);
+  snprintf(rows[2], sizeof rows[2], "%s (%u/%u)", m->goal_texts[2], found, total);
+  met[2] = found == total;
+  return 3;
+}
+
+void goals_panel(ui_ctx_t* ui, f32 wg_text) {
+  const pause_menu_state_t* m = &s_pause_menu;
+  const f32 wt = wg_text, wp = wt + 83;
+  const f32 g = goals_slide(m->open_ticks);
+  ui_push(ui, nullptr, UI_KIND_GROUP);
+  menu_place(ui, {wp, 120}, {1, 1}, {1, 1}, {floorf(-(1 - g) * (wp - 10)), -10});
+  menu_layer(ui, 50, true);
+  ui_children_begin(ui);
+  menu_rect_centred(ui, {wp, 120}, 0xFF323232, 50, {0, 0});
+  menu_rect_centred(ui, {wp + 4, 124}, MENU_WHITE, 70, {0, 0});
+  menu_rect_centred(ui, {wp + 6, 126}, MENU_BLACK, 80, {0, 0});
+
+  ui_push(ui, nullptr, UI_KIND_GROUP);
+  menu_place(ui, {wt + 17, 86}, {1, 0.5f}, {1, 0.5f}, {0, 0});
+  menu_layer(ui, 40, true);
+  ui_children_begin(ui);
+  ui_text_data_t* t = menu_text(ui, MENU_FONT_TITLE, "%s", m->goals_title);
+  menu_place(ui, {wt + 17, 23}, {0, 0}, {0, 0}, {0, -4});
+  menu_layer(ui, 40, true);
+  menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
+  shadowed(t, 2);
+  t = menu_text(ui, MENU_FONT_SMALL, "%s: %s", m->difficulty_text, difficulty_display_name(s_game.difficulty));
+  menu_place(ui, {wt + 17, 10}, {0, 0}, {0, 0}, {0, 13});
+  menu_layer(ui, 40, true);
+  menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
+  shadowed(t, 2);
+
+  char rows[3][160];
+  bool met[3];
+  const i32 n = goal_rows(rows, met);
+  for (i32 i = 0; i < n; ++i) {
+    t = menu_text(ui, MENU_FONT_HINT, "%s", rows[i]);
+    menu_place(ui, {wt + 17, 20}, {0, 0}, {0, 0}, {0, (f32)(23 + 20 * i)});
+    menu_layer(ui, 40, true);
+    menu_text_align(t, UI_ALIGN_START, UI_ALIGN_END);
+    ui_current(ui)->color = met[i] ? MENU_ORANGE : MENU_GREY;
+    menu_name(ui, met[i] ? "goal_met" : "goal_open");
+    shadowed(t, 2);
+  }
+  ui_children_end(ui);
+  ui_children_end(ui);
 }
 
 void layout(ui_ctx_t* ui) {
@@ -136,11 +218,24 @@ void layout(ui_ctx_t* ui) {
   menu_place(ui, {480, 270}, {0, 0}, {0, 0}, {slide_x(m->open_ticks), 0});
   ui_children_begin(ui);
 
+  f32 wg = 100;
+  for (const char* text : m->goal_texts) {
+    const f32 w = text_width(MENU_FONT_HINT, text);
+    wg = w > wg ? w : wg;
+  }
+  const f32 wt_title = text_width(MENU_FONT_TITLE, m->goals_title);
+  const f32 wt = wt_title > wg ? wt_title : wg;
+  const f32 h = (f32)(18 * n + 84);
+
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {wi + 83, (f32)(18 * n + 84)}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  menu_place(ui, {wi + wt + 106, h}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   menu_layer(ui, 30, true);
   ui_children_begin(ui);
-  menu_panel(ui, {wi + 83, (f32)(18 * n + 84)}, {0, 0});
+  if (m->has_goals) goals_panel(ui, wt);
+  ui_push(ui, nullptr, UI_KIND_GROUP);
+  menu_place(ui, {wi + 83, h}, {0, 0}, {0, 0}, {0, 0});
+  ui_children_begin(ui);
+  menu_panel(ui, {wi + 83, h}, {0, 0});
   ui_children_begin(ui);
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
@@ -155,11 +250,20 @@ void layout(ui_ctx_t* ui) {
   shadowed(t, 2);
 
   // Stages without goals show no clock.
-  t = menu_text(ui, MENU_FONT_HINT, "%.24s: 0:00.0", m->time_text);
+  char clock[32];
+  if (m->has_goals) {
+    time_format_frames((i32)s_game.stage_time, clock, sizeof clock);
+  } else {
+    snprintf(clock, sizeof clock, "0:00.0");
+  }
+  char line[160];
+  snprintf(line, sizeof line, "%s: %s", m->time_text, clock);
+  line[31] = 0;
+  t = menu_text(ui, MENU_FONT_HINT, "%s", line);
   menu_place(ui, {wi, 43}, {0.5f, 0}, {0.5f, 0}, {0, 0});
   menu_layer(ui, 0, true);
   menu_text_align(t, UI_ALIGN_CENTRE, UI_ALIGN_END);
-  ui_current(ui)->color = 0xFF606060;
+  ui_current(ui)->color = m->has_goals ? MENU_WHITE : 0xFF606060;
   shadowed(t, 2);
 
   i32 k = 0;
@@ -190,6 +294,7 @@ void layout(ui_ctx_t* ui) {
   }
 
   ui_children_end(ui);  // list
+  ui_children_end(ui);  // panel frame
   ui_children_end(ui);  // panel
   ui_children_end(ui);  // box
   ui_children_end(ui);  // screen
@@ -213,6 +318,18 @@ void pause_menu_refresh_texts() {
   m->title_text = locale_get("str_paused");
   m->time_text = locale_get("str_time");
   m->select_text = locale_get("str_gp_select");
+  m->goals_title = locale_get("str_s_goals");
+  m->difficulty_text = locale_get("str_difficulty");
+  for (u32 i = 0; i < 3; ++i) m->goal_texts[i] = locale_get(GOAL_KEYS[i]);
+}
+
+// The goals flag of the level being played; false without its record.
+bool current_level_has_goals() {
+  const bool brawler = s_game.resume_mode == GAME_MODE_BRAWLER;
+  const char* name = level_name_from_id(brawler ? GAME_MODE_BRAWLER : GAME_MODE_VEHICLE,
+                                        brawler ? s_game.brawler_level : s_game.vehicle_level);
+  const level_record_t* record = name ? level_record_find(&s_level_table, name) : nullptr;
+  return record && record->has_goals;
 }
 
 bool pause_owner_is_other() { return s_pause_menu.owner > 0; }
@@ -229,7 +346,9 @@ void pause_menu_open(i32 owner) {
   leave_or_quit_text();
   sound_loops_mute(1);
   music_set_lowpass(0, MUFFLED);
+  m->has_goals = current_level_has_goals() ? 1 : 0;
   play("sfx_ui_pause_slide");
+  if (m->has_goals) play("sfx_ui_goals_slide");
 }
 
 void pause_menu_close() {

@@ -36,12 +36,16 @@ struct pause_menu_state_t {
   const char* title_text;
   const char* time_text;
   const char* select_text;
+  const char* goals_title;
+  const char* difficulty_text;
+  const char* goal_texts[3];  // no lives lost, S rank, secrets found
   i32 cursor;        // index into items of the highlighted item
   i32 cursor_slot;   // its place among the enabled items
   i32 open_ticks;    // updates since opening (the slide-in)
   i32 settle_ticks;  // updates since the menu last took the input
   u8 online;         // an online session existed at opening
   u8 close_requested;
+  u8 has_goals;      // the stage being played has goals: the goals panel and the clock
   ui_ctx_t* ui;      // made once at start-up, rebuilt each frame while open
 };
 
@@ -54,3 +58,6 @@ void pause_menu_open(i32 owner);
 // True when the menu's leave-or-quit item leaves (a second player's menu)
 // rather than quits to the main menu.
 bool pause_owner_is_other();
+
+// The goals flag of the level record of the level being played.
+bool current_level_has_goals();

@@ -7,10 +7,12 @@
 
 #include "harness.h"
 #include "level/level_ids.h"
+#include "level/level_table.h"
 #include "menus/menus.h"
 #include "menus/pause_menu.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "ui/ui.h"
@@ -151,6 +153,62 @@ TEST_F(PauseMenu, TheMenuDrawsItsEnabledItemsWithTheSelectionBox) {
   const u32 drawn = ui->count;
   pause_menu_update();
   EXPECT_EQ(ui->count, drawn) << "a closed menu builds nothing";
+}
+
+}  // namespace
+
+namespace {
+
+i32 named(const char* name) {
+  const ui_ctx_t* ui = s_pause_menu.ui;
+  i32 n = 0;
+  for (u32 i = 0; i < ui->count; ++i) n += strcmp(ui->elements[i].name, name) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST_F(PauseMenu, TheGoalsPanelChecksOffTheMetGoalsAndLeavesOutSecretsWhenThereAreNone) {
+  const i32 p = 3;
+  s_game.progress = p;
+  s_game.save_slot = -1;  // no slot: no goal of the slot is met
+  s_game.level_contents[p] = {0b101, 0, 0b1};
+  s_game.found_collectables = 0b111;
+  s_game.found_arcade_parts = 0b1;
+  pause_menu_open(0);
+  s_pause_menu.has_goals = 1;
+  step({});
+  EXPECT_EQ(named("goal_met"), 1) << "every secret found";
+  EXPECT_EQ(named("goal_open"), 2) << "no lives lost and the S rank, without a slot";
+
+  s_game.found_arcade_parts = 0;
+  step({});
+  EXPECT_EQ(named("goal_met"), 0);
+  EXPECT_EQ(named("goal_open"), 3);
+
+  s_game.level_contents[p] = {};
+  step({});
+  EXPECT_EQ(named("goal_met") + named("goal_open"), 2) << "a level without secrets has two rows";
+
+  s_pause_menu.has_goals = 0;
+  step({});
+  EXPECT_EQ(named("goal_met") + named("goal_open"), 0) << "no panel on a stage without goals";
+}
+
+TEST_F(PauseMenu, TheGoalsFlagComesFromTheLevelRecordBeingPlayed) {
+  s_game.resume_mode = GAME_MODE_BRAWLER;
+  s_game.brawler_level = -12345;
+  pause_menu_open(0);
+  EXPECT_EQ(s_pause_menu.has_goals, 0) << "no record, no goals";
+  pause_menu_close();
+  s_game.brawler_level = LEVEL_BRAWLER_CANYON;
+  level_record_t* record =
+      const_cast<level_record_t*>(level_record_find(&s_level_table, level_name_from_id(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON)));
+  ASSERT_NE(record, nullptr);
+  for (u8 flag : {1, 0}) {
+    record->has_goals = flag;
+    pause_menu_open(0);
+    EXPECT_EQ(s_pause_menu.has_goals, flag);
+    pause_menu_close();
+  }
 }
 
 }  // namespace

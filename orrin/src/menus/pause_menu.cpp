@@ -3,7 +3,12 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "actors/entity.h"
 #include "draw/draw.h"
+#include "heroes/hero.h"
+#include "heroes/super_attack.h"
+#include "hud/hud_state.h"
+#include "level/level.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "math/math_routines.h"
@@ -14,6 +19,7 @@
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/render2d.h"
+#include "save/collectables.h"
 #include "save/goals.h"
 #include "save/settings.h"
 #include "shell/game_init.h"
@@ -74,6 +80,61 @@ void quit_to_main_menu() {
   }
 }
 
+// A slot given up: free, one player fewer, its HUD meters back to nothing.
+void release_slot(i32 slot) {
+  player_slot_clear(slot);
+  s_hud.shown_health[slot] = 0;
+  s_hud.shown_super[slot] = 0;
+  s_hud.activation_frame[slot] = 0;
+  s_hud.select_ticks[slot] = 0;
+  s_hud.lives_flash[slot] = 0;
+  s_hud.slot_mark[slot] = -1;
+}
+
+// A second player leaves the brawler stage: his super sequence ends, his hero
+// goes (a civilian of his colour stays behind in the hub), his slot is freed
+// and the game resumes for the others.
+void leave_brawler(i32 slot) {
+  if (hero_t* h = s_hero_pool.lookup(s_players[slot].hero)) {
+    const entity_handle_t handle = actor_entity(&h->actor);
+    if (s_game.super_active && s_game.super_hero == handle) {
+      super_sequence_reset();
+      s_game.super_active = 0;
+    }
+    if (h->actor.alive) {
+      const actor_t& a = h->actor;
+      if (s_level.level_hub) hero_spawn_civilian_npc((i32)a.type, a.pos.x, a.pos.y, a.pos.z, a.facing);
+      handle_list_remove(&s_world_entities, handle);
+      s_hero_pool.free(h);
+    }
+  }
+  release_slot(slot);
+  pause_menu_close();
+}
+
+// Leave for a second player's menu, quit to the main menu for the first.
+bool leave_or_quit() {
+  const pause_menu_state_t* m = &s_pause_menu;
+  // A game without a save slot has nothing to write.
+  if (s_game.save_slot >= 0) save_slot_write(s_game.save_slot, -1, false);
+  if (m->online) return false;  // online leave and quit go through the session
+  if (!pause_owner_is_other()) {
+    quit_to_main_menu();
+    return false;
+  }
+  const i32 slot = m->owner;
+  if (s_game.mode == GAME_MODE_BRAWLER) {
+    leave_brawler(slot);
+    return true;
+  }
+  if (s_game.mode == GAME_MODE_VEHICLE) {
+    release_slot(slot);
+    pause_menu_close();
+    return true;
+  }
+  return false;
+}
+
 // True when the menu closed (nothing is drawn this frame).
 bool accept(i32 item) {
   pause_menu_state_t* m = &s_pause_menu;
@@ -91,10 +152,7 @@ bool accept(i32 item) {
       options_menu_open(1, m->owner);
       return false;
     case PAUSE_ITEM_LEAVE_OR_QUIT:
-      // A game without a save slot has nothing to write.
-      if (s_game.save_slot >= 0) save_slot_write(s_game.save_slot, -1, false);
-      if (!m->online && !pause_owner_is_other()) quit_to_main_menu();
-      return false;
+      return leave_or_quit();
     default:
       return false;
   }

@@ -5,7 +5,12 @@
 
 #include <string.h>
 
+#include "actors/actor.h"
+#include "actors/entity.h"
 #include "harness.h"
+#include "heroes/hero.h"
+#include "heroes/heroes.h"
+#include "hud/hud_state.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "menus/menus.h"
@@ -209,6 +214,39 @@ TEST_F(PauseMenu, TheGoalsFlagComesFromTheLevelRecordBeingPlayed) {
     EXPECT_EQ(s_pause_menu.has_goals, flag);
     pause_menu_close();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PauseMenu, ASecondPlayerLeavesTheStageAndTheGameResumes) {
+  s_players[2].colour = 1;
+  hero_t* h = hero_spawn(2, 200, 0, 150, 0, 0);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(s_hero_pool.lookup(s_players[2].hero), h);
+  const entity_handle_t handle = actor_entity(&h->actor);
+  const u32 world = s_world_entities.count;
+  const u32 players = s_player_count;
+  s_hud.shown_health[2] = 50;
+
+  open_settled(2);
+  ASSERT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get("str_leave"));
+  for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
+  step({0, 0, 1, 0});
+
+  EXPECT_EQ(s_game.paused, 0) << "the others play on";
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_hero_pool.lookup((u32)(handle >> 32)), nullptr) << "the hero's record is freed";
+  EXPECT_EQ(s_world_entities.count, world - 1);
+  for (u32 i = 0; i < s_world_entities.count; ++i) EXPECT_NE(s_world_entities.handles[i], handle);
+  EXPECT_EQ(s_players[2].joined, 0);
+  EXPECT_EQ(s_players[2].device, PLAYER_DEVICE_NONE);
+  EXPECT_EQ(s_player_count, players - 1);
+  EXPECT_EQ(s_hud.shown_health[2], 0);
+  EXPECT_EQ(s_hud.slot_mark[2], -1);
+  EXPECT_EQ(s_players[0].joined, 1) << "the first player stays";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "text/font.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
+#include "vehicle/vehicle.h"
 
 pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr};
 
@@ -75,6 +76,7 @@ void quit_to_main_menu() {
   if (mode != GAME_MODE_BRAWLER && mode != GAME_MODE_VEHICLE) return;
   game_set_mode(GAME_MODE_MAIN_MENU, 0, 5, 60);
   if (mode == GAME_MODE_VEHICLE) {
+    super_scaler_loop_sounds_stop();
     music_stop();
     players_reset();
   }

@@ -10,7 +10,6 @@ void online_menu_update() {}
 void speed_run_menu_update() {}
 void gallery_update() {}
 
-void pause_menu_update() {}
 void options_menu_update() {}
 void move_list_update() {}
 void online_player_list_update() {}
@@ -22,13 +21,11 @@ void online_player_list_init() {}
 void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 
-void pause_menu_init() {}
 void options_menu_init() {}
 void gallery_init() {}
 void online_menu_init() {}
 void save_slots_refresh(i32 reason) { (void)reason; }
 
-void pause_menu_refresh_texts() {}
 void online_menu_refresh_texts() {}
 void move_list_refresh_texts() {}
 void options_menu_refresh_texts() {}

@@ -7,7 +7,7 @@
 #include "input/input.h"
 #include "menus/menus.h"
 #include "menus/popup.h"
-#include "menus/pause_menu_toggle.h"
+#include "menus/pause_menu.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "save/settings.h"

@@ -4,7 +4,7 @@
 
 #include "harness.h"
 #include "menus/popup.h"
-#include "menus/pause_menu_toggle.h"
+#include "menus/pause_menu.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"

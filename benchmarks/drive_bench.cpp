@@ -58,7 +58,7 @@ void BM_DriveFrameDrawn(benchmark::State& state) {
   player_t slot{};
   s_game.mode = GAME_MODE_ARCADE;
   s_game.prev_scene_target = SCENE_TARGET_BRAWLER;
-  s_arcade_state = arcade_state_t{1, 0, 1, ARCADE_GAME_DRIVE, &slot};
+  s_arcade_state = arcade_state_t{1, 0, 1, ARCADE_GAME_DRIVE, &slot, nullptr, -1};
   drive_busiest();
   drive_snapshot_t busiest = drive_snapshot();
   for (auto _ : state) {

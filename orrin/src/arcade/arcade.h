@@ -10,10 +10,25 @@ struct arcade_state_t {
   u8 quit_prompt;  // its quit prompt is open
   u8 running;      // a game is running
   u32 game;        // ARCADE_GAME_*
-  void* context;
+  void* context;   // the playing slot's player_t record
+  void* hero;      // the starting hero's hero_t record, left standing in the hub
+  i32 slot = -1;   // the playing player slot, -1 none: only its pause press toggles the prompt
 };
 
 extern arcade_state_t s_arcade_state;
+
+struct hero_t;
+
+// Takes the hero's player from the hub into game `game` (ARCADE_GAME_*): the
+// hero stops answering its player, the actors come to rest, the HUD hides,
+// drop-in joins stop, the music stops, the game is set up afresh and the
+// arcade mode is asked for with a one-second pixelate. A game outside the three
+// sets nothing up; a hero whose slot is outside the player slots starts nothing.
+void arcade_start(u32 game, hero_t* hero);
+
+// Entering the arcade mode: the game runs, and the playing slot's inputs are
+// read again (its hero stays frozen with the rest of the hub).
+void arcade_enter();
 
 // The quit prompt ("KEEP PLAYING", "QUIT"): set up closed at start-up, and its frame.
 void arcade_rage_quit_init();

@@ -5,5 +5,3 @@ arcade_state_t s_arcade_state;
 
 void arcade_rage_quit_init() {}
 void arcade_rage_quit_update() {}
-void arcade_end() {}
-void arcade_player_back_in_play() {}

@@ -12,6 +12,8 @@
 #include "shell/game_mode.h"
 #include "sound/music.h"
 
+arcade_state_t s_arcade_state;
+
 namespace {
 
 // The karate game has no set-up of its own besides its level reset.

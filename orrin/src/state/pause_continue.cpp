@@ -87,7 +87,7 @@ void pause_update() {
   if (player == NO_PAUSE) return;
   if (s_arcade_state.active) {
     // Only the playing slot's press counts: it opens or closes the quit prompt.
-    if (player >= 0 && player == s_arcade_state.slot) s_arcade_state.quit_prompt = s_arcade_state.quit_prompt ? 0 : 1;
+    if (player >= 0 && player == s_arcade_state.slot) arcade_quit_prompt_toggle();
     return;
   }
   if (menu_overlays_open()) return;

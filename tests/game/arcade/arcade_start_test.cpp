@@ -94,4 +94,53 @@ TEST_F(ArcadeStart, OnlyAHeroWithAPlayerSlotStartsAGame) {
   EXPECT_TRUE(s_arcade_state.quit_prompt);
 }
 
+// A key held for one tick.
+void tap(u32 key) {
+  harness_key(key, true);
+  harness_ticks(1, true);
+  harness_key(key, false);
+  harness_ticks(1, true);
+}
+
+TEST_F(ArcadeStart, TheQuitPromptMovesClosesAndLeadsBackToTheHub) {
+  arcade_start(ARCADE_GAME_KARATE, hero);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_ARCADE && !s_game.transition_active; }));
+
+  // Opened on "KEEP PLAYING"; the press that opened it is not read by its first update.
+  harness_key(INPUT_KEY_DOWN, true);
+  harness_key(INPUT_KEY_ESCAPE, true);
+  harness_ticks(1, true);
+  harness_key(INPUT_KEY_DOWN, false);
+  harness_key(INPUT_KEY_ESCAPE, false);
+  harness_ticks(1, true);
+  ASSERT_TRUE(s_arcade_state.quit_prompt);
+  EXPECT_EQ(s_arcade_state.quit_selection, 0);
+  const i32 karate_tick = s_karate.tick;
+  harness_ticks(5, true);
+  EXPECT_EQ(s_karate.tick, karate_tick) << "the game stands still under the prompt";
+  EXPECT_GT(s_arcade_state.quit_frames, 5);
+
+  struct { u32 key; i32 selection; } moves[] = {{INPUT_KEY_DOWN, 1}, {INPUT_KEY_DOWN, 1}, {INPUT_KEY_UP, 0}, {INPUT_KEY_UP, 0}};
+  for (const auto& m : moves) {
+    tap(m.key);
+    EXPECT_EQ(s_arcade_state.quit_selection, m.selection) << "no wrap";
+  }
+
+  tap(INPUT_KEY_ESCAPE);
+  EXPECT_FALSE(s_arcade_state.quit_prompt) << "Escape dismisses it and does not reopen it";
+  harness_ticks(1, true);
+  EXPECT_NE(s_karate.tick, karate_tick) << "the game runs again";
+
+  tap(INPUT_KEY_ESCAPE);
+  ASSERT_TRUE(s_arcade_state.quit_prompt);
+  harness_ticks(1, true);
+  tap(INPUT_KEY_DOWN);
+  tap(INPUT_KEY_SPACE);  // accept and jump at once: accepted once
+  EXPECT_FALSE(s_arcade_state.quit_prompt);
+  EXPECT_TRUE(s_game.transition_active) << "QUIT asks for the hub";
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
+  EXPECT_FALSE(s_arcade_state.active);
+  EXPECT_EQ(s_players[0].input_active, 1);
+}
+
 }  // namespace

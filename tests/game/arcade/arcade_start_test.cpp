@@ -94,6 +94,18 @@ TEST_F(ArcadeStart, OnlyAHeroWithAPlayerSlotStartsAGame) {
   EXPECT_TRUE(s_arcade_state.quit_prompt);
 }
 
+TEST_F(ArcadeStart, LeavingForTheOnlineMenuAlsoEndsTheGame) {
+  arcade_start(ARCADE_GAME_SPACE, hero);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_ARCADE && !s_game.transition_active; }));
+  game_set_mode(GAME_MODE_ONLINE_MENU, 0, TRANSITION_INSTANT, 0);  // what a lobby join request does
+  harness_ticks(2, true);
+  ASSERT_EQ(s_game.mode, GAME_MODE_ONLINE_MENU);
+  EXPECT_FALSE(s_arcade_state.active);
+  EXPECT_FALSE(s_arcade_state.running);
+  EXPECT_EQ(s_arcade_state.slot, -1);
+  EXPECT_EQ(s_players[0].input_active, 1);
+}
+
 // A key held for one tick.
 void tap(u32 key) {
   harness_key(key, true);

@@ -58,7 +58,10 @@ void BM_DriveFrameDrawn(benchmark::State& state) {
   player_t slot{};
   s_game.mode = GAME_MODE_ARCADE;
   s_game.prev_scene_target = SCENE_TARGET_BRAWLER;
-  s_arcade_state = arcade_state_t{1, 0, 1, ARCADE_GAME_DRIVE, &slot};
+  s_arcade_state = arcade_state_t{};
+  s_arcade_state.active = s_arcade_state.running = 1;
+  s_arcade_state.game = ARCADE_GAME_DRIVE;
+  s_arcade_state.context = &slot;
   drive_busiest();
   drive_snapshot_t busiest = drive_snapshot();
   for (auto _ : state) {

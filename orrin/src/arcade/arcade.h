@@ -10,14 +10,35 @@ struct arcade_state_t {
   u8 quit_prompt;  // its quit prompt is open
   u8 running;      // a game is running
   u32 game;        // ARCADE_GAME_*
-  void* context;
+  void* context;   // the playing slot's player_t record
+  void* hero;      // the starting hero's hero_t record, left standing in the hub
+  i32 slot = -1;   // the playing player slot, -1 none: only its pause press toggles the prompt
+  i32 quit_frames;     // prompt updates since it opened: input counts from the second
+  i32 quit_selection;  // 0 "KEEP PLAYING", 1 "QUIT"
+  u8 quit_closed;      // the prompt's update closed it this tick
 };
 
 extern arcade_state_t s_arcade_state;
 
-// The quit prompt ("KEEP PLAYING", "QUIT"): set up closed at start-up, and its frame.
+struct hero_t;
+
+// Takes the hero's player from the hub into game `game` (ARCADE_GAME_*): the
+// hero stops answering its player, the actors come to rest, the HUD hides,
+// drop-in joins stop, the music stops, the game is set up afresh and the
+// arcade mode is asked for with a one-second pixelate. A game outside the three
+// sets nothing up; a hero whose slot is outside the player slots starts nothing.
+void arcade_start(u32 game, hero_t* hero);
+
+// Entering the arcade mode: the game runs, and the playing slot's inputs are
+// read again (its hero stays frozen with the rest of the hub).
+void arcade_enter();
+
+// The quit prompt ("KEEP PLAYING", "QUIT"): set up closed at start-up, and its
+// frame. The playing slot's pause press toggles it (opening on "KEEP PLAYING"),
+// unless the prompt's own update closed it in the same tick.
 void arcade_rage_quit_init();
 void arcade_rage_quit_update();
+void arcade_quit_prompt_toggle();
 
 // One frame of the running game into render queue `queue`.
 void arcade_game_frame(u32 game, u32 queue, f32 dt, void* context);

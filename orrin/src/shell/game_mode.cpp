@@ -321,6 +321,12 @@ void game_enter_mode(u32 mode, i32 arg) {
   LOG_INFO(g_log_game, "mode %u entered (argument %d) from mode %u", mode, arg, old);
   // Whatever leaves the cabinets (the hub, the online menu) silences their looping sound.
   if (old == GAME_MODE_ARCADE && mode != GAME_MODE_ARCADE) arcade_loop_sound_stop();
+  // The hub's return undoes the start itself; any other way out ends the game
+  // the same way, so no slot stays without its hero.
+  if (old == GAME_MODE_ARCADE && mode != GAME_MODE_ARCADE && mode != GAME_MODE_BRAWLER) {
+    arcade_end();
+    arcade_player_back_in_play();
+  }
 
   switch (mode) {
     case GAME_MODE_ATTRACT: enter_attract(); break;
@@ -332,7 +338,7 @@ void game_enter_mode(u32 mode, i32 arg) {
     case GAME_MODE_SPEED_RUN_MENU: s_speed_run_menu = speed_run_menu_state_t{}; break;
     case GAME_MODE_BRAWLER: enter_brawler(old, arg); break;
     case GAME_MODE_VEHICLE: enter_vehicle(arg); break;
-    case GAME_MODE_ARCADE: s_arcade_state.running = 1; break;
+    case GAME_MODE_ARCADE: arcade_enter(); break;
     case GAME_MODE_GAME_OVER: enter_game_over(); break;
     case GAME_MODE_CREDITS: enter_credits(); break;
     case GAME_MODE_HERO_UNLOCK: enter_hero_unlock(); break;

@@ -85,6 +85,7 @@ void mode_arcade() {
     }
   }
   pause_update();
+  s_arcade_state.quit_closed = 0;
 }
 
 void mode_menu_background(void (*screen)()) {

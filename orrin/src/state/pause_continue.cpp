@@ -86,8 +86,8 @@ void pause_update() {
   i32 player = pausing_player();
   if (player == NO_PAUSE) return;
   if (s_arcade_state.active) {
-    // The press belongs to the minigame: it opens or closes its quit prompt.
-    s_arcade_state.quit_prompt = s_arcade_state.quit_prompt ? 0 : 1;
+    // Only the playing slot's press counts: it opens or closes the quit prompt.
+    if (player >= 0 && player == s_arcade_state.slot) arcade_quit_prompt_toggle();
     return;
   }
   if (menu_overlays_open()) return;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "enemies/enemies.h"
+#include "enemies/grell_common.h"
 
 // ---- the boss fields --------------------------------------------------------------------
 
@@ -102,3 +103,8 @@ bool boss_hero_down(const hero_t* h);
 bool boss_hero_out(const hero_t* h);
 // Whether the boss stands on the ground (not rising).
 bool boss_grounded(const enemy_t* e);
+
+// The skeleton's attack table, which the other bosses share: the outgoing
+// attack of state `s` (the summon strikes as the charge; any state it does not
+// name gets the plain row).
+grell_attack_row_t boss_attack_row(u32 s);

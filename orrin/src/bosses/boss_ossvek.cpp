@@ -652,26 +652,7 @@ void boss_ossvek_attack_setup(enemy_t* e) {
     boss_attached(e) = 0;
   }
   if (s == ENEMY_STUNNED) boss_flinches(e) = 1;
-  grell_attack_row_t row;
-  //          damage, pause, effect, kinds, along, up, knockdown, grab, side, bounces, sparks
-  switch (s) {
-    case ENEMY_ATTACK_1: row = {5, 12, 11, 5, 5, 5, 1, 0, 1, 0, 50}; break;
-    case ENEMY_ATTACK_2: row = {5, 12, 12, 5, 2, 0, 0, 0, 1, 0, 50}; break;
-    case ENEMY_QUICKCOMBO:
-    case ENEMY_COMBO_4: row = {10, 12, 13, 5, 6, 6, 1, 0, 1, 0, 0}; break;
-    case ENEMY_COMBO_5: row = {2, 6, 11, 5, 3, 10, 1, 0, 0, 0, 0}; break;
-    case ENEMY_AOE_ATTACK: row = {10, 12, 13, 5, 5, 10, 1, 0, 0, 0, 0}; break;
-    case ENEMY_DIVE_ATTACK: row = {2, 6, 11, 5, 3, -3, 0, 0, 1, 0, 0}; break;
-    case ENEMY_RUNNING_KICK: row = {2, 12, 11, 5, 5, 5, 1, 0, 1, 0, 0}; break;
-    case ENEMY_KNOCKDOWN: row = {2, 12, 11, 6, 1.5f, 5, 1, 0, 0, 0, 0}; break;
-    case ENEMY_CHARGE:
-    case ENEMY_SUMMON: row = {10, 12, 13, 5, 3, 6, 1, 0, 0, 0, 0}; break;
-    case ENEMY_STUN: row = {2, 0, 11, 1, 5, 5, 1, 0, 0, 0, 0}; break;
-    case ENEMY_GRAB: row = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}; break;
-    case ENEMY_THROW: row = {2, 0, 0, 5, 3, 10, 1, 0, 0, 0, 0}; break;
-    default: row = {2, 12, 11, 5, 0, 0, 0, 0, 0, 0, 0}; break;
-  }
-  grell_fill_attack(e, row);
+  grell_fill_attack(e, boss_attack_row(s));
 }
 
 u32 boss_ossvek_on_think(enemy_t* e) {

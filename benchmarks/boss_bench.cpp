@@ -10,6 +10,7 @@
 #include "bosses/boss_common.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
+#include "bench_heroes.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "level/level.h"
@@ -25,27 +26,12 @@ void start() {
   harness_ticks(2);
 }
 
-void place_heroes() {
-  for (i32 i = 0; i < 6; i++) {
-    entity_handle_t handle = entity_alloc(ENTITY_HERO);
-    hero_t* h = (hero_t*)entity_from_handle(handle);
-    hero_reset_record(h);
-    h->slot = i;
-    h->actor.alive = 1;
-    h->actor.pos = vec3{80.0f + 64.0f * (f32)i, 0.0f, 160.0f + 16.0f * (f32)(i % 4)};
-    h->frames_since_hit = 1000;
-    hero_set_anims(h, i);
-    hero_set_state(h, HERO_STATE_IDLE, true);
-    world_entities_append(handle);
-  }
-}
-
 // The barrage just after its second ring.
 void place_barrage() {
   actor_pools_clear();
   s_game.rng_state = GAME_RNG_SEED;
   s_level.waves_enabled = 1;
-  place_heroes();
+  bench_place_heroes();
   enemy_spawn_t s = {};
   s.position = vec3{300.0f, 0.0f, 220.0f};
   s.type = BOSS_OSSVEK_PHASE_2;

@@ -9,6 +9,7 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "enemies/enemies.h"
+#include "bench_heroes.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "state/game_state.h"
@@ -20,27 +21,12 @@ void start() {
   if (!started) abort();
 }
 
-void place_heroes() {
-  for (i32 i = 0; i < 6; i++) {
-    entity_handle_t handle = entity_alloc(ENTITY_HERO);
-    hero_t* h = (hero_t*)entity_from_handle(handle);
-    hero_reset_record(h);
-    h->slot = i;
-    h->actor.alive = 1;
-    h->actor.pos = vec3{80.0f + 64.0f * (f32)i, 0.0f, 160.0f + 16.0f * (f32)(i % 4)};
-    h->frames_since_hit = 1000;
-    hero_set_anims(h, i);
-    hero_set_state(h, HERO_STATE_IDLE, true);
-    world_entities_append(handle);
-  }
-}
-
 void place_wave() {
   actor_pools_clear();
   s_game.rng_state = GAME_RNG_SEED;
   s_game.world_steps = 1;
   s_game.gravity = 0.4f;
-  place_heroes();
+  bench_place_heroes();
   for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
     enemy_spawn_t s = {};
     s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};

@@ -228,6 +228,8 @@ u32 harness_state_hash() {
   return hash_bytes(0, bytes.data(), (u32)bytes.size());
 }
 
+bool harness_state_load(const std::vector<u8>& bytes) { return game_state_load(bytes.data(), (i32)bytes.size()); }
+
 u32 harness_picture_t::at_game(f32 x, f32 y) const {
   i32 box[4];
   letterbox_rect_for((u32)width, (u32)height, box);

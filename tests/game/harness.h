@@ -74,6 +74,8 @@ void harness_window_in_front(bool in_front);
 // The whole game state as its stream, and the MurmurHash3 of that stream.
 std::vector<u8> harness_state_bytes();
 u32 harness_state_hash();
+// Loads a state written by harness_state_bytes; whether the stream was taken.
+bool harness_state_load(const std::vector<u8>& bytes);
 
 // OpenGL only (an empty picture otherwise): draws one frame and reads the window's client area back
 // (RGBA8, red in the low byte, rows top first).

@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "../enemies/foot_soldier_fixture.h"
+#include "replay_check.h"
 #include "bosses/boss_ossvek.h"
-#include "core/hash.h"
 #include "input/input.h"
 #include "level/level.h"
 #include "shell/game_mode.h"
-#include "state/game_serialize.h"
 
 namespace {
 
 typedef std::vector<u8> bytes_t;
 
-bool load(const bytes_t& b) { return game_state_load(b.data(), (i32)b.size()); }
 
 class BossStream : public FootSoldierWorld {
  protected:
@@ -50,7 +48,7 @@ TEST_F(BossStream, SaveLoadSaveGivesTheSameBytesThroughASplit) {
     at = until;
     saw_clones = saw_clones || boss_ossvek_clones_alive();
     const bytes_t first = harness_state_bytes();
-    ASSERT_TRUE(load(first)) << until;
+    ASSERT_TRUE(harness_state_load(first)) << until;
     EXPECT_EQ(harness_state_bytes(), first) << until;
   }
   EXPECT_TRUE(saw_clones);
@@ -58,22 +56,7 @@ TEST_F(BossStream, SaveLoadSaveGivesTheSameBytesThroughASplit) {
 
 TEST_F(BossStream, TheFightReplaysToOneHashAndALoadHalfwayChangesNothing) {
   enter_fight();
-  const bytes_t start = harness_state_bytes();
-  run(0, 300);
-  const u32 first = harness_state_hash();
-  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
-
-  ASSERT_TRUE(load(start));
-  run(0, 300);
-  EXPECT_EQ(harness_state_hash(), first);
-
-  ASSERT_TRUE(load(start));
-  run(0, 150);
-  const bytes_t middle = harness_state_bytes();
-  s_game.rng_state ^= 0x5A5A;
-  ASSERT_TRUE(load(middle));
-  run(150, 300);
-  EXPECT_EQ(harness_state_hash(), first);
+  replay_check(300, run);
 }
 
 }  // namespace

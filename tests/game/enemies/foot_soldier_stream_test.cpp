@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "level/level_ids.h"
-#include "core/hash.h"
 #include "foot_soldier_fixture.h"
+#include "replay_check.h"
 #include "input/input.h"
 #include "shell/game_mode.h"
-#include "state/game_serialize.h"
 
 namespace {
 
 typedef std::vector<u8> bytes_t;
 
-bool load(const bytes_t& b) { return game_state_load(b.data(), (i32)b.size()); }
 
 class FootSoldierStream : public FootSoldierWorld {
  protected:
@@ -60,7 +58,7 @@ TEST_F(FootSoldierStream, SaveLoadSaveGivesTheSameBytesMidBehaviour) {
     run(at, until);
     at = until;
     const bytes_t first = harness_state_bytes();
-    ASSERT_TRUE(load(first)) << until;
+    ASSERT_TRUE(harness_state_load(first)) << until;
     EXPECT_EQ(harness_state_bytes(), first) << until;
   }
   EXPECT_GE(count_type(13), 1u);
@@ -73,28 +71,13 @@ TEST_F(FootSoldierStream, TheWarningFlagTravelsWithTheWorld) {
   ASSERT_TRUE(s_warning_sound_played);
   const bytes_t shown = harness_state_bytes();
   s_warning_sound_played = 0;
-  ASSERT_TRUE(load(shown));
+  ASSERT_TRUE(harness_state_load(shown));
   EXPECT_TRUE(s_warning_sound_played);
 }
 
 TEST_F(FootSoldierStream, TheArenaReplaysToOneHashAndALoadHalfwayChangesNothing) {
   enter_arena();
-  const bytes_t start = harness_state_bytes();
-  run(0, 300);
-  const u32 first = harness_state_hash();
-  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
-
-  ASSERT_TRUE(load(start));
-  run(0, 300);
-  EXPECT_EQ(harness_state_hash(), first);
-
-  ASSERT_TRUE(load(start));
-  run(0, 150);
-  const bytes_t middle = harness_state_bytes();
-  s_game.rng_state ^= 0x5A5A;
-  ASSERT_TRUE(load(middle));
-  run(150, 300);
-  EXPECT_EQ(harness_state_hash(), first);
+  replay_check(300, run);
 }
 
 }  // namespace

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "level/level_ids.h"
-#include "core/hash.h"
 #include "enemy_fixture.h"
+#include "replay_check.h"
 #include "shell/game_mode.h"
-#include "state/game_serialize.h"
 
 namespace {
 
 typedef std::vector<u8> bytes_t;
 
-bool load(const bytes_t& b) { return game_state_load(b.data(), (i32)b.size()); }
 
 class GrellArena : public ::testing::Test {
  protected:
@@ -84,7 +82,7 @@ TEST_F(GrellArena, EachTypeSavedInTheMiddleOfItsBehaviourLoadsBackToTheSameBytes
   const bytes_t first = harness_state_bytes();
   mega->on_anim_frame = nullptr;  // disturbed, then loaded back
   mega->actor.overlay_anim = -1;
-  ASSERT_TRUE(load(first));
+  ASSERT_TRUE(harness_state_load(first));
   EXPECT_EQ(harness_state_bytes(), first);
   EXPECT_EQ(mega->on_anim_frame, grell_mega_on_anim_frame);
   EXPECT_EQ(mega->on_think, grell_mega_on_think);
@@ -95,28 +93,15 @@ TEST_F(GrellArena, EachTypeSavedInTheMiddleOfItsBehaviourLoadsBackToTheSameBytes
 TEST_F(GrellArena, TheSameArenaRunsToOneHashAndALoadHalfwayChangesNothing) {
   s_game.rng_state = GAME_RNG_SEED;
   fill_arena();
-  const bytes_t start = harness_state_bytes();
   // The heroes stand still: the grells reach them and knock them down.
   bool knocked = false;
-  for (u32 t = 0; t < 400; t++) {
-    harness_ticks(1);
-    s_hero_pool.walk([&](hero_t* h) { knocked = knocked || h->state == HERO_STATE_KNOCKDOWN; });
-  }
+  replay_check(400, [&](u32 from, u32 to) {
+    for (u32 t = from; t < to; t++) {
+      harness_ticks(1);
+      s_hero_pool.walk([&](hero_t* h) { knocked = knocked || h->state == HERO_STATE_KNOCKDOWN; });
+    }
+  });
   EXPECT_TRUE(knocked);
-  const u32 first = harness_state_hash();
-  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
-
-  ASSERT_TRUE(load(start));
-  harness_ticks(400);
-  EXPECT_EQ(harness_state_hash(), first);
-
-  ASSERT_TRUE(load(start));
-  harness_ticks(200);
-  const bytes_t middle = harness_state_bytes();
-  s_game.rng_state ^= 0x5A5A;
-  ASSERT_TRUE(load(middle));
-  harness_ticks(200);
-  EXPECT_EQ(harness_state_hash(), first);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bytes_t section() {
 
 // A load as the whole-state load runs it: a check pass over the whole
 // section, then the read.
-bool load(const bytes_t& bytes) {
+bool harness_state_load(const bytes_t& bytes) {
   state_stream_t check = state_stream_reader(bytes.data(), (i32)bytes.size());
   check.mode = STATE_CHECK;
   fx_serialize(&check);
@@ -184,7 +184,7 @@ TEST_F(FxStream, SaveLoadSaveGivesTheSameBytesAndTheSameNextAllocations) {
   empty_streamed_pools();
   s_power_sparkle = {};
   s_warp_block = {};
-  ASSERT_TRUE(load(before));
+  ASSERT_TRUE(harness_state_load(before));
   EXPECT_EQ(section(), before);
   EXPECT_EQ(0, memcmp(&s_warp_block, &warp, sizeof warp));
   EXPECT_EQ(s_power_sparkle.limit, 600);
@@ -202,7 +202,7 @@ TEST_F(FxStream, AnUnregisteredCallbackComesBackAsEntryZero) {
   p->on_done = unregistered_done;
   const bytes_t b = section();
   EXPECT_EQ(word_at(b, 20 + 20 + 4 + 40), 0u);
-  ASSERT_TRUE(load(b));
+  ASSERT_TRUE(harness_state_load(b));
   EXPECT_EQ((void*)s_circle_particle_pool.items[0].on_done, (void*)s_callback_registry[0]);
 }
 
@@ -253,7 +253,7 @@ TEST_F(FxStream, HostilePoolWordsAreRefusedAndChangeNothing) {
   for (const auto& row : rows) {
     bytes_t bad = good;
     put_word(&bad, row.offset, row.value);
-    EXPECT_FALSE(load(bad)) << row.what;
+    EXPECT_FALSE(harness_state_load(bad)) << row.what;
     EXPECT_EQ(section(), good) << row.what;
   }
 }
@@ -261,7 +261,7 @@ TEST_F(FxStream, HostilePoolWordsAreRefusedAndChangeNothing) {
 TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
   fx_fill_streamed_pools(3, 0);
   const bytes_t good = section();
-  ASSERT_TRUE(load(good));
+  ASSERT_TRUE(harness_state_load(good));
   const struct {
     const char* what;
     void (*spoil)();
@@ -293,8 +293,8 @@ TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
   for (const auto& row : rows) {
     row.spoil();
     const bytes_t bad = section();  // a writer emits what it holds
-    ASSERT_TRUE(load(good));
-    EXPECT_FALSE(load(bad)) << row.what;
+    ASSERT_TRUE(harness_state_load(good));
+    EXPECT_FALSE(harness_state_load(bad)) << row.what;
     EXPECT_EQ(section(), good) << row.what;
   }
   // Values no writer emits: a warp material of 43, 31 crackles, crackles of 7 and of -1 segments. The
@@ -316,7 +316,7 @@ TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
   for (const auto& row : words) {
     bytes_t bad = good;
     put_word(&bad, row.offset, row.value);
-    EXPECT_FALSE(load(bad)) << row.what;
+    EXPECT_FALSE(harness_state_load(bad)) << row.what;
     EXPECT_EQ(section(), good) << row.what;
   }
 }
@@ -327,7 +327,7 @@ TEST_F(FxStream, NonStreamedPoolsAreLeftAloneByALoad) {
   fx_particle_spawn(2, 29000, &d);
   const u32 particles = s_small_particle_pool.count;
   ASSERT_GT(particles, 0u);
-  ASSERT_TRUE(load(empty));
+  ASSERT_TRUE(harness_state_load(empty));
   EXPECT_EQ(s_small_particle_pool.count, particles);
 }
 

@@ -19,14 +19,7 @@ class PropAmbient : public PropWorld {
   void SetUp() override {
     PropWorld::SetUp();
     camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
-    players_reset();
-    player_t* p = &s_players[0];
-    p->joined = 1;
-    p->device = PLAYER_DEVICE_KEYBOARD;
-    p->health = 100.0f;
-    p->lives = 2;
-    s_player_count = 1;
-    hero_ = hero_spawn(0, 100.0f, 0.0f, 200.0f, 0, 0);
+    hero_ = keyboard_hero_at(100.0f);
     ASSERT_NE(hero_, nullptr);
     s_game.super_active = s_game.super_freeze = 0;
   }

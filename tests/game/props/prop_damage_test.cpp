@@ -17,14 +17,7 @@ class PropDamage : public PropWorld {
   void SetUp() override {
     PropWorld::SetUp();
     camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
-    players_reset();
-    player_t* p = &s_players[0];
-    p->joined = 1;
-    p->device = PLAYER_DEVICE_KEYBOARD;
-    p->health = 100.0f;
-    p->lives = 2;
-    s_player_count = 1;
-    hero_ = hero_spawn(0, 150.0f, 0.0f, 200.0f, 0, 0);
+    hero_ = keyboard_hero_at(150.0f);
     ASSERT_NE(hero_, nullptr);
     s_game.found_collectables = s_game.found_arcade_parts = s_game.found_lost_npcs = 0;
   }

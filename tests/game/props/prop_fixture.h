@@ -13,7 +13,9 @@
 #include "data/json.h"
 #include "draw/draw.h"
 #include "harness.h"
+#include "heroes/heroes.h"
 #include "level/level.h"
+#include "players/players.h"
 #include "props/props.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
@@ -60,6 +62,18 @@ class PropWorld : public ::testing::Test {
   void TearDown() override {
     s_prop_types.count = shipped_types_;
     screen_tint_set(0xFFFFFFFF);
+  }
+
+  // Slot 0 joined on the keyboard (health 100, two lives) and its hero standing at (x, 0, 200).
+  static hero_t* keyboard_hero_at(f32 x) {
+    players_reset();
+    player_t* p = &s_players[0];
+    p->joined = 1;
+    p->device = PLAYER_DEVICE_KEYBOARD;
+    p->health = 100.0f;
+    p->lives = 2;
+    s_player_count = 1;
+    return hero_spawn(0, x, 0.0f, 200.0f, 0, 0);
   }
 
   // The commands `record` adds to the world queue, in recording order.

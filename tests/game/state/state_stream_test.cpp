@@ -14,6 +14,7 @@
 #include "credits/credits.h"
 #include "enemies/enemies.h"
 #include "harness.h"
+#include "replay_check.h"
 #include "hud/hud_state.h"
 #include "input/input.h"
 #include "players/players.h"
@@ -28,7 +29,6 @@ namespace {
 
 typedef std::vector<u8> bytes_t;
 
-bool load(const bytes_t& b) { return game_state_load(b.data(), (i32)b.size()); }
 
 // The offset of the first run of these words in the stream, or -1.
 i32 find_words(const bytes_t& b, std::initializer_list<u32> words) {
@@ -78,7 +78,7 @@ TEST_F(StateStream, ARoundTripAtTheExactLengthAndOneByteShort) {
   enter_populated_stage();
   const bytes_t saved = harness_state_bytes();
   ASSERT_GT(saved.size(), 0u);
-  EXPECT_TRUE(load(saved));
+  EXPECT_TRUE(harness_state_load(saved));
   EXPECT_EQ(harness_state_bytes(), saved);
 
   // One byte short: refused, and nothing changed.
@@ -89,7 +89,7 @@ TEST_F(StateStream, ARoundTripAtTheExactLengthAndOneByteShort) {
   // A longer buffer than the state is refused too: a stream ends at its length.
   bytes_t longer = saved;
   longer.push_back(0);
-  EXPECT_FALSE(load(longer));
+  EXPECT_FALSE(harness_state_load(longer));
 
   // A reading stream one byte short overflows at the item that does not fit
   // and stays at its start.
@@ -121,7 +121,7 @@ TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
       harness_ticks(5);
     }
     const bytes_t first = harness_state_bytes();
-    ASSERT_TRUE(load(first)) << mode;
+    ASSERT_TRUE(harness_state_load(first)) << mode;
     EXPECT_EQ(harness_state_bytes(), first) << mode;
     if (mode == GAME_MODE_LOGOS) menu_length = first.size();
     // Outside the brawler and vehicle modes only the shared blocks are streamed.
@@ -153,7 +153,7 @@ TEST_F(StateStream, ATransitionAwayFromTheStageStreamsItsWorldOnlyWithAPicture) 
     } else {
       EXPECT_EQ(during.size(), menu_length) << row.style;
     }
-    ASSERT_TRUE(load(during));
+    ASSERT_TRUE(harness_state_load(during));
     EXPECT_EQ(harness_state_bytes(), during) << row.style;
     for (i32 i = 0; i < 200 && s_game.transition_active; ++i) harness_ticks(1);
   }
@@ -161,35 +161,19 @@ TEST_F(StateStream, ATransitionAwayFromTheStageStreamsItsWorldOnlyWithAPicture) 
 
 TEST_F(StateStream, ReplayedTicksGiveOneHashAndALoadHalfwayChangesNothing) {
   enter_populated_stage();
-  const bytes_t start = harness_state_bytes();
-  auto run = [](u32 from, u32 to) {
+  replay_check(300, [](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) {
       harness_key(INPUT_KEY_RIGHT, (t / 40) % 2 == 0);
       harness_ticks(1);
     }
-  };
-  run(0, 300);
-  const u32 first = harness_state_hash();
-  EXPECT_NE(first, hash_bytes(0, start.data(), (u32)start.size()));
-
-  ASSERT_TRUE(load(start));
-  run(0, 300);
-  EXPECT_EQ(harness_state_hash(), first);
-
-  ASSERT_TRUE(load(start));
-  run(0, 150);
-  const bytes_t middle = harness_state_bytes();
-  s_game.rng_state ^= 0x5A5A;  // disturbed, then loaded back
-  ASSERT_TRUE(load(middle));
-  run(150, 300);
-  EXPECT_EQ(harness_state_hash(), first);
+  });
   harness_key(INPUT_KEY_RIGHT, false);
 }
 
 TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   enter_populated_stage();
   const bytes_t good = harness_state_bytes();
-  ASSERT_TRUE(load(good));
+  ASSERT_TRUE(harness_state_load(good));
 
   // The enemy pool's header: capacity 64, three slots used, two live; the
   // free chain of slot 1 is the pool stream's last word.
@@ -260,14 +244,14 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
     put_word(&damaged, row.offset, row.value);
     s_game.frame += 1;
     const bytes_t before = harness_state_bytes();
-    EXPECT_FALSE(load(damaged)) << row.what;
+    EXPECT_FALSE(harness_state_load(damaged)) << row.what;
     EXPECT_EQ(harness_state_bytes(), before) << row.what;
   }
   // Every truncation of the stream is refused.
   for (size_t cut = 0; cut < good.size(); cut += good.size() / 97 + 1) {
     EXPECT_FALSE(game_state_load(good.data(), (i32)cut)) << cut;
   }
-  EXPECT_TRUE(load(good));
+  EXPECT_TRUE(harness_state_load(good));
 }
 
 TEST_F(StateStream, AStringStreamsItsLengthAndBytesAndARefusedOneChangesNothing) {

@@ -11,8 +11,10 @@
 // The main thread demultiplexes compressed frames from the container index
 // (webm_segment.h) into per-track packet rings and hands out what is due; a
 // decoding thread of the player turns packets into pictures (FFmpeg's VP8
-// and VP9 decoders, several frames at once) and sample blocks (libvorbis). Single-producer single-consumer rings without
-// locks connect the two. A file that cannot be opened or indexed gives null
+// and VP9 decoders, several frames at once) and sample blocks (libvorbis).
+// Single-producer single-consumer rings without locks connect the two; the
+// owner wakes the thread when it frees room for a picture. A file that cannot
+// be opened or indexed gives null
 // with an error logged on "webm"; a file cut short plays what is whole; a
 // fault met while playing (a frame that cannot be read or decoded) ends the
 // video with an error logged: finished becomes 1 and nothing more is handed

@@ -6,7 +6,8 @@
 // it until the picture due has been handed out. The counters give pictures per
 // second and `vs_ffmpeg`, this player's time for the file over ffmpeg's
 // (the "rtime" its -benchmark option reports, which leaves out its start-up);
-// above 1 is slower than ffmpeg. Both let libvpx choose its threads.
+// above 1 is slower than ffmpeg. Both decode with FFmpeg's VP8 and VP9
+// decoders on as many frame threads as the machine has cores.
 //
 // The files are made on first use by tests/video/make_test_videos.sh into the
 // build tree (a few seconds of encoding).

@@ -26,12 +26,14 @@ static void fuzz_check_index(const webm_segment_t& segment, u64 size) {
   }
 }
 
-// Touches every byte handed out, so a plane or block pointing outside its entry shows.
+// Touches every byte handed out, so a plane or block pointing outside its picture or entry shows.
 static void fuzz_picture(webm_t*, webm_frame_t* f, void* user) {
   u32* sum = (u32*)user;
   const webm_plane_t* planes[3] = {&f->y, &f->cb, &f->cr};
   for (const webm_plane_t* p : planes) {
-    for (u64 i = 0; i < (u64)p->width * p->height; ++i) *sum += p->data[i];
+    for (u64 r = 0; r < p->height; ++r) {
+      for (u64 i = 0; i < p->width; ++i) *sum += p->data[r * p->stride + i];
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 # backends, linking only the Windows libraries mingw-w64 provides. Modules built on
 # libraries this machine has only for Linux stay out: audio and the mixer
 # (SDL2, libsndfile), the archive device (minizip), the directory device (its
-# POSIX files), sprite files (LZ4), video (FFmpeg, libvpx), the input devices
+# POSIX files), sprite files (LZ4), video (FFmpeg), the input devices
 # (SDL; input_devices_none.cpp stands in) and the IME, whose message hook
 # reads the composition records that only the SDL layer makes (a Win32
 # WM_IME_COMPOSITION carries flags where they expect a pointer).

@@ -80,12 +80,12 @@ void on_picture(webm_t*, webm_frame_t* f, void* user) {
   auto* c = (capture_t*)user;
   seen_picture_t p = {f->time, f->width, f->height, f->y, f->cb, f->cr, {}, {}};
   u32 x = f->width / 2, y = f->height / 2;
-  p.centre = {f->y.data[y * f->y.width + x], f->cb.data[(y / 2) * f->cb.width + x / 2],
-              f->cr.data[(y / 2) * f->cr.width + x / 2]};
+  p.centre = {f->y.data[y * f->y.stride + x], f->cb.data[(y / 2) * f->cb.stride + x / 2],
+              f->cr.data[(y / 2) * f->cr.stride + x / 2]};
   const u32 right = f->width - 1;
-  p.corner = {f->y.data[(f->y.height - 1) * f->y.width + right],
-              f->cb.data[(f->cb.height - 1) * f->cb.width + right / 2],
-              f->cr.data[(f->cr.height - 1) * f->cr.width + right / 2]};
+  p.corner = {f->y.data[(f->y.height - 1) * f->y.stride + right],
+              f->cb.data[(f->cb.height - 1) * f->cb.stride + right / 2],
+              f->cr.data[(f->cr.height - 1) * f->cr.stride + right / 2]};
   c->pictures.push_back(p);
 }
 
@@ -233,9 +233,10 @@ TEST_P(WebmCodecTest, HandsOutEachPictureOnceInOrderWithItsKnownColour) {
   const seen_picture_t& p = seen.pictures.back();
   EXPECT_EQ(p.width, 64u);
   EXPECT_EQ(p.height, 36u);
-  EXPECT_GE(p.y.width, 64u);  // the decoder's padded rows
+  EXPECT_EQ(p.y.width, 64u);
+  EXPECT_GE(p.y.stride, 64u);
   EXPECT_EQ(p.y.height, 36u);
-  EXPECT_EQ(p.cb.width, p.y.width / 2);
+  EXPECT_EQ(p.cb.width, 32u);
   EXPECT_EQ(p.cr.height, 18u);
   for (size_t i = 1; i < seen.pictures.size(); ++i) {
     EXPECT_NEAR(seen.pictures[i].time - seen.pictures[i - 1].time, 1.0 / 30, 1e-3);
@@ -311,7 +312,7 @@ TEST_F(WebmTest, OneLongUpdateHandsOutEveryDuePictureInOrder) {
   for (size_t i = before; i < seen.pictures.size(); ++i) EXPECT_GT(seen.pictures[i].time, seen.pictures[i - 1].time);
 }
 
-// Pictures far narrower than the decoder's padded rows (and odd-sized ones).
+// Pictures far narrower than a decoder's block of pixels.
 TEST_F(WebmTest, NarrowPicturesArriveWhole) {
   open("narrow_vp8.webm");
   const u32 width = player->width, height = player->height;
@@ -321,7 +322,7 @@ TEST_F(WebmTest, NarrowPicturesArriveWhole) {
   const seen_picture_t& p = seen.pictures.back();
   EXPECT_EQ(p.width, width);
   EXPECT_EQ(p.height, height);
-  EXPECT_GE(p.y.width, width);
+  EXPECT_EQ(p.y.width, width);
   EXPECT_EQ(p.y.height, height);
   EXPECT_EQ(p.cb.height, height / 2);
   expect_near_colour(p.centre, colour_at(0.25), "narrow");
@@ -349,6 +350,36 @@ TEST_F(WebmTest, OddSizedPicturesKeepTheirLastChromaRowAndColumn) {
       EXPECT_GE(plane.width, 9u);
     }
     expect_near_colour(p.corner, colour_at(0.25), "the bottom right corner");
+  }
+}
+
+void append_planes(webm_t*, webm_frame_t* f, void* user) {
+  std::string* out = (std::string*)user;
+  for (const webm_plane_t* plane : {&f->y, &f->cb, &f->cr}) {
+    for (u32 r = 0; r < plane->height; ++r) out->append((const char*)plane->data + (size_t)r * plane->stride, plane->width);
+  }
+}
+
+// Every picture handed out is, byte for byte, ffmpeg's own decode of the file.
+TEST_F(WebmTest, PicturesAreFfmpegsOwnDecodeByteForByte) {
+  for (const char* name : {"colours_vp8.webm", "colours_vp9.webm", "odd_vp8.webm", "odd_vp9.webm", "narrow_vp8.webm"}) {
+    SCOPED_TRACE(name);
+    std::string raw = temp_.path(std::string(name) + ".yuv");
+    std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + video_path(name) +
+                          "' -f rawvideo -pix_fmt yuv420p -fps_mode passthrough '" + raw + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string expected = host_file_text(raw);
+    ASSERT_FALSE(expected.empty());
+
+    if (player) webm_destroy(player);
+    std::string decoded;
+    webm_desc_t desc = {name, append_planes, nullptr, &decoded};
+    player = webm_video_create(&desc);
+    ASSERT_NE(player, nullptr);
+    play_to(5.0);
+    EXPECT_EQ(player->finished, 1);
+    EXPECT_EQ(decoded.size(), expected.size());
+    EXPECT_TRUE(decoded == expected);
   }
 }
 
@@ -606,7 +637,7 @@ TEST_F(VideoWebmTest, LoopsAndSeeksThroughTheOperations) {
   EXPECT_EQ(video->done, 1);
 }
 
-TEST_F(VideoWebmTest, DrawsOneCommandWithThePaddingCroppedOnlyOnceAPictureExists) {
+TEST_F(VideoWebmTest, DrawsOneCommandOverThePictureOnlyOnceOneExists) {
   create("narrow_vp8.webm");
   video_draw_params_t p = params();
   video->ops.draw(video, &p);
@@ -631,7 +662,8 @@ TEST_F(VideoWebmTest, DrawsOneCommandWithThePaddingCroppedOnlyOnceAPictureExists
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(cmd->textures[i], webm()->textures[i]);
   u64 size = gfx_texture_size(webm()->textures[0]);
   f32 su = (f32)video->width / (f32)(u32)size, sv = (f32)video->height / (f32)(u32)(size >> 32);
-  EXPECT_LT(su, 1.0f);
+  EXPECT_EQ(su, 1.0f);  // the textures are the picture's size
+  EXPECT_EQ(sv, 1.0f);
   EXPECT_EQ(cmd->corners[0].u, 0.0f);
   EXPECT_EQ(cmd->corners[1].u, su);
   EXPECT_EQ(cmd->corners[3].v, sv);

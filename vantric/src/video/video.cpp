@@ -173,7 +173,7 @@ void video_webm_upload(webm_t*, webm_frame_t* picture, void* user) {
     u32 bytes = tw * th;
     if (!video->pending[i]) video->pending[i] = gfx_blob_alloc(bytes);  // frame arena, under its lock
     u8* out = (u8*)video->pending[i]->data;
-    if (tw == plane->width && th == plane->height) {
+    if (tw == plane->width && th == plane->height && plane->stride == plane->width) {
       memcpy(out, plane->data, bytes);
       continue;
     }
@@ -181,7 +181,7 @@ void video_webm_upload(webm_t*, webm_frame_t* picture, void* user) {
     for (u32 r = 0; r < th; ++r) {
       u8* row = out + (size_t)r * tw;
       if (r < plane->height) {
-        memcpy(row, plane->data + (size_t)r * plane->width, w);
+        memcpy(row, plane->data + (size_t)r * plane->stride, w);
         if (w < tw) memset(row + w, 0, tw - w);
       } else {
         memset(row, 0, tw);
@@ -215,7 +215,7 @@ void video_webm_draw(video_t* head, const video_draw_params_t* params) {
   for (u16 texture : video->textures) {
     if (texture == GFX_NONE) return;
   }
-  // The Y plane is as wide as the decoder's rows: scaling u crops the padding.
+  // The textures keep the first picture's size: scaling u and v shows the video's own part of them.
   u64 size = gfx_texture_size(video->textures[0]);
   u32 tw = (u32)size, th = (u32)(size >> 32);
   f32 su = tw ? (f32)head->width / (f32)tw : 1.0f;

@@ -4,18 +4,17 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <vpx/vp8dx.h>
+
+#include <chrono>
 
 #include "core/log.h"
 #include "platform/platform.h"
+#include "video/webm_video_decoder.h"
 
 namespace {
 
-// Largest video track played: its decoded entries are preallocated.
+// Largest video track played.
 enum : u64 { WEBM_MAX_TRACK_SIDE = 8192, WEBM_MAX_TRACK_AREA = 4096ull * 4096ull };
-
-// Columns of padding the decoders add on each side of a row, generously.
-enum : u32 { WEBM_DECODER_BORDER = 160 };
 
 // Ends the video: logs once and raises the failed flag; the owner's next
 // update turns it into finished. Any thread.
@@ -113,6 +112,9 @@ webm_ring_t* webm_ring_create(u32 packet_bytes, u32 decoded_count, u32 decoded_b
 
 void webm_ring_destroy(webm_ring_t* ring) {
   if (!ring) return;
+  if (ring->decoded) {
+    for (u32 i = 0; i < ring->decoded_count; ++i) webm_vdec_picture_free(&ring->decoded[i].picture);
+  }
   free(ring->packet_data);
   free(ring->decoded_data);
   free(ring->decoded);
@@ -144,7 +146,8 @@ struct ring_actions_t {
   ring_decode_fn decode;
 };
 
-bool webm_ring_process(webm_ring_t* ring, const ring_actions_t& actions, webm_t* player) {
+// Frees the packets of older generations at the read position; true when there were any.
+bool drop_stale_packets(webm_ring_t* ring) {
   bool dropped = false;
   while (!index_empty(&ring->packet_index)) {
     // Read after the packet was seen: a generation read before a flush would
@@ -154,7 +157,12 @@ bool webm_ring_process(webm_ring_t* ring, const ring_actions_t& actions, webm_t*
     index_advance_read(&ring->packet_index);
     dropped = true;
   }
-  if (dropped && actions.reset) actions.reset(player);
+  return dropped;
+}
+
+// One packet in, one decoded entry out (the sound side).
+bool webm_ring_process(webm_ring_t* ring, const ring_actions_t& actions, webm_t* player) {
+  if (drop_stale_packets(ring) && actions.reset) actions.reset(player);
   if (index_empty(&ring->packet_index)) return false;
   if (index_full(&ring->decoded_index)) return false;
 
@@ -170,52 +178,76 @@ bool webm_ring_process(webm_ring_t* ring, const ring_actions_t& actions, webm_t*
   return progress;
 }
 
-// Copies `rows` rows of `width` bytes from a plane with row stride `stride`.
-u8* copy_plane(u8* out, const u8* plane, i32 stride, u32 width, u32 rows) {
-  for (u32 r = 0; r < rows; ++r) memcpy(out + (size_t)r * width, plane + (size_t)r * (size_t)stride, width);
-  return out + (size_t)width * rows;
+// Publishes the picture just received into the entry at the ring's write
+// position: the entry keeps the decoder's frame, so nothing is copied.
+void publish_picture(webm_ring_t* ring, webm_t* player, webm_entry_t* entry) {
+  const webm_vdec_picture_t& picture = entry->picture;
+  const auto& sent = player->sent[(u64)picture.tag % WEBM_SENT_TAGS];
+  // Chroma covers odd sizes too: its last row and column are half used.
+  u32 w = picture.width, h = picture.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+  entry->generation = sent.generation;
+  entry->time = sent.time;
+  entry->size = (u32)((u64)w * h + 2ull * cw * ch);
+  entry->frame = {};
+  entry->frame.time = sent.time;
+  entry->frame.width = w;
+  entry->frame.height = h;
+  entry->frame.y = {w, h, (u32)picture.strides[0], picture.planes[0]};
+  entry->frame.cb = {cw, ch, (u32)picture.strides[1], picture.planes[1]};
+  entry->frame.cr = {cw, ch, (u32)picture.strides[2], picture.planes[2]};
+  index_advance_write(&ring->decoded_index);
 }
 
-bool webm_decode(webm_ring_t*, webm_entry_t* packet, webm_entry_t* entry, webm_t* player) {
-  // A packet that yields no picture (a hidden frame) leaves an empty entry, which is not handed to the owner.
-  entry->time = packet->time;
-  entry->frame = {};
-  entry->frame.time = packet->time;
-  if (player->failed.load()) return true;
-  vpx_codec_err_t result = vpx_codec_decode(&player->codec, packet->data, packet->size, nullptr, 0);
-  if (result != VPX_CODEC_OK) {
-    WEBM_FAIL(player, "webm_decode_video_packet() : vpx_codec_decode() returned [%d]!", (i32)result);
+// One step of the video side: a picture out of the decoder into the decoded
+// ring, else the next packet into the decoder. The decoder holds several
+// frames at once, so the end mark stays in the packet ring until the last
+// picture is out: the ring is drained only when the decoder is.
+bool webm_video_process(webm_t* player) {
+  webm_ring_t* ring = player->video_rings;
+  drop_stale_packets(ring);
+  if (index_full(&ring->decoded_index)) return false;
+  if (player->failed.load()) {
+    if (index_empty(&ring->packet_index)) return false;
+    index_advance_read(&ring->packet_index);
     return true;
   }
-  vpx_codec_iter_t iter = nullptr;
-  while (vpx_image_t* image = vpx_codec_get_frame(&player->codec, &iter)) {
-    if (image->fmt != VPX_IMG_FMT_I420) {
-      WEBM_FAIL(player, "webm_decode() : image->fmt != VPX_IMG_FMT_I420!");
-      return true;
-    }
-    // The Y plane keeps the decoder's padded width; the copy is bounded by the
-    // entry. Chroma covers odd sizes too: its last row and column are half used.
-    u32 w = image->w, h = image->d_h, cw = (w + 1) / 2, ch = (h + 1) / 2;
-    u64 bytes = (u64)w * h + 2ull * cw * ch;
-    if (bytes > entry->capacity || (i32)w > image->stride[0] || (i32)cw > image->stride[1] ||
-        (i32)cw > image->stride[2]) {
-      LOG_ERROR(g_log_webm, "webm_decode() : a %ux%u picture does not fit its %u-byte entry; dropped", w, h,
-                entry->capacity);
-      continue;
-    }
-    u8* y = entry->data;
-    u8* cb = copy_plane(y, image->planes[VPX_PLANE_Y], image->stride[VPX_PLANE_Y], w, h);
-    u8* cr = copy_plane(cb, image->planes[VPX_PLANE_U], image->stride[VPX_PLANE_U], cw, ch);
-    copy_plane(cr, image->planes[VPX_PLANE_V], image->stride[VPX_PLANE_V], cw, ch);
-    entry->size = (u32)bytes;
-    entry->time = packet->time;
-    entry->frame.time = packet->time;
-    entry->frame.width = image->d_w;
-    entry->frame.height = image->d_h;
-    entry->frame.y = {w, h, y};
-    entry->frame.cb = {cw, ch, cb};
-    entry->frame.cr = {cw, ch, cr};
+  webm_entry_t* packet = index_empty(&ring->packet_index) ? nullptr : index_read_entry(&ring->packet_index);
+  // A packet of a new generation (a seek) starts over: what the decoder holds is of the old place.
+  if (packet && packet->generation != player->sent_generation) {
+    webm_vdec_flush(player->decoder);
+    player->sent_generation = packet->generation;
+    player->draining = 0;
   }
+
+  webm_entry_t* entry = index_write_entry(&ring->decoded_index);
+  i32 got = webm_vdec_receive(player->decoder, &entry->picture);
+  if (got == WEBM_VDEC_PICTURE) {
+    publish_picture(ring, player, entry);
+    return true;
+  }
+  if (got < 0) {
+    WEBM_FAIL(player, "webm_decode() : the video decoder failed [%d]", got);
+    return true;
+  }
+  if (!packet) return false;
+  if (packet->end && (got == WEBM_VDEC_DRAINED || player->draining)) {
+    webm_vdec_flush(player->decoder);  // ready for the start again when the video loops
+    player->draining = 0;
+    index_advance_read(&ring->packet_index);
+    return true;
+  }
+  i32 sent = 0;
+  if (packet->end) {
+    sent = webm_vdec_send(player->decoder, nullptr, 0, 0);
+    player->draining = 1;
+  } else if (packet->size > 0) {
+    i64 tag = player->sent_count++;
+    player->sent[(u64)tag % WEBM_SENT_TAGS] = {packet->time, packet->generation};
+    sent = webm_vdec_send(player->decoder, packet->data, packet->size, tag);
+  }
+  if (sent == WEBM_VDEC_FULL) return false;
+  if (sent < 0) WEBM_FAIL(player, "webm_decode() : the video decoder refused a frame at %.3f s [%d]", packet->time, sent);
+  if (!packet->end) index_advance_read(&ring->packet_index);
   return true;
 }
 
@@ -264,18 +296,26 @@ void webm_vorbis_restart(webm_t* player) {
 
 void webm_decode_thread(void* arg) {
   webm_t* player = (webm_t*)arg;
-  const ring_actions_t video_actions = {nullptr, webm_decode};
   const ring_actions_t sound_actions = {webm_vorbis_restart, webm_decode_audio};
   while (!player->quit.load(std::memory_order_acquire)) {
     bool first_pass = true, first_progress = false, progress;
     do {
       progress = false;
-      if (player->video_ok) progress |= webm_ring_process(player->video_rings, video_actions, player);
+      if (player->video_ok) progress |= webm_video_process(player);
       if (player->sound_ok) progress |= webm_ring_process(player->sound_rings, sound_actions, player);
       if (first_pass) first_progress = progress;
       first_pass = false;
     } while (progress && !player->quit.load(std::memory_order_relaxed));
-    if (!first_progress) platform_sleep(1);
+    if (first_progress) continue;
+    // Waiting on the owner to take a picture ends as soon as it does; any other wait is a short sleep.
+    if (player->video_ok && index_full(&player->video_rings->decoded_index)) {
+      std::unique_lock<std::mutex> lock(player->room_lock);
+      player->room.wait_for(lock, std::chrono::milliseconds(1), [&] {
+        return !index_full(&player->video_rings->decoded_index) || player->quit.load(std::memory_order_relaxed);
+      });
+    } else {
+      platform_sleep(1);
+    }
   }
 }
 
@@ -339,14 +379,6 @@ bool webm_vorbis_init(webm_t* player, const webm_track_info_t* track) {
   return true;
 }
 
-// Bytes of one decoded picture entry: room for the decoder's padded rows.
-u32 decoded_picture_bytes(u64 width, u64 height) {
-  u64 padded = ((width + 31) & ~31ull) + 2 * WEBM_DECODER_BORDER;
-  u64 bytes = padded * height + 2 * (padded / 2) * ((height + 1) / 2);
-  u64 plain = width * height * 2;
-  return (u32)(bytes > plain ? bytes : plain);
-}
-
 void setup_video_track(webm_t* player, const webm_track_info_t* track) {
   bool vp8 = track->codec_id == "V_VP8", vp9 = track->codec_id == "V_VP9";
   if (!vp8 && !vp9) return;
@@ -356,17 +388,19 @@ void setup_video_track(webm_t* player, const webm_track_info_t* track) {
               (unsigned long long)track->height);
     return;
   }
-  vpx_codec_iface_t* iface = vp8 ? vpx_codec_vp8_dx() : vpx_codec_vp9_dx();
-  vpx_codec_dec_cfg_t config = {WEBM_VPX_THREADS, (u32)track->width, (u32)track->height};
-  if (vpx_codec_dec_init(&player->codec, iface, &config, 0) != VPX_CODEC_OK) return;
-  player->video_rings = webm_ring_create(WEBM_VIDEO_PACKET_BYTES, WEBM_VIDEO_DECODED_ENTRIES,
-                                         decoded_picture_bytes(track->width, track->height));
+  player->decoder = webm_vdec_create(vp8 ? WEBM_VDEC_VP8 : WEBM_VDEC_VP9);
+  if (!player->decoder) {
+    LOG_ERROR(g_log_webm, "webm_video_create() : no %s decoder", vp8 ? "VP8" : "VP9");
+    return;
+  }
+  // Decoded entries hold the decoder's own pictures: they need no bytes of their own.
+  player->video_rings = webm_ring_create(WEBM_VIDEO_PACKET_BYTES, WEBM_VIDEO_DECODED_ENTRIES, 0);
   if (!player->video_rings) {
-    vpx_codec_destroy(&player->codec);
+    webm_vdec_destroy(player->decoder);
+    player->decoder = nullptr;
     LOG_ERROR(g_log_webm, "webm_video_create() : no memory for the video rings");
     return;
   }
-  player->codec_iface = iface;
   player->video_ok = 1;
   player->width = (u32)track->width;
   player->height = (u32)track->height;
@@ -447,10 +481,29 @@ namespace {
 
 bool end_of_stream(const webm_t* player) { return player->cluster >= (i32)player->segment.clusters.size(); }
 
+// Puts the end mark behind the last video packet, once per pass through the file.
+void queue_video_end(webm_t* player) {
+  webm_ring_t* ring = player->video_rings;
+  if (!player->video_ok || player->video_end_queued || index_full(&ring->packet_index)) return;
+  webm_entry_t* entry = index_write_entry(&ring->packet_index);
+  entry->size = 0;
+  entry->end = 1;
+  entry->time = player->duration;
+  entry->generation = ring->generation.load(std::memory_order_relaxed);
+  index_advance_write(&ring->packet_index);
+  player->video_end_queued = 1;
+}
+
+// All of the file has gone into the rings, the video's end mark too.
+bool all_queued(const webm_t* player) { return end_of_stream(player) && (!player->video_ok || player->video_end_queued); }
+
 void webm_demux(webm_t* player) {
   const webm_segment_t& segment = player->segment;
   const i32 cluster_count = (i32)segment.clusters.size();
-  if (end_of_stream(player)) return;
+  if (end_of_stream(player)) {
+    queue_video_end(player);
+    return;
+  }
   // Empty clusters are passed over so that the end of the stream is reached.
   while (player->block_entry < 0 && player->cluster < cluster_count) {
     if (segment.clusters[player->cluster].block_count > 0)
@@ -481,6 +534,7 @@ void webm_demux(webm_t* player) {
       webm_entry_t* entry = index_write_entry(&ring->packet_index);
       ring->packet_filling = index_slot(&ring->packet_index, entry);
       entry->size = 0;
+      entry->end = 0;
       entry->generation = ring->generation.load(std::memory_order_relaxed);
       entry->time = 0;
       if (block.frame_size > entry->capacity) {
@@ -504,6 +558,7 @@ void webm_demux(webm_t* player) {
       player->block_entry = -1;
     }
   }
+  if (end_of_stream(player)) queue_video_end(player);
 }
 
 // Hands the oldest decoded entry of the current generation to `hand`; false when none is left.
@@ -543,7 +598,7 @@ void webm_update(webm_t* player, f64 dt) {
     player->finished = 1;
     return;
   }
-  bool eos = end_of_stream(player);
+  bool eos = all_queued(player);
 
   if (player->buffering) {
     bool video_ready = !player->video_ok || side_ready(player->video_rings, video_clock, player->duration, eos);
@@ -562,13 +617,17 @@ void webm_update(webm_t* player, f64 dt) {
     if (pictures && video_clock > player->last_picture_time) {
       bool got = hand_out(player->video_rings, [&](webm_entry_t* entry) {
         webm_frame_t frame = entry->frame;
-        if (entry->size > 0) player->on_picture(player, &frame, player->user);
+        player->on_picture(player, &frame, player->user);
         player->last_picture_time = entry->time;
       });
-      if (got)
+      if (got) {
         handed = true;
-      else
+        // Taken under the lock, so a decoding thread about to wait sees the room or is woken.
+        { std::lock_guard<std::mutex> lock(player->room_lock); }
+        player->room.notify_one();
+      } else {
         video_starved = true;
+      }
     }
     if (samples && sound_clock > player->last_samples_time) {
       bool got = hand_out(player->sound_rings, [&](webm_entry_t* entry) {
@@ -680,6 +739,7 @@ bool webm_seek(webm_t* player, f64 seconds) {
     player->last_samples_time = player->clock;
     webm_ring_flush(player->sound_rings);
   }
+  player->video_end_queued = 0;
   player->finished = 0;
   player->buffering = 1;
   player->buffering_wait = 0;
@@ -700,9 +760,7 @@ void webm_destroy(webm_t* player) {
     webm_ring_destroy(player->sound_rings);
   }
   if (player->video_ok) {
-    vpx_codec_err_t result = vpx_codec_destroy(&player->codec);
-    if (result != VPX_CODEC_OK)
-      LOG_ERROR(g_log_webm, "webm_destroy() : vpx_codec_destroy() returned [%d]", (i32)result);
+    webm_vdec_destroy(player->decoder);
     webm_ring_destroy(player->video_rings);
   }
   player->reader.Close();

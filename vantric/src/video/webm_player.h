@@ -10,9 +10,11 @@
 //
 // The main thread demultiplexes compressed frames from the container index
 // (webm_segment.h) into per-track packet rings and hands out what is due; a
-// decoding thread of the player turns packets into pictures (libvpx) and
-// sample blocks (libvorbis). Single-producer single-consumer rings without
-// locks connect the two. A file that cannot be opened or indexed gives null
+// decoding thread of the player turns packets into pictures (FFmpeg's VP8
+// and VP9 decoders, several frames at once) and sample blocks (libvorbis).
+// Single-producer single-consumer rings without locks connect the two; the
+// owner wakes the thread when it frees room for a picture. A file that cannot
+// be opened or indexed gives null
 // with an error logged on "webm"; a file cut short plays what is whole; a
 // fault met while playing (a frame that cannot be read or decoded) ends the
 // video with an error logged: finished becomes 1 and nothing more is handed
@@ -21,20 +23,24 @@
 #pragma once
 
 #include <vorbis/codec.h>
-#include <vpx/vpx_decoder.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/thread.h"
 #include "core/types.h"
 #include "video/webm_segment.h"
+#include "video/webm_video_decoder.h"
 
 struct webm_t;
 
-// Same layout as the MPEG-1 decoder's picture: Y plane, then Cr, then Cb.
+// Like the MPEG-1 decoder's picture (Y plane, then Cr, then Cb), but a
+// plane's rows lie `stride` bytes apart: pictures are the decoder's own.
 struct webm_plane_t {
   u32 width, height;
-  u8* data;
+  u32 stride;
+  const u8* data;
 };
 struct webm_frame_t {
   f64 time;
@@ -78,20 +84,23 @@ struct webm_entry_t {
   u32 size;
   u32 generation;
   f64 time;
+  u8 end;  // packets: the mark after the stream's last frame
   union {
     webm_frame_t frame;      // decoded video entries
     webm_samples_t samples;  // decoded sound entries
   };
+  webm_vdec_picture_t picture;  // decoded video entries: the decoder's frame behind `frame`
 };
 
 enum : u32 {
   WEBM_PACKET_ENTRIES = 32,
   WEBM_VIDEO_PACKET_BYTES = 512 * 1024,
   WEBM_AUDIO_PACKET_BYTES = 64 * 1024,
-  WEBM_VIDEO_DECODED_ENTRIES = 4,
+  WEBM_VIDEO_DECODED_ENTRIES = 8,
   WEBM_AUDIO_DECODED_ENTRIES = 32,
   WEBM_AUDIO_DECODED_BYTES = 64 * 1024,
-  WEBM_VPX_THREADS = 7,
+  // Frames in the video decoder at once are far fewer than this.
+  WEBM_SENT_TAGS = 256,
 };
 
 struct webm_ring_t {
@@ -143,13 +152,25 @@ struct webm_t {
   thread_t thread;
   std::atomic<u8> quit;
   std::atomic<u8> failed;  // a fault met while playing; ends the video
+  // Wakes the decoding thread when it waits for room among the decoded pictures.
+  std::mutex room_lock;
+  std::condition_variable room;
 
   f64 duration;
   u32 width, height;
   f64 last_picture_time;
   const webm_track_info_t* video_track;
-  vpx_codec_ctx_t codec;
-  vpx_codec_iface_t* codec_iface;
+  webm_vdec_t* decoder;
+  u8 video_end_queued;  // the end mark is in the video packet ring
+  // The decoding thread's record of the packets it sent: a picture comes out
+  // tagged with its packet's number, which finds its time and generation here.
+  struct {
+    f64 time;
+    u32 generation;
+  } sent[WEBM_SENT_TAGS];
+  i64 sent_count;
+  u32 sent_generation;
+  u8 draining;
 
   f64 last_samples_time;
   f64 sampling_frequency;

@@ -136,6 +136,29 @@ TEST(Heap, FreeMergesWithNeighbours) {
   }
 }
 
+// Small freed blocks wait for a request of their own size, which takes the
+// newest back; a request they stand in the way of still gets their merged space.
+TEST(Heap, SmallFreedBlocksAreReusedFirstAndNeverMakeARequestFail) {
+  test_heap_t h(64 * 1024);
+  std::vector<void*> small;
+  for (int i = 0; i < 20; ++i) small.push_back(heap_alloc(h.heap, 100, 16));
+  std::vector<void*> rest = fill(h.heap, 1000);
+  ASSERT_FALSE(rest.empty());
+  for (void* p : small) heap_free(h.heap, p);
+  EXPECT_EQ(mspace_used(h.heap), rest.size() * usable_size(1000));
+
+  void* again = heap_alloc(h.heap, 100, 16);
+  EXPECT_EQ(again, small.back());
+  heap_free(h.heap, again);
+
+  // No free block is that large until the twenty small ones merge.
+  void* merged = heap_alloc(h.heap, 1500, 16);
+  EXPECT_EQ(merged, small.front());
+  heap_free(h.heap, merged);
+  for (void* p : rest) heap_free(h.heap, p);
+  EXPECT_EQ(mspace_used(h.heap), 0u);
+}
+
 TEST(Heap, LargestFreeIsGrantedAndShrinkReturnsTheTail) {
   test_heap_t h(64 * 1024);
   u64 largest = heap_largest_free(h.heap);

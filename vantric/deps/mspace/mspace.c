@@ -20,6 +20,14 @@
  * block's size needs, which keeps it small enough for a heap of 1025 bytes.
  * A request is rounded up to the next step boundary before the bit-scan
  * search, so any block found fits without walking a list.
+ *
+ * Quick bins: a freed block of at most 272 bytes with no free neighbour goes
+ * on a short last-in first-out list of its exact size instead (while that
+ * list holds fewer than 32), still marked used so nothing merges with it, and
+ * a request of that size takes it straight back. The bins are emptied into the free lists, with
+ * every merge, before a request is refused, before the largest free block is
+ * measured and when the last live block is freed, so they never make a
+ * request fail that would fit.
  */
 #include "mspace.h"
 
@@ -35,6 +43,9 @@ enum {
   MSPACE_SMALL_LOG2 = 8, /* log2(SL_COUNT * ALIGN): the first size outside level 0 */
   MSPACE_SMALL_LIMIT = 1 << MSPACE_SMALL_LOG2,
   MSPACE_MIN_CAPACITY = 1025,
+  MSPACE_QUICK_LIMIT = 272, /* largest block size kept in a quick bin */
+  MSPACE_QUICK_BINS = (MSPACE_QUICK_LIMIT - MSPACE_MIN_BLOCK) / MSPACE_ALIGN + 1,
+  MSPACE_QUICK_DEPTH = 32,
 };
 
 #define MSPACE_FLAG_FREE ((size_t)1)
@@ -56,6 +67,9 @@ typedef struct mspace_level_t {
 
 typedef struct mspace_control_t {
   size_t used;          /* payload bytes of the blocks handed out */
+  mspace_block_t* quick[MSPACE_QUICK_BINS]; /* bin i: blocks of 32 + 16 i bytes, linked by next_free */
+  unsigned char quick_count[MSPACE_QUICK_BINS];
+  unsigned quick_held;  /* blocks in all bins */
   size_t largest_block; /* size of the initial block: nothing larger ever exists */
   uint64_t fl_bitmap;   /* bit f set: levels[f] has a non-empty list */
   unsigned fl_count;
@@ -170,6 +184,8 @@ static mspace_block_t* list_take_fit(mspace_control_t* c, size_t size) {
 
 /* ---- Allocation --------------------------------------------------------- */
 
+static void quick_drain(mspace_control_t* c);
+
 /* Turns the free block `b`, already off its list, into a used block of `size`
  * bytes, returning the tail to the free lists when it can stand alone. */
 static void* block_use(mspace_control_t* c, mspace_block_t* b, size_t size) {
@@ -210,6 +226,11 @@ mspace create_mspace_with_base(void* base, size_t capacity, int locked) {
 
   mspace_control_t* c = (mspace_control_t*)start;
   c->used = 0;
+  for (unsigned i = 0; i < MSPACE_QUICK_BINS; ++i) {
+    c->quick[i] = NULL;
+    c->quick_count[i] = 0;
+  }
+  c->quick_held = 0;
   c->fl_bitmap = 0;
   c->fl_count = fl_count;
   for (unsigned f = 0; f < fl_count; ++f) {
@@ -237,7 +258,22 @@ void* mspace_malloc(mspace msp, size_t bytes) {
   mspace_control_t* c = (mspace_control_t*)msp;
   size_t size = block_size_for(c, bytes);
   if (!size) return NULL;
+  if (size <= MSPACE_QUICK_LIMIT) {
+    unsigned i = (unsigned)(size - MSPACE_MIN_BLOCK) / MSPACE_ALIGN;
+    mspace_block_t* b = c->quick[i];
+    if (b) {
+      c->quick[i] = b->next_free;
+      c->quick_count[i]--;
+      c->quick_held--;
+      c->used += size - MSPACE_HEADER;
+      return block_payload(b);
+    }
+  }
   mspace_block_t* b = list_take_fit(c, size);
+  if (!b && c->quick_held) {
+    quick_drain(c);
+    b = list_take_fit(c, size);
+  }
   return b ? block_use(c, b, size) : NULL;
 }
 
@@ -252,6 +288,10 @@ void* mspace_memalign(mspace msp, size_t alignment, size_t bytes) {
   /* Room for the block plus the worst gap before an aligned payload; a gap
    * must be able to stand alone as a free block. */
   mspace_block_t* b = list_take_fit(c, size + alignment + MSPACE_MIN_BLOCK);
+  if (!b && c->quick_held) {
+    quick_drain(c);
+    b = list_take_fit(c, size + alignment + MSPACE_MIN_BLOCK);
+  }
   if (!b) return NULL;
   uintptr_t payload = (uintptr_t)block_payload(b);
   uintptr_t aligned = mspace_align_up(payload, alignment);
@@ -272,12 +312,8 @@ void* mspace_memalign(mspace msp, size_t alignment, size_t bytes) {
   return block_use(c, b, size);
 }
 
-void mspace_free(mspace msp, void* mem) {
-  if (!mem) return;
-  mspace_control_t* c = (mspace_control_t*)msp;
-  mspace_block_t* b = block_of_payload(mem);
-  assert(!block_is_free(b) && "block freed twice");
-  c->used -= block_size(b) - MSPACE_HEADER;
+/* Returns the used block `b` to the free lists, merged with free neighbours. */
+static void block_release(mspace_control_t* c, mspace_block_t* b) {
 
   mspace_block_t* next = block_next(b);
   if (block_is_free(next)) {
@@ -292,6 +328,44 @@ void mspace_free(mspace msp, void* mem) {
   }
   block_mark_free(b);
   list_insert(c, b);
+}
+
+/* Empties every quick bin into the free lists. */
+static void quick_drain(mspace_control_t* c) {
+  if (!c->quick_held) return;
+  for (unsigned i = 0; i < MSPACE_QUICK_BINS; ++i) {
+    mspace_block_t* b = c->quick[i];
+    while (b) {
+      mspace_block_t* next = b->next_free;
+      block_release(c, b);
+      b = next;
+    }
+    c->quick[i] = NULL;
+    c->quick_count[i] = 0;
+  }
+  c->quick_held = 0;
+}
+
+void mspace_free(mspace msp, void* mem) {
+  if (!mem) return;
+  mspace_control_t* c = (mspace_control_t*)msp;
+  mspace_block_t* b = block_of_payload(mem);
+  assert(!block_is_free(b) && "block freed twice");
+  size_t size = block_size(b);
+  c->used -= size - MSPACE_HEADER;
+  /* Only a block with no free neighbour waits in a bin: it would not merge now anyway. */
+  if (size <= MSPACE_QUICK_LIMIT && !block_prev_is_free(b) && !block_is_free(block_next(b))) {
+    unsigned i = (unsigned)(size - MSPACE_MIN_BLOCK) / MSPACE_ALIGN;
+    if (c->quick_count[i] < MSPACE_QUICK_DEPTH) {
+      b->next_free = c->quick[i];
+      c->quick[i] = b;
+      c->quick_count[i]++;
+      c->quick_held++;
+      if (c->used == 0) quick_drain(c);  /* an empty heap is one free block again */
+      return;
+    }
+  }
+  block_release(c, b);
 }
 
 void mspace_shrink(mspace msp, void* mem, size_t bytes) {
@@ -321,6 +395,7 @@ size_t mspace_largest_free(mspace msp) {
   /* The head of the highest non-empty class: a request of its size rounds
    * past every class and falls back to that head, which it fits. */
   mspace_control_t* c = (mspace_control_t*)msp;
+  quick_drain(c);
   if (!c->fl_bitmap) return 0;
   const mspace_level_t* level = &c->levels[mspace_msb((size_t)c->fl_bitmap)];
   return block_size(level->heads[mspace_msb(level->sl_bitmap)]) - MSPACE_HEADER;

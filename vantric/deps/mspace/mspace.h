@@ -3,7 +3,10 @@
  * Two-level segregated fit: free blocks sit in size classes (a first level per
  * power of two, a second level splitting each power into 16 steps), found with
  * two bit scans, so malloc and free take constant time whatever the heap holds.
- * Freed blocks merge with free neighbours at once. The heap's control record
+ * Freed blocks merge with free neighbours at once, except small ones, which
+ * wait in short bins of their exact size for the next request of that size
+ * (until a request would fail, the largest free block is asked for or the
+ * heap is empty). The heap's control record
  * (a few hundred bytes up to about 8 KiB, growing with the block's size) sits
  * at the start of the block, and every allocation carries a 16-byte header.
  *

@@ -4,15 +4,14 @@
 #include "fx/fx_warp_portal.h"
 
 #include <math.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "actors/actor.h"
+#include "actors/entity.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
-#include "actors/entity.h"
 #include "fx/fx.h"
 #include "fx/fx_random.h"
 #include "fx/fx_shapes.h"

@@ -256,6 +256,14 @@ void fx_warp_portal_reset() {
   w.enabled = 0;
 }
 
+void fx_warp_portal_carry_voices(fx_warp_block_t* loaded) {
+  const bool warp = loaded->enabled, electric = warp && loaded->phase >= FX_WARP_PHASE_RUNNING;
+  if (!warp) sound_stop(w.warp_voice);
+  if (!electric) sound_stop(w.electric_voice);
+  loaded->warp_voice = warp ? w.warp_voice : 0;
+  loaded->electric_voice = electric ? w.electric_voice : 0;
+}
+
 void fx_warp_beam_update() {
   if (!w.enabled) return;
   if (!w.initialised) {

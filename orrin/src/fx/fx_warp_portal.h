@@ -74,3 +74,7 @@ void fx_portal_debris_pull(particle_t* p);
 void fx_warp_beam_update();
 // The emptying at a level start: both voices stop and the portal ends, unless it is closing.
 void fx_warp_portal_reset();
+// A load of `loaded` over the running block: it keeps the loops that play now
+// where the loaded portal has them (the warp loop while it is enabled, the
+// electrical loop from its running phase on) and stops the others.
+void fx_warp_portal_carry_voices(fx_warp_block_t* loaded);

@@ -401,11 +401,23 @@ void hud_mash_update(u32 queue) {
   ++s_mash.mash_ticks;
 }
 
+void mash_prompt_carry_voice(mash_prompt_t* loaded) {
+  // The lightning loop plays from the first completed slot to the end of the result.
+  bool loop = loaded->mash_count > 0 && loaded->mash_state <= MASH_RESULT;
+  i32 finished = 0;
+  for (i32 order : loaded->mash_done_order) finished += order != 0;
+  loop = loop && finished > 0;
+  if (!loop) sound_stop(s_mash.mash_loop_voice);
+  loaded->mash_loop_voice = loop ? s_mash.mash_loop_voice : 0;
+}
+
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m) {
   state_sync(s, &m->mash_center, 8);
   state_sync_asset_ref(s, &m->mash_bar_sprite);
   state_sync_asset_ref(s, &m->mash_frame_sprite);
-  state_sync(s, &m->mash_loop_voice, 8);
+  // The loop's voice is the mixer's, not game state: written as 0 (see mash_prompt_carry_voice).
+  u64 voice = 0;
+  state_sync(s, &voice, 8);
   STATE_SYNC_RUN(s, m, mash_prompt_t, mash_shake, mash_duration);
   for (i32* values : {m->mash_presses, m->mash_done_order, m->mash_flash}) {
     state_sync_count(s, MASH_SLOTS);

@@ -17,9 +17,11 @@
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"
 #include "players/players.h"
+#include "level/level_ids.h"
 #include "render2d/batch.h"
 #include "render2d/render_list.h"
 #include "draw/draw.h"
+#include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "opt/locale/locale.h"
@@ -196,6 +198,51 @@ TEST_F(MashPrompt, ThePromptTravelsWithTheHudAndDamagedRecordsAreRefused) {
     EXPECT_FALSE(load_hud(bad)) << row.what;
     EXPECT_EQ(hud_section(), good) << row.what;
   }
+}
+
+// Two players mash through a prompt on the fighting stage, the first finishing
+// before the second: the same presses give one state hash, also after a load
+// in the middle of the mashing, and the lightning loop of the abandoned run
+// does not outlive the loads that have no completed slot.
+TEST_F(MashPrompt, AReplayWithALoadWhileMashingGivesOneHash) {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  ASSERT_EQ(s_game.cutscene_freeze, 0);
+  join(2);
+  const bytes_t start = harness_state_bytes();
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      if (t == 0) hud_mash_start(20, vec2{240, 200}, on_mash);
+      if (t % 2 == 0) hud_mash_press(0);
+      if (t % 3 == 0) hud_mash_press(1);
+      harness_ticks(1);
+    }
+  };
+  run(0, 250);
+  const u32 first = harness_state_hash();
+  EXPECT_EQ(s_mash.mash_count, 0) << "the prompt has ended";
+  EXPECT_EQ(s_log.final_completed, 2);
+
+  ASSERT_TRUE(harness_state_load(start));
+  run(0, 120);
+  ASSERT_EQ(s_mash.mash_state, (u32)MASH_MASHING);
+  ASSERT_EQ(s_mash.mash_done_order[0], 1);
+  ASSERT_LT(s_mash.mash_presses[1], 20);
+  EXPECT_TRUE(sound_is_playing(s_mash.mash_loop_voice));
+  const bytes_t middle = harness_state_bytes();
+  run(120, 250);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  ASSERT_TRUE(harness_state_load(middle));
+  EXPECT_EQ(s_mash.mash_loop_voice, 0u) << "the ended run's loop had stopped";
+  run(120, 250);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  ASSERT_TRUE(harness_state_load(start));
+  run(0, 120);
+  const u64 loop = s_mash.mash_loop_voice;
+  ASSERT_TRUE(harness_state_load(start));
+  EXPECT_FALSE(sound_is_playing(loop)) << "a load without the prompt stops its loop";
 }
 
 TEST_F(MashPrompt, ItDrawsIntoItsQueueAndDrawsTheSameRandomNumbersEachRun) {

@@ -146,6 +146,16 @@ struct psf_pad_set_t {
 static const psf_pad_set_t k_psf_pad_sets[3] = {
     {"xboxone_", k_psf_xbox}, {"ps5_", k_psf_ps5}, {"switch_", k_psf_switch}};
 
+// The arcade cabinet's buttons of the team attack's prompt: a ring with the
+// colour's letter, and when pressed a ring filled solid.
+struct psf_arcade_button_t {
+  const char* name;
+  char label;
+  u8 down;
+};
+static const psf_arcade_button_t k_psf_arcade_buttons[] = {
+    {"arcade_button_red", 'R', 0}, {"arcade_button_yellow_down", 'Y', 1}, {"arcade_button_red_down", 'R', 1}};
+
 // One glyph to lay out: its code point, width and the mask of each row.
 struct psf_cell_t {
   u32 code, width;
@@ -221,6 +231,23 @@ void psf_font_placeholder(const psf_font_t& psf, const std::string& name, font_w
       cells.push_back(psf_named_icon(psf, code, button.label, set));
       desc->names.push_back({std::string(k_psf_pad_sets[set].prefix) + button.name, code++});
     }
+  }
+  for (u32 k = 0; named && k < sizeof k_psf_arcade_buttons / sizeof *k_psf_arcade_buttons; ++k) {
+    const psf_arcade_button_t& button = k_psf_arcade_buttons[k];
+    psf_cell_t cell = psf_named_icon(psf, code, button.label, 0);
+    if (button.down) {
+      const u32 w = cell.width, h = psf.height;
+      for (u32 y = 0; y < h; ++y) {
+        u32 filled = 0;
+        for (u32 x = 0; x < w; ++x) {
+          i32 dx = 2 * (i32)x + 1 - (i32)w, dy = 2 * (i32)y + 1 - (i32)h, size = (i32)(w < h ? w : h);
+          if (dx * dx + dy * dy <= size * size) filled |= 1u << (w - 1 - x);
+        }
+        cell.rows[y] = filled;
+      }
+    }
+    cells.push_back(cell);
+    desc->names.push_back({button.name, code++});
   }
 
   const u32 columns = 16, cell_w = psf.width + 6, cell_h = psf.height + 2;

@@ -2,7 +2,8 @@
 // or gzip-compressed, as Debian's console fonts ship): printable ASCII taken
 // from the console font, icon glyphs drawn here ("icon_confirm", the keyboard
 // keys "kb_..." of the game's hints and the buttons of the three pad sets
-// "xboxone_...", "ps5_..." and "switch_...") and a few kerning pairs, laid out
+// "xboxone_...", "ps5_..." and "switch_...", and the arcade cabinet's
+// "arcade_button_..." of the team attack's prompt) and a few kerning pairs, laid out
 // on one page image with a one-pixel gap around every glyph.
 //
 //     psf_font_t psf;

@@ -85,13 +85,5 @@ void fx_pool_update(sparse_array<T>* pool, F&& step) {
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
 
-// The warp beam's state (2 while it carries the heroes away); 0 while none runs.
-i32 fx_warp_beam_state();
-
 // The burst of a goal checkbox ticking at screen point (x, y) of the menus picture.
 void fx_checkbox_burst_spawn(f32 x, f32 y);
-
-// The villain's portal opened at the camera (x, y): the circle mask around it
-// and the warp beam in its portal mode; the warp beam moved to `phase`.
-void fx_quessa_portal_open(f32 camera_x, f32 camera_y);
-void fx_warp_beam_phase_set(i32 phase);

@@ -173,8 +173,12 @@ void sync_power_sparkle(state_stream_t* s) {
 // -1, or a brawler level id.
 bool warp_next_level_ok(i32 level) { return level >= -1 && level < LEVEL_BRAWLER_COUNT; }
 
+// The two loop voices are the mixer's, not game state: they are written as 0,
+// so that two machines and a replay write the same bytes, and a load keeps
+// the loops playing now for the portal it loads (fx_warp_portal_carry_voices).
 void sync_warp_block(state_stream_t* s) {
   fx_warp_block_t b = s_warp_block;
+  if (!state_reading(s)) b.warp_voice = b.electric_voice = 0;
   for (sprite_t*& layer : b.layers) state_sync_asset_ref(s, &layer);
   STATE_SYNC_RUN(s, &b, fx_warp_block_t, pos, queue);
   if (!state_reading(s) && b.material >= FX_WARP_MATERIAL_LIMIT) b.material = 0;
@@ -186,7 +190,9 @@ void sync_warp_block(state_stream_t* s) {
                           b.material < FX_WARP_MATERIAL_LIMIT)) {
     return;
   }
-  if (state_committing(s)) s_warp_block = b;
+  if (!state_committing(s)) return;
+  fx_warp_portal_carry_voices(&b);
+  s_warp_block = b;
 }
 
 // One pool section, its record stream inlined into the walk.

@@ -4,21 +4,26 @@
 #include "fx/fx_warp_portal.h"
 
 #include <math.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "actors/actor.h"
+#include "actors/entity.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
 #include "fx/fx.h"
+#include "fx/fx_random.h"
+#include "fx/fx_shapes.h"
 #include "level/camera.h"
-#include "particles/particles.h"
 #include "level/level.h"
 #include "level/level_table.h"
+#include "particles/particles.h"
+#include "props/props.h"
+#include "render2d/material.h"
 #include "render/draw_routines.h"
 #include "render2d/sprite_file.h"
+#include "shell/app.h"
 #include "shell/game_init.h"
 #include "sound/rumble.h"
 #include "sound/sound.h"
@@ -140,7 +145,7 @@ void particles() {
   particle_options_set_defaults(&debris);
   const f32 f2 = (f32)game_rand() / 32767.0f, f3 = (f32)game_rand() / 32767.0f;
   const f32 theta = f2 * 180.0f, rad = theta * 3.14159265f / 180.0f;
-  debris.bake_anim = k_debris_anims[rand() % 13];  // a look only: the runtime's numbers
+  debris.bake_anim = k_debris_anims[fx_rand() % 13];  // a look only: the effects' own numbers
   debris.x = w.pos.x + 240.0f * cosf(rad), debris.y = w.pos.y + 240.0f * sinf(rad), debris.z = w.pos.z;
   debris.angle = theta + 180.0f + f3 * 30.0f - 15.0f;
   debris.depth = fx_trunc(30000.0f - w.pos.z + 1.0f);
@@ -152,6 +157,7 @@ void particles() {
 void draw_layers(f32 scale, f32 seconds, f32 charge, f32 layer_alpha) {
   static const f32 turns[4] = {1.0f, 3.0f, -6.0f, 6.0f};
   const bool pulsing = w.mode == 1 && w.phase <= FX_WARP_PHASE_CHARGING;
+  u32 flash = 1;  // drawn for layer 0, again for layer 1, and kept by layer 3
   for (u32 layer = 0; layer < 4; ++layer) {
     sprite_t* sprite = w.layers[layer];
     if (!sprite) continue;
@@ -164,8 +170,10 @@ void draw_layers(f32 scale, f32 seconds, f32 charge, f32 layer_alpha) {
       material = 24;
     } else if (layer == 2) {
       colour = 0x00FFFFFFu | (u32)layer_alpha << 24;
-    } else if (w.mode == 1 && layer < 2) {
-      material = rand() % 51 == 0 ? 12 : 1;  // a flash now and then, outside the game state
+    } else if (w.mode == 1) {
+      // A flash now and then, from the effects' own numbers: outside the game state.
+      if (layer < 2) flash = fx_rand() % 51 == 0 ? 12 : 1;
+      material = flash;
     }
     draw_sprite_centered(k_layer_queue, sprite, (u16)material, (u16)(30004 - layer), 240.0f, 135.0f,
                          -(w.angle * turns[layer]), scale, scale, 0, 0, colour);
@@ -173,6 +181,24 @@ void draw_layers(f32 scale, f32 seconds, f32 charge, f32 layer_alpha) {
 }
 
 }  // namespace
+
+void fx_portal_flicker_draw() {
+  const i32 pillar = prop_type_find("robo_pillar"), portal = prop_type_find("robo_portal");
+  if (pillar < 0 && portal < 0) return;
+  sprite_t* pillar_sprite = sprite_find_by_name("props/intro/pillar_flicker");
+  sprite_t* portal_sprite = sprite_find_by_name("props/intro/portal_flicker");
+  s_prop_pool.walk([&](prop_t* p) {
+    if (fx_rand() & 1) return;  // half of the props stay dark this frame
+    const sprite_t* sprite = p->type_index == pillar ? pillar_sprite : p->type_index == portal ? portal_sprite : nullptr;
+    if (!sprite) return;
+    const actor_t* a = &p->actor;
+    i32 ox, oy;
+    actor_anim_origin((i32)a->anim, &ox, &oy);
+    const u32 b = (u32)(fx_rand() % 128);
+    draw_sprite(a->queue, sprite, 3, (u16)(a->depth - 1), (f32)fx_trunc(a->pos.x), (f32)fx_trunc(a->pos.z - a->pos.y),
+                (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f, a->facing, a->flip_y, b | b << 8 | b << 16 | 0xFF000000u);
+  });
+}
 
 void fx_portal_debris_pull(particle_t* p) {
   const f32 sx = p->x, sy = p->z - p->y;
@@ -199,9 +225,27 @@ void fx_warp_portal_start(const fx_warp_portal_desc_t* desc) {
 }
 
 void fx_warp_portal_close() {
-  w.phase = FX_WARP_PHASE_CLOSING;
-  w.timer = 0;
+  fx_warp_beam_phase_set(FX_WARP_PHASE_CLOSING);
   sound_play(sound_find("sfx_coaster_whoosh"), nullptr);
+}
+
+void fx_warp_beam_phase_set(i32 phase) {
+  if (phase < (i32)FX_WARP_PHASE_WAITING || phase > (i32)FX_WARP_PHASE_CLOSING) return;
+  w.phase = (u32)phase;
+  w.timer = 0;
+}
+
+i32 fx_warp_beam_state() { return w.enabled ? (i32)w.phase : 0; }
+
+void fx_quessa_portal_open(f32 camera_x, f32 camera_y) {
+  // The stage shows only within the mask's circle round the camera while the portal runs.
+  if (material_t* mask = s_app.renderer ? material_find(s_app.renderer, "circle_mask") : nullptr) {
+    material_set_vec2(mask, "u_center", camera_x, camera_y);
+    material_set_float(mask, "u_radius", 480.0f);
+    material_set_float(mask, "u_invert", 0.0f);
+  }
+  const fx_warp_portal_desc_t d = {2, 1, 2, FX_MATERIAL_CIRCLE_MASK, 29900, vec3{camera_x, 80.0f, 123.0f}, -1};
+  fx_warp_portal_start(&d);
 }
 
 void fx_warp_portal_reset() {
@@ -210,6 +254,14 @@ void fx_warp_portal_reset() {
   sound_stop(w.electric_voice);
   w.warp_voice = w.electric_voice = 0;
   w.enabled = 0;
+}
+
+void fx_warp_portal_carry_voices(fx_warp_block_t* loaded) {
+  const bool warp = loaded->enabled, electric = warp && loaded->phase >= FX_WARP_PHASE_RUNNING;
+  if (!warp) sound_stop(w.warp_voice);
+  if (!electric) sound_stop(w.electric_voice);
+  loaded->warp_voice = warp ? w.warp_voice : 0;
+  loaded->electric_voice = electric ? w.electric_voice : 0;
 }
 
 void fx_warp_beam_update() {
@@ -221,6 +273,8 @@ void fx_warp_beam_update() {
     w.angle = 0.0f;
     w.phase = w.mode == 1 ? FX_WARP_PHASE_WAITING : FX_WARP_PHASE_CHARGING;
     w.timer = 0;
+  } else if (w.mode == 1 && w.phase == FX_WARP_PHASE_RUNNING) {
+    fx_portal_flicker_draw();
   }
   const f32 charge = (f32)fx_warp_portal_charge(w.kind);
   const f32 seconds = (f32)s_game.frame / 60.0f;

@@ -51,8 +51,20 @@ void fx_warp_portal_start(const fx_warp_portal_desc_t* desc);
 // Closes the portal: it swells over the screen, starts the next level at
 // frame 33 and ends at 45, surviving the level change it starts.
 void fx_warp_portal_close();
+// Moves a running portal to `phase` (0 to 3) at timer 0; another value does nothing.
+void fx_warp_beam_phase_set(i32 phase);
+// The portal's phase while it is enabled (2 while it runs), 0 while none is.
+i32 fx_warp_beam_state();
+// The villain's portal at the camera (x, y): the circle mask shows the stage
+// within 480 pixels of it, and the slow robot portal starts there in full
+// mode with its loop (kind 2, material 21, queue 2, depth 29900, height 80, z 123).
+void fx_quessa_portal_open(f32 camera_x, f32 camera_y);
 // The charge time of a kind in frames.
 u32 fx_warp_portal_charge(u32 kind);
+
+// The flicker of the arena's "robo_pillar" and "robo_portal" props while the
+// portal runs: about half of them each frame, a dim grey of the effects' numbers.
+void fx_portal_flicker_draw();
 
 // Draws a debris particle towards the portal's mouth, before its own update.
 struct particle_t;
@@ -62,3 +74,7 @@ void fx_portal_debris_pull(particle_t* p);
 void fx_warp_beam_update();
 // The emptying at a level start: both voices stop and the portal ends, unless it is closing.
 void fx_warp_portal_reset();
+// A load of `loaded` over the running block: it keeps the loops that play now
+// where the loaded portal has them (the warp loop while it is enabled, the
+// electrical loop from its running phase on) and stops the others.
+void fx_warp_portal_carry_voices(fx_warp_block_t* loaded);

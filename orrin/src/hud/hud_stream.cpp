@@ -78,6 +78,7 @@ void hud_globals_serialize(state_stream_t* s) {
   if (state_check(s, ok) && state_committing(s)) {
     s_hud = h;
     s_hud_view.shown = shown;
+    mash_prompt_carry_voice(&mash);
     s_mash = mash;
   }
 }

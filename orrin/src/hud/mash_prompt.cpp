@@ -5,20 +5,26 @@
 #include "hud/mash_prompt.h"
 
 #include <math.h>
-#include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "draw/color.h"
+#include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "fx/fx.h"
+#include "fx/fx_random.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "math/math_routines.h"
+#include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/material.h"
+#include "render2d/render2d.h"
+#include "render2d/render_list.h"
 #include "shell/app.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "text/rich_text.h"
 
 mash_prompt_t s_mash;
 
@@ -27,7 +33,9 @@ STATE_RUN_BYTES(mash_prompt_t, mash_shake, mash_duration, 16);
 namespace {
 
 const f32 k_ring_radius = 60.0f, k_ring_thickness = 25.0f;
-const u32 k_white = 0xFFFFFFFFu, k_green = 0x8046B646u;
+const u32 k_white = 0xFFFFFFFFu, k_green = 0x8046B646u, k_black = 0xFF000000u;
+const u32 k_font = 13;  // "fonts/futile-14-32.fnt"
+const f32 k_degrees = 3.14159265f / 180.0f;
 
 // The per-tick shape of each player's sector: landed, unless gathering or the outro moves it.
 struct mash_rings_t {
@@ -62,6 +70,57 @@ u16 spotlight_material() {
   material_set_float(m, "u_radius", k_ring_radius);
   material_set_float(m, "u_invert", 1.0f);
   return (u16)clone;
+}
+
+// Rich text in the prompt's font, centred on `at` both ways.
+void text(u32 queue, u16 material, u16 depth, vec2 at, f32 scale, const char* line, u32 colour) {
+  render_list_t* list = render_queue_get(queue);
+  const font_t* font = s_draw.renderer ? font_get(s_draw.renderer, k_font) : nullptr;
+  if (!list || !font) return;
+  text_style_t style;
+  text_style_init(&style);
+  style.text = line;
+  style.font = font;
+  style.position = at;
+  style.size = vec2{480.0f, 0.0f};
+  style.pivot = vec2{0.5f, 0.0f};
+  style.scale = vec2{scale, scale};
+  style.color = colour;
+  style.align_x = 1;
+  style.align_y = 1;
+  style.wrap = 0;
+  text_draw_push(list, material, depth, &style);
+}
+
+// A completed sector's place in the finishing order, outlined in black.
+void order_number(u32 queue, vec2 at, i32 order, u32 colour) {
+  char line[16];
+  snprintf(line, sizeof line, "%d", order);
+  static const f32 k_outline[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& o : k_outline) text(queue, 1, 491, vec2{at.x + o[0], at.y + o[1]}, 1.0f, line, k_black);
+  text(queue, 1, 490, at, 1.0f, line, colour);
+}
+
+// The mashing state's hints: the attack prompt under the target with a button
+// that blinks pressed (fast at first, then slower), and the attack's own glyph
+// popping at the target until someone has pressed a few times.
+void hints(u32 queue) {
+  const u32 t = s_mash.mash_ticks;
+  const char* prompt = locale_get("str_attack_prompt");
+  const char* form = "{arcade_button_red} %s";
+  if (t < 60 && (u32)((f32)t * 0.5f) % 2 == 0) form = "{arcade_button_yellow_down} <color=FFCCCCCC>%s</color>";
+  if (t >= 60 && (u32)((f32)t * 0.2f) % 2 == 0) form = "{arcade_button_red_down} <color=FFCCCCCC>%s</color>";
+  char line[256];
+  snprintf(line, sizeof line, form, prompt);
+  const f32 pulse = 1.05f + 0.05f * sinf((f32)s_game.frame / 60.0f * 6.28318531f);
+  const vec2 c = s_mash.mash_center;
+  text(queue, 1, 490, vec2{c.x, c.y + 105.0f}, pulse, line, k_white);
+  i32 most = 0;
+  for (i32 presses : s_mash.mash_presses) most = presses > most ? presses : most;
+  if (most > 4) return;
+  const u32 beat = t % 15;
+  const f32 pop = 2.0f - sinf((f32)beat / 15.0f * 3.14159265f * 0.5f);
+  text(queue, beat == 0 ? 12 : 2, 490, c, pop, "{game_attack}", k_white);
 }
 
 // Two bracket arcs round the centre.
@@ -150,6 +209,11 @@ bool sectors(const mash_players_t& players, const mash_rings_t& rings, const mas
         return false;
       }
     }
+    if (done && players.n > 1) {
+      const f32 middle = (start + sweep * 0.5f) * k_degrees;
+      const vec2 at = {d.centre.x + cosf(middle) * (radius + 50.0f), d.centre.y + sinf(middle) * (radius + 50.0f)};
+      order_number(d.queue, at, s_mash.mash_done_order[slot], blink ? k_white : c3);
+    }
     const f32 jitter = base + q * 5.0f * game_randf();
     arc(d, 505, radius, start, sweep, k, jitter, 1, 0x40000000, 0x40000000);
     if (!done) arc(d, 504, radius, start, sweep, k, 175.0f, 1, c2, 0x00FFFFFF);
@@ -167,7 +231,7 @@ bool sectors(const mash_players_t& players, const mash_rings_t& rings, const mas
     for (i32 b = 0; b < 10 / players.n; ++b) {
       const f32 angle = start + sweep * game_randf();
       const f32 dist = radius + base * game_randf();
-      const f32 rad = angle * 3.14159265f / 180.0f;
+      const f32 rad = angle * k_degrees;
       const vec2 to = {truncf(from.x + cosf(rad) * dist), truncf(from.y + sinf(rad) * dist)};
       const f32 heading = angle + 90.0f * game_randf() - 45.0f;
       burst(heading, segments, from, to, (i32)s_players[slot].colour);
@@ -293,8 +357,8 @@ void hud_mash_update(u32 queue) {
     }
     if (s_mash.mash_ticks < 60) {
       darken(d, 128.0f);
-      // A hue of the runtime's own numbers: a picture only, outside the game state.
-      const u32 colour = color_hsv_to_rgb((u32)(rand() % 255) | 0xFFFFFF00u);
+      // A hue of the effects' own numbers: a picture only, outside the game state.
+      const u32 colour = color_hsv_to_rgb((u32)(fx_rand() % 255) | 0xFFFFFF00u);
       arc(d, 500, 50.0f, 270.0f, 360.0f, 30, 5.0f, 1, colour, colour);
     } else {
       if (s_mash.mash_callback) s_mash.mash_callback(hud_mash_completed(), 1);
@@ -329,16 +393,31 @@ void hud_mash_update(u32 queue) {
   if (s_mash.mash_state >= MASH_GATHERING) {
     if (!sectors(players, rings, d)) return;
     for (i32& flash : s_mash.mash_flash) flash -= flash > 0;
-    if (s_mash.mash_state == MASH_MASHING && s_mash.mash_callback) s_mash.mash_callback(hud_mash_completed(), 0);
+    if (s_mash.mash_state == MASH_MASHING) {
+      if (s_mash.mash_callback) s_mash.mash_callback(hud_mash_completed(), 0);
+      hints(queue);
+    }
   }
   ++s_mash.mash_ticks;
+}
+
+void mash_prompt_carry_voice(mash_prompt_t* loaded) {
+  // The lightning loop plays from the first completed slot to the end of the result.
+  bool loop = loaded->mash_count > 0 && loaded->mash_state <= MASH_RESULT;
+  i32 finished = 0;
+  for (i32 order : loaded->mash_done_order) finished += order != 0;
+  loop = loop && finished > 0;
+  if (!loop) sound_stop(s_mash.mash_loop_voice);
+  loaded->mash_loop_voice = loop ? s_mash.mash_loop_voice : 0;
 }
 
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m) {
   state_sync(s, &m->mash_center, 8);
   state_sync_asset_ref(s, &m->mash_bar_sprite);
   state_sync_asset_ref(s, &m->mash_frame_sprite);
-  state_sync(s, &m->mash_loop_voice, 8);
+  // The loop's voice is the mixer's, not game state: written as 0 (see mash_prompt_carry_voice).
+  u64 voice = 0;
+  state_sync(s, &voice, 8);
   STATE_SYNC_RUN(s, m, mash_prompt_t, mash_shake, mash_duration);
   for (i32* values : {m->mash_presses, m->mash_done_order, m->mash_flash}) {
     state_sync_count(s, MASH_SLOTS);

@@ -58,5 +58,11 @@ i32 hud_mash_completed();
 bool hud_mash_succeeded();
 
 // The record in the state stream; a read refuses a state above 4, an array
-// count other than 6 and presses outside 0 to the count.
+// count other than 6 and presses outside 0 to the count. The loop's voice
+// is the mixer's, not game state, and is written as 0: a loaded record gets
+// its voice from mash_prompt_carry_voice.
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m);
+// A load of `loaded` over the running prompt: it keeps the lightning loop that
+// plays now where the loaded prompt has one (a completed slot, before the
+// outro) and stops it otherwise.
+void mash_prompt_carry_voice(mash_prompt_t* loaded);

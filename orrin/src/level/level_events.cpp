@@ -173,8 +173,7 @@ void quessa_wand() {
 
 void spawn_quessa_portal() {
   if (s_game.progress != level_story_position(&s_level_table, "BRAWLER_LEVEL_QUESSA")) return;
-  fx_quessa_portal_open(s_camera.pos.x, s_camera.pos.y);
-  sound_play_by_name("sfx_warp_loop", nullptr);
+  fx_quessa_portal_open(s_camera.pos.x, s_camera.pos.y);  // starts the portal's loop too
 }
 
 void free_dovrel(actor_t* a) {

@@ -10,6 +10,7 @@
 #include "level/level_ids.h"
 #include "input/input.h"
 #include "shell/game_mode.h"
+#include "sound/sound.h"
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
 
@@ -333,8 +334,15 @@ TEST_F(FxStream, NonStreamedPoolsAreLeftAloneByALoad) {
 
 // A brawl on the tutorial stage with effects of every streamed kind spawned
 // on a script: a hero walking, hit flashes, debris, explosions, tweens,
-// circle particles, a shield and a tornado.
+// circle particles, a shield and a tornado, and a full robot portal running
+// with its lightning and particles, then closing.
 void brawl_tick(u32 t) {
+  if (t == 20) {
+    const fx_warp_portal_desc_t d = {0, 1, 2, 21, 29900, vec3{240, 80, 123}, -1};
+    fx_warp_portal_start(&d);
+  }
+  if (t == 40) fx_warp_beam_phase_set(FX_WARP_PHASE_RUNNING);
+  if (t == 240) fx_warp_portal_close();
   harness_key(INPUT_KEY_RIGHT, (t / 40) % 2 == 0);
   harness_key(INPUT_KEY_LEFT, (t / 40) % 2 == 1);
   const vec3 at = {(f32)(100 + t % 300), 20, 160 + (f32)(t % 40)}, push = {2, 4, 0.5f};
@@ -384,9 +392,12 @@ TEST(FxStreamReplay, ABrawlWithEffectsReplaysToOneHashAndALoadHalfwayRestoresThe
   ASSERT_TRUE(game_state_load(start.data(), (i32)start.size()));
   brawl(0, 150);
   EXPECT_GT(s_sprite_fx_pool.count + s_debris_pool.count + s_tween_pool.count, 0u);
+  EXPECT_EQ(s_warp_block.phase, (u32)FX_WARP_PHASE_RUNNING);
+  EXPECT_TRUE(sound_is_playing(s_warp_block.warp_voice));
   const bytes_t middle = harness_state_bytes();
   brawl(150, 300);
   EXPECT_EQ(harness_state_hash(), first);
+  EXPECT_EQ(s_warp_block.enabled, 0) << "closed at 240, ended 45 frames later";
 
   // The effects scrambled before the load: the load puts every one back.
   fx_fill_streamed_pools(5, 2);

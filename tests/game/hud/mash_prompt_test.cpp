@@ -1,19 +1,33 @@
 // The button-mash prompt: its durations by difficulty, the success rule, an
-// early finish, a count of one, its stream and the refusals of a damaged one.
+// early finish, a count of one, the press sound's rising pitch, the sectors
+// and order numbers of one and of two players, its stream and the refusals
+// of a damaged one.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
+#include <set>
 #include <vector>
 
+#include "audio/audio.h"
+#include "core/hash.h"
 #include "harness.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"
 #include "players/players.h"
+#include "level/level_ids.h"
+#include "render2d/batch.h"
 #include "render2d/render_list.h"
 #include "draw/draw.h"
+#include "shell/game_mode.h"
+#include "sound/sound.h"
 #include "state/game_state.h"
+#include "opt/locale/locale.h"
+#include "render2d/render2d.h"
+#include "text/font.h"
+#include "text/rich_text.h"
 
 namespace {
 
@@ -186,6 +200,51 @@ TEST_F(MashPrompt, ThePromptTravelsWithTheHudAndDamagedRecordsAreRefused) {
   }
 }
 
+// Two players mash through a prompt on the fighting stage, the first finishing
+// before the second: the same presses give one state hash, also after a load
+// in the middle of the mashing, and the lightning loop of the abandoned run
+// does not outlive the loads that have no completed slot.
+TEST_F(MashPrompt, AReplayWithALoadWhileMashingGivesOneHash) {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  ASSERT_EQ(s_game.cutscene_freeze, 0);
+  join(2);
+  const bytes_t start = harness_state_bytes();
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      if (t == 0) hud_mash_start(20, vec2{240, 200}, on_mash);
+      if (t % 2 == 0) hud_mash_press(0);
+      if (t % 3 == 0) hud_mash_press(1);
+      harness_ticks(1);
+    }
+  };
+  run(0, 250);
+  const u32 first = harness_state_hash();
+  EXPECT_EQ(s_mash.mash_count, 0) << "the prompt has ended";
+  EXPECT_EQ(s_log.final_completed, 2);
+
+  ASSERT_TRUE(harness_state_load(start));
+  run(0, 120);
+  ASSERT_EQ(s_mash.mash_state, (u32)MASH_MASHING);
+  ASSERT_EQ(s_mash.mash_done_order[0], 1);
+  ASSERT_LT(s_mash.mash_presses[1], 20);
+  EXPECT_TRUE(sound_is_playing(s_mash.mash_loop_voice));
+  const bytes_t middle = harness_state_bytes();
+  run(120, 250);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  ASSERT_TRUE(harness_state_load(middle));
+  EXPECT_EQ(s_mash.mash_loop_voice, 0u) << "the ended run's loop had stopped";
+  run(120, 250);
+  EXPECT_EQ(harness_state_hash(), first);
+
+  ASSERT_TRUE(harness_state_load(start));
+  run(0, 120);
+  const u64 loop = s_mash.mash_loop_voice;
+  ASSERT_TRUE(harness_state_load(start));
+  EXPECT_FALSE(sound_is_playing(loop)) << "a load without the prompt stops its loop";
+}
+
 TEST_F(MashPrompt, ItDrawsIntoItsQueueAndDrawsTheSameRandomNumbersEachRun) {
   auto run = [] {
     s_game.rng_state = GAME_RNG_SEED;
@@ -202,6 +261,121 @@ TEST_F(MashPrompt, ItDrawsIntoItsQueueAndDrawsTheSameRandomNumbersEachRun) {
   const auto first = run(), second = run();
   EXPECT_GT(first.first, 10u);  // the darkening, the countdown, the aim mark and two sectors
   EXPECT_EQ(first, second);
+}
+
+// The commands of queue 3 at `depth`: how many draw text, and the degrees the
+// filled arc quads among them sweep round `centre`.
+struct drawn_at_t {
+  u32 texts;
+  f32 swept;
+};
+drawn_at_t drawn_at(u32 depth, vec2 centre) {
+  const render_list_t* list = render_queue_get(3);
+  drawn_at_t out = {};
+  for (u32 i = 0; i < list->count; ++i) {
+    if (0xFFFF - (u32)(list->keys[i] >> 48) != depth) continue;
+    const u8* at = list->data + render_key_offset(list->keys[i]);
+    if (*(const render_cmd_fn*)at == text_draw_execute) {
+      ++out.texts;
+      continue;
+    }
+    if (*(const render_cmd_fn*)at != render2d_exec_quad) continue;
+    const render_quad_cmd_t* q = (const render_quad_cmd_t*)(at + sizeof(render_cmd_fn));
+    // Vertices 0 and 1 are the quad's outer corners, at the end and the start of its piece.
+    const f32 a0 = atan2f(q->vertices[0].y - centre.y, q->vertices[0].x - centre.x);
+    const f32 a1 = atan2f(q->vertices[1].y - centre.y, q->vertices[1].x - centre.x);
+    f32 d = (a0 - a1) * 180.0f / 3.14159265f;
+    if (d < 0) d += 360.0f;
+    out.swept += d;
+  }
+  return out;
+}
+
+TEST_F(MashPrompt, ItsButtonGlyphsTextAndSoundsAreShipped) {
+  const font_t* font = font_get(s_draw.renderer, 13);
+  ASSERT_NE(font, nullptr);
+  std::set<u32> glyphs;
+  for (const char* name : {"arcade_button_red", "arcade_button_yellow_down", "arcade_button_red_down"}) {
+    const u32 id = font_find_glyph_by_name(font, hash_name(name))->id;
+    EXPECT_NE(id, 127u) << name << " is not the fallback";
+    glyphs.insert(id);
+  }
+  EXPECT_EQ(glyphs.size(), 3u);
+  EXPECT_STRNE(locale_get("str_attack_prompt"), "str_attack_prompt");
+  for (const char* name : {"sfx_mash_attack_start", "sfx_ui_attack_mash", "sfx_mash_attack_success",
+                           "sfx_mash_attack_fail", "sfx_ui_lightning_attack_start", "sfx_ui_lightning_attack_loop"}) {
+    EXPECT_NE(sound_find(name), nullptr) << name;
+  }
+  EXPECT_NE(s_mash.mash_bar_sprite, nullptr);
+  EXPECT_NE(s_mash.mash_frame_sprite, nullptr);
+}
+
+TEST_F(MashPrompt, OnePlayersSectorIsWholeAndTwoPlayersShowTheirFinishingOrder) {
+  const vec2 centre = {240, 200};
+  // One player: the sector's dark bed goes all the way round, and finishing ends the mashing at once.
+  join(1);
+  hud_mash_start(20, centre, nullptr);
+  until_state(MASH_MASHING);
+  hud_mash_update(3);  // the landing jolt has died away
+  render_list_clear(render_queue_get(3));
+  hud_mash_update(3);
+  EXPECT_NEAR(drawn_at(505, centre).swept, 360.0f, 0.05f);
+  press_all(0, 20);
+  hud_mash_update(3);
+  ASSERT_EQ(s_mash.mash_state, (u32)MASH_RESULT);
+  render_list_clear(render_queue_get(3));
+  hud_mash_update(3);
+  EXPECT_EQ(drawn_at(490, centre).texts, 0u) << "no order number for one player";
+  EXPECT_EQ(drawn_at(491, centre).texts, 0u);
+  hud_mash_start(0, vec2{}, nullptr);
+
+  // Two players: two sectors with a gap of 10 degrees after each, and the first to finish shows its 1.
+  join(2);
+  hud_mash_start(20, centre, nullptr);
+  until_state(MASH_MASHING);
+  hud_mash_update(3);
+  render_list_clear(render_queue_get(3));
+  hud_mash_update(3);
+  EXPECT_NEAR(drawn_at(505, centre).swept, 340.0f, 0.05f);
+  EXPECT_EQ(drawn_at(490, centre).texts, 2u) << "the attack prompt and the attack's glyph";
+  press_all(0, 20);
+  render_list_clear(render_queue_get(3));
+  hud_mash_update(3);
+  EXPECT_EQ(s_mash.mash_state, (u32)MASH_MASHING);
+  EXPECT_EQ(s_mash.mash_done_order[0], 1);
+  EXPECT_EQ(drawn_at(490, centre).texts, 2u) << "the order number and the prompt; the glyph is gone";
+  EXPECT_EQ(drawn_at(491, centre).texts, 4u) << "the number's black outline";
+}
+
+TEST_F(MashPrompt, ThePressSoundRisesInPitchWithTheSlotsProgress) {
+  join(1);
+  hud_mash_start(20, vec2{240, 200}, nullptr);
+  until_state(MASH_MASHING);
+  mixer::engine* engine = s_audio->engine;
+  auto voices = [engine] {
+    std::set<u32> v;
+    engine->lock_audio_mutex();
+    for (u32 slot = 0; slot < engine->get_voice_slot_count(); ++slot) {
+      if (const u32 h = engine->get_voice_handle_at(slot)) v.insert(h);
+    }
+    engine->unlock_audio_mutex();
+    return v;
+  };
+  std::vector<f32> pitches;
+  for (i32 k = 0; k < 20; ++k) {
+    sound_stop_all_sfx();
+    const std::set<u32> before = voices();
+    hud_mash_press(0);
+    for (u32 h : voices()) {
+      if (!before.count(h)) pitches.push_back(engine->get_relative_play_speed(h));
+    }
+  }
+  ASSERT_EQ(pitches.size(), 20u) << "one press sound a press";
+  EXPECT_NEAR(pitches.front(), 1.0f - 1.0f / 19.0f, 1e-4f);  // no press made before the first
+  EXPECT_NEAR(pitches.back(), 1.0f + 18.0f / 19.0f, 1e-4f);
+  for (size_t k = 1; k < pitches.size(); ++k) EXPECT_GT(pitches[k], pitches[k - 1]) << k;
+  hud_mash_press(0);
+  EXPECT_EQ(s_mash.mash_presses[0], 20) << "a finished slot's presses are ignored";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "fx/fx_sprites.h"
 #include "hero_fixture.h"
 #include "heroes/super_attack.h"
+#include "level/level.h"
 #include "menus/menus.h"
 #include "menus/pause_menu.h"
 #include "shell/game_mode.h"
@@ -252,6 +253,7 @@ TEST_F(SuperAttack, APerformerLeavingFromThePauseMenuEndsTheSuperAndItsEffectsSt
   super_sequence_start(second);
   super_sequence_update(second, 1);
   ASSERT_EQ(s_tornado_pool.count, 3u);
+  ASSERT_EQ(s_background.tint_target, 0xFF808080u) << "the world greys while the super runs";
 
   pause_menu_open(1);
   player_t& p = s_players[1];
@@ -271,6 +273,7 @@ TEST_F(SuperAttack, APerformerLeavingFromThePauseMenuEndsTheSuperAndItsEffectsSt
   EXPECT_EQ(s_game.super_freeze, 0);
   EXPECT_EQ(s_game.super_starting, 0);
   EXPECT_EQ(s_game.super_hero, 0u);
+  EXPECT_EQ(s_background.tint_target, 0xFFFFFFFFu);
   EXPECT_EQ(s_tornado_pool.count, 3u) << "what the attack spawned stays";
 }
 

@@ -2,7 +2,8 @@
 // backend: a red hero's last attack frame, with the sparkle over its 128 x 128
 // badge (a rectangle for each opaque pixel at that frame's rate of 1), the
 // ring burst and the badge burst into an empty particle pool, whose 10000
-// particles the badge's pixels fill.
+// particles the badge's pixels fill, the sparks flying in to the ring and the
+// tick's noise-mask clones.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include "level/camera.h"
 #include "particles/particles.h"
 #include "draw/draw.h"
+#include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "shell/game_init.h"
 #include "players/players.h"
@@ -46,6 +48,7 @@ void BM_SuperAttackEnd(benchmark::State& state) {
     for (u32 k = 0; k < GAME_QUEUE_COUNT; ++k) {
       if (render_list_t* list = render_queue_get(k)) render_list_clear(list);  // as a drawn frame leaves them
     }
+    s_draw.renderer->materials.clone_count = 0;  // the frame's material clones go with it
     particles_reset();
     fx_pools_reset();
     s_super = attack;

@@ -18,6 +18,7 @@
 #include "particles/particles.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "render/draw_routines.h"
 #include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
@@ -36,6 +37,8 @@ const u32 WHITE = 0xFFFFFFFF, BLACK = 0xFF000000;
 const u16 MATERIAL_SOLID = 12, MATERIAL_ADD = 3;
 const u32 SPRITE_FX_LIMIT = 2000;
 const f32 PI = 3.14159265358979f;
+const u32 SCHWING_COLOUR = 0xC0FFFFFF;
+const f32 MASK_RADIUS = 64.0f;
 
 const u32 k_tints[PLAYER_COLOUR_COUNT] = {0xFF2D004F, 0xFF48120E, 0xFF1F2222, 0xFF311A88, 0xFF0E63A1, 0xFF113700};
 const u32 k_sparks[PLAYER_COLOUR_COUNT] = {0xFF2C3BEA, 0xFFEA595C, 0xFF6B6566, 0xFFEB62EC, 0xFF5BCAE7, 0xFF55C55D};
@@ -53,7 +56,7 @@ i32 point_depth(vec3 p) { return whole(30000.0f - p.z); }
 
 // A random point on the stage floor in view: two draws, x first.
 vec3 stage_point() {
-  f32 c = floorf(camera_x()), hw = 240.0f;
+  f32 c = floorf(camera_x()), hw = camera_half_play_width();
   f32 r = game_randf();
   f32 x = (c - hw) + r * 2.0f * hw;
   f32 lo = 0.0f, hi = 0.0f;
@@ -72,6 +75,45 @@ void dither_full() {
   render2d_t* r = s_draw.renderer;
   f32 one = 1.0f;
   if (material_t* m = r ? material_find(r, "dither") : nullptr) material_set_uniform(m, "u_output_alpha", &one, sizeof one);
+}
+
+// A per-frame clone of the noise mask burning away at the thresholds, edged
+// with `burn` (its red, green and blue); sprite_alpha without a renderer or a
+// free material slot.
+u16 noise_clone(u32 burn, f32 speed, f32 distance, f32 lower, f32 upper) {
+  render2d_t* r = s_draw.renderer;
+  material_t* noise = r ? material_find(r, "noise_mask") : nullptr;
+  i32 clone = noise ? material_clone(r, noise->index) : -1;
+  if (clone < 0) return MATERIAL_SPRITE_ALPHA;
+  material_t* m = material_get(r, (u32)clone);
+  material_set_vec3(m, "u_burn_color", (f32)(burn & 0xFF) / 255.0f, (f32)(burn >> 8 & 0xFF) / 255.0f,
+                    (f32)(burn >> 16 & 0xFF) / 255.0f);
+  material_set_float(m, "u_speed", speed);
+  material_set_float(m, "u_distance", distance);
+  material_set_float(m, "u_threshold_lower", lower);
+  material_set_float(m, "u_threshold_upper", upper);
+  return (u16)clone;
+}
+
+// The screen position of a world point (x, height, depth) for a mask's centre.
+void mask_centre(f32 centre[2], f32 x, f32 height, f32 depth) {
+  centre[0] = x - (camera_x() - 240.0f);
+  centre[1] = depth - height;
+}
+
+// A circle particle of animation `anim` flying from `from` to `to`, whole size and unturned.
+fx_circle_particle_t flight(const char* anim, vec3 from, vec3 to, i32 duration, u32 material) {
+  fx_circle_particle_t p = {};
+  p.start_x = from.x, p.start_y = from.y, p.start_z = from.z;
+  p.end_x = to.x, p.end_y = to.y, p.end_z = to.z;
+  p.start_color = p.end_color = WHITE;
+  p.start_scale = p.end_scale = 1.0f;
+  p.render_queue = WORLD_QUEUE;
+  p.depth = -1;
+  p.anim = anim_find(anim);
+  p.material = material;
+  p.duration = duration;
+  return p;
 }
 
 // A sprite effect played once at `pos`, spawned only while the pool has room.
@@ -223,21 +265,27 @@ void ring_burst(vec3 c) {
   }
 }
 
-// Ten sparks flying in to the ring, four draws each (radius, angle, colour,
-// life); the draws are made, though no circle-mask particle pool exists yet
-// to show them.
-void ring_sparks() {
+// Ten sparks flying in to the ring from a little way out, four draws each
+// (radius, angle, colour, life).
+void ring_sparks(const hero_t* h) {
+  const vec3 at = h->actor.pos;
   for (i32 i = 0; i < 10; ++i) {
-    game_randf();
-    game_randf();
-    game_rand();
-    game_randf();
+    f32 r1 = game_randf(), r2 = game_randf();
+    u32 r3 = game_rand();
+    f32 r4 = game_randf();
+    f32 radius = 75.0f + 25.0f * r1, a = 360.0f * r2 * PI / 180.0f;
+    vec3 from = {at.x + radius * cosf(a), at.y + 70.0f + radius * sinf(a), at.z - 6.0f};
+    vec3 to = {at.x + 62.0f * cosf(a), at.y + 70.0f + 62.0f * sinf(a), at.z - 6.0f};
+    fx_circle_particle_t p = flight("particle_pixel", from, to, whole(45.0f * r4 + 15.0f), MATERIAL_SOLID);
+    p.start_color = (r3 & 1) ? WHITE : super_spark_colour(s_super.colour);
+    fx_circle_particle_spawn(&p);
   }
 }
 
 void badge_ring_draw(const hero_t* h) {
-  f32 e = math_ease_clamped(s_super.ring_progress, 1.0f, 90.0f, 0.0f, 1.0f, 11);
+  f32 e = math_ease_clamped(s_super.ring_progress, 1.0f, 90.0f, 0.0f, 1.0f, MATH_EASE_EXPO_OUT);
   if (e >= 1.0f) return;
+  u16 material = noise_clone(0, 100.0f, 50.0f, e, e);
   u32 colour = math_color_lerp(WHITE, super_spark_colour(s_super.colour), e);
   f32 s = 1.0f + 0.5f * e;
   const sprite_t* ring = anim_get_sprite((i32)s_super.ring_anim, 0);
@@ -246,8 +294,8 @@ void badge_ring_draw(const hero_t* h) {
     i32 ox = 0, oy = 0;
     actor_anim_origin((i32)s_super.ring_anim, &ox, &oy);
     for (i32 i = 0; i < 10; ++i) {
-      draw_sprite(WORLD_QUEUE, ring, MATERIAL_SPRITE_ALPHA, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, (f32)ox, (f32)oy,
-                  0.0f, s, s, 0, 0, colour);
+      draw_sprite(WORLD_QUEUE, ring, material, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, (f32)ox, (f32)oy, 0.0f, s,
+                  s, 0, 0, colour);
       s *= 1.2f * e + (1.0f - e);
     }
   }
@@ -267,15 +315,53 @@ void coin_draw(const hero_t* h, u32 tick, u16 material, i32 depth_add, u32 colou
 
 u32 scaled_white(u32 o) { return o << 24 | o << 16 | o << 8 | o; }
 
+// A ray from the chest sweeping 20 degrees as it thins away, hidden within
+// the ring around the chest: two draws, its angle and its far width.
+void shock_ray(const hero_t* h) {
+  f32 a = game_randf() * 360.0f;
+  f32 w = game_randf() * 125.0f + 25.0f;
+  const vec3 c = chest(h);
+  fx_shock_ring_t r = {};
+  r.start_color = s_super.badge_colour;
+  r.end_color = WHITE;
+  r.start_x = r.end_x = c.x;
+  r.start_y = r.end_y = c.y;
+  r.start_z = r.end_z = c.z;
+  mask_centre(r.mask_center, c.x, c.y, c.z);
+  r.mask_radius = MASK_RADIUS;
+  r.mask_invert = 1.0f;
+  r.start_tip_width = w;
+  r.start_length = r.end_length = 480.0f;
+  r.start_angle = a;
+  r.end_angle = a - 20.0f;
+  r.render_queue = WORLD_QUEUE;
+  r.depth = whole(30000.0f - h->actor.pos.z + 5.0f);
+  r.material = FX_MATERIAL_CIRCLE_MASK;
+  r.ease = MATH_EASE_SINE_OUT;
+  r.duration = 20;
+  fx_shock_ring_spawn(&r);
+}
+
+// The coin shimmering, a little larger than itself about its centre.
+void coin_wave_draw(const hero_t* h) {
+  const sprite_t* coin = anim_get_sprite((i32)s_super.coin_anim, 0);
+  if (!coin) return;
+  f32 ox, oy;
+  coin_origin(&ox, &oy);
+  const f32 scale = 1.08f, cw = (f32)coin->source_width, ch = (f32)coin->source_height;
+  const f32 left = h->actor.pos.x - ox - (scale * cw - cw) / 2.0f;
+  const f32 top = h->actor.pos.z - h->actor.pos.y - oy - (scale * ch - ch) / 2.0f;
+  const f32 g = (f32)s_game.frame;
+  draw_sprite_wave(WORLD_QUEUE, coin, MATERIAL_SOLID, (u16)whole(30000.0f - h->actor.pos.z + 5.0f), left, top, 0.0f,
+                   0.0f, scale, scale, 3.0f + sinf(PI * g / 60.0f), 4.5f + 1.5f * sinf(2.0f * PI * g / 60.0f), 0.5f, 0,
+                   WHITE);
+}
+
 void morph_step(hero_t* h, u8 reached) {
   u32 t = s_super.phase_frames;
   f32 k = math_remap_clamped((f32)t, 0.0f, 60.0f, 0.0f, 1.0f);
   if (t == 20) sound_play_colour_variant(h->actor.type, "vo_morph", nullptr);
-  if (t % 4 == 0) {
-    // A shock ray's angle and far width: drawn, though no shock-ray pool exists yet.
-    game_randf();
-    game_randf();
-  }
+  if (t % 4 == 0) shock_ray(h);
   s_super.shape_accum += s_super.shape_rate;
   if (s_super.shape_accum >= 1.0f) {
     i32 n = (i32)floorf(s_super.shape_accum);
@@ -303,14 +389,26 @@ void morph_step(hero_t* h, u8 reached) {
       fx_tween_spawn(&ring);
     }
   }
+  u16 burn = noise_clone(s_super.tint, 1000.0f, 25.0f, 0.5f, 0.5f);
   f32 j1 = 2.0f * game_randf() - 1.0f, j2 = 2.0f * game_randf() - 1.0f;
-  draw_polygon_ring(WORLD_QUEUE, MATERIAL_SPRITE_ALPHA, (u16)(hero_depth(h) + 1), h->actor.pos.x + j1,
+  draw_polygon_ring(WORLD_QUEUE, burn, (u16)(hero_depth(h) + 1), h->actor.pos.x + j1,
                     h->actor.pos.z - (h->actor.pos.y + 76.0f + j2), 62.0f, 30, 4.0f, WHITE, WHITE, 0.0f, 0.0f);
   f32 q = 0.2f + 0.8f * (f32)(t < 60 ? t : 60) / 60.0f;
   badge_sparkle(h, 2, q < 1.0f ? q : 1.0f);
   if (!reached) return;
   s_super.phase = SUPER_PHASE_ATTACK;
-  ring_burst(vec3{h->actor.pos.x + j1, h->actor.pos.y + 76.0f + j2, h->actor.pos.z});
+  fx_pool_empty(&s_circle_particle_pool);
+  fx_pool_empty(&s_tween_pool);
+  fx_pool_empty(&s_shock_ring_pool);
+  const vec3 c = {h->actor.pos.x + j1, h->actor.pos.y + 76.0f + j2, h->actor.pos.z};
+  ring_burst(c);
+  // The glint sweeps across the coin, seen only within the ring.
+  fx_circle_particle_t glint =
+      flight("badge_schwing", vec3{c.x - 400.0f, c.y, c.z}, vec3{c.x + 250.0f, c.y, c.z}, 50, FX_MATERIAL_CIRCLE_MASK);
+  glint.start_color = glint.end_color = SCHWING_COLOUR;
+  glint.mask_radius = MASK_RADIUS;
+  mask_centre(glint.mask_center, c.x, c.y, c.z);
+  fx_circle_particle_spawn(&glint);
   play("sfx_coin_schwing");
 }
 
@@ -352,18 +450,43 @@ void colour_move(hero_t* h, u32 p) {
       if (p % 30 == 0) sprite_fx("super_black_gust", h->actor.pos, 59700);
       break;
     case 3:
-      if (p % 5 == 0) stage_point();  // the arrow's target; the circle-mask particle pool does not exist yet
+      if (p % 5 == 0) {
+        // An arrow falls on the point from high on the left; its landing splashes.
+        vec3 at = stage_point();
+        const f32 reach = 480.0f * 0.70710678f;
+        fx_circle_particle_t arrow =
+            flight("super_pink_arrow", vec3{at.x - reach, reach, at.z}, at, 30, MATERIAL_SPRITE_ALPHA);
+        arrow.on_done = super_pink_splash_spawn;
+        fx_circle_particle_spawn(&arrow);
+      }
       break;
     case 4:
-      // No tornado pool exists yet, so none is ever live: the sound comes with the first strike only.
-      if (s_super.attack_frame == 0) play("sfx_explosion_super_yellow");
+      if (s_tornado_pool.count == 0) {
+        for (f32 angle : {0.0f, 120.0f, 240.0f}) {
+          fx_tornado_t t = {};
+          t.angle = angle;
+          t.angle_speed = 2.0f;
+          t.duration = -1;
+          fx_tornado_spawn(&t);
+        }
+        play("sfx_explosion_super_yellow");
+      }
       break;
     case 5:
       if (p % 6 == 0) {
-        // The missile's point, its defaults' own draw, then its start x, speed,
-        // swing and swing rate: drawn, though no missile pool exists yet.
-        stage_point();
-        for (i32 i = 0; i < 5; ++i) game_randf();
+        // The point, the missile's defaults (one draw), then its start x,
+        // speed, swing and swing rate.
+        vec3 at = stage_point();
+        fx_missile_t m;
+        fx_missile_desc_defaults(&m);
+        m.x = at.x + 200.0f * game_randf() - 100.0f;
+        m.y = 300.0f;
+        m.z = at.z;
+        m.target_x = at.x, m.target_y = 0.0f, m.target_z = at.z;
+        m.speed = 5.0f * game_randf() + 5.0f;
+        m.wobble = 10.0f * game_randf() + 10.0f;
+        m.wobble_rate = 0.07f * game_randf() + 0.03f;
+        fx_missile_spawn(&m);
         play("sfx_shoot_super_green");
       }
       break;
@@ -407,12 +530,14 @@ void attack_end(hero_t* h) {
     sprite_fx("super_black_impact", h->actor.pos, hero_depth(h) - 1);
     super_thaw_enemies();
   }
+  if (s_super.colour == 4) fx_pool_empty(&s_tornado_pool);
   ++s_super.attack_frame;
   camera_shake_set(3.0f, 3.0f);
   rumble_impact(vec2{3.0f, 3.0f});
   screen_tint_set(WHITE);
   badge_burst(h);
   ring_burst(chest(h));
+  fx_pool_empty(&s_circle_particle_pool);
   sound_override_t o;
   sound_override_init(&o);
   o.pad = player_get_pad_index(h->slot);
@@ -430,21 +555,23 @@ void attack_step(hero_t* h) {
     o = (u32)math_remap_clamped((f32)f, 30.0f, 35.0f, 255.0f, 0.0f);
   }
   if (o > 0) coin_draw(h, 0, MATERIAL_SOLID, 2, scaled_white(o));
+  u16 m = MATERIAL_SPRITE_ALPHA;
   if (f >= s_super.attack_frames - 60) {
     f32 s = ((f32)f - 60.0f) / 60.0f;
+    m = noise_clone(s_super.badge_colour, 1.0f, 40.0f, s, s);
     badge_sparkle(h, whole(20.0f * (1.0f - s) + s), s);
     coin_draw(h, 0, MATERIAL_ADD, 2, WHITE);
     if (f % 2 == 0) coin_draw(h, 1, MATERIAL_SOLID, 1, scaled_white((u32)whole(((f32)f - 60.0f) * 255.0f / 60.0f)));
   }
-  coin_draw(h, 1, MATERIAL_SPRITE_ALPHA, 2, WHITE);
+  coin_draw(h, 1, m, 2, WHITE);
   coin_draw(h, 1, MATERIAL_SOLID, 3, BLACK);
   u8 mirrored = (game_rand() & 1) == 0;
   if (const sprite_t* ring = anim_get_sprite((i32)s_super.ring_anim, 0)) {
     vec3 c = chest(h);
     i32 ox = 0, oy = 0;
     actor_anim_origin((i32)s_super.ring_anim, &ox, &oy);
-    draw_sprite(WORLD_QUEUE, ring, MATERIAL_SPRITE_ALPHA, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, (f32)ox, (f32)oy,
-                0.0f, 1.0f, 1.0f, mirrored, 0, WHITE);
+    draw_sprite(WORLD_QUEUE, ring, m, (u16)(hero_depth(h) + 1), c.x, c.z - c.y, (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f,
+                mirrored, 0, WHITE);
   }
   colour_move(h, s_super.phase_frames);
   freeze_rule(f);
@@ -452,7 +579,8 @@ void attack_step(hero_t* h) {
   ++s_super.attack_frame;
   rumble_impact(vec2{3.0f, 3.0f});
   badge_ring_draw(h);
-  ring_sparks();
+  ring_sparks(h);
+  coin_wave_draw(h);
   if (s_super.attack_frame >= s_super.attack_frames) attack_end(h);
 }
 
@@ -490,6 +618,8 @@ void super_sequence_start(hero_t* h) {
   screen_tint_set(0xFF808080);
   player_count_super_used(slot);
   props_show_bomb_markers();
+  // Missiles already in the air burst at their next update.
+  s_missile_pool.walk([](fx_missile_t* m) { m->detonate = 1; });
   h->actor.dodging = 1;
   s_game.super_starting = 1;
   s_game.super_active = 1;
@@ -514,6 +644,12 @@ void super_sequence_update(hero_t* h, u8 reached) {
     return;
   }
   ++s_super.phase_frames;
+}
+
+void super_pink_splash_spawn(fx_circle_particle_t* arrow) {
+  const vec3 at = {arrow->end_x, arrow->end_y, arrow->end_z};
+  sprite_fx("super_pink_splash", at, point_depth(at));
+  play("sfx_explosion_super_pink");
 }
 
 void super_final_hit(hero_t* h) {

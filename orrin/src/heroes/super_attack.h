@@ -15,6 +15,7 @@
 #include "core/types.h"
 #include "math/vec3.h"
 
+struct fx_circle_particle_t;
 struct hero_t;
 struct sprite_t;
 
@@ -59,3 +60,8 @@ u32 super_spark_colour(u32 colour);
 void super_final_hit(hero_t* h);
 void super_knock_pulse(vec3 knockback);
 void super_thaw_enemies();
+
+// A pink arrow's landing: the splash at its end point and its sound (also
+// when no splash finds room). In the callback registry, so that arrows in
+// flight survive a saved state.
+void super_pink_splash_spawn(fx_circle_particle_t* arrow);

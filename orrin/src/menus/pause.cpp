@@ -1,5 +1,16 @@
 // Whether the game counts as paused on this machine.
 #include "menus/menus.h"
+#include "online/netplay.h"
+#include "players/players.h"
 #include "state/game_state.h"
 
-bool game_is_paused() { return s_game.paused != 0; }
+// Offline the game state's flag; online also a local slot's pause-request byte,
+// which the other machines see with the inputs.
+bool game_is_paused() {
+  if (s_game.paused) return true;
+  if (!s_netplay) return false;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].paused && netplay_slot_is_local(s_netplay, slot)) return true;
+  }
+  return false;
+}

@@ -101,7 +101,7 @@ void leave_brawler(i32 slot) {
     const entity_handle_t handle = actor_entity(&h->actor);
     if (s_game.super_active && s_game.super_hero == handle) {
       super_sequence_reset();
-      s_game.super_active = 0;
+      s_game.super_starting = 0;  // no hero is left to clear it
     }
     if (h->actor.alive) {
       const actor_t& a = h->actor;

@@ -15,6 +15,7 @@ struct netplay_session_t {
   u8 rewind_running;  // the shared rewind runs
   u8 is_host;         // this machine owns the lobby
   i32 end_code;       // what the next step reports: 0 the session goes on, else how it ended
+  u32 advance_count;  // frames advanced so far in this tick: non-zero while it advances frames again
 };
 
 // The running session, null when offline.
@@ -67,3 +68,6 @@ void netplay_virtual_voice_stop(u64 voice);
 
 // The online game starts again for every machine of the session (the game-over screen's accept online).
 void online_game_restart();
+
+// Whether player slot `slot` (0-5) belongs to this machine's peer (the peer's slot mask).
+bool netplay_slot_is_local(netplay_session_t* session, i32 slot);

@@ -36,3 +36,5 @@ f32 netplay_virtual_voice_volume(u64 voice) { return (void)voice, 0.0f; }
 bool netplay_virtual_voice_playing(u64 voice) { return (void)voice, false; }
 void netplay_virtual_voice_stop(u64 voice) { (void)voice; }
 void online_game_restart() {}
+// No peer exists yet, so no slot belongs to this machine online.
+bool netplay_slot_is_local(netplay_session_t* session, i32 slot) { return (void)session, (void)slot, false; }

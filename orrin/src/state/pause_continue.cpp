@@ -1,6 +1,8 @@
 // Pause requests and the continue screen: each play frame turns a player's
 // pause press into the pause menu's open or close, and a stage whose every
-// player is out into the continue popup or the game over.
+// player is out into the continue popup or the game over. Online, a pause is
+// a local slot's request byte that travels to the peers with the inputs; the
+// game state's own pause flag stays clear there.
 #include <stdio.h>
 
 #include "arcade/arcade.h"
@@ -8,6 +10,7 @@
 #include "menus/menus.h"
 #include "menus/popup.h"
 #include "menus/pause_menu.h"
+#include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "save/settings.h"
@@ -29,15 +32,26 @@ char s_continue_extra[64];
 
 bool key_went_down(u32 key) { return s_input && s_input->keys[key] && !s_input->previous_keys[key]; }
 
+bool pad_start_went_down(i32 pad) {
+  if (!s_input || pad < 0 || pad >= (i32)INPUT_PAD_COUNT) return false;
+  u32 down = s_input->pads[pad].current.buttons & ~s_input->pads[pad].previous.buttons;
+  return down >> INPUT_BUTTON_START & 1;
+}
+
 bool any_pad_start_pressed() {
   if (!s_input) return false;
   for (i32 i = 0; i < s_input->allocated_count && i < (i32)INPUT_PAD_COUNT; ++i) {
-    i32 pad = s_input->allocated[i];
-    if (pad < 0 || pad >= (i32)INPUT_PAD_COUNT) continue;
-    u32 down = s_input->pads[pad].current.buttons & ~s_input->pads[pad].previous.buttons;
-    if (down >> INPUT_BUTTON_START & 1) return true;
+    if (pad_start_went_down(s_input->allocated[i])) return true;
   }
   return false;
+}
+
+// Whether a local device's pause input went down: Escape for the keyboard,
+// Start for a pad port.
+bool device_pause_pressed(i32 device) {
+  if (device == PLAYER_DEVICE_KEYBOARD) return key_went_down(INPUT_KEY_ESCAPE);
+  if (device < 0 || device >= (i32)INPUT_PAD_COUNT || !s_input) return false;
+  return pad_start_went_down(s_input->activity[device]);
 }
 
 // The player whose press asks for the pause this frame: a slot, -1 anyone
@@ -54,14 +68,47 @@ i32 pausing_player() {
   return key_went_down(INPUT_KEY_ESCAPE) || any_pad_start_pressed() ? -1 : NO_PAUSE;
 }
 
-// The game over of a stage or a vehicle level whose players are all out.
-void leave_play(u32 mode) {
-  if (mode != GAME_MODE_BRAWLER && mode != GAME_MODE_VEHICLE) return;
-  if (mode == GAME_MODE_VEHICLE) {
-    super_scaler_loop_sounds_stop();
-    music_stop();
-    players_reset();
+// A new pause during a rewind waits until some ticks have passed since the last close.
+bool rewind_pause_waits() {
+  return s_rewinding && s_pause_menu.app_ticks - s_pause_menu.close_tick < REWIND_PAUSE_TICKS;
+}
+
+// A vehicle level left for the game over or the main menu: its loops and the
+// music stop, and offline the player slots start afresh (online the session
+// keeps them).
+void leave_vehicle() {
+  super_scaler_loop_sounds_stop();
+  music_stop();
+  if (!s_netplay) players_reset();
+}
+
+// The local slot that asks for the pause this frame online, or NO_PAUSE.
+i32 online_pausing_player() {
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    i32 device = netplay_local_device(s_netplay, slot);
+    if (device == PLAYER_DEVICE_NONE || !s_players[slot].joined) continue;
+    if (device_pause_pressed(device)) return slot;
   }
+  return NO_PAUSE;
+}
+
+// The online pause step: only in the first advance of a tick, since a
+// re-simulated frame's presses were taken when it first ran.
+void online_pause_update() {
+  if (s_netplay->advance_count != 0) return;
+  if (game_is_paused()) {
+    if (s_pause_menu.hide_request) {
+      s_pause_menu.hide_request = 0;
+      pause_menu_hide_keep_paused();
+    }
+    return;
+  }
+  i32 slot = online_pausing_player();
+  if (slot == NO_PAUSE || rewind_pause_waits() || popup_is_active()) return;
+  s_players[slot].paused = 1;
+  if (!s_pause_menu.open) pause_menu_open(slot);
+  s_pause_menu.owner = slot;
+  s_game.paused = 0;  // the request byte pauses every machine; the local flag is not used online
 }
 
 void continue_prompt_open() {
@@ -83,6 +130,10 @@ void continue_prompt_open() {
 void pause_update() {
   ++s_pause_menu.app_ticks;
   if (s_game.transition_active) return;
+  if (s_netplay) {
+    online_pause_update();
+    return;
+  }
   i32 player = pausing_player();
   if (player == NO_PAUSE) return;
   if (s_arcade_state.active) {
@@ -95,7 +146,7 @@ void pause_update() {
     if (player == s_pause_menu.owner) pause_menu_close();
     return;
   }
-  if (s_rewinding && s_pause_menu.app_ticks - s_pause_menu.close_tick < REWIND_PAUSE_TICKS) return;
+  if (rewind_pause_waits()) return;
   pause_menu_open(player);
 }
 
@@ -112,7 +163,7 @@ void continue_screen_update() {
     if (s_game.continues <= 0) {
       u32 mode = s_game.mode;
       if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_VEHICLE) game_set_mode(GAME_MODE_GAME_OVER, 0, 0, 120);
-      leave_play(mode);
+      if (mode == GAME_MODE_VEHICLE) leave_vehicle();
       return;
     }
   }
@@ -122,10 +173,12 @@ void continue_screen_update() {
 void continue_answer(u8 yes) {
   if (yes) {
     story_continue_from_checkpoint();
+  } else if (s_netplay) {
+    online_game_restart();
   } else {
     game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
   }
-  if (s_game.mode == GAME_MODE_VEHICLE) leave_play(GAME_MODE_VEHICLE);
+  if (s_game.mode == GAME_MODE_VEHICLE) leave_vehicle();
 }
 
 const char* continue_prompt_extra() { return s_continue_extra; }

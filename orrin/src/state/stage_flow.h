@@ -3,6 +3,8 @@
 
 #include "core/types.h"
 
+struct ui_ctx_t;
+
 void results_update();
 void pause_update();
 void continue_screen_update();
@@ -10,6 +12,9 @@ void continue_screen_update();
 // The results screen's tables, built once at the end of start-up loading.
 void tally_build();
 void tally_goal_texts_build();
+// The goals panel's UI document (rows "goal_no_death", "goal_s_rank" and
+// "goal_secrets" as last drawn); null until the panel is first shown.
+ui_ctx_t* results_goals_document();
 
 // Clears the speed-run flag.
 void speed_run_clear();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "actors/actor.h"
+#include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
 #include "fx/fx.h"
@@ -13,6 +14,7 @@
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "math/math_routines.h"
+#include "menus/menu_draw.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/sprite_file.h"
@@ -28,6 +30,8 @@
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 #include "state/state_sections.h"
+#include "ui/ui.h"
+#include "ui/ui_kinds.h"
 
 results_state_t s_results;
 
@@ -36,6 +40,7 @@ namespace {
 const u32 QUEUE = 3;
 const u16 DEPTH_BACKDROP = 820, DEPTH_SPRITES = 810, DEPTH_TEXT = 800, DEPTH_STAMP = 790;
 const u32 FONT_TITLE = 14, FONT_LABEL = 10, FONT_VALUE = 13;
+const f32 GOALS_PANEL_W = 200.0f;
 const u32 WHITE = 0xFFFFFFFF, GOAL_DONE = 0xFF00C8FF, GOAL_OPEN = 0xFFC0C0C0;
 const u32 OPEN_FRAMES = 60, ACCEPT_FROM = 61, SCORE_COUNT_START = 140;
 const i32 REVEAL_STEP = 60;
@@ -60,6 +65,7 @@ struct tally_assets_t {
   const sprite_t* box_ticked;
   const sprite_t* box_empty;
   const char* goal_texts[RESULTS_GOALS];
+  ui_ctx_t* goals_ui;  // the goals panel's document, made once
 };
 tally_assets_t s_tally;
 
@@ -251,19 +257,39 @@ bool goal_achieved(u32 goal) {
   }
 }
 
+// One line of the panel, placed by the middle of its left end at (x, y) of its parent.
+ui_text_data_t* panel_line(ui_ctx_t* ui, u32 font, f32 x, f32 y, u32 colour, const char* text) {
+  ui_text_data_t* t = menu_text(ui, (i32)font, "%s", text);
+  menu_place(ui, {GOALS_PANEL_W - x, 16.0f}, {0, 0}, {0, 0.5f}, {x, y});
+  menu_text_align(t, UI_ALIGN_START, UI_ALIGN_CENTRE);
+  ui_current(ui)->color = colour;
+  return t;
+}
+
+// The goals panel as its own document: a dark panel with the title, the
+// difficulty and a row per goal ("goal_no_death", "goal_s_rank",
+// "goal_secrets") whose checkbox ticks once its reveal has run out.
 void goals_panel() {
+  if (!s_tally.goals_ui && s_draw.renderer) s_tally.goals_ui = menu_ui_create(QUEUE, DEPTH_TEXT);
+  ui_ctx_t* ui = s_tally.goals_ui;
+  if (!ui) return;
   i32 stage = current_stage();
   f32 x = several_players() ? 300.0f : 205.0f, y = 150.0f;
-  const f32 w = 200.0f;
-  draw_rect_outline(QUEUE, MATERIAL_SPRITE_ALPHA, DEPTH_SPRITES + 5, x, y, w, 96.0f, 1, 0xC0000000);
-  text_at(FONT_LABEL, x + 8.0f, y + 4.0f, RENDER_ALIGN_START, WHITE, text_of("str_s_goals"));
+  ui_begin(ui);
+  ui_push(ui, "goals", UI_KIND_GROUP);
+  menu_place(ui, {GOALS_PANEL_W, 96.0f}, {0, 0}, {0, 0}, {x, y});
+  ui_children_begin(ui);
+  ui_rect(ui, 0xC0000000);
+  menu_layer(ui, DEPTH_SPRITES + 5 - DEPTH_TEXT, true);
+  panel_line(ui, FONT_LABEL, 8.0f, 10.0f, WHITE, text_of("str_s_goals"));
   char line[128];
   const char* difficulty = difficulty_display_name(s_game.difficulty);
   snprintf(line, sizeof line, "%s: %s", text_of("str_difficulty"), difficulty ? difficulty : "");
-  text_at(FONT_LABEL, x + 8.0f, y + 22.0f, RENDER_ALIGN_START, WHITE, line);
+  panel_line(ui, FONT_LABEL, 8.0f, 28.0f, WHITE, line);
 
+  static const char* const k_row_names[RESULTS_GOALS] = {"goal_no_death", "goal_s_rank", "goal_secrets"};
   i32 secrets = stage_secrets_total(stage);
-  f32 row_y = y + 42.0f;
+  f32 row_y = 44.0f;
   for (u32 goal = 0; goal < RESULTS_GOALS; ++goal) {
     if (goal == GOAL_SECRETS && secrets <= 0) break;
     const char* text = s_tally.goal_texts[goal] ? s_tally.goal_texts[goal] : k_goal_keys[goal];
@@ -281,13 +307,25 @@ void goals_panel() {
       play("sfx_ui_tutorial_check");
     }
     bool ticked = reveal == 0 && goal_achieved(goal);
-    f32 box_x = x + 14.0f;
-    s_results.checkbox_pos[goal][0] = box_x;
-    s_results.checkbox_pos[goal][1] = row_y + 6.0f;
-    sprite_centred(ticked ? s_tally.box_ticked : s_tally.box_empty, box_x, row_y + 6.0f, 1.0f);
-    text_at(FONT_LABEL, x + 26.0f, row_y, RENDER_ALIGN_START, ticked ? GOAL_DONE : GOAL_OPEN, line);
+    s_results.checkbox_pos[goal][0] = x + 14.0f;
+    s_results.checkbox_pos[goal][1] = y + row_y + 6.0f;
+
+    ui_push(ui, k_row_names[goal], UI_KIND_GROUP);
+    menu_place(ui, {GOALS_PANEL_W, 17.0f}, {0, 0}, {0, 0}, {0, row_y});
+    ui_children_begin(ui);
+    if (const sprite_t* box = ticked ? s_tally.box_ticked : s_tally.box_empty) {
+      ui_sprite(ui, box);
+      menu_place(ui, {(f32)box->source_width, (f32)box->source_height}, {0, 0}, {0.5f, 0.5f}, {14.0f, 6.0f});
+      menu_layer(ui, DEPTH_SPRITES - DEPTH_TEXT, true);
+      if (auto* d = (ui_sprite_data_t*)ui_current(ui)->data) d->material = MATERIAL_SPRITE_ALPHA;
+    }
+    panel_line(ui, FONT_LABEL, 26.0f, 6.0f, ticked ? GOAL_DONE : GOAL_OPEN, line);
+    ui_children_end(ui);
     row_y += 17.0f;
   }
+  ui_children_end(ui);
+  ui_end(ui);
+  ui_draw(ui);
 }
 
 // ---- the screen's states -----------------------------------------------------------
@@ -540,6 +578,8 @@ void tally_build() {
   s_tally.box_empty = sprite_find_by_name("hud/tutorial_checkbox_00");
   tally_goal_texts_build();
 }
+
+ui_ctx_t* results_goals_document() { return s_tally.goals_ui; }
 
 void tally_goal_texts_build() {
   for (u32 g = 0; g < RESULTS_GOALS; ++g) s_tally.goal_texts[g] = locale_get(k_goal_keys[g]);

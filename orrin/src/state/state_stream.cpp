@@ -4,6 +4,7 @@
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
+#include "heroes/super_attack.h"
 #include "save/story.h"
 #include "state/stage_flow.h"
 #include "props/training.h"
@@ -67,6 +68,7 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
   s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
+  s_callback_registry[STATE_CALLBACK_SUPER_PINK_SPLASH] = (state_callback_t)super_pink_splash_spawn;
 
   s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
   s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;

@@ -34,9 +34,10 @@ class HeroVoices : public HeroPlay {
 
 TEST_F(HeroVoices, ANegativeSlotPicksTheSpeakerByTheFrame) {
   players_reset();
-  join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_BLACK);  // black has no lines here: only blue speaks
+  const u32 silent = PLAYER_COLOUR_COUNT;  // a colour without lines: only blue speaks
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, silent);
   join_slot(2, 0, HERO_BLUE);
-  join_slot(3, 1, HERO_BLACK);
+  join_slot(3, 1, silent);
   s_game.frame = 7;
   EXPECT_NE(hero_voice_play(HERO_VOICE_WINNING, -1), 0u) << "frame 7 of three speakers is slot 2";
   s_game.frame = 6;
@@ -44,6 +45,15 @@ TEST_F(HeroVoices, ANegativeSlotPicksTheSpeakerByTheFrame) {
   EXPECT_EQ(hero_voice_play(HERO_VOICE_WINNING, 6), 0u) << "no seventh slot";
   EXPECT_EQ(hero_voice_play(9, 2), 0u) << "no tenth kind";
   EXPECT_NE(hero_voice_play(HERO_VOICE_WINNING, 2), 0u);
+}
+
+TEST_F(HeroVoices, EveryColourHasItsLinesForTheFight) {
+  const i32 kinds[] = {HERO_VOICE_MORPH,   HERO_VOICE_ATTACK,     HERO_VOICE_WINNING,     HERO_VOICE_LOSING,
+                       HERO_VOICE_GENERIC, HERO_VOICE_TEAM_RALLY, HERO_VOICE_TEAM_SUCCESS};
+  for (u32 colour = 0; colour < PLAYER_COLOUR_COUNT; ++colour) {
+    s_players[0].colour = colour;
+    for (i32 kind : kinds) EXPECT_NE(hero_voice_play(kind, 0), 0u) << "colour " << colour << ", kind " << kind;
+  }
 }
 
 TEST_F(HeroVoices, TheWinningLineComesOnceTheLastEncounterHasEnded) {

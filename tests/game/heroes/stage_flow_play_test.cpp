@@ -1,21 +1,23 @@
 // A stage played through the real game as a player would: taunts fill the
 // meter, a full meter's taunt sets off the super attack and the world holds
 // still until it ends, then the stage's results open and Enter presses leave
-// them; Escape pauses and resumes the stage.
+// them; Escape pauses and resumes the stage. A super attack of each colour
+// replays to one hash.
 #include "hero_fixture.h"
 #include "heroes/super_attack.h"
 #include "input/input.h"
 #include "level/level_ids.h"
+#include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/stage_flow.h"
 
 namespace {
 
-hero_t* enter_stage() {
+hero_t* enter_stage(u32 colour = HERO_RED) {
   EXPECT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
   players_reset();
   fixture_stage();
-  join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, colour);
   s_game.player_input_active = 1;
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
@@ -72,5 +74,29 @@ TEST(StageFlowPlay, TauntsFillTheMeterSetOffTheSuperAndTheResultsAreLeftWithEnte
   EXPECT_FALSE(results_active());
   EXPECT_EQ(s_game.level_completed, 0);
 }
+
+class SuperReplay : public ::testing::TestWithParam<u32> {};
+
+TEST_P(SuperReplay, ATauntWithAFullMeterReplaysToOneHash) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_NE(enter_stage(GetParam()), nullptr);
+  s_players[0].super = 200.0f;
+  bool struck = false;
+  replay_check(240, [&](u32 from, u32 to) {
+    if (from == 0) {
+      tap(KEY_Z, 0);
+      ++from;
+    }
+    for (u32 t = from; t < to; ++t) {
+      harness_ticks(1);
+      struck = struck || s_super.phase == SUPER_PHASE_ATTACK;
+    }
+  });
+  EXPECT_TRUE(struck);
+  EXPECT_EQ(s_game.super_active, 0) << "over within the script";
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SuperReplay, ::testing::Values(0u, 1u, 2u, 3u, 4u, 5u));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The super attack's sequence: its phases and their lengths, the colour
-// moves' strikes and freeze pulses, the closing hit, the draws made with full
-// pools, and the record in the state stream.
+// moves' strikes and freeze pulses and the effects they leave, the closing
+// hit, the draws made with full pools, a performer's leave from the pause
+// menu, and the record in the state stream.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,9 @@
 #include "fx/fx_sprites.h"
 #include "hero_fixture.h"
 #include "heroes/super_attack.h"
+#include "level/level.h"
+#include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
 
@@ -149,20 +153,128 @@ TEST_F(SuperAttack, TheFinalHitWearsATimeCrystalDownToOne) {
   EXPECT_EQ(enemy_->actor.hit_in.knockdown, 1);
 }
 
-TEST_F(SuperAttack, AFullSpriteEffectPoolChangesNoDraw) {
-  auto run = [&] {
+template <typename T>
+void fill(sparse_array<T>* pool) {
+  while (pool->try_alloc()) {
+  }
+}
+
+TEST_F(SuperAttack, FullEffectPoolsChangeNoDraw) {
+  auto run = [&](u32 colour) {
     s_game.rng_state = GAME_RNG_SEED;
-    start(0);
+    start(colour);
+    for (i32 t = 0; t < 8; ++t) super_sequence_update(hero_, 0);
     for (i32 t = 0; t < 40; ++t) super_sequence_update(hero_, 1);
     u32 rng = s_game.rng_state;
     super_sequence_reset();
     return rng;
   };
-  u32 with_room = run();
-  while (fx_sprite_try_alloc()) {
+  // Red strikes with sprite effects, pink with arrows, yellow with tornadoes
+  // and green with missiles; all of them with rays, rings and sparks.
+  const u32 colours[] = {0, 3, 4, 5};
+  u32 with_room[4];
+  for (u32 i = 0; i < 4; ++i) {
+    fx_pools_reset();
+    with_room[i] = run(colours[i]);
   }
-  ASSERT_EQ(fx_sprite_count(), 2000u);
-  EXPECT_EQ(run(), with_room);
+  for (u32 i = 0; i < 4; ++i) {
+    fill(&s_sprite_fx_pool);
+    fill(&s_depth_sprite_pool);
+    fill(&s_circle_particle_pool);
+    fill(&s_tween_pool);
+    fill(&s_shock_ring_pool);
+    fill(&s_tornado_pool);
+    fill(&s_missile_pool);
+    ASSERT_EQ(fx_sprite_count(), 2000u);
+    EXPECT_EQ(run(colours[i]), with_room[i]) << colours[i];
+  }
+}
+
+TEST_F(SuperAttack, TheColourMovesLeaveTheirEffects) {
+  // Yellow: three tornadoes on the first attack tick, none more while they
+  // circle, and the attack's end clears them.
+  start(HERO_YELLOW);
+  super_sequence_update(hero_, 1);
+  EXPECT_EQ(s_tornado_pool.count, 3u);
+  for (i32 t = 0; t < 30; ++t) super_sequence_update(hero_, 1);
+  EXPECT_EQ(s_tornado_pool.count, 3u);
+  while (s_super.phase != SUPER_PHASE_ENDING) super_sequence_update(hero_, 1);
+  EXPECT_EQ(s_tornado_pool.count, 0u);
+  EXPECT_EQ(s_circle_particle_pool.count, 0u) << "the end sweeps the sparks away";
+  super_sequence_reset();
+
+  // Green: a missile every sixth phase frame; a new super bursts those still in the air.
+  fx_pools_reset();
+  start(HERO_GREEN);
+  for (i32 t = 0; t < 13; ++t) super_sequence_update(hero_, 1);
+  EXPECT_EQ(s_missile_pool.count, 3u) << "phase frames 0, 6 and 12";
+  super_sequence_reset();
+  start(HERO_GREEN);
+  u32 bursting = 0;
+  s_missile_pool.walk([&](fx_missile_t* m) { bursting += m->detonate; });
+  EXPECT_EQ(bursting, 3u);
+  super_sequence_reset();
+
+  // Morph: a shock ray every fourth tick until the attack begins and clears them.
+  fx_pools_reset();
+  start(HERO_RED);
+  for (i32 t = 0; t < 9; ++t) super_sequence_update(hero_, 0);
+  EXPECT_EQ(s_shock_ring_pool.count, 3u) << "ticks 0, 4 and 8";
+  super_sequence_update(hero_, 1);
+  EXPECT_EQ(s_shock_ring_pool.count, 0u);
+  EXPECT_EQ(s_circle_particle_pool.count, 11u) << "the coin's glint and the first ten sparks";
+}
+
+TEST_F(SuperAttack, PinkArrowsInFlightLandAfterALoad) {
+  s_game.mode = GAME_MODE_BRAWLER;
+  start(HERO_PINK);
+  super_sequence_update(hero_, 1);
+  const auto arrows = [] {
+    u32 n = 0;
+    s_circle_particle_pool.walk([&](fx_circle_particle_t* p) { n += p->on_done == super_pink_splash_spawn; });
+    return n;
+  };
+  ASSERT_EQ(arrows(), 1u);
+  std::vector<u8> saved = harness_state_bytes();
+  fx_pool_empty(&s_circle_particle_pool);
+  ASSERT_TRUE(game_state_load(saved.data(), (i32)saved.size()));
+  EXPECT_EQ(arrows(), 1u) << "the landing hook comes back from the registry";
+  const u32 before = fx_sprite_count();
+  for (i32 t = 0; t < 30; ++t) fx_circle_particles_update();
+  EXPECT_EQ(arrows(), 0u);
+  EXPECT_EQ(fx_sprite_count(), before + 1) << "the splash";
+}
+
+TEST_F(SuperAttack, APerformerLeavingFromThePauseMenuEndsTheSuperAndItsEffectsStay) {
+  s_game.mode = GAME_MODE_BRAWLER;
+  join_slot(1, 0, HERO_YELLOW);
+  hero_t* second = spawn(1);
+  ASSERT_NE(second, nullptr);
+  super_sequence_start(second);
+  super_sequence_update(second, 1);
+  ASSERT_EQ(s_tornado_pool.count, 3u);
+  ASSERT_EQ(s_background.tint_target, 0xFF808080u) << "the world greys while the super runs";
+
+  pause_menu_open(1);
+  player_t& p = s_players[1];
+  auto update = [&](u8 down, u8 accept) {
+    p.pressed[PLAYER_ACTION_DOWN] = down;
+    p.accept_pressed = accept;
+    pause_menu_update();
+    p.pressed[PLAYER_ACTION_DOWN] = p.accept_pressed = 0;
+  };
+  while (s_pause_menu.settle_ticks < (i32)PAUSE_SETTLE_TICKS) update(0, 0);
+  for (i32 i = 0; i < 3; ++i) update(1, 0);
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  update(0, 1);
+
+  EXPECT_EQ(s_players[1].joined, 0);
+  EXPECT_EQ(s_game.super_active, 0);
+  EXPECT_EQ(s_game.super_freeze, 0);
+  EXPECT_EQ(s_game.super_starting, 0);
+  EXPECT_EQ(s_game.super_hero, 0u);
+  EXPECT_EQ(s_background.tint_target, 0xFFFFFFFFu);
+  EXPECT_EQ(s_tornado_pool.count, 3u) << "what the attack spawned stays";
 }
 
 TEST_F(SuperAttack, SavedHalfWayItLoadsBackAndReplaysToOneHash) {

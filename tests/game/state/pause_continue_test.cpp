@@ -1,10 +1,14 @@
 // Pause presses and the continue screen: the owner's toggle, the wait after a
-// close during a rewind, and the continues spent by difficulty.
+// close during a rewind, the continues spent by difficulty, and the online
+// branches as far as a session record without peers reaches them.
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "input/input.h"
+#include "menus/menus.h"
 #include "menus/popup.h"
 #include "menus/pause_menu.h"
+#include "online/netplay.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -23,7 +27,10 @@ class PauseContinue : public ::testing::Test {
     join(0, PLAYER_DEVICE_KEYBOARD);
     join(1, 0);
   }
-  void TearDown() override { s_rewinding = 0; }
+  void TearDown() override {
+    s_rewinding = 0;
+    s_netplay = nullptr;
+  }
 
   void join(i32 slot, i32 device) {
     s_players[slot].joined = 1;
@@ -117,6 +124,53 @@ TEST_F(PauseContinue, ContinuesBySpentDifficulty) {
 TEST_F(PauseContinue, ANoLeavesForTheMainMenu) {
   continue_answer(0);
   EXPECT_TRUE(s_game.transition_active);
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_MAIN_MENU);
+}
+
+TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFlag) {
+  netplay_session_t session = {};
+  s_netplay = &session;
+
+  // A press of a slot whose device is not this machine's opens nothing, and
+  // the local flag is never the online pause.
+  s_input->keys[INPUT_KEY_ESCAPE] = 1;
+  s_input->previous_keys[INPUT_KEY_ESCAPE] = 0;
+  press(0);
+  s_input->keys[INPUT_KEY_ESCAPE] = 0;
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_EQ(s_game.paused, 0);
+  EXPECT_EQ(s_players[0].paused, 0);
+  EXPECT_FALSE(game_is_paused()) << "no slot of this machine asks for the pause";
+
+  // While the game counts as paused a pending hide is taken, and only in the
+  // first advance of a tick.
+  s_game.paused = 1;
+  s_pause_menu.hide_request = 1;
+  session.advance_count = 1;
+  pause_update();
+  EXPECT_EQ(s_pause_menu.hide_request, 1) << "a frame advanced again takes nothing";
+  session.advance_count = 0;
+  pause_update();
+  EXPECT_EQ(s_pause_menu.hide_request, 0);
+  EXPECT_EQ(s_game.paused, 1) << "hidden, not resumed";
+  press(0);
+  EXPECT_EQ(s_game.paused, 1) << "online a press never closes the pause";
+  s_game.paused = 0;
+}
+
+TEST_F(PauseContinue, OnlineANoRestartsTheSessionsGameAndTheSlotsStay) {
+  netplay_session_t session = {};
+  s_netplay = &session;
+  continue_answer(0);
+  EXPECT_FALSE(s_game.transition_active) << "the session's restart, not the main menu";
+
+  // Declined in a vehicle level: the slots outlive the loops and the music online only.
+  s_game.mode = GAME_MODE_VEHICLE;
+  continue_answer(0);
+  EXPECT_EQ(s_players[1].joined, 1);
+  s_netplay = nullptr;
+  continue_answer(0);
+  EXPECT_EQ(s_players[1].joined, 0);
   EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_MAIN_MENU);
 }
 

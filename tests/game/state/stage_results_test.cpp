@@ -15,6 +15,7 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -142,6 +143,34 @@ TEST_F(StageResults, NewGoalsTickAfterTheirRevealDelays) {
     EXPECT_EQ(s_results.reveal[1], row.reveal_srank);
     EXPECT_EQ(s_results.reveal[2], 0);  // the stage has no secrets
   }
+}
+
+// The colour of the text in the goals document's row `name`; 0 when the row is not there.
+u32 goal_row_colour(const char* name) {
+  const ui_ctx_t* ui = results_goals_document();
+  if (!ui) return 0;
+  for (u32 row = 0; row < ui->count; ++row) {
+    if (strcmp(ui->elements[row].name, name) != 0) continue;
+    for (u32 i = row + 1; i < ui->count; ++i) {
+      const ui_element_t& e = ui->elements[i];
+      if (e.parent == (i32)row && e.kind == UI_KIND_TEXT) return e.color;
+    }
+  }
+  return 0;
+}
+
+TEST_F(StageResults, TheGoalsPanelIsADocumentWhoseRowsTickAfterTheirReveals) {
+  complete(SRANK);  // no death and the S rank, both new
+  frames(190);      // the panel shows from frame 160 on
+  ASSERT_NE(results_goals_document(), nullptr);
+  EXPECT_EQ(goal_row_colour("goal_no_death"), 0xFFC0C0C0u) << "its reveal still runs";
+  EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFFC0C0C0u);
+  EXPECT_EQ(goal_row_colour("goal_secrets"), 0u) << "a stage without secrets has no secrets row";
+  frames(40);
+  EXPECT_EQ(goal_row_colour("goal_no_death"), 0xFF00C8FFu);
+  EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFFC0C0C0u);
+  frames(60);
+  EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFF00C8FFu);
 }
 
 TEST_F(StageResults, RunsThroughItsStatesAndCallsBackAfterTheFade) {

@@ -16,12 +16,14 @@
 
 namespace {
 
+enum : i32 { HUB_LEVEL = 23 };  // the placeholder hub, its cabinets out of the hero's reach
+
 class ArcadeStart : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, level(), TRANSITION_INSTANT, 0);
     harness_ticks(2, true);
     player_t& p = s_players[0];
     p.device = PLAYER_DEVICE_KEYBOARD;
@@ -36,7 +38,14 @@ class ArcadeStart : public ::testing::Test {
     harness_key(INPUT_KEY_ESCAPE, false);
     harness_ticks(1, true);
   }
+  virtual i32 level() const { return HUB_LEVEL; }
   hero_t* hero = nullptr;
+};
+
+// The same start from a stage that is not a hub.
+class ArcadeStartOffTheHub : public ArcadeStart {
+ protected:
+  i32 level() const override { return LEVEL_BRAWLER_CANYON; }
 };
 
 TEST_F(ArcadeStart, TheHubFreezesTheGameRunsAndTheQuitHandsTheHeroBack) {
@@ -153,6 +162,20 @@ TEST_F(ArcadeStart, TheQuitPromptMovesClosesAndLeadsBackToTheHub) {
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
   EXPECT_FALSE(s_arcade_state.active);
   EXPECT_EQ(s_players[0].input_active, 1);
+}
+
+// Off a hub the arcade mode runs only the pause handling: no game frame, and
+// the prompt that the pause press opens takes no input.
+TEST_F(ArcadeStartOffTheHub, TheArcadeModeRunsOnlyThePauseHandling) {
+  arcade_start(ARCADE_GAME_KARATE, hero);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_ARCADE && !s_game.transition_active; }));
+  const i32 karate_tick = s_karate.tick;
+  harness_ticks(5, true);
+  EXPECT_EQ(s_karate.tick, karate_tick);
+  press_escape();
+  EXPECT_TRUE(s_arcade_state.quit_prompt);
+  harness_ticks(5, true);
+  EXPECT_EQ(s_arcade_state.quit_frames, 0);
 }
 
 }  // namespace

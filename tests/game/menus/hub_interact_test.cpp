@@ -16,6 +16,7 @@
 #include "arcade/arcade.h"
 #include "cutscene/cutscene.h"
 #include "harness.h"
+#include "replay_check.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "hud/hud.h"
@@ -324,6 +325,20 @@ TEST_F(HubInteract, TheCooldownIsSavedAndANegativeOneReadsAsZero) {
   hub_serialize(&r);
   EXPECT_FALSE(r.overflow);
   EXPECT_EQ(s_hub_interact_cooldown, 0);
+}
+
+// The hero walks up to the cabinets and uses one: the same inputs from the
+// same state give the same state, also across a load halfway.
+TEST_F(HubInteract, AWalkToACabinetReplaysToOneHash) {
+  replay_check(240, [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      harness_key(INPUT_KEY_UP, t < 40);
+      harness_key(INPUT_KEY_RIGHT, t >= 40 && t < 60);
+      harness_key(INPUT_KEY_ENTER, t == 100);
+      harness_ticks(1);
+    }
+  });
+  EXPECT_TRUE(s_cutscene.active || s_hub_interact_cooldown > 0) << "the walk reached a prop and used it";
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ u32 prompt_of(hub_command_kind_t kind) {
   }
 }
 
-void use(hub_command_kind_t kind, const hub_command_t& c, hero_t* hero) {
-  switch (kind) {
+// The command's action for the hero whose player accepted.
+void use(const hub_command_t& c, hero_t* hero) {
+  switch (c.kind) {
     case HUB_COMMAND_EXIT:
       hud_set_visible(0);
       game_set_mode(GAME_MODE_VEHICLE, VEHICLE_LEVEL_SELECT, TRANSITION_FADE, 30);
@@ -98,13 +99,12 @@ void use(hub_command_kind_t kind, const hub_command_t& c, hero_t* hero) {
       game_set_mode(GAME_MODE_GALLERY, 0, TRANSITION_PIXELATE, 60);
       break;
     default: {
-      const i32 i = kind - HUB_COMMAND_ARCADE_1;
-      const cabinet_t& cab = k_cabinets[i];
+      const cabinet_t& cab = k_cabinets[c.kind - HUB_COMMAND_ARCADE_1];
       if (s_game.found_arcade_parts & cab.part_bit) {
         arcade_start(cab.game, hero);
       } else {
         cutscene_start(cab.missing_part_cutscene, nullptr);
-        if (kind == HUB_COMMAND_ARCADE_1) actors_reset_to_idle();
+        if (c.kind == HUB_COMMAND_ARCADE_1) actors_reset_to_idle();
       }
       break;
     }
@@ -187,7 +187,7 @@ void hub_interact(prop_t* prop, hero_t* hero) {
   if (c.kind != HUB_COMMAND_EXIT && c.kind != HUB_COMMAND_CUTSCENE && s_netplay) return;
   const vec3& at = prop->actor.pos;
   hub_interact_prompt_draw(hero, prompt_of(c.kind), {at.x, at.y + prompt_height(c.kind), at.z});
-  if (accept) use(c.kind, c, hero);
+  if (accept) use(c, hero);
 }
 
 void hub_interact_prompt_draw(const hero_t* hero, u32 prompt, vec3 at) {

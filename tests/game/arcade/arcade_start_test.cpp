@@ -8,10 +8,12 @@
 #include "harness.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
+#include "hud/hud.h"
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 namespace {
@@ -54,6 +56,8 @@ TEST_F(ArcadeStart, TheHubFreezesTheGameRunsAndTheQuitHandsTheHeroBack) {
   arcade_start(ARCADE_GAME_KARATE, hero);
   EXPECT_EQ(s_players[0].input_active, 0) << "the hero ignores its player from the start";
   EXPECT_EQ(s_game.join_allowed, 0);
+  EXPECT_EQ(s_hud_view.shown, 0) << "the HUD hides";
+  EXPECT_FALSE(music_is_playing()) << "the music stops";
   EXPECT_EQ(s_karate.state, (i32)KARATE_TITLE);
   EXPECT_EQ(s_karate.level, 1);
   EXPECT_EQ(s_karate.score, 0);

@@ -25,6 +25,7 @@
 #include "level/level.h"
 #include "menus/gallery.h"
 #include "menus/hub_interact.h"
+#include "online/netplay.h"
 #include "draw/draw.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -190,6 +191,23 @@ TEST_F(HubInteract, EachCommandShowsItsPromptAndDoesItsAction) {
   walk_away();
   harness_ticks(1);
   EXPECT_TRUE(world_prompts().empty()) << "nobody at a prop: no prompt";
+}
+
+// In an online session only the exit and the talks react.
+TEST_F(HubInteract, OnlineOnlyTheExitAndTheTalksShowTheirPrompt) {
+  static netplay_session_t session = {};
+  struct { const char* text; bool shown; } rows[] = {{"exit", true}, {"cutscene(cs_hub_talk)", true},
+                                                     {"trophy_case", false}, {"arcade_1", false},
+                                                     {"arcade_2", false}, {"arcade_4", false}};
+  for (const auto& r : rows) {
+    prop_t* p = prop_with(r.text);
+    ASSERT_NE(p, nullptr);
+    render_list_clear(render_queue_get(2));
+    s_netplay = &session;
+    hub_interact(p, hero);
+    s_netplay = nullptr;
+    EXPECT_EQ(world_prompts().size(), r.shown ? 1u : 0u) << r.text;
+  }
 }
 
 TEST_F(HubInteract, TheExitLeadsToTheLevelSelect) {

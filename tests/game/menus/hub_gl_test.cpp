@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "actors/entity.h"
 #include "arcade/arcade.h"
 #include "harness.h"
 #include "heroes/hero.h"
@@ -12,7 +13,6 @@
 #include "menus/gallery.h"
 #include "players/players.h"
 #include "props/props.h"
-#include "actors/entity.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 

@@ -1,8 +1,8 @@
 // The hub's props through the running game on the hub stage: what each
 // interaction text reads as, the prompt each command floats above its prop
-// and what its accept does, texts that do nothing, the found notice hiding
-// the prompts, the cooldown after a use, the cabinets with and without their
-// part, and the cooldown in the saved state.
+// and what its accept does, the online filter, texts that do nothing, the
+// found notice hiding the prompts, the cooldown after a use, the cabinets
+// with and without their part, the cooldown in the saved state and a replay.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -14,9 +14,10 @@
 
 #include "actors/entity.h"
 #include "arcade/arcade.h"
+#include "core/hash.h"
 #include "cutscene/cutscene.h"
+#include "draw/draw.h"
 #include "harness.h"
-#include "replay_check.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "hud/hud.h"
@@ -26,16 +27,15 @@
 #include "menus/gallery.h"
 #include "menus/hub_interact.h"
 #include "online/netplay.h"
-#include "draw/draw.h"
 #include "players/players.h"
 #include "props/props.h"
 #include "render2d/render_list.h"
+#include "replay_check.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
 #include "state/game_state.h"
 #include "state/state_sections.h"
 #include "text/rich_text.h"
-#include "core/hash.h"
 
 namespace {
 
@@ -156,8 +156,8 @@ TEST(HubCommands, ATextThatDoesNothingIsLoggedOnce) {
   EXPECT_EQ(log.find("crate_00"), std::string::npos) << log;
 }
 
-// Each command: its prompt text and height, then what accept does.
-TEST_F(HubInteract, EachCommandShowsItsPromptAndDoesItsAction) {
+// Each command's prompt: its text and its height above the prop.
+TEST_F(HubInteract, EachCommandShowsItsPromptAtItsHeight) {
   struct row_t {
     const char* text;
     const char* prompt;

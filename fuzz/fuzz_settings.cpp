@@ -2,14 +2,16 @@
 // would reach it: parsed into a cleared scratch document and validated. A
 // document the reader takes must follow the rules, and its values are read
 // (held to their ranges), every slot loaded and every goal, time and
-// speed-run reader run; a refused one must leave the document as it was.
-// The story is a placeholder table of eight levels.
+// speed-run reader run, and the cabinets' scores read and submitted; a
+// refused one must leave the document as it was. The story is a placeholder table of eight levels.
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "arcade/arcade.h"
 #include "asset_writers/level_table_writer.h"
 #include "data/json.h"
 #include "save/goals.h"
@@ -80,5 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   }
   for (i32 stage = -1; stage <= 25; ++stage) total = total + speedrun_get_best_time(stage);
   total = total + speedrun_get_best_total() + speedrun_get_best_difficulty() + speedrun_get_best_vigilor();
+  // The cabinets' scores: whatever kind the table holds reads as a number (a
+  // game past the three as 0), and a higher submission is the new best or,
+  // under a table of another kind, changes nothing.
+  for (u32 game = 0; game <= 3; ++game) {
+    const i32 best = arcade_get_high_score(game);
+    if (game == 3 && best != 0) abort();
+    const i32 next = best < INT32_MAX ? best + 1 : best;
+    arcade_submit_score(game, next);
+    const i32 now = arcade_get_high_score(game);
+    if (now != best && now != next) abort();
+  }
   return 0;
 }

@@ -12,9 +12,11 @@
 #include "heroes/heroes.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
+#include "level/level.h"
 #include "level/level_events.h"
 #include "level/walkable.h"
 #include "math/math_routines.h"
+#include "menus/hub_interact.h"
 #include "players/players.h"
 #include "state/game_state.h"
 
@@ -89,6 +91,7 @@ void update_hero(hero_t* h) {
   actor_run_frame_events(&h->actor);
   update_colours(h);
   debug_draw_prop_colliders(&h->actor);
+  if (s_level.level_hub) hub_interact(hub_prop_near(h), h);
 }
 
 }  // namespace

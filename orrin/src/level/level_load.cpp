@@ -29,6 +29,7 @@
 #include "level/level_events.h"
 #include "level/level_ids.h"
 #include "level/walkable.h"
+#include "menus/hub_interact.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -554,6 +555,9 @@ bool apply_instance(prop_t* p, const char* name, json_ref_t o, const char* path,
   const json_ref_t death = at(o, "instance_death_script");
   p->instance_death_script[0] = 0;
   if (flag(death, "enabled")) text_into(p->instance_death_script, sizeof p->instance_death_script, at(death, "script"));
+  // A hub prop's use: a text that names no command is logged here, once per prop and level.
+  text_into(p->hub_text, sizeof p->hub_text, at(o, "interaction"));
+  hub_interaction_check(p->hub_text, name, path);
   const json_ref_t sub = at(o, "event_subscription");
   if (flag(sub, "subscribed")) {
     text_into(p->event_name, sizeof p->event_name, at(sub, "name"));

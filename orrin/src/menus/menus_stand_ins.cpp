@@ -8,7 +8,6 @@ speed_run_menu_state_t s_speed_run_menu;
 void save_slots_update() {}
 void online_menu_update() {}
 void speed_run_menu_update() {}
-void gallery_update() {}
 
 void options_menu_update() {}
 void move_list_update() {}
@@ -22,7 +21,6 @@ void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 
 void options_menu_init() {}
-void gallery_init() {}
 void online_menu_init() {}
 void save_slots_refresh(i32 reason) { (void)reason; }
 
@@ -39,13 +37,11 @@ void options_menu_close() {}
 void online_menu_close() {}
 void online_menu_document_create() {}
 void pause_menu_hide_keep_paused() {}
-void gallery_exit() {}
 
 // Their places in the whole-state stream: nothing of this area is streamed yet.
 #include "state/state_sections.h"
 
 void options_menu_serialize(state_stream_t* s) { (void)s; }
-void hub_serialize(state_stream_t* s) { (void)s; }
 
 bool save_slots_is_open() { return false; }
 void save_slots_open() {}

@@ -32,6 +32,7 @@ enum : u32 {
   PROP_EVENT_NAME_CAPACITY = 32,
   PROP_EVENT_ACTION_CAPACITY = 64,
   PROP_DEATH_SCRIPT_CAPACITY = 64,
+  PROP_HUB_TEXT_CAPACITY = 64,
 };
 
 enum : i32 {
@@ -286,6 +287,8 @@ struct prop_t {
   u8 physics_object;
   u8 destroy_on_landing;
   u8 destroy_on_world_collision;
+  // A hub prop's interaction text from the level file (the hub's interactions read it); empty for every other prop.
+  char hub_text[PROP_HUB_TEXT_CAPACITY];
   u32 handle_word;
 };
 

@@ -76,8 +76,9 @@ void mode_vehicle() {
   if (super_scaler_current_level() == SUPER_SCALER_LEVEL_CITY_EASY) rewind_push_snapshot(REWIND_SNAPSHOT_LIMIT, true);
 }
 
+// On a stage that is not a hub no cabinet game runs: only the pause handling.
 void mode_arcade() {
-  if (s_arcade_state.active) {
+  if (s_level.level_hub && s_arcade_state.active) {
     if (s_arcade_state.quit_prompt) {
       arcade_rage_quit_update();
     } else if (s_arcade_state.running) {

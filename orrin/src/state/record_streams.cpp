@@ -147,6 +147,7 @@ void prop_serialize(state_stream_t* s, prop_t* p) {
   state_sync_plain(s, &p->event_subscribed, 1);
   // Read in the check pass too: the type index and the death script are checked below.
   STATE_SYNC_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
+  state_sync_string(s, p->hub_text, PROP_HUB_TEXT_CAPACITY);
   if (!state_reading(s)) return;
   state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
   if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);

@@ -1,7 +1,11 @@
 // The cabinets' high-score table in the settings document: what is written
-// where, what changes nothing, the kinds that read 0, the achievement, and a
-// score that survives a save and a reload.
+// where, what changes nothing, the kinds that read 0, the achievement, a
+// score that survives a save and a reload, and close submissions saved once.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 
@@ -155,6 +159,27 @@ TEST_F(ArcadeScores, ALargeScoreSurvivesASaveAndAReload) {
   s_save_countdown = 0;
   arcade_submit_score(ARCADE_GAME_DRIVE, large);
   EXPECT_EQ(s_save_countdown, 0) << "read back exactly, so the same score is not written again";
+}
+
+// Submissions at most 59 frames apart lead to one save, 60 frames after the last.
+TEST_F(ArcadeScores, TwoSubmissionsFiftyNineFramesApartSaveOnce) {
+  static std::string file;
+  file = harness_save_folder() + "/orrin_settings.json";
+  std::remove(file.c_str());
+  arcade_submit_score(ARCADE_GAME_DRIVE, 100);
+  harness_ticks(59);
+  EXPECT_EQ(s_save_countdown, 1);
+  arcade_submit_score(ARCADE_GAME_DRIVE, 200);
+  EXPECT_EQ(s_save_countdown, 60);
+  harness_ticks(59);
+  EXPECT_EQ(s_save_countdown, 1);
+  EXPECT_FALSE(std::ifstream(file).good()) << "no save yet";
+  harness_ticks(1);
+  EXPECT_EQ(s_save_countdown, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return std::ifstream(file).good(); }));
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_NE(text.str().find("200"), std::string::npos) << "the one save holds the later score";
 }
 
 }  // namespace

@@ -8,20 +8,24 @@
 #include "harness.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
+#include "hud/hud.h"
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
+#include "sound/music.h"
 #include "state/game_state.h"
 
 namespace {
+
+enum : i32 { HUB_LEVEL = 23 };  // the placeholder hub, its cabinets out of the hero's reach
 
 class ArcadeStart : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+    game_set_mode(GAME_MODE_BRAWLER, level(), TRANSITION_INSTANT, 0);
     harness_ticks(2, true);
     player_t& p = s_players[0];
     p.device = PLAYER_DEVICE_KEYBOARD;
@@ -36,7 +40,14 @@ class ArcadeStart : public ::testing::Test {
     harness_key(INPUT_KEY_ESCAPE, false);
     harness_ticks(1, true);
   }
+  virtual i32 level() const { return HUB_LEVEL; }
   hero_t* hero = nullptr;
+};
+
+// The same start from a stage that is not a hub.
+class ArcadeStartOffTheHub : public ArcadeStart {
+ protected:
+  i32 level() const override { return LEVEL_BRAWLER_CANYON; }
 };
 
 TEST_F(ArcadeStart, TheHubFreezesTheGameRunsAndTheQuitHandsTheHeroBack) {
@@ -45,6 +56,8 @@ TEST_F(ArcadeStart, TheHubFreezesTheGameRunsAndTheQuitHandsTheHeroBack) {
   arcade_start(ARCADE_GAME_KARATE, hero);
   EXPECT_EQ(s_players[0].input_active, 0) << "the hero ignores its player from the start";
   EXPECT_EQ(s_game.join_allowed, 0);
+  EXPECT_EQ(s_hud_view.shown, 0) << "the HUD hides";
+  EXPECT_FALSE(music_is_playing()) << "the music stops";
   EXPECT_EQ(s_karate.state, (i32)KARATE_TITLE);
   EXPECT_EQ(s_karate.level, 1);
   EXPECT_EQ(s_karate.score, 0);
@@ -153,6 +166,20 @@ TEST_F(ArcadeStart, TheQuitPromptMovesClosesAndLeadsBackToTheHub) {
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
   EXPECT_FALSE(s_arcade_state.active);
   EXPECT_EQ(s_players[0].input_active, 1);
+}
+
+// Off a hub the arcade mode runs only the pause handling: no game frame, and
+// the prompt that the pause press opens takes no input.
+TEST_F(ArcadeStartOffTheHub, TheArcadeModeRunsOnlyThePauseHandling) {
+  arcade_start(ARCADE_GAME_KARATE, hero);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_ARCADE && !s_game.transition_active; }));
+  const i32 karate_tick = s_karate.tick;
+  harness_ticks(5, true);
+  EXPECT_EQ(s_karate.tick, karate_tick);
+  press_escape();
+  EXPECT_TRUE(s_arcade_state.quit_prompt);
+  harness_ticks(5, true);
+  EXPECT_EQ(s_arcade_state.quit_frames, 0);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool game_started() { return s_drive.started && !s_drive.wipe_active; }
 
 TEST(DriveCabinet, TheKeyboardRacesAndLeavingStopsTheEngine) {
   ASSERT_TRUE(drive_test_start(false));
-  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  game_set_mode(GAME_MODE_BRAWLER, 23, TRANSITION_INSTANT, 0);  // the hub, whose cabinets run their games
   harness_ticks(2, true);
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;  // the hub's player on the keyboard
   s_players[0].joined = 1;

@@ -7,6 +7,7 @@
 #include "arcade/drive.h"
 #include "drive_fixture.h"
 #include "harness.h"
+#include "level/level.h"
 #include "shell/crt.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -20,6 +21,7 @@ void at_the_cabinet() {
   s_crt_setting = 0;
   crt_apply_preset(0);
   s_game.mode = GAME_MODE_ARCADE;
+  s_level.level_hub = 1;  // the cabinets stand on a hub stage
   s_game.prev_scene_target = SCENE_TARGET_BRAWLER;  // the hub's picture, which the cabinet's queue draws over
   s_arcade_state.active = 1;
   s_arcade_state.running = 1;

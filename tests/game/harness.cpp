@@ -15,6 +15,7 @@
 #include "asset_writers/font_writer.h"
 #include "gl_test_window.h"
 #include "video/video.h"
+#include "video/webm_player.h"
 #include "input/input.h"
 #include "menus/fullscreen_video.h"
 #include "mixer/mixer.h"
@@ -189,8 +190,21 @@ void harness_pad(i32 pad, u32 buttons, f32 x, f32 y) {
 
 void harness_window_in_front(bool in_front) { s_harness.in_front = in_front; }
 
+// The logo videos decode on a thread of their own: before each tick the
+// harness waits (up to five seconds) until that thread has done all it can,
+// so what a tick shows does not hang on the machine's load.
+static void settle_video() {
+  video_t* video = s_fullscreen_video.video;
+  if (!video || video->ops.update != video_webm_update) return;
+  webm_t* player = ((video_webm_t*)video)->player;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (player && !webm_decoder_settled(player) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void harness_ticks(u32 n, bool draw) {
   for (u32 i = 0; i < n; ++i) {
+    settle_video();
     memcpy(s_input->staging.keys, s_harness.held, sizeof s_harness.held);
     input_update(1.0f / 60.0f);
     pads_write();

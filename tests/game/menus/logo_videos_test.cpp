@@ -54,6 +54,11 @@ class LogoVideos : public ::testing::Test {
   void to_frame(u32 frame) {
     while (player().frame_counter < frame && player().state == 1) harness_ticks(1);
   }
+  // The first logo starts over at its end, so only a skip moves the sequence on.
+  void loop_first_logo() {
+    ASSERT_NE(player().video, nullptr);
+    player().video->ops.set_loop(player().video, 1);
+  }
   void hold(u32 key, u32 frames) {
     harness_key(key, true);
     harness_ticks(frames);
@@ -90,6 +95,7 @@ TEST_F(LogoVideos, DamagedFilesReachTheTitleOnTheFourthFrame) {
 }
 
 TEST_F(LogoVideos, AcceptHeldFromTheStartNeverSkips) {
+  loop_first_logo();
   harness_key(INPUT_KEY_ENTER, true);
   harness_ticks(SKIP_RING_DELAY + SKIP_RING_FRAMES + 10);
   harness_key(INPUT_KEY_ENTER, false);
@@ -119,6 +125,7 @@ TEST_F(LogoVideos, SixtyHeldFramesSkipTheFirstLogoToTheIntro) {
 }
 
 TEST_F(LogoVideos, ReleasingResetsTheRingAndAltEnterNeverFillsIt) {
+  loop_first_logo();
   to_frame(SKIP_RING_DELAY + 1);
   hold(INPUT_KEY_ESCAPE, 30);
   EXPECT_EQ(player().hold_counter, 30u);

@@ -655,6 +655,13 @@ void webm_update(webm_t* player, f64 dt) {
   player->clock += dt;
 }
 
+bool webm_decoder_settled(webm_t* player) {
+  for (webm_ring_t* ring : {player->video_ok ? player->video_rings : nullptr, player->sound_ok ? player->sound_rings : nullptr}) {
+    if (ring && !index_empty(&ring->packet_index) && !index_full(&ring->decoded_index)) return false;
+  }
+  return true;
+}
+
 // ---- seeking ---------------------------------------------------------------------------
 
 namespace {

@@ -192,6 +192,10 @@ struct webm_t {
 webm_t* webm_video_create(const webm_desc_t* desc);
 // Demultiplexes ahead, hands out due pictures and samples, advances the clock.
 void webm_update(webm_t* player, f64 dt);
+// The decoding thread has done all it can with what was demultiplexed: no
+// packet waits on a side, or its decoded entries are full. Tests and tools
+// that step the clock faster than real time wait for this before an update.
+bool webm_decoder_settled(webm_t* player);
 // To the cue point at or before `seconds` (0 or less: the start); false leaves all as it was.
 bool webm_seek(webm_t* player, f64 seconds);
 void webm_destroy(webm_t* player);

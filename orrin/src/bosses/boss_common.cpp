@@ -1,6 +1,7 @@
 // The rules every boss shares: the stagger rule, voice lines,
 // the defeat sequence and the boss bar rule.
 #include "bosses/boss_common.h"
+#include "bosses/bosses.h"
 
 #include <stdio.h>
 
@@ -75,6 +76,8 @@ void boss_defeat_finish(const char* achievement, void (*on_done)()) {
 bool boss_bar_shown(const enemy_t* e) {
   return e->actor.alive && e->intro_done && !e->fragile && e->encounter == enemies_current_encounter();
 }
+
+void boss_grow_start(enemy_t* e) { boss_growing(e) = 1; }
 
 enemy_t* boss_find(u32 type) {
   enemy_t* found = nullptr;

@@ -43,6 +43,9 @@ inline i32& boss_repeat_count(enemy_t* e) { return e->boss_counter[2]; }
 inline i32& boss_tally(enemy_t* e) { return e->boss_counter[3]; }
 inline i32& boss_special_count(enemy_t* e) { return e->boss_counter[4]; }
 inline i32& boss_wave_slot(enemy_t* e) { return e->boss_word[0]; }
+// While set the boss is neither kept inside the walkable area and the camera
+// band nor targetable: it is leaving or crossing the screen.
+inline i32& boss_untargetable(enemy_t* e) { return e->boss_word[1]; }
 
 // The general target and start points.
 inline vec3& boss_dest(enemy_t* e) { return e->destination; }

@@ -37,6 +37,7 @@ const f32 k_stagger_threshold = 6.0f;
 const u32 k_dark_tint = 0xFF404040u;
 const u32 k_grey = 0xFF808080u;
 const i32 k_split_frames = 120;
+const i32 k_bomb_behaviour = 9;  // the bomb props, which break at once when the skeleton warps in
 
 // ---- set-up -----------------------------------------------------------------------------
 
@@ -615,6 +616,7 @@ void boss_ossvek_init(enemy_t* e) {
   e->on_vo_laugh = boss_ossvek_vo_laugh;
   e->on_vo_winning = boss_ossvek_vo_winning;
   e->on_defeat = type == BOSS_OSSVEK_PHASE_3 ? boss_ossvek_on_defeat : boss_ossvek_on_defeat_phase;
+  if (type == BOSS_OSSVEK_PHASE_3) e->flying = 1;  // the head floats
   boss_ossvek_set_anims(e);
 }
 
@@ -631,6 +633,7 @@ void boss_ossvek_update(enemy_t* e) {
   if (e->phase == 4) return;  // held in the warp cone
   if (e->actor.type == BOSS_OSSVEK_PHASE_1) ai_phase1(e);
   else if (e->actor.type == BOSS_OSSVEK_PHASE_2) ai_phase2(e);
+  else if (e->actor.type == BOSS_OSSVEK_PHASE_3) boss_ossvek_ai_phase3(e);
 }
 
 void boss_ossvek_stun_check(enemy_t* e) {
@@ -661,6 +664,7 @@ u32 boss_ossvek_on_think(enemy_t* e) {
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return think_phase1(e);
     case BOSS_OSSVEK_PHASE_2: return think_phase2(e);
+    case BOSS_OSSVEK_PHASE_3: return boss_ossvek_think_phase3(e);
     default: return 0;
   }
 }
@@ -669,6 +673,7 @@ u32 boss_ossvek_on_anim_frame(enemy_t* e) {
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return frame_phase1(e);
     case BOSS_OSSVEK_PHASE_2: return frame_phase2(e);
+    case BOSS_OSSVEK_PHASE_3: return boss_ossvek_frame_phase3(e);
     default: return 0;
   }
 }
@@ -702,12 +707,53 @@ u32 boss_ossvek_on_defeat(enemy_t* e) {
   enemy_set_state(e, ENEMY_KNOCKDOWN);
   a->colour = k_grey;
   boss_invulnerable(e) = 1;
+  boss_untargetable(e) = 0;
   e->hits_taken = 0;
   f32 side = a->hit_in.direction < 0 ? -1.0f : 1.0f;
   a->vel.y = 8.0f;
   a->vel.x = side * 10.0f;
   boss_defeat_finish("boss_ossvek", boss_ossvek_defeat_cutscene);
   return 0;
+}
+
+void boss_ossvek_warp_in_at(u32 queue, vec3 spawn, vec3 warp, i32 depth, i32 level) {
+  enemy_spawn_t req = {};
+  req.position = spawn;
+  req.type = BOSS_OSSVEK_PHASE_1;
+  req.spawn_state = ENEMY_TELEGRAPH;
+  req.encounter = -1;
+  req.facing = 0;
+  if (enemy_t* e = (enemy_t*)entity_from_handle(enemy_try_spawn(&req))) {
+    e->actor.state_anims[ENEMY_SUMMON] = (u32)anim_find("ossvek_cone");
+    e->queued_state = ENEMY_SUMMON;
+    e->queued_velocity = vec3{0, 0, 0};
+    e->has_queued_state = 1;
+    boss_hold_loop(e) = 1;
+    e->phase = 4;
+    e->actor.queue = queue;
+  }
+  fx_warp_portal_desc_t d = {};
+  d.kind = 1;
+  d.mode = 0;
+  d.queue = queue;
+  d.material = 1;
+  d.depth = depth;
+  d.pos = warp;
+  d.next_level = level;
+  fx_warp_portal_start(&d);
+  ferris_wheel_throwing_set(0);
+  s_prop_pool.walk([](prop_t* p) {
+    if (p->behavior == k_bomb_behaviour) p->break_now = 1;
+  });
+}
+
+void boss_ossvek_warp_in(i32 mode) {
+  if (mode == 0) {
+    const f32 cx = camera_x(), cz = camera_y();
+    boss_ossvek_warp_in_at(2, vec3{cx, 0.0f, cz + 50.0f}, vec3{cx, 0.0f, cz}, 30001, 7);
+  } else if (mode == 2) {
+    boss_ossvek_warp_in_at(4, vec3{240.0f, 0.0f, 185.0f}, vec3{240.0f, 0.0f, 135.0f}, 30001, 8);
+  }
 }
 
 void boss_ossvek_defeat_cutscene() {

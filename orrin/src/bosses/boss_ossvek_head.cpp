@@ -499,6 +499,7 @@ u32 boss_ossvek_think_phase3(enemy_t* e) {
             enemy_set_state(e, ENEMY_ATTACK_1);
           }
           a->vel = vec3{0, 0, 0};
+          return 1;
         }
         if (e->hits_taken >= 1) {
           enemy_set_state(e, ENEMY_KNOCKDOWN);
@@ -530,7 +531,8 @@ u32 boss_ossvek_frame_phase3(enemy_t* e) {
   actor_t* a = &e->actor;
   switch (e->state) {
     case ENEMY_RECOVER:
-    case ENEMY_ATTACK_2: loop_anim(a); return 1;
+    case ENEMY_ATTACK_2:
+    case ENEMY_COMBO_4: loop_anim(a); return 1;  // the return from a wave runs its own 60 ticks
     case ENEMY_COMBO_5: hold_at(a, "attack"); return 1;
     case ENEMY_QUICKCOMBO: {
       i32 tag = anim_find_tag((i32)a->anim, "attack");

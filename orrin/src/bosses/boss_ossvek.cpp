@@ -16,6 +16,7 @@
 #include "bosses/bosses.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw_calls.h"
+#include "draw/draw_lookup.h"
 #include "enemies/grell_common.h"
 #include "fx/fx.h"
 #include "fx/fx_bones.h"
@@ -351,6 +352,17 @@ void attach_loop(enemy_t* e, vec3 at, const char* sound) {
   boss_attached(e) = h;
 }
 
+// The puff of bone dust the skeleton leaves where it assembles or jumps to, 40 above `at`.
+void poof(vec3 at, i32 depth) {
+  particle_options_t o;
+  particle_options_set_defaults(&o);
+  o.x = at.x;
+  o.y = at.y + 40.0f;
+  o.z = at.z;
+  o.depth = depth;
+  spawn_particle_effect("ossvek_poof", &o);
+}
+
 void drop_attached(enemy_t* e) {
   entity_destroy(boss_attached(e));
   boss_attached(e) = 0;
@@ -370,6 +382,16 @@ void throw_bone(enemy_t* e, f32 degrees, f32 speed) {
   p->destroy_on_world_collision = 1;
   p->actor.attack.knockback = vec3{3.0f, 0.0f, 0.0f};
   p->actor.attack.source = enemy_entity(e);
+  prop_afterimage_t& t = p->afterimage;  // a fading trail every 2 ticks
+  t.start_colour = 0xFFE81880u;
+  t.end_colour = 0x80B80850u;
+  t.scale = 1.0f;
+  t.layer = 10;
+  t.lifetime = 16;
+  t.interval = 2;
+  t.hero_tint = -1;
+  t.fade = 1;
+  t.enabled = 1;
 }
 
 void ai_phase2(enemy_t* e) {
@@ -451,6 +473,7 @@ u32 barrage_step(enemy_t* e) {
     boss_hold_loop(e) = 1;
     f32 cx = camera_x();
     a->pos = vec3{cx, 0.0f, mid_depth(cx)};
+    poof(a->pos, 30001 - a->depth);
     attach_loop(e, a->pos, "sfx_boss_ossvek_blast_loop");
     return 1;
   }
@@ -493,6 +516,7 @@ u32 laser_step(enemy_t* e) {
     spawn_particle_effect("ossvek_hover_mist", &o);
     hero_t* h = boss_live_hero(a->related);
     boss_aim(e) = h ? h->actor.pos : vec3{cx - 240.0f, 0.0f, 225.0f};
+    poof(a->pos, a->depth);
     attach_loop(e, was, "sfx_boss_ossvek_laser_loop");
     sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
   }
@@ -539,6 +563,15 @@ u32 think_phase2(enemy_t* e) {
     if (!e->type_flag) {  // the first tick of the assembly: the bones fly in once
       e->type_flag = 1;
       fx_bone_burst_spawn(a, 0.0f, 1);
+    }
+    // The body fades in over the gathering bones from tick 60 to the end of the animation.
+    if (const sprite_t* body = sprite_find_by_name("bosses/ossvek/idle_2_02")) {
+      const u32 len = a->anim_length, f = e->state_frames;
+      u32 alpha = 255;  // from the end on, also for an animation of 60 ticks or fewer
+      if (f < len && f <= 60) alpha = 0;
+      else if (f < len) alpha = (u32)(255.0f * (f32)(f - 60) / (f32)(len - 60));
+      draw_sprite_centered(a->queue, body, 10, 30001, a->pos.x, a->pos.z - a->pos.y, 0.0f, 1.0f, 1.0f, a->facing, 0,
+                           (alpha << 24) | 0x00FFFFFFu);
     }
     return 1;
   }
@@ -589,6 +622,7 @@ u32 frame_phase2(enemy_t* e) {
   if (e->state == ENEMY_ATTACK_1) return breath_frame(e);
   if (e->state == ENEMY_RECOVER) {
     if (a->anim_length == 0 || a->tick + 1 >= a->anim_length) {
+      poof(a->pos, a->depth);
       enemy_set_state(e, ENEMY_IDLE);
       boss_bar(e) = 1;
     }

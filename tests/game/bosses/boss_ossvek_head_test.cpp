@@ -189,6 +189,52 @@ TEST_F(OssvekHead, AHitDuringTheEyeLaserEndsItAndStopsItsLoop) {
   EXPECT_EQ(boss_attached(e), 0u);
 }
 
+TEST_F(OssvekHead, TheBeamStrikesTheHeroItMeetsWithTheLasersRecord) {
+  hero_t* h = place_hero(HERO_RED, 40, 200);
+  enemy_t* e = arrived();
+  steps(121);
+  hand_controls(e);
+  enemy_controls_clear(&e->controls);
+  enemy_set_state(e, ENEMY_ATTACK_1);
+  const f32 side = e->actor.facing ? -1.0f : 1.0f;
+  bool struck = false;
+  for (u32 t = 0; t < 120 && !struck; ++t) {
+    h->actor.pos = vec3{e->actor.pos.x + 60.0f * side, 0.0f, e->actor.pos.z};  // in the beam's way
+    h->actor.hit_in = {};
+    enemies_update();
+    if (e->state_frames < 55) {
+      EXPECT_FALSE(h->actor.hit_in.active) << t;  // aiming: the thin line strikes nothing
+    } else if (h->actor.hit_in.active) {
+      struck = true;
+      EXPECT_EQ(h->actor.hit_in.damage, 5.0f);
+      EXPECT_EQ(h->actor.hit_in.knockdown, 1);
+    }
+    enemies_post_update();
+    s_game.frame++;
+  }
+  EXPECT_TRUE(struck);
+}
+
+TEST_F(OssvekHead, TheDefeatedHeadDriftsAndSmokesForThreeHundredTicksThenIsGone) {
+  enemy_t* e = arrived();
+  steps(121);
+  hand_controls(e);
+  enemy_controls_clear(&e->controls);
+  const entity_handle_t handle = enemy_entity(e);
+  e->health = 1.0f;
+  hit(e, nullptr, 5.0f);
+  step();
+  ASSERT_EQ(e->defeated, 1);
+  ASSERT_EQ(e->state, (u32)ENEMY_KNOCKDOWN);
+  steps(20);
+  EXPECT_GT(s_area_emitter_pool.count, 0u);  // it smokes
+  EXPECT_GE(e->actor.pos.y, 14.0f);          // and never sinks below its floating floor
+  steps(260);
+  EXPECT_EQ(entity_from_handle(handle), &e->actor);
+  steps(30);
+  EXPECT_EQ(entity_from_handle(handle), nullptr);
+}
+
 TEST_F(OssvekHead, TheLaserTraceFindsTheFirstHeroOnTheBeamBelowIt) {
   hero_t* near = place_hero(HERO_RED, 150, 200);
   hero_t* far = place_hero(HERO_BLUE, 100, 200);

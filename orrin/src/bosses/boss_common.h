@@ -107,6 +107,14 @@ bool boss_hero_out(const hero_t* h);
 // Whether the boss stands on the ground (not rising).
 bool boss_grounded(const enemy_t* e);
 
+// ---- the looping sounds of the bosses' attacks ----------------------------------------
+
+// A "sound_emitter" prop at `at` in the boss's render queue and layer playing
+// the loop `sound` heard within `range`; 0 when the prop pool is full.
+entity_handle_t boss_loop_emitter(const enemy_t* e, vec3 at, const char* sound, f32 range);
+// Destroys the boss's attached prop (its loop stops) and forgets it.
+void boss_drop_attached(enemy_t* e);
+
 // The skeleton's attack table, which the other bosses share: the outgoing
 // attack of state `s` (the summon strikes as the charge; any state it does not
 // name gets the plain row).

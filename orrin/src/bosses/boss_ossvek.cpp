@@ -345,11 +345,8 @@ u32 frame_phase1(enemy_t* e) {
 
 // A "sound_emitter" prop at `at` playing the loop `sound`, kept as the boss's attached prop.
 void attach_loop(enemy_t* e, vec3 at, const char* sound) {
-  entity_destroy(boss_attached(e));
-  entity_handle_t h = prop_try_spawn(e->actor.queue, e->actor.material, "sound_emitter", at, 0);
-  prop_t* p = (prop_t*)entity_from_handle(h);
-  if (p) prop_emitter_append(p, sound_id(sound), 1000.0f, 0, 0);
-  boss_attached(e) = h;
+  boss_drop_attached(e);
+  boss_attached(e) = boss_loop_emitter(e, at, sound, 1000.0f);
 }
 
 // The puff of bone dust the skeleton leaves where it assembles or jumps to, 40 above `at`.
@@ -361,11 +358,6 @@ void poof(vec3 at, i32 depth) {
   o.z = at.z;
   o.depth = depth;
   spawn_particle_effect("ossvek_poof", &o);
-}
-
-void drop_attached(enemy_t* e) {
-  entity_destroy(boss_attached(e));
-  boss_attached(e) = 0;
 }
 
 void throw_bone(enemy_t* e, f32 degrees, f32 speed) {
@@ -481,7 +473,7 @@ u32 barrage_step(enemy_t* e) {
     boss_invulnerable(e) = 0;
     boss_hold_loop(e) = 0;
     e->phase = 0;
-    drop_attached(e);
+    boss_drop_attached(e);
     sound_play_at_actor("sfx_boss_ossvek_blast_end", a, nullptr);
     return 1;
   }
@@ -528,7 +520,7 @@ u32 laser_step(enemy_t* e) {
     e->phase = 0;
     boss_invulnerable(e) = 0;
     sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
-    drop_attached(e);
+    boss_drop_attached(e);
     a->vel = vec3{0, 0, 0};
     return 1;
   }
@@ -684,10 +676,7 @@ void boss_ossvek_attack_setup(enemy_t* e) {
     enemy_set_state(e, ENEMY_STUNNED);  // a stunned boss stays stunned until its stun ends
     return;
   }
-  if (s == ENEMY_KNOCKDOWN) {
-    entity_destroy(boss_attached(e));
-    boss_attached(e) = 0;
-  }
+  if (s == ENEMY_KNOCKDOWN) boss_drop_attached(e);
   if (s == ENEMY_STUNNED) boss_flinches(e) = 1;
   grell_fill_attack(e, boss_attack_row(s));
 }

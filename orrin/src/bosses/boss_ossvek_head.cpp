@@ -124,18 +124,6 @@ void draw_looping(const char* name, f32 x, f32 y, u8 mirror) {
   draw_sprite(2, picture, 1, 500, x, y, (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f, mirror, 0, 0xFFFFFFFFu);
 }
 
-void drop_attached(enemy_t* e) {
-  entity_destroy(boss_attached(e));
-  boss_attached(e) = 0;
-}
-
-// A "sound_emitter" prop at the head playing the loop `sound` heard within `range`.
-entity_handle_t loop_emitter(const actor_t* a, const char* sound, f32 range) {
-  entity_handle_t h = prop_try_spawn(a->queue, a->material, "sound_emitter", a->pos, 0);
-  if (prop_t* p = (prop_t*)entity_from_handle(h)) prop_emitter_append(p, sound_id(sound), range, 0, 0);
-  return h;
-}
-
 // A hero receives the head's attack record as a struck body would.
 void strike(enemy_t* e, hero_t* h) {
   if (boss_hero_down(h)) return;
@@ -171,7 +159,7 @@ void spawn_wave_heads(enemy_t* head) {
     w->actor.colour = k_red;
     if (slot == 3) {
       sound_play_at_actor("sfx_boss_ossvek_wave_start", &w->actor, nullptr);
-      entity_handle_t h = loop_emitter(&w->actor, "sfx_boss_ossvek_wave_loop", 300.0f);
+      entity_handle_t h = boss_loop_emitter(w, w->actor.pos, "sfx_boss_ossvek_wave_loop", 300.0f);
       if (prop_t* p = (prop_t*)entity_from_handle(h)) p->actor.related = enemy_entity(w);
     }
   }
@@ -370,7 +358,7 @@ u32 laser_frame(enemy_t* e) {
   const i32 d = tag >= 0 ? (i32)e->state_frames - tag : 240;  // without the tag no beam: the animation plays out
   if (!before && d < 240) {
     if (d == 0) sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
-    if (d == 45) boss_attached(e) = loop_emitter(a, "sfx_boss_ossvek_laser_loop", 240.0f);
+    if (d == 45) boss_attached(e) = boss_loop_emitter(e, a->pos, "sfx_boss_ossvek_laser_loop", 240.0f);
     a->tick = a->next_tick = (u32)tag;
     vec3 eye;
     if (grell_anchor_world(e, "eye", &eye)) {
@@ -395,7 +383,7 @@ u32 laser_frame(enemy_t* e) {
   }
   if (before) return 1;
   if (a->anim_length == 0 || a->tick + 1 >= a->anim_length) {
-    drop_attached(e);
+    boss_drop_attached(e);
     enemy_set_state(e, ENEMY_IDLE);
   }
   return 1;

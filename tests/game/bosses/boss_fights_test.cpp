@@ -118,7 +118,9 @@ TEST(BossFights, TheSkeletonThroughItsThreePhasesToTheResultsAndTheEyesCutscene)
   for (; t < 40000 && !s_game.level_completed && !results_active(); ++t) {
     for (u32 phase = 0; phase < 3; ++phase) seen[phase] = seen[phase] || live_type(BOSS_OSSVEK_PHASE_1 + phase) > 0;
     // A phase comes in only once the bones of the one before it have left.
-    if (seen[1] && !seen[2]) EXPECT_EQ(live_type(BOSS_OSSVEK_PHASE_1), 0u);
+    if (seen[1] && !seen[2]) {
+      EXPECT_EQ(live_type(BOSS_OSSVEK_PHASE_1), 0u);
+    }
     enemy_t* main = boss_ossvek_find_main();
     if (main && !split && boss_ossvek_clones_alive()) {
       split = true;

@@ -1,6 +1,7 @@
 // The bosses' cost per world tick: the skeleton's second phase in its rings
 // barrage with two rings of 36 bones in flight around six heroes, the whole
-// brawler tick (props moving, hits resolved) on the recording backend.
+// brawler tick (props moving, hits resolved) on the recording backend; and
+// the floating head's laser trace across the screen past six heroes.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -63,5 +64,15 @@ void BM_BossBarrageWorldTick(benchmark::State& state) {
   state.counters["props"] = (double)s_prop_pool.count;
 }
 BENCHMARK(BM_BossBarrageWorldTick);
+
+// The full 480-pixel walk: the beam at a height no hero stands below misses them all.
+void BM_BossLaserTrace(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  bench_place_heroes();
+  const vec3 from = {480.0f, 0.0f, 184.0f}, to = {0.0f, 0.0f, 184.0f};
+  for (auto _ : state) benchmark::DoNotOptimize(boss_ossvek_laser_trace(from, to));
+}
+BENCHMARK(BM_BossLaserTrace);
 
 }  // namespace

@@ -9,8 +9,9 @@
 // (valid states of the menus, the stage with full effect pools, the menus with the continue prompt counting and
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
-// from it, the vehicle mode, a stage in mid-dialog and the credits roll, and
-// truncations of the stage's) and ends.
+// from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
+// boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
+// summon, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +25,9 @@
 #include "coaster/coaster.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
+#include "bosses/boss_brannoc.h"
+#include "bosses/boss_common.h"
+#include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "menus/menus.h"
@@ -75,6 +79,20 @@ void build_stage() {
   handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
   s_enemy_pool.free((enemy_t*)enemies[1]);
   spawn(ENTITY_PROP, 300.0f);
+}
+
+// A boss of `type` on the stage with its callbacks, in `state` and sub-phase `phase`.
+enemy_t* spawn_boss(u32 type, f32 x, u32 state, i32 phase) {
+  enemy_t* e = (enemy_t*)spawn(ENTITY_ENEMY, x);
+  e->actor.type = type;
+  e->is_boss = 1;
+  e->state = state;
+  e->phase = phase;
+  e->health = e->max_health = 90.0f;
+  if (type == BOSS_BRANNOC) boss_brannoc_init(e);
+  else boss_ossvek_init(e);
+  for (u32& anim : e->actor.state_anims) anim = 0xFFFFFFFF;
+  return e;
 }
 
 std::vector<u8> write_state() {
@@ -191,6 +209,53 @@ void write_seeds(const char* folder) {
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
   write_seed(folder, "stage_coaster", coaster, coaster.size());
+  s_coaster_active = 0;
+
+  // The skeleton split into four clones fanning out, the real one among them.
+  build_stage();
+  enemy_t* boss = spawn_boss(BOSS_OSSVEK_PHASE_1, 240.0f, ENEMY_SUMMON, 5);
+  boss_special_count(boss) = 1;
+  boss_countdown(boss) = 60;
+  boss_hold_loop(boss) = 1;
+  for (i32 i = 0; i < 4; ++i) {
+    enemy_t* c = spawn_boss(BOSS_OSSVEK_PHASE_1, 240.0f, ENEMY_SUMMON, 5);
+    c->fragile = 1;
+    boss_dest(c) = vec3{240.0f + 60.0f * (f32)(i - 2), 0.0f, 200.0f};
+    boss_countdown(c) = 60;
+  }
+  const std::vector<u8> split = write_state();
+  write_seed(folder, "stage_boss_split", split, split.size());
+  // The second phase in its rings barrage, its blast loop on an attached prop.
+  build_stage();
+  boss = spawn_boss(BOSS_OSSVEK_PHASE_2, 240.0f, ENEMY_ATTACK_2, 8);
+  boss_barrage_mode(boss) = 1;
+  boss_special_count(boss) = 2;
+  boss_attached(boss) = actor_entity(spawn(ENTITY_PROP, 240.0f));
+  const std::vector<u8> barrage = write_state();
+  write_seed(folder, "stage_boss_barrage", barrage, barrage.size());
+  // The floating head crossing the screen at the head of six wave heads, its warning played.
+  build_stage();
+  boss = spawn_boss(BOSS_OSSVEK_PHASE_3, 700.0f, ENEMY_QUICKCOMBO, 0);
+  boss_barrage_mode(boss) = 2;
+  boss_untargetable(boss) = 1;
+  boss_tally(boss) = 4;
+  for (i32 slot = 0; slot < 6; ++slot) {
+    enemy_t* w = spawn_boss(BOSS_OSSVEK_PHASE_3, 700.0f, ENEMY_QUICKCOMBO, 0);
+    w->fragile = 1;
+    boss_wave_slot(w) = slot;
+  }
+  s_ossvek_warning_played = 1;
+  const std::vector<u8> wave = write_state();
+  write_seed(folder, "stage_boss_wave", wave, wave.size());
+  s_ossvek_warning_played = 0;
+  // The villain general summoning, three soldiers still to come.
+  build_stage();
+  boss = spawn_boss(BOSS_BRANNOC, 240.0f, ENEMY_SUMMON, BOSS_BRANNOC_SUMMONING);
+  boss_phases_done(boss) = 1;
+  boss_repeat_count(boss) = 3;
+  boss_hold_loop(boss) = 1;
+  const std::vector<u8> summon = write_state();
+  write_seed(folder, "stage_boss_summon", summon, summon.size());
 }
 
 }  // namespace

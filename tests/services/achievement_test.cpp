@@ -266,7 +266,13 @@ TEST(AchievementTable, ThePackerTurnsTheSourceIntoTheTable) {
   ASSERT_EQ(fs_mount(archive, "assets", "/", FS_MOUNT_READ), 0);
   EXPECT_EQ(fs_open("properties/achievements.xbd.json", FS_READ), 0u);  // the source itself stays out
   achievement_api_t* service = achievement_create(&g_achievement_backend_steam);
-  ASSERT_EQ(service->entry_count, 22);  // the placeholder table as shipped
+  // The placeholder table as shipped: one entry per "name" of the source.
+  std::ifstream source(ORRIN_ASSETS_DIR "/properties/achievements.xbd.json");
+  const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  i32 names = 0;
+  for (size_t at = text.find("\"name\""); at != std::string::npos; at = text.find("\"name\"", at + 1)) ++names;
+  ASSERT_GT(names, 20);
+  ASSERT_EQ(service->entry_count, names);
   EXPECT_STREQ(achievement_entry_name(&service->entries[0]), "first_blood");
   EXPECT_STREQ(achievement_entry_steam_name(&service->entries[0]), "ACH_FIRST_BLOOD");
   achievement_destroy(service);

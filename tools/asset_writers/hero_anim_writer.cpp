@@ -30,6 +30,11 @@ enum : unsigned {
   F_EYE = 262144,     // an "eye" anchor at the head
   F_ATTACK = 524288,  // an "attack" tag
   F_MOUTH = 1048576,  // a "mouth" anchor below the eye
+  F_HIT_TAG = 1u << 21,    // a "hit" tag: the frame a slam strikes the ground
+  F_FIRE_CB = 1u << 22,    // a "fire_callback()" tag: the frame an event fires the enemy's callback
+  F_FEATHER = 1u << 23,    // a "feather" anchor at the back
+  F_SUMMON = 1u << 24,     // a "summon" tag: the raised sword holds here
+  F_SWORD = 1u << 25,      // a "sword" anchor at the raised sword's tip
 };
 
 struct frame_t {
@@ -220,6 +225,26 @@ const std::vector<anim_row_t>& boss_rows() {
       {"ossvek_idle_no_body", true, {{"air", 30, 0}}},
       {"ossvek_attack_no_body", false, {{"air", 10, 0}, {"strike", 20, F_HIT | F_ATTACK | F_EYE | F_MOUTH}, {"air", 10, 0}}},
       {"blinkor_idle", true, {{"air", 30, 0}}},
+      {"brannoc_idle", true, {{"stand", 30, 0}}},
+      {"brannoc_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"brannoc_jump", false, {{"air", 20, 0}}},
+      {"brannoc_fall", true, {{"air", 10, 0}}},
+      {"brannoc_land", false, {{"stand", 6, 0}}},
+      {"brannoc_attack_punch", false, blow(0)},
+      {"brannoc_attack_swing", false, {{"stand", 6, 0}, {"strike", 8, F_HIT}, {"stand", 6, 0}}},
+      {"brannoc_attack_aoe", false, {{"air", 10, 0}, {"down", 10, F_HIT | F_HIT_TAG}, {"down", 10, 0}}},
+      {"brannoc_attack_fireball", false, {{"stand", 10, 0}, {"strike", 10, F_FIRE_CB}, {"stand", 10, 0}}},
+      {"brannoc_attack_flying", false, {{"air", 10, F_HIT}}},
+      {"brannoc_knockdown", false, {{"air", 6, 0}, {"down", 20, 0}}},
+      {"brannoc_getup", false, {{"down", 10, 0}, {"stand", 10, 0}}},
+      {"brannoc_hit_low", false, {{"down", 10, 0}}},
+      {"brannoc_hit_high", false, {{"air", 10, 0}}},
+      {"brannoc_hit_back", false, {{"air", 10, 0}}},
+      {"brannoc_readying", false, {{"stand", 20, 0}}},
+      {"brannoc_stunned", true, {{"down", 10, 0}}},
+      {"brannoc_taunt", false, {{"stand", 10, 0}, {"strike", 10, 0}}},
+      {"brannoc_hover", true, {{"air", 10, F_FEATHER}, {"air", 10, F_FEATHER}}},
+      {"brannoc_summon", false, {{"stand", 10, 0}, {"strike", 20, F_SUMMON | F_SWORD}, {"stand", 10, 0}}},
   };
   return rows;
 }
@@ -271,6 +296,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
     if (f.flags & F_EYE) anchors.push_back(anchor("eye", 18, 6, f.ticks));
     if (f.flags & F_MOUTH) anchors.push_back(anchor("mouth", 18, 14, f.ticks));
+    if (f.flags & F_FEATHER) anchors.push_back(anchor("feather", 6, 20, f.ticks));
+    if (f.flags & F_SWORD) anchors.push_back(anchor("sword", 28, 0, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
@@ -279,7 +306,9 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
                                                           {F_HOLDING, "holding"}, {F_BOMB, "bomb"},
                                                           {F_DUST, "dust"},       {F_FIRE, "fire"},
                                                           {F_SWOOSH, "swoosh"},   {F_LOOP, "loop"},
-                                                          {F_ATTACK, "attack"}};
+                                                          {F_ATTACK, "attack"},   {F_HIT_TAG, "hit"},
+                                                          {F_FIRE_CB, "fire_callback()"},
+                                                          {F_SUMMON, "summon"}};
     for (const auto& [flag, tag] : tag_flags) {
       if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
     }

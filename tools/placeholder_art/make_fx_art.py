@@ -102,6 +102,7 @@ TABLE = [
     ("super_yellow_tornado", "tornado", HERO["yellow"], [4, 4, 4], True),
     ("super_yellow_slash_1", "slash", WHITE, [3, 3, 3], False),
     ("super_yellow_slash_2", "slash", YELLOW, [3, 3, 3], False),
+    ("fx_ossvek_seeing_stars", "spark", GOLD, [8, 8, 8], True),
 ]
 
 # Animations with a "render_depth" anchor, at (x, y) of their frames.
@@ -117,6 +118,8 @@ SPRITES = [("bosses/ossvek/particle_bone_%02d" % k, "chunk", (235, 230, 210)) fo
 ] + [
     ("props/punching_bag_shadow", "decal", (40, 40, 40)),
     ("fx/bosses/missile_target", "flash", RED),
+] + [
+    ("bosses/ossvek/idle_2_02", "chunk", (235, 230, 210)),
 ]
 
 

@@ -22,6 +22,11 @@ void boss_blinkor_update(enemy_t* e) {
 
 u32 boss_blinkor_on_think(enemy_t* e) {
   actor_t* a = &e->actor;
+  if (e->health <= 0.0f && e->state != ENEMY_DEATH) {
+    // It never flinches, so no knockdown leads it to the ordinary death: it dies here.
+    enemy_set_state(e, ENEMY_DEATH);
+    return 1;
+  }
   const f32 t = (f32)s_game.frame / 60.0f;
   a->pos.y += 0.25f * sinf(2.0f * 3.14159265f * (t + 1.0f) / 4.0f);
   if (!boss_growing(e)) return 0;

@@ -1,6 +1,7 @@
 // The rules every boss shares: the stagger rule, voice lines,
 // the defeat sequence and the boss bar rule.
 #include "bosses/boss_common.h"
+#include "bosses/bosses.h"
 
 #include <stdio.h>
 
@@ -8,6 +9,7 @@
 #include "heroes/hero.h"
 #include "hud/hud.h"
 #include "players/players.h"
+#include "props/props.h"
 #include "sound/sound.h"
 #include "state/achievements.h"
 #include "state/game_state.h"
@@ -76,6 +78,8 @@ bool boss_bar_shown(const enemy_t* e) {
   return e->actor.alive && e->intro_done && !e->fragile && e->encounter == enemies_current_encounter();
 }
 
+void boss_grow_start(enemy_t* e) { boss_growing(e) = 1; }
+
 enemy_t* boss_find(u32 type) {
   enemy_t* found = nullptr;
   s_enemy_pool.walk([&](enemy_t* e) {
@@ -118,6 +122,17 @@ bool boss_hero_out(const hero_t* h) { return h->slot >= 0 && h->slot < (i32)PLAY
 bool boss_grounded(const enemy_t* e) {
   const actor_t* a = &e->actor;
   return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f;
+}
+
+entity_handle_t boss_loop_emitter(const enemy_t* e, vec3 at, const char* sound, f32 range) {
+  entity_handle_t h = prop_try_spawn(e->actor.queue, e->actor.material, "sound_emitter", at, 0);
+  if (prop_t* p = (prop_t*)entity_from_handle(h)) prop_emitter_append(p, sound_id(sound), range, 0, 0);
+  return h;
+}
+
+void boss_drop_attached(enemy_t* e) {
+  entity_destroy(boss_attached(e));
+  boss_attached(e) = 0;
 }
 
 grell_attack_row_t boss_attack_row(u32 s) {

@@ -43,6 +43,9 @@ inline i32& boss_repeat_count(enemy_t* e) { return e->boss_counter[2]; }
 inline i32& boss_tally(enemy_t* e) { return e->boss_counter[3]; }
 inline i32& boss_special_count(enemy_t* e) { return e->boss_counter[4]; }
 inline i32& boss_wave_slot(enemy_t* e) { return e->boss_word[0]; }
+// While set the boss is neither kept inside the walkable area and the camera
+// band nor targetable: it is leaving or crossing the screen.
+inline i32& boss_untargetable(enemy_t* e) { return e->boss_word[1]; }
 
 // The general target and start points.
 inline vec3& boss_dest(enemy_t* e) { return e->destination; }
@@ -103,6 +106,14 @@ bool boss_hero_down(const hero_t* h);
 bool boss_hero_out(const hero_t* h);
 // Whether the boss stands on the ground (not rising).
 bool boss_grounded(const enemy_t* e);
+
+// ---- the looping sounds of the bosses' attacks ----------------------------------------
+
+// A "sound_emitter" prop at `at` in the boss's render queue and layer playing
+// the loop `sound` heard within `range`; 0 when the prop pool is full.
+entity_handle_t boss_loop_emitter(const enemy_t* e, vec3 at, const char* sound, f32 range);
+// Destroys the boss's attached prop (its loop stops) and forgets it.
+void boss_drop_attached(enemy_t* e);
 
 // The skeleton's attack table, which the other bosses share: the outgoing
 // attack of state `s` (the summon strikes as the charge; any state it does not

@@ -16,6 +16,7 @@
 #include "bosses/bosses.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw_calls.h"
+#include "draw/draw_lookup.h"
 #include "enemies/grell_common.h"
 #include "fx/fx.h"
 #include "fx/fx_bones.h"
@@ -37,6 +38,7 @@ const f32 k_stagger_threshold = 6.0f;
 const u32 k_dark_tint = 0xFF404040u;
 const u32 k_grey = 0xFF808080u;
 const i32 k_split_frames = 120;
+const i32 k_bomb_behaviour = 9;  // the bomb props, which break at once when the skeleton warps in
 
 // ---- set-up -----------------------------------------------------------------------------
 
@@ -343,16 +345,19 @@ u32 frame_phase1(enemy_t* e) {
 
 // A "sound_emitter" prop at `at` playing the loop `sound`, kept as the boss's attached prop.
 void attach_loop(enemy_t* e, vec3 at, const char* sound) {
-  entity_destroy(boss_attached(e));
-  entity_handle_t h = prop_try_spawn(e->actor.queue, e->actor.material, "sound_emitter", at, 0);
-  prop_t* p = (prop_t*)entity_from_handle(h);
-  if (p) prop_emitter_append(p, sound_id(sound), 1000.0f, 0, 0);
-  boss_attached(e) = h;
+  boss_drop_attached(e);
+  boss_attached(e) = boss_loop_emitter(e, at, sound, 1000.0f);
 }
 
-void drop_attached(enemy_t* e) {
-  entity_destroy(boss_attached(e));
-  boss_attached(e) = 0;
+// The puff of bone dust the skeleton leaves where it assembles or jumps to, 40 above `at`.
+void poof(vec3 at, i32 depth) {
+  particle_options_t o;
+  particle_options_set_defaults(&o);
+  o.x = at.x;
+  o.y = at.y + 40.0f;
+  o.z = at.z;
+  o.depth = depth;
+  spawn_particle_effect("ossvek_poof", &o);
 }
 
 void throw_bone(enemy_t* e, f32 degrees, f32 speed) {
@@ -369,6 +374,16 @@ void throw_bone(enemy_t* e, f32 degrees, f32 speed) {
   p->destroy_on_world_collision = 1;
   p->actor.attack.knockback = vec3{3.0f, 0.0f, 0.0f};
   p->actor.attack.source = enemy_entity(e);
+  prop_afterimage_t& t = p->afterimage;  // a fading trail every 2 ticks
+  t.start_colour = 0xFFE81880u;
+  t.end_colour = 0x80B80850u;
+  t.scale = 1.0f;
+  t.layer = 10;
+  t.lifetime = 16;
+  t.interval = 2;
+  t.hero_tint = -1;
+  t.fade = 1;
+  t.enabled = 1;
 }
 
 void ai_phase2(enemy_t* e) {
@@ -450,6 +465,7 @@ u32 barrage_step(enemy_t* e) {
     boss_hold_loop(e) = 1;
     f32 cx = camera_x();
     a->pos = vec3{cx, 0.0f, mid_depth(cx)};
+    poof(a->pos, 30001 - a->depth);
     attach_loop(e, a->pos, "sfx_boss_ossvek_blast_loop");
     return 1;
   }
@@ -457,7 +473,7 @@ u32 barrage_step(enemy_t* e) {
     boss_invulnerable(e) = 0;
     boss_hold_loop(e) = 0;
     e->phase = 0;
-    drop_attached(e);
+    boss_drop_attached(e);
     sound_play_at_actor("sfx_boss_ossvek_blast_end", a, nullptr);
     return 1;
   }
@@ -492,6 +508,7 @@ u32 laser_step(enemy_t* e) {
     spawn_particle_effect("ossvek_hover_mist", &o);
     hero_t* h = boss_live_hero(a->related);
     boss_aim(e) = h ? h->actor.pos : vec3{cx - 240.0f, 0.0f, 225.0f};
+    poof(a->pos, a->depth);
     attach_loop(e, was, "sfx_boss_ossvek_laser_loop");
     sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
   }
@@ -503,7 +520,7 @@ u32 laser_step(enemy_t* e) {
     e->phase = 0;
     boss_invulnerable(e) = 0;
     sound_play_at_actor("sfx_boss_ossvek_laser_blast", a, nullptr);
-    drop_attached(e);
+    boss_drop_attached(e);
     a->vel = vec3{0, 0, 0};
     return 1;
   }
@@ -538,6 +555,15 @@ u32 think_phase2(enemy_t* e) {
     if (!e->type_flag) {  // the first tick of the assembly: the bones fly in once
       e->type_flag = 1;
       fx_bone_burst_spawn(a, 0.0f, 1);
+    }
+    // The body fades in over the gathering bones from tick 60 to the end of the animation.
+    if (const sprite_t* body = sprite_find_by_name("bosses/ossvek/idle_2_02")) {
+      const u32 len = a->anim_length, f = e->state_frames;
+      u32 alpha = 255;  // from the end on, also for an animation of 60 ticks or fewer
+      if (f < len && f <= 60) alpha = 0;
+      else if (f < len) alpha = (u32)(255.0f * (f32)(f - 60) / (f32)(len - 60));
+      draw_sprite_centered(a->queue, body, 10, 30001, a->pos.x, a->pos.z - a->pos.y, 0.0f, 1.0f, 1.0f, a->facing, 0,
+                           (alpha << 24) | 0x00FFFFFFu);
     }
     return 1;
   }
@@ -588,6 +614,7 @@ u32 frame_phase2(enemy_t* e) {
   if (e->state == ENEMY_ATTACK_1) return breath_frame(e);
   if (e->state == ENEMY_RECOVER) {
     if (a->anim_length == 0 || a->tick + 1 >= a->anim_length) {
+      poof(a->pos, a->depth);
       enemy_set_state(e, ENEMY_IDLE);
       boss_bar(e) = 1;
     }
@@ -615,6 +642,7 @@ void boss_ossvek_init(enemy_t* e) {
   e->on_vo_laugh = boss_ossvek_vo_laugh;
   e->on_vo_winning = boss_ossvek_vo_winning;
   e->on_defeat = type == BOSS_OSSVEK_PHASE_3 ? boss_ossvek_on_defeat : boss_ossvek_on_defeat_phase;
+  if (type == BOSS_OSSVEK_PHASE_3) e->flying = 1;  // the head floats
   boss_ossvek_set_anims(e);
 }
 
@@ -631,6 +659,7 @@ void boss_ossvek_update(enemy_t* e) {
   if (e->phase == 4) return;  // held in the warp cone
   if (e->actor.type == BOSS_OSSVEK_PHASE_1) ai_phase1(e);
   else if (e->actor.type == BOSS_OSSVEK_PHASE_2) ai_phase2(e);
+  else if (e->actor.type == BOSS_OSSVEK_PHASE_3) boss_ossvek_ai_phase3(e);
 }
 
 void boss_ossvek_stun_check(enemy_t* e) {
@@ -647,10 +676,7 @@ void boss_ossvek_attack_setup(enemy_t* e) {
     enemy_set_state(e, ENEMY_STUNNED);  // a stunned boss stays stunned until its stun ends
     return;
   }
-  if (s == ENEMY_KNOCKDOWN) {
-    entity_destroy(boss_attached(e));
-    boss_attached(e) = 0;
-  }
+  if (s == ENEMY_KNOCKDOWN) boss_drop_attached(e);
   if (s == ENEMY_STUNNED) boss_flinches(e) = 1;
   grell_fill_attack(e, boss_attack_row(s));
 }
@@ -661,6 +687,7 @@ u32 boss_ossvek_on_think(enemy_t* e) {
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return think_phase1(e);
     case BOSS_OSSVEK_PHASE_2: return think_phase2(e);
+    case BOSS_OSSVEK_PHASE_3: return boss_ossvek_think_phase3(e);
     default: return 0;
   }
 }
@@ -669,6 +696,7 @@ u32 boss_ossvek_on_anim_frame(enemy_t* e) {
   switch (e->actor.type) {
     case BOSS_OSSVEK_PHASE_1: return frame_phase1(e);
     case BOSS_OSSVEK_PHASE_2: return frame_phase2(e);
+    case BOSS_OSSVEK_PHASE_3: return boss_ossvek_frame_phase3(e);
     default: return 0;
   }
 }
@@ -702,12 +730,53 @@ u32 boss_ossvek_on_defeat(enemy_t* e) {
   enemy_set_state(e, ENEMY_KNOCKDOWN);
   a->colour = k_grey;
   boss_invulnerable(e) = 1;
+  boss_untargetable(e) = 0;
   e->hits_taken = 0;
   f32 side = a->hit_in.direction < 0 ? -1.0f : 1.0f;
   a->vel.y = 8.0f;
   a->vel.x = side * 10.0f;
   boss_defeat_finish("boss_ossvek", boss_ossvek_defeat_cutscene);
   return 0;
+}
+
+void boss_ossvek_warp_in_at(u32 queue, vec3 spawn, vec3 warp, i32 depth, i32 level) {
+  enemy_spawn_t req = {};
+  req.position = spawn;
+  req.type = BOSS_OSSVEK_PHASE_1;
+  req.spawn_state = ENEMY_TELEGRAPH;
+  req.encounter = -1;
+  req.facing = 0;
+  if (enemy_t* e = (enemy_t*)entity_from_handle(enemy_try_spawn(&req))) {
+    e->actor.state_anims[ENEMY_SUMMON] = (u32)anim_find("ossvek_cone");
+    e->queued_state = ENEMY_SUMMON;
+    e->queued_velocity = vec3{0, 0, 0};
+    e->has_queued_state = 1;
+    boss_hold_loop(e) = 1;
+    e->phase = 4;
+    e->actor.queue = queue;
+  }
+  fx_warp_portal_desc_t d = {};
+  d.kind = 1;
+  d.mode = 0;
+  d.queue = queue;
+  d.material = 1;
+  d.depth = depth;
+  d.pos = warp;
+  d.next_level = level;
+  fx_warp_portal_start(&d);
+  ferris_wheel_throwing_set(0);
+  s_prop_pool.walk([](prop_t* p) {
+    if (p->behavior == k_bomb_behaviour) p->break_now = 1;
+  });
+}
+
+void boss_ossvek_warp_in(i32 mode) {
+  if (mode == 0) {
+    const f32 cx = camera_x(), cz = camera_y();
+    boss_ossvek_warp_in_at(2, vec3{cx, 0.0f, cz + 50.0f}, vec3{cx, 0.0f, cz}, 30001, 7);
+  } else if (mode == 2) {
+    boss_ossvek_warp_in_at(4, vec3{240.0f, 0.0f, 185.0f}, vec3{240.0f, 0.0f, 135.0f}, 30001, 8);
+  }
 }
 
 void boss_ossvek_defeat_cutscene() {

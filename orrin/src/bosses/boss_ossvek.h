@@ -33,6 +33,26 @@ void boss_ossvek_vo_winning(enemy_t* e);
 // The completion callback of the fight's results screen.
 void boss_ossvek_defeat_cutscene();
 
+// The floating head's AI step, think and animation-frame callback.
+void boss_ossvek_ai_phase3(enemy_t* e);
+u32 boss_ossvek_think_phase3(enemy_t* e);
+u32 boss_ossvek_frame_phase3(enemy_t* e);
+
+// The first live hero the eye laser from `from` toward `to` meets (5-pixel
+// steps in the floor plane, at most 480 pixels, a hero within 5 pixels and
+// below the beam's height); null none.
+struct hero_t;
+hero_t* boss_ossvek_laser_trace(vec3 from, vec3 to);
+
+// The warning-prompt sound of the head's wave has played (streamed with the world).
+extern u8 s_ossvek_warning_played;
+
+// The skeleton in its warp cone below a warp portal that takes the game to
+// `level`: the skeleton at `spawn` in render queue `queue`, the portal at
+// `warp` (x, height, depth) drawn at `depth`; the ferris wheel stops throwing
+// and every bomb breaks.
+void boss_ossvek_warp_in_at(u32 queue, vec3 spawn, vec3 warp, i32 depth, i32 level);
+
 // The real skeleton (a boss that is not fragile), null none; whether clones live.
 enemy_t* boss_ossvek_find_main();
 bool boss_ossvek_clones_alive();

@@ -8,7 +8,6 @@ void boss_fight_state_clear() {}
 #include "state/state_sections.h"
 
 void boss_gobbler_serialize(state_stream_t* s) { (void)s; }
-void boss_skeleton_serialize(state_stream_t* s) { (void)s; }
 void boss_murla_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
@@ -19,7 +18,5 @@ void boss_murla_summon() {}
 // No sea witch floods the floor yet: it stays dry.
 i16 s_murla_wet_level;
 
-// Stand-ins: no boss grows, flies away or warps in yet.
-void boss_grow_start(enemy_t* e) { (void)e; }
+// Stand-in: no boss flies away yet.
 void boss_fly_away_start(enemy_t* e) { (void)e; }
-void boss_ossvek_warp_in(i32 mode) { (void)mode; }

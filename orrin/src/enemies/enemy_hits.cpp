@@ -297,6 +297,7 @@ void enemy_wall_bounce(enemy_t* e) {
   actor_t* a = &e->actor;
   if (s_game.cutscene_active || e->action_index < e->action_count || e->riding || !camera_locked()) return;
   if (e->encounter != enemies_current_encounter()) return;
+  if (e->is_boss && e->boss_word[1]) return;  // a boss crossing or leaving the screen (untargetable)
   f32 cx = floorf(camera_x());
   f32 inset = (a->type == 14 || a->type == 19 || a->type == 20 || a->type == 26) ? 48.0f : 0.0f;
   f32 left = cx - 240.0f + inset, right = cx + 240.0f - inset;

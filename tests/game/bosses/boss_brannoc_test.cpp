@@ -128,6 +128,7 @@ TEST_F(Brannoc, EachThresholdSlamsSummonsSixSoldiersAndSpeedsHimUp) {
     EXPECT_EQ(boss_hold_loop(e), 0);
     EXPECT_EQ(boss_invulnerable(e), 1);
     // Hovering while they fight, he keeps to a screen edge.
+    ASSERT_TRUE(step_until([&] { return e->state == ENEMY_FLY; }, 200));
     steps(150);
     EXPECT_EQ(e->state, (u32)ENEMY_FLY);
     EXPECT_NEAR(fabsf(e->actor.pos.x - camera_x()), 192.0f, 12.0f);

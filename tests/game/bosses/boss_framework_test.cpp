@@ -381,6 +381,13 @@ TEST_F(Bosses, TheRingsBarrageThrowsThirtySixBonesAMinuteFromTheCentre) {
   const u32 before = s_prop_pool.count;  // the props stand still here: the bones pile up
   steps(100);
   EXPECT_EQ(s_prop_pool.count - before, 36u);  // one ring in the first 100 ticks after the wait
+  const i32 bone = prop_type_find("ossvek_bone_projectile");
+  s_prop_pool.walk([&](prop_t* p) {
+    if (p->type_index != bone) return;
+    EXPECT_EQ(p->afterimage.enabled, 1);  // each bone trails fading copies every 2 ticks
+    EXPECT_EQ(p->afterimage.interval, 2u);
+    EXPECT_EQ(p->afterimage.start_colour, 0xFFE81880u);
+  });
   u32 n = 0;
   while (e->phase == 8 && n++ < 400) step();
   EXPECT_EQ(e->phase, 0);

@@ -83,7 +83,8 @@ extern void* s_glyph_tracker;
 // What the mode changes open, close and reset.
 // A popup's answer: true for the affirmative choice.
 typedef void (*popup_result_fn)(u8 yes);
-void options_menu_open(i32 page, i32 item);
+// Opens the options menu for `player` (-1 every device), or closes it.
+void options_menu_open(bool open, i32 player);
 void options_menu_close();
 void online_menu_close();
 // Creates the online menu's UI document (480 x 270, drawn into render queue 5).

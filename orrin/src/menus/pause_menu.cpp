@@ -14,6 +14,7 @@
 #include "math/math_routines.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_input.h"
+#include "menus/menu_sound.h"
 #include "menus/menus.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
@@ -41,8 +42,6 @@ const char* const GOAL_KEYS[3] = {"str_no_lives_lost", "str_s-rank_achieved", "s
 const char* const ITEM_KEYS[PAUSE_ITEM_COUNT] = {"str_resume", "str_options", "str_move_list", "str_online", ""};
 const f32 MUFFLED = 0.96f;
 
-void play(const char* name) { sound_play(sound_find(name), nullptr); }
-
 i32 enabled_count() {
   i32 n = 0;
   for (const pause_item_t& item : s_pause_menu.items) n += item.enabled ? 1 : 0;
@@ -60,13 +59,13 @@ void move_cursor(const menu_edges_t& e) {
     ++m->cursor_slot;
     ++m->cursor;
     while (m->cursor < (i32)PAUSE_ITEM_COUNT - 1 && !m->items[m->cursor].enabled) ++m->cursor;
-    play("sfx_ui_cursor");
+    menu_sound_play("sfx_ui_cursor");
   }
   if (e.up && m->cursor > 0) {
     --m->cursor_slot;
     --m->cursor;
     while (m->cursor > 0 && !m->items[m->cursor].enabled) --m->cursor;
-    play("sfx_ui_cursor");
+    menu_sound_play("sfx_ui_cursor");
   }
 }
 
@@ -140,7 +139,7 @@ bool leave_or_quit() {
 // True when the menu closed (nothing is drawn this frame).
 bool accept(i32 item) {
   pause_menu_state_t* m = &s_pause_menu;
-  play("sfx_ui_select");
+  menu_sound_play("sfx_ui_select");
   switch (item) {
     case PAUSE_ITEM_RESUME:
       if (m->online) {
@@ -151,7 +150,7 @@ bool accept(i32 item) {
       return true;
     case PAUSE_ITEM_OPTIONS:
       m->settle_ticks = 0;
-      options_menu_open(1, m->owner);
+      options_menu_open(true, m->owner);
       return false;
     case PAUSE_ITEM_LEAVE_OR_QUIT:
       return leave_or_quit();
@@ -173,12 +172,6 @@ bool input_step() {
   move_cursor(e);
   if (e.accept && !e.back) return accept(m->cursor);
   return false;
-}
-
-f32 text_width(i32 slot, const char* text) {
-  const render2d_t* r = s_draw.renderer;
-  const font_t* font = r && slot >= 0 && slot < (i32)RENDER_FONT_SLOTS ? r->fonts[slot] : nullptr;
-  return font && text ? (f32)font_measure_text(font, text) : 0.0f;
 }
 
 void shadowed(ui_text_data_t* t, f32 dy) { menu_text_shadow(t, dy, MENU_BLACK, 1); }
@@ -270,7 +263,7 @@ void layout(ui_ctx_t* ui) {
   const i32 n = enabled_count();
   f32 wi = 150;
   for (const pause_item_t& item : m->items) {
-    const f32 w = text_width(MENU_FONT_HINT, item.text);
+    const f32 w = menu_text_width(MENU_FONT_HINT, item.text);
     wi = w > wi ? w : wi;
   }
 
@@ -280,10 +273,10 @@ void layout(ui_ctx_t* ui) {
 
   f32 wg = 100;
   for (const char* text : m->goal_texts) {
-    const f32 w = text_width(MENU_FONT_HINT, text);
+    const f32 w = menu_text_width(MENU_FONT_HINT, text);
     wg = w > wg ? w : wg;
   }
-  const f32 wt_title = text_width(MENU_FONT_TITLE, m->goals_title);
+  const f32 wt_title = menu_text_width(MENU_FONT_TITLE, m->goals_title);
   const f32 wt = wt_title > wg ? wt_title : wg;
   const f32 h = (f32)(18 * n + 84);
 
@@ -407,8 +400,8 @@ void pause_menu_open(i32 owner) {
   sound_loops_mute(1);
   music_set_lowpass(0, MUFFLED);
   m->has_goals = current_level_has_goals() ? 1 : 0;
-  play("sfx_ui_pause_slide");
-  if (m->has_goals) play("sfx_ui_goals_slide");
+  menu_sound_play("sfx_ui_pause_slide");
+  if (m->has_goals) menu_sound_play("sfx_ui_goals_slide");
 }
 
 void pause_menu_close() {

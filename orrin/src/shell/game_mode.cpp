@@ -197,7 +197,7 @@ void enter_options() {
   fx_pools_reset();
   world_entities_clear();
   cutscene_flags_clear();
-  options_menu_open(1, -1);
+  options_menu_open(true, -1);
 }
 
 void enter_brawler(u32 old, i32 arg) {

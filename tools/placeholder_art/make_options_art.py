@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the placeholder pictures of the options menu: the check box frame
-"hud/tutorial_checkbox_01" (12 x 12) and the value arrows "arrow_0" (pointing
-right) and "arrow_1" (pointing left), 7 x 9 white triangles. Writes PNG files
-with only the standard library; run it from the repository root to redraw them:
+"hud/tutorial_checkbox_01" (12 x 12, white and open inside; the filled box
+"hud/tutorial_checkbox_00" drawn over it marks a ticked value) and the value
+arrows "arrow_0" (pointing right) and "arrow_1" (pointing left), 7 x 9 white
+triangles. Writes PNG files with only the standard library; run it from the
+repository root to redraw them:
 
     python3 tools/placeholder_art/make_options_art.py assets/sprites/global/options
 """
@@ -12,12 +14,12 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_art import write_png  # noqa: E402
 
-CLEAR, WHITE, DARK = (0, 0, 0, 0), (255, 255, 255, 255), (60, 20, 90, 255)
+CLEAR, WHITE = (0, 0, 0, 0), (255, 255, 255, 255)
 
 
 def box():
     n = 12
-    img = [[DARK] * n for _ in range(n)]
+    img = [[CLEAR] * n for _ in range(n)]
     for i in range(n):
         img[0][i] = img[n - 1][i] = img[i][0] = img[i][n - 1] = WHITE
     return n, n, img

@@ -173,18 +173,10 @@ void apply_window_size(i32 scale) {
 void apply_language(i32 value) {
   locale_set_language(value);
   s_language = value;
-  save_slots_refresh(0);
-  pause_menu_refresh_texts();
-  bonus_menu_refresh_texts();
-  online_menu_refresh_texts();
-  yes_no_refresh_texts();
-  game_over_refresh_texts();
-  move_list_refresh_texts();
-  options_menu_refresh_texts();
-  speed_run_menu_refresh_texts();
-  tally_goal_texts_build();
+  options_refresh_every_screen();
   settings_store();
 }
+
 
 // ---- drawing ------------------------------------------------------------------------
 
@@ -321,6 +313,19 @@ void layout(ui_ctx_t* ui) {
 }
 
 }  // namespace
+
+void options_refresh_every_screen() {
+  save_slots_refresh(0);
+  pause_menu_refresh_texts();
+  bonus_menu_refresh_texts();
+  online_menu_refresh_texts();
+  yes_no_refresh_texts();
+  game_over_refresh_texts();
+  move_list_refresh_texts();
+  options_menu_refresh_texts();
+  speed_run_menu_refresh_texts();
+  tally_goal_texts_build();
+}
 
 void options_copy_text(char* out, u32 size, const char* text) {
   if (!out || size == 0) return;

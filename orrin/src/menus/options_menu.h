@@ -66,6 +66,9 @@ void options_menu_open(bool open, i32 player);
 // Applies the selected item's value (the update calls it on each change).
 void options_apply();
 
+// Every screen's texts again in the current language (after a language change).
+void options_refresh_every_screen();
+
 // The overlay reset: closed, its cursor and counters cleared.
 void options_menu_reset();
 

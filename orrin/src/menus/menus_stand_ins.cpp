@@ -5,7 +5,6 @@
 online_menu_state_t s_online_menu;
 speed_run_menu_state_t s_speed_run_menu;
 
-void save_slots_update() {}
 void online_menu_update() {}
 void speed_run_menu_update() {}
 void gallery_update() {}
@@ -14,7 +13,6 @@ void move_list_update() {}
 void online_player_list_update() {}
 void online_shutdown_notice_update() {}
 
-void save_slots_init() {}
 void speed_run_menu_init() {}
 void online_player_list_init() {}
 void move_list_init(render_list_t* list) { (void)list; }
@@ -22,7 +20,6 @@ void online_notice_init() {}
 
 void gallery_init() {}
 void online_menu_init() {}
-void save_slots_refresh(i32 reason) { (void)reason; }
 
 void online_menu_refresh_texts() {}
 void move_list_refresh_texts() {}
@@ -41,5 +38,3 @@ void gallery_exit() {}
 
 void hub_serialize(state_stream_t* s) { (void)s; }
 
-bool save_slots_is_open() { return false; }
-void save_slots_open() {}

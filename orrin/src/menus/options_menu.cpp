@@ -14,6 +14,7 @@
 #include "menus/menu_input.h"
 #include "menus/menu_sound.h"
 #include "menus/menus.h"
+#include "menus/popup.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "platform/platform.h"
@@ -327,18 +328,6 @@ void options_refresh_every_screen() {
   tally_goal_texts_build();
 }
 
-void options_copy_text(char* out, u32 size, const char* text) {
-  if (!out || size == 0) return;
-  size_t length = text ? strlen(text) : 0;
-  if (length > size - 1) {
-    length = size - 1;
-    // Back to the first byte of the character that the cut would split.
-    while (length > 0 && ((u8)text[length] & 0xC0) == 0x80) --length;
-  }
-  if (length) memcpy(out, text, length);
-  out[length] = 0;
-}
-
 void options_menu_init() {
   options_menu_t* m = &s_options_menu;
   m->open = 0;
@@ -361,7 +350,7 @@ void options_menu_refresh_texts() {
   for (i32 i = 0; i < OPTIONS_ITEM_COUNT; ++i) {
     char label[OPTIONS_LABEL_BYTES + 2];
     snprintf(label, sizeof label, i < OPTIONS_CREDITS ? "%s: " : "%s", locale_get(k_label_keys[i]));
-    options_copy_text(items[i].label, OPTIONS_LABEL_BYTES, label);
+    popup_copy_text(items[i].label, OPTIONS_LABEL_BYTES, label);
   }
   set_values(&items[OPTIONS_MUSIC], 11, k_numbers);
   const char* const toggles[2] = {"OFF", "ON"};

@@ -71,6 +71,3 @@ void options_refresh_every_screen();
 
 // The overlay reset: closed, its cursor and counters cleared.
 void options_menu_reset();
-
-// `text` copied into `out` (`size` bytes), cut on a UTF-8 character boundary.
-void options_copy_text(char* out, u32 size, const char* text);

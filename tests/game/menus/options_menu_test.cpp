@@ -233,16 +233,6 @@ TEST_F(OptionsMenu, OverAPauseItHasNoCreditsAndCancelGivesThePauseMenuBack) {
   pause_menu_close();
 }
 
-TEST_F(OptionsMenu, LabelsAreCutWholeAt255Bytes) {
-  std::string long_text;
-  while (long_text.size() < 300) long_text += "\xE3\x81\x82";  // three bytes each
-  char label[OPTIONS_LABEL_BYTES];
-  options_copy_text(label, sizeof label, long_text.c_str());
-  EXPECT_EQ(strlen(label), 255u - 255u % 3);
-  options_copy_text(label, sizeof label, "Music: ");
-  EXPECT_STREQ(label, "Music: ");
-}
-
 // The locale table with an en-us, an fr-ca and a ja-jp block, swapped in for one test.
 class Languages : public OptionsMenu {
  protected:
@@ -251,7 +241,7 @@ class Languages : public OptionsMenu {
     std::string error;
     ASSERT_TRUE(locale_writer_write({{"en-us", {{"str_music", "Music"}}},
                                      {"fr-ca", {{"str_music", "Musique"}}},
-                                     {"ja-jp", {{"str_music", "音楽"}}}},
+                                     {"ja-jp", {{"str_music", long_music()}}}},
                                     &file_, &error))
         << error;
     saved_ = *s_locale;
@@ -266,6 +256,12 @@ class Languages : public OptionsMenu {
     options_refresh_every_screen();  // no screen keeps a text of the fixture's
   }
   static const char* current() { return locale_language_name(s_locale->language); }
+  // "a" and 100 three-byte characters: 301 bytes.
+  static std::string long_music() {
+    std::string text = "a";
+    for (i32 i = 0; i < 100; ++i) text += "\xE9\x9F\xB3";
+    return text;
+  }
 
   std::vector<u8> file_;
   locale_state_t saved_ = {};
@@ -307,6 +303,13 @@ TEST_F(Languages, ChoosingALanguageRelabelsTheMenuAtOnceAndStoresIt) {
   EXPECT_STREQ(s_options_menu.items[OPTIONS_MUSIC].label, "Musique: ");
   press({INPUT_KEY_LEFT});
   EXPECT_STREQ(s_options_menu.items[OPTIONS_MUSIC].label, "Music: ");
+
+  // A label past 255 bytes is cut before the character that would not fit.
+  locale_set_language("ja-jp");
+  options_menu_refresh_texts();
+  const std::string label = s_options_menu.items[OPTIONS_MUSIC].label;
+  EXPECT_EQ(label.size(), 253u);
+  EXPECT_EQ(label, long_music().substr(0, 253));
 }
 
 }  // namespace

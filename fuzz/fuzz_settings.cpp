@@ -13,6 +13,7 @@
 
 #include "asset_writers/level_table_writer.h"
 #include "data/json.h"
+#include "menus/menus.h"
 #include "menus/save_slots.h"
 #include "save/goals.h"
 #include "save/settings.h"

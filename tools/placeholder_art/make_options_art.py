@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the placeholder pictures of the options menu: the check box frame
-"hud/tutorial_checkbox_01" (12 x 12, white and open inside; the filled box
-"hud/tutorial_checkbox_00" drawn over it marks a ticked value) and the value
-arrows "arrow_0" (pointing right) and "arrow_1" (pointing left), 7 x 9 white
-triangles. Writes PNG files with only the standard library; run it from the
+"""Draws the placeholder pictures of the options menu and the move list: the
+check box frame "hud/tutorial_checkbox_01" (12 x 12, white and open inside;
+the filled box "hud/tutorial_checkbox_00" drawn over it marks a ticked
+value), the value arrows "arrow_0" (pointing right) and "arrow_1" (pointing
+left), 7 x 9 white triangles, and the move list's scroll arrows
+"hud/nav_arrow_up" and "hud/nav_arrow_down", 11 x 7. Writes PNG files with only the standard library; run it from the
 repository root to redraw them:
 
     python3 tools/placeholder_art/make_options_art.py assets/sprites/global/options
@@ -35,12 +36,24 @@ def arrow(right):
     return w, h, img
 
 
+def nav_arrow(up):
+    w, h = 11, 7
+    img = [[CLEAR] * w for _ in range(h)]
+    for row in range(h):
+        half = row if up else h - 1 - row  # 0 at the tip
+        for x in range(5 - min(half, 5), 6 + min(half, 5)):
+            img[row][x] = WHITE
+    return w, h, img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "tutorial_checkbox_01.png"), *box())
     write_png(os.path.join(out, "arrow_0.png"), *arrow(True))
     write_png(os.path.join(out, "arrow_1.png"), *arrow(False))
+    write_png(os.path.join(out, "nav_arrow_up.png"), *nav_arrow(True))
+    write_png(os.path.join(out, "nav_arrow_down.png"), *nav_arrow(False))
 
 
 if __name__ == "__main__":

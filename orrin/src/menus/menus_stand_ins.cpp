@@ -7,19 +7,16 @@ online_menu_state_t s_online_menu;
 void online_menu_update() {}
 void gallery_update() {}
 
-void move_list_update() {}
 void online_player_list_update() {}
 void online_shutdown_notice_update() {}
 
 void online_player_list_init() {}
-void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 
 void gallery_init() {}
 void online_menu_init() {}
 
 void online_menu_refresh_texts() {}
-void move_list_refresh_texts() {}
 
 void online_shutdown_notice_close() {}
 void online_menu_show_error(i32 code) { (void)code; }

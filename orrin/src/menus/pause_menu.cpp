@@ -16,6 +16,7 @@
 #include "menus/menu_input.h"
 #include "menus/menu_sound.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
@@ -151,6 +152,10 @@ bool accept(i32 item) {
     case PAUSE_ITEM_OPTIONS:
       m->settle_ticks = 0;
       options_menu_open(true, m->owner);
+      return false;
+    case PAUSE_ITEM_MOVE_LIST:
+      m->settle_ticks = 0;
+      move_list_open(m->owner);
       return false;
     case PAUSE_ITEM_LEAVE_OR_QUIT:
       return leave_or_quit();

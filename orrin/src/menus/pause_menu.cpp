@@ -4,6 +4,8 @@
 #include <stdio.h>
 
 #include "actors/entity.h"
+#include "coaster/coaster.h"
+#include "core/hash.h"
 #include "draw/draw.h"
 #include "heroes/hero.h"
 #include "heroes/super_attack.h"
@@ -20,6 +22,7 @@
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "save/collectables.h"
 #include "save/goals.h"
@@ -35,7 +38,7 @@
 #include "ui/ui_kinds.h"
 #include "vehicle/vehicle.h"
 
-pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr};
+pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr, -1};
 
 namespace {
 
@@ -110,6 +113,7 @@ void leave_brawler(i32 slot) {
       s_hero_pool.free(h);
     }
   }
+  coaster_seat_release(slot);  // a seated rider's seat comes free (nothing off the coaster stage)
   release_slot(slot);
   pause_menu_close();
 }
@@ -263,6 +267,38 @@ void goals_panel(ui_ctx_t* ui, f32 wg_text) {
   ui_children_end(ui);
 }
 
+// The violet header band over the panel's top: a copy of the fill drawn with
+// this frame's clone of "rect_mask", which the header parameters cut to the
+// panel's top 36 pixels once the tree is resolved.
+void header_band(ui_ctx_t* ui, vec2 size) {
+  pause_menu_state_t* m = &s_pause_menu;
+  render2d_t* r = s_draw.renderer;
+  const material_t* mask = r ? material_find(r, "rect_mask") : nullptr;
+  m->header_material = mask ? material_clone(r, mask->index) : -1;
+  if (m->header_material < 0) return;
+  ui_rect(ui, MENU_VIOLET);
+  menu_place(ui, size, {0, 0}, {0, 0}, {0, 0});
+  menu_layer(ui, 5, true);
+  menu_name(ui, "header_background");
+  if (auto* d = (ui_quad_data_t*)ui_current(ui)->data) d->material = m->header_material;
+}
+
+void pause_header_shader_params(ui_ctx_t* ui) {
+  const pause_menu_state_t* m = &s_pause_menu;
+  render2d_t* r = s_draw.renderer;
+  if (!ui || !r || m->header_material < 0) return;
+  const u32 hash = hash_name("header_background");
+  for (u32 i = 1; i < ui->count && i < ui->capacity; ++i) {
+    if (ui->elements[i].hash != hash) continue;
+    material_t* header = material_get(r, (u32)m->header_material);
+    const f32 invert = 0, top_left[2] = {0, 0}, lower_right[2] = {480, ui->transforms[i].position.y + 36};
+    material_set_uniform(header, "u_invert", &invert, sizeof invert);
+    material_set_uniform(header, "u_top_left", top_left, sizeof top_left);
+    material_set_uniform(header, "u_lower_right", lower_right, sizeof lower_right);
+    return;
+  }
+}
+
 void layout(ui_ctx_t* ui) {
   const pause_menu_state_t* m = &s_pause_menu;
   const i32 n = enabled_count();
@@ -295,6 +331,7 @@ void layout(ui_ctx_t* ui) {
   ui_children_begin(ui);
   menu_panel(ui, {wi + 83, h}, {0, 0});
   ui_children_begin(ui);
+  header_band(ui, {wi + 77, h - 6});
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi, (f32)(18 * n + 74)}, {0, 0}, {0, 0}, {20, 5});
@@ -431,6 +468,7 @@ void pause_menu_update() {
     ui_end(ui);
     ui_draw(ui);
     selection_box_shader_params(ui);
+    pause_header_shader_params(ui);
   }
   ++m->open_ticks;
   if (!menu_overlays_open()) ++m->settle_ticks;

@@ -216,6 +216,25 @@ TEST_F(SaveSlots, QuickLoadStartsTheSlotsStage) {
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER; }));
 }
 
+TEST_F(SaveSlots, TheQuickLoadRouteFromTheMainMenu) {
+  use_document("[" R"({"game_progress": 2, "game_progress_max": 2, "game_checkpoint": 2, "remaining_continues": 3})"
+               ", {}, {}, {}]");
+  s_level_quick_load = 1;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_main_menu.state == MAIN_MENU_IDLE; }));
+  ASSERT_EQ(s_main_menu.cursor, MAIN_MENU_STORY);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return save_slots_is_open(); }));
+  harness_ticks(2);
+  harness_key(INPUT_KEY_ENTER, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, false);
+  EXPECT_EQ(s_game.transition_style, (u32)TRANSITION_SQUARES);
+  EXPECT_EQ(s_game.transition_frames, 30);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER; }));
+  EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_CANYON) << "the slot's level";
+}
+
 TEST_F(SaveSlots, ANewGameTakesTheSlotAndClosesTheMenu) {
   use_document(with("{}"));
   open_over_main_menu();

@@ -2,7 +2,6 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "credits/credits.h"
 #include "draw/draw.h"
@@ -35,7 +34,7 @@ options_menu_t s_options_menu;
 namespace {
 
 const char* const k_label_keys[OPTIONS_ITEM_COUNT] = {
-    "str_music",    "str_rumble",          "str_scanlines",         "str_gamepad", "str_options_full_screen",
+    "str_music",       "str_rumble",   "str_scanlines",       "str_gamepad",         "str_options_full_screen",
     "str_window_size", "str_language", "str_options_credits", "str_options_licenses"};
 const char* const k_numbers[OPTIONS_MAX_VALUES] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 const char* const k_language_keys[LANGUAGE_COUNT] = {

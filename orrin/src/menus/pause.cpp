@@ -3,9 +3,20 @@
 #include "menus/menus.h"
 #include "menus/move_list.h"
 #include "menus/options_menu.h"
+#include "online/netplay.h"
+#include "players/players.h"
 #include "state/game_state.h"
 
-bool game_is_paused() { return s_game.paused != 0; }
+// Online the game runs on for the others: it counts as paused here while one
+// of this machine's players holds the pause menu open.
+bool game_is_paused() {
+  if (s_game.paused) return true;
+  if (!s_netplay) return false;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].paused && netplay_local_device(s_netplay, slot) != -1) return true;
+  }
+  return false;
+}
 
 // The online player list joins these when it is built.
 bool menu_overlays_open() { return s_options_menu.open || s_move_list.is_open; }

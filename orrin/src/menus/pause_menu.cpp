@@ -460,7 +460,7 @@ void pause_menu_close() {
 
 void pause_menu_update() {
   pause_menu_state_t* m = &s_pause_menu;
-  if (!m->open || !s_game.paused || s_game.transition_active || popup_is_active()) return;
+  if (!m->open || !game_is_paused() || s_game.transition_active || popup_is_active()) return;
   if (input_step()) return;
   if (ui_ctx_t* ui = m->ui) {
     ui_begin(ui);

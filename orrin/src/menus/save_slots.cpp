@@ -98,9 +98,9 @@ const sprite_t* slot_picture(const char* name) {
 }
 
 void summarise(save_slot_summary_t* s, const slot_values_t& v) {
-  const i32 position = s_level_quick_load ? v.progress
-                                          : level_last_checkpoint(v.progress_max > v.checkpoint ? v.progress_max
-                                                                                               : v.checkpoint);
+  // Continuing resumes at the last checkpoint at or before the furthest point reached.
+  const i32 furthest = v.progress_max > v.checkpoint ? v.progress_max : v.checkpoint;
+  const i32 position = s_level_quick_load ? v.progress : level_last_checkpoint(furthest);
   if (position == 0) {
     s->empty = 1;
     s->exhausted = 0;
@@ -129,10 +129,8 @@ void summarise(save_slot_summary_t* s, const slot_values_t& v) {
     s->continues[0] = 0;
     s->exhausted = 0;
   }
-  const i32 levels = (i32)s_game.story_length;
-  s->image = position < levels && record ? slot_picture(level_record_text(&s_level_table, record,
-                                                                           LEVEL_TEXT_SAVE_PICTURE))
-                                         : nullptr;
+  const bool in_story = position < (i32)s_game.story_length && record;
+  s->image = in_story ? slot_picture(level_record_text(&s_level_table, record, LEVEL_TEXT_SAVE_PICTURE)) : nullptr;
 }
 
 // ---- acting --------------------------------------------------------------------------

@@ -267,20 +267,41 @@ void goals_panel(ui_ctx_t* ui, f32 wg_text) {
   ui_children_end(ui);
 }
 
-// The violet header band over the panel's top: a copy of the fill drawn with
-// this frame's clone of "rect_mask", which the header parameters cut to the
-// panel's top 36 pixels once the tree is resolved.
-void header_band(ui_ctx_t* ui, vec2 size) {
+// The panel's shape: a quad over `size` whose lower right corner is pulled in
+// to three quarters of the width, at absolute `layer`, with a border of
+// `thickness` outside its edges when `border` is not transparent. Its kind
+// data, or null.
+ui_quad_data_t* trapezoid(ui_ctx_t* ui, vec2 size, u32 colour, i32 layer, u32 border, f32 thickness) {
+  const vertex2d_t corners[4] = {
+      {0, 0, 1, 0, 0, colour}, {1, 0, 1, 1, 0, colour}, {0, 1, 1, 0, 1, colour}, {0.75f, 1, 1, 0.75f, 1, colour}};
+  ui_quad(ui, corners);
+  menu_place(ui, size, {0, 0}, {0, 0}, {0, 0});
+  menu_layer(ui, layer, true);
+  auto* d = (ui_quad_data_t*)ui_current(ui)->data;
+  if (d) {
+    d->border_color = border;
+    d->border_thickness = thickness;
+    d->border_offset = UI_BORDER_OUTSIDE;
+  }
+  return d;
+}
+
+// The purple panel, its violet header band (drawn with this frame's clone of
+// "rect_mask", which the header parameters cut to the panel's top 36 pixels
+// once the tree is resolved) and, behind them, its white and black borders.
+void panel(ui_ctx_t* ui, vec2 size) {
   pause_menu_state_t* m = &s_pause_menu;
+  trapezoid(ui, size, MENU_PURPLE, 10, 0, 0);
   render2d_t* r = s_draw.renderer;
   const material_t* mask = r ? material_find(r, "rect_mask") : nullptr;
   m->header_material = mask ? material_clone(r, mask->index) : -1;
-  if (m->header_material < 0) return;
-  ui_rect(ui, MENU_VIOLET);
-  menu_place(ui, size, {0, 0}, {0, 0}, {0, 0});
-  menu_layer(ui, 5, true);
-  menu_name(ui, "header_background");
-  if (auto* d = (ui_quad_data_t*)ui_current(ui)->data) d->material = m->header_material;
+  if (m->header_material >= 0) {
+    ui_quad_data_t* d = trapezoid(ui, size, MENU_VIOLET, 5, 0, 0);
+    menu_name(ui, "header_background");
+    if (d) d->material = m->header_material;
+  }
+  trapezoid(ui, size, MENU_VIOLET, 40, MENU_WHITE, 2);
+  trapezoid(ui, size, MENU_VIOLET, 80, MENU_BLACK, 3);
 }
 
 void pause_header_shader_params(ui_ctx_t* ui) {
@@ -329,9 +350,7 @@ void layout(ui_ctx_t* ui) {
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi + 83, h}, {0, 0}, {0, 0}, {0, 0});
   ui_children_begin(ui);
-  menu_panel(ui, {wi + 83, h}, {0, 0});
-  ui_children_begin(ui);
-  header_band(ui, {wi + 77, h - 6});
+  panel(ui, {wi + 83, h});
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi, (f32)(18 * n + 74)}, {0, 0}, {0, 0}, {20, 5});
@@ -389,7 +408,6 @@ void layout(ui_ctx_t* ui) {
   }
 
   ui_children_end(ui);  // list
-  ui_children_end(ui);  // panel frame
   ui_children_end(ui);  // panel
   ui_children_end(ui);  // box
   ui_children_end(ui);  // screen

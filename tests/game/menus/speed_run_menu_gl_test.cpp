@@ -3,24 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "menu_pictures.h"
 #include "menus/menus.h"
 #include "save/goals.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 
 namespace {
-
-bool near_colour(u32 c, u32 rgb_want, u32 tolerance) {
-  for (u32 i = 0; i < 3; ++i) {
-    const i32 d = (i32)channel(c, i) - (i32)channel(rgb_want, i);
-    if (d > (i32)tolerance || d < -(i32)tolerance) return false;
-  }
-  return true;
-}
-
-i32 count_near(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, u32 rgb_want, u32 tolerance = 8) {
-  return harness_picture_count(p, x0, y0, x1, y1, [&](u32 c) { return near_colour(c, rgb_want, tolerance); });
-}
 
 TEST(SpeedRunMenuGl, TheRecordBoxAndTheItems) {
   ASSERT_TRUE(harness_start_pictures());

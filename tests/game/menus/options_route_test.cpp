@@ -1,8 +1,8 @@
 // The options route of a new player, in two runs over one save folder: the
 // first goes from the main menu into the options (Down three times, Enter),
-// turns the music down one step, leaves with Escape and finds the new
-// "music_setting" in the settings file once its save is due; the second run
-// starts with it. Each run is its own process:
+// turns the music down one step, leaves full screen for a larger window,
+// leaves with Escape and finds the new "music_setting" in the settings file
+// once its save is due; the second run starts with all three. Each run is its own process:
 //     game_options_route first <folder>    (empties the folder first)
 //     game_options_route second <folder>
 #include <gtest/gtest.h>
@@ -64,6 +64,17 @@ TEST(OptionsRoute, First) {
   harness_ticks(OPTIONS_SETTLE_UPDATES);
   press(INPUT_KEY_LEFT);  // the music starts at its top, 10
   EXPECT_EQ(s_music_setting, 9);
+  const i32 scale = s_window_scale;
+  ASSERT_EQ(s_fullscreen, 1) << "a new player starts in full screen";
+  ASSERT_LT(scale, 4);
+  for (i32 i = 0; i < 4; ++i) press(INPUT_KEY_DOWN);
+  ASSERT_EQ(s_options_menu.selected, OPTIONS_FULL_SCREEN);
+  press(INPUT_KEY_ENTER);
+  EXPECT_EQ(s_fullscreen, 0);
+  press(INPUT_KEY_DOWN);
+  press(INPUT_KEY_RIGHT);
+  EXPECT_EQ(s_window_scale, scale + 1);
+  std::ofstream(s_folder + "/expected_scale.txt") << s_window_scale;
   press(INPUT_KEY_ESCAPE);
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_MAIN_MENU; }));
   ASSERT_TRUE(harness_ticks_until([] { return music_in_file() == 9; }));
@@ -74,6 +85,11 @@ TEST(OptionsRoute, Second) {
   ASSERT_TRUE(harness_start_over(s_folder.c_str()));
   ASSERT_TRUE(harness_finish_startup());
   ASSERT_TRUE(harness_ticks_until([] { return s_music_setting == 9; })) << "the stored music setting";
+  std::ifstream expected(s_folder + "/expected_scale.txt");
+  i32 scale = 0;
+  ASSERT_TRUE(expected >> scale) << "the first run left no record";
+  EXPECT_EQ(s_window_scale, scale);
+  EXPECT_EQ(s_fullscreen, 0);
   game_set_mode(GAME_MODE_OPTIONS, 0, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   EXPECT_EQ(s_options_menu.items[OPTIONS_MUSIC].value, 9);

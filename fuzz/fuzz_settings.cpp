@@ -2,8 +2,9 @@
 // would reach it: parsed into a cleared scratch document and validated. A
 // document the reader takes must follow the rules, and its values are read
 // (held to their ranges), every slot loaded and every goal, time and
-// speed-run reader run, and the cabinets' scores read and submitted; a
-// refused one must leave the document as it was. The story is a placeholder table of eight levels.
+// speed-run reader run, the save-slot menu's summaries read (with quick load
+// off and on), and the cabinets' scores read and submitted; a refused one must
+// leave the document as it was. The story is a placeholder table of eight levels.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,8 @@
 #include "arcade/arcade.h"
 #include "asset_writers/level_table_writer.h"
 #include "data/json.h"
+#include "menus/menus.h"
+#include "menus/save_slots.h"
 #include "save/goals.h"
 #include "save/settings.h"
 #include "shell/game_init.h"
@@ -79,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       total = total + save_goal_get_best_time(slot, position) + save_goal_get_no_death(slot, position);
     }
     for (i32 stage = -1; stage <= 4; ++stage) total = total + stage_get_best_time(slot, stage);
+  }
+  for (u8 quick = 0; quick < 2; ++quick) {
+    s_level_quick_load = quick;
+    save_slots_refresh(0);
+    for (const save_slot_summary_t& summary : s_save_slot_menu.slots) {
+      total = total + (i64)strlen(summary.progress) + (i64)strlen(summary.continues) + (i64)strlen(summary.date) +
+              (i64)strlen(summary.time) + (summary.title ? (i64)strlen(summary.title) : 0);
+    }
   }
   for (i32 stage = -1; stage <= 25; ++stage) total = total + speedrun_get_best_time(stage);
   total = total + speedrun_get_best_total() + speedrun_get_best_difficulty() + speedrun_get_best_vigilor();

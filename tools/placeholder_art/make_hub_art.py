@@ -3,12 +3,11 @@
 gallery: the exit door, the trophy case, an arcade cabinet lit and out of
 order, the bar keeper one talks to, and the gallery's three item frames (a
 dim one for a lost memory, a bright one for a found one, a gold one for the
-highlighted), and the menus' 8 x 8 pointing arrow "arrow_0" of the global
-bank. Writes PNG files with only the standard library; run it from
-the repository root to redraw them:
+highlighted). The menus' pointing arrow "arrow_0" is the options menu's
+(make_options_art.py). Writes PNG files with only the standard library; run
+it from the repository root to redraw them:
 
-    python3 tools/placeholder_art/make_hub_art.py assets/sprites/brawler assets/sprites/menus/collectables \
-        assets/sprites/global
+    python3 tools/placeholder_art/make_hub_art.py assets/sprites/brawler assets/sprites/menus/collectables
 """
 import os
 import sys
@@ -65,22 +64,11 @@ def frame(border, fill):
     return img
 
 
-def arrow():
-    """A white triangle pointing right."""
-    img = blank(8, 8)
-    for x in range(7):
-        half = (7 - x) // 2
-        rect(img, x, 4 - half - 1 if half else 3, x + 1, 4 + half + 1 if half else 5, (255, 255, 255, 255))
-    return img
-
-
 def main():
     brawler = sys.argv[1] if len(sys.argv) > 1 else "."
     frames = sys.argv[2] if len(sys.argv) > 2 else "."
-    global_bank = sys.argv[3] if len(sys.argv) > 3 else "."
     os.makedirs(brawler, exist_ok=True)
     os.makedirs(frames, exist_ok=True)
-    os.makedirs(global_bank, exist_ok=True)
     write_png(os.path.join(brawler, "prop_hub_exit.png"), 40, 70, door())
     write_png(os.path.join(brawler, "prop_trophy_case.png"), 40, 40, trophy_case())
     write_png(os.path.join(brawler, "prop_arcade_cabinet.png"), 30, 60, cabinet(True))
@@ -89,7 +77,6 @@ def main():
     write_png(os.path.join(frames, "item_frame_lost.png"), 56, 48, frame((90, 80, 100, 255), (40, 34, 48, 255)))
     write_png(os.path.join(frames, "item_frame_found.png"), 56, 48, frame((230, 230, 240, 255), (120, 60, 110, 255)))
     write_png(os.path.join(frames, "item_frame_selected.png"), 56, 48, frame((255, 200, 0, 255), (150, 80, 130, 255)))
-    write_png(os.path.join(global_bank, "arrow_0.png"), 8, 8, arrow())
 
 
 if __name__ == "__main__":

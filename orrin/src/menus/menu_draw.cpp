@@ -10,6 +10,7 @@
 #include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "state/game_state.h"
+#include "text/font.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
 
@@ -41,6 +42,12 @@ void menu_layer(ui_ctx_t* ui, i32 layer, bool absolute) {
   } else {
     e->flags |= UI_FLAG_LAYER_OFFSET;
   }
+}
+
+f32 menu_text_width(i32 slot, const char* text) {
+  const render2d_t* r = s_draw.renderer;
+  const font_t* font = r && slot >= 0 && slot < (i32)RENDER_FONT_SLOTS ? r->fonts[slot] : nullptr;
+  return font && text ? (f32)font_measure_text(font, text) : 0.0f;
 }
 
 ui_text_data_t* menu_text(ui_ctx_t* ui, i32 font, const char* format, ...) {

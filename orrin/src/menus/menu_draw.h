@@ -59,6 +59,9 @@ void menu_name(ui_ctx_t* ui, const char* name);
 // The current element's layer, absolute or added to its parent's.
 void menu_layer(ui_ctx_t* ui, i32 layer, bool absolute);
 
+// The width of `text` in font slot `slot` (0 without the font or the text).
+f32 menu_text_width(i32 slot, const char* text);
+
 // Pushes a text element (snapped, centred both ways, white); its data, or
 // null when the element got none.
 ui_text_data_t* menu_text(ui_ctx_t* ui, i32 font, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -5,6 +5,7 @@
 #include "core/types.h"
 
 struct render_list_t;
+struct ui_ctx_t;
 
 // Mode updates: each updates its screen and records its drawing for one frame.
 void title_screen_update();
@@ -83,7 +84,8 @@ extern void* s_glyph_tracker;
 // What the mode changes open, close and reset.
 // A popup's answer: true for the affirmative choice.
 typedef void (*popup_result_fn)(u8 yes);
-void options_menu_open(i32 page, i32 item);
+// Opens the options menu for `player` (-1 every device), or closes it.
+void options_menu_open(bool open, i32 player);
 void options_menu_close();
 void online_menu_close();
 // Creates the online menu's UI document (480 x 270, drawn into render queue 5).
@@ -109,9 +111,18 @@ struct online_menu_state_t {
   i32 prediction_option;   // 0-9
 };
 
+// The speed-run menu of mode 13: set up at start-up; entering the mode sets
+// frames and cursor to 0 and the active flag, leaving it clears the flag.
 struct speed_run_menu_state_t {
-  i32 cursor;
-  u8 confirm;
+  u8 active;
+  i32 cursor;  // 0 start, 1 erase
+  i32 player;  // -1 any device
+  i32 frames;  // since entry
+  u32 popup_queue;
+  const char* title;
+  const char* start_text;
+  const char* erase_text;
+  ui_ctx_t* ui;
 };
 
 // The game-over and the hero-unlock screens: shown from their mode's entry

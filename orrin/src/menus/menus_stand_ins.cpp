@@ -3,48 +3,23 @@
 #include "menus/menus.h"
 
 online_menu_state_t s_online_menu;
-speed_run_menu_state_t s_speed_run_menu;
 
-void save_slots_update() {}
 void online_menu_update() {}
-void speed_run_menu_update() {}
 
-void options_menu_update() {}
-void move_list_update() {}
 void online_player_list_update() {}
 void online_shutdown_notice_update() {}
 
-void save_slots_init() {}
-void speed_run_menu_init() {}
 void online_player_list_init() {}
-void move_list_init(render_list_t* list) { (void)list; }
 void online_notice_init() {}
 
-void options_menu_init() {}
 void online_menu_init() {}
-void save_slots_refresh(i32 reason) { (void)reason; }
 
 void online_menu_refresh_texts() {}
-void move_list_refresh_texts() {}
-void options_menu_refresh_texts() {}
-void speed_run_menu_refresh_texts() {}
 
 void online_shutdown_notice_close() {}
 void online_menu_show_error(i32 code) { (void)code; }
 
-void options_menu_open(i32 page, i32 item) { (void)page, (void)item; }
-void options_menu_close() {}
 void online_menu_close() {}
 void online_menu_document_create() {}
 void pause_menu_hide_keep_paused() {}
 
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void options_menu_serialize(state_stream_t* s) { (void)s; }
-
-bool save_slots_is_open() { return false; }
-void save_slots_open() {}
-
-// No options menu, move list or online player list opens yet.
-bool menu_overlays_open() { return false; }

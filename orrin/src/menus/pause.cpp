@@ -1,5 +1,8 @@
-// Whether the game counts as paused on this machine.
+// Whether the game counts as paused on this machine, and whether an overlay
+// over the pause menu takes its input.
 #include "menus/menus.h"
+#include "menus/move_list.h"
+#include "menus/options_menu.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "state/game_state.h"
@@ -14,3 +17,6 @@ bool game_is_paused() {
   }
   return false;
 }
+
+// The online player list joins these when it is built.
+bool menu_overlays_open() { return s_options_menu.open || s_move_list.is_open; }

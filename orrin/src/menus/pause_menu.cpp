@@ -4,6 +4,8 @@
 #include <stdio.h>
 
 #include "actors/entity.h"
+#include "coaster/coaster.h"
+#include "core/hash.h"
 #include "draw/draw.h"
 #include "heroes/hero.h"
 #include "heroes/super_attack.h"
@@ -14,10 +16,13 @@
 #include "math/math_routines.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_input.h"
+#include "menus/menu_sound.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "save/collectables.h"
 #include "save/goals.h"
@@ -33,15 +38,13 @@
 #include "ui/ui_kinds.h"
 #include "vehicle/vehicle.h"
 
-pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr};
+pause_menu_state_t s_pause_menu = {-1, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0, 0, nullptr, -1};
 
 namespace {
 
 const char* const GOAL_KEYS[3] = {"str_no_lives_lost", "str_s-rank_achieved", "str_secrets_found"};
 const char* const ITEM_KEYS[PAUSE_ITEM_COUNT] = {"str_resume", "str_options", "str_move_list", "str_online", ""};
 const f32 MUFFLED = 0.96f;
-
-void play(const char* name) { sound_play(sound_find(name), nullptr); }
 
 i32 enabled_count() {
   i32 n = 0;
@@ -60,13 +63,13 @@ void move_cursor(const menu_edges_t& e) {
     ++m->cursor_slot;
     ++m->cursor;
     while (m->cursor < (i32)PAUSE_ITEM_COUNT - 1 && !m->items[m->cursor].enabled) ++m->cursor;
-    play("sfx_ui_cursor");
+    menu_sound_play("sfx_ui_cursor");
   }
   if (e.up && m->cursor > 0) {
     --m->cursor_slot;
     --m->cursor;
     while (m->cursor > 0 && !m->items[m->cursor].enabled) --m->cursor;
-    play("sfx_ui_cursor");
+    menu_sound_play("sfx_ui_cursor");
   }
 }
 
@@ -110,6 +113,7 @@ void leave_brawler(i32 slot) {
       s_hero_pool.free(h);
     }
   }
+  coaster_seat_release(slot);  // a seated rider's seat comes free (nothing off the coaster stage)
   release_slot(slot);
   pause_menu_close();
 }
@@ -140,7 +144,7 @@ bool leave_or_quit() {
 // True when the menu closed (nothing is drawn this frame).
 bool accept(i32 item) {
   pause_menu_state_t* m = &s_pause_menu;
-  play("sfx_ui_select");
+  menu_sound_play("sfx_ui_select");
   switch (item) {
     case PAUSE_ITEM_RESUME:
       if (m->online) {
@@ -151,7 +155,11 @@ bool accept(i32 item) {
       return true;
     case PAUSE_ITEM_OPTIONS:
       m->settle_ticks = 0;
-      options_menu_open(1, m->owner);
+      options_menu_open(true, m->owner);
+      return false;
+    case PAUSE_ITEM_MOVE_LIST:
+      m->settle_ticks = 0;
+      move_list_open(m->owner);
       return false;
     case PAUSE_ITEM_LEAVE_OR_QUIT:
       return leave_or_quit();
@@ -173,12 +181,6 @@ bool input_step() {
   move_cursor(e);
   if (e.accept && !e.back) return accept(m->cursor);
   return false;
-}
-
-f32 text_width(i32 slot, const char* text) {
-  const render2d_t* r = s_draw.renderer;
-  const font_t* font = r && slot >= 0 && slot < (i32)RENDER_FONT_SLOTS ? r->fonts[slot] : nullptr;
-  return font && text ? (f32)font_measure_text(font, text) : 0.0f;
 }
 
 void shadowed(ui_text_data_t* t, f32 dy) { menu_text_shadow(t, dy, MENU_BLACK, 1); }
@@ -265,12 +267,65 @@ void goals_panel(ui_ctx_t* ui, f32 wg_text) {
   ui_children_end(ui);
 }
 
+// The panel's shape: a quad over `size` whose lower right corner is pulled in
+// to three quarters of the width, at absolute `layer`, with a border of
+// `thickness` outside its edges when `border` is not transparent. Its kind
+// data, or null.
+ui_quad_data_t* trapezoid(ui_ctx_t* ui, vec2 size, u32 colour, i32 layer, u32 border, f32 thickness) {
+  const vertex2d_t corners[4] = {
+      {0, 0, 1, 0, 0, colour}, {1, 0, 1, 1, 0, colour}, {0, 1, 1, 0, 1, colour}, {0.75f, 1, 1, 0.75f, 1, colour}};
+  ui_quad(ui, corners);
+  menu_place(ui, size, {0, 0}, {0, 0}, {0, 0});
+  menu_layer(ui, layer, true);
+  auto* d = (ui_quad_data_t*)ui_current(ui)->data;
+  if (d) {
+    d->border_color = border;
+    d->border_thickness = thickness;
+    d->border_offset = UI_BORDER_OUTSIDE;
+  }
+  return d;
+}
+
+// The purple panel, its violet header band (drawn with this frame's clone of
+// "rect_mask", which the header parameters cut to the panel's top 36 pixels
+// once the tree is resolved) and, behind them, its white and black borders.
+void panel(ui_ctx_t* ui, vec2 size) {
+  pause_menu_state_t* m = &s_pause_menu;
+  trapezoid(ui, size, MENU_PURPLE, 10, 0, 0);
+  render2d_t* r = s_draw.renderer;
+  const material_t* mask = r ? material_find(r, "rect_mask") : nullptr;
+  m->header_material = mask ? material_clone(r, mask->index) : -1;
+  if (m->header_material >= 0) {
+    ui_quad_data_t* d = trapezoid(ui, size, MENU_VIOLET, 5, 0, 0);
+    menu_name(ui, "header_background");
+    if (d) d->material = m->header_material;
+  }
+  trapezoid(ui, size, MENU_VIOLET, 40, MENU_WHITE, 2);
+  trapezoid(ui, size, MENU_VIOLET, 80, MENU_BLACK, 3);
+}
+
+void pause_header_shader_params(ui_ctx_t* ui) {
+  const pause_menu_state_t* m = &s_pause_menu;
+  render2d_t* r = s_draw.renderer;
+  if (!ui || !r || m->header_material < 0) return;
+  const u32 hash = hash_name("header_background");
+  for (u32 i = 1; i < ui->count && i < ui->capacity; ++i) {
+    if (ui->elements[i].hash != hash) continue;
+    material_t* header = material_get(r, (u32)m->header_material);
+    const f32 invert = 0, top_left[2] = {0, 0}, lower_right[2] = {480, ui->transforms[i].position.y + 36};
+    material_set_uniform(header, "u_invert", &invert, sizeof invert);
+    material_set_uniform(header, "u_top_left", top_left, sizeof top_left);
+    material_set_uniform(header, "u_lower_right", lower_right, sizeof lower_right);
+    return;
+  }
+}
+
 void layout(ui_ctx_t* ui) {
   const pause_menu_state_t* m = &s_pause_menu;
   const i32 n = enabled_count();
   f32 wi = 150;
   for (const pause_item_t& item : m->items) {
-    const f32 w = text_width(MENU_FONT_HINT, item.text);
+    const f32 w = menu_text_width(MENU_FONT_HINT, item.text);
     wi = w > wi ? w : wi;
   }
 
@@ -280,10 +335,10 @@ void layout(ui_ctx_t* ui) {
 
   f32 wg = 100;
   for (const char* text : m->goal_texts) {
-    const f32 w = text_width(MENU_FONT_HINT, text);
+    const f32 w = menu_text_width(MENU_FONT_HINT, text);
     wg = w > wg ? w : wg;
   }
-  const f32 wt_title = text_width(MENU_FONT_TITLE, m->goals_title);
+  const f32 wt_title = menu_text_width(MENU_FONT_TITLE, m->goals_title);
   const f32 wt = wt_title > wg ? wt_title : wg;
   const f32 h = (f32)(18 * n + 84);
 
@@ -295,8 +350,7 @@ void layout(ui_ctx_t* ui) {
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi + 83, h}, {0, 0}, {0, 0}, {0, 0});
   ui_children_begin(ui);
-  menu_panel(ui, {wi + 83, h}, {0, 0});
-  ui_children_begin(ui);
+  panel(ui, {wi + 83, h});
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi, (f32)(18 * n + 74)}, {0, 0}, {0, 0}, {20, 5});
@@ -354,7 +408,6 @@ void layout(ui_ctx_t* ui) {
   }
 
   ui_children_end(ui);  // list
-  ui_children_end(ui);  // panel frame
   ui_children_end(ui);  // panel
   ui_children_end(ui);  // box
   ui_children_end(ui);  // screen
@@ -407,8 +460,8 @@ void pause_menu_open(i32 owner) {
   sound_loops_mute(1);
   music_set_lowpass(0, MUFFLED);
   m->has_goals = current_level_has_goals() ? 1 : 0;
-  play("sfx_ui_pause_slide");
-  if (m->has_goals) play("sfx_ui_goals_slide");
+  menu_sound_play("sfx_ui_pause_slide");
+  if (m->has_goals) menu_sound_play("sfx_ui_goals_slide");
 }
 
 void pause_menu_close() {
@@ -425,7 +478,7 @@ void pause_menu_close() {
 
 void pause_menu_update() {
   pause_menu_state_t* m = &s_pause_menu;
-  if (!m->open || !s_game.paused || s_game.transition_active || popup_is_active()) return;
+  if (!m->open || !game_is_paused() || s_game.transition_active || popup_is_active()) return;
   if (input_step()) return;
   if (ui_ctx_t* ui = m->ui) {
     ui_begin(ui);
@@ -433,6 +486,7 @@ void pause_menu_update() {
     ui_end(ui);
     ui_draw(ui);
     selection_box_shader_params(ui);
+    pause_header_shader_params(ui);
   }
   ++m->open_ticks;
   if (!menu_overlays_open()) ++m->settle_ticks;

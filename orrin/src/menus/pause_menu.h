@@ -47,6 +47,7 @@ struct pause_menu_state_t {
   u8 close_requested;
   u8 has_goals;      // the stage being played has goals: the goals panel and the clock
   ui_ctx_t* ui;      // made once at start-up, rebuilt each frame while open
+  i32 header_material;  // this frame's clone of "rect_mask" for the header band; -1 none
 };
 
 extern pause_menu_state_t s_pause_menu;

@@ -103,7 +103,7 @@ void common_entry(u32 mode, i32 arg) {
 
 void leave_old_mode_behind(u32 old, u32 mode, i32 arg) {
   if (old == GAME_MODE_OPTIONS) options_menu_close();
-  if (old == GAME_MODE_SPEED_RUN_MENU) s_speed_run_menu.confirm = 0;
+  if (old == GAME_MODE_SPEED_RUN_MENU) s_speed_run_menu.active = 0;
   if (old == GAME_MODE_CREDITS) music_bus_volume_reset();
   if (old == GAME_MODE_ONLINE_MENU) online_menu_close();
   if (old == GAME_MODE_BRAWLER || old == GAME_MODE_VEHICLE) {
@@ -197,7 +197,7 @@ void enter_options() {
   fx_pools_reset();
   world_entities_clear();
   cutscene_flags_clear();
-  options_menu_open(1, -1);
+  options_menu_open(true, -1);
 }
 
 void enter_brawler(u32 old, i32 arg) {
@@ -335,7 +335,10 @@ void game_enter_mode(u32 mode, i32 arg) {
     case GAME_MODE_ONLINE_MENU: enter_online_menu(arg); break;
     case GAME_MODE_COMBAT_TRAINING_PROMPT: enter_combat_training_prompt(); break;
     case GAME_MODE_OPTIONS: enter_options(); break;
-    case GAME_MODE_SPEED_RUN_MENU: s_speed_run_menu = speed_run_menu_state_t{}; break;
+    case GAME_MODE_SPEED_RUN_MENU:
+      s_speed_run_menu.frames = s_speed_run_menu.cursor = 0;
+      s_speed_run_menu.active = 1;
+      break;
     case GAME_MODE_BRAWLER: enter_brawler(old, arg); break;
     case GAME_MODE_VEHICLE: enter_vehicle(arg); break;
     case GAME_MODE_ARCADE: arcade_enter(); break;

@@ -8,6 +8,8 @@
 #include "save/story.h"
 #include "state/stage_flow.h"
 #include "props/training.h"
+#include "menus/save_slots.h"
+#include "save/goals.h"
 
 #include <string.h>
 
@@ -69,6 +71,8 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
   s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
   s_callback_registry[STATE_CALLBACK_SUPER_PINK_SPLASH] = (state_callback_t)super_pink_splash_spawn;
+  s_callback_registry[STATE_CALLBACK_SAVE_SLOT_ERASE_CONFIRMED] = (state_callback_t)save_slot_erase_confirmed;
+  s_callback_registry[STATE_CALLBACK_SPEEDRUN_ERASE] = (state_callback_t)speedrun_erase;
 
   s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
   s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;

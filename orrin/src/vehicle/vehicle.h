@@ -41,3 +41,9 @@ void vehicle_voices_stop();
 
 // Stops and clears the vehicle mode's looping sounds.
 void super_scaler_loop_sounds_stop();
+
+// The backdrop scene's command object that carries a started story on into the game.
+void mobj_spawn_enter_command();
+
+// The level-select map back at its start.
+void ss_level_select_reset();

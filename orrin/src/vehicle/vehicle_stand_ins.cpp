@@ -22,3 +22,8 @@ void vehicle_voices_stop() {}
 
 // No vehicle mode plays looping sounds yet.
 void super_scaler_loop_sounds_stop() {}
+
+// Stand-ins: no backdrop scene carries a new or continued story into the game
+// yet (the main menu stays hidden), and there is no level-select map to reset.
+void mobj_spawn_enter_command() {}
+void ss_level_select_reset() {}

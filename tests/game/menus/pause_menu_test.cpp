@@ -8,12 +8,15 @@
 #include "actors/actor.h"
 #include "actors/entity.h"
 #include "harness.h"
+#include "input/input.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "hud/hud_state.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
+#include "menus/options_menu.h"
 #include "menus/pause_menu.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
@@ -247,6 +250,78 @@ TEST_F(PauseMenu, ASecondPlayerLeavesTheStageAndTheGameResumes) {
   EXPECT_EQ(s_hud.shown_health[2], 0);
   EXPECT_EQ(s_hud.slot_mark[2], -1);
   EXPECT_EQ(s_players[0].joined, 1) << "the first player stays";
+}
+
+}  // namespace
+
+namespace {
+
+// A new player's route through the pause menu of the tutorial stage, keys
+// only: pause, read the move list, change the window size and full screen in
+// the options, and quit to the main menu.
+class PauseRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  }
+  static void press(u32 key) {
+    harness_key(key, true);
+    harness_ticks(1);
+    harness_key(key, false);
+    harness_ticks(14);  // past the menus' waits
+  }
+};
+
+TEST_F(PauseRoute, MoveListOptionsAndQuit) {
+  s_fullscreen = 0;
+  s_window_scale = 2;
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
+  harness_ticks(30);
+  press(INPUT_KEY_ESCAPE);
+  ASSERT_TRUE(s_pause_menu.open);
+  ASSERT_TRUE(s_game.paused);
+
+  press(INPUT_KEY_DOWN);
+  press(INPUT_KEY_DOWN);
+  press(INPUT_KEY_ENTER);
+  ASSERT_TRUE(s_move_list.is_open) << "the move list";
+  press(INPUT_KEY_DOWN);
+  EXPECT_EQ(s_move_list.scroll, 1);
+  press(INPUT_KEY_ESCAPE);
+  EXPECT_FALSE(s_move_list.is_open);
+  EXPECT_TRUE(s_pause_menu.open) << "cancel leaves the pause menu in charge";
+
+  press(INPUT_KEY_UP);
+  press(INPUT_KEY_ENTER);
+  ASSERT_TRUE(s_options_menu.open) << "the options";
+  EXPECT_FALSE(s_options_menu.items[OPTIONS_CREDITS].visible);
+  for (i32 i = 0; i < 5; ++i) press(INPUT_KEY_DOWN);
+  ASSERT_EQ(s_options_menu.selected, OPTIONS_WINDOW_SIZE);
+  press(INPUT_KEY_RIGHT);
+  EXPECT_EQ(s_window_scale, 3);
+  press(INPUT_KEY_UP);
+  press(INPUT_KEY_ENTER);
+  EXPECT_EQ(s_fullscreen, 1);
+  press(INPUT_KEY_ENTER);
+  EXPECT_EQ(s_fullscreen, 0);
+  press(INPUT_KEY_ESCAPE);
+  EXPECT_FALSE(s_options_menu.open);
+  ASSERT_TRUE(s_pause_menu.open);
+
+  press(INPUT_KEY_DOWN);
+  press(INPUT_KEY_DOWN);
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  harness_key(INPUT_KEY_ENTER, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, false);
+  EXPECT_EQ(s_game.transition_to_mode, (u32)GAME_MODE_MAIN_MENU);
+  EXPECT_EQ(s_game.transition_style, (u32)TRANSITION_STAR);
+  EXPECT_EQ(s_game.transition_frames, 60);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_MAIN_MENU && !s_game.transition_active; }));
+  EXPECT_FALSE(s_pause_menu.open) << "leaving the stage closed it";
 }
 
 }  // namespace

@@ -140,12 +140,15 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   EXPECT_NE(s_credits->on_finish, nullptr);
   cut_to(GAME_MODE_GAME_OVER);
   EXPECT_TRUE(s_game_over_screen.active);
-  s_speed_run_menu = speed_run_menu_state_t{4, 1};
+  s_speed_run_menu.cursor = 1;
+  s_speed_run_menu.frames = 40;
   cut_to(GAME_MODE_SPEED_RUN_MENU);
   EXPECT_EQ(s_speed_run_menu.cursor, 0);
-  EXPECT_EQ(s_speed_run_menu.confirm, 0);
+  EXPECT_TRUE(s_speed_run_menu.active);
+  EXPECT_LE(s_speed_run_menu.frames, 1);
   cut_to(GAME_MODE_HERO_UNLOCK);
   EXPECT_TRUE(s_hero_unlock_screen.active);
+  EXPECT_FALSE(s_speed_run_menu.active);
 }
 
 TEST_F(GameMode, TheHudShowsInStagesWithPlayers) {

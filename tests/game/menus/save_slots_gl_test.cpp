@@ -1,0 +1,82 @@
+// The save-slot menu on OpenGL: an empty slot, a used one with its level's
+// picture and an exhausted one under the cursor, and the title wrapped by the
+// Japanese line breaker.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/hash.h"
+#include "data/json.h"
+#include "harness.h"
+#include "menu_pictures.h"
+#include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "menus/save_slots.h"
+#include "opt/locale/locale.h"
+#include "save/settings.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "ui/ui.h"
+
+namespace {
+
+bool accept_any(const json_doc_t*) { return true; }
+
+// The resolved height of the element named `name` in the menu's tree; -1 without one.
+f32 element_height(const char* name) {
+  const ui_ctx_t* ui = s_save_slot_menu.ui;
+  const u32 hash = hash_name(name);
+  for (u32 i = 1; ui && i < ui->count; ++i) {
+    if (ui->elements[i].hash == hash) return ui->transforms[i].size.y;
+  }
+  return -1;
+}
+
+class SaveSlotsGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start_pictures());
+    // Slot 0 used (the canyon, two continues), slot 1 empty, slot 2 used with no continues left.
+    const std::string text =
+        "{\"music_setting\": 10, \"slots\": [{\"game_progress_max\": 2, \"remaining_continues\": 2},"
+        " {}, {\"game_progress_max\": 3, \"remaining_continues\": 0}, {}]}";
+    const settings_validate_fn saved = s_settings_validate;
+    s_settings_validate = accept_any;
+    ASSERT_TRUE(settings_take(text.data(), (u32)text.size()));
+    s_settings_validate = saved;
+    s_level_quick_load = 0;
+    game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    s_main_menu.state = MAIN_MENU_SAVE_SLOTS;
+    save_slots_refresh(1);
+    save_slots_open();
+  }
+};
+
+TEST_F(SaveSlotsGl, EmptyUsedAndExhaustedUnderTheCursor) {
+  s_save_slot_menu.cursor = 2;
+  harness_ticks(40);
+  ASSERT_TRUE(s_save_slot_menu.slots[2].exhausted);
+  harness_picture_t p = harness_draw_picture();
+  harness_picture_dump(p, "save_slots");
+  EXPECT_GT(count_near(p, 90, 40, 390, 230, 0x531133, 8), 3000) << "the purple panel";
+  // The canyon's orange sky, dimmed to half on the row not under the cursor.
+  EXPECT_GT(count_near(p, 150, 80, 380, 150, 0x284B73, 12), 500) << "the used slot's picture";
+  EXPECT_GT(count_near(p, 90, 40, 390, 230, 0xA61761, 8), 1000) << "the violet number badges";
+  EXPECT_EQ(element_height("title"), 48.0f) << "one line of title";
+}
+
+TEST_F(SaveSlotsGl, TheTitleWrappedByTheJapaneseBreaker) {
+  const u8* english = s_locale->language;
+  locale_set_language("ja-jp");
+  harness_ticks(40);
+  harness_picture_t p = harness_draw_picture();
+  harness_picture_dump(p, "save_slots_ja");
+  const f32 title = element_height("title");
+  s_locale->language = english;
+  locale_set_language("en-us");
+  EXPECT_GE(title, 66.0f) << "two lines or more: 18 each, plus 30";
+  EXPECT_GT(count_near(p, 90, 10, 390, 260, 0x531133, 8), 3000);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The save-slot menu: the summaries it reads from save documents (a table of
+// slots), the order and timing of its input, the prompts it opens, erasing,
+// and quick load straight into the slot's stage.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "audio/audio.h"
+#include "data/json.h"
+#include "harness.h"
+#include "input/input.h"
+#include "level/level_ids.h"
+#include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "menus/popup.h"
+#include "menus/save_slots.h"
+#include "mixer/mixer.h"
+#include "opt/locale/locale.h"
+#include "players/players.h"
+#include "save/settings.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+
+namespace {
+
+bool accept_any(const json_doc_t*) { return true; }
+
+// The save document `slots` (the JSON text of the "slots" member, or empty for none) in place of the game's.
+void use_document(const std::string& slots) {
+  const std::string text = slots.empty() ? std::string("{\"music_setting\": 10}")
+                                         : "{\"music_setting\": 10, \"slots\": " + slots + "}";
+  const settings_validate_fn saved = s_settings_validate;
+  s_settings_validate = accept_any;
+  ASSERT_TRUE(settings_take(text.data(), (u32)text.size()));
+  s_settings_validate = saved;
+}
+
+std::string with(const std::string& slot0) { return "[" + slot0 + ", {}, {}, {}]"; }
+
+class SaveSlots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+    s_level_quick_load = 0;
+    s_game.continues = 0;
+  }
+  void TearDown() override { s_level_quick_load = 0; }
+
+  // The main menu with the save slots just opened over it, as its story item opens them.
+  static void open_over_main_menu() {
+    game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    s_main_menu.state = MAIN_MENU_SAVE_SLOTS;
+    save_slots_refresh(1);
+    save_slots_open();
+  }
+  static void press(std::initializer_list<u32> keys) {
+    for (u32 k : keys) harness_key(k, true);
+    harness_ticks(1);
+    for (u32 k : keys) harness_key(k, false);
+    harness_ticks(1);
+  }
+  static u32 voices_started_by(u32 key) {
+    const u32 before = s_audio->engine->get_voice_count();
+    harness_key(key, true);
+    harness_ticks(1);
+    harness_key(key, false);
+    return s_audio->engine->get_voice_count() - before;
+  }
+};
+
+struct summary_case_t {
+  const char* name;
+  const char* slot;  // slot 0's JSON
+  u8 quick_load;
+  i32 game_continues;
+  u8 empty;
+  const char* title_key;  // null: not compared
+  const char* progress;
+  const char* continues;  // "" hidden
+  u8 exhausted;
+};
+
+// The story list: 0 the first vehicle level, 1 Haldrum, 2 the canyon, 3 the
+// bar, 4 the rooftops, 5 the bar again, 6 the palace (checkpoints 0, 2, 3, 5,
+// 6), then the dojo, an extra: seven story levels.
+const summary_case_t k_summaries[] = {
+    {"never played", "{}", 0, 0, 1, nullptr, nullptr, nullptr, 0},
+    {"not an object", "7", 0, 0, 1, nullptr, nullptr, nullptr, 0},
+    {"position 1 by quick load", R"({"game_progress": 1, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
+     "0%", "2 Continues", 0},
+    {"continue from the last checkpoint", R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 2,
+      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "28%", "1 Continue", 0},
+    {"minus one is singular and exhausted", R"({"game_progress_max": 6, "remaining_continues": -1})", 0, 0, 0,
+     "str_level_quessa_final", "71%", "-1 Continue", 1},
+    {"finished", R"({"game_progress_max": 6, "game_finished": true})", 0, 0, 0, nullptr, "100%", "", 0},
+    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "28%", "", 0},
+    {"nightmare while the last game has continues", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 2, 0,
+     nullptr, "28%", "", 0},
+    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "28%",
+     "0 Continues", 1},
+    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "85%", "0 Continues", 1},
+};
+
+TEST_F(SaveSlots, SummariesOfTheSlots) {
+  ASSERT_EQ(s_game.story_length, 7u);
+  for (const summary_case_t& c : k_summaries) {
+    SCOPED_TRACE(c.name);
+    use_document(with(c.slot));
+    s_level_quick_load = c.quick_load;
+    s_game.continues = c.game_continues;
+    save_slots_refresh(0);
+    const save_slot_summary_t& s = s_save_slot_menu.slots[0];
+    EXPECT_EQ(s.empty, c.empty);
+    EXPECT_EQ(s.exhausted, c.exhausted);
+    if (c.empty) continue;
+    if (c.title_key) EXPECT_STREQ(s.title, locale_get(c.title_key));
+    EXPECT_STREQ(s.progress, c.progress);
+    EXPECT_STREQ(s.continues, c.continues);
+  }
+  const save_slot_summary_t& past = s_save_slot_menu.slots[0];
+  EXPECT_STREQ(past.title, "[ERROR]");
+  EXPECT_EQ(past.image, nullptr);
+}
+
+TEST_F(SaveSlots, DatesTimesPicturesAndDifficultyNames) {
+  use_document("[" R"({"game_progress_max": 2, "game_time": 5432, "game_difficulty": 2,
+                       "date": {"year": 2026, "month": 3, "day": 9}})"
+               ", " R"({"game_progress_max": 3, "game_difficulty": 9})" ", {}, {}]");
+  save_slots_refresh(0);
+  const save_slot_summary_t* s = s_save_slot_menu.slots;
+  EXPECT_STREQ(s[0].date, "2026-03-09");
+  EXPECT_STREQ(s[0].time, "1:30.5");
+  EXPECT_STREQ(s[0].difficulty_name, locale_get("str_difficulty_hard"));
+  ASSERT_NE(s[0].image, nullptr) << "the canyon's picture";
+  EXPECT_STREQ(s[1].date, "2024-01-01") << "the default date";
+  EXPECT_STREQ(s[1].difficulty_name, "") << "no name outside 0-3";
+  EXPECT_NE(s[2].image, nullptr) << "the empty slot's picture";
+}
+
+TEST_F(SaveSlots, AMissingSlotsArrayIsMadeWithFourAndNoStoryLevelsReadZero) {
+  use_document("");
+  save_slots_refresh(0);
+  EXPECT_EQ(json_ref_size(json_ref_at_key(settings_root(), "slots")), 4);
+  EXPECT_TRUE(s_save_slot_menu.slots[0].empty);
+  EXPECT_EQ(save_slots_progress_percent(3, 0), 0);
+  EXPECT_EQ(save_slots_progress_percent(7, 7), 85);
+  EXPECT_EQ(save_slots_progress_percent(-5, 7), 0);
+}
+
+TEST_F(SaveSlots, InputWaitsAFrameTakesOneEdgeAndBackRestartsThePortraits) {
+  use_document(with("{}"));
+  open_over_main_menu();
+  // A press in the frame of opening is ignored.
+  harness_key(INPUT_KEY_DOWN, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_DOWN, false);
+  harness_ticks(1);
+  EXPECT_EQ(s_save_slot_menu.cursor, 0);
+  press({INPUT_KEY_DOWN, INPUT_KEY_ESCAPE});
+  EXPECT_EQ(s_save_slot_menu.cursor, 1) << "down acts first; back waits";
+  EXPECT_TRUE(save_slots_is_open());
+  press({INPUT_KEY_DOWN});
+  press({INPUT_KEY_DOWN});
+  EXPECT_EQ(s_save_slot_menu.cursor, 2) << "no wrap";
+  s_main_menu.frames = 99;
+  EXPECT_EQ(voices_started_by(INPUT_KEY_ESCAPE), 0u) << "back plays no sound";
+  EXPECT_FALSE(save_slots_is_open());
+  EXPECT_EQ(s_main_menu.state, MAIN_MENU_ENTERING) << "the portraits slide in again";
+  EXPECT_LE(s_main_menu.frames, 1);
+}
+
+TEST_F(SaveSlots, AnExhaustedSlotPromptsAndYesErasesIt) {
+  use_document(with(R"({"game_progress_max": 3, "remaining_continues": 0})"));
+  open_over_main_menu();
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(popup_is_active());
+  EXPECT_EQ(s_popup.kind, (u32)POPUP_KIND_SAVE_SLOTS);
+  EXPECT_STREQ(s_popup.text, locale_get("str_prompt_continues_exhausted"));
+  EXPECT_EQ(s_popup.cursor, 0) << "on no";
+  EXPECT_TRUE(save_slots_is_open());
+  popup_close();
+  save_slot_erase_confirmed(1);
+  EXPECT_TRUE(s_save_slot_menu.slots[0].empty);
+  EXPECT_EQ(settings_read_int(json_ref_at_key(settings_slot(0), "game_progress_max"), -1, -1, 99), 0);
+
+  // Delete prompts to erase, on an empty slot too.
+  press({INPUT_KEY_DELETE});
+  ASSERT_TRUE(popup_is_active());
+  EXPECT_STREQ(s_popup.text, locale_get("str_prompt_erase_save_slot"));
+  popup_close();
+}
+
+TEST_F(SaveSlots, QuickLoadStartsTheSlotsStage) {
+  use_document(with(R"({"game_progress": 2, "game_progress_max": 2, "game_checkpoint": 2, "remaining_continues": 0})"));
+  s_level_quick_load = 1;
+  open_over_main_menu();
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, false);
+  EXPECT_FALSE(popup_is_active()) << "quick load never prompts";
+  EXPECT_FALSE(save_slots_is_open());
+  EXPECT_EQ(s_game.save_slot, 0);
+  EXPECT_TRUE(s_game.transition_active);
+  EXPECT_EQ(s_game.transition_to_mode, (u32)GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_game.transition_to_arg, LEVEL_BRAWLER_CANYON);
+  EXPECT_EQ(s_game.transition_style, (u32)TRANSITION_SQUARES);
+  EXPECT_EQ(s_game.transition_frames, 30);
+  EXPECT_EQ(s_players[0].joined, 1);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER; }));
+}
+
+TEST_F(SaveSlots, TheQuickLoadRouteFromTheMainMenu) {
+  use_document("[" R"({"game_progress": 2, "game_progress_max": 2, "game_checkpoint": 2, "remaining_continues": 3})"
+               ", {}, {}, {}]");
+  s_level_quick_load = 1;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_main_menu.state == MAIN_MENU_IDLE; }));
+  ASSERT_EQ(s_main_menu.cursor, MAIN_MENU_STORY);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return save_slots_is_open(); }));
+  harness_ticks(2);
+  harness_key(INPUT_KEY_ENTER, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, false);
+  EXPECT_EQ(s_game.transition_style, (u32)TRANSITION_SQUARES);
+  EXPECT_EQ(s_game.transition_frames, 30);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER; }));
+  EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_CANYON) << "the slot's level";
+}
+
+TEST_F(SaveSlots, ANewGameTakesTheSlotAndClosesTheMenu) {
+  use_document(with("{}"));
+  open_over_main_menu();
+  harness_ticks(1);
+  press({INPUT_KEY_DOWN});
+  press({INPUT_KEY_ENTER});
+  EXPECT_EQ(s_game.save_slot, 1);
+  EXPECT_FALSE(save_slots_is_open());
+  EXPECT_EQ(s_main_menu.state, MAIN_MENU_SAVE_SLOTS) << "the main menu stays hidden";
+  EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
+  EXPECT_EQ(s_players[0].input_active, 1);
+}
+
+}  // namespace

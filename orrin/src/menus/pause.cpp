@@ -1,8 +1,9 @@
-// Whether the game counts as paused on this machine, and whether an overlay
-// over the pause menu takes its input.
+// Whether the game counts as paused on this machine, whether an overlay over
+// the pause menu takes its input, and the reset that closes every overlay.
 #include "menus/menus.h"
 #include "menus/move_list.h"
 #include "menus/options_menu.h"
+#include "menus/save_slots.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "state/game_state.h"
@@ -20,3 +21,13 @@ bool game_is_paused() {
 
 // The online player list joins these when it is built.
 bool menu_overlays_open() { return s_options_menu.open || s_move_list.is_open; }
+
+// Every menu overlay closed at once (mode entries and the popup openers). The
+// online player list and the leave-session notice have no records of their
+// own here, so only the options menu, the move list and the save slots close.
+void online_notice_close() {
+  options_menu_reset();
+  s_move_list.is_open = 0;
+  s_move_list.open_ticks = s_move_list.hold_ticks = 0;
+  s_save_slot_menu.open = 0;
+}

@@ -25,8 +25,6 @@ i32 netplay_local_device(netplay_session_t* session, i32 slot) {
   return -1;
 }
 
-void online_notice_close() {}
-
 // No session re-simulates yet, so no virtual voice exists.
 bool netplay_resimulating() { return false; }
 u64 rollback_sound_play(const sound_event_t* event, const sound_override_t* o) { return (void)event, (void)o, 0; }

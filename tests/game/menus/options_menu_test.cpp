@@ -16,9 +16,12 @@
 #include "level/level_ids.h"
 #include "menus/language.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
 #include "menus/options_menu.h"
 #include "menus/pause_menu.h"
+#include "menus/save_slots.h"
 #include "mixer/mixer.h"
+#include "online/netplay.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "save/settings.h"
@@ -109,6 +112,32 @@ TEST_F(OptionsMenu, OpensWithTheLiveSettingsAndHidesTheWindowRowInFullScreen) {
   EXPECT_EQ(s_options_menu.selected, OPTIONS_WINDOW_SIZE);
   press({INPUT_KEY_LEFT});
   EXPECT_EQ(s_window_scale, 2);
+}
+
+// The overlay reset closes the options menu, the move list and the save slots
+// at once, and every mode entry runs it.
+TEST_F(OptionsMenu, TheOverlayResetClosesEveryOverlay) {
+  for (bool by_mode_entry : {false, true}) {
+    SCOPED_TRACE(by_mode_entry ? "a mode entry" : "the reset");
+    enter_options();
+    open_settled(0);
+    press({INPUT_KEY_DOWN});
+    move_list_open(0);
+    s_save_slot_menu.open = 1;
+    ASSERT_TRUE(menu_overlays_open());
+    if (by_mode_entry) {
+      game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+      harness_ticks(1);
+    } else {
+      online_notice_close();
+    }
+    EXPECT_FALSE(s_options_menu.open);
+    EXPECT_EQ(s_options_menu.selected, 0);
+    EXPECT_EQ(s_options_menu.open_frames, 0) << "its counters too";
+    EXPECT_FALSE(s_move_list.is_open);
+    EXPECT_FALSE(s_save_slot_menu.open);
+    EXPECT_FALSE(menu_overlays_open());
+  }
 }
 
 TEST_F(OptionsMenu, HeldRightStepsTheMusicAt32ThenEvery8AndStopsAtTen) {

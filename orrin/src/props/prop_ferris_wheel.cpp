@@ -15,13 +15,12 @@
 #include "state/game_state.h"
 #include "state/record_streams.h"
 
+ferris_wheel_t s_ferris_wheel;
+
 namespace {
 
 enum : u32 {
   GONDOLAS = 16,
-  RIDERS = 2,
-  RIDER_IDLE = 0,
-  RIDER_THROWING = 2,
   WIND_UP_TICKS = 15,  // the throw animation starts this many ticks before the throw
   THROW_SPREAD = 60,
   THROW_DELAY_ON = 120,
@@ -35,27 +34,9 @@ const f32 POLES_DROP = 227.0f;
 const f32 TURN_PER_TICK = 0.25f;
 const f32 AIM_HALF_WIDTH = 200.0f;  // bombs land within this of the camera's x
 const f32 RIDER_ORIGIN_X = 64.0f, RIDER_ORIGIN_Y = 90.0f;
-const u32 RIDER_GONDOLA[RIDERS] = {0, 8};
-const char* const RIDER_ANIMS[RIDERS][2] = {{"wobbet_idle", "wobbet_throw"}, {"pogg_idle", "pogg_throw"}};
+const u32 RIDER_GONDOLA[FERRIS_WHEEL_RIDERS] = {0, 8};
+const char* const RIDER_ANIMS[FERRIS_WHEEL_RIDERS][2] = {{"wobbet_idle", "wobbet_throw"}, {"pogg_idle", "pogg_throw"}};
 
-// A rider is an animation player: the current animation, its length, its tick
-// (`time`) and its mode (`play_mode`), with its idle and throw animations in
-// the two words that follow.
-enum : u32 { RIDER_WORD_IDLE = 0, RIDER_WORD_THROW = 1 };
-
-struct ferris_wheel_t {
-  i32 front_anim;
-  i32 back_anim;
-  i32 poles_anim;
-  u32 throw_delay;
-  f32 angle;  // degrees
-  u32 throw_timer[RIDERS];
-  u8 initialised;
-  u8 throwing_enabled;
-  anim_player_t riders[RIDERS];
-};
-
-ferris_wheel_t s_ferris_wheel;
 
 void rider_play(anim_player_t* r, i32 anim, u32 mode) {
   r->anim = anim;
@@ -71,7 +52,7 @@ void init_wheel(ferris_wheel_t* w) {
   w->poles_anim = anim_find("prop_ferriswheel_poles");
   w->throw_delay = 0;
   w->angle = 0.0f;
-  for (u32 i = 0; i < RIDERS; ++i) {
+  for (u32 i = 0; i < FERRIS_WHEEL_RIDERS; ++i) {
     anim_player_t* r = &w->riders[i];
     *r = anim_player_t{};
     r->actor_words[RIDER_WORD_IDLE] = (u32)anim_find(RIDER_ANIMS[i][0]);
@@ -149,7 +130,7 @@ void prop_ferris_wheel_update(prop_t* p) {
   if (!frozen) w->angle += TURN_PER_TICK;
   a->angle = w->angle;
   prop_draw(p);
-  for (u32 i = 0; i < RIDERS; ++i) rider_update(p, w, i, px, py, depth, frozen);
+  for (u32 i = 0; i < FERRIS_WHEEL_RIDERS; ++i) rider_update(p, w, i, px, py, depth, frozen);
 }
 
 void ferris_wheel_throwing_set(u8 on) {

@@ -9,6 +9,7 @@
 // each runs its own steps and then its choice of the standard tick's steps.
 #pragma once
 
+#include "fx/fx_sprites.h"
 #include "props/props.h"
 #include "state/state_stream.h"
 
@@ -50,6 +51,31 @@ void prop_wattlor_bomb_update(prop_t* p, u8* remove);
 entity_handle_t prop_bomb_lob(f32 x, f32 start_height, f32 target_z);
 
 // ---- the ferris wheel (prop_ferris_wheel.cpp) ------------------------------------------
+
+// The wheel's record, kept across stages. A rider is an animation player: the
+// current animation, its length, its tick (`time`) and its mode
+// (`play_mode`), with its idle and throw animations in its two last words.
+enum : u32 {
+  FERRIS_WHEEL_RIDERS = 2,
+  RIDER_WORD_IDLE = 0,
+  RIDER_WORD_THROW = 1,
+  RIDER_IDLE = 0,
+  RIDER_THROWING = 2,
+};
+
+struct ferris_wheel_t {
+  i32 front_anim;
+  i32 back_anim;
+  i32 poles_anim;
+  u32 throw_delay;
+  f32 angle;  // degrees
+  u32 throw_timer[FERRIS_WHEEL_RIDERS];
+  u8 initialised;
+  u8 throwing_enabled;
+  anim_player_t riders[FERRIS_WHEEL_RIDERS];
+};
+
+extern ferris_wheel_t s_ferris_wheel;
 
 // Behaviour 8: the wheel, its gondolas and its two bomb-throwing riders.
 void prop_ferris_wheel_update(prop_t* p);

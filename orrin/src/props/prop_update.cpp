@@ -154,6 +154,9 @@ void dispatch(prop_t* p, u8* remove) {
       break;
     case PROP_BEHAVIOUR_FERRIS_WHEEL: prop_ferris_wheel_update(p); break;
     case PROP_BEHAVIOUR_BOMB: prop_bomb_update(p, remove); break;
+    case PROP_BEHAVIOUR_HOLOGRAM_SPAWNER: hologram_spawner_update(p, remove); break;
+    case PROP_BEHAVIOUR_ROBO_PILLAR: robo_pillar_update(p, remove); break;
+    case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;
     case PROP_BEHAVIOUR_CRANBERRY_BOMB: prop_wattlor_bomb_update(p, remove); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }

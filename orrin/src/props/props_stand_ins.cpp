@@ -20,3 +20,10 @@ void subway_train_update() {}
 // Stand-ins: no subway train or battle machine exists yet.
 void subway_train_brake(u8 last_stop) { (void)last_stop; }
 void serrakar_prop_set_phase(prop_t* p, i32 phase) { (void)p, (void)phase; }
+
+// Stand-in: the driver keeps no hologram timers yet, so the projector shows its enemy settled.
+void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {
+  (void)driver;
+  *despawn = 0;
+  *spawn = 60;
+}

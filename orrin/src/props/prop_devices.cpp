@@ -349,12 +349,14 @@ void robo_pillar_update(prop_t* p, u8* remove) {
     p->health = PILLAR_HEALTH;
   }
   if (!a->alive) return;
-  if (on_quessa_level()) p->health = d.health_max;
+  // On the queen's level the pillar is whole every tick and never breaks, however hard the hit.
+  const bool unbreakable = on_quessa_level();
+  if (unbreakable) p->health = d.health_max;
   pillar_meter(p);
   if (p->behavior_state == PILLAR_CHARGED) pillar_glitch(p);
   if (a->hit_in.active) {
     sound_play_by_name("sfx_prop_device_damage", nullptr);
-    if (a->hit_in.damage >= p->health) {
+    if (!unbreakable && a->hit_in.damage >= p->health) {
       robo_pillar_break_fx(p);
       robo_pillar_set_state(p, PILLAR_BROKEN);
     }

@@ -118,6 +118,9 @@ void swingset_pool_clear();
 // The chain records live (tests and benchmarks).
 u32 swingset_pool_live();
 
+// Where seat 0 or 1 hangs (x, height, depth); zero for a swingset without chains.
+vec3 swingset_seat_point(const prop_t* p, u32 seat);
+
 // ---- effect props (prop_effect_props.cpp) ------------------------------------------------
 
 void demolish_prop_update(prop_t* p, u8* remove);

@@ -154,6 +154,13 @@ void dispatch(prop_t* p, u8* remove) {
       break;
     case PROP_BEHAVIOUR_FERRIS_WHEEL: prop_ferris_wheel_update(p); break;
     case PROP_BEHAVIOUR_BOMB: prop_bomb_update(p, remove); break;
+    case PROP_BEHAVIOUR_WAND_LIGHTNING: prop_wand_lightning_update(p); break;
+    case PROP_BEHAVIOUR_BOULDER: prop_boulder_update(p, remove); break;
+    case PROP_BEHAVIOUR_DEMOLISH: demolish_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_CHARGE_BALL: charge_ball_update(p, remove); break;
+    case PROP_BEHAVIOUR_WARP_OUT: warp_out_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_MUSIC_BOX: music_box_update(p); break;
+    case PROP_BEHAVIOUR_SWINGSET: swingset_update(p); break;
     case PROP_BEHAVIOUR_HOLOGRAM_SPAWNER: hologram_spawner_update(p, remove); break;
     case PROP_BEHAVIOUR_ROBO_PILLAR: robo_pillar_update(p, remove); break;
     case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;

@@ -87,7 +87,9 @@ void build(swing_chains_t* r, const prop_t* p) {
     for (u32 k = 0; k < LINKS; ++k) {
       swing_link_t& l = chain.links[k];
       l.rest_length = LINK_LENGTH;
-      l.pos = l.prev = vec3{chain.anchor.x, chain.anchor.y - LINK_LENGTH * (f32)k, chain.anchor.z};
+      const vec3 at = {chain.anchor.x, chain.anchor.y - LINK_LENGTH * (f32)k, chain.anchor.z};
+      l.pos = at;
+      l.prev = at;
     }
   }
 }

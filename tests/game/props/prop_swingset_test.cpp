@@ -40,22 +40,25 @@ class Swingset : public PropWorld {
   }
 };
 
-TEST_F(Swingset, ItSettlesSwayingInTheBreeze) {
+// The breeze's periods (2 s and 1.8915 s) lie near the chains' own swing, so
+// the seats settle into a steady sway of some pixels either way.
+TEST_F(Swingset, ItSettlesIntoASteadySway) {
   prop_t* s = spawn_prop("swingset", 100.0f, 0.0f, 100.0f);
   run(s, 600);
   EXPECT_EQ(s->special_kind, PROP_SPECIAL_SWINGSET);
   const vec3 seat = swingset_seat_point(s, 0);
-  EXPECT_NEAR(seat.x, 198.0f, 20.0f) << "hanging under its anchor";
-  EXPECT_LT(seat.y, 90.0f - 40.0f) << "the chains hang down";
+  EXPECT_NEAR(seat.x, 198.0f, 12.0f) << "hanging under its anchor";
+  EXPECT_NEAR(seat.y, 90.0f - 55.0f, 2.0f) << "eleven links of 5 down";
   EXPECT_EQ(seat.z, 215.0f);
   std::vector<f32> seat0, seat1, late0;
   run(s, 240, &seat0, &seat1);
   run(s, 240, &late0);
   EXPECT_GT(spread(seat0), 0.0f);
-  EXPECT_LT(spread(seat0), 40.0f);
+  EXPECT_LT(spread(seat0), 25.0f);
   EXPECT_GT(spread(seat1), 0.0f);
+  EXPECT_LT(spread(seat1), 25.0f);
   EXPECT_NE(spread(seat0), spread(seat1)) << "two breezes of their own periods";
-  EXPECT_NEAR(spread(late0), spread(seat0), 2.0f) << "a steady sway";
+  EXPECT_NEAR(spread(late0), spread(seat0), 0.5f) << "a steady sway";
 }
 
 // The seats' x over 20 ticks after 300 of settling, with a body beside seat 0

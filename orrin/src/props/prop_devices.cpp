@@ -48,12 +48,6 @@ enum : u32 {
 
 u32 with_opacity(u32 colour, u32 alpha) { return (colour & OPACITY_MASK) | alpha << 24; }
 
-// The world point of the named anchor of the current tick; a missing anchor is the sprite's (0, 0).
-vec3 anchor_point(const actor_t* a, const char* name) {
-  const u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
-  return actor_screen_position(a, (i32)(u32)packed, (i32)(u32)(packed >> 32));
-}
-
 // ---- hologram spawner ---------------------------------------------------------------------
 
 void hologram_look(prop_t* p, i32 despawn, i32 spawn) {
@@ -179,7 +173,7 @@ f32 crystal_fraction(const prop_t* p) {
 void crystal_arcs(prop_t* p, u32 f) {
   const actor_t* a = &p->actor;
   if (f < CRYSTAL_SPARK_LOOP_AT) sound_play_at_actor("sfx_time_device_spark", a, nullptr);
-  const vec3 left = anchor_point(a, "left"), right = anchor_point(a, "right");
+  const vec3 left = prop_anchor_point(a, "left"), right = prop_anchor_point(a, "right");
   const f32 r = game_randf(), r2 = game_randf();
   i32 n = 4 + game_rand() % 7;
   if (f > CRYSTAL_SPARK_LOOP_AT) n += (i32)(game_randf() * (f32)(f - CRYSTAL_SPARK_LOOP_AT) * 15.0f / 180.0f);
@@ -308,6 +302,11 @@ void crystal_draw(prop_t* p, bool carried) {
 }
 
 }  // namespace
+
+vec3 prop_anchor_point(const actor_t* a, const char* name) {
+  const u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
+  return actor_screen_position(a, (i32)(u32)packed, (i32)(u32)(packed >> 32));
+}
 
 bool prop_emitter_start_loop(prop_t* p, const char* name, u8 camera_based_pan) {
   const u32 id = sound_id(name);

@@ -41,22 +41,6 @@ enum : u32 {
   OPACITY_MASK = 0x00FFFFFF,
 };
 
-void standard_steps(prop_t* p, u8* remove) {
-  prop_damage_update(p);
-  prop_collected_step(p, remove);
-  prop_physics_update(p);
-  prop_hover_rotate_update(p);
-  prop_settle_on_props(p);
-  prop_holes_step(p, remove);
-  prop_keep_in_bounds(p);
-  prop_flash_step(p);
-  prop_draw(p);
-  prop_draw_shadow(p);
-  prop_markers_step(p, remove);
-  prop_anim_advance(p);
-  prop_afterimage_update(p);
-}
-
 // A random point of the structure's footprint: x and depth inside its
 // collider quad, height up to 50 above the quad's first corner.
 void demolish_explosion(prop_t* p) {
@@ -108,11 +92,6 @@ void music_note(const prop_t* p, vec3 at) {
   spawn_particle_effect(name, &o);
 }
 
-vec3 anchor_point(const actor_t* a, const char* name) {
-  const u64 packed = anim_find_anchor((i32)a->anim, a->tick, name);
-  return actor_screen_position(a, (i32)(u32)packed, (i32)(u32)(packed >> 32));
-}
-
 }  // namespace
 
 void demolish_prop_update(prop_t* p, u8* remove) {
@@ -162,7 +141,7 @@ void charge_ball_update(prop_t* p, u8* remove) {
     return;
   }
   a->angle = atan2f(a->vel.y, -a->vel.x) / DEG + 180.0f;
-  standard_steps(p, remove);
+  prop_standard_tick(p, remove);
 }
 
 void warp_out_prop_update(prop_t* p, u8* remove) {
@@ -182,12 +161,12 @@ void warp_out_prop_update(prop_t* p, u8* remove) {
     a->material = WARP_OUT_LAYER;
     if (p->behavior_state_frames >= WARP_OUT_TICKS) *remove = 1;
   }
-  standard_steps(p, remove);
+  prop_standard_tick(p, remove);
 }
 
 void music_box_update(prop_t* p) {
   actor_t* a = &p->actor;
-  const vec3 left = anchor_point(a, "left"), right = anchor_point(a, "right");
+  const vec3 left = prop_anchor_point(a, "left"), right = prop_anchor_point(a, "right");
   if (p->frames_alive % MUSIC_PERIOD == 0) {
     const i32 k = game_rand() & 3;
     if (k != 1) music_note(p, left);

@@ -102,6 +102,10 @@ void time_crystal_bolt(f32 angle, i32 depth, i32 segments, i32 x0, i32 y0, i32 x
 extern i32 s_crystal_health_saved;
 extern i32 s_crystal_health_max_saved;
 
+// The world point of the anchor `name` on the actor's current animation tick;
+// a missing anchor counts as the sprite's point (0, 0).
+vec3 prop_anchor_point(const actor_t* a, const char* name);
+
 // Appends a sound emitter for the loop `name` and starts its voice now with the
 // event's own settings: never faded by distance, panned with the prop's place
 // on screen when `camera_based_pan`. False (nothing started) when the prop has

@@ -53,22 +53,6 @@ bool runs_when_far(i32 behaviour) {
 
 void show_tick(prop_t* p) { p->actor.sprite = anim_get_sprite((i32)p->actor.anim, p->actor.tick); }
 
-// The standard prop tick.
-void standard_tick(prop_t* p, u8* remove) {
-  prop_damage_update(p);
-  prop_collected_step(p, remove);
-  prop_physics_update(p);
-  prop_hover_rotate_update(p);
-  prop_settle_on_props(p);
-  prop_holes_step(p, remove);
-  prop_keep_in_bounds(p);
-  prop_flash_step(p);
-  prop_draw(p);
-  prop_draw_shadow(p);
-  prop_markers_step(p, remove);
-  prop_anim_advance(p);
-  prop_afterimage_update(p);
-}
 
 // Behaviour 15: loops between its "loop" and "close" tags until closed, then
 // plays on to its end and asks for its removal. An animation without ticks
@@ -138,7 +122,7 @@ void collectables_display_update(prop_t* p) {
 
 void dispatch(prop_t* p, u8* remove) {
   switch (p->behavior) {
-    case PROP_BEHAVIOUR_STANDARD: standard_tick(p, remove); break;
+    case PROP_BEHAVIOUR_STANDARD: prop_standard_tick(p, remove); break;
     case PROP_BEHAVIOUR_BIRD: prop_bird_update(p, remove); break;
     case PROP_BEHAVIOUR_SCRIPTED: prop_scripted_update(p, remove); break;
     case PROP_BEHAVIOUR_LOOPING: looping_update(p, remove); break;
@@ -197,6 +181,22 @@ void remove_dead() {
 }
 
 }  // namespace
+
+void prop_standard_tick(prop_t* p, u8* remove) {
+  prop_damage_update(p);
+  prop_collected_step(p, remove);
+  prop_physics_update(p);
+  prop_hover_rotate_update(p);
+  prop_settle_on_props(p);
+  prop_holes_step(p, remove);
+  prop_keep_in_bounds(p);
+  prop_flash_step(p);
+  prop_draw(p);
+  prop_draw_shadow(p);
+  prop_markers_step(p, remove);
+  prop_anim_advance(p);
+  prop_afterimage_update(p);
+}
 
 bool props_motion_frozen() { return s_game.super_freeze != 0; }
 bool props_timer_frozen() { return s_game.super_active != 0; }

@@ -460,6 +460,9 @@ enum : i32 {
 
 void props_update();
 
+// The standard prop tick: steps S1 to S13 in order.
+void prop_standard_tick(prop_t* p, u8* remove);
+
 // S1 (prop_damage.cpp): the hit waiting in `hit_in`, the damaged states, the
 // death with its debris, effect, explosion and drops; then the tremble.
 void prop_damage_update(prop_t* p);

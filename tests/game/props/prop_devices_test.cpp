@@ -5,6 +5,8 @@
 // it cannot break; the hologram projector's look.
 #include <math.h>
 
+#include "anim/anim.h"
+#include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "hazard_stage.h"
@@ -176,6 +178,40 @@ TEST_F(Devices, APillarBreaksFromAHitAsStrongAsItsHealthExceptOnTheQueensLevel) 
     entity_destroy(actor_entity(&p->actor));
   }
   s_game.brawler_level = saved_level;
+}
+
+TEST_F(Devices, ThePillarsMeterDrainsFromTickFourAndCyclesWhenFull) {
+  prop_t* p = spawn_prop("robo_pillar", 300.0f, 0.0f, 200.0f);
+  props_update();
+  const i32 meter = (i32)p->behavior_data.pillar.meter_anim;
+  ASSERT_EQ(meter, anim_find("prop_robo_pillar_meter"));
+  // The meter's tick as drawn: its command (depth 29821) matched against each tick's sprite.
+  auto drawn_tick = [&]() -> i32 {
+    auto cmds = recorded([] { props_update(); });
+    for (const recorded_t& c : cmds) {
+      if (c.depth != 29821) continue;
+      for (i32 t = 0; t < 14; ++t) {
+        auto want = recorded([&] { draw_sprite_simple(2, anim_get_sprite(meter, t), 1, 100, 0, 0, 0, 1, 1, 0, 0xFFFFFFFF); });
+        if (want.size() == 1 && want[0].cmd->atlas_position.x == c.cmd->atlas_position.x &&
+            want[0].cmd->atlas_position.y == c.cmd->atlas_position.y) {
+          return t;
+        }
+      }
+    }
+    return -1;
+  };
+  struct row_t {
+    f32 health;
+    i32 tick;
+  };
+  const row_t rows[] = {{9.9f, 4}, {5.0f, 8}, {0.5f, 12}};
+  for (const row_t& r : rows) {
+    p->health = r.health;
+    EXPECT_EQ(drawn_tick(), r.tick) << r.health;
+  }
+  p->health = 10.0f;
+  s_game.frame = 7;  // full: (frame / 5) mod 4
+  EXPECT_EQ(drawn_tick(), 1);
 }
 
 class CrystalStage : public ::testing::Test {

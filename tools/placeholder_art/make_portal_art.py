@@ -96,8 +96,9 @@ def main():
             layer(sizes[k], k, ROBOT[k]))
         add(brawler, "brawler/portal", "fx/bosses/ossvek/portal_%02d" % (k + 1), sizes[k], sizes[k],
             layer(sizes[k], k, SKELETON[k]))
-    # The arena's props and their flicker, the same size and origin.
-    props = {"robo_pillar": (24, 64, (90, 90, 110)), "robo_portal": (96, 48, (70, 80, 120))}
+    # The arena's props and their flicker, the same size and origin. The pillar's
+    # animation is the hazard props' (make_hazard_art.py), whose size it keeps.
+    props = {"robo_pillar": (30, 120, (90, 90, 110)), "robo_portal": (96, 48, (70, 80, 120))}
     anims = os.path.join(root, "anims", "portal")
     os.makedirs(anims, exist_ok=True)
 
@@ -110,7 +111,8 @@ def main():
         add(brawler, "brawler/portal", "props/intro/" + name, w, h, block(w, h, colour))
         add(brawler, "brawler/portal", "props/intro/%s_flicker" % name.split("_")[1], w, h,
             block(w, h, (255, 255, 255), frame=True))
-        write_anim(anim("prop_" + name, "props/intro/" + name, (w // 2, h)))
+        if name != "robo_pillar":
+            write_anim(anim("prop_" + name, "props/intro/" + name, (w // 2, h)))
     debris = [("robo_crystal_shattered_%d" % k, (120, 230, 255)) for k in range(5)] + [
         ("prop_device_shattered_%d" % k, (180, 180, 190)) for k in range(8)]
     for k, (name, colour) in enumerate(debris):

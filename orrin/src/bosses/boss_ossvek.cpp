@@ -38,7 +38,6 @@ const f32 k_stagger_threshold = 6.0f;
 const u32 k_dark_tint = 0xFF404040u;
 const u32 k_grey = 0xFF808080u;
 const i32 k_split_frames = 120;
-const i32 k_bomb_behaviour = 9;  // the bomb props, which break at once when the skeleton warps in
 
 // ---- set-up -----------------------------------------------------------------------------
 
@@ -765,9 +764,7 @@ void boss_ossvek_warp_in_at(u32 queue, vec3 spawn, vec3 warp, i32 depth, i32 lev
   d.next_level = level;
   fx_warp_portal_start(&d);
   ferris_wheel_throwing_set(0);
-  s_prop_pool.walk([](prop_t* p) {
-    if (p->behavior == k_bomb_behaviour) p->break_now = 1;
-  });
+  props_pop_bombs();
 }
 
 void boss_ossvek_warp_in(i32 mode) {

@@ -617,7 +617,7 @@ void super_sequence_start(hero_t* h) {
   s.ring_progress = 0.0f;
   screen_tint_set(0xFF808080);
   player_count_super_used(slot);
-  props_show_bomb_markers();
+  props_pop_bombs();
   // Missiles already in the air burst at their next update.
   s_missile_pool.walk([](fx_missile_t* m) { m->detonate = 1; });
   h->actor.dodging = 1;

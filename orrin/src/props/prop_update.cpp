@@ -15,6 +15,7 @@
 #include "level/level_events.h"
 #include "level/navigation.h"
 #include "level/walkable.h"
+#include "props/prop_hazards.h"
 #include "props/props.h"
 #include "props/training.h"
 #include "state/game_state.h"
@@ -52,22 +53,6 @@ bool runs_when_far(i32 behaviour) {
 
 void show_tick(prop_t* p) { p->actor.sprite = anim_get_sprite((i32)p->actor.anim, p->actor.tick); }
 
-// The standard prop tick.
-void standard_tick(prop_t* p, u8* remove) {
-  prop_damage_update(p);
-  prop_collected_step(p, remove);
-  prop_physics_update(p);
-  prop_hover_rotate_update(p);
-  prop_settle_on_props(p);
-  prop_holes_step(p, remove);
-  prop_keep_in_bounds(p);
-  prop_flash_step(p);
-  prop_draw(p);
-  prop_draw_shadow(p);
-  prop_markers_step(p, remove);
-  prop_anim_advance(p);
-  prop_afterimage_update(p);
-}
 
 // Behaviour 15: loops between its "loop" and "close" tags until closed, then
 // plays on to its end and asks for its removal. An animation without ticks
@@ -137,7 +122,7 @@ void collectables_display_update(prop_t* p) {
 
 void dispatch(prop_t* p, u8* remove) {
   switch (p->behavior) {
-    case PROP_BEHAVIOUR_STANDARD: standard_tick(p, remove); break;
+    case PROP_BEHAVIOUR_STANDARD: prop_standard_tick(p, remove); break;
     case PROP_BEHAVIOUR_BIRD: prop_bird_update(p, remove); break;
     case PROP_BEHAVIOUR_SCRIPTED: prop_scripted_update(p, remove); break;
     case PROP_BEHAVIOUR_LOOPING: looping_update(p, remove); break;
@@ -151,6 +136,19 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_RIDER_SHOT:
       if (coaster_bullet_update(p)) *remove = 1;
       break;
+    case PROP_BEHAVIOUR_FERRIS_WHEEL: prop_ferris_wheel_update(p); break;
+    case PROP_BEHAVIOUR_BOMB: prop_bomb_update(p, remove); break;
+    case PROP_BEHAVIOUR_WAND_LIGHTNING: prop_wand_lightning_update(p); break;
+    case PROP_BEHAVIOUR_BOULDER: prop_boulder_update(p, remove); break;
+    case PROP_BEHAVIOUR_DEMOLISH: demolish_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_CHARGE_BALL: charge_ball_update(p, remove); break;
+    case PROP_BEHAVIOUR_WARP_OUT: warp_out_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_MUSIC_BOX: music_box_update(p); break;
+    case PROP_BEHAVIOUR_SWINGSET: swingset_update(p); break;
+    case PROP_BEHAVIOUR_HOLOGRAM_SPAWNER: hologram_spawner_update(p, remove); break;
+    case PROP_BEHAVIOUR_ROBO_PILLAR: robo_pillar_update(p, remove); break;
+    case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;
+    case PROP_BEHAVIOUR_CRANBERRY_BOMB: prop_wattlor_bomb_update(p, remove); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }
@@ -183,6 +181,22 @@ void remove_dead() {
 }
 
 }  // namespace
+
+void prop_standard_tick(prop_t* p, u8* remove) {
+  prop_damage_update(p);
+  prop_collected_step(p, remove);
+  prop_physics_update(p);
+  prop_hover_rotate_update(p);
+  prop_settle_on_props(p);
+  prop_holes_step(p, remove);
+  prop_keep_in_bounds(p);
+  prop_flash_step(p);
+  prop_draw(p);
+  prop_draw_shadow(p);
+  prop_markers_step(p, remove);
+  prop_anim_advance(p);
+  prop_afterimage_update(p);
+}
 
 bool props_motion_frozen() { return s_game.super_freeze != 0; }
 bool props_timer_frozen() { return s_game.super_active != 0; }

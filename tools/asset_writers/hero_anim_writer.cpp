@@ -30,6 +30,8 @@ enum : unsigned {
   F_EYE = 262144,     // an "eye" anchor at the head
   F_ATTACK = 524288,  // an "attack" tag
   F_MOUTH = 1048576,  // a "mouth" anchor below the eye
+  F_BREATH = 2097152,  // a "breath" anchor at the mouth, where the sea witch's breath leaves
+  F_HAIR = 4194304,    // a "hair" anchor at the head, where the sea witch's strands root
 };
 
 struct frame_t {
@@ -220,6 +222,19 @@ const std::vector<anim_row_t>& boss_rows() {
       {"ossvek_idle_no_body", true, {{"air", 30, 0}}},
       {"ossvek_attack_no_body", false, {{"air", 10, 0}, {"strike", 20, F_HIT | F_ATTACK | F_EYE | F_MOUTH}, {"air", 10, 0}}},
       {"blinkor_idle", true, {{"air", 30, 0}}},
+      {"murla_idle", true, {{"stand", 30, 0}}},
+      {"murla_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"murla_slash", false, blow(0)},
+      {"murla_breath", false, {{"stand", 6, 0}, {"strike", 4, F_BREATH}, {"stand", 6, 0}}},
+      {"murla_knockdown", false, {{"air", 6, 0}, {"down", 20, 0}}},
+      {"murla_getup", false, {{"down", 10, 0}, {"stand", 10, 0}}},
+      {"murla_hit_low", false, {{"down", 10, 0}}},
+      {"murla_hit_high", false, {{"air", 10, 0}}},
+      {"murla_hit_back", false, {{"air", 10, 0}}},
+      {"murla_teleport_in", false, {{"air", 10, 0}, {"stand", 10, 0}}},
+      {"murla_teleport_out", false, {{"stand", 10, 0}, {"air", 10, 0}}},
+      {"murla_stunned", true, {{"down", 10, 0}}},
+      {"murla_cast", false, {{"stand", 10, F_HAIR}, {"strike", 10, F_HAIR}}},
   };
   return rows;
 }
@@ -271,6 +286,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
     if (f.flags & F_EYE) anchors.push_back(anchor("eye", 18, 6, f.ticks));
     if (f.flags & F_MOUTH) anchors.push_back(anchor("mouth", 18, 14, f.ticks));
+    if (f.flags & F_BREATH) anchors.push_back(anchor("breath", 30, 14, f.ticks));
+    if (f.flags & F_HAIR) anchors.push_back(anchor("hair", 16, 6, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},

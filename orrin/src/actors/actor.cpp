@@ -8,6 +8,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "bosses/boss_murla.h"
 #include "anim/anim.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -350,6 +351,7 @@ prop_t* prop_find_by_type(i32 type_index) {
 }
 
 void game_draw_heroes() {
+  boss_murla_heroes_layer_guard();
   s_hero_pool.walk([](hero_t* h) {
     if (!h->actor.alive) return;
     actor_draw(&h->actor);

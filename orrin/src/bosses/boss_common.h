@@ -30,6 +30,8 @@ inline u8& boss_hold_loop(enemy_t* e) { return e->boss_flag; }
 inline u8& boss_growing(enemy_t* e) { return e->drifting; }
 // Hits interrupt the boss with a reaction and knockback.
 inline u8& boss_flinches(enemy_t* e) { return e->can_block; }
+// The boss has left the fight for a while (a teleport off the stage's middle).
+inline u8& boss_untargetable(enemy_t* e) { return e->actor.outside_walkable; }
 
 // Damage taken since the stagger rule last reset it (the hit pass adds each hit's damage).
 inline f32& boss_damage_window(enemy_t* e) { return e->block_meter; }
@@ -59,6 +61,8 @@ inline i32& boss_leap_frames(enemy_t* e) { return e->cooldown[4]; }
 inline i32& boss_special_frames(enemy_t* e) { return e->cooldown[5]; }
 inline i32& boss_action_frames(enemy_t* e) { return e->cooldown[6]; }
 inline i32& boss_recover_frames(enemy_t* e) { return e->cooldown[7]; }
+// The roaming cooldown's slot: bosses do not roam.
+inline i32& boss_cooldown_frames(enemy_t* e) { return e->cooldown[1]; }
 
 // A tick counter that only the boss's own step counts down.
 inline i32& boss_countdown(enemy_t* e) { return e->boss_timer; }

@@ -9,15 +9,8 @@ void boss_fight_state_clear() {}
 
 void boss_gobbler_serialize(state_stream_t* s) { (void)s; }
 void boss_skeleton_serialize(state_stream_t* s) { (void)s; }
-void boss_murla_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
-
-// Stand-in: no sea-witch boss exists yet.
-void boss_murla_summon() {}
-
-// No sea witch floods the floor yet: it stays dry.
-i16 s_murla_wet_level;
 
 // Stand-ins: no boss grows, flies away or warps in yet.
 void boss_grow_start(enemy_t* e) { (void)e; }

@@ -145,7 +145,8 @@ TEST_F(PropDraw, SlicingByTheColliderUsesTheSurfaceBand) {
 }
 
 TEST_F(PropDraw, ADarkenedWorldTintsEveryPropButTheMarkers) {
-  i32 marker = add_prop_type("bomb_marker", R"({"animation": "prop_tires"})");
+  i32 marker = prop_type_find("bomb_marker");  // the shipped type, or one of the test's
+  if (marker < 0) marker = add_prop_type("bomb_marker", R"({"animation": "prop_tires"})");
   s_prop_types.bomb_marker = marker;  // as the loader resolves it
   prop_t* crate = spawn_prop("tires", 100, 0, 200);
   prop_t* bomb = spawn_prop("bomb_marker", 100, 0, 200);

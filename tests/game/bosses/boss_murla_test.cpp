@@ -14,6 +14,13 @@
 #include "bosses/boss_murla.h"
 #include "bosses/bosses.h"
 #include "cutscene/cutscene.h"
+#include "draw/draw.h"
+#include "fx/fx_ground.h"
+#include "render2d/material.h"
+#include "render2d/render_list.h"
+#include "render2d/batch.h"
+#include "shell/app.h"
+#include "sound/sound.h"
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "props/props.h"
@@ -106,6 +113,7 @@ TEST_F(Murla, EachThresholdStartsOnePhaseAndEachPhaseEnds) {
                          {BOSS_MURLA_WATER_WAVES, 5},
                          {BOSS_MURLA_FIREBALL_RAIN, 40},
                          {BOSS_MURLA_WATER_WAVES, 10}};
+  u64 first_loop = 0;
   e->health = e->max_health * 0.1f;  // a drop straight to 10 % starts one phase at a time
   for (i32 n = 0; n < 4; n++) {
     SCOPED_TRACE(n);
@@ -125,6 +133,9 @@ TEST_F(Murla, EachThresholdStartsOnePhaseAndEachPhaseEnds) {
       EXPECT_EQ(boss_hold_loop(e), 0) << "the cast runs out";
     } else {
       EXPECT_NE(s_murla_water_voice, 0u);
+      EXPECT_TRUE(sound_is_playing(s_murla_water_voice));
+      if (n == 3) EXPECT_FALSE(sound_is_playing(first_loop)) << "a new wave phase stops the old loop";
+      if (n == 1) first_loop = s_murla_water_voice;
       ASSERT_TRUE(step_until([&] { return count_props("murla_water_wave") >= 8; }, 70));
       EXPECT_EQ(count_props("murla_water_wave") % 8, 0u);
     }
@@ -295,6 +306,101 @@ TEST_F(Murla, TheBreathFreezesThroughItsPropAndASlashIsNotStaggered) {
   e->hits_taken = 13;
   boss_murla_on_think(e);
   EXPECT_EQ(e->state, (u32)ENEMY_ATTACK_1);
+}
+
+TEST_F(Murla, AtWetLevel128TheBackgroundIsHalfOpaqueAndTheWaterHalfStrong) {
+  hero_t* h = player_hero(100, 220);
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  e->phase = BOSS_MURLA_WATER_WAVES;
+  enemy_set_state(e, ENEMY_SUMMON);  // casting her waves: the stage does not dry
+  s_murla_wet_level = 128;
+  render_list_t* world = render_queue_get(2);
+  ASSERT_NE(world, nullptr);
+  render_list_clear(world);
+  boss_murla_wet_stage_update(e);
+  u32 rows = 0;
+  for (u32 i = 0; i < world->count; ++i) {
+    const u64 key = world->keys[i];
+    if (0xFFFF - (u32)(key >> 48) != 59700) continue;
+    const auto* cmd = (const render_quad_tex3_cmd_t*)(world->data + render_key_offset(key) + RENDER_CMD_HEADER);
+    EXPECT_EQ(cmd->vertices[0].colour, 0x80FFFFFFu);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 270u) << "the wet background, row by row";
+  ASSERT_NE(h->actor.material, 1u);
+  const material_t* m = material_get(s_app.renderer, h->actor.material);
+  f32 y, a;
+  memcpy(&y, m->uniforms, 4);
+  memcpy(&a, m->uniforms + 4, 4);
+  EXPECT_FLOAT_EQ(y, 212.0f);
+  EXPECT_NEAR(a, 0.502f, 0.001f);
+}
+
+TEST_F(Murla, ALandingSplashesAndWalkingLeavesRipplesEveryFourTicks) {
+  hero_t* h = player_hero(100, 220);
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  e->phase = BOSS_MURLA_WATER_WAVES;
+  enemy_set_state(e, ENEMY_SUMMON);
+  s_murla_wet_level = 200;
+  hero_set_state(h, HERO_STATE_LAND, true);
+  h->actor.tick = 1;
+  s_game.frame = 1;  // no ripple tick
+  const u32 splashes = s_splash_pool.count, ripples = s_ripple_pool.count;
+  boss_murla_wet_stage_update(e);
+  EXPECT_EQ(s_splash_pool.count, splashes + 6) << "one splash and five scattered";
+  EXPECT_EQ(s_ripple_pool.count, ripples + 1);
+  hero_set_state(h, HERO_STATE_IDLE, true);
+  struct cadence_t {
+    f32 speed;
+    u32 ripples;
+  };
+  for (const cadence_t& c : {cadence_t{2.0f, 10}, cadence_t{0.0f, 2}}) {
+    h->target_vel_x = c.speed;
+    const u32 before = s_ripple_pool.count;
+    for (u32 t = 0; t < 40; t++) {
+      s_game.frame = 1000 + t;
+      boss_murla_wet_stage_update(e);
+    }
+    EXPECT_EQ(s_ripple_pool.count - before, c.ripples) << c.speed;
+  }
+}
+
+TEST_F(Murla, AWaveThatStrikesAHeroRaisesHerTally) {
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  prop_t* wave = (prop_t*)entity_from_handle(prop_try_spawn(2, 1, "murla_water_wave", vec3{100, 0, 220}, 0));
+  prop_t* other = (prop_t*)entity_from_handle(prop_try_spawn(2, 1, "bomb_marker", vec3{100, 0, 220}, 0));
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(other, nullptr);
+  boss_murla_wave_hit(&wave->actor);
+  boss_murla_wave_hit(&other->actor);
+  boss_murla_wave_hit(&e->actor);
+  boss_murla_wave_hit(nullptr);
+  EXPECT_EQ(boss_tally(e), 1);
+}
+
+TEST_F(Murla, OnceSheIsDefeatedAHeroFrozenForThirtyTicksThawsAtOnce) {
+  hero_t* h = player_hero(100, 220);
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  hero_set_state(h, HERO_STATE_FROZEN, true);
+  h->actor.anim_hold = 1;  // held in the ice until a struggle or her defeat lets it go
+  heroes_step(40);
+  ASSERT_EQ(h->state, HERO_STATE_FROZEN);
+  e->defeated = 1;
+  boss_murla_on_anim_frame(e);
+  EXPECT_EQ(h->actor.anim_hold, 0u);
+  heroes_step(1);
+  EXPECT_EQ(h->state, HERO_STATE_KNOCKDOWN);
+}
+
+TEST_F(Murla, NoBreathWithoutItsAnchor) {
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  enemy_set_state(e, ENEMY_ATTACK_2);
+  e->actor.anim = e->actor.state_anims[ENEMY_IDLE];  // a frame without a "breath" anchor
+  for (u32 t = 0; t < 20; t++) {
+    e->actor.tick = t % 30;
+    boss_murla_on_anim_frame(e);
+  }
+  EXPECT_EQ(count_props("fx_murla_breath"), 0u);
 }
 
 // ---- the fight on her stage --------------------------------------------------------------

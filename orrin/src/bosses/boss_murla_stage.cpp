@@ -54,7 +54,7 @@ void draw_wavy_background(const sprite_t* s, u32 colour, f32 t) {
   for (i32 r = 0; r < rows; r++) {
     const f32 shift = 5.0f * sinf(2.0f * k_pi * (5.0f * (f32)r / (f32)rows + t / 2.0f));
     const vec2 a = {0.0f, (f32)r / (f32)rows}, b = {1.0f, (f32)(r + 1) / (f32)rows};
-    draw_sprite_crop(2, s, 1, k_wet_depth, -5.0f + shift, (f32)r, a, b, 1.0f, 1.0f, colour);
+    draw_sprite_crop(2, s, 1, k_wet_depth, -5.0f + shift, 0.0f, a, b, 1.0f, 1.0f, colour);  // the crop places the row
   }
 }
 

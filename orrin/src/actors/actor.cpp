@@ -351,10 +351,12 @@ prop_t* prop_find_by_type(i32 type_index) {
 }
 
 void game_draw_heroes() {
-  boss_murla_heroes_layer_guard();
   s_hero_pool.walk([](hero_t* h) {
     if (!h->actor.alive) return;
+    const u32 layer = h->actor.material;
+    h->actor.material = boss_murla_hero_draw_layer(h);  // the sea witch's water: this tick's material
     actor_draw(&h->actor);
+    h->actor.material = layer;
     actor_draw_shadow(&h->actor);
     hero_draw_combo_counter(h);
   });

@@ -112,11 +112,15 @@ void boss_murla_mist_set_opacity(i32 level);
 void boss_murla_water_loop_start();
 void boss_murla_water_loop_fade_out();
 void boss_murla_water_loop_stop();
-// Before the heroes are drawn: a hero whose water material was not renewed in
-// this tick draws with the default material.
-void boss_murla_heroes_layer_guard();
+// The material a hero is drawn with. A hero standing in her water keeps the
+// water material's index (29) as its layer, a value the saved state can hold;
+// it is drawn through the copy made for it in this tick, or with the default
+// material when none was made (a failed copy, a tick whose world update was held).
+u32 boss_murla_hero_draw_layer(const hero_t* h);
 
 // The save block (1,628 bytes): the six strands field by field, then the wet
-// and mist levels and the two loop handles. A read that meets a period
-// outside 1 to 5, a non-finite float or a level outside 0 to 255 fails.
+// and mist levels and the two loop sounds (8 bytes each: 1 while the loop
+// plays, 0 when not; a read keeps or stops the loop that plays now). A read
+// that meets a period outside 1 to 5, a non-finite float or a level outside
+// 0 to 255 fails.
 void boss_murla_serialize(state_stream_t* s);

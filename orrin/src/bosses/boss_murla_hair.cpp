@@ -175,7 +175,8 @@ bool hold_step(enemy_t* w, murla_hair_strand_t& s, hero_t* h, f32 t) {
       s_murla_shock_voice = 0;
     }
   }
-  draw_over(h, "fx/bosses/murla/hair_overlay", s.shock_phase > 0.5f ? k_material_solid_colour : (u16)H->material);
+  draw_over(h, "fx/bosses/murla/hair_overlay",
+            s.shock_phase > 0.5f ? k_material_solid_colour : (u16)boss_murla_hero_draw_layer(h));
   s.reach_target = H->pos;
   s.hold_ticks++;
   return true;
@@ -339,10 +340,19 @@ bool strand_ok(const murla_hair_strand_t& s) {
 
 }  // namespace
 
+// The loop handles are the mixer's, not game state: each streams as whether a
+// loop plays (1) or not (0). A read keeps the loop that plays now where the
+// state says one plays and stops it where the state says none does.
+static void loop_carry(u64* live, u64 loaded) {
+  if (loaded || !*live) return;
+  sound_stop(*live);
+  *live = 0;
+}
+
 void boss_murla_serialize(state_stream_t* s) {
   murla_hair_strand_t strands[MURLA_STRANDS];
   i16 wet = s_murla_wet_level, mist = s_murla_mist_level;
-  u64 shock = s_murla_shock_voice, water = s_murla_water_voice;
+  u64 shock = s_murla_shock_voice != 0, water = s_murla_water_voice != 0;
   if (!state_reading(s)) memcpy(strands, s_murla_hair, sizeof strands);
   for (murla_hair_strand_t& strand : strands) {
     state_sync(s, &strand, (i32)sizeof strand);
@@ -358,6 +368,6 @@ void boss_murla_serialize(state_stream_t* s) {
   memcpy(s_murla_hair, strands, sizeof strands);
   s_murla_wet_level = wet;
   s_murla_mist_level = mist;
-  s_murla_shock_voice = shock;
-  s_murla_water_voice = water;
+  loop_carry(&s_murla_shock_voice, shock);
+  loop_carry(&s_murla_water_voice, water);
 }

@@ -2,6 +2,7 @@
 // her waves soak the floor, the water material on the heroes, their splashes
 // and ripples, the mist props that clear and return, and the water loop sound.
 #include <math.h>
+#include <string.h>
 
 #include "actors/entity.h"
 #include "bosses/boss_murla.h"
@@ -31,7 +32,8 @@ const u16 k_wet_depth = 59700;
 const char k_wet_background[] = "backgrounds/nocrop_background_episode4_boss_wet";
 
 // The game frame whose tick last renewed the heroes' water materials, + 1 (0
-// never), and the clone each hero got then (by hero pool slot; 0 none).
+// never), and the copy each hero got then (by hero pool slot; 0 none). Neither
+// is saved: a copy lives for the frame that made it.
 u32 s_water_frame;
 u32 s_water_clone[PLAYER_COUNT];
 
@@ -58,16 +60,19 @@ void draw_wavy_background(const sprite_t* s, u32 colour, f32 t) {
   }
 }
 
+// This tick's copy of the water material for the hero, its uniforms set; the
+// hero's layer names the water material whether or not a copy could be had.
 void water_on(hero_t* h, f32 strength) {
+  h->actor.material = k_material_water;
+  const u32 slot = h->handle_word & 0xFFFF;
+  if (slot >= PLAYER_COUNT) return;
   render2d_t* r = s_app.renderer;
   const i32 clone = r ? material_clone(r, k_material_water) : -1;
-  if (clone < 0) return;  // the hero keeps its layer
+  s_water_clone[slot] = clone < 0 ? 0u : (u32)clone;
+  if (clone < 0) return;
   material_t* m = material_get(r, (u32)clone);
   material_set_float(m, "u_water_y", h->actor.pos.z - 8.0f);
   material_set_float(m, "u_water_a", strength);
-  h->actor.material = (u32)clone;
-  const u32 slot = h->handle_word & 0xFFFF;
-  if (slot < PLAYER_COUNT) s_water_clone[slot] = (u32)clone;
 }
 
 bool on_floor(const actor_t* a) { return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f; }
@@ -105,6 +110,7 @@ void boss_murla_wet_stage_update(enemy_t* witch) {
   const u16 wet = (u16)s_murla_wet_level;
   const f32 strength = (f32)s_murla_wet_level / 255.0f;
   s_water_frame = s_game.frame + 1;
+  memset(s_water_clone, 0, sizeof s_water_clone);
   present_heroes([&](hero_t* h) {
     actor_t* a = &h->actor;
     water_on(h, strength);
@@ -122,12 +128,12 @@ void boss_murla_heroes_reset_layer() {
   present_heroes([](hero_t* h) { h->actor.material = 1; });
 }
 
-void boss_murla_heroes_layer_guard() {
-  if (s_water_frame == s_game.frame + 1) return;
-  s_hero_pool.walk([](hero_t* h) {
-    const u32 slot = h->handle_word & 0xFFFF;
-    if (slot < PLAYER_COUNT && s_water_clone[slot] && h->actor.material == s_water_clone[slot]) h->actor.material = 1;
-  });
+u32 boss_murla_hero_draw_layer(const hero_t* h) {
+  const u32 layer = h->actor.material;
+  if (layer != k_material_water) return layer;
+  const u32 slot = h->handle_word & 0xFFFF;
+  const bool renewed = s_water_frame == s_game.frame + 1 && slot < PLAYER_COUNT && s_water_clone[slot];
+  return renewed ? s_water_clone[slot] : 1u;
 }
 
 void boss_murla_mist_set_opacity(i32 level) {

@@ -10,6 +10,7 @@
 
 #include "../enemies/foot_soldier_fixture.h"
 #include "../heroes/hero_fixture.h"
+#include "replay_check.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_murla.h"
 #include "bosses/bosses.h"
@@ -290,6 +291,25 @@ TEST_F(Murla, TheSaveBlockRoundTripsAndRefusesBadValues) {
     }
   }
   EXPECT_EQ(s_murla_wet_level, 77) << "a refused read changes nothing";
+
+  // The loops stream as whether they play: a read keeps the live one, or stops it when the state has none.
+  u64 shock = 0, water = 0;
+  memcpy(&shock, &first[1612], 8);
+  memcpy(&water, &first[1620], 8);
+  EXPECT_EQ(shock, 1u);
+  EXPECT_EQ(water, 1u);
+  s_murla_water_voice = sound_play_by_name("sfx_boss_murla_water_loop", nullptr);
+  const u64 live = s_murla_water_voice;
+  ASSERT_TRUE(sound_is_playing(live));
+  bytes_t silent = first;
+  memset(&silent[1620], 0, 8);
+  state_stream_t q = state_stream_reader(first.data(), (i32)first.size());
+  boss_murla_serialize(&q);
+  EXPECT_EQ(s_murla_water_voice, live);
+  state_stream_t z = state_stream_reader(silent.data(), (i32)silent.size());
+  boss_murla_serialize(&z);
+  EXPECT_EQ(s_murla_water_voice, 0u);
+  EXPECT_FALSE(sound_is_playing(live));
 }
 
 TEST_F(Murla, TheBreathFreezesThroughItsPropAndASlashIsNotStaggered) {
@@ -327,8 +347,10 @@ TEST_F(Murla, AtWetLevel128TheBackgroundIsHalfOpaqueAndTheWaterHalfStrong) {
     ++rows;
   }
   EXPECT_EQ(rows, 270u) << "the wet background, row by row";
-  ASSERT_NE(h->actor.material, 1u);
-  const material_t* m = material_get(s_app.renderer, h->actor.material);
+  ASSERT_EQ(h->actor.material, 29u) << "the water material";
+  const u32 drawn = boss_murla_hero_draw_layer(h);
+  ASSERT_NE(drawn, 29u) << "this tick's copy of it";
+  const material_t* m = material_get(s_app.renderer, drawn);
   f32 y, a;
   memcpy(&y, m->uniforms, 4);
   memcpy(&a, m->uniforms + 4, 4);
@@ -421,20 +443,37 @@ bool ticks_until(F done, u32 limit) {
   return done();
 }
 
-TEST(MurlaStage, AFightFromTheSummonToTheResultsAndHerCutscene) {
-  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-  ASSERT_TRUE(harness_finish_startup());
-  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+// Her stage entered with one keyboard hero, until her cutscene has summoned her.
+enemy_t* enter_her_stage() {
+  EXPECT_TRUE(harness_start(HARNESS_RECORDING));
+  EXPECT_TRUE(harness_finish_startup());
+  EXPECT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
   players_reset();
   join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
   s_game.player_input_active = 1;
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_MURLA, TRANSITION_INSTANT, 0);
   harness_ticks(2);
+  if (!ticks_until([] { return boss_murla_find() != nullptr; }, 120)) return nullptr;
+  enemy_t* e = boss_murla_find();
+  EXPECT_TRUE(ticks_until([&] { return e->state == ENEMY_SUMMON; }, 200)) << "summoned by her cutscene step";
+  return e;
+}
+
+TEST(MurlaStage, AWavePhaseReplaysToOneHashAndALoadHalfwayChangesNothing) {
+  enemy_t* e = enter_her_stage();
+  ASSERT_NE(e, nullptr);
+  boss_phases_done(e) = 1;
+  e->health = e->max_health * 0.5f;  // the second threshold: the water waves
+  replay_check(400, [](u32 from, u32 to) { harness_ticks(to - from); });
+  EXPECT_EQ(e->phase, BOSS_MURLA_WATER_WAVES);
+  EXPECT_GT(s_murla_wet_level, 0) << "soaked";
+}
+
+TEST(MurlaStage, AFightFromTheSummonToTheResultsAndHerCutscene) {
+  enemy_t* e = enter_her_stage();
+  ASSERT_NE(e, nullptr);
   hero_t* h = s_hero_pool.lookup(s_players[0].hero);
   ASSERT_NE(h, nullptr);
-  ASSERT_TRUE(ticks_until([] { return boss_murla_find() != nullptr; }, 120));
-  enemy_t* e = boss_murla_find();
-  ASSERT_TRUE(ticks_until([&] { return e->state == ENEMY_SUMMON; }, 200)) << "summoned by her cutscene step";
   EXPECT_EQ(count_props("mist_front") + count_props("mist_mid"), 2u);
   const u32 replay_from = harness_state_hash();
   (void)replay_from;

@@ -8,8 +8,8 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
-#include "bosses/boss_murla.h"
 #include "anim/anim.h"
+#include "bosses/boss_murla.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"

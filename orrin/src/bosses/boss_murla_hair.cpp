@@ -182,7 +182,8 @@ bool hold_step(enemy_t* w, murla_hair_strand_t& s, hero_t* h, f32 t) {
   return true;
 }
 
-void draw_strand(const enemy_t* w, const murla_hair_strand_t& s, f32 t, f32 g) {
+// Ten hairs along the strand, each 15 segments drawn twice, the copy 3 pixels lower right.
+void draw_strand(const enemy_t* w, const murla_hair_strand_t& s, f32 t) {
   const f32 spread = 20.0f - 18.0f * s.grip;
   const i32 white_point = (i32)(s.shock_phase * (f32)k_segments);
   for (u32 j = 0; j < MURLA_HAIRS; j++) {
@@ -205,7 +206,6 @@ void draw_strand(const enemy_t* w, const murla_hair_strand_t& s, f32 t, f32 g) {
       from = to;
     }
   }
-  (void)g;
 }
 
 }  // namespace
@@ -280,7 +280,10 @@ void boss_murla_hair_update(enemy_t* witch) {
     // The sweep across the screen and back, ended only once nobody is gripped or held.
     if (s.sweep_ticks >= k_sweep_ticks) {
       bool busy = false;
-      for (u32 k = 0; k < MURLA_STRANDS; k++) busy = busy || (present[k] && (s_murla_hair[k].grip > 0.0f || s_murla_hair[k].held_hero));
+      for (u32 k = 0; k < MURLA_STRANDS; k++) {
+        const murla_hair_strand_t& o = s_murla_hair[k];
+        busy = busy || (present[k] && (o.grip > 0.0f || o.held_hero));
+      }
       if (!busy) {
         s.sweep_ticks = 0;
         witch->phase = BOSS_MURLA_FIGHTING;
@@ -308,7 +311,7 @@ void boss_murla_hair_update(enemy_t* witch) {
     s.p0.y += 2.0f * wave(t, 1.7f);
     s.p1.x += 5.0f * wave(t, 1.5f);
     s.p1.y += 15.0f * wave(t, 1.6f);
-    draw_strand(witch, s, t, g);
+    draw_strand(witch, s, t);
   }
 }
 

@@ -146,6 +146,8 @@ static void voice_set(u64 voice, u32 kind, f32 value) {
 }
 
 void voice_set_volume(u64 voice, f32 volume) { voice_set(voice, NETPLAY_SOUND_VOLUME, volume); }
+
+// A fade is the mixer's; a re-simulated frame records where it ends.
 void voice_fade_volume(u64 voice, f32 volume, f32 seconds) {
   const bool is_virtual = (voice & SOUND_VIRTUAL_VOICE) != 0;
   if (is_virtual && netplay_resimulating()) {

@@ -193,6 +193,28 @@ TEST_F(Murla, TheStrandsReachSeizeLiftAndThrowTheirOwnPlayersHero) {
   EXPECT_EQ(h->actor.hit_in.knockdown, 1);
 }
 
+TEST_F(Murla, WithNobodyInReachTheSweepEndsTheAttackAfter90TicksAndOnlyPresentStrandsDraw) {
+  player_hero(100, 260);
+  enemy_t* e = spawn(BOSS_MURLA, 400, 160);
+  e->phase = BOSS_MURLA_HAIR;
+  enemy_set_state(e, ENEMY_SUMMON);
+  for (murla_hair_strand_t& s : s_murla_hair) s.sweep_ticks = 0;
+  render_list_t* world = render_queue_get(2);
+  ASSERT_NE(world, nullptr);
+  render_list_clear(world);
+  boss_murla_hair_update(e);
+  EXPECT_EQ(world->count, 300u) << "one strand: ten hairs of fifteen doubled segments";
+  u32 ticks = 1;
+  for (; ticks < 200 && e->phase == BOSS_MURLA_HAIR; ticks++) {
+    render_list_clear(world);
+    boss_murla_hair_update(e);
+  }
+  EXPECT_EQ(ticks, 91u);
+  EXPECT_EQ(e->state, (u32)ENEMY_IDLE);
+  EXPECT_EQ(boss_special_frames(e), 600);
+  EXPECT_EQ(s_murla_hair[3].sweep_ticks, 0u) << "an absent slot's strand does not move";
+}
+
 TEST_F(Murla, TheElectrocutionLoopNeverOutlivesTheHold) {
   hero_t* h = player_hero(100, 220);
   enemy_t* e = spawn(BOSS_MURLA, 300, 220);

@@ -66,25 +66,6 @@ void build_stage() {
   static bool fx_created = false;
   if (!fx_created) fx_pools_init(), fx_created = true;
   fx_fill_streamed_pools(0, 0);
-  // The sea witch's block mid-hold (strand 0 electrocuting the first hero) and mid-soak.
-  const murla_hair_strand_t strand = s_murla_hair[0];
-  hero_t* held = nullptr;
-  s_hero_pool.walk([&](hero_t* h) { held = held ? held : h; });
-  s_murla_hair[0].held_hero = held ? held->actor.handle : 0;
-  s_murla_hair[0].grip = 1.0f;
-  s_murla_hair[0].hold_ticks = 80;
-  s_murla_hair[0].shock_phase = 0.6f;
-  s_murla_shock_voice = 1;
-  const std::vector<u8> hold = write_state();
-  write_seed(folder, "stage_murla_hold", hold, hold.size());
-  s_murla_hair[0] = strand;
-  s_murla_shock_voice = 0;
-  s_murla_wet_level = 200;
-  s_murla_mist_level = 40;
-  const std::vector<u8> soak = write_state();
-  write_seed(folder, "stage_murla_soak", soak, soak.size());
-  s_murla_wet_level = 0;
-  s_murla_mist_level = 255;
   for (i32 i = 0; i < 2; ++i) {
     hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
     h->actor.type = (u32)i;
@@ -124,6 +105,25 @@ void write_seeds(const char* folder) {
   const std::vector<u8> effects = write_state();
   write_seed(folder, "stage_full_effects", effects, effects.size());
   fx_fill_streamed_pools(0, 0);
+  // The sea witch's block mid-hold (strand 0 electrocuting the first hero) and mid-soak.
+  const murla_hair_strand_t strand = s_murla_hair[0];
+  hero_t* held = nullptr;
+  s_hero_pool.walk([&](hero_t* h) { held = held ? held : h; });
+  s_murla_hair[0].held_hero = held ? held->actor.handle : 0;
+  s_murla_hair[0].grip = 1.0f;
+  s_murla_hair[0].hold_ticks = 80;
+  s_murla_hair[0].shock_phase = 0.6f;
+  s_murla_shock_voice = 1;
+  const std::vector<u8> hold = write_state();
+  write_seed(folder, "stage_murla_hold", hold, hold.size());
+  s_murla_hair[0] = strand;
+  s_murla_shock_voice = 0;
+  s_murla_wet_level = 200;
+  s_murla_mist_level = 40;
+  const std::vector<u8> soak = write_state();
+  write_seed(folder, "stage_murla_soak", soak, soak.size());
+  s_murla_wet_level = 0;
+  s_murla_mist_level = 255;
   // The HUD mid-slide with a player choosing a colour.
   const hud_state_t hud = s_hud;
   const i32 device = s_players[2].device;

@@ -103,6 +103,25 @@ TEST_F(Murla, SetsUpAsABossWithHerCallbacksInTheRegistry) {
   }
 }
 
+TEST_F(Murla, HerCallbacksTravelThroughTheStream) {
+  game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  actor_pools_clear();
+  enemy_t* e = spawn(BOSS_MURLA, 300, 200);
+  const enemy_t before = *e;
+  const bytes_t bytes = harness_state_bytes();
+  e->on_vo_attack = e->on_vo_laugh = e->on_vo_winning = nullptr;
+  e->on_defeat = e->on_think = e->on_anim_frame = nullptr;
+  ASSERT_TRUE(game_state_load(bytes.data(), (i32)bytes.size()));
+  EXPECT_EQ(e->on_vo_attack, before.on_vo_attack);
+  EXPECT_EQ(e->on_vo_laugh, before.on_vo_laugh);
+  EXPECT_EQ(e->on_vo_winning, before.on_vo_winning);
+  EXPECT_EQ(e->on_defeat, before.on_defeat);
+  EXPECT_EQ(e->on_think, before.on_think);
+  EXPECT_EQ(e->on_anim_frame, before.on_anim_frame);
+  EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
 TEST_F(Murla, EachThresholdStartsOnePhaseAndEachPhaseEnds) {
   place_hero(HERO_RED, 120, 220);
   enemy_t* e = spawn(BOSS_MURLA, 300, 210);

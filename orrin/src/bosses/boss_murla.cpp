@@ -45,7 +45,7 @@ const grell_anim_name_t k_anims[] = {
     {ENEMY_STUNNED, "murla_stunned"},     {ENEMY_SUMMON, "murla_cast"},
 };
 
-// What each threshold phase starts: its phase, its fireballs or volleys, whether the water loop plays.
+// What each threshold phase starts: its phase and its fireballs or volleys (the wave phases start the water loop).
 struct phase_row_t {
   i32 phase;
   i32 repeats;

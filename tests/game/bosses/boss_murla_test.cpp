@@ -516,23 +516,18 @@ TEST(MurlaStage, AFightFromTheSummonToTheResultsAndHerCutscene) {
   hero_t* h = s_hero_pool.lookup(s_players[0].hero);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(count_props("mist_front") + count_props("mist_mid"), 2u);
-  const u32 replay_from = harness_state_hash();
-  (void)replay_from;
 
   // The hair attack: she seizes and throws the hero.
   boss_special_frames(e) = 0;
   enemy_set_state(e, ENEMY_IDLE);
   ASSERT_TRUE(ticks_until([&] { return e->phase == BOSS_MURLA_HAIR && e->state == ENEMY_SUMMON; }, 200));
-  bool seized = false, thrown = false;
-  for (u32 n = 0; n < 900 && e->phase == BOSS_MURLA_HAIR; n++) {
+  ASSERT_TRUE(ticks_until([&] {
     h->actor.pos.x = s_murla_hair[0].p3.x;  // the hero walks into the tip
-    if (!seized) h->actor.pos.z = s_murla_hair[0].p3.z;
-    seized = seized || s_murla_hair[0].held_hero != 0;
-    if (seized && s_murla_hair[0].throwing) thrown = true;
-    if (seized) break;
-    harness_ticks(1);
-  }
-  ASSERT_TRUE(seized);
+    h->actor.pos.z = s_murla_hair[0].p3.z;
+    return s_murla_hair[0].held_hero != 0;
+  }, 900));
+  EXPECT_TRUE(ticks_until([&] { return h->actor.pos.y == 50.0f; }, 60)) << "lifted";
+  bool thrown = false;
   for (i32 n = 0; n < 3; n++) {
     const bytes_t mid = harness_state_bytes();
     ASSERT_TRUE(harness_state_load(mid));
@@ -559,7 +554,6 @@ TEST(MurlaStage, AFightFromTheSummonToTheResultsAndHerCutscene) {
     ASSERT_TRUE(ticks_until([&] { return e->phase == BOSS_MURLA_FIGHTING; }, 2500));
     h->actor.pos.y = 0.0f;
   }
-  EXPECT_GT(s_murla_wet_level + 0, -1);
 
   // The defeat, once the results screen takes requests.
   ASSERT_TRUE(ticks_until([] { return s_results.state_frames >= RESULTS_GUARD_FRAMES; }, 2000));

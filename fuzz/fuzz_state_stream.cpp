@@ -6,7 +6,8 @@
 // one loads again and writes the same bytes.
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
-// (valid states of the menus, the stage with full effect pools, the menus with the continue prompt counting and
+// (valid states of the menus, the stage with full effect pools, the stage with the
+// sea witch's hair holding a hero and with her stage soaked, the menus with the continue prompt counting and
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
@@ -22,6 +23,8 @@
 #include "../tests/game/fx/fx_full_pools.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "bosses/bosses.h"
+#include "bosses/boss_murla.h"
 #include "coaster/coaster.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
@@ -120,6 +123,25 @@ void write_seeds(const char* folder) {
   const std::vector<u8> effects = write_state();
   write_seed(folder, "stage_full_effects", effects, effects.size());
   fx_fill_streamed_pools(0, 0);
+  // The sea witch's block mid-hold (strand 0 electrocuting the first hero) and mid-soak.
+  const murla_hair_strand_t strand = s_murla_hair[0];
+  hero_t* held = nullptr;
+  s_hero_pool.walk([&](hero_t* h) { held = held ? held : h; });
+  s_murla_hair[0].held_hero = held ? held->actor.handle : 0;
+  s_murla_hair[0].grip = 1.0f;
+  s_murla_hair[0].hold_ticks = 80;
+  s_murla_hair[0].shock_phase = 0.6f;
+  s_murla_shock_voice = 1;
+  const std::vector<u8> hold = write_state();
+  write_seed(folder, "stage_murla_hold", hold, hold.size());
+  s_murla_hair[0] = strand;
+  s_murla_shock_voice = 0;
+  s_murla_wet_level = 200;
+  s_murla_mist_level = 40;
+  const std::vector<u8> soak = write_state();
+  write_seed(folder, "stage_murla_soak", soak, soak.size());
+  s_murla_wet_level = 0;
+  s_murla_mist_level = 255;
   // The HUD mid-slide with a player choosing a colour.
   const hud_state_t hud = s_hud;
   const i32 device = s_players[2].device;

@@ -35,6 +35,8 @@ enum : unsigned {
   F_FEATHER = 1u << 23,    // a "feather" anchor at the back
   F_SUMMON = 1u << 24,     // a "summon" tag: the raised sword holds here
   F_SWORD = 1u << 25,      // a "sword" anchor at the raised sword's tip
+  F_BREATH = 1u << 26,  // a "breath" anchor at the mouth, where the sea witch's breath leaves
+  F_HAIR = 1u << 27,  // a "hair" anchor at the head, where the sea witch's strands root
 };
 
 struct frame_t {
@@ -245,6 +247,19 @@ const std::vector<anim_row_t>& boss_rows() {
       {"brannoc_taunt", false, {{"stand", 10, 0}, {"strike", 10, 0}}},
       {"brannoc_hover", true, {{"air", 10, F_FEATHER}, {"air", 10, F_FEATHER}}},
       {"brannoc_summon", false, {{"stand", 10, 0}, {"strike", 20, F_SUMMON | F_SWORD}, {"stand", 10, 0}}},
+      {"murla_idle", true, {{"stand", 30, 0}}},
+      {"murla_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"murla_slash", false, blow(0)},
+      {"murla_breath", false, {{"stand", 6, 0}, {"strike", 4, F_BREATH}, {"stand", 6, 0}}},
+      {"murla_knockdown", false, {{"air", 6, 0}, {"down", 20, 0}}},
+      {"murla_getup", false, {{"down", 10, 0}, {"stand", 10, 0}}},
+      {"murla_hit_low", false, {{"down", 10, 0}}},
+      {"murla_hit_high", false, {{"air", 10, 0}}},
+      {"murla_hit_back", false, {{"air", 10, 0}}},
+      {"murla_teleport_in", false, {{"air", 10, 0}, {"stand", 10, 0}}},
+      {"murla_teleport_out", false, {{"stand", 10, 0}, {"air", 10, 0}}},
+      {"murla_stunned", true, {{"down", 10, 0}}},
+      {"murla_cast", false, {{"stand", 10, F_HAIR}, {"strike", 10, F_HAIR}}},
   };
   return rows;
 }
@@ -298,6 +313,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_MOUTH) anchors.push_back(anchor("mouth", 18, 14, f.ticks));
     if (f.flags & F_FEATHER) anchors.push_back(anchor("feather", 6, 20, f.ticks));
     if (f.flags & F_SWORD) anchors.push_back(anchor("sword", 28, 0, f.ticks));
+    if (f.flags & F_BREATH) anchors.push_back(anchor("breath", 30, 14, f.ticks));
+    if (f.flags & F_HAIR) anchors.push_back(anchor("hair", 16, 6, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},

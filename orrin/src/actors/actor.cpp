@@ -9,6 +9,7 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_murla.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -352,7 +353,10 @@ prop_t* prop_find_by_type(i32 type_index) {
 void game_draw_heroes() {
   s_hero_pool.walk([](hero_t* h) {
     if (!h->actor.alive) return;
+    const u32 layer = h->actor.material;
+    h->actor.material = boss_murla_hero_draw_layer(h);  // the sea witch's water: this tick's material
     actor_draw(&h->actor);
+    h->actor.material = layer;
     actor_draw_shadow(&h->actor);
     hero_draw_combo_counter(h);
   });

@@ -62,6 +62,8 @@ inline i32& boss_leap_frames(enemy_t* e) { return e->cooldown[4]; }
 inline i32& boss_special_frames(enemy_t* e) { return e->cooldown[5]; }
 inline i32& boss_action_frames(enemy_t* e) { return e->cooldown[6]; }
 inline i32& boss_recover_frames(enemy_t* e) { return e->cooldown[7]; }
+// The roaming cooldown's slot: bosses do not roam.
+inline i32& boss_cooldown_frames(enemy_t* e) { return e->cooldown[1]; }
 
 // A tick counter that only the boss's own step counts down.
 inline i32& boss_countdown(enemy_t* e) { return e->boss_timer; }

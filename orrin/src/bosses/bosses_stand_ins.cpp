@@ -1,22 +1,15 @@
-// Stand-ins for the bosses: no boss exists yet, so nothing a player could see happens here.
+// Stand-ins for the bosses not built: nothing a player could see happens here.
 #include "bosses/bosses.h"
 
 void final_boss_state_clear() {}
 void boss_fight_state_clear() {}
 
-// Their places in the whole-state stream: nothing of this area is streamed yet.
+// Their places in the whole-state stream: nothing of these is streamed.
 #include "state/state_sections.h"
 
 void boss_gobbler_serialize(state_stream_t* s) { (void)s; }
-void boss_murla_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
 
-// Stand-in: no sea-witch boss exists yet.
-void boss_murla_summon() {}
-
-// No sea witch floods the floor yet: it stays dry.
-i16 s_murla_wet_level;
-
-// Stand-in: no boss flies away yet.
+// Stand-in: no boss flies away.
 void boss_fly_away_start(enemy_t* e) { (void)e; }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "bosses/boss_murla.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "heroes/hero_moves.h"
@@ -76,6 +77,7 @@ void apply(hero_t* h, attack_info_t* in) {
   actor_t* attacker = entity_from_handle(in->source);
   enemy_t* enemy = attacker && attacker->kind == ENTITY_ENEMY ? (enemy_t*)attacker : nullptr;
   if (enemy && attacker->type == ENEMY_TYPE_GREEN_HERO) enemy_boss_credit(enemy);
+  boss_murla_wave_hit(attacker);
 
   u32 side = !attacker ? SIDE_NONE : attacker->pos.x > a->pos.x ? SIDE_RIGHT : SIDE_LEFT;
   if (!s_game.super_active) in->options[OPTION_NO_PARRY_IN_SUPER] = 0;

@@ -8,6 +8,7 @@
 #include "actors/combat.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_murla.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -40,6 +41,12 @@ i32 frame_count(u32 anim) {
 u32 buffered(const hero_t* h) { return hero_player(h)->buffered_move; }
 
 bool ended(const hero_t* h) { return h->actor.tick >= h->actor.anim_length; }
+
+// Once the sea witch is defeated her ice lets go sooner.
+bool sea_witch_defeated() {
+  const enemy_t* w = boss_murla_find();
+  return w && w->defeated;
+}
 
 void clamp_tick(hero_t* h) {
   actor_t* a = &h->actor;
@@ -455,7 +462,7 @@ bool state_rule(hero_t* h) {
     }
     case HERO_STATE_FROZEN:
       if (h->state_frames < 30 && (a->pos.y > (f32)a->ground || a->vel.y > 0.0f)) a->vel.y += 0.15f;
-      if (ended(h)) {
+      if (ended(h) || (h->state_frames >= 30 && sea_witch_defeated())) {
         fx_ice_debris_spawn(a);
         a->pos.y += 20.0f;
         a->vel.y = 1.0f;

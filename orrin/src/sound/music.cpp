@@ -146,6 +146,18 @@ static void voice_set(u64 voice, u32 kind, f32 value) {
 }
 
 void voice_set_volume(u64 voice, f32 volume) { voice_set(voice, NETPLAY_SOUND_VOLUME, volume); }
+
+// A fade is the mixer's; a re-simulated frame records where it ends.
+void voice_fade_volume(u64 voice, f32 volume, f32 seconds) {
+  const bool is_virtual = (voice & SOUND_VIRTUAL_VOICE) != 0;
+  if (is_virtual && netplay_resimulating()) {
+    netplay_virtual_voice_set(voice, NETPLAY_SOUND_VOLUME, volume);
+    return;
+  }
+  const u32 real = is_virtual ? netplay_virtual_voice_real(voice) : (u32)voice;
+  if (real && s_audio) s_audio->engine->fade_volume(real, volume, (double)seconds);
+}
+
 void voice_set_pan(u64 voice, f32 pan) { voice_set(voice, NETPLAY_SOUND_PAN, pan); }
 void voice_set_speed(u64 voice, f32 speed) { voice_set(voice, NETPLAY_SOUND_SPEED, speed); }
 

@@ -62,6 +62,10 @@ f32 remap_clamped(f32 x, f32 in_lo, f32 in_hi, f32 out_lo, f32 out_hi);
 void voice_set_volume(u64 voice, f32 volume);
 void voice_set_pan(u64 voice, f32 pan);
 void voice_set_speed(u64 voice, f32 speed);
+// Moves the voice's volume linearly to `volume` over `seconds`, the voice
+// playing on at the end. A virtual voice of a re-simulated frame records the
+// target volume in the session's frame instead.
+void voice_fade_volume(u64 voice, f32 volume, f32 seconds);
 f32 voice_get_volume(u64 voice);
 void voice_stop(u64 voice);
 bool voice_finished(u64 voice);

@@ -30,6 +30,8 @@ enum : unsigned {
   F_EYE = 262144,     // an "eye" anchor at the head
   F_ATTACK = 524288,  // an "attack" tag
   F_MOUTH = 1048576,  // a "mouth" anchor below the eye
+  F_PORTAL = 2097152,  // a "portal" anchor on the floor in front: where a portal opens
+  F_LASER = 4194304,   // a "laser" anchor at the head: where a beam starts
 };
 
 struct frame_t {
@@ -224,6 +226,27 @@ const std::vector<anim_row_t>& boss_rows() {
   return rows;
 }
 
+// The hen monster's animations, drawn in the pink hero's poses; its long peck reaches 100 pixels.
+const std::vector<anim_row_t>& clukka_rows() {
+  static const std::vector<anim_row_t> rows = {
+      {"chuvvet_idle", true, {{"stand", 30, 0}}},
+      {"chuvvet_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"chuvvet_jump", false, {{"air", 20, 0}}},
+      {"chuvvet_fall", false, {{"air", 10, 0}}},
+      {"chuvvet_land", false, {{"stand", 2, 0}, {"down", 10, 0}}},
+      {"chuvvet_attack", false, blow(0)},
+      {"chuvvet_knockdown", false, {{"air", 12, 0}, {"down", 12, 0}}},
+      {"chuvvet_getup", false, {{"down", 15, 0}, {"stand", 15, 0}}},
+      {"chuvvet_hit_low", false, {{"down", 10, 0}}},
+      {"chuvvet_hit_high", false, {{"air", 10, 0}}},
+      {"chuvvet_hit_back", false, {{"air", 10, 0}}},
+      {"chuvvet_stunned", true, {{"down", 10, 0}}},
+      {"chuvvet_fly", true, {{"air", 6, 0}, {"stand", 6, 0}}},
+      {"chuvvet_open_portal", false, {{"stand", 10, 0}, {"strike", 20, F_PORTAL}, {"stand", 10, 0}}},
+  };
+  return rows;
+}
+
 const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
                                         "grell_patroller_blue_", "grell_patroller_punk_"};
 
@@ -271,6 +294,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_FIRE) anchors.push_back(anchor("fire", 28, 14, f.ticks));
     if (f.flags & F_EYE) anchors.push_back(anchor("eye", 18, 6, f.ticks));
     if (f.flags & F_MOUTH) anchors.push_back(anchor("mouth", 18, 14, f.ticks));
+    if (f.flags & F_PORTAL) anchors.push_back(anchor("portal", 40, 60, 1));  // one tick: one portal opens
+    if (f.flags & F_LASER) anchors.push_back(anchor("laser", 24, 10, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
@@ -353,6 +378,12 @@ bool hero_anims_write(const char* folder, std::string* error) {
       return false;
     }
   }
+  for (const anim_row_t& row : clukka_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_pink_", row, 96),
+                    error)) {
+      return false;
+    }
+  }
   const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
   if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
     return false;
@@ -368,7 +399,7 @@ bool hero_anims_write(const char* folder, std::string* error) {
 int hero_anims_file_count() {
   int grells = 0;
   for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
-  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size());
+  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size() + clukka_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

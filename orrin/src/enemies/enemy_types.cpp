@@ -8,6 +8,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
@@ -261,10 +262,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
         e->intro_done = 1;
         e->boss_counter[2] = 3;
       }
-      if (type == 21) {
-        e->cooldown[3] = 600;
-        e->attack_distance = 100.0f;
-      }
+      if (type == 21) boss_clukka_init(e);
       if (type == 22) {
         e->attack_distance = 80.0f;
         e->throw_range = 220.0f;

@@ -10,6 +10,8 @@
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_clukka.h"
+#include "bosses/boss_portals.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
@@ -261,6 +263,7 @@ void update_one(enemy_t* e) {
   timers(e);
   enemy_update_state(e);
   if (!enemy_resolves(e)) return;
+  boss_portal_mask_update(e);
   enemy_update_visuals(e);
 }
 
@@ -286,6 +289,7 @@ void type_ai_step(enemy_t* e) {
     case 16:
     case 17: boss_ossvek_update(e); break;
     case 18: boss_blinkor_update(e); break;
+    case 21: boss_clukka_update(e); break;
     default: break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "save/story.h"
@@ -67,6 +68,14 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
   s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
   s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
+
+  s_callback_registry[STATE_CALLBACK_CLUKKA_THINK] = (state_callback_t)boss_clukka_on_think;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_ANIM_FRAME] = (state_callback_t)boss_clukka_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_DEFEAT] = (state_callback_t)boss_clukka_on_defeat;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_ATTACK] = (state_callback_t)boss_clukka_vo_attack;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_LAUGH] = (state_callback_t)boss_clukka_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_WINNING] = (state_callback_t)boss_clukka_vo_winning;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_ESCAPE_CUTSCENE] = boss_clukka_escape_cutscene;
 
   s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
   s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;

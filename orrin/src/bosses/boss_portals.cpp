@@ -18,7 +18,8 @@ boss_portals_t s_boss_portals;
 
 namespace {
 
-// Whether the mask copy of the enemy in each pool slot was made since the last draw.
+// Whether the mask of the enemy in each pool slot was renewed since the last
+// draw. Kept out of the saved state: it says only how the next draw looks.
 u8 s_mask_renewed[ENEMY_POOL_CAPACITY];
 
 u32 pool_slot(u32 handle) { return handle & 0xFFFFu; }
@@ -116,20 +117,7 @@ void boss_portal_mask_update(enemy_t* e) {
     a->material = 1;
     return;
   }
-  render2d_t* r = s_app.renderer;
-  const i32 clone = r ? material_clone(r, BOSS_PORTAL_MATERIAL) : -1;
   p->actor.depth_bias = 1;
-  if (clone < 0) {
-    a->material = 1;
-    return;
-  }
-  f32 x, dir, threshold;
-  boss_portal_mask_uniforms(p, &x, &dir, &threshold);
-  material_t* m = material_get(r, (u32)clone);
-  material_set_float(m, "u_mask_x", x);
-  material_set_float(m, "u_mask_dir", dir);
-  material_set_float(m, "u_threshold", threshold);
-  a->material = (u32)clone;
   s_mask_renewed[pool_slot(a->handle) % ENEMY_POOL_CAPACITY] = 1;
 }
 
@@ -138,9 +126,18 @@ u32 boss_portal_draw_material(const enemy_t* e) {
   u8& renewed = s_mask_renewed[pool_slot(a->handle) % ENEMY_POOL_CAPACITY];
   const bool fresh = renewed != 0;
   renewed = 0;
-  const render2d_t* r = s_app.renderer;
-  const bool copy = r && a->material >= r->materials.count && a->material < MATERIAL_CAPACITY;
-  return copy && !fresh ? 1u : a->material;
+  const prop_t* p = boss_portal_prop(e->actor.portal);
+  render2d_t* r = s_app.renderer;
+  if (!fresh || !p || !r) return a->material;
+  const i32 clone = material_clone(r, BOSS_PORTAL_MATERIAL);
+  if (clone < 0) return a->material;
+  f32 x, dir, threshold;
+  boss_portal_mask_uniforms(p, &x, &dir, &threshold);
+  material_t* m = material_get(r, (u32)clone);
+  material_set_float(m, "u_mask_x", x);
+  material_set_float(m, "u_mask_dir", dir);
+  material_set_float(m, "u_threshold", threshold);
+  return (u32)clone;
 }
 
 // The block streamed at its place in the brawler world (45 bytes).

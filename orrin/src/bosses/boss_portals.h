@@ -55,11 +55,12 @@ prop_t* boss_portal_prop(u32 handle);
 // screen, side (1.0 facing left) and edge width.
 void boss_portal_mask_uniforms(const prop_t* portal, f32* mask_x, f32* mask_dir, f32* threshold);
 
-// Keeps an enemy clipped at its portal this tick: a fresh copy of the portal
-// material with the portal's place, the portal one depth step behind. A
-// portal that has gone drops the mask (material 1).
+// Keeps an enemy clipped at its portal this tick, the portal one depth step
+// behind it. A portal that has gone drops the mask (material 1).
 void boss_portal_mask_update(enemy_t* e);
 
-// The material an enemy is drawn with this frame: a mask copy that was not
-// renewed since the last draw (the world update held) draws as material 1.
+// The material an enemy is drawn with: for a mask renewed since the last
+// draw a fresh copy of the portal material holding the portal's place on
+// screen; otherwise (no mask, or the world update held) its own material.
+// The copy's slot lives one frame, so it never enters the saved state.
 u32 boss_portal_draw_material(const enemy_t* e);

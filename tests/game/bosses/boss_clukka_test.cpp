@@ -124,7 +124,9 @@ TEST_F(Clukka, TheEscapeOpensAPortalAndCompletesTheStage) {
   u32 n = steps_until([&] { return s_boss_portals.portals[0] != 0; }, 60);
   ASSERT_NE(s_boss_portals.portals[0], 0u) << n;
   EXPECT_EQ(boss_mask_portal(e), (u32)(s_boss_portals.portals[0] >> 32));
-  EXPECT_GE(e->actor.material, 2u);  // masked at its portal
+  boss_portal_draw_material(e);
+  step();
+  EXPECT_GE(boss_portal_draw_material(e), 2u);  // drawn masked at its portal
   n = steps_until([&] { return s_enemy_pool.lookup(handle) == nullptr; }, 100);
   EXPECT_EQ(s_enemy_pool.lookup(handle), nullptr) << n;
   EXPECT_EQ(s_boss_portals.portal_count, 0);

@@ -128,13 +128,13 @@ TEST_F(Portals, TheMaskFollowsItsPortalOnScreenAndDropsWhenItGoes) {
     ASSERT_NE(p, 0u);
     boss_mask_portal(e) = p;
     boss_portal_mask_update(e);
-    const u32 m = e->actor.material;
-    EXPECT_GE(m, s_app.renderer->materials.count);  // this tick's copy of the portal material
+    EXPECT_EQ(e->actor.material, 1u);  // the saved state keeps the plain layer
+    EXPECT_EQ(boss_portal_prop(p)->actor.depth_bias, 1);
+    const u32 m = boss_portal_draw_material(e);
+    EXPECT_GE(m, s_app.renderer->materials.count);  // this frame's copy of the portal material
     EXPECT_EQ(uniform(m, 0), r.mask_x);
     EXPECT_EQ(uniform(m, 4), r.dir);
     EXPECT_EQ(uniform(m, 8), 10.0f);
-    EXPECT_EQ(boss_portal_prop(p)->actor.depth_bias, 1);
-    EXPECT_EQ(boss_portal_draw_material(e), m);  // renewed since the last draw
     EXPECT_EQ(boss_portal_draw_material(e), 1u);  // not renewed: the world update held
     boss_portal_close(p);
     last = p;

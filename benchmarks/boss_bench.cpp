@@ -1,6 +1,7 @@
 // The bosses' cost per world tick: the skeleton's second phase in its rings
 // barrage with two rings of 36 bones in flight around six heroes, the whole
-// brawler tick (props moving, hits resolved) on the recording backend.
+// brawler tick (props moving, hits resolved) on the recording backend; and
+// the portal mask of 64 enemies clipped at four portals, renewed and drawn.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -9,6 +10,9 @@
 #include "actors/entity.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_portals.h"
+#include "render2d/render2d.h"
+#include "shell/app.h"
 #include "enemies/enemies.h"
 #include "bench_heroes.h"
 #include "harness.h"
@@ -63,5 +67,33 @@ void BM_BossBarrageWorldTick(benchmark::State& state) {
   state.counters["props"] = (double)s_prop_pool.count;
 }
 BENCHMARK(BM_BossBarrageWorldTick);
+
+// One tick of 64 masks: each enemy's renewal, then the copy of the portal material its draw takes.
+void BM_PortalMasks64(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  boss_portals_clear();
+  u32 portals[4];
+  for (u32 i = 0; i < 4; ++i) portals[i] = boss_portal_open(vec3{100.0f + 90.0f * (f32)i, 0.0f, 200.0f}, (u8)(i & 1));
+  enemy_t* masked[64];
+  for (u32 i = 0; i < 64; ++i) {
+    enemy_spawn_t s = {};
+    s.position = vec3{80.0f + 5.0f * (f32)i, 0.0f, 180.0f + (f32)(i % 8) * 10.0f};
+    s.type = 0;
+    s.encounter = -1;
+    masked[i] = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    if (!masked[i]) abort();
+    boss_mask_portal(masked[i]) = portals[i % 4];
+  }
+  u64 sum = 0;
+  for (auto _ : state) {
+    for (enemy_t* e : masked) boss_portal_mask_update(e);
+    for (enemy_t* e : masked) sum += boss_portal_draw_material(e);
+    s_app.renderer->materials.clone_count = 0;  // the frame's copies end with it
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["masks"] = 64;
+}
+BENCHMARK(BM_PortalMasks64);
 
 }  // namespace

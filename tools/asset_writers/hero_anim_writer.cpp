@@ -247,6 +247,36 @@ const std::vector<anim_row_t>& clukka_rows() {
   return rows;
 }
 
+// The gobbler monster's animations, drawn in the red hero's poses; its peck reaches 80 pixels.
+const std::vector<anim_row_t>& wattlor_rows() {
+  static const std::vector<anim_row_t> rows = [] {
+    std::vector<anim_row_t> r = {
+        {"wattlor_idle", true, {{"stand", 30, 0}}},
+        {"wattlor_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+        {"wattlor_slide", false, {{"stand", 20, 0}}},
+        {"wattlor_jump", false, {{"air", 20, 0}}},
+        {"wattlor_fall", false, {{"air", 10, 0}}},
+        {"wattlor_land", false, {{"stand", 2, 0}, {"down", 10, 0}}},
+        {"wattlor_attack", false, blow(0)},
+        {"wattlor_knockdown", false, {{"air", 12, 0}, {"down", 12, 0}}},
+        {"wattlor_getup", false, {{"down", 15, 0}, {"stand", 15, 0}}},
+        {"wattlor_hit_low", false, {{"down", 10, 0}}},
+        {"wattlor_hit_high", false, {{"air", 10, 0}}},
+        {"wattlor_hit_back", false, {{"air", 10, 0}}},
+        {"wattlor_telegraph", false, {{"stand", 10, 0}, {"strike", 20, 0}}},
+        {"wattlor_charge", true, {{"strike", 8, F_HIT}, {"air", 8, F_HIT}}},
+        {"wattlor_stun", true, {{"down", 10, 0}}},
+        {"wattlor_fly", true, {{"air", 6, 0}, {"stand", 6, 0}}},
+        {"wattlor_throw", false, {{"stand", 8, F_GRAB | F_BOMB}, {"strike", 8, F_GRAB | F_THROW}, {"stand", 8, 0}}},
+    };
+    anim_row_t spin = {"wattlor_spin", true, {}};  // twelve frames of four ticks, one turn
+    for (int k = 0; k < 12; ++k) spin.frames.push_back({k % 2 ? "air" : "stand", 4, F_LASER});
+    r.push_back(spin);
+    return r;
+  }();
+  return rows;
+}
+
 const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
                                         "grell_patroller_blue_", "grell_patroller_punk_"};
 
@@ -384,6 +414,12 @@ bool hero_anims_write(const char* folder, std::string* error) {
       return false;
     }
   }
+  for (const anim_row_t& row : wattlor_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_red_", row, 72),
+                    error)) {
+      return false;
+    }
+  }
   const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
   if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
     return false;
@@ -399,7 +435,8 @@ bool hero_anims_write(const char* folder, std::string* error) {
 int hero_anims_file_count() {
   int grells = 0;
   for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
-  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size() + clukka_rows().size());
+  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size() + clukka_rows().size() +
+                  wattlor_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

@@ -102,6 +102,8 @@ TABLE = [
     ("super_yellow_tornado", "tornado", HERO["yellow"], [4, 4, 4], True),
     ("super_yellow_slash_1", "slash", WHITE, [3, 3, 3], False),
     ("super_yellow_slash_2", "slash", YELLOW, [3, 3, 3], False),
+    ("fx_wattlor_laser_charging", "flash", RED, [3, 3, 3], True),
+    ("fx_wattlor_laser_colliding", "spark", WHITE, [2, 2, 2], True),
 ]
 
 # Animations with a "render_depth" anchor, at (x, y) of their frames.

@@ -11,6 +11,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_common.h"
+#include "bosses/boss_duo.h"
 #include "bosses/boss_portals.h"
 #include "cutscene/cutscene.h"
 #include "enemies/grell_common.h"
@@ -214,6 +215,7 @@ void fight_step(enemy_t* e) {
     boss_invulnerable(e) = 1;
     return;
   }
+  if (has_partner(e) && boss_duo_phase_start(e)) return;
   if (boss_clukka_portal_cooldown(e) == 0) {
     enemy_set_state(e, ENEMY_SUMMON);
     e->phase = BOSS_CLUKKA_PORTAL_ATTACK;
@@ -284,7 +286,11 @@ void open_portal_frame(enemy_t* e) {
   park(e);
 }
 
-grell_attack_row_t attack_row(u32 s) {
+}  // namespace
+
+// ---- set-up -----------------------------------------------------------------------------
+
+grell_attack_row_t boss_clukka_attack_row(u32 s) {
   //          damage, pause, effect, kinds, along, up, knockdown, grab, side, bounces, sparks
   switch (s) {
     case ENEMY_LAND: return {10, 12, 13, 5, 5, 5, 1, 0, 0, 0, 0};
@@ -296,9 +302,6 @@ grell_attack_row_t attack_row(u32 s) {
   }
 }
 
-}  // namespace
-
-// ---- set-up -----------------------------------------------------------------------------
 
 i32& boss_clukka_portal_cooldown(enemy_t* e) { return boss_leap_frames(e); }
 
@@ -339,6 +342,8 @@ void boss_clukka_update(enemy_t* e) {
     case BOSS_CLUKKA_PORTAL_ATTACK:
       if (boss_repeat_count(e) == 0) return leave_portal_step(e);
       return jump_when_blocked(e);
+    case BOSS_CLUKKA_DUO_WIND:
+    case BOSS_CLUKKA_DUO_CHARGE: boss_duo_hen_step(e); return;
     default: jump_when_blocked(e); return;
   }
 }
@@ -363,7 +368,7 @@ void boss_clukka_attack_setup(enemy_t* e) {
     case ENEMY_RECOVER: e->actor.facing = e->actor.pos.x > camera_x(); break;  // it gets up facing the middle
     default: break;
   }
-  grell_fill_attack(e, attack_row(e->state));
+  grell_fill_attack(e, boss_clukka_attack_row(e->state));
 }
 
 // ---- callbacks --------------------------------------------------------------------------
@@ -432,6 +437,13 @@ u32 boss_clukka_on_anim_frame(enemy_t* e) {
 }
 
 u32 boss_clukka_on_defeat(enemy_t* e) {
+  if (enemy_t* g = has_partner(e) ? s_enemy_pool.lookup(e->partner) : nullptr) {
+    boss_duo_defeat_common(e);
+    e->phase = BOSS_CLUKKA_DOWN;
+    if (g->defeated) boss_duo_finish(boss_tally(g));
+    sound_play_at_actor("vo_defeat_clukka", &e->actor, nullptr);
+    return 0;
+  }
   // Alone the hen cannot be beaten: it keeps a fifth of its health and escapes on its next fight step.
   boss_invulnerable(e) = 1;
   e->health = 0.2f * e->max_health;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "enemies/enemies.h"
+#include "enemies/grell_common.h"
 
 enum : u32 { BOSS_CLUKKA = 21 };
 
@@ -37,6 +38,9 @@ void boss_clukka_vo_laugh(enemy_t* e);
 void boss_clukka_vo_winning(enemy_t* e);
 // The completion callback of the escape's results screen.
 void boss_clukka_escape_cutscene();
+
+// The outgoing attack of state `s`, which the gobbler shares.
+grell_attack_row_t boss_clukka_attack_row(u32 s);
 
 // Ticks until the next portal attack (a self-counting cooldown).
 i32& boss_clukka_portal_cooldown(enemy_t* e);

@@ -9,6 +9,7 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_wattlor.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
@@ -263,10 +264,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
         e->boss_counter[2] = 3;
       }
       if (type == 21) boss_clukka_init(e);
-      if (type == 22) {
-        e->attack_distance = 80.0f;
-        e->throw_range = 220.0f;
-      }
+      if (type == 22) boss_wattlor_init(e);
       break;
     case 18:
       boss_setup(e);

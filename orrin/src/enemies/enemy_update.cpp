@@ -11,6 +11,7 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_wattlor.h"
 #include "bosses/boss_portals.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
@@ -290,6 +291,7 @@ void type_ai_step(enemy_t* e) {
     case 17: boss_ossvek_update(e); break;
     case 18: boss_blinkor_update(e); break;
     case 21: boss_clukka_update(e); break;
+    case 22: boss_wattlor_update(e); break;
     default: break;
   }
 }

@@ -3,6 +3,8 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_duo.h"
+#include "bosses/boss_wattlor.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "save/story.h"
@@ -76,6 +78,14 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_CLUKKA_VO_LAUGH] = (state_callback_t)boss_clukka_vo_laugh;
   s_callback_registry[STATE_CALLBACK_CLUKKA_VO_WINNING] = (state_callback_t)boss_clukka_vo_winning;
   s_callback_registry[STATE_CALLBACK_CLUKKA_ESCAPE_CUTSCENE] = boss_clukka_escape_cutscene;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_THINK] = (state_callback_t)boss_wattlor_on_think;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_ANIM_FRAME] = (state_callback_t)boss_wattlor_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_DEFEAT] = (state_callback_t)boss_wattlor_on_defeat;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_ATTACK] = (state_callback_t)boss_wattlor_vo_attack;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_LAUGH] = (state_callback_t)boss_wattlor_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_WINNING] = (state_callback_t)boss_wattlor_vo_winning;
+  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE] = boss_duo_defeat_cutscene;
+  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE_AGAIN] = boss_duo_defeat_cutscene;
 
   s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
   s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;

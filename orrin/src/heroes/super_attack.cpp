@@ -489,7 +489,7 @@ void super_sequence_start(hero_t* h) {
   s.ring_progress = 0.0f;
   screen_tint_set(0xFF808080);
   player_count_super_used(slot);
-  props_show_bomb_markers();
+  props_pop_bombs();
   h->actor.dodging = 1;
   s_game.super_starting = 1;
   s_game.super_active = 1;

@@ -18,7 +18,6 @@ void level_prop_flags_clear() {}
 
 // The stages' places in the whole-state stream: nothing of them is streamed yet.
 void elevator_serialize(state_stream_t* s) { (void)s; }
-void stage_props_serialize(state_stream_t* s) { (void)s; }
 void subway_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-ins: no elevator stage exists yet, and no background is replaced.

@@ -7,6 +7,7 @@
 #include "draw/draw_lookup.h"
 #include "fx/fx.h"
 #include "level/level.h"
+#include "props/prop_hazards.h"
 #include "props/props.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -279,6 +280,7 @@ void props_clear_all() {
   level_prop_flags_clear();
   s_prop_pool.clear();
   prop_collider_slots_clear();
+  swingset_pool_clear();
   fx_pools_reset();
 }
 

@@ -15,6 +15,7 @@
 #include "level/level_events.h"
 #include "level/navigation.h"
 #include "level/walkable.h"
+#include "props/prop_hazards.h"
 #include "props/props.h"
 #include "props/training.h"
 #include "state/game_state.h"
@@ -151,6 +152,19 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_RIDER_SHOT:
       if (coaster_bullet_update(p)) *remove = 1;
       break;
+    case PROP_BEHAVIOUR_FERRIS_WHEEL: prop_ferris_wheel_update(p); break;
+    case PROP_BEHAVIOUR_BOMB: prop_bomb_update(p, remove); break;
+    case PROP_BEHAVIOUR_WAND_LIGHTNING: prop_wand_lightning_update(p); break;
+    case PROP_BEHAVIOUR_BOULDER: prop_boulder_update(p, remove); break;
+    case PROP_BEHAVIOUR_DEMOLISH: demolish_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_CHARGE_BALL: charge_ball_update(p, remove); break;
+    case PROP_BEHAVIOUR_WARP_OUT: warp_out_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_MUSIC_BOX: music_box_update(p); break;
+    case PROP_BEHAVIOUR_SWINGSET: swingset_update(p); break;
+    case PROP_BEHAVIOUR_HOLOGRAM_SPAWNER: hologram_spawner_update(p, remove); break;
+    case PROP_BEHAVIOUR_ROBO_PILLAR: robo_pillar_update(p, remove); break;
+    case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;
+    case PROP_BEHAVIOUR_CRANBERRY_BOMB: prop_wattlor_bomb_update(p, remove); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

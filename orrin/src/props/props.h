@@ -199,10 +199,42 @@ struct prop_training_data_t {
   i32 show_timer;
   i32 checkbox_anim;
 };
+// The hazard and device props' own (prop_hazards.h).
+struct prop_bomb_data_t {  // a lobbed bomb's arc
+  f32 start_height;
+  f32 bomb_x;
+  f32 target_z;
+};
+struct prop_lightning_data_t {
+  f32 spin;  // the wobble's angular velocity, degrees a tick
+  u8 quake_sound_on;
+};
+struct prop_pillar_data_t {
+  u32 meter_anim;  // 0xFFFFFFFF when missing
+  f32 health_max;
+};
+struct prop_crystal_data_t {
+  f32 health_max;
+  i32 spark_timer;
+};
+struct prop_demolish_data_t {
+  u32 flash_countdown;
+  u32 sink_countdown;
+  u32 debris_countdown;
+};
+struct prop_swingset_data_t {
+  u32 chain_handle;  // the chain record's pool handle, 0 none
+};
 union prop_behavior_data_t {
   u8 bytes[PROP_BEHAVIOR_DATA_SIZE];
   prop_ball_data_t ball;
   prop_training_data_t training;
+  prop_bomb_data_t bomb;
+  prop_lightning_data_t lightning;
+  prop_pillar_data_t pillar;
+  prop_crystal_data_t crystal;
+  prop_demolish_data_t demolish;
+  prop_swingset_data_t swingset;
 };
 static_assert(sizeof(prop_behavior_data_t) == PROP_BEHAVIOR_DATA_SIZE, "a behaviour's state is 32 bytes");
 
@@ -478,8 +510,8 @@ void prop_sounds_update();
 void subway_train_init();
 void subway_train_update();
 
-// Shows the marker of every live bomb prop (a super attack's start).
-void props_show_bomb_markers();
+// Every live bomb vanishes in a small explosion that hurts nobody (a boss's warp-in, a super attack's start).
+void props_pop_bombs();
 
 // What level events ask of the stage machines: the subway train brakes (and
 // stops for good with `last_stop`); the ferris wheel's henchmen start (1) or

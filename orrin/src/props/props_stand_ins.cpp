@@ -11,17 +11,19 @@ void prop_set_thrown(prop_t* p) { (void)p; }
 void prop_set_enemy_carried(prop_t* p) { (void)p; }
 void prop_ball_release(prop_t* p, f32 spin) { (void)p, (void)spin; }
 const char* prop_type_name(const prop_t* p) { (void)p; return nullptr; }
-void prop_arm_bomb(prop_t* p) { (void)p; }
 void prop_mirror_launch(prop_t* p) { (void)p; }
 
 // Stand-ins: no subway train stage exists yet, so a train level runs as a plain one.
 void subway_train_init() {}
 void subway_train_update() {}
 
-// No bomb prop shows a marker yet.
-void props_show_bomb_markers() {}
-
-// Stand-ins: no subway train, ferris wheel or battle machine exists yet.
+// Stand-ins: no subway train or battle machine exists yet.
 void subway_train_brake(u8 last_stop) { (void)last_stop; }
-void ferris_wheel_throwing_set(u8 on) { (void)on; }
 void serrakar_prop_set_phase(prop_t* p, i32 phase) { (void)p, (void)phase; }
+
+// Stand-in: the driver keeps no hologram timers yet, so the projector shows its enemy settled.
+void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {
+  (void)driver;
+  *despawn = 0;
+  *spawn = 60;
+}

@@ -35,3 +35,7 @@ void training_draw_checkboxes();
 
 // The burst of a check box as it lands.
 void tutorial_checkbox_effect(vec2 point);
+
+// The hologram projector's view of the driver: its despawn and spawn timers
+// (ticks since the training enemy started to vanish or to appear).
+void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn);

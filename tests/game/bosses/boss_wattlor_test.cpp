@@ -162,6 +162,30 @@ TEST_F(Wattlor, AHeroOnTheFloor200PixelsAheadDrawsABombButNotInMidJump) {
   }
 }
 
+TEST_F(Wattlor, TheThrowTakesACranberryBombInHandAndThrowsItAhead) {
+  enemy_t* e = spawn(BOSS_WATTLOR, 380, 200);
+  hand_controls(e);
+  e->actor.facing = 1;
+  enemy_set_state(e, ENEMY_THROW);
+  const i32 anim = (i32)e->actor.anim;
+  const i32 throw_tick = anim_find_tag(anim, "throw");
+  ASSERT_GE(anim_find_tag(anim, "bomb"), 0);
+  ASSERT_GT(throw_tick, 0);
+  entity_handle_t bomb = 0;
+  for (u32 t = 0; t < 60 && e->state == ENEMY_THROW; t++) {
+    step();
+    if (e->carried) bomb = e->carried;
+    if (bomb && !e->carried) break;
+  }
+  prop_t* p = (prop_t*)entity_from_handle(bomb);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->type_index, prop_type_find("cranberry_bomb"));
+  EXPECT_EQ(p->behavior, 16);
+  EXPECT_EQ(e->carried, 0u);
+  EXPECT_EQ(p->thrown, 1);
+  EXPECT_LT(p->actor.vel.x, 0.0f);  // thrown the way it faces (left)
+}
+
 TEST_F(Wattlor, EitherBossesThresholdStartsOnePhaseATickAndAStunnedHenNone) {
   struct row_t {
     const char* what;

@@ -145,8 +145,8 @@ TEST_F(PropDraw, SlicingByTheColliderUsesTheSurfaceBand) {
 }
 
 TEST_F(PropDraw, ADarkenedWorldTintsEveryPropButTheMarkers) {
-  i32 marker = add_prop_type("bomb_marker", R"({"animation": "prop_tires"})");
-  s_prop_types.bomb_marker = marker;  // as the loader resolves it
+  ASSERT_EQ(s_prop_types.bomb_marker, prop_type_find("bomb_marker")) << "the shipped marker, resolved by the loader";
+  ASSERT_GE(s_prop_types.bomb_marker, 0);
   prop_t* crate = spawn_prop("tires", 100, 0, 200);
   prop_t* bomb = spawn_prop("bomb_marker", 100, 0, 200);
   crate->actor.colour = bomb->actor.colour = 0xFF00FF00;
@@ -155,7 +155,6 @@ TEST_F(PropDraw, ADarkenedWorldTintsEveryPropButTheMarkers) {
   EXPECT_EQ(recorded([&] { prop_draw(bomb); })[0].cmd->colour, 0xFF00FF00u);
   screen_tint_set(0xFF40FFFF);  // full green: not darkened
   EXPECT_EQ(recorded([&] { prop_draw(crate); })[0].cmd->colour, 0xFF00FF00u);
-  s_prop_types.bomb_marker = -1;
 }
 
 TEST_F(PropDraw, TheShadowSpriteShrinksWithHeightAndTheDynamicShadowFollowsTheSurface) {

@@ -8,6 +8,7 @@
 #include "brawler_pictures.h"
 #include "draw/draw_calls.h"
 #include "prop_fixture.h"
+#include "props/prop_hazards.h"
 #include "save/settings.h"
 #include "state/game_state.h"
 
@@ -71,6 +72,32 @@ TEST_F(PropsGl, CratesAPickupAndTheirShadows) {
   EXPECT_TRUE(near(p.at_game(420, 146.5f), 64, 64, 64));
   EXPECT_TRUE(near(p.at_game(420, 135.5f), 128, 128, 128)) << "between the pickup and its shadow";
   EXPECT_TRUE(near(p.at_game(440.5f, 146.5f), 128, 128, 128)) << "beyond the shadow's scaled edge";
+}
+
+}  // namespace
+
+namespace {
+
+// A swingset on its first tick: its frame post, its blue upper and red lower
+// chain links hanging from the anchors, and its seats.
+TEST_F(PropsGl, TheSwingsetsFrameChainsAndSeats) {
+  swingset_pool_clear();
+  spawn_prop("swingset", 100, 0, 100);
+  harness_picture_t p = step_and_draw();
+  harness_picture_dump(p, "props_swingset");
+  ASSERT_EQ(p.width, 960);
+  auto blue_ish = [](u32 c) { return blue(c) > 180 && red(c) < 90; };
+  auto red_ish = [](u32 c) { return red(c) > 180 && green(c) < 90 && blue(c) < 90; };
+  // Chain 0 hangs from (198, 125) on screen, its links drawn leftwards: 0 to 6 over rows 125-155, 7 to 11 over 160-180.
+  EXPECT_GT(harness_picture_count(p, 190, 122, 205, 156, blue_ish), 10);
+  EXPECT_EQ(harness_picture_count(p, 190, 122, 205, 156, red_ish), 0);
+  EXPECT_GT(harness_picture_count(p, 190, 158, 205, 184, red_ish), 10);
+  EXPECT_EQ(harness_picture_count(p, 190, 162, 205, 184, blue_ish), 0);
+  // The front post (8 x 100 from the swingset's point) in its yellow.
+  EXPECT_TRUE(near(p.at_game(104.5f, 150.5f), 200, 200, 60));
+  // Seat 0 (30 x 6) under chain 0's last link, brown.
+  auto seat = [](u32 c) { return red(c) > 140 && red(c) < 180 && green(c) > 85 && green(c) < 115 && blue(c) < 60; };
+  EXPECT_GT(harness_picture_count(p, 175, 170, 225, 200, seat), 40);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "../enemies/foot_soldier_fixture.h"
+#include "achievement/achievement.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_duo.h"
+#include "bosses/boss_wattlor.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_portals.h"
 #include "cutscene/cutscene.h"
@@ -18,6 +22,7 @@
 #include "level/level.h"
 #include "players/players.h"
 #include "replay_check.h"
+#include "shell/app.h"
 #include "shell/game_mode.h"
 #include "state/stage_flow.h"
 
@@ -72,6 +77,29 @@ class BossStage : public FootSoldierWorld {
   }
 };
 
+// The names of the achievements queued for unlocking, in order.
+std::vector<std::string> queued_unlocks() {
+  std::vector<std::string> names;
+  achievement_api_t* service = s_app.achievement_service;
+  for (u32 at = 0; service && at + sizeof(achievement_command_t) <= service->commands.used;
+       at += sizeof(achievement_command_t)) {
+    const achievement_command_t* c = (const achievement_command_t*)(service->commands.bytes + at);
+    names.push_back(achievement_entry_name(c->entry));
+  }
+  return names;
+}
+
+// The duo fought headless: the hero strikes whichever boss takes hits for 8
+// every 40 ticks; with `dodge` it stands above the laser whenever it spins.
+struct duo_run_t {
+  i32 phases = 0;
+  bool hen_phase[7] = {}, gobbler_phase[6] = {};
+  bool transit = false;
+  u32 completions = 0;
+  bool cutscene = false;
+  std::vector<std::string> unlocks;
+};
+
 TEST_F(BossStage, TheHenAloneEscapesToTheResultsAndItsCutscene) {
   enter("levels/test_boss_chuvvet.json");
   bool fought = false, portal_attack = false, escaped = false, results = false, cutscene = false;
@@ -93,6 +121,120 @@ TEST_F(BossStage, TheHenAloneEscapesToTheResultsAndItsCutscene) {
   EXPECT_TRUE(cutscene) << t;
   EXPECT_EQ(hen(), nullptr);  // it left through its portal
   EXPECT_EQ(s_results.request.on_done, boss_clukka_escape_cutscene);
+}
+
+class DuoStage : public BossStage {
+ protected:
+  // The unlocks queued so far (the next tick's service update sends them on).
+  static void collect(duo_run_t* r) {
+    for (const std::string& n : queued_unlocks()) r->unlocks.push_back(n);
+    if (s_app.achievement_service) s_app.achievement_service->commands.used = 0;
+  }
+
+  static void duo_tick(u32 t, bool dodge, duo_run_t* r) {
+    harness_key(INPUT_KEY_ENTER, t % 20 == 10);
+    enemy_t* hen = boss_find(BOSS_CLUKKA);
+    enemy_t* g = boss_find(BOSS_WATTLOR);
+    hero_t* h = s_hero_pool.lookup(s_players[0].hero);
+    if (t % 40 == 20 && h) {
+      enemy_t* target = (t / 40) % 2 ? hen : g;
+      if (target && (boss_invulnerable(target) || target->defeated)) target = target == hen ? g : hen;
+      if (target && !boss_invulnerable(target) && !target->defeated) hit(target, &h->actor, 8.0f);
+      collect(r);
+    }
+    if (dodge && h && g && g->state == ENEMY_QUICKCOMBO) {
+      h->actor.pos.y = 150.0f;  // above the beam
+      h->actor.vel.y = 0.0f;
+    }
+    harness_ticks(1);
+  }
+
+  static duo_run_t fight(bool dodge) {
+    duo_run_t r;
+    if (s_app.achievement_service) s_app.achievement_service->commands.used = 0;
+    u8 was_results = 0;
+    for (u32 t = 0; t < 20000 && !r.cutscene; ++t) {
+      duo_tick(t, dodge, &r);
+      enemy_t* hen = boss_find(BOSS_CLUKKA);
+      enemy_t* g = boss_find(BOSS_WATTLOR);
+      if (hen && hen->phase >= 0 && hen->phase < 7) r.hen_phase[hen->phase] = true;
+      if (g && g->phase >= 0 && g->phase < 6) r.gobbler_phase[g->phase] = true;
+      if (hen && boss_phases_done(hen) > r.phases) r.phases = boss_phases_done(hen);
+      r.transit = r.transit || s_boss_portals.in_transit;
+      const u8 now = results_active();
+      if (now && !was_results) r.completions++;
+      was_results = now;
+      r.cutscene = s_cutscene.active && strcmp(s_cutscene.name, "cs_ep2_wattlor_1") == 0;
+      collect(&r);
+    }
+    harness_key(INPUT_KEY_ENTER, false);
+    return r;
+  }
+
+  static u32 unlocked(const duo_run_t& r, const char* name) {
+    u32 n = 0;
+    for (const std::string& u : r.unlocks) n += u == name;
+    return n;
+  }
+};
+
+TEST_F(DuoStage, FourPhasesToBothDefeatsOneResultsScreenAndTheCutscene) {
+  enter("levels/test_boss_duo.json");
+  const duo_run_t r = fight(false);
+  EXPECT_TRUE(r.cutscene);
+  EXPECT_EQ(r.phases, 4);
+  EXPECT_TRUE(r.hen_phase[BOSS_CLUKKA_DUO_WIND]);
+  EXPECT_TRUE(r.hen_phase[BOSS_CLUKKA_DUO_CHARGE]);
+  EXPECT_TRUE(r.gobbler_phase[BOSS_WATTLOR_LASER]);
+  EXPECT_TRUE(r.gobbler_phase[BOSS_WATTLOR_PORTAL_CHARGE]);
+  EXPECT_TRUE(r.transit);
+  EXPECT_EQ(r.completions, 1u);
+  EXPECT_EQ(s_results.request.on_done, boss_duo_defeat_cutscene);
+  EXPECT_EQ(unlocked(r, k_boss_duo_achievement), 1u);
+  EXPECT_EQ(unlocked(r, k_boss_no_laser_hit_achievement), 0u);  // the laser touched the hero
+}
+
+TEST_F(DuoStage, AHeroAboveEveryLaserEarnsTheNoLaserHitAchievement) {
+  enter("levels/test_boss_duo.json");
+  const duo_run_t r = fight(true);
+  EXPECT_TRUE(r.cutscene);
+  EXPECT_EQ(unlocked(r, k_boss_duo_achievement), 1u);
+  EXPECT_GE(unlocked(r, k_boss_no_laser_hit_achievement), 1u);
+}
+
+TEST_F(DuoStage, EveryPhaseSavesLoadsAndSavesTheSameBytesAlsoInTransit) {
+  enter("levels/test_boss_duo.json");
+  duo_run_t r;
+  u32 seen = 0;  // bits: hen phase (0-6) x 8 + gobbler phase (0-5), and bit 63 in transit
+  u64 kinds = 0;
+  for (u32 t = 0; t < 12000 && !r.cutscene; ++t) {
+    duo_tick(t, false, &r);
+    const enemy_t* hen = boss_find(BOSS_CLUKKA);
+    const enemy_t* g = boss_find(BOSS_WATTLOR);
+    if (!hen || !g || results_active()) continue;
+    u64 kind = 1ull << ((u32)hen->phase * 8 + (u32)g->phase);
+    if (s_boss_portals.in_transit) kind |= 1ull << 63;
+    if ((kinds & kind) == kind) continue;
+    kinds |= kind;
+    const bytes_t first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << t;
+    EXPECT_EQ(harness_state_bytes(), first) << t << " hen " << hen->phase << " gobbler " << g->phase;
+    seen++;
+  }
+  harness_key(INPUT_KEY_ENTER, false);
+  EXPECT_TRUE(kinds & (1ull << (BOSS_CLUKKA_DUO_CHARGE * 8 + BOSS_WATTLOR_PORTAL_CHARGE)));
+  EXPECT_TRUE(kinds & (1ull << (BOSS_CLUKKA_DUO_WIND * 8 + BOSS_WATTLOR_LASER)));
+  EXPECT_TRUE(kinds & (1ull << 63));
+  EXPECT_GE(seen, 4u);
+}
+
+TEST_F(DuoStage, TheDuoFightReplaysToOneHash) {
+  enter("levels/test_boss_duo.json");
+  replay_check(1500, [](u32 from, u32 to) {
+    duo_run_t r;
+    for (u32 t = from; t < to; ++t) duo_tick(t, false, &r);
+    harness_key(INPUT_KEY_ENTER, false);
+  });
 }
 
 TEST_F(BossStage, TheSoloFightSavesLoadsAndSavesTheSameBytes) {

@@ -1,7 +1,8 @@
 // The bosses' cost per world tick: the skeleton's second phase in its rings
 // barrage with two rings of 36 bones in flight around six heroes, the whole
-// brawler tick (props moving, hits resolved) on the recording backend; and
-// the portal mask of 64 enemies clipped at four portals, renewed and drawn.
+// brawler tick (props moving, hits resolved) on the recording backend; the
+// portal mask of 64 enemies clipped at four portals, renewed and drawn; and
+// one tick of the gobbler's laser through six heroes with its full trail.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -11,6 +12,8 @@
 #include "bosses/boss_common.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_portals.h"
+#include "bosses/boss_wattlor.h"
+#include "fx/fx_particles.h"
 #include "render2d/render2d.h"
 #include "shell/app.h"
 #include "enemies/enemies.h"
@@ -95,5 +98,37 @@ void BM_PortalMasks64(benchmark::State& state) {
   state.counters["masks"] = 64;
 }
 BENCHMARK(BM_PortalMasks64);
+
+// The beam at 0 degrees from (100, 40, 200) through six heroes on its line,
+// each struck and each with its impact and 50 sparks; the ten trail beams.
+void BM_WattlorLaserTick(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  bench_place_heroes();
+  u32 i = 0;
+  s_hero_pool.walk([&](hero_t* h) { h->actor.pos = vec3{140.0f + 50.0f * (f32)i++, 0.0f, 200.0f}; });
+  enemy_spawn_t s = {};
+  s.position = vec3{100.0f, 0.0f, 200.0f};
+  s.type = BOSS_WATTLOR;
+  s.encounter = -1;
+  enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+  if (!e) abort();
+  e->controls.device = PLAYER_DEVICE_NONE;
+  enemy_set_state(e, ENEMY_QUICKCOMBO);
+  e->state_frames = 200;
+  u32 ticks = 0;
+  for (auto _ : state) {
+    boss_wattlor_laser_beam(e, vec3{100.0f, 40.0f, 200.0f}, 0.0f, 29800);
+    if (++ticks % 30 == 0) {
+      state.PauseTiming();
+      s_small_particle_pool.clear();  // the sparks live 30 ticks
+      render2d_reset_lists(s_app.renderer);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["struck"] = (double)boss_tally(e) / (double)ticks;
+}
+BENCHMARK(BM_WattlorLaserTick);
 
 }  // namespace

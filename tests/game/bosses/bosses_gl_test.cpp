@@ -1,9 +1,12 @@
 // The bosses drawn by the game on OpenGL: the hen monster half through a
 // portal, the part beyond the portal's line hidden and the rest fading in
-// over the mask's soft edge, beside a hen that stands unmasked. The camera
+// over the mask's soft edge, beside a hen that stands unmasked; and the
+// gobbler's spinning laser with its full trail. The camera
 // stands at its reset values, so world x and screen row depth - height are
 // game pixels.
 #include <gtest/gtest.h>
+
+#include <math.h>
 
 #include "../actors/actor_fixture.h"
 #include "../brawler_pictures.h"
@@ -11,6 +14,7 @@
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_portals.h"
+#include "bosses/boss_wattlor.h"
 
 namespace {
 
@@ -57,6 +61,39 @@ TEST_F(BossesGl, AHenHalfThroughAPortalFacingLeft) {
   EXPECT_GT(red(edge), red(beyond)) << std::hex << edge;
   EXPECT_LT(red(beyond), 60u) << std::hex << beyond;
   EXPECT_GT(blue(beyond), red(beyond)) << std::hex << beyond;
+}
+
+TEST_F(BossesGl, TheSpinningLaserWithItsTrail) {
+  enemy_t* g = enemy_fixture_spawn(BOSS_WATTLOR, 240, 200);
+  g->controls.device = PLAYER_DEVICE_NONE;
+  enemy_set_state(g, ENEMY_QUICKCOMBO);
+  g->state_frames = 200;            // the trail at its full ten beams, 5 degrees apart
+  boss_wattlor_beam_angle(g) = 52.5f;  // spin frame 7 of 48: the beam at 30 degrees
+
+  harness_ticks(1);
+  harness_picture_t p = step_and_draw();
+  harness_picture_dump(p, "bosses_wattlor_laser");
+  ASSERT_EQ(p.width, 960);
+
+  // The "laser" anchor: 8 pixels ahead of the origin, 50 above the floor.
+  const f32 ox = 248.0f, oy = 150.0f;
+  auto on = [&](f32 degrees, f32 length) {
+    const f32 a = degrees * 3.14159265f / 180.0f;
+    return p.at_game(ox + cosf(a) * length, oy + sinf(a) * length * 0.5f);
+  };
+  // The beam's white core.
+  for (f32 length : {80.0f, 150.0f, 200.0f}) {
+    const u32 c = on(30.0f, length);
+    EXPECT_GT(red(c), 230u) << length << " " << std::hex << c;
+    EXPECT_GT(green(c), 200u) << length << " " << std::hex << c;
+  }
+  // The first trail beam is bright, the seventh fades toward the floor, the tenth is gone in it.
+  const u32 floor = p.at_game(300, 120), first = on(25.0f, 150.0f), seventh = on(-5.0f, 150.0f);
+  EXPECT_NE(seventh, floor);
+  EXPECT_GT(red(first) + green(first) + blue(first), red(seventh) + green(seventh) + blue(seventh));
+  EXPECT_GT(red(seventh) + green(seventh) + blue(seventh), red(floor) + green(floor) + blue(floor));
+  // Beyond the last trail beam nothing is drawn.
+  EXPECT_EQ(on(-30.0f, 150.0f), floor);
 }
 
 }  // namespace

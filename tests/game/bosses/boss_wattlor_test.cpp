@@ -248,4 +248,72 @@ TEST_F(Wattlor, ARefusedExitPortalEndsTheChargePhase) {
   EXPECT_EQ(s_boss_portals.portal_count, 0);
 }
 
+TEST_F(Wattlor, TheExitSideFollowsTheHensFacingThenFromTheThirdPhaseIsRandom) {
+  joined_hero(HERO_RED, 200, 220);
+  enemy_t *hen, *g;
+  duo(&hen, &g);
+  hen->phase = BOSS_CLUKKA_DUO_CHARGE;
+  enemy_set_state(g, ENEMY_CHARGE);
+  const f32 c = camera_x();
+  // The exit portal's x after one opening with the gobbler running right through the middle.
+  auto exit_x = [&]() {
+    boss_portals_clear();
+    g->actor.pos.x = c;
+    g->actor.facing = 0;
+    g->state_frames = 10;
+    boss_duo_portal_charge_update(hen);
+    const prop_t* p = boss_portal_prop(s_boss_portals.exit_portal);
+    return p ? p->actor.pos.x : -1.0f;
+  };
+  boss_phases_done(hen) = 1;
+  hen->actor.facing = 0;
+  EXPECT_EQ(exit_x(), c - 210.0f);
+  EXPECT_EQ(s_boss_portals.in_transit, 1);
+  EXPECT_EQ(boss_mask_portal(g), s_boss_portals.entry_portal);
+  EXPECT_EQ(boss_portal_prop(s_boss_portals.entry_portal)->actor.pos.x, c + 210.0f);  // the edge it runs to
+  hen->actor.facing = 1;
+  EXPECT_EQ(exit_x(), c + 210.0f);
+  boss_phases_done(hen) = 3;
+  u32 left = 0, right = 0;
+  for (u32 i = 0; i < 32; i++) {
+    const f32 x = exit_x();
+    left += x == c - 210.0f;
+    right += x == c + 210.0f;
+  }
+  EXPECT_EQ(left + right, 32u);
+  EXPECT_GT(left, 0u);
+  EXPECT_GT(right, 0u);
+}
+
+TEST_F(Wattlor, AGobblerBeatenOnItsWayToTheCentreEndsThePhaseAndTheHenCannotEscape) {
+  hero_t* h = joined_hero(HERO_RED, 150, 220);
+  enemy_t *hen, *g;
+  duo(&hen, &g);
+  boss_phases_done(hen) = 1;
+  hen->health = 0.5f * hen->max_health;  // below 60 %: the laser phase
+  u32 t = 0;
+  for (; t < 200 && g->phase != BOSS_WATTLOR_LASER; t++) step();
+  ASSERT_EQ(g->phase, BOSS_WATTLOR_LASER) << t;
+  ASSERT_EQ(boss_invulnerable(g), 0);  // not yet at the centre
+  hit(g, &h->actor, 500.0f);
+  EXPECT_EQ(g->defeated, 1);
+  EXPECT_EQ(g->health, 1.0f);
+  for (t = 0; t < 300 && hen->state != ENEMY_FLY; t++) step();
+  ASSERT_EQ(hen->state, (u32)ENEMY_FLY) << t;
+  step();
+  EXPECT_EQ(hen->state, (u32)ENEMY_FALL);
+  EXPECT_EQ(boss_hold_loop(hen), 0);
+  EXPECT_EQ(hen->phase, BOSS_CLUKKA_FIGHTING);
+  bool escaped = false;
+  for (t = 0; t < 3000; t++) {
+    step();
+    escaped = escaped || hen->phase == BOSS_CLUKKA_ESCAPING;
+    h->actor.untouchable = 0;
+    h->frames_since_hit = 0;
+    if (hen->health < 0.1f * hen->max_health) hen->health = 0.1f * hen->max_health;
+  }
+  EXPECT_EQ(boss_phases_done(hen), 4);
+  EXPECT_FALSE(escaped);
+}
+
 }  // namespace

@@ -48,38 +48,18 @@ const grell_anim_name_t k_anims[] = {
     {ENEMY_FLY, "chuvvet_fly"},             {ENEMY_SUMMON, "chuvvet_open_portal"},
 };
 
-// The hen's own field roles beside the framework's.
-u8& floats(enemy_t* e) { return e->flying; }
-u8& untargetable(enemy_t* e) { return e->entering; }
 
 bool hero_jumping(const hero_t* h) { return h->state == HERO_STATE_JUMP; }
 bool hero_protected(const hero_t* h) { return h->hold_timer > 0; }
 
 bool airborne(const enemy_t* e) { return e->actor.pos.y > (f32)e->actor.ground || e->actor.vel.y > 0.0f; }
 
-// Pressing jump when a prop blocks the way: how every AI path ends.
-void jump_when_blocked(enemy_t* e) {
-  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
-}
-
-bool has_partner(const enemy_t* e) {
-  const enemy_t* p = e->partner ? s_enemy_pool.lookup(e->partner) : nullptr;
-  return p && p->actor.alive;
-}
-
-bool at_end(const enemy_t* e) { return e->actor.tick >= e->actor.anim_length; }
-
 // Out of sight between two strikes: idle far behind the stage, every portal closing.
 void park(enemy_t* e) {
   enemy_set_state(e, ENEMY_IDLE);
-  untargetable(e) = 1;
+  boss_untargetable(e) = 1;
   e->actor.pos.z = k_parked_depth;
   boss_portals_close_all();
-}
-
-void drop_mask(enemy_t* e) {
-  boss_mask_portal(e) = 0;
-  e->actor.material = 1;
 }
 
 // The stagger rule, with the hen's footing: armour lifts and the 13th hit
@@ -146,15 +126,15 @@ void leave_portal_step(enemy_t* e) {
       d = p->actor.pos.x - a->pos.x;
     }
     if (d <= 30.0f) {
-      jump_when_blocked(e);
+      boss_jump_when_blocked(e);
       return;
     }
   }
   boss_portals_close_all();
   e->phase = BOSS_CLUKKA_FIGHTING;
-  untargetable(e) = 0;
+  boss_untargetable(e) = 0;
   boss_invulnerable(e) = 0;
-  drop_mask(e);
+  boss_portal_mask_drop(e);
 }
 
 // A random point in the other half of the camera band.
@@ -173,7 +153,7 @@ void choose_flight(enemy_t* e) {
 void reposition_step(enemy_t* e) {
   actor_t* a = &e->actor;
   if (e->state == ENEMY_IDLE) {
-    if (airborne(e)) return jump_when_blocked(e);
+    if (airborne(e)) return boss_jump_when_blocked(e);
     grell_press(e, PLAYER_ACTION_A);
     choose_flight(e);
   } else if (e->state == ENEMY_FLY) {
@@ -181,7 +161,7 @@ void reposition_step(enemy_t* e) {
     if (hover == 1) {
       enemy_set_state(e, ENEMY_FALL);
       e->phase = BOSS_CLUKKA_FIGHTING;
-      floats(e) = 0;
+      boss_floats(e) = 0;
       return;
     }
     if (hover == 0) {
@@ -192,22 +172,22 @@ void reposition_step(enemy_t* e) {
       if (sqrtf(dx * dx + dz * dz) < 15.0f) boss_special_frames(e) = 30;
     }
   }
-  jump_when_blocked(e);
+  boss_jump_when_blocked(e);
 }
 
 void fight_step(enemy_t* e) {
   actor_t* a = &e->actor;
-  if (airborne(e) || !waves_enabled()) return jump_when_blocked(e);
+  if (airborne(e) || !waves_enabled()) return boss_jump_when_blocked(e);
   hero_t* h = boss_live_hero(a->related);
   if (!h || boss_hero_down(h) || boss_hero_out(h)) {
     hero_t* nearest = hero_find_nearest(a);
     a->related = nearest ? actor_entity(&nearest->actor) : 0;
     if (nearest) e->target_side = a->pos.x > nearest->actor.pos.x;
-    return jump_when_blocked(e);
+    return boss_jump_when_blocked(e);
   }
   const vec3 hp = h->actor.pos;
   e->target_side = a->pos.x > hp.x;
-  if (!has_partner(e) && boss_phases_done(e) == 0 && e->health <= 0.2f * e->max_health) {
+  if (!boss_partner(e) && boss_phases_done(e) == 0 && e->health <= 0.2f * e->max_health) {
     cutscene_start("cs_ep2_chuvvet_2", nullptr);
     boss_phases_done(e) = 1;
     e->phase = BOSS_CLUKKA_ESCAPING;
@@ -215,7 +195,7 @@ void fight_step(enemy_t* e) {
     boss_invulnerable(e) = 1;
     return;
   }
-  if (has_partner(e) && boss_duo_phase_start(e)) return;
+  if (boss_partner(e) && boss_duo_phase_start(e)) return;
   if (boss_clukka_portal_cooldown(e) == 0) {
     enemy_set_state(e, ENEMY_SUMMON);
     e->phase = BOSS_CLUKKA_PORTAL_ATTACK;
@@ -238,13 +218,13 @@ void fight_step(enemy_t* e) {
     if (fabsf(dz) >= a->depth_radius) grell_hold(e, dz > 0.0f ? PLAYER_ACTION_DOWN : PLAYER_ACTION_UP);
     if (fabsf(tx - a->pos.x) > 10.0f) grell_hold(e, tx > a->pos.x ? PLAYER_ACTION_RIGHT : PLAYER_ACTION_LEFT);
   }
-  if (grell_moving(e)) return jump_when_blocked(e);
+  if (grell_moving(e)) return boss_jump_when_blocked(e);
   const i32 delay = (i32)math_remap_clamped((f32)boss_phases_done(e), 0.0f, 2.0f, 40.0f, 20.0f);
   const i32 since = boss_armour_frames(e) < 1 ? delay : 0;
   const bool open = boss_recover_frames(e) <= 0 && !hero_protected(h) && !boss_hero_down(h) &&
                     h->frames_since_hit > since && !hero_jumping(h);
   if (open) grell_press(e, PLAYER_ACTION_X);
-  jump_when_blocked(e);
+  boss_jump_when_blocked(e);
 }
 
 // ---- the frame callbacks ----------------------------------------------------------------
@@ -276,7 +256,7 @@ void fall_frame(enemy_t* e) {
 void open_portal_frame(enemy_t* e) {
   vec3 at;
   if (grell_anchor_world(e, "portal", &at)) boss_mask_portal(e) = boss_portal_open(at, e->actor.facing);
-  if (!at_end(e)) return;
+  if (!boss_anim_ended(e)) return;
   if (e->phase == BOSS_CLUKKA_ESCAPING) {
     enemy_destroy(e);  // nothing touches the record after this
     boss_portals_close_all();
@@ -341,16 +321,16 @@ void boss_clukka_update(enemy_t* e) {
     case BOSS_CLUKKA_REPOSITIONING: reposition_step(e); return;
     case BOSS_CLUKKA_PORTAL_ATTACK:
       if (boss_repeat_count(e) == 0) return leave_portal_step(e);
-      return jump_when_blocked(e);
+      return boss_jump_when_blocked(e);
     case BOSS_CLUKKA_DUO_WIND:
     case BOSS_CLUKKA_DUO_CHARGE: boss_duo_hen_step(e); return;
-    default: jump_when_blocked(e); return;
+    default: boss_jump_when_blocked(e); return;
   }
 }
 
 void boss_clukka_attack_setup(enemy_t* e) {
   memset(&e->actor.attack, 0, sizeof e->actor.attack);
-  if (!e->defeated && !boss_invulnerable(e) && !floats(e) && e->state == ENEMY_IDLE && boss_stun_frames(e) > 0) {
+  if (!e->defeated && !boss_invulnerable(e) && !boss_floats(e) && e->state == ENEMY_IDLE && boss_stun_frames(e) > 0) {
     enemy_set_state(e, ENEMY_STUNNED);  // a stunned hen stays stunned until its stun ends
     return;
   }
@@ -380,7 +360,7 @@ u32 boss_clukka_on_think(enemy_t* e) {
       a->scale += 0.02f;
       return 1;
     }
-    if (!floats(e)) {
+    if (!boss_floats(e)) {
       boss_portal_mask_update(e);
       return 0;
     }
@@ -425,11 +405,11 @@ u32 boss_clukka_on_anim_frame(enemy_t* e) {
   switch (e->state) {
     case ENEMY_LAND: land_frame(e); return 0;
     case ENEMY_RECOVER:
-      if (at_end(e)) enemy_set_state(e, ENEMY_STUNNED);
+      if (boss_anim_ended(e)) enemy_set_state(e, ENEMY_STUNNED);
       return 1;
     case ENEMY_SUMMON: open_portal_frame(e); return 0;
     case ENEMY_ATTACK_1:
-      if (e->phase == BOSS_CLUKKA_PORTAL_ATTACK && at_end(e)) park(e);
+      if (e->phase == BOSS_CLUKKA_PORTAL_ATTACK && boss_anim_ended(e)) park(e);
       return 0;
     case ENEMY_FALL: fall_frame(e); return 1;
     default: return 0;
@@ -437,7 +417,7 @@ u32 boss_clukka_on_anim_frame(enemy_t* e) {
 }
 
 u32 boss_clukka_on_defeat(enemy_t* e) {
-  if (enemy_t* g = has_partner(e) ? s_enemy_pool.lookup(e->partner) : nullptr) {
+  if (enemy_t* g = boss_partner(e)) {
     boss_duo_defeat_common(e);
     e->phase = BOSS_CLUKKA_DOWN;
     if (g->defeated) boss_duo_finish(boss_tally(g));
@@ -447,9 +427,9 @@ u32 boss_clukka_on_defeat(enemy_t* e) {
   // Alone the hen cannot be beaten: it keeps a fifth of its health and escapes on its next fight step.
   boss_invulnerable(e) = 1;
   e->health = 0.2f * e->max_health;
-  if (floats(e)) {
+  if (boss_floats(e)) {
     enemy_set_state(e, ENEMY_FALL);
-    floats(e) = 0;
+    boss_floats(e) = 0;
   }
   e->phase = BOSS_CLUKKA_FIGHTING;
   return 0;

@@ -32,18 +32,8 @@ namespace {
 const f32 k_deg = 3.14159265f / 180.0f;
 const i32 k_redraw_limit = 64;
 
-u8& untargetable(enemy_t* e) { return e->entering; }
-
-enemy_t* partner_of(const enemy_t* e) {
-  enemy_t* p = e->partner ? s_enemy_pool.lookup(e->partner) : nullptr;
-  return p && p->actor.alive ? p : nullptr;
-}
 
 bool below(const enemy_t* e, f32 fraction) { return e->health < fraction * e->max_health; }
-
-void jump_when_blocked(enemy_t* e) {
-  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
-}
 
 // The middle of the walkable depth range at camera x: where the bosses meet.
 vec3 centre() {
@@ -89,7 +79,7 @@ bool slot_plays(u32 slot) { return slot < PLAYER_COUNT && s_players[slot].joined
 // ---- the hen's side ---------------------------------------------------------------------
 
 bool boss_duo_phase_start(enemy_t* hen) {
-  enemy_t* g = partner_of(hen);
+  enemy_t* g = boss_partner(hen);
   if (!g || hen->state == ENEMY_STUNNED || boss_stun_frames(hen) > 0) return false;
   static const f32 k_thresholds[4] = {0.8f, 0.6f, 0.4f, 0.2f};
   const i32 n = boss_phases_done(hen);
@@ -107,11 +97,11 @@ void boss_duo_hen_step(enemy_t* hen) {
   if (a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f) {
     grell_press(hen, PLAYER_ACTION_A);
     boss_aim(hen) = centre();
-    return jump_when_blocked(hen);
+    return boss_jump_when_blocked(hen);
   }
-  if (hen->state != ENEMY_FLY) return jump_when_blocked(hen);
+  if (hen->state != ENEMY_FLY) return boss_jump_when_blocked(hen);
   steer(hen, boss_aim(hen), 0.5f * hen->fly_speed, hen->fly_speed);
-  enemy_t* g = partner_of(hen);
+  enemy_t* g = boss_partner(hen);
   if (!g || g->defeated || (g->state == ENEMY_QUICKCOMBO && g->state_frames > 600)) {
     end_hen_phase(hen);
     return;
@@ -122,12 +112,12 @@ void boss_duo_hen_step(enemy_t* hen) {
   }
   wind(hen);
   boss_duo_portal_charge_update(hen);
-  jump_when_blocked(hen);
+  boss_jump_when_blocked(hen);
 }
 
 void boss_duo_portal_charge_update(enemy_t* hen) {
   if (hen->phase != BOSS_CLUKKA_DUO_CHARGE) return;
-  enemy_t* g = partner_of(hen);
+  enemy_t* g = boss_partner(hen);
   if (!g) return;
   actor_t* ga = &g->actor;
   boss_portals_t& b = s_boss_portals;
@@ -176,12 +166,12 @@ void boss_duo_portal_charge_update(enemy_t* hen) {
 // ---- the gobbler's side -----------------------------------------------------------------
 
 bool boss_duo_join(enemy_t* g) {
-  enemy_t* hen = partner_of(g);
+  enemy_t* hen = boss_partner(g);
   if (!hen || !boss_hold_loop(hen)) return false;
   const i32 n = boss_phases_done(hen);
   boss_phases_done(g) = n;
   if (n == 1 || n == 3) {
-    untargetable(g) = 1;
+    boss_untargetable(g) = 1;
     g->phase = BOSS_WATTLOR_PORTAL_CHARGE;
     return true;
   }
@@ -218,8 +208,8 @@ void boss_duo_laser_step(enemy_t* g) {
       boss_attached(g) = h;
     }
   }
-  enemy_t* hen = partner_of(g);
-  if (hen && boss_hold_loop(hen)) return jump_when_blocked(g);
+  enemy_t* hen = boss_partner(g);
+  if (hen && boss_hold_loop(hen)) return boss_jump_when_blocked(g);
   enemy_set_state(g, ENEMY_IDLE);
   g->phase = BOSS_WATTLOR_FIGHTING;
   boss_invulnerable(g) = 0;
@@ -234,22 +224,21 @@ void boss_duo_charge_think(enemy_t* g) {
     enemy_set_state(g, ENEMY_IDLE);
     return;
   }
-  enemy_t* hen = partner_of(g);
+  enemy_t* hen = boss_partner(g);
   if (hen && boss_hold_loop(hen)) {
     if (g->state_frames < 2) {
       if (const prop_t* entry = boss_portal_prop(s_boss_portals.entry_portal)) a->facing = a->pos.x > entry->actor.pos.x;
     }
     const f32 speed = math_remap_clamped((f32)g->state_frames, 0.0f, 180.0f, g->walk_speed, 2.0f * g->charge_speed);
     a->pos.x += a->facing ? -speed : speed;
-    untargetable(g) = 1;
+    boss_untargetable(g) = 1;
     if (s_game.frame % 12 == 0) fx_motion_running_spawn(&a->pos, a->facing);
     return;
   }
   enemy_set_state(g, ENEMY_SLIDE);
   fx_motion_running_spawn(&a->pos, (u8)!a->facing);
-  untargetable(g) = 0;
-  boss_mask_portal(g) = 0;
-  a->material = 1;
+  boss_untargetable(g) = 0;
+  boss_portal_mask_drop(g);
 }
 
 // ---- shared -----------------------------------------------------------------------------

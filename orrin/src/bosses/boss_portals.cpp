@@ -108,17 +108,16 @@ void boss_portal_mask_uniforms(const prop_t* portal, f32* mask_x, f32* mask_dir,
 }
 
 void boss_portal_mask_update(enemy_t* e) {
-  actor_t* a = &e->actor;
-  u32& portal = boss_mask_portal(e);
-  if (!portal) return;
-  prop_t* p = boss_portal_prop(portal);
-  if (!p) {
-    portal = 0;
-    a->material = 1;
-    return;
-  }
+  if (!boss_mask_portal(e)) return;
+  prop_t* p = boss_portal_prop(boss_mask_portal(e));
+  if (!p) return boss_portal_mask_drop(e);
   p->actor.depth_bias = 1;
-  s_mask_renewed[pool_slot(a->handle) % ENEMY_POOL_CAPACITY] = 1;
+  s_mask_renewed[pool_slot(e->actor.handle) % ENEMY_POOL_CAPACITY] = 1;
+}
+
+void boss_portal_mask_drop(enemy_t* e) {
+  boss_mask_portal(e) = 0;
+  e->actor.material = 1;
 }
 
 u32 boss_portal_draw_material(const enemy_t* e) {

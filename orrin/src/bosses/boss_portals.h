@@ -59,6 +59,9 @@ void boss_portal_mask_uniforms(const prop_t* portal, f32* mask_x, f32* mask_dir,
 // behind it. A portal that has gone drops the mask (material 1).
 void boss_portal_mask_update(enemy_t* e);
 
+// A boss that leaves its portal for good: no mask, the default sprite material.
+void boss_portal_mask_drop(enemy_t* e);
+
 // The material an enemy is drawn with: for a mask renewed since the last
 // draw a fresh copy of the portal material holding the portal's place on
 // screen; otherwise (no mask, or the world update held) its own material.

@@ -55,17 +55,10 @@ const grell_anim_name_t k_anims[] = {
 // The spinning laser is state 10.
 const u32 k_spin = ENEMY_QUICKCOMBO;
 
-u8& floats(enemy_t* e) { return e->flying; }
-u8& untargetable(enemy_t* e) { return e->entering; }
 
 bool hero_jumping(const hero_t* h) { return h->state == HERO_STATE_JUMP; }
 bool airborne(const enemy_t* e) { return e->actor.pos.y > (f32)e->actor.ground || e->actor.vel.y > 0.0f; }
-bool at_end(const enemy_t* e) { return e->actor.tick >= e->actor.anim_length; }
 bool pressed(const enemy_t* e, u32 i) { return e->controls.pressed[i] != 0; }
-
-void jump_when_blocked(enemy_t* e) {
-  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
-}
 
 // Red by turns every four ticks: the readying and the hover before the slam.
 void blink_red(enemy_t* e) { e->actor.flash_colour = (i32)((f32)s_game.frame * 0.25f) % 2 ? k_flash_red : k_no_flash; }
@@ -79,11 +72,6 @@ void ready_charge(enemy_t* e) {
 
 void running_dust(enemy_t* e, u8 back) {
   fx_motion_running_spawn(&e->actor.pos, back ? (u8)!e->actor.facing : e->actor.facing);
-}
-
-enemy_t* partner_of(const enemy_t* e) {
-  enemy_t* p = e->partner ? s_enemy_pool.lookup(e->partner) : nullptr;
-  return p && p->actor.alive ? p : nullptr;
 }
 
 // Draws tick (game frame counter modulo its length) of animation `name` at
@@ -135,7 +123,7 @@ bool bomb_throw_due(enemy_t* e) {
 
 void fight_step(enemy_t* e) {
   actor_t* a = &e->actor;
-  if (airborne(e) || !waves_enabled()) return jump_when_blocked(e);
+  if (airborne(e) || !waves_enabled()) return boss_jump_when_blocked(e);
   const u32 s = e->state;
   if (boss_wattlor_escape_cooldown(e) == 0 && (s == ENEMY_STUNNED || (s >= ENEMY_HIT_LOW && s <= ENEMY_HIT_BACK))) {
     e->phase = BOSS_WATTLOR_ESCAPING;
@@ -154,7 +142,7 @@ void fight_step(enemy_t* e) {
     hero_t* nearest = hero_find_nearest(a);
     a->related = nearest ? actor_entity(&nearest->actor) : 0;
     if (nearest) e->target_side = a->pos.x > nearest->actor.pos.x;
-    return jump_when_blocked(e);
+    return boss_jump_when_blocked(e);
   }
   const vec3 hp = h->actor.pos;
   e->target_side = a->pos.x > hp.x;
@@ -188,7 +176,7 @@ void fight_step(enemy_t* e) {
   const bool open = !grell_moving(e) && !far_chosen && boss_recover_frames(e) <= 0 && h->hold_timer <= 0 &&
                     !boss_hero_down(h) && h->frames_since_hit > since && !hero_jumping(h);
   if (open) grell_press(e, PLAYER_ACTION_X);
-  jump_when_blocked(e);
+  boss_jump_when_blocked(e);
 }
 
 // ---- the frame callbacks ----------------------------------------------------------------
@@ -198,7 +186,7 @@ void slide_frame(enemy_t* e) {
   const f32 c = e->charge_speed;
   const f32 v = math_remap_clamped((f32)a->tick, 0.0f, (f32)a->anim_length, c, 0.0f);
   a->vel.x = a->facing ? -v : v;
-  if (!at_end(e)) return;
+  if (!boss_anim_ended(e)) return;
   enemy_set_state(e, ENEMY_IDLE);
   e->phase = BOSS_WATTLOR_FIGHTING;
   boss_invulnerable(e) = 0;
@@ -274,7 +262,7 @@ void throw_frame(enemy_t* e) {
       e->carried = 0;
     }
   }
-  if (at_end(e)) enemy_set_state(e, ENEMY_IDLE);
+  if (boss_anim_ended(e)) enemy_set_state(e, ENEMY_IDLE);
 }
 
 }  // namespace
@@ -332,10 +320,10 @@ void boss_wattlor_update(enemy_t* e) {
         a->facing = a->pos.x > camera_x();  // it faces the middle
         ready_charge(e);
       }
-      return jump_when_blocked(e);
+      return boss_jump_when_blocked(e);
     case BOSS_WATTLOR_LASER: boss_duo_laser_step(e); return;
     case BOSS_WATTLOR_FIGHTING: fight_step(e); return;
-    default: jump_when_blocked(e); return;
+    default: boss_jump_when_blocked(e); return;
   }
 }
 
@@ -378,7 +366,7 @@ u32 boss_wattlor_on_think(enemy_t* e) {
       a->scale += 0.02f;
       return 1;
     }
-    if (!floats(e)) return 0;
+    if (!boss_floats(e)) return 0;
     if (e->state != ENEMY_FLY) {
       enemy_set_state(e, ENEMY_FLY);
       boss_aim(e).x = a->pos.x > camera_x() ? -1.0f : 1.0f;
@@ -402,8 +390,7 @@ u32 boss_wattlor_on_think(enemy_t* e) {
     return 0;
   }
   if (e->state == ENEMY_TELEGRAPH) {
-    boss_mask_portal(e) = 0;
-    a->material = 1;
+    boss_portal_mask_drop(e);
     blink_red(e);
     return 0;
   }
@@ -434,13 +421,13 @@ u32 boss_wattlor_on_think(enemy_t* e) {
 u32 boss_wattlor_on_anim_frame(enemy_t* e) {
   if (e->defeated) {
     if (e->state != ENEMY_RECOVER) return 0;
-    if (at_end(e)) enemy_set_state(e, ENEMY_STUNNED);
+    if (boss_anim_ended(e)) enemy_set_state(e, ENEMY_STUNNED);
     return 1;
   }
   switch (e->state) {
     case ENEMY_SLIDE: slide_frame(e); return 1;
     case ENEMY_TELEGRAPH:
-      if (at_end(e)) {
+      if (boss_anim_ended(e)) {
         if (e->phase == BOSS_WATTLOR_PORTAL_CHARGE) boss_mask_portal(e) = s_boss_portals.entry_portal;
         enemy_set_state(e, ENEMY_IDLE);  // the queued charge follows
       }
@@ -459,7 +446,7 @@ u32 boss_wattlor_on_anim_frame(enemy_t* e) {
 u32 boss_wattlor_on_defeat(enemy_t* e) {
   boss_duo_defeat_common(e);
   e->phase = BOSS_WATTLOR_DEFEATED;
-  const enemy_t* hen = partner_of(e);
+  const enemy_t* hen = boss_partner(e);
   if (!hen || hen->defeated) boss_duo_finish(boss_tally(e));
   sound_play_at_actor("sfx_boss_wattlor_vox_defeat", &e->actor, nullptr);
   return 0;

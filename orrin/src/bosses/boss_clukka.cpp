@@ -48,11 +48,9 @@ const grell_anim_name_t k_anims[] = {
     {ENEMY_FLY, "chuvvet_fly"},             {ENEMY_SUMMON, "chuvvet_open_portal"},
 };
 
-
 bool hero_jumping(const hero_t* h) { return h->state == HERO_STATE_JUMP; }
 bool hero_protected(const hero_t* h) { return h->hold_timer > 0; }
 
-bool airborne(const enemy_t* e) { return e->actor.pos.y > (f32)e->actor.ground || e->actor.vel.y > 0.0f; }
 
 // Out of sight between two strikes: idle far behind the stage, every portal closing.
 void park(enemy_t* e) {
@@ -153,7 +151,7 @@ void choose_flight(enemy_t* e) {
 void reposition_step(enemy_t* e) {
   actor_t* a = &e->actor;
   if (e->state == ENEMY_IDLE) {
-    if (airborne(e)) return boss_jump_when_blocked(e);
+    if (!boss_grounded(e)) return boss_jump_when_blocked(e);
     grell_press(e, PLAYER_ACTION_A);
     choose_flight(e);
   } else if (e->state == ENEMY_FLY) {
@@ -177,7 +175,7 @@ void reposition_step(enemy_t* e) {
 
 void fight_step(enemy_t* e) {
   actor_t* a = &e->actor;
-  if (airborne(e) || !waves_enabled()) return boss_jump_when_blocked(e);
+  if (!boss_grounded(e) || !waves_enabled()) return boss_jump_when_blocked(e);
   hero_t* h = boss_live_hero(a->related);
   if (!h || boss_hero_down(h) || boss_hero_out(h)) {
     hero_t* nearest = hero_find_nearest(a);

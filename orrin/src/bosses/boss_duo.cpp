@@ -94,7 +94,7 @@ bool boss_duo_phase_start(enemy_t* hen) {
 
 void boss_duo_hen_step(enemy_t* hen) {
   actor_t* a = &hen->actor;
-  if (a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f) {
+  if (boss_grounded(hen)) {
     grell_press(hen, PLAYER_ACTION_A);
     boss_aim(hen) = centre();
     return boss_jump_when_blocked(hen);
@@ -185,7 +185,7 @@ bool boss_duo_join(enemy_t* g) {
 void boss_duo_laser_step(enemy_t* g) {
   actor_t* a = &g->actor;
   if (g->state != ENEMY_QUICKCOMBO) {
-    if (g->state == ENEMY_IDLE && a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f) grell_press(g, PLAYER_ACTION_A);
+    if (g->state == ENEMY_IDLE && boss_grounded(g)) grell_press(g, PLAYER_ACTION_A);
     const vec3 to = centre();
     boss_aim(g) = to;
     steer(g, to, 0.5f * g->walk_speed, g->walk_speed);

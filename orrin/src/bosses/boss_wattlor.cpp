@@ -55,9 +55,7 @@ const grell_anim_name_t k_anims[] = {
 // The spinning laser is state 10.
 const u32 k_spin = ENEMY_QUICKCOMBO;
 
-
 bool hero_jumping(const hero_t* h) { return h->state == HERO_STATE_JUMP; }
-bool airborne(const enemy_t* e) { return e->actor.pos.y > (f32)e->actor.ground || e->actor.vel.y > 0.0f; }
 bool pressed(const enemy_t* e, u32 i) { return e->controls.pressed[i] != 0; }
 
 // Red by turns every four ticks: the readying and the hover before the slam.
@@ -123,7 +121,7 @@ bool bomb_throw_due(enemy_t* e) {
 
 void fight_step(enemy_t* e) {
   actor_t* a = &e->actor;
-  if (airborne(e) || !waves_enabled()) return boss_jump_when_blocked(e);
+  if (!boss_grounded(e) || !waves_enabled()) return boss_jump_when_blocked(e);
   const u32 s = e->state;
   if (boss_wattlor_escape_cooldown(e) == 0 && (s == ENEMY_STUNNED || (s >= ENEMY_HIT_LOW && s <= ENEMY_HIT_BACK))) {
     e->phase = BOSS_WATTLOR_ESCAPING;

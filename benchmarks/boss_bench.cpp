@@ -1,7 +1,9 @@
 // The bosses' cost per world tick: the skeleton's second phase in its rings
 // barrage with two rings of 36 bones in flight around six heroes, the whole
-// brawler tick (props moving, hits resolved) on the recording backend; and
-// the floating head's laser trace across the screen past six heroes.
+// brawler tick (props moving, hits resolved) on the recording backend; the
+// floating head's laser trace across the screen past six heroes; the portal
+// mask of 64 enemies clipped at four portals, renewed and drawn; and one tick
+// of the gobbler's laser through six heroes with its full trail.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -10,6 +12,11 @@
 #include "actors/entity.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_portals.h"
+#include "bosses/boss_wattlor.h"
+#include "fx/fx_particles.h"
+#include "render2d/render2d.h"
+#include "shell/app.h"
 #include "enemies/enemies.h"
 #include "bench_heroes.h"
 #include "harness.h"
@@ -74,5 +81,65 @@ void BM_BossLaserTrace(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(boss_ossvek_laser_trace(from, to));
 }
 BENCHMARK(BM_BossLaserTrace);
+
+// One tick of 64 masks: each enemy's renewal, then the copy of the portal material its draw takes.
+void BM_PortalMasks64(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  boss_portals_clear();
+  u32 portals[4];
+  for (u32 i = 0; i < 4; ++i) portals[i] = boss_portal_open(vec3{100.0f + 90.0f * (f32)i, 0.0f, 200.0f}, (u8)(i & 1));
+  enemy_t* masked[64];
+  for (u32 i = 0; i < 64; ++i) {
+    enemy_spawn_t s = {};
+    s.position = vec3{80.0f + 5.0f * (f32)i, 0.0f, 180.0f + (f32)(i % 8) * 10.0f};
+    s.type = 0;
+    s.encounter = -1;
+    masked[i] = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    if (!masked[i]) abort();
+    boss_mask_portal(masked[i]) = portals[i % 4];
+  }
+  u64 sum = 0;
+  for (auto _ : state) {
+    for (enemy_t* e : masked) boss_portal_mask_update(e);
+    for (enemy_t* e : masked) sum += boss_portal_draw_material(e);
+    s_app.renderer->materials.clone_count = 0;  // the frame's copies end with it
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["masks"] = 64;
+}
+BENCHMARK(BM_PortalMasks64);
+
+// The beam at 0 degrees from (100, 40, 200) through six heroes on its line,
+// each struck and each with its impact and 50 sparks; the ten trail beams.
+void BM_WattlorLaserTick(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  bench_place_heroes();
+  u32 i = 0;
+  s_hero_pool.walk([&](hero_t* h) { h->actor.pos = vec3{140.0f + 50.0f * (f32)i++, 0.0f, 200.0f}; });
+  enemy_spawn_t s = {};
+  s.position = vec3{100.0f, 0.0f, 200.0f};
+  s.type = BOSS_WATTLOR;
+  s.encounter = -1;
+  enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+  if (!e) abort();
+  e->controls.device = PLAYER_DEVICE_NONE;
+  enemy_set_state(e, ENEMY_QUICKCOMBO);
+  e->state_frames = 200;
+  u32 ticks = 0;
+  for (auto _ : state) {
+    boss_wattlor_laser_beam(e, vec3{100.0f, 40.0f, 200.0f}, 0.0f, 29800);
+    if (++ticks % 30 == 0) {
+      state.PauseTiming();
+      s_small_particle_pool.clear();  // the sparks live 30 ticks
+      render2d_reset_lists(s_app.renderer);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["struck"] = (double)boss_tally(e) / (double)ticks;
+}
+BENCHMARK(BM_WattlorLaserTick);
 
 }  // namespace

@@ -37,6 +37,8 @@ enum : unsigned {
   F_SWORD = 1u << 25,      // a "sword" anchor at the raised sword's tip
   F_BREATH = 1u << 26,  // a "breath" anchor at the mouth, where the sea witch's breath leaves
   F_HAIR = 1u << 27,  // a "hair" anchor at the head, where the sea witch's strands root
+  F_PORTAL = 1u << 28, // a "portal" anchor on the floor in front: where a portal opens
+  F_LASER = 1u << 29,  // a "laser" anchor at the head: where a beam starts
 };
 
 struct frame_t {
@@ -264,6 +266,57 @@ const std::vector<anim_row_t>& boss_rows() {
   return rows;
 }
 
+// The hen monster's animations, drawn in the pink hero's poses; its long peck reaches 100 pixels.
+const std::vector<anim_row_t>& clukka_rows() {
+  static const std::vector<anim_row_t> rows = {
+      {"chuvvet_idle", true, {{"stand", 30, 0}}},
+      {"chuvvet_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+      {"chuvvet_jump", false, {{"air", 20, 0}}},
+      {"chuvvet_fall", false, {{"air", 10, 0}}},
+      {"chuvvet_land", false, {{"stand", 2, 0}, {"down", 10, 0}}},
+      {"chuvvet_attack", false, blow(0)},
+      {"chuvvet_knockdown", false, {{"air", 12, 0}, {"down", 12, 0}}},
+      {"chuvvet_getup", false, {{"down", 15, 0}, {"stand", 15, 0}}},
+      {"chuvvet_hit_low", false, {{"down", 10, 0}}},
+      {"chuvvet_hit_high", false, {{"air", 10, 0}}},
+      {"chuvvet_hit_back", false, {{"air", 10, 0}}},
+      {"chuvvet_stunned", true, {{"down", 10, 0}}},
+      {"chuvvet_fly", true, {{"air", 6, 0}, {"stand", 6, 0}}},
+      {"chuvvet_open_portal", false, {{"stand", 10, 0}, {"strike", 20, F_PORTAL}, {"stand", 10, 0}}},
+  };
+  return rows;
+}
+
+// The gobbler monster's animations, drawn in the red hero's poses; its peck reaches 80 pixels.
+const std::vector<anim_row_t>& wattlor_rows() {
+  static const std::vector<anim_row_t> rows = [] {
+    std::vector<anim_row_t> r = {
+        {"wattlor_idle", true, {{"stand", 30, 0}}},
+        {"wattlor_walk", true, {{"stand", 8, 0}, {"air", 8, 0}}},
+        {"wattlor_slide", false, {{"stand", 20, 0}}},
+        {"wattlor_jump", false, {{"air", 20, 0}}},
+        {"wattlor_fall", false, {{"air", 10, 0}}},
+        {"wattlor_land", false, {{"stand", 2, 0}, {"down", 10, 0}}},
+        {"wattlor_attack", false, blow(0)},
+        {"wattlor_knockdown", false, {{"air", 12, 0}, {"down", 12, 0}}},
+        {"wattlor_getup", false, {{"down", 15, 0}, {"stand", 15, 0}}},
+        {"wattlor_hit_low", false, {{"down", 10, 0}}},
+        {"wattlor_hit_high", false, {{"air", 10, 0}}},
+        {"wattlor_hit_back", false, {{"air", 10, 0}}},
+        {"wattlor_telegraph", false, {{"stand", 10, 0}, {"strike", 20, 0}}},
+        {"wattlor_charge", true, {{"strike", 8, F_HIT}, {"air", 8, F_HIT}}},
+        {"wattlor_stun", true, {{"down", 10, 0}}},
+        {"wattlor_fly", true, {{"air", 6, 0}, {"stand", 6, 0}}},
+        {"wattlor_throw", false, {{"stand", 8, F_GRAB | F_BOMB}, {"strike", 8, F_GRAB | F_THROW}, {"stand", 8, 0}}},
+    };
+    anim_row_t spin = {"wattlor_spin", true, {}};  // twelve frames of four ticks, one turn
+    for (int k = 0; k < 12; ++k) spin.frames.push_back({k % 2 ? "air" : "stand", 4, F_LASER});
+    r.push_back(spin);
+    return r;
+  }();
+  return rows;
+}
+
 const char* const k_grell_prefixes[] = {"grell_patroller_", "grell_patroller_recolor_", "grell_patroller_red_",
                                         "grell_patroller_blue_", "grell_patroller_punk_"};
 
@@ -315,6 +368,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
     if (f.flags & F_SWORD) anchors.push_back(anchor("sword", 28, 0, f.ticks));
     if (f.flags & F_BREATH) anchors.push_back(anchor("breath", 30, 14, f.ticks));
     if (f.flags & F_HAIR) anchors.push_back(anchor("hair", 16, 6, f.ticks));
+    if (f.flags & F_PORTAL) anchors.push_back(anchor("portal", 40, 60, 1));  // one tick: one portal opens
+    if (f.flags & F_LASER) anchors.push_back(anchor("laser", 24, 10, f.ticks));
 
     if (f.flags & F_SPEECH) anchors.push_back(anchor("speech", 18, 2, f.ticks));
     const std::pair<unsigned, const char*> tag_flags[] = {{F_HOLD, "hold"},       {F_FALL, "fall"},
@@ -399,6 +454,18 @@ bool hero_anims_write(const char* folder, std::string* error) {
       return false;
     }
   }
+  for (const anim_row_t& row : clukka_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_pink_", row, 96),
+                    error)) {
+      return false;
+    }
+  }
+  for (const anim_row_t& row : wattlor_rows()) {
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_red_", row, 72),
+                    error)) {
+      return false;
+    }
+  }
   const anim_row_t ice = {"ice", false, {{"stand", 10, 0}}};
   if (!write_file(root / "enemies" / "fx_frozen_ice.json", anim_json("fx_frozen_ice", "hero_neutral_", ice), error)) {
     return false;
@@ -414,7 +481,8 @@ bool hero_anims_write(const char* folder, std::string* error) {
 int hero_anims_file_count() {
   int grells = 0;
   for (const grell_row_t& g : grell_rows()) grells += __builtin_popcount(g.types) + ((g.types & k_time_grell_types) != 0);
-  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size());
+  grells += (int)(hazard_rows().size() + thrennik_rows().size() + boss_rows().size() + clukka_rows().size() +
+                  wattlor_rows().size());
   return (int)(sizeof k_colour_words / sizeof *k_colour_words) * (int)(hero_rows().size() + civilian_rows().size()) +
          grells + 4;
 }

@@ -103,6 +103,8 @@ TABLE = [
     ("super_yellow_slash_1", "slash", WHITE, [3, 3, 3], False),
     ("super_yellow_slash_2", "slash", YELLOW, [3, 3, 3], False),
     ("fx_ossvek_seeing_stars", "spark", GOLD, [8, 8, 8], True),
+    ("fx_wattlor_laser_charging", "flash", RED, [3, 3, 3], True),
+    ("fx_wattlor_laser_colliding", "spark", WHITE, [2, 2, 2], True),
 ]
 
 # Animations with a "render_depth" anchor, at (x, y) of their frames.

@@ -4,8 +4,8 @@
 its left) with two damaged looks and the planks, splinters and lid it
 breaks into, a stack of tires, a health pickup, a two-frame coin, the
 zestra pickup, a collectable and an arcade part, a two-frame bird facing
-each way, the ground crack, the bird warrior's feather and the soft prop
-shadow. Writes PNG files with only the standard library; run it from the
+each way, the ground crack, the bird warrior's feather, the boss portal (a
+tall violet ring) and the soft prop shadow. Writes PNG files with only the standard library; run it from the
 repository root to redraw them:
 
     python3 tools/placeholder_art/make_prop_art.py assets/sprites/brawler
@@ -115,6 +115,17 @@ def crack():
     return img
 
 
+def portal():
+    img = blank(24, 64)
+    for y in range(64):
+        for x in range(24):
+            dx, dy = (x - 11.5) / 12.0, (y - 31.5) / 32.0
+            d = dx * dx + dy * dy
+            if d <= 1.0:
+                img[y][x] = (120, 40, 200, 255) if d > 0.55 else (30, 10, 60, 255)
+    return img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -136,6 +147,7 @@ def main():
     write_png(os.path.join(out, "debris_crate_00_splinter.png"), 6, 3, debris(6, 3))
     write_png(os.path.join(out, "debris_crate_00_lid.png"), 20, 6, debris(20, 6))
     write_png(os.path.join(out, "ground_crack.png"), 32, 12, crack())
+    write_png(os.path.join(out, "prop_clukka_portal.png"), 24, 64, portal())
 
 
 if __name__ == "__main__":

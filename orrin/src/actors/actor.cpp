@@ -10,6 +10,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_portals.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -362,7 +363,11 @@ void game_draw_heroes() {
   });
   s_enemy_pool.walk([](enemy_t* e) {
     if (!e->actor.alive) return;
+    // A portal mask lives one frame: an enemy whose copy was not renewed draws unmasked.
+    const u32 layer = e->actor.material;
+    e->actor.material = boss_portal_draw_material(e);
     actor_draw(&e->actor);
+    e->actor.material = layer;
     actor_draw_shadow(&e->actor);
     enemy_draw_boss_bar(e);
   });

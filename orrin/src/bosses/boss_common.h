@@ -13,6 +13,7 @@
 // and draws only the game's random numbers (the voice lines draw none).
 #pragma once
 
+#include "actors/entity.h"
 #include "enemies/enemies.h"
 #include "enemies/grell_common.h"
 
@@ -121,3 +122,19 @@ void boss_drop_attached(enemy_t* e);
 // attack of state `s` (the summon strikes as the charge; any state it does not
 // name gets the plain row).
 grell_attack_row_t boss_attack_row(u32 s);
+
+// ---- what the hen and the gobbler add ---------------------------------------------------
+
+// Gravity does not act (entering state 59 sets it, entering state 5 clears it).
+inline u8& boss_floats(enemy_t* e) { return e->flying; }
+// The other boss of a duo while it lives, or null.
+inline enemy_t* boss_partner(const enemy_t* e) {
+  enemy_t* p = e->partner ? s_enemy_pool.lookup(e->partner) : nullptr;
+  return p && p->actor.alive ? p : nullptr;
+}
+// The boss's animation has played to its end.
+inline bool boss_anim_ended(const enemy_t* e) { return e->actor.tick >= e->actor.anim_length; }
+// Presses jump when a prop blocks the way: how the AI steps end.
+inline void boss_jump_when_blocked(enemy_t* e) {
+  if (e->blocked_by_prop) e->controls.pressed[PLAYER_ACTION_A] = 1;
+}

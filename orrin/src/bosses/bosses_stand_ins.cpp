@@ -7,7 +7,6 @@ void boss_fight_state_clear() {}
 // Their places in the whole-state stream: nothing of these is streamed.
 #include "state/state_sections.h"
 
-void boss_gobbler_serialize(state_stream_t* s) { (void)s; }
 void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
 void boss_beams_serialize(state_stream_t* s) { (void)s; }
 

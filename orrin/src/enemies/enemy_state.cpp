@@ -9,7 +9,9 @@
 #include "anim/anim.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "heroes/hero.h"
@@ -300,6 +302,8 @@ void enemy_attack_setup(enemy_t* e) {
   else if (type == 14) boss_brannoc_attack_setup(e);
   else if (type >= 15 && type <= 18) boss_ossvek_attack_setup(e);
   else if (type == 19) boss_murla_attack_setup(e);
+  else if (type == 21) boss_clukka_attack_setup(e);
+  else if (type == 22) boss_wattlor_attack_setup(e);
   else memset(&e->actor.attack, 0, sizeof(e->actor.attack));  // the type's own set-up arrives with it
 }
 

@@ -9,7 +9,9 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
 #include "level/level.h"
@@ -265,14 +267,8 @@ void enemy_init_type(enemy_t* e, u32 type) {
         e->intro_done = 1;
         e->boss_counter[2] = 3;
       }
-      if (type == 21) {
-        e->cooldown[3] = 600;
-        e->attack_distance = 100.0f;
-      }
-      if (type == 22) {
-        e->attack_distance = 80.0f;
-        e->throw_range = 220.0f;
-      }
+      if (type == 21) boss_clukka_init(e);
+      if (type == 22) boss_wattlor_init(e);
       break;
     case 18:
       boss_setup(e);

@@ -11,7 +11,10 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_portals.h"
+#include "bosses/boss_wattlor.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
@@ -262,6 +265,7 @@ void update_one(enemy_t* e) {
   timers(e);
   enemy_update_state(e);
   if (!enemy_resolves(e)) return;
+  boss_portal_mask_update(e);
   enemy_update_visuals(e);
 }
 
@@ -288,6 +292,8 @@ void type_ai_step(enemy_t* e) {
     case 17: boss_ossvek_update(e); break;
     case 18: boss_blinkor_update(e); break;
     case 19: boss_murla_update(e); break;
+    case 21: boss_clukka_update(e); break;
+    case 22: boss_wattlor_update(e); break;
     default: break;
   }
 }

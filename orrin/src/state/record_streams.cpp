@@ -98,7 +98,10 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
   for (enemy_query_fn* fn : {&e->on_defeat, &e->on_think, &e->on_anim_frame}) {
     callback_ptr_serialize(s, (state_callback_t*)fn);
   }
-  state_sync(s, &e->voice, 8);
+  // The last voice line is the mixer's voice, not game state: written as 0, and
+  // a read keeps the one the record holds (a replay must not depend on the mixer).
+  u64 voice = 0;
+  state_sync_plain(s, &voice, 8);
   STATE_SYNC_RUN(s, e, enemy_t, partner, drifting);
   for (enemy_action_t& action : e->actions) STATE_SYNC_RUN(s, &action, enemy_action_t, target, started);
   STATE_SYNC_RUN(s, e, enemy_t, action_count, action_spare);

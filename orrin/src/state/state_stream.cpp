@@ -3,7 +3,10 @@
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_clukka.h"
+#include "bosses/boss_duo.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "heroes/super_attack.h"
 #include "save/story.h"
@@ -74,6 +77,22 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_SUPER_PINK_SPLASH] = (state_callback_t)super_pink_splash_spawn;
   s_callback_registry[STATE_CALLBACK_SAVE_SLOT_ERASE_CONFIRMED] = (state_callback_t)save_slot_erase_confirmed;
   s_callback_registry[STATE_CALLBACK_SPEEDRUN_ERASE] = (state_callback_t)speedrun_erase;
+
+  s_callback_registry[STATE_CALLBACK_CLUKKA_THINK] = (state_callback_t)boss_clukka_on_think;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_ANIM_FRAME] = (state_callback_t)boss_clukka_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_DEFEAT] = (state_callback_t)boss_clukka_on_defeat;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_ATTACK] = (state_callback_t)boss_clukka_vo_attack;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_LAUGH] = (state_callback_t)boss_clukka_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_WINNING] = (state_callback_t)boss_clukka_vo_winning;
+  s_callback_registry[STATE_CALLBACK_CLUKKA_ESCAPE_CUTSCENE] = boss_clukka_escape_cutscene;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_THINK] = (state_callback_t)boss_wattlor_on_think;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_ANIM_FRAME] = (state_callback_t)boss_wattlor_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_DEFEAT] = (state_callback_t)boss_wattlor_on_defeat;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_ATTACK] = (state_callback_t)boss_wattlor_vo_attack;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_LAUGH] = (state_callback_t)boss_wattlor_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_WINNING] = (state_callback_t)boss_wattlor_vo_winning;
+  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE] = boss_duo_defeat_cutscene;
+  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE_AGAIN] = boss_duo_defeat_cutscene;
 
   s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
   s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;

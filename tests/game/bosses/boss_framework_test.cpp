@@ -198,7 +198,7 @@ TEST_F(Bosses, EveryCallbackOfThePhasesTravelsThroughTheStream) {
   harness_ticks(2);
   actor_pools_clear();
   std::vector<enemy_t*> bosses;
-  for (u32 type : {15u, 16u, 17u}) bosses.push_back(spawn(type, 200.0f + 40.0f * (f32)type, 200));
+  for (u32 type : {15u, 16u, 17u, 21u, 22u}) bosses.push_back(spawn(type, 200.0f + 40.0f * (f32)type, 200));
   struct saved_t {
     enemy_fn on_summon, on_fire, vo_attack, vo_laugh, vo_winning;
     enemy_query_fn on_defeat, on_think, on_anim_frame;
@@ -211,10 +211,11 @@ TEST_F(Bosses, EveryCallbackOfThePhasesTravelsThroughTheStream) {
                                 (state_callback_t)e->on_vo_laugh, (state_callback_t)e->on_vo_winning,
                                 (state_callback_t)e->on_defeat, (state_callback_t)e->on_think,
                                 (state_callback_t)e->on_anim_frame}) {
-      EXPECT_NE(callback_index_of(fn), 0u);
+      if (fn || e->actor.type < 21) EXPECT_NE(callback_index_of(fn), 0u);  // the hen and gobbler have no summon end
     }
   }
   EXPECT_EQ(callback_index_of(boss_ossvek_defeat_cutscene), 61u);
+  EXPECT_EQ(bosses[3]->on_summon, nullptr);
   const bytes_t bytes = harness_state_bytes();
   for (enemy_t* e : bosses) {
     e->on_summon = e->on_vo_attack = e->on_vo_laugh = e->on_vo_winning = nullptr;

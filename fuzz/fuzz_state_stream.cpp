@@ -81,6 +81,13 @@ void build_stage() {
   enemies[2]->attack.hit_count = 1;
   handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
   s_enemy_pool.free((enemy_t*)enemies[1]);
+  // The prop's type row: a state whose props name no loaded type is refused,
+  // and no type file is read here.
+  if (s_prop_types.count == 0) {
+    s_prop_types.rows[0] = prop_type_t{};
+    snprintf(s_prop_types.rows[0].name, PROP_TYPE_TEXT_CAPACITY, "%s", "fuzz_crate");
+    s_prop_types.count = 1;
+  }
   spawn(ENTITY_PROP, 300.0f);
 }
 

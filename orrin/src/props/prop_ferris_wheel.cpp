@@ -15,7 +15,19 @@
 #include "state/game_state.h"
 #include "state/record_streams.h"
 
-ferris_wheel_t s_ferris_wheel;
+namespace {
+
+// Before a wheel first sets itself up it names no animation, nor do its riders.
+ferris_wheel_t ferris_wheel_blank() {
+  ferris_wheel_t w = {};
+  w.front_anim = w.back_anim = w.poles_anim = -1;
+  for (anim_player_t& r : w.riders) r.anim = -1, r.actor_words[0] = r.actor_words[1] = 0xFFFFFFFF;
+  return w;
+}
+
+}  // namespace
+
+ferris_wheel_t s_ferris_wheel = ferris_wheel_blank();
 
 namespace {
 

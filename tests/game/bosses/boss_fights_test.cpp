@@ -194,6 +194,22 @@ void replays(const char* level) {
   });
 }
 
+// Each boss stage is entered by its level id: its file is read, its encounters
+// set up and the hero put on it.
+class BossStageIds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BossStageIds, AreEnteredByTheirLevelId) {
+  enter(GetParam());
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_level.loaded, 1);
+  EXPECT_GT(s_level.encounter_count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, BossStageIds,
+                         ::testing::Values("BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
+                                           "BRAWLER_LEVEL_DEMO_END", "BRAWLER_LEVEL_MURLA", "BRAWLER_LEVEL_PARK",
+                                           "BRAWLER_LEVEL_INDUSTRIAL"));
+
 TEST(BossFights, TheSkeletonsFightReplaysToOneHash) { replays("BRAWLER_LEVEL_AMUSEMENT_PARK"); }
 TEST(BossFights, TheGeneralsFightReplaysToOneHash) { replays("BRAWLER_LEVEL_DEMO_END"); }
 TEST(BossFights, TheEyesFightReplaysToOneHash) { replays("BRAWLER_LEVEL_VINTA_PLAYGROUND"); }

@@ -151,6 +151,7 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_RIDER_SHOT:
       if (coaster_bullet_update(p)) *remove = 1;
       break;
+    case PROP_BEHAVIOUR_SERRAKAR: serrakar_prop_update(p, remove); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

@@ -21,7 +21,6 @@ void subway_train_update() {}
 // No bomb prop shows a marker yet.
 void props_show_bomb_markers() {}
 
-// Stand-ins: no subway train, ferris wheel or battle machine exists yet.
+// Stand-ins: no subway train or ferris wheel exists yet.
 void subway_train_brake(u8 last_stop) { (void)last_stop; }
 void ferris_wheel_throwing_set(u8 on) { (void)on; }
-void serrakar_prop_set_phase(prop_t* p, i32 phase) { (void)p, (void)phase; }

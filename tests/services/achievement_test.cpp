@@ -266,7 +266,7 @@ TEST(AchievementTable, ThePackerTurnsTheSourceIntoTheTable) {
   ASSERT_EQ(fs_mount(archive, "assets", "/", FS_MOUNT_READ), 0);
   EXPECT_EQ(fs_open("properties/achievements.xbd.json", FS_READ), 0u);  // the source itself stays out
   achievement_api_t* service = achievement_create(&g_achievement_backend_steam);
-  ASSERT_EQ(service->entry_count, 22);  // the placeholder table as shipped
+  ASSERT_EQ(service->entry_count, 24);  // the placeholder table as shipped
   EXPECT_STREQ(achievement_entry_name(&service->entries[0]), "first_blood");
   EXPECT_STREQ(achievement_entry_steam_name(&service->entries[0]), "ACH_FIRST_BLOOD");
   achievement_destroy(service);

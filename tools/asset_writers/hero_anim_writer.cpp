@@ -30,6 +30,7 @@ enum : unsigned {
   F_EYE = 262144,     // an "eye" anchor at the head
   F_ATTACK = 524288,  // an "attack" tag
   F_MOUTH = 1048576,  // a "mouth" anchor below the eye
+  F_END = 2097152,    // an "end" tag: a looping layer jumps back to its "loop" tag here
 };
 
 struct frame_t {
@@ -220,6 +221,13 @@ const std::vector<anim_row_t>& boss_rows() {
       {"ossvek_idle_no_body", true, {{"air", 30, 0}}},
       {"ossvek_attack_no_body", false, {{"air", 10, 0}, {"strike", 20, F_HIT | F_ATTACK | F_EYE | F_MOUTH}, {"air", 10, 0}}},
       {"blinkor_idle", true, {{"air", 30, 0}}},
+      // The green hero boss's summon and the four layers of his orb, each with an
+      // opening, a part looped from "loop" to "end" while the orb is on, and a close.
+      {"green_summon", false, {{"stand", 10, 0}, {"strike", 10, 0}}},
+      {"green_orb", false, {{"stand", 10, 0}, {"air", 20, F_LOOP}, {"stand", 10, F_END}, {"down", 10, 0}}},
+      {"green_electricity", false, {{"strike", 10, 0}, {"air", 20, F_LOOP}, {"strike", 10, F_END}, {"down", 10, 0}}},
+      {"green_swirl_front", false, {{"air", 8, 0}, {"stand", 16, F_LOOP}, {"air", 8, F_END}, {"down", 8, 0}}},
+      {"green_swirl_back", false, {{"air", 8, 0}, {"down", 16, F_LOOP}, {"air", 8, F_END}, {"down", 8, 0}}},
   };
   return rows;
 }
@@ -279,7 +287,7 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
                                                           {F_HOLDING, "holding"}, {F_BOMB, "bomb"},
                                                           {F_DUST, "dust"},       {F_FIRE, "fire"},
                                                           {F_SWOOSH, "swoosh"},   {F_LOOP, "loop"},
-                                                          {F_ATTACK, "attack"}};
+                                                          {F_ATTACK, "attack"},   {F_END, "end"}};
     for (const auto& [flag, tag] : tag_flags) {
       if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
     }

@@ -10,6 +10,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
@@ -286,6 +287,7 @@ void type_ai_step(enemy_t* e) {
     case 16:
     case 17: boss_ossvek_update(e); break;
     case 18: boss_blinkor_update(e); break;
+    case BOSS_GREEN: boss_green_update(e); break;
     default: break;
   }
 }

@@ -2,6 +2,7 @@
 // the juggle break-out, the outline sparkle, the orb and the defeat.
 #include "bosses/boss_green.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "actors/entity.h"
@@ -12,10 +13,14 @@
 #include "draw/draw_calls.h"
 #include "enemies/grell_common.h"
 #include "fx/fx_missiles.h"
+#include "heroes/hero.h"
+#include "heroes/heroes.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/navigation.h"
 #include "level/walkable.h"
 #include "particles/particles.h"
+#include "players/players.h"
 #include "props/props.h"
 #include "sound/sound.h"
 #include "state/achievements.h"
@@ -171,6 +176,198 @@ void outline_sparkle(enemy_t* e) {
   spawn_particle_effect(k_sparkles[(r4 & 0x7fff) % 3], &o);
 }
 
+
+// ---- the AI step's pieces ----------------------------------------------------------------
+
+const f32 k_attacker_reach = 85.0f;
+const f32 k_dodge_band = 240.0f;
+const f32 k_anti_air_height = 50.0f, k_anti_air_min = 10.0f, k_anti_air_max = 80.0f;
+const f32 k_arrival = 5.0f;
+const i32 k_escape_cooldown = 360, k_kick_cooldown = 120;
+
+bool grounded(const actor_t* a) { return a->pos.y <= (f32)a->ground && a->vel.y <= 0.0f; }
+bool chance(u32 n) { return ((u32)game_rand() & 0x7fff) % n == 0; }
+i32 slot_of(const hero_t* h) { return h->slot < 0 ? 0 : h->slot > (i32)PLAYER_COUNT - 1 ? (i32)PLAYER_COUNT - 1 : h->slot; }
+
+bool moving(const enemy_t* e) {
+  const u8* h = e->controls.held;
+  return h[PLAYER_ACTION_RIGHT] || h[PLAYER_ACTION_LEFT] || h[PLAYER_ACTION_UP] || h[PLAYER_ACTION_DOWN];
+}
+
+// The nearest hero within reach in x and depth that faces him and is not knocked down.
+const hero_t* hero_facing_within_reach(const enemy_t* e) {
+  const actor_t* a = &e->actor;
+  const hero_t* best = nullptr;
+  f32 best_gap = 0.0f;
+  s_hero_pool.walk([&](hero_t* h) {
+    const actor_t& t = h->actor;
+    if (!t.alive || h->state == HERO_STATE_KNOCKDOWN) return;
+    const f32 gap = fabsf(t.pos.x - a->pos.x);
+    if (!(gap < e->attack_distance + 40.0f) || !(fabsf(t.pos.z - a->pos.z) < a->depth_radius)) return;
+    const bool faces = t.pos.x < a->pos.x ? !t.facing : t.facing;
+    if (faces && (!best || gap < best_gap)) best = h, best_gap = gap;
+  });
+  return best;
+}
+
+// One search towards (x, depth): 1 with the next cell in s_nav_path; 0 or 2 drops the target.
+i32 path_to(enemy_t* e, f32 x, f32 z, i32* sx, i32* sy) {
+  i32 gx, gy;
+  nav_grid_cell_of(e->actor.pos.x, e->actor.pos.z, sx, sy);
+  nav_grid_cell_of(x, z, &gx, &gy);
+  s_nav_path.location = 0;
+  const i32 r = astar_find_path(&s_nav_grid.search, &s_nav_path, *sx, *sy, gx, gy);
+  if (r != ASTAR_FOUND) e->actor.related = 0;
+  return r;
+}
+
+void steer(enemy_t* e, i32 sx, i32 sy, f32 target_z) {
+  const i32 nx = s_nav_path.x, ny = s_nav_path.y;
+  if (ny - sy == -1) grell_hold(e, PLAYER_ACTION_UP);
+  if (ny - sy == 1) grell_hold(e, PLAYER_ACTION_DOWN);
+  if (nx - sx == -1) grell_hold(e, PLAYER_ACTION_LEFT);
+  if (nx - sx == 1) grell_hold(e, PLAYER_ACTION_RIGHT);
+  const actor_t* a = &e->actor;
+  if (nx == sx && ny == sy && fabsf(target_z - a->pos.z) >= a->depth_radius) {
+    if (a->pos.z > target_z) grell_hold(e, PLAYER_ACTION_UP);
+    if (target_z > a->pos.z) grell_hold(e, PLAYER_ACTION_DOWN);
+  }
+}
+
+void release_directions(enemy_t* e) {
+  for (u32 i : {PLAYER_ACTION_RIGHT, PLAYER_ACTION_DOWN, PLAYER_ACTION_LEFT, PLAYER_ACTION_UP}) e->controls.held[i] = 0;
+}
+
+// Engaging the target: escape, path to the stand point, dive, runs, jumps and attacks.
+// False when the step ends without the tail.
+bool engage(enemy_t* e, hero_t* target, f32 stand_x, f32 ds, bool jumping) {
+  actor_t* a = &e->actor;
+  const actor_t& t = target->actor;
+  const i32 done = boss_phases_done(e);
+  if (grounded(a) && done >= 0 && done <= 1 && e->health < e->max_health * k_escape_limits[done]) {
+    a->vel.y = k_escape_jump;
+    boss_phases_done(e) = done + 1;
+    enemy_set_state(e, ENEMY_JUMP);
+    e->phase = BOSS_GREEN_ESCAPE;
+    boss_barrage_mode(e) = game_rand() & 1;
+    boss_damage_window(e) = 0.0f;
+    boss_invulnerable(e) = 1;
+    return false;
+  }
+  if (a->grab_intent) stand_x = t.pos.x;
+  const f32 gx = fabsf(stand_x - a->pos.x), gz = fabsf(t.pos.z - a->pos.z);
+  i32 sx, sy;
+  const i32 r = path_to(e, stand_x, t.pos.z, &sx, &sy);
+  if (r != ASTAR_FOUND) return false;
+  if (!jumping || ds > k_arrival) steer(e, sx, sy, t.pos.z);
+
+  if (!grounded(a) && s_game.difficulty > 0 && (e->state == ENEMY_JUMP || e->state == ENEMY_FALL)) {
+    const hero_t* under = nullptr;
+    s_hero_pool.walk([&](hero_t* h) {
+      if (!under && h->actor.alive && fabsf(h->actor.pos.x - a->pos.x) < 30.0f &&
+          fabsf(h->actor.pos.z - a->pos.z) < 15.0f && !boss_hero_down(h)) {
+        under = h;
+      }
+    });
+    if (under) {
+      grell_press(e, PLAYER_ACTION_DOWN);
+      grell_hold(e, PLAYER_ACTION_DOWN);
+      grell_press(e, PLAYER_ACTION_X);
+      return false;
+    }
+  }
+  if (gx < e->attack_distance && gz < a->depth_radius && e->state >= ENEMY_ATTACK_1 && e->state <= ENEMY_COMBO_4) {
+    release_directions(e);
+    a->grab_intent = 0;
+  }
+  if (moving(e)) {
+    if (!(gz <= a->depth_radius) || s_game.difficulty < 1) return true;
+    const bool rising = t.vel.y > 0.0f;
+    if (boss_leap_frames(e) == 0 && gx < 100.0f && target->state == HERO_STATE_KNOCKDOWN && rising &&
+        (e->state == ENEMY_IDLE || e->state == ENEMY_WALK)) {
+      grell_press(e, PLAYER_ACTION_A);
+      boss_leap_frames(e) = k_escape_cooldown;
+      boss_countdown(e) = 20;
+    }
+    if (target->state != HERO_STATE_KNOCKDOWN && target->state != HERO_STATE_RECOVER) {
+      if (e->state == ENEMY_WALK && gx > 90.0f) {
+        a->facing = !(t.pos.x > a->pos.x);
+        grell_press(e, stand_x > a->pos.x ? PLAYER_ACTION_RIGHT : PLAYER_ACTION_LEFT);
+      } else if (e->state == ENEMY_RUN) {
+        if (boss_leap_frames(e) == 0 && gx > 120.0f && gx < 150.0f) {
+          grell_press(e, PLAYER_ACTION_A);
+          boss_leap_frames(e) = k_escape_cooldown;
+          boss_countdown(e) = 25;
+        }
+        if (boss_action_frames(e) == 0 && gx > 60.0f && gx < 90.0f) {
+          boss_action_frames(e) = k_kick_cooldown;
+          grell_press(e, PLAYER_ACTION_X);
+        }
+      }
+    }
+    return true;
+  }
+  if (e->state == ENEMY_RUN || e->state == ENEMY_DIVE_ATTACK || e->state == ENEMY_BACKFLIP || a->grab_intent) {
+    return true;
+  }
+  const i32 protection = t.invuln_timer;
+  const bool reacting = target->state >= HERO_STATE_HIT_LOW && target->state <= HERO_STATE_HIT_BACK;
+  hero_t* nearest = nullptr;
+  f32 best_gap = 0.0f;
+  s_hero_pool.walk([&](hero_t* h) {
+    const actor_t& o = h->actor;
+    if (!o.alive || !grounded(&o) || (h->state >= HERO_STATE_HIT_LOW && h->state <= HERO_STATE_HIT_BACK)) return;
+    const f32 gap = fabsf(o.pos.x - a->pos.x);
+    if (!(gap < e->attack_distance) || !(fabsf(o.pos.z - a->pos.z) < a->depth_radius)) return;
+    if (!nearest || gap < best_gap) nearest = h, best_gap = gap;
+  });
+  if (nearest) {
+    target = nearest;
+    a->related = actor_entity(&nearest->actor);
+    a->facing = !(nearest->actor.pos.x > a->pos.x);
+  }
+  const i32 spacing = reacting ? 15 : 20;
+  if (boss_recover_frames(e) <= 0 && protection <= 0 && !boss_hero_down(target) &&
+      target->frames_since_hit > spacing && !jumping) {
+    grell_press(e, PLAYER_ACTION_X);
+  }
+  return true;
+}
+
+// Roaming beside the target, now and then engaging. False when the step ends without the tail.
+bool roam(enemy_t* e, const hero_t* target) {
+  actor_t* a = &e->actor;
+  const actor_t& t = target->actor;
+  if (chance(500)) {
+    e->phase = BOSS_GREEN_ENGAGE;
+    return false;
+  }
+  vec3& dest = boss_dest(e);
+  const f32 eps = 1.1920929e-7f;
+  if (fabsf(dest.x) <= eps && fabsf(dest.y) <= eps && fabsf(dest.z) <= eps) {
+    boss_aim(e) = vec3{s_camera.pos.x > t.pos.x ? t.pos.x + 150.0f : t.pos.x - 150.0f, 0.0f, t.pos.z};
+    dest = boss_aim(e);
+  }
+  if (chance(30)) {
+    dest = boss_aim(e);
+    dest.x += (f32)(game_rand() & 0x7fff) / 32767.0f * 40.0f - 20.0f;
+  }
+  dest.z = t.pos.z;
+  const f32 dx = dest.x - a->pos.x, dz = dest.z - a->pos.z;
+  const f32 d = sqrtf(dx * dx + dz * dz);
+  i32 sx, sy;
+  const i32 r = path_to(e, dest.x, dest.z, &sx, &sy);
+  if (r != ASTAR_FOUND) return false;
+  if (d > k_arrival) {
+    steer(e, sx, sy, dest.z);
+    if (e->state == ENEMY_WALK && d >= 130.0f) {
+      a->facing = !e->controls.held[PLAYER_ACTION_RIGHT];
+      grell_press(e, PLAYER_ACTION_B);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- set-up -----------------------------------------------------------------------------
@@ -201,17 +398,83 @@ void boss_green_attack_setup(enemy_t* e) {
 }
 
 void boss_green_update(enemy_t* e) {
+  if (e->defeated) return;
   actor_t* a = &e->actor;
-  if (e->phase == BOSS_GREEN_ESCAPE || !boss_grounded(e)) return;
-  const i32 done = boss_phases_done(e);
-  if (done < 0 || done > 1 || !(e->health < e->max_health * k_escape_limits[done])) return;
-  a->vel.y = k_escape_jump;
-  boss_phases_done(e) = done + 1;
-  enemy_set_state(e, ENEMY_JUMP);
-  e->phase = BOSS_GREEN_ESCAPE;
-  boss_barrage_mode(e) = game_rand() & 1;
-  boss_damage_window(e) = 0.0f;
-  boss_invulnerable(e) = 1;
+  hero_t* target = boss_live_hero(a->related);
+  const hero_t* attacker = enemy_find_attacking_hero(e, k_attacker_reach);
+  const hero_t* facing_him = hero_facing_within_reach(e);
+  const bool timer_expired = boss_countdown(e) > 0 && --boss_countdown(e) == 0;
+
+  // The target stays while it can be fought; otherwise the nearest hero.
+  if (!target || boss_hero_down(target) || boss_hero_out(target)) {
+    if (hero_t* nearest = hero_find_nearest(a)) {
+      a->related = actor_entity(&nearest->actor);
+      target = nearest;
+    }
+  }
+  if (target) e->target_side = a->pos.x > target->actor.pos.x ? 1 : 0;
+
+  if (e->state == ENEMY_STUN) {
+    if (s_game.frame % 10 == 0) grell_press(e, PLAYER_ACTION_A);
+  } else if (e->state == ENEMY_GRAB) {
+    if (s_game.frame % 10 == 0) {
+      a->facing = !(s_camera.pos.x > a->pos.x);  // towards the screen's centre
+      grell_press(e, PLAYER_ACTION_X);
+      a->grab_intent = 0;
+    }
+  } else if (e->action_index < e->action_count) {
+    enemy_run_action_sequence(e);
+    return;
+  } else if (e->phase == BOSS_GREEN_ESCAPE) {
+    // The escape's landing and taunt run in the frame hook.
+  } else if (attacker) {
+    e->phase = BOSS_GREEN_ENGAGE;
+    if (attacker->state == HERO_STATE_RUNNING_KICK) {
+      grell_press(e, PLAYER_ACTION_A);  // over the kick
+    } else if (e->backflip_cooldown == 0 && fabsf(s_camera.pos.x - a->pos.x) < k_dodge_band) {
+      grell_press(e, PLAYER_ACTION_B);
+    }
+  } else if (!target) {
+    if (e->carried) {
+      enemy_approach_target(e);
+    } else {
+      enemy_choose_destination(e);
+    }
+  } else if (timer_expired) {
+    // The attack at the top of a jump, unless the target lies on the floor.
+    if (!(target->state == HERO_STATE_KNOCKDOWN && grounded(&target->actor))) {
+      grell_press(e, PLAYER_ACTION_X);
+      e->phase = BOSS_GREEN_ROAM;
+      boss_dest(e) = vec3{0.0f, 0.0f, 0.0f};
+    }
+  } else {
+    if (facing_him) e->phase = BOSS_GREEN_ENGAGE;
+    const actor_t& t = target->actor;
+    const bool t_airborne = t.pos.y > (f32)t.ground || t.vel.y > 0.0f;
+    const f32 gap = fabsf(a->pos.x - t.pos.x);
+    if (t_airborne && t.pos.y > k_anti_air_height && gap > k_anti_air_min && gap < k_anti_air_max &&
+        target->state != HERO_STATE_KNOCKDOWN && s_game.difficulty >= 1) {
+      a->facing = a->pos.x > t.pos.x;
+      grell_press(e, PLAYER_ACTION_UP);
+      grell_press(e, PLAYER_ACTION_X);
+      return;
+    }
+    const bool jumping = target->state == HERO_STATE_JUMP || target->state == HERO_STATE_LAND ||
+                         (target->state == HERO_STATE_FALL && (t.pos.y > 70.0f || t.vel.y >= 0.0f));
+    const f32 stand_x = e->target_side ? t.pos.x + e->attack_distance : t.pos.x - e->attack_distance;
+    const f32 dx = stand_x - a->pos.x, dz = t.pos.z - a->pos.z;
+    const f32 ds = sqrtf(dx * dx + dz * dz);
+    if (e->phase == BOSS_GREEN_ENGAGE) {
+      if (s_players[slot_of(target)].health <= 0.0f) {
+        e->phase = BOSS_GREEN_ROAM;
+        return;
+      }
+      if (!engage(e, target, stand_x, ds, jumping)) return;
+    } else if (e->phase == BOSS_GREEN_ROAM) {
+      if (!roam(e, target)) return;
+    }
+  }
+  if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);  // over the prop he ran into
 }
 
 // ---- callbacks --------------------------------------------------------------------------

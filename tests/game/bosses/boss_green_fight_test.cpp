@@ -62,6 +62,7 @@ u32 escape(f32 health_fraction) {
   EXPECT_NE(e, nullptr);
   if (!e) return 0;
   e->health = e->max_health * health_fraction;
+  e->phase = BOSS_GREEN_ENGAGE;  // he escapes while he engages
   EXPECT_LT(ticks_until([] { return green()->phase == BOSS_GREEN_ESCAPE; }, 60), 60u);
   EXPECT_LT(ticks_until([] { return green()->state == ENEMY_TAUNT; }, 300), 300u);
   const prop_t* machine = prop_find_serrakar();
@@ -130,7 +131,10 @@ TEST(GreenFight, AnEscapeIntoTheSweepReplaysToOneHash) {
   replay_check(600, [&](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) {
       enemy_t* e = green();
-      if (t == 10 && e) e->health = e->max_health * 0.6f;
+      if (t == 10 && e) {
+        e->health = e->max_health * 0.6f;
+        e->phase = BOSS_GREEN_ENGAGE;
+      }
       if (e && e->phase == BOSS_GREEN_ESCAPE && e->state == ENEMY_JUMP) boss_barrage_mode(e) = 0;
       harness_ticks(1);
       const prop_t* machine = prop_find_serrakar();

@@ -32,6 +32,16 @@ class Green : public FootSoldierWorld {
     s_missile_pool.clear();
   }
 
+  // A hero of slot 0 in play at (x, 0, z).
+  static hero_t* hero_at(f32 x, f32 z, bool facing_left = false) {
+    hero_t* h = place_hero(HERO_RED, x, z, facing_left);
+    s_players[h->slot].health = 100.0f;
+    s_players[h->slot].joined = 1;
+    s_players[h->slot].out = 0;
+    h->frames_since_hit = 100;
+    return h;
+  }
+
   static enemy_t* boss() {
     enemy_t* e = spawn(BOSS_GREEN, 240, 200);
     hand_controls(e);
@@ -101,37 +111,36 @@ TEST_F(Green, TheBarShowsFromHisFirstActionNotWhileHeIdlesOrTaunts) {
 }
 
 TEST_F(Green, HeEscapesFromTheGroundAtTwoThirdsAndOneThirdAndNeverAThirdTime) {
+  hero_at(100, 200);
   enemy_t* e = boss();
   const f32 full = e->max_health;
-  e->health = full * 0.67f;
-  boss_green_update(e);
-  EXPECT_EQ(e->phase, BOSS_GREEN_ROAM) << "above two thirds";
-  e->health = full * 0.65f;
-  e->actor.pos.y = 10.0f;  // in the air
-  boss_green_update(e);
-  EXPECT_EQ(e->phase, BOSS_GREEN_ROAM) << "only from the ground";
-  e->actor.pos.y = 0.0f;
-  boss_green_update(e);
-  EXPECT_EQ(e->phase, BOSS_GREEN_ESCAPE);
-  EXPECT_EQ(e->state, (u32)ENEMY_JUMP);
-  EXPECT_EQ(e->actor.vel.y, 20.0f);
-  EXPECT_EQ(boss_phases_done(e), 1);
-  EXPECT_EQ(boss_invulnerable(e), 1);
-  EXPECT_TRUE(boss_barrage_mode(e) == 0 || boss_barrage_mode(e) == 1);
-
-  e->phase = BOSS_GREEN_ROAM;
-  e->actor.vel.y = 0.0f;
-  e->health = full * 0.34f;
-  boss_green_update(e);
-  EXPECT_EQ(e->phase, BOSS_GREEN_ROAM) << "the second needs a third of his health";
-  e->health = full * 0.32f;
-  boss_green_update(e);
-  EXPECT_EQ(boss_phases_done(e), 2);
-  e->phase = BOSS_GREEN_ROAM;
-  e->actor.vel.y = 0.0f;
-  e->health = 1.0f;
-  boss_green_update(e);
-  EXPECT_EQ(e->phase, BOSS_GREEN_ROAM) << "two escapes at most";
+  struct row_t {
+    f32 health, height;
+    i32 escapes;
+  };
+  const row_t rows[] = {
+      {0.67f, 0.0f, 0},  // above two thirds
+      {0.65f, 10.0f, 0},  // only from the ground
+      {0.65f, 0.0f, 1},  {0.34f, 0.0f, 1},  // the second needs a third of his health
+      {0.32f, 0.0f, 2},  {0.01f, 0.0f, 2},  // two escapes at most
+  };
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(r.health);
+    enemy_set_state(e, ENEMY_IDLE);
+    e->phase = BOSS_GREEN_ENGAGE;
+    e->health = full * r.health;
+    e->actor.pos.y = r.height;
+    e->actor.vel.y = 0.0f;
+    const i32 before = boss_phases_done(e);
+    boss_green_update(e);
+    EXPECT_EQ(boss_phases_done(e), r.escapes);
+    if (boss_phases_done(e) == before) continue;
+    EXPECT_EQ(e->phase, BOSS_GREEN_ESCAPE);
+    EXPECT_EQ(e->state, (u32)ENEMY_JUMP);
+    EXPECT_EQ(e->actor.vel.y, 20.0f);
+    EXPECT_EQ(boss_invulnerable(e), 1);
+    EXPECT_TRUE(boss_barrage_mode(e) == 0 || boss_barrage_mode(e) == 1);
+  }
 }
 
 // The fall lands him mid-screen; the landing orders the machine; the taunt

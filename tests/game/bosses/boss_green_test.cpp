@@ -13,7 +13,11 @@
 #include "bosses/boss_common.h"
 #include "bosses/boss_green.h"
 #include "fx/fx_missiles.h"
+#include "heroes/hero.h"
+#include "heroes/heroes.h"
+#include "players/players.h"
 #include "level/level.h"
+#include "level/navigation.h"
 #include "level/walkable.h"
 #include "props/props.h"
 #include "shell/app.h"
@@ -271,6 +275,145 @@ TEST_F(Green, DefeatedUntouchedHeGivesTwoAchievementsAndOneOnceHeLandedAHit) {
   }
   EXPECT_GT(queued[1], 0u);
   EXPECT_GT(queued[0], queued[1]);
+}
+
+// ---- the fighting AI, one step at a time on a free grid -----------------------------------
+
+class GreenAi : public Green {
+ protected:
+  void SetUp() override {
+    Green::SetUp();
+    nav_grid_build();
+  }
+  void TearDown() override {
+    s_game.difficulty = 1;
+    Green::TearDown();
+  }
+  // One AI step from cleared controls.
+  static void think(enemy_t* e) {
+    enemy_controls_clear(&e->controls);
+    boss_green_update(e);
+  }
+  static bool pressed(const enemy_t* e, u32 i) { return e->controls.pressed[i] != 0; }
+  static bool held(const enemy_t* e, u32 i) { return e->controls.held[i] != 0; }
+  static bool steering(const enemy_t* e) {
+    return held(e, PLAYER_ACTION_RIGHT) || held(e, PLAYER_ACTION_LEFT) || held(e, PLAYER_ACTION_UP) ||
+           held(e, PLAYER_ACTION_DOWN);
+  }
+  static enemy_t* engaged_at(f32 x, u32 state = ENEMY_IDLE) {
+    enemy_t* e = boss();
+    e->actor.pos.x = x;
+    enemy_set_state(e, state);
+    e->phase = BOSS_GREEN_ENGAGE;
+    return e;
+  }
+};
+
+// The rising attack, the running kick and the run taps, each at difficulty 1 and never at 0.
+TEST_F(GreenAi, AtDifficulty0HeNeverUsesTheRisingAttackTheRunningKickOrTheRunTaps) {
+  for (u8 difficulty : {1, 0}) {
+    SCOPED_TRACE((int)difficulty);
+    s_game.difficulty = difficulty;
+    hero_t* h = hero_at(280, 200);
+    h->actor.pos.y = 60.0f;  // above him, 40 away
+    enemy_t* e = engaged_at(240);
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_UP) && pressed(e, PLAYER_ACTION_X), difficulty == 1) << "the rising attack";
+    enemy_destroy(e);
+
+    h->actor.pos = vec3{355, 0, 200};  // his stand point 315, 75 away
+    e = engaged_at(240, ENEMY_RUN);
+    think(e);
+    EXPECT_TRUE(held(e, PLAYER_ACTION_RIGHT));
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_X), difficulty == 1) << "the running kick";
+    enemy_destroy(e);
+
+    h->actor.pos = vec3{440, 0, 200};  // 160 from his stand point
+    e = engaged_at(240, ENEMY_WALK);
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_RIGHT), difficulty == 1) << "the run taps";
+    enemy_destroy(e);
+    entity_destroy(actor_entity(&h->actor));
+  }
+}
+
+TEST_F(GreenAi, ARunningKickMakesHimJumpAnotherAttackMakesHimBackflip) {
+  hero_t* h = hero_at(200, 200);  // facing right, at him
+  for (u32 state : {(u32)HERO_STATE_RUNNING_KICK, 8u}) {
+    SCOPED_TRACE(state);
+    h->state = state;
+    enemy_t* e = engaged_at(240);
+    e->phase = BOSS_GREEN_ROAM;
+    think(e);
+    EXPECT_EQ(e->phase, BOSS_GREEN_ENGAGE);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_A), state == HERO_STATE_RUNNING_KICK);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_B), state != HERO_STATE_RUNNING_KICK);
+    enemy_destroy(e);
+  }
+}
+
+// His stand point is 40 left of the target: within 5 of it he stops steering while the target jumps.
+TEST_F(GreenAi, NoSteeringWithinFiveOfTheStandPointWhileTheTargetIsAirborne) {
+  hero_t* h = hero_at(280, 200, true);
+  for (bool airborne : {false, true}) {
+    SCOPED_TRACE(airborne);
+    hero_set_state(h, airborne ? HERO_STATE_JUMP : HERO_STATE_IDLE, true);
+    h->actor.pos.y = airborne ? 30.0f : 0.0f;
+    enemy_t* e = engaged_at(236);
+    think(e);
+    EXPECT_EQ(steering(e), !airborne);
+    enemy_destroy(e);
+  }
+}
+
+TEST_F(GreenAi, ADownedTargetIsNotAttackedWhenTheAirTimerExpires) {
+  hero_t* h = hero_at(100, 200);
+  for (bool down : {true, false}) {
+    SCOPED_TRACE(down);
+    hero_set_state(h, down ? HERO_STATE_KNOCKDOWN : HERO_STATE_IDLE, true);
+    enemy_t* e = engaged_at(240);
+    boss_countdown(e) = 1;
+    think(e);
+    EXPECT_EQ(boss_countdown(e), 0);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_X), !down);
+    EXPECT_EQ(e->phase, down ? BOSS_GREEN_ENGAGE : BOSS_GREEN_ROAM);
+    enemy_destroy(e);
+  }
+}
+
+// Standing at his stand point in reach: no attack until the target's ticks since its last hit pass 20 (15 in a hit reaction).
+TEST_F(GreenAi, HeWaitsTwentyTicksSinceTheTargetsLastHitOrFifteenInAHitReaction) {
+  hero_t* h = hero_at(260, 200, true);
+  struct row_t {
+    u32 state;
+    i32 since;
+    bool attacks;
+  };
+  const row_t rows[] = {{HERO_STATE_IDLE, 20, false},   {HERO_STATE_IDLE, 21, true},
+                        {HERO_STATE_HIT_LOW, 15, false}, {HERO_STATE_HIT_LOW, 16, true}};
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.state << " " << r.since);
+    hero_set_state(h, r.state, true);
+    h->actor.untouchable = 0;
+    h->actor.invuln_timer = 0;
+    h->frames_since_hit = r.since;
+    enemy_t* e = engaged_at(225);
+    think(e);
+    EXPECT_FALSE(steering(e));
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_X), r.attacks);
+    enemy_destroy(e);
+  }
+}
+
+TEST_F(GreenAi, RunningIntoAPropsColliderMakesHimJumpInTheSameTick) {
+  hero_at(100, 200);
+  for (u8 blocked : {0, 1}) {
+    enemy_t* e = engaged_at(240, ENEMY_WALK);
+    e->blocked_by_prop = blocked;
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_A), blocked == 1);
+    enemy_destroy(e);
+  }
 }
 
 }  // namespace

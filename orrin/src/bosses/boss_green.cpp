@@ -129,9 +129,10 @@ u32 escape_frame(enemy_t* e, bool busy) {
     return 1;
   }
   if (e->state != ENEMY_TAUNT) return 0;
-  if (busy) {
-    const i32 hold = anim_find_tag((i32)a->anim, "hold");
-    if (hold >= 0 && a->tick > (u32)hold) a->tick = a->next_tick = (u32)hold;
+  // A taunt without a "hold" tag is not held: it plays to its end.
+  const i32 hold = anim_find_tag((i32)a->anim, "hold");
+  if (busy && hold >= 0) {
+    if (a->tick > (u32)hold) a->tick = a->next_tick = (u32)hold;
     return 1;
   }
   if (!animation_done(a)) return 1;
@@ -144,21 +145,19 @@ u32 escape_frame(enemy_t* e, bool busy) {
 // Green sparks about the rim of his body on every fifth game frame.
 void outline_sparkle(enemy_t* e) {
   actor_t* a = &e->actor;
-  i32 region[4];
-  anim_find_region(region, (i32)a->anim, a->tick, 0);
-  const anim_region_t* body = nullptr;
-  for (u16 i = 0, n = anim_count_regions((i32)a->anim, a->tick); i < n; ++i) {
-    const anim_region_t* r = anim_get_region((i32)a->anim, a->tick, i);
-    if (r && strcmp(r->name, "body") == 0) {
-      body = r;
-      anim_find_region(region, (i32)a->anim, a->tick, i);
-      break;
-    }
+  const i32 anim = (i32)a->anim;
+  i32 body = -1;
+  for (u16 i = 0, n = anim_count_regions(anim, a->tick); i < n && body < 0; ++i) {
+    const anim_region_t* r = anim_get_region(anim, a->tick, i);
+    if (r && strcmp(r->name, "body") == 0) body = i;
   }
+  if (body < 0) return;  // a frame without a body shows no sparkle
+  i32 region[4];
+  anim_find_region(region, anim, a->tick, body);
   const i32 rx = region[0], ry = region[1], w = region[2], h = region[3];
-  if (!body || w < 1 || h < 1) return;
+  if (w < 1 || h < 1) return;
   i32 ox, oy;
-  actor_anim_origin((i32)a->anim, &ox, &oy);
+  actor_anim_origin(anim, &ox, &oy);
   const i32 hw = w / 2;
   const i32 left = a->facing ? ox - (rx + hw - ox) - hw : rx;
   const f32 r1 = (f32)(game_rand() & 0x7fff) / 32767.0f;
@@ -175,7 +174,6 @@ void outline_sparkle(enemy_t* e) {
   static const char* const k_sparkles[3] = {"fx_outline", "fx_outline_2", "fx_outline_3"};
   spawn_particle_effect(k_sparkles[(r4 & 0x7fff) % 3], &o);
 }
-
 
 // ---- the AI step's pieces ----------------------------------------------------------------
 

@@ -309,8 +309,9 @@ class GreenAi : public Green {
   }
 };
 
-// The rising attack, the running kick and the run taps, each at difficulty 1 and never at 0.
-TEST_F(GreenAi, AtDifficulty0HeNeverUsesTheRisingAttackTheRunningKickOrTheRunTaps) {
+// The rising attack, the running kick, the run taps, the running and juggle jumps and the dive, each at
+// difficulty 1 and never at 0.
+TEST_F(GreenAi, AtDifficulty0HeNeverUsesTheRisingAttackDiveJumpsRunningKickOrRunTaps) {
   for (u8 difficulty : {1, 0}) {
     SCOPED_TRACE((int)difficulty);
     s_game.difficulty = difficulty;
@@ -332,6 +333,32 @@ TEST_F(GreenAi, AtDifficulty0HeNeverUsesTheRisingAttackTheRunningKickOrTheRunTap
     e = engaged_at(240, ENEMY_WALK);
     think(e);
     EXPECT_EQ(pressed(e, PLAYER_ACTION_RIGHT), difficulty == 1) << "the run taps";
+    enemy_destroy(e);
+
+    h->actor.pos = vec3{415, 0, 200};  // his stand point 375, 135 away
+    e = engaged_at(240, ENEMY_RUN);
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_A), difficulty == 1) << "the running jump";
+    EXPECT_EQ(boss_countdown(e), difficulty == 1 ? 25 : 0);
+    enemy_destroy(e);
+
+    hero_set_state(h, HERO_STATE_KNOCKDOWN, true);
+    h->actor.pos = vec3{320, 0, 200};  // knocked up into the air, 40 from his stand point
+    h->actor.vel.y = 3.0f;
+    e = engaged_at(240, ENEMY_WALK);
+    e->actor.related = actor_entity(&h->actor);  // his target before it went down
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_A), difficulty == 1) << "the juggle jump";
+    EXPECT_EQ(boss_countdown(e), difficulty == 1 ? 20 : 0);
+    enemy_destroy(e);
+    hero_set_state(h, HERO_STATE_IDLE, true);
+    h->actor.vel.y = 0.0f;
+
+    h->actor.pos = vec3{250, 0, 205};  // under him as he jumps
+    e = engaged_at(240, ENEMY_JUMP);
+    e->actor.pos.y = 40.0f;
+    think(e);
+    EXPECT_EQ(pressed(e, PLAYER_ACTION_DOWN) && pressed(e, PLAYER_ACTION_X), difficulty == 1) << "the dive";
     enemy_destroy(e);
     entity_destroy(actor_entity(&h->actor));
   }

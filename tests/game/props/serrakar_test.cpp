@@ -254,6 +254,24 @@ TEST_F(Serrakar, AFullEmitterListStartsNoLaserLoop) {
   for (const prop_sound_emitter_t& e : p->emitters) EXPECT_EQ(e.voice, 0u);
 }
 
+// Attack phases on an animation without the anchors: no missile, no telegraph, no beam, no random number.
+TEST_F(Serrakar, AttacksWithoutTheirAnchorsAreSkipped) {
+  keyboard_hero_at(240.0f)->actor.pos = vec3{240.0f, 0.0f, 230.0f};
+  prop_t* p = machine();
+  for (u32 phase : {(u32)SERRAKAR_MISSILES, (u32)SERRAKAR_LASER}) {
+    SCOPED_TRACE(phase);
+    serrakar_prop_set_phase(p, (i32)phase);
+    p->actor.anim = (u32)anim_find("skarn_idle");  // no "missile", "telegraph" or "laser" anchor
+    p->actor.anim_length = (u32)anim_get_length((i32)p->actor.anim);
+    const u32 rng = s_game.rng_state;
+    const auto drawn = recorded([] { tick(); });
+    EXPECT_EQ(s_game.rng_state, rng);
+    EXPECT_EQ(drawn.size(), 3u) << "the hull, its violet overlay and the water";
+    EXPECT_EQ(s_missile_pool.count, 0u);
+    EXPECT_EQ(s_serrakar_targets.active, 0);
+  }
+}
+
 TEST_F(Serrakar, TheWaterPlaysItsOpeningOnceThenLoopsFromItsLoopTag) {
   prop_t* p = machine();
   serrakar_prop_set_phase(p, SERRAKAR_RISING);

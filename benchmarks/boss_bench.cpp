@@ -2,8 +2,10 @@
 // barrage with two rings of 36 bones in flight around six heroes, the whole
 // brawler tick (props moving, hits resolved) on the recording backend; the
 // floating head's laser trace across the screen past six heroes; the portal
-// mask of 64 enemies clipped at four portals, renewed and drawn; and one tick
-// of the gobbler's laser through six heroes with its full trail.
+// mask of 64 enemies clipped at four portals, renewed and drawn; one tick of
+// the gobbler's laser through six heroes with its full trail; and the green
+// hero boss's AI step whose path search runs round a wall of cells to a target
+// behind it on the 48 by 27 grid.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -11,10 +13,13 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "bosses/boss_common.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_portals.h"
 #include "bosses/boss_wattlor.h"
 #include "fx/fx_particles.h"
+#include "level/navigation.h"
+#include "players/players.h"
 #include "render2d/render2d.h"
 #include "shell/app.h"
 #include "enemies/enemies.h"
@@ -141,5 +146,38 @@ void BM_WattlorLaserTick(benchmark::State& state) {
   state.counters["struck"] = (double)boss_tally(e) / (double)ticks;
 }
 BENCHMARK(BM_WattlorLaserTick);
+
+void BM_GreenAiStepBehindAWall(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  s_game.rng_state = GAME_RNG_SEED;
+  bench_place_heroes();
+  s_hero_pool.walk([](hero_t* h) {
+    h->actor.pos = vec3{420.0f, 0.0f, 200.0f};  // cell (42, 20), behind the wall
+    s_players[h->slot < 0 ? 0 : h->slot % PLAYER_COUNT].health = 100.0f;
+  });
+  enemy_spawn_t s = {};
+  s.position = vec3{40.0f, 0.0f, 200.0f};  // cell (4, 20)
+  s.type = BOSS_GREEN;
+  s.encounter = -1;
+  enemy_t* e = (enemy_t*)entity_from_handle(enemy_spawn(&s));
+  if (!e) abort();
+  e->controls.device = PLAYER_DEVICE_NONE;
+  nav_grid_build();
+  // A wall down column 30 open only in the floor's last row (25, above its outline): the path runs the long way round.
+  for (i32 y = 0; y < 25; ++y) s_nav_grid.cells[30 * NAV_GRID_HEIGHT + y] = NAV_CELL_PROP;
+  u32 found = 0;
+  for (auto _ : state) {
+    enemy_controls_clear(&e->controls);
+    e->phase = BOSS_GREEN_ENGAGE;
+    boss_green_update(e);
+    found += s_nav_path.status == ASTAR_FOUND;
+  }
+  state.counters["path_length"] = (double)s_nav_path.length;
+  state.counters["found"] = benchmark::Counter((double)found, benchmark::Counter::kAvgIterations);
+  actor_pools_clear();
+  nav_grid_build();
+}
+BENCHMARK(BM_GreenAiStepBehindAWall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

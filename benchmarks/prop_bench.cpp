@@ -2,12 +2,16 @@
 // recording the sprites and shadows of 210 props (20 of them cut into 40
 // depth strips) in a darkened world, 210 spawns followed by the clear-out,
 // and the props' tick (spawners, update and sounds) of a full pool beside six
-// heroes and 64 enemies, near the camera and 1,000 pixels away from it.
+// heroes and 64 enemies, near the camera and 1,000 pixels away from it; and
+// the dragon battle machine's laser tick (100 slices, their floor glows and
+// rings, the knock-down ray over a full world list of grounded enemies that
+// it passes by).
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "actors/actors.h"
+#include "anim/anim.h"
 #include "actors/entity.h"
 #include "data/json.h"
 #include "enemies/enemies.h"
@@ -180,5 +184,42 @@ void BM_PropsTick(benchmark::State& state) {
   actor_pools_clear();
 }
 BENCHMARK(BM_PropsTick)->Arg(0)->Arg(1)->ArgName("far")->Unit(benchmark::kMicrosecond);
+
+void BM_SerrakarLaserTick(benchmark::State& state) {
+  start();
+  actor_pools_clear();
+  camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+  prop_t* p = (prop_t*)entity_from_handle(prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, "serrakar_machine", vec3{240, 0, 100}, 0));
+  if (!p) abort();
+  props_update();
+  serrakar_prop_set_phase(p, SERRAKAR_LASER);
+  const u32 beam = (u32)anim_find_tag((i32)p->actor.anim, "fire") + 10;
+  // Enemies on the floor everywhere but under the beam: each gets the ray test and is missed.
+  for (u32 i = 0; s_world_entities.count < WORLD_ENTITIES_CAPACITY && i < ENEMY_POOL_CAPACITY; i++) {
+    enemy_spawn_t s = {};
+    s.position = vec3{i % 2 ? 20.0f + (f32)(i % 16) * 6.0f : 380.0f + (f32)(i % 16) * 6.0f, 0.0f,
+                      150.0f + (f32)(i % 8) * 12.0f};
+    s.type = i % 5;
+    s.encounter = -1;
+    if (!enemy_spawn(&s)) abort();
+  }
+  while (s_world_entities.count < WORLD_ENTITIES_CAPACITY) {
+    if (!prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, "sound_emitter", vec3{0, 0, 150}, 0)) abort();
+  }
+  render_list_t* world = render_queue_get(PROP_RENDER_QUEUE_WORLD);
+  u8 remove = 0;
+  for (auto _ : state) {
+    render_list_clear(world);
+    p->actor.tick = beam;
+    p->frames_alive = 180;
+    serrakar_prop_update(p, &remove);
+    ++s_game.frame;
+  }
+  state.counters["world"] = (f64)s_world_entities.count;
+  state.counters["commands"] = (f64)world->count;
+  render_list_clear(world);
+  actor_pools_clear();
+}
+BENCHMARK(BM_SerrakarLaserTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -39,6 +39,7 @@ enum : unsigned {
   F_HAIR = 1u << 27,  // a "hair" anchor at the head, where the sea witch's strands root
   F_PORTAL = 1u << 28, // a "portal" anchor on the floor in front: where a portal opens
   F_LASER = 1u << 29,  // a "laser" anchor at the head: where a beam starts
+  F_END = 1u << 30,   // an "end" tag: a looping layer jumps back to its "loop" tag here
 };
 
 struct frame_t {
@@ -262,6 +263,13 @@ const std::vector<anim_row_t>& boss_rows() {
       {"murla_teleport_out", false, {{"stand", 10, 0}, {"air", 10, 0}}},
       {"murla_stunned", true, {{"down", 10, 0}}},
       {"murla_cast", false, {{"stand", 10, F_HAIR}, {"strike", 10, F_HAIR}}},
+      // The green hero boss's summon and the four layers of his orb, each with an
+      // opening, a part looped from "loop" to "end" while the orb is on, and a close.
+      {"green_summon", false, {{"stand", 10, 0}, {"strike", 10, 0}}},
+      {"green_orb", false, {{"stand", 10, 0}, {"air", 20, F_LOOP}, {"stand", 10, F_END}, {"down", 10, 0}}},
+      {"green_electricity", false, {{"strike", 10, 0}, {"air", 20, F_LOOP}, {"strike", 10, F_END}, {"down", 10, 0}}},
+      {"green_swirl_front", false, {{"air", 8, 0}, {"stand", 16, F_LOOP}, {"air", 8, F_END}, {"down", 8, 0}}},
+      {"green_swirl_back", false, {{"air", 8, 0}, {"down", 16, F_LOOP}, {"air", 8, F_END}, {"down", 8, 0}}},
   };
   return rows;
 }
@@ -380,7 +388,8 @@ std::string anim_json(const std::string& name, const std::string& pose_prefix, c
                                                           {F_SWOOSH, "swoosh"},   {F_LOOP, "loop"},
                                                           {F_ATTACK, "attack"},   {F_HIT_TAG, "hit"},
                                                           {F_FIRE_CB, "fire_callback()"},
-                                                          {F_SUMMON, "summon"}};
+                                                          {F_SUMMON, "summon"},
+                                                          {F_END, "end"}};
     for (const auto& [flag, tag] : tag_flags) {
       if (f.flags & flag) tags.push_back(std::string("{\"name\": \"") + tag + "\", " + marker_span(f.ticks) + "}");
     }

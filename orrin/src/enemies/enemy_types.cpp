@@ -10,6 +10,7 @@
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
@@ -293,6 +294,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
       e->backflip_period = s_game.difficulty == 0 ? 180 : 60;
       a->outline_colour = 0xFF4BDA38;
       a->outline_wave = 1;
+      boss_green_init(e);
       break;
     default:
       // Vehicle-mode bosses: nothing is set up here.

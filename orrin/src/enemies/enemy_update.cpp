@@ -12,6 +12,7 @@
 #include "bosses/boss_brannoc.h"
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_portals.h"
 #include "bosses/boss_wattlor.h"
@@ -294,6 +295,7 @@ void type_ai_step(enemy_t* e) {
     case 19: boss_murla_update(e); break;
     case 21: boss_clukka_update(e); break;
     case 22: boss_wattlor_update(e); break;
+    case BOSS_GREEN: boss_green_update(e); break;
     default: break;
   }
 }

@@ -149,6 +149,7 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_ROBO_PILLAR: robo_pillar_update(p, remove); break;
     case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;
     case PROP_BEHAVIOUR_CRANBERRY_BOMB: prop_wattlor_bomb_update(p, remove); break;
+    case PROP_BEHAVIOUR_SERRAKAR: serrakar_prop_update(p, remove); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

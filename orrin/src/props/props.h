@@ -44,6 +44,7 @@ enum : i32 {
 enum : u32 {
   PROP_SPECIAL_BALL_RIDE = 4,
   PROP_SPECIAL_TRAINING_DRIVER = 7,
+  PROP_SPECIAL_SERRAKAR = 10,
   PROP_SPECIAL_PUNCHING_BAG = 13,
 };
 
@@ -226,6 +227,13 @@ struct prop_demolish_data_t {
 struct prop_swingset_data_t {
   u32 chain_handle;  // the chain record's pool handle, 0 none
 };
+// The dragon battle machine's words (its first word is not used).
+struct serrakar_data_t {
+  u32 unused;
+  u32 missiles_marked;  // the markers of this missile phase have been started
+  u32 water_tick;       // the water animation's tick
+  i32 sway_ticks;       // ticks of sway since the machine appeared
+};
 union prop_behavior_data_t {
   u8 bytes[PROP_BEHAVIOR_DATA_SIZE];
   prop_ball_data_t ball;
@@ -236,6 +244,7 @@ union prop_behavior_data_t {
   prop_crystal_data_t crystal;
   prop_demolish_data_t demolish;
   prop_swingset_data_t swingset;
+  serrakar_data_t serrakar;
 };
 static_assert(sizeof(prop_behavior_data_t) == PROP_BEHAVIOR_DATA_SIZE, "a behaviour's state is 32 bytes");
 
@@ -524,4 +533,45 @@ void props_pop_bombs();
 // stop (0) throwing; the dragon battle machine goes to `phase`.
 void subway_train_brake(u8 last_stop);
 void ferris_wheel_throwing_set(u8 on);
+
+// ---- the dragon battle machine (serrakar.cpp) -------------------------------------------
+//
+// Behaviour 22: a background machine with no health whose phase level events
+// ("serrakar(rise)", "(missiles)", "(laser)") and the green hero boss set.
+// A missile phase starts one sequence of three target markers, 120 ticks
+// apart, which outlives the phase; the laser knocks heroes and enemies down
+// without damage.
+
+enum : u32 {
+  SERRAKAR_HIDDEN = 0,
+  SERRAKAR_RISING = 1,
+  SERRAKAR_IDLE = 2,
+  SERRAKAR_MISSILES = 3,
+  SERRAKAR_LASER = 4,
+};
+
+// The target-marker sequence: part of the game state.
+struct serrakar_targets_t {
+  i32 remaining;  // markers still to place
+  i32 interval;   // ticks between markers
+  i32 countdown;  // ticks to the next marker
+  u8 active;
+};
+extern serrakar_targets_t s_serrakar_targets;
+
+// The first live prop of behaviour 22, or null.
+prop_t* prop_find_serrakar();
+// Sets the machine's phase (null: the one prop_find_serrakar finds; nothing without one).
 void serrakar_prop_set_phase(prop_t* p, i32 phase);
+void serrakar_prop_update(prop_t* p, u8* remove);
+// Steps of the update: the water in front of the machine, the laser's tag
+// sounds (once per arrival at a tick) and its knock-down ray from `from` to
+// `to` (x, height, depth each), which strikes at most one new target.
+void serrakar_water_draw(prop_t* p);
+void serrakar_laser_sounds(prop_t* p);
+void serrakar_laser_hit(prop_t* p, vec3 from, vec3 to);
+
+// The marker sequence in the whole-state stream: three i32 and a byte; a
+// read refuses a negative count, interval or countdown.
+struct state_stream_t;
+void serrakar_targets_serialize(state_stream_t* s);

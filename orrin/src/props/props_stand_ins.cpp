@@ -17,9 +17,8 @@ void prop_mirror_launch(prop_t* p) { (void)p; }
 void subway_train_init() {}
 void subway_train_update() {}
 
-// Stand-ins: no subway train or battle machine exists yet.
+// Stand-in: no subway train exists.
 void subway_train_brake(u8 last_stop) { (void)last_stop; }
-void serrakar_prop_set_phase(prop_t* p, i32 phase) { (void)p, (void)phase; }
 
 // Stand-in: the driver keeps no hologram timers yet, so the projector shows its enemy settled.
 void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {

@@ -5,6 +5,7 @@
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_duo.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
@@ -120,6 +121,14 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_MURLA_VO_LAUGH] = (state_callback_t)boss_murla_vo_laugh;
   s_callback_registry[STATE_CALLBACK_MURLA_VO_WINNING] = (state_callback_t)boss_murla_vo_winning;
   s_callback_registry[STATE_CALLBACK_MURLA_DEFEAT_CUTSCENE] = boss_murla_defeat_cutscene;
+  s_callback_registry[STATE_CALLBACK_GREEN_ANIM_FRAME] = (state_callback_t)boss_green_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_GREEN_THINK] = (state_callback_t)boss_green_on_think;
+  s_callback_registry[STATE_CALLBACK_GREEN_ANIM_END] = (state_callback_t)boss_green_on_anim_end;
+  s_callback_registry[STATE_CALLBACK_GREEN_DEFEAT] = (state_callback_t)boss_green_on_defeat;
+  s_callback_registry[STATE_CALLBACK_GREEN_VO_ATTACK] = (state_callback_t)boss_green_vo_attack;
+  s_callback_registry[STATE_CALLBACK_GREEN_VO_LAUGH] = (state_callback_t)boss_green_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_GREEN_VO_WINNING] = (state_callback_t)boss_green_vo_winning;
+  s_callback_registry[STATE_CALLBACK_GREEN_DEFEAT_CUTSCENE] = boss_green_defeat_cutscene;
   s_callback_registry[STATE_CALLBACK_TRAINING_DANGER_ZONE_START] = (state_callback_t)training_danger_zone_start;
   s_callback_registry[STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS] = (state_callback_t)training_spawn_holograms_on_done;
   s_callback_registry[STATE_CALLBACK_TRAINING_FILL_SUPER_METERS] = (state_callback_t)training_fill_super_meters_on_done;

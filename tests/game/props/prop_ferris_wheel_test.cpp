@@ -120,7 +120,7 @@ TEST_F(FerrisWheelState, TheWheelSavesLoadsAndSavesTheSameBytesAndARestoreBrings
   // The block alone: 20 + 8 + 2 bytes and two players; a bad flag or mode is refused untouched.
   std::vector<u8> block(4096);
   state_stream_t w = state_stream_writer(block.data(), (i32)block.size());
-  stage_props_serialize(&w);
+  ferris_wheel_serialize(&w);
   ASSERT_FALSE(w.overflow);
   EXPECT_EQ(w.position, 30 + 2 * 288);
   struct bad_t {
@@ -133,7 +133,7 @@ TEST_F(FerrisWheelState, TheWheelSavesLoadsAndSavesTheSameBytesAndARestoreBrings
     copy[(size_t)b.offset] = b.value;
     state_stream_t r = state_stream_reader(copy.data(), (i32)copy.size());
     const ferris_wheel_t live = s_ferris_wheel;
-    stage_props_serialize(&r);
+    ferris_wheel_serialize(&r);
     EXPECT_TRUE(r.overflow) << b.offset;
     EXPECT_EQ(memcmp(&live, &s_ferris_wheel, sizeof live), 0) << b.offset;
   }

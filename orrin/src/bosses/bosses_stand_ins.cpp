@@ -1,7 +1,6 @@
 // Stand-ins for the bosses: no boss exists yet, so nothing a player could see happens here.
 #include "bosses/bosses.h"
 
-void final_boss_state_clear() {}
 void boss_fight_state_clear() {}
 
 // Their places in the whole-state stream: nothing of this area is streamed yet.
@@ -10,8 +9,6 @@ void boss_fight_state_clear() {}
 void boss_gobbler_serialize(state_stream_t* s) { (void)s; }
 void boss_skeleton_serialize(state_stream_t* s) { (void)s; }
 void boss_murla_serialize(state_stream_t* s) { (void)s; }
-void boss_robot_queen_serialize(state_stream_t* s) { (void)s; }
-void boss_beams_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: no sea-witch boss exists yet.
 void boss_murla_summon() {}

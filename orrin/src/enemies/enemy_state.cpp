@@ -8,6 +8,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -298,6 +299,7 @@ void enemy_attack_setup(enemy_t* e) {
   else if (type == 13) thrennik_attack_setup(e);
   else if (type == 14) boss_brannoc_attack_setup(e);
   else if (type >= 15 && type <= 18) boss_ossvek_attack_setup(e);
+  else if (type == BOSS_QUESSA) boss_robo_quessa_attack_setup(e);
   else memset(&e->actor.attack, 0, sizeof(e->actor.attack));  // the type's own set-up arrives with it
 }
 

@@ -8,6 +8,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "enemies/enemies.h"
 #include "level/camera.h"
@@ -235,9 +236,9 @@ void enemy_init_type(enemy_t* e, u32 type) {
     }
     case 13: thrennik_init(e); return;
     case 19:
-    case 26:
       // Set up wholly by the type's own initialiser, which arrives with its behaviour.
       return;
+    case 26: boss_robo_quessa_init(e); return;
     case 14:
     case 15:
     case 16:

@@ -10,6 +10,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
@@ -244,6 +245,8 @@ void update_one(enemy_t* e) {
   actor_t* a = &e->actor;
   bool held_by_super = s_game.super_active && ((e->is_boss && !e->defeated) || e->heavy || s_game.super_freeze);
   if (held_by_super) {
+    // The final boss raises her super shield while the freeze holds, unless she is stunned.
+    if (a->alive && a->type == BOSS_QUESSA && e->is_boss && boss_invulnerable(e)) boss_robo_quessa_freeze_step(e);
     enemy_update_visuals(e);
     return;
   }
@@ -286,6 +289,7 @@ void type_ai_step(enemy_t* e) {
     case 16:
     case 17: boss_ossvek_update(e); break;
     case 18: boss_blinkor_update(e); break;
+    case BOSS_QUESSA: boss_robo_quessa_update(e); break;
     default: break;
   }
 }
@@ -394,6 +398,7 @@ void enemies_post_update() {
     }
     if (!enemy_resolves(e)) return;
     e->state_frames++;
+    if (a->type == BOSS_QUESSA && e->is_boss) quessa_phase_frames(e)++;
     e->age++;
     if (e->input_repeat > 0) e->input_repeat--;
     if (e->health <= 0.0f) e->dead_frames++;

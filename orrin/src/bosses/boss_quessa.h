@@ -41,8 +41,8 @@ inline i32& quessa_phase_frames(enemy_t* e) { return e->boss_word[1]; }
 inline u8& quessa_shield_up(enemy_t* e) { return e->type_flag; }
 // The hover bob is on (she never grabs, so the grab flag's byte is free).
 inline u8& quessa_floats(enemy_t* e) { return e->throws_grabbed; }
-// Heroes' hits pass through her.
-inline u8& quessa_untargetable(enemy_t* e) { return e->actor.untouchable; }
+// The heroes' target hand-out leaves her out (her air-attack byte is free: she has none).
+inline u8& quessa_untargetable(enemy_t* e) { return e->down_attack; }
 // Sparks owed during the break-up.
 inline f32& quessa_spark_budget(enemy_t* e) { return e->boss_float; }
 

@@ -1,0 +1,493 @@
+// The final boss on a one-screen arena (camera at x 240) with two devices:
+// her set-up and callbacks through the stream, the wait for both devices,
+// the warp spot, the stun's ends, shields, returned balls, the devices'
+// recording and rewind, and her two state blocks in the stream (their
+// length, save-load-save and the reader's refusals).
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "../enemies/foot_soldier_fixture.h"
+#include "../replay_check.h"
+#include "bosses/boss_quessa.h"
+#include "fx/fx_debris.h"
+#include "fx/fx_shields.h"
+#include "level/level.h"
+#include "props/props.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/state_stream.h"
+
+void quessa_device_block_sync(state_stream_t* s, quessa_device_block_t* b);
+
+namespace {
+
+typedef std::vector<u8> bytes_t;
+
+class Quessa : public FootSoldierWorld {
+ protected:
+  // The brawler world with its pools emptied and the camera at the arena's middle.
+  static void enter_arena() {
+    game_set_mode(GAME_MODE_BRAWLER, HERO_TUTORIAL_LEVEL, TRANSITION_INSTANT, 0);
+    harness_ticks(2);
+    actor_pools_clear();
+    camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+    s_level.waves_enabled = 1;
+  }
+
+  // A device: a prop of a type with health, given the device behaviour (20).
+  static prop_t* device(f32 x) {
+    prop_t* p = (prop_t*)entity_from_handle(prop_spawn(2, 1, "crate_00", vec3{x, 0.0f, 200.0f}, 0));
+    p->behavior = 20;
+    return p;
+  }
+
+  static enemy_t* boss() { return spawn(BOSS_QUESSA, 240, 180, ENEMY_FLY); }
+
+  // The arena: both devices (block 0 right of the camera, block 1 left) and the boss, bound.
+  struct arena_t {
+    prop_t* right;
+    prop_t* left;
+    enemy_t* boss;
+  };
+  static arena_t arena() {
+    arena_t a = {device(420.0f), device(60.0f), boss()};
+    step();
+    return a;
+  }
+
+  static void wreck(prop_t* p) {
+    p->health = 0.0f;
+    p->actor.alive = 0;
+  }
+
+  template <typename F>
+  static bool step_until(F done, u32 limit) {
+    for (u32 n = 0; n < limit; n++) {
+      if (done()) return true;
+      step();
+    }
+    return done();
+  }
+
+  static u32 live_props_of(const char* type) {
+    const i32 index = prop_type_find(type);
+    u32 n = 0;
+    s_prop_pool.walk([&](prop_t* p) { n += p->actor.alive && p->type_index == index; });
+    return n;
+  }
+};
+
+TEST_F(Quessa, SetsUpFlyingInPhaseZeroWithHerCallbacksInTheRegistry) {
+  enter_arena();
+  enemy_t* e = boss();
+  EXPECT_EQ(e->is_boss, 1);
+  EXPECT_EQ(e->state, (u32)ENEMY_FLY);
+  EXPECT_EQ(e->phase, QUESSA_WAIT);
+  EXPECT_EQ(quessa_floats(e), 1);
+  EXPECT_EQ(boss_bar(e), 0);
+  EXPECT_EQ(s_quessa.ball_hint, 1);
+  EXPECT_EQ(s_background.layer_count, 2);
+  for (const quessa_device_block_t& b : s_quessa_devices) EXPECT_EQ(b.hint_shown, 1);
+  struct want_t {
+    state_callback_t fn;
+    u32 index;
+  };
+  const want_t wants[] = {
+      {(state_callback_t)e->on_anim_frame, 40}, {(state_callback_t)e->on_think, 41},
+      {(state_callback_t)e->on_defeat, 42},     {(state_callback_t)e->on_vo_attack, 43},
+      {(state_callback_t)e->on_vo_laugh, 44},   {(state_callback_t)e->on_vo_winning, 45},
+      {boss_robo_quessa_portal_cutscene, 66},
+  };
+  for (const want_t& w : wants) EXPECT_EQ(callback_index_of(w.fn), w.index);
+  const bytes_t bytes = harness_state_bytes();
+  e->on_anim_frame = e->on_think = e->on_defeat = nullptr;
+  e->on_vo_attack = e->on_vo_laugh = e->on_vo_winning = nullptr;
+  ASSERT_TRUE(harness_state_load(bytes));
+  EXPECT_EQ(e->on_think, boss_robo_quessa_on_think);
+  EXPECT_EQ(e->on_anim_frame, boss_robo_quessa_on_anim_frame);
+  EXPECT_EQ(e->on_defeat, boss_robo_quessa_on_defeat);
+  EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+TEST_F(Quessa, SixPlayersAtNightmareGive750Health) {
+  s_player_count = 6;
+  s_game.difficulty = 3;
+  enter_arena();
+  s_player_count = 6;
+  s_game.difficulty = 3;
+  enemy_t* e = boss();
+  EXPECT_EQ(e->max_health, 750.0f);
+  EXPECT_EQ(e->health, 750.0f);
+}
+
+TEST_F(Quessa, WithoutDevicesSheWaitsForever) {
+  enter_arena();
+  enemy_t* e = boss();
+  steps(400);
+  EXPECT_EQ(e->phase, QUESSA_WAIT);
+  EXPECT_EQ(e->state, (u32)ENEMY_FLY);
+}
+
+TEST_F(Quessa, BothDevicesWreckedSendTheWarpBoltAtTheYoungerOne) {
+  enter_arena();
+  arena_t a = arena();
+  EXPECT_EQ(s_quessa_devices[0].device, a.right->actor.handle);
+  EXPECT_EQ(s_quessa_devices[1].device, a.left->actor.handle);
+  wreck(a.right);
+  steps(10);
+  EXPECT_EQ(a.boss->phase, QUESSA_WAIT);
+  a.left->frames_alive = a.right->frames_alive + 5;
+  wreck(a.left);
+  // Without a shoot animation the bolt ends on the tick it starts and the warp begins.
+  ASSERT_TRUE(step_until([&] { return a.boss->phase != QUESSA_WAIT; }, 5));
+  EXPECT_EQ(boss_phases_done(a.boss), 1);
+  EXPECT_EQ(a.boss->phase, QUESSA_WARP);
+  EXPECT_EQ(a.boss->state, (u32)ENEMY_TELEPORT_OUT);
+  EXPECT_EQ(boss_aim(a.boss).x, 60.0f);
+  EXPECT_EQ(a.boss->actor.facing, 1);
+}
+
+// The warp spot is chosen by the camera: the aimed device at or right of it sends her to x 420, facing left.
+TEST_F(Quessa, SheWarpsOutToTheSideOfTheAimedDeviceAndOpensTheRally) {
+  struct row_t {
+    f32 aim_x, spot_x;
+    u8 facing_left;
+  };
+  for (const row_t& r : {row_t{420.0f, 420.0f, 1}, row_t{240.0f, 420.0f, 1}, row_t{60.0f, 60.0f, 0}}) {
+    SCOPED_TRACE(r.aim_x);
+    enter_arena();
+    enemy_t* e = boss();
+    hand_controls(e);
+    e->phase = QUESSA_WARP;
+    boss_aim(e) = vec3{r.aim_x, 0.0f, 200.0f};
+    enemy_set_state(e, ENEMY_TELEPORT_OUT);
+    ASSERT_TRUE(step_until([&] { return e->state == ENEMY_TELEPORT_IN; }, 40));
+    EXPECT_EQ(e->actor.pos.x, r.spot_x);
+    EXPECT_EQ(e->actor.pos.z, 235.0f);
+    EXPECT_EQ(e->actor.facing, r.facing_left);
+    ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_RALLY; }, 40));
+    EXPECT_EQ(e->state, (u32)ENEMY_ATTACK_1);
+    EXPECT_EQ(quessa_untargetable(e), 0);
+    EXPECT_EQ(boss_bar(e), 1);
+    EXPECT_EQ(boss_invulnerable(e), 1);
+  }
+}
+
+// The stun ends at three quarters of her health in cycle 1, at half in cycle
+// 2, or after 300 ticks (480 in cycle 3); then she taunts into the repair or the rally.
+TEST_F(Quessa, TheStunEndsByHealthOrTime) {
+  struct row_t {
+    i32 cycle;
+    f32 health_part;  // of her maximum
+    i32 frames;       // of the stun already spent
+    bool ends;
+    i32 next_phase;
+  };
+  const row_t rows[] = {
+      {1, 0.75f, 0, true, QUESSA_REPAIR},   {1, 0.76f, 0, false, QUESSA_STUNNED},
+      {1, 0.9f, 301, true, QUESSA_REPAIR},  {1, 0.9f, 299, false, QUESSA_STUNNED},
+      {2, 0.49f, 0, true, QUESSA_REPAIR},   {2, 0.6f, 0, false, QUESSA_STUNNED},
+      {3, 0.1f, 300, false, QUESSA_STUNNED}, {3, 0.1f, 481, true, QUESSA_RALLY},
+  };
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.cycle << " " << r.health_part << " " << r.frames);
+    enter_arena();
+    s_player_count = 6;
+    s_game.difficulty = 3;
+    enemy_t* e = boss();
+    hand_controls(e);
+    boss_phases_done(e) = r.cycle;
+    e->phase = QUESSA_STUNNED;
+    enemy_set_state(e, ENEMY_STUNNED);
+    e->health = r.health_part * e->max_health;
+    quessa_phase_frames(e) = r.frames;
+    step();
+    EXPECT_EQ(e->phase, r.next_phase);
+    EXPECT_EQ(e->state != ENEMY_STUNNED, r.ends);  // without a taunt animation she is past it at once
+    if (r.ends && r.cycle < 3) EXPECT_EQ(quessa_untargetable(e), 1);
+  }
+}
+
+TEST_F(Quessa, TheStunKeepsOneMalfunctionEmitterWhenItsSoundIsMissing) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  boss_phases_done(e) = 1;
+  e->phase = QUESSA_STUNNED;
+  enemy_set_state(e, ENEMY_STUNNED);
+  for (u32 i = 0; i < 50; i++) {
+    step();
+    ASSERT_LE(live_props_of("sound_emitter"), 1u) << i;
+  }
+  EXPECT_EQ(live_props_of("sound_emitter"), 1u);
+  EXPECT_NE(entity_from_handle(boss_attached(e)), nullptr);
+}
+
+TEST_F(Quessa, HerShieldSwallowsHitsDuringTheRallyAndTheStunOpensHer) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  hero_t* h = place_hero(HERO_RED, 200, 180);
+  e->phase = QUESSA_RALLY;
+  enemy_set_state(e, ENEMY_IDLE);
+  EXPECT_EQ(quessa_shield_up(e), 1);
+  step();
+  ASSERT_EQ(s_shield_pool.lookup(s_quessa.shield)->visible, 1);
+  const f32 before = e->health;
+  hit(e, &h->actor, 150.0f);
+  EXPECT_EQ(e->health, before);
+  EXPECT_EQ(s_quessa.shield_flash, 1.0f);
+  e->phase = QUESSA_STUNNED;
+  quessa_shield_up(e) = 0;
+  enemy_set_state(e, ENEMY_STUNNED);
+  step();
+  EXPECT_EQ(s_shield_pool.lookup(s_quessa.shield)->visible, 0);
+  EXPECT_EQ(boss_invulnerable(e), 0);
+  hit(e, &h->actor, 10.0f);
+  EXPECT_EQ(e->health, before - 10.0f);
+}
+
+TEST_F(Quessa, TheSuperShieldRisesInAFreezeButNotDuringTheStun) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  s_game.super_active = 1;
+  step();
+  EXPECT_EQ(s_quessa.super_up, 1);
+  EXPECT_EQ(s_shield_pool.lookup(s_quessa.super_shield)->visible, 1);
+  EXPECT_FLOAT_EQ(s_quessa.super_factor, 0.025f);
+  s_game.super_active = 0;
+  ASSERT_TRUE(step_until([] { return s_quessa.super_up == 0; }, 60));
+  EXPECT_EQ(s_shield_pool.lookup(s_quessa.super_shield)->visible, 0);
+
+  e->phase = QUESSA_STUNNED;
+  enemy_set_state(e, ENEMY_STUNNED);
+  s_game.super_active = 1;
+  steps(5);
+  EXPECT_EQ(s_quessa.super_up, 0);
+}
+
+// Returned balls (their target mask without the heroes) near her: deflected
+// until they carry enough returns, then they strike, and the third stuns her.
+TEST_F(Quessa, ReturnedBallsAreDeflectedUntilTheyCarryEnoughReturns) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  e->phase = QUESSA_RALLY;
+  enemy_set_state(e, ENEMY_IDLE);
+  auto ball = [&](i32 needed, i32 made, u32 mask) {
+    prop_t* p = (prop_t*)entity_from_handle(prop_spawn(2, 1, "ball", e->actor.pos, 0));
+    p->behavior = 21;
+    p->behavior_data.ball.returns_needed = needed;
+    p->behavior_data.ball.returns_made = made;
+    p->actor.attack.target_kinds = mask;
+    p->actor.vel.x = -2.0f;
+    return p;
+  };
+  prop_t* untouched = ball(1, 0, 3);
+  boss_robo_quessa_ball_deflect(e);
+  EXPECT_EQ(untouched->actor.vel.x, -2.0f);
+  EXPECT_EQ(boss_tally(e), 0);
+  entity_destroy(actor_entity(&untouched->actor));
+
+  prop_t* early = ball(2, 1, 2);
+  boss_robo_quessa_ball_deflect(e);
+  EXPECT_EQ(early->actor.vel.x, 2.5f);
+  EXPECT_EQ(early->actor.attack.target_kinds, 3u);
+  EXPECT_EQ(boss_tally(e), 0);
+  entity_destroy(actor_entity(&early->actor));
+
+  for (i32 n = 1; n <= 3; n++) {
+    prop_t* p = ball(n, n, 2);
+    boss_robo_quessa_ball_deflect(e);
+    EXPECT_EQ(p->break_now, 1);
+    EXPECT_EQ(boss_tally(e), n);
+    EXPECT_EQ(e->actor.hit_in.damage, 3.0f);
+    EXPECT_EQ(e->phase, n < 3 ? QUESSA_RALLY : QUESSA_STUNNED);
+    entity_destroy(actor_entity(&p->actor));
+  }
+}
+
+TEST_F(Quessa, ABallAtHealthTwoAndAHalfDealsOneAndAHalfAndStuns) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  e->phase = QUESSA_RALLY;
+  e->health = 2.5f;
+  prop_t* p = (prop_t*)entity_from_handle(prop_spawn(2, 1, "ball", e->actor.pos, 0));
+  p->behavior = 21;
+  p->behavior_data.ball.returns_needed = 3;
+  p->behavior_data.ball.returns_made = 3;
+  p->actor.attack.target_kinds = 2;
+  boss_robo_quessa_ball_deflect(e);
+  EXPECT_EQ(e->actor.hit_in.damage, 1.5f);
+  EXPECT_EQ(e->phase, QUESSA_STUNNED);
+  EXPECT_EQ(e->state, (u32)ENEMY_STUNNED);
+}
+
+// A device broken by one hit before its hint went still explodes: the first
+// tick clears the hint, the next starts the 180-tick recording of its shards.
+TEST_F(Quessa, ABrokenDeviceExplodesAndRecordsItsShardsFor180Ticks) {
+  enter_arena();
+  arena_t a = arena();
+  hand_controls(a.boss);
+  wreck(a.right);
+  step();
+  EXPECT_EQ(s_quessa_devices[0].hint_shown, 0);
+  EXPECT_EQ(s_quessa_devices[0].recording, 0);
+  step();
+  const quessa_device_block_t& b = s_quessa_devices[0];
+  EXPECT_EQ(b.recording, 1);
+  EXPECT_EQ(b.sample_count, 1);
+  u32 shards = 0;
+  for (const shard_track_t& t : b.shards) shards += s_debris_pool.lookup(t.shard) != nullptr;
+  EXPECT_EQ(shards, 20u);
+  steps(178);
+  EXPECT_EQ(b.sample_count, 179);
+  EXPECT_EQ(b.finished, 0);
+  step();
+  EXPECT_EQ(b.sample_count, 180);
+  EXPECT_EQ(b.finished, 1);
+  step();
+  EXPECT_EQ(b.sample_count, 180);
+}
+
+// The repair's rewind starts at summon tick 151 and runs 179 ticks (samples
+// 179 down to 1), then tick 330 frees the shards and revives nothing more.
+TEST_F(Quessa, TheRepairRewindsTheShardsAndRevivesTheDevices) {
+  enter_arena();
+  arena_t a = arena();
+  hand_controls(a.boss);
+  wreck(a.right);
+  wreck(a.left);
+  steps(185);
+  ASSERT_EQ(s_quessa_devices[0].finished, 1);
+  ASSERT_EQ(s_quessa_devices[1].finished, 1);
+  const shard_track_t& t = s_quessa_devices[0].shards[0];
+  const shard_sample_t first = t.samples[0];
+  boss_phases_done(a.boss) = 1;
+  a.boss->phase = QUESSA_REPAIR;
+  enemy_set_state(a.boss, ENEMY_SUMMON);
+  a.boss->state_frames = 150;
+  step();  // tick 150: the pour has not begun
+  EXPECT_EQ(s_quessa_devices[0].sample_count, 180);
+  step();  // tick 151
+  EXPECT_EQ(s_quessa_devices[0].sample_count, 179);
+  EXPECT_EQ(a.right->actor.alive, 0);
+  step();  // tick 152: the first pour revives the devices
+  EXPECT_EQ(a.right->actor.alive, 1);
+  EXPECT_EQ(a.right->behavior_state, 2u);
+  ASSERT_TRUE(step_until([&] { return a.boss->state_frames == 330; }, 200));
+  EXPECT_EQ(s_quessa_devices[0].sample_count, 1);
+  const fx_debris_t* d = s_debris_pool.lookup(t.shard);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->actor.pos.x, t.samples[1].x);
+  (void)first;
+  step();  // tick 330
+  EXPECT_EQ(s_debris_pool.lookup(t.shard), nullptr);
+  for (const quessa_device_block_t& b : s_quessa_devices) {
+    EXPECT_EQ(b.recording, 0);
+    EXPECT_EQ(b.hint_shown, 1);
+    EXPECT_EQ(b.sample_count, 0);
+  }
+  EXPECT_EQ(a.right->behavior_state, 0u);
+  EXPECT_EQ(a.right->sliced, 1);
+  ASSERT_TRUE(step_until([&] { return a.boss->phase == QUESSA_WAIT; }, 5));
+  EXPECT_EQ(a.boss->state, (u32)ENEMY_FLY);
+}
+
+TEST_F(Quessa, ADeviceBlockStreamsAs57691Bytes) {
+  std::vector<u8> buffer(70000);
+  state_stream_t s = state_stream_writer(buffer.data(), (i32)buffer.size());
+  quessa_device_block_sync(&s, &s_quessa_devices[0]);
+  EXPECT_EQ(s.position, (i32)QUESSA_DEVICE_STREAM_BYTES);
+  EXPECT_EQ(sizeof(quessa_device_block_t), (size_t)QUESSA_DEVICE_STREAM_BYTES + 1);
+}
+
+TEST_F(Quessa, SaveLoadSaveGivesTheSameBytesThroughTheRecordingAndTheRepair) {
+  enter_arena();
+  arena_t a = arena();
+  place_hero(HERO_RED, 150, 200);
+  wreck(a.right);
+  u32 at = 0;
+  for (u32 until : {1u, 60u, 200u}) {
+    steps(until - at);
+    at = until;
+    const bytes_t first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << until;
+    EXPECT_EQ(harness_state_bytes(), first) << until;
+  }
+  boss_phases_done(a.boss) = 1;
+  a.boss->phase = QUESSA_REPAIR;
+  enemy_set_state(a.boss, ENEMY_SUMMON);
+  a.boss->state_frames = 200;
+  steps(3);
+  const bytes_t mid = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(mid));
+  EXPECT_EQ(harness_state_bytes(), mid);
+}
+
+// The reader refuses a block whose sample count does not index the
+// recording, or counts it full while it is still recording, and her block's
+// animation id and floats out of range; the live state stays as it was.
+TEST_F(Quessa, TheReaderRefusesBadCountsIdsAndFloats) {
+  enter_arena();
+  boss();
+  struct row_t {
+    const char* what;
+    i32 sample_count;
+    u8 recording, finished;
+    u32 anim;
+    f32 flash;
+    bool taken;
+  };
+  const row_t rows[] = {
+      {"empty", 0, 0, 0, 0xFFFFFFFFu, 0.0f, true},
+      {"full", 180, 1, 1, 0xFFFFFFFFu, 0.5f, true},
+      {"mid-rewind", 90, 1, 1, 0xFFFFFFFFu, 0.0f, true},
+      {"negative", -1, 1, 0, 0xFFFFFFFFu, 0.0f, false},
+      {"past the end", 181, 1, 1, 0xFFFFFFFFu, 0.0f, false},
+      {"full but recording", 180, 1, 0, 0xFFFFFFFFu, 0.0f, false},
+      {"huge", 0x7FFFFFFF, 0, 0, 0xFFFFFFFFu, 0.0f, false},
+      {"bad animation", 0, 0, 0, 0x00FFFFF0u, 0.0f, false},
+      {"nan flash", 0, 0, 0, 0xFFFFFFFFu, NAN, false},
+      {"infinite flash", 0, 0, 0, 0xFFFFFFFFu, INFINITY, false},
+  };
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(r.what);
+    s_quessa_devices[1].sample_count = 7;
+    const bytes_t good = harness_state_bytes();
+    s_quessa_devices[1].sample_count = r.sample_count;
+    s_quessa_devices[1].recording = r.recording;
+    s_quessa_devices[1].finished = r.finished;
+    s_quessa.hit_indicator_anim = r.anim;
+    s_quessa.shield_flash = r.flash;
+    const bytes_t bad = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(good));
+    EXPECT_EQ(harness_state_load(bad), r.taken);
+    if (!r.taken) EXPECT_EQ(s_quessa_devices[1].sample_count, 7);
+    ASSERT_TRUE(harness_state_load(good));
+  }
+}
+
+TEST_F(Quessa, TheRecordingReplaysToOneHash) {
+  enter_arena();
+  arena_t a = arena();
+  place_hero(HERO_RED, 150, 200);
+  (void)a;
+  replay_check(240, [&](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      if (t == 20) {
+        prop_t* right = boss_robo_quessa_device(0);
+        if (right) wreck(right);
+      }
+      harness_ticks(1);
+    }
+  });
+}
+
+}  // namespace

@@ -16,8 +16,10 @@
 #include "fx/fx_debris.h"
 #include "fx/fx_shields.h"
 #include "level/level.h"
+#include "online/netplay.h"
 #include "props/props.h"
 #include "shell/game_mode.h"
+#include "state/stage_flow.h"
 #include "state/game_serialize.h"
 #include "state/state_stream.h"
 
@@ -488,6 +490,82 @@ TEST_F(Quessa, TheRecordingReplaysToOneHash) {
       harness_ticks(1);
     }
   });
+}
+
+
+// The killing hit during a stun: every other live enemy takes 100 damage from
+// the first live hero, the game is finished with six heroes, and the unlock
+// screen is owed when five were unlocked, and in any case online.
+TEST_F(Quessa, HerDefeatStrikesTheOthersDownAndUnlocksTheSixthHero) {
+  struct row_t {
+    i32 unlocked;
+    bool online;
+    u8 unlock_screen;
+  };
+  for (const row_t& r : {row_t{5, false, 1}, row_t{6, false, 0}, row_t{6, true, 1}, row_t{5, true, 1}}) {
+    SCOPED_TRACE(testing::Message() << r.unlocked << " " << r.online);
+    enter_arena();
+    netplay_session_t session = {};
+    s_netplay = r.online ? &session : nullptr;
+    s_game.num_unlocked_vigilors = r.unlocked;
+    s_game.game_finished = 0;
+    s_game.vigilor_unlock_pending = 0;
+    hero_t* h = place_hero(HERO_RED, 200, 180);
+    enemy_t* e = boss();
+    hand_controls(e);
+    enemy_t* soldier = spawn(0, 300, 200);
+    hand_controls(soldier);
+    e->phase = QUESSA_STUNNED;
+    enemy_set_state(e, ENEMY_STUNNED);
+    e->health = 5.0f;
+    hit(e, &h->actor, 10.0f);
+    s_netplay = nullptr;
+    EXPECT_EQ(e->defeated, 1);
+    EXPECT_EQ(e->phase, QUESSA_DEFEATED);
+    EXPECT_EQ(e->health, 1.0f);
+    EXPECT_EQ(e->state, (u32)ENEMY_KNOCKDOWN);
+    EXPECT_EQ(boss_bar(e), 0);
+    EXPECT_EQ(s_game.game_finished, 1);
+    EXPECT_EQ(s_game.num_unlocked_vigilors, 6);
+    EXPECT_EQ(s_game.vigilor_unlock_pending, r.unlock_screen);
+    EXPECT_EQ(soldier->actor.hit_in.damage, 100.0f);
+    EXPECT_EQ(soldier->actor.hit_in.source, actor_entity(&h->actor));
+    step();
+    EXPECT_EQ(soldier->health, 0.0f);
+  }
+}
+
+// Stage 2 of the break-up (coming apart) lasts 334 ticks: the spread grows by 0.15 a tick to 50.
+TEST_F(Quessa, TheBodyComesApartOver334TicksThenFliesApartFor300) {
+  enter_arena();
+  enemy_t* e = boss();
+  hand_controls(e);
+  e->defeated = 1;
+  boss_robo_quessa_recovered(e);
+  EXPECT_EQ(e->phase, QUESSA_BREAK_UP);
+  e->actor.pos = vec3{240.0f, 60.0f, 240.0f};  // already in the middle: the farewell starts at once
+  boss_robo_quessa_break_up(e);
+  EXPECT_EQ(boss_phases_done(e), 1);
+  s_game.cutscene_freeze = 0;
+  boss_robo_quessa_break_up(e);
+  ASSERT_EQ(boss_phases_done(e), 2);
+  u32 ticks = 0;
+  while (boss_phases_done(e) == 2 && ticks < 1000) {
+    boss_robo_quessa_break_up(e);
+    ticks++;
+  }
+  EXPECT_EQ(ticks, 334u);
+  EXPECT_EQ(boss_phases_done(e), 3);
+  EXPECT_EQ(boss_attached(e), 0u);
+  quessa_phase_frames(e) = 299;
+  boss_robo_quessa_break_up(e);
+  EXPECT_EQ(boss_phases_done(e), 3);
+  quessa_phase_frames(e) = 300;
+  s_results.state_frames = RESULTS_GUARD_FRAMES;  // long after the stage began
+  boss_robo_quessa_break_up(e);
+  EXPECT_EQ(boss_phases_done(e), 4);
+  EXPECT_NE(s_results.state, (u32)RESULTS_OFF);
+  EXPECT_EQ(s_results.request.on_done, boss_robo_quessa_portal_cutscene);
 }
 
 }  // namespace

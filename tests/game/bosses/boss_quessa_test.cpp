@@ -144,8 +144,17 @@ TEST_F(Quessa, BothDevicesWreckedSendTheWarpBoltAtTheYoungerOne) {
   EXPECT_EQ(a.boss->phase, QUESSA_WAIT);
   a.left->frames_alive = a.right->frames_alive + 5;
   wreck(a.left);
-  // Without a shoot animation the bolt ends on the tick it starts and the warp begins.
   ASSERT_TRUE(step_until([&] { return a.boss->phase != QUESSA_WAIT; }, 5));
+  EXPECT_EQ(a.boss->phase, QUESSA_WARP_BOLT);
+  EXPECT_EQ(a.boss->state, (u32)ENEMY_ATTACK_2);
+  // The bolt holds the "shoot" frame for 120 ticks, then the animation ends into the warp.
+  u32 ticks = 0;
+  while (a.boss->phase == QUESSA_WARP_BOLT && ticks < 400) {
+    step();
+    ticks++;
+  }
+  EXPECT_GE(ticks, 120u);
+  EXPECT_LT(ticks, 200u);
   EXPECT_EQ(boss_phases_done(a.boss), 1);
   EXPECT_EQ(a.boss->phase, QUESSA_WARP);
   EXPECT_EQ(a.boss->state, (u32)ENEMY_TELEPORT_OUT);
@@ -209,7 +218,7 @@ TEST_F(Quessa, TheStunEndsByHealthOrTime) {
     quessa_phase_frames(e) = r.frames;
     step();
     EXPECT_EQ(e->phase, r.next_phase);
-    EXPECT_EQ(e->state != ENEMY_STUNNED, r.ends);  // without a taunt animation she is past it at once
+    EXPECT_EQ(e->state == ENEMY_TAUNT, r.ends);
     if (r.ends && r.cycle < 3) EXPECT_EQ(quessa_untargetable(e), 1);
   }
 }
@@ -398,7 +407,7 @@ TEST_F(Quessa, TheRepairRewindsTheShardsAndRevivesTheDevices) {
   }
   EXPECT_EQ(a.right->behavior_state, 0u);
   EXPECT_EQ(a.right->sliced, 1);
-  ASSERT_TRUE(step_until([&] { return a.boss->phase == QUESSA_WAIT; }, 5));
+  ASSERT_TRUE(step_until([&] { return a.boss->phase == QUESSA_WAIT; }, 60));  // the summon plays to its end
   EXPECT_EQ(a.boss->state, (u32)ENEMY_FLY);
 }
 
@@ -566,6 +575,64 @@ TEST_F(Quessa, TheBodyComesApartOver334TicksThenFliesApartFor300) {
   EXPECT_EQ(boss_phases_done(e), 4);
   EXPECT_NE(s_results.state, (u32)RESULTS_OFF);
   EXPECT_EQ(s_results.request.on_done, boss_robo_quessa_portal_cutscene);
+}
+
+// A ball a hero has returned `returns` times, as the hit resolver leaves it: aimed at enemies only.
+prop_t* returned_ball(const enemy_t* e, i32 returns) {
+  prop_t* p = (prop_t*)entity_from_handle(prop_spawn(2, 1, "ball", e->actor.pos, 0));
+  p->behavior = 21;
+  p->behavior_data.ball.returns_needed = returns;
+  p->behavior_data.ball.returns_made = returns;
+  p->actor.attack.target_kinds = 2;
+  return p;
+}
+
+// The first cycle headless: both devices wrecked, the bolt, the warp, three
+// returned balls, hits during the stun down to three quarters, the flight,
+// the repair and the wait again; save, load and save agree in every phase.
+TEST_F(Quessa, TheFirstCycleRunsHeadlessFromTheWaitBackToTheWait) {
+  enter_arena();
+  arena_t a = arena();
+  enemy_t* e = a.boss;
+  hero_t* h = place_hero(HERO_RED, 150, 200);
+  auto same_bytes = [](const char* where) {
+    const bytes_t first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << where;
+    EXPECT_EQ(harness_state_bytes(), first) << where;
+  };
+  same_bytes("waiting");
+  wreck(a.right);
+  wreck(a.left);
+  ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_WARP; }, 300));
+  same_bytes("warp");
+  ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_RALLY; }, 100));
+  EXPECT_EQ(e->actor.pos.x, 420.0f);
+  for (i32 n = 1; n <= 3; n++) {
+    steps(20);
+    if (n == 2) same_bytes("rally");
+    prop_t* ball = returned_ball(e, n);
+    step();
+    EXPECT_EQ(boss_tally(e), n);
+    entity_destroy(actor_entity(&ball->actor));
+  }
+  ASSERT_EQ(e->phase, QUESSA_STUNNED);
+  same_bytes("stun");
+  const f32 goal = 0.75f * e->max_health;
+  for (u32 n = 0; n < 100 && e->health > goal; n++) {
+    h->actor.pos.x = e->actor.pos.x - 30.0f;
+    hit(e, &h->actor, 5.0f);
+    step();
+  }
+  ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_REPAIR; }, 5));
+  ASSERT_TRUE(step_until([&] { return e->state == ENEMY_SUMMON; }, 600));
+  EXPECT_NEAR(e->actor.pos.x, 240.0f, 3.0f);
+  ASSERT_TRUE(step_until([&] { return e->state_frames == 200; }, 250));
+  same_bytes("repair mid-rewind");
+  ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_WAIT; }, 200));
+  EXPECT_EQ(a.right->actor.alive, 1);
+  EXPECT_EQ(a.left->actor.alive, 1);
+  EXPECT_EQ(boss_phases_done(e), 1);
+  same_bytes("waiting again");
 }
 
 }  // namespace

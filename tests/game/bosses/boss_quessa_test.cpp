@@ -15,6 +15,8 @@
 #include "bosses/boss_quessa.h"
 #include "fx/fx_debris.h"
 #include "fx/fx_shields.h"
+#include "fx/fx_warp_portal.h"
+#include "level/camera.h"
 #include "level/level.h"
 #include "online/netplay.h"
 #include "props/props.h"
@@ -633,6 +635,47 @@ TEST_F(Quessa, TheFirstCycleRunsHeadlessFromTheWaitBackToTheWait) {
   EXPECT_EQ(a.left->actor.alive, 1);
   EXPECT_EQ(boss_phases_done(e), 1);
   same_bytes("waiting again");
+}
+
+// While she waits as the only live enemy of the active encounter, it moves to
+// its next phase; an encounter of one phase has none to move to and stays.
+TEST_F(Quessa, SheAdvancesHerEncounterWhileSheStandsAlone) {
+  for (i32 phases : {3, 1}) {
+    SCOPED_TRACE(phases);
+    enter_arena();
+    s_level.encounter_count = 1;
+    encounter_t& c = s_encounters[0];
+    memset(&c, 0, sizeof c);
+    c.phase_count = phases;
+    c.active = 1;
+    enemy_t* e = boss();
+    e->encounter = 0;
+    step();
+    EXPECT_EQ(c.current_phase, phases > 1 ? 1 : 0);
+    EXPECT_EQ(e->phase, QUESSA_WAIT);
+    s_level.encounter_count = 0;
+  }
+}
+
+// The third warp bolt blows up the gate: broken backdrops, the portal off, low gravity and slow motion.
+TEST_F(Quessa, TheThirdWarpBoltBlowsUpThePortalGate) {
+  enter_arena();
+  arena_t a = arena();
+  ASSERT_EQ(s_warp_block.enabled, 1);
+  boss_phases_done(a.boss) = 2;
+  wreck(a.right);
+  wreck(a.left);
+  ASSERT_TRUE(step_until([&] { return a.boss->phase == QUESSA_WARP_BOLT; }, 5));
+  EXPECT_EQ(s_game.gravity, 0.2f);
+  EXPECT_EQ(s_warp_block.enabled, 0);
+  EXPECT_EQ(s_background.layers[1].parallax, 1.0f);
+  EXPECT_EQ(s_camera.shake.x, 10.0f);
+  EXPECT_EQ(s_game.slowmo_frames, 120);
+  EXPECT_EQ(a.right->behavior_state, 5u);
+  ASSERT_TRUE(step_until([&] { return a.boss->phase == QUESSA_RALLY; }, 400));
+  EXPECT_EQ(boss_phases_done(a.boss), 3);
+  EXPECT_EQ(a.boss->walk_speed, 1.0f);
+  EXPECT_EQ(boss_aim(a.boss).x, 0.0f);  // at 420 she patrols towards the left end first
 }
 
 }  // namespace

@@ -401,6 +401,9 @@ u32 boss_robo_quessa_on_think(enemy_t* e) {
   boss_robo_quessa_devices_update();
   if (e->phase == QUESSA_STUNNED) boss_flinches(e) = 1;
   else if (!e->defeated) boss_flinches(e) = 0;
+  if (e->state == ENEMY_STUNNED) {
+    boss_robo_quessa_draw_marker(anim_find("robo_stunned_fx"), a->pos.x, a->pos.z - a->pos.y, a->depth - 1);
+  }
   if (quessa_floats(e)) {
     const f32 t = (f32)s_game.frame / 60.0f + 1.0f;
     a->pos.y += 0.2f * sinf(2.0f * 3.14159265f * 0.25f * t);

@@ -115,6 +115,11 @@ u32 boss_robo_quessa_ball_hints();
 
 // ---- the rally (boss_quessa_rally.cpp) ------------------------------------------------------
 
+// Draws animation `anim` at the game's frame counter (modulo its length; nothing
+// at length 0) at world x and screen y, in the world queue at `depth`.
+void boss_robo_quessa_draw_marker(i32 anim, f32 x, f32 screen_y, i32 depth);
+// The bob of a hint marker above what it marks: 3 to 6 pixels over a second.
+f32 boss_robo_quessa_marker_bob();
 // Spawns both shield bubbles hidden; their handles go to `s_quessa`.
 void boss_robo_quessa_shields_spawn();
 // The shot of the rally's state 7; returns the frame hook's result.

@@ -6,8 +6,10 @@
 #include <math.h>
 
 #include "actors/entity.h"
+#include "anim/anim.h"
 #include "bosses/boss_quessa.h"
 #include "cutscene/cutscene.h"
+#include "draw/draw_calls.h"
 #include "fx/fx_particles.h"
 #include "fx/fx_shapes.h"
 #include "heroes/hero.h"
@@ -61,6 +63,65 @@ void spark_arc(vec3 offset) {
   r.ease = 5;
   r.duration = 30;
   fx_shock_ring_spawn(&r);
+}
+
+struct part_row_t {
+  const char* anim;
+  f32 dx, dy;  // drift direction from the body centre, screen space
+};
+const part_row_t k_parts[] = {
+    {"robo_parts_torso", 0.0f, 0.0f},      {"robo_parts_arm_left", 1.0f, -0.8f}, {"robo_parts_arm_right", -1.0f, -0.8f},
+    {"robo_parts_head", 0.0f, -1.0f},      {"robo_parts_legs", 0.0f, 1.0f},
+};
+
+// Her five parts, jittered and spread by s; in stage 3 they fly off, upwards and turning.
+void draw_parts(enemy_t* e, i32 stage, f32 s, i32 f) {
+  actor_t* a = &e->actor;
+  i32 amount = 1;
+  if (stage == STAGE_APART) {
+    const f32 t = fminf(fmaxf(s / 50.0f, 0.0f), 1.0f);
+    amount = (i32)(1.0f + 3.0f * t);
+  }
+  for (u32 i = 0; i < sizeof k_parts / sizeof *k_parts; i++) {
+    const part_row_t& row = k_parts[i];
+    const i32 span = 2 * amount + 1;
+    const f32 jx = (f32)(game_rand() % span - amount), jy = (f32)(game_rand() % span - amount);
+    if (i == 0) a->draw_offset = vec3{jx, jy, a->draw_offset.z};
+    const f32 cx = a->pos.x + jx, cy = a->pos.z - a->pos.y + jy;
+    f32 px = (f32)(i32)(cx + 0.75f * s * row.dx), py = (f32)(i32)(cy + 0.75f * s * row.dy);
+    f32 angle = 0.0f;
+    i64 t = 0;
+    const i32 anim = anim_find(row.anim);
+    if (stage == STAGE_FLYING) {
+      const f32 theta = i == 0 ? 3.14159265f : atan2f(py - cy, px - cx);
+      px += 8.0f * (f32)f * cosf(theta);
+      py -= fabsf(8.0f * (f32)f * sinf(theta));
+      angle = -5.0f * (f32)f;
+      if (i == 1) t = anim_get_frame_start(anim, 1);  // the arm without the wand
+    }
+    const sprite_t* sprite = anim >= 0 && t >= 0 ? anim_get_sprite(anim, t) : nullptr;
+    if (!sprite) continue;
+    i32 ox, oy;
+    actor_anim_origin(anim, &ox, &oy);
+    const u16 depth = a->depth < 0 ? 0 : a->depth > 0xFFFF ? 0xFFFF : (u16)a->depth;
+    draw_sprite(2, sprite, 1, depth, px, py, (f32)ox, (f32)oy, angle, 1.0f, 1.0f, 0, 0, 0xFFFFFFFFu);
+  }
+}
+
+// Where the dropped wand's origin lies so that its sprite covers the wand in
+// the left arm's hand, the arm spread by s. A missing anchor counts as (0, 0).
+vec3 wand_drop_point(const actor_t* a, f32 s) {
+  const i32 arm = anim_find("robo_parts_arm_left"), wand = anim_find("robo_parts_wand");
+  i32 aox = 0, aoy = 0, wox = 0, woy = 0;
+  if (arm >= 0) actor_anim_origin(arm, &aox, &aoy);
+  if (wand >= 0) actor_anim_origin(wand, &wox, &woy);
+  const u64 hand = arm >= 0 ? anim_find_anchor(arm, 0, "hand") : 0;
+  const u64 tip = wand >= 0 ? anim_find_anchor(wand, 0, "wand") : 0;
+  const f32 px = (f32)(i32)(a->pos.x + 0.75f * s * k_parts[1].dx);
+  const f32 py = (f32)(i32)(a->pos.z - a->pos.y + 0.75f * s * k_parts[1].dy);
+  const f32 x = px - (f32)aox + (f32)(i32)(u32)hand - ((f32)(i32)(u32)tip - (f32)wox);
+  const f32 y = py - (f32)aoy + (f32)(i32)(u32)(hand >> 32) - ((f32)(i32)(u32)(tip >> 32) - (f32)woy);
+  return vec3{x, a->pos.z - y, a->pos.z};
 }
 
 // Stage 0: she drifts half a pixel a tick on each axis still more than 3 away; whether she moved.
@@ -141,6 +202,10 @@ void boss_robo_quessa_break_up(enemy_t* e) {
   actor_t* a = &e->actor;
   i32& stage = boss_phases_done(e);
   f32& s = e->charge_speed;
+  if (stage < STAGE_DONE) draw_parts(e, stage, s, quessa_phase_frames(e));
+  if (stage <= STAGE_APART) {
+    boss_robo_quessa_draw_marker(anim_find("robo_stunned_fx"), a->pos.x, a->pos.z - a->pos.y, a->depth - 1);
+  }
   switch (stage) {
     case STAGE_TO_MIDDLE:
       if (drift_to_middle(a)) return;
@@ -176,7 +241,7 @@ void boss_robo_quessa_break_up(enemy_t* e) {
       entity_destroy(boss_attached(e));
       boss_attached(e) = 0;
       sound_play_by_name("sfx_quessa_explosion_seq", nullptr);
-      prop_t* wand = (prop_t*)entity_from_handle(prop_try_spawn(2, 1, "quessa_wand_dropped", a->pos, 0));
+      prop_t* wand = (prop_t*)entity_from_handle(prop_try_spawn(2, 1, "quessa_wand_dropped", wand_drop_point(a, s), 0));
       if (wand) wand->actor.vel.y = 3.0f;
       return;
     }

@@ -112,7 +112,13 @@ void boss_robo_quessa_devices_update() {
     }
     prop_t* p = boss_robo_quessa_device(i);
     if (b->hint_shown && p) {
-      if (p->health < type_health(p)) b->hint_shown = 0;
+      if (p->health < type_health(p)) {
+        b->hint_shown = 0;
+      } else {
+        const actor_t* d = &p->actor;
+        boss_robo_quessa_draw_marker((i32)s_quessa.hit_indicator_anim, d->pos.x,
+                                     d->pos.z - d->pos.y - boss_robo_quessa_marker_bob() - 40.0f, d->depth - 1);
+      }
       continue;
     }
     if (!b->recording && p && !p->actor.alive) {

@@ -5,8 +5,10 @@
 #include <math.h>
 
 #include "actors/entity.h"
+#include "actors/actors.h"
 #include "anim/anim.h"
 #include "bosses/boss_quessa.h"
+#include "draw/draw_calls.h"
 #include "fx/fx_shields.h"
 #include "fx/fx_sprites.h"
 #include "heroes/hero.h"
@@ -65,6 +67,21 @@ void strike_hero(hero_t* h, const enemy_t* e, f32 damage, i32 side, u8 knockdown
 }
 
 }  // namespace
+
+// ---- markers ---------------------------------------------------------------------------
+
+void boss_robo_quessa_draw_marker(i32 anim, f32 x, f32 screen_y, i32 depth) {
+  const i64 length = anim >= 0 ? anim_get_length(anim) : 0;
+  if (length <= 0) return;  // an empty animation has no frame to show
+  const sprite_t* sprite = anim_get_sprite(anim, (i64)(s_game.frame % (u64)length));
+  if (!sprite) return;
+  i32 ox, oy;
+  actor_anim_origin(anim, &ox, &oy);
+  const u16 d = depth < 0 ? 0 : depth > 0xFFFF ? 0xFFFF : (u16)depth;
+  draw_sprite(2, sprite, 1, d, x, screen_y, (f32)ox, (f32)oy, 0.0f, 1.0f, 1.0f, 0, 0, 0xFFFFFFFFu);
+}
+
+f32 boss_robo_quessa_marker_bob() { return 3.0f * fabsf(sinf(2.0f * 3.14159265f * (f32)s_game.frame / 60.0f)) + 3.0f; }
 
 // ---- shields ---------------------------------------------------------------------------
 
@@ -169,7 +186,14 @@ u32 boss_robo_quessa_ball_hints() {
   s_prop_pool.walk([&](prop_t* p) {
     if (!ball_of(p)) return;
     n++;
-    if (s_quessa.ball_hint && p->actor.attack.target_kinds == k_enemies_only) s_quessa.ball_hint = 0;
+    if (!s_quessa.ball_hint) return;
+    if (p->actor.attack.target_kinds == k_enemies_only) {
+      s_quessa.ball_hint = 0;  // the first returned ball ends the hints for the rest of the fight
+      return;
+    }
+    const actor_t* b = &p->actor;
+    boss_robo_quessa_draw_marker((i32)s_quessa.hit_indicator_anim, b->pos.x,
+                                 b->pos.z - b->pos.y - boss_robo_quessa_marker_bob(), b->depth - 1);
   });
   return n;
 }

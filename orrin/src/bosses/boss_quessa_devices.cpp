@@ -11,6 +11,7 @@
 #include "bosses/boss_quessa.h"
 #include "fx/fx_debris.h"
 #include "fx/fx_particles.h"
+#include "fx/fx_shields.h"
 #include "fx/fx_shapes.h"
 #include "fx/fx_warp_portal.h"
 #include "level/camera.h"
@@ -90,6 +91,10 @@ prop_t* boss_robo_quessa_device(u32 block) {
 }
 
 void boss_robo_quessa_state_reset() {
+  // A boss spawned again takes the bubbles over anew: the last pair goes back to the pool.
+  for (u32 handle : {s_quessa.shield, s_quessa.super_shield}) {
+    if (fx_shield_t* old = s_shield_pool.lookup(handle)) s_shield_pool.free(old);
+  }
   memset(&s_quessa, 0, sizeof s_quessa);
   memset(s_quessa_devices, 0, sizeof s_quessa_devices);
   s_quessa.hit_indicator_anim = (u32)anim_find("robo_hit_indicator");

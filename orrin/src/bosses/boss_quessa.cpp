@@ -60,9 +60,8 @@ void set_phase(enemy_t* e, i32 phase) {
 
 bool voice_playing(const enemy_t* e) { return e->voice && sound_is_playing(e->voice); }
 
-// A line at her with a play probability of 1, unless `wait` and her last line still plays.
-u64 line(enemy_t* e, const char* name, bool wait) {
-  if (wait && voice_playing(e)) return 0;
+// A line at her with a play probability of 1.
+u64 line(enemy_t* e, const char* name) {
   sound_override_t o;
   sound_override_init(&o);
   o.probability = 1.0f;
@@ -144,7 +143,7 @@ void flight_step(enemy_t* e) {
   enemy_set_state(e, ENEMY_SUMMON);
   a->pos.y = 0.0f;
   quessa_floats(e) = 1;
-  if (!voice_playing(e)) e->voice = line(e, "vo_winning_quessa", false);
+  if (!voice_playing(e)) e->voice = line(e, "vo_winning_quessa");
 }
 
 // ---- the think ---------------------------------------------------------------------------
@@ -183,7 +182,7 @@ u32 stun_step(enemy_t* e) {
   if (!cut && !timed) return 0;
   entity_destroy(boss_attached(e));
   boss_attached(e) = 0;
-  e->voice = line(e, "vo_losing_quessa", false);
+  e->voice = line(e, "vo_losing_quessa");
   if (cycle >= 3) {
     boss_tally(e) = 0;
     s_quessa.shield_flash = 0.0f;
@@ -230,7 +229,7 @@ void warp_bolt_frame(enemy_t* e) {
   boss_tally(e) = 0;
   set_phase(e, QUESSA_WARP);
   enemy_set_state(e, ENEMY_TELEPORT_OUT);
-  if (!voice_playing(e)) e->voice = line(e, "vo_generic_quessa", false);
+  if (!voice_playing(e)) e->voice = line(e, "vo_generic_quessa");
 }
 
 void glitch_out_frame(enemy_t* e) {

@@ -222,7 +222,10 @@ void warp_bolt_frame(enemy_t* e) {
       boss_robo_quessa_push_heroes(boss_aim(e), 125.0f, a->facing ? 1 : -1);
       play_at(e, "sfx_quessa_warp_bolt");
     }
-    if ((i32)a->tick >= s && e->state_frames < 120) a->tick = a->next_tick = (u32)s;
+    if ((i32)a->tick >= s && e->state_frames < 120) {
+      a->tick = a->next_tick = (u32)s;
+      if (e->state_frames % 2 == 0) boss_robo_quessa_wand_stream(e, boss_aim(e), 0);
+    }
   }
   if (!anim_ended(a)) return;
   boss_phases_done(e)++;
@@ -272,6 +275,10 @@ void repair_frame(enemy_t* e) {
   prop_t* device0 = boss_robo_quessa_device(0);
   if (t <= 150) {
     wrap_frame(a);
+    if (t % 2 == 0) {
+      boss_robo_quessa_wand_stream(e, pair[0], 1);
+      boss_robo_quessa_wand_stream(e, pair[1], 1);
+    }
   } else if (t <= 329) {
     wrap_frame(a);
     for (u32 b = 0; b < QUESSA_DEVICES; b++) boss_robo_quessa_shards_rewind(b);

@@ -10,6 +10,7 @@
 
 #include "bosses/boss_common.h"
 #include "enemies/enemies.h"
+#include "math/vec2.h"
 
 struct state_stream_t;
 
@@ -120,6 +121,20 @@ u32 boss_robo_quessa_ball_hints();
 void boss_robo_quessa_draw_marker(i32 anim, f32 x, f32 screen_y, i32 depth);
 // The bob of a hint marker above what it marks: 3 to 6 pixels over a second.
 f32 boss_robo_quessa_marker_bob();
+// A particle stream of the wand, the crystals or the parts (colour sets 0, 1, other),
+// between two screen points (x, depth - height).
+struct quessa_stream_t {
+  vec2 start, target;
+  u32 colour_set;
+  u32 count;
+  f32 speed, speed_spread, spread;
+  i32 depth;
+};
+void boss_robo_quessa_stream(const quessa_stream_t& stream);
+// A stream of random speed, count and spread (three game random numbers).
+void boss_robo_quessa_spark_stream(i32 depth, vec2 start, vec2 target, u32 colour_set);
+// A stream from her wand tip to a world point; nothing without a "wand" anchor.
+void boss_robo_quessa_wand_stream(enemy_t* e, vec3 target, u32 colour_set);
 // Spawns both shield bubbles hidden; their handles go to `s_quessa`.
 void boss_robo_quessa_shields_spawn();
 // The shot of the rally's state 7; returns the frame hook's result.

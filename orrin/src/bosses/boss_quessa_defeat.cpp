@@ -124,6 +124,28 @@ vec3 wand_drop_point(const actor_t* a, f32 s) {
   return vec3{x, a->pos.z - y, a->pos.z};
 }
 
+// The screen point of anchor `name` on frame 0 of part i, the part spread by s; the origin without the anchor.
+vec2 part_anchor(const actor_t* a, u32 i, f32 s, const char* name) {
+  const i32 anim = anim_find(k_parts[i].anim);
+  i32 ox = 0, oy = 0;
+  if (anim >= 0) actor_anim_origin(anim, &ox, &oy);
+  const u64 p = anim >= 0 ? anim_find_anchor(anim, 0, name) : 0;
+  const f32 px = (f32)(i32)(a->pos.x + 0.75f * s * k_parts[i].dx);
+  const f32 py = (f32)(i32)(a->pos.z - a->pos.y + 0.75f * s * k_parts[i].dy);
+  return vec2{px - (f32)ox + (f32)(i32)(u32)p, py - (f32)oy + (f32)(i32)(u32)(p >> 32)};
+}
+
+// The crackling bolts that still hold each limb to its socket on the torso.
+void part_bolts(const actor_t* a, f32 s) {
+  static const char* const k_sockets[] = {"arm_left", "arm_right", "head", "legs"};
+  for (u32 i = 1; i <= 4; i++) {
+    const vec2 from = part_anchor(a, i, s, "bolt"), to = part_anchor(a, 0, s, k_sockets[i - 1]);
+    const i32 r1 = game_rand(), r2 = game_rand(), r3 = game_rand();
+    boss_robo_quessa_stream(quessa_stream_t{from, to, 2, (u32)(4 + r2 % 5), (f32)(4 + r1 % 5), (f32)(1 + r3 % 3),
+                                            0.8f, (i32)(30000.0f - a->pos.z + 1.0f)});
+  }
+}
+
 // Stage 0: she drifts half a pixel a tick on each axis still more than 3 away; whether she moved.
 bool drift_to_middle(actor_t* a) {
   const vec3 goal = {camera_x(), 60.0f, 240.0f};
@@ -230,6 +252,7 @@ void boss_robo_quessa_break_up(enemy_t* e) {
       const f32 q = s / 50.0f;
       const f32 ease = 1.0f - sqrtf(fmaxf(0.0f, 1.0f - q * q));
       quessa_spark_budget(e) += 0.01f * (1.0f - ease) + ease;
+      part_bolts(a, s);
       s += 0.15f;
       if (s < 50.0f) return;
       quessa_phase_frames(e) = 0;

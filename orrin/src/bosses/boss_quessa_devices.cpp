@@ -217,6 +217,9 @@ void boss_robo_quessa_crystal_pour(u32 block, vec3 crystal, f32 u) {
     p->actor.material = 37;
     if (block == 0) sound_play_by_name("sfx_quessa_device_revive", nullptr);
   }
+  const actor_t* d = &p->actor;
+  boss_robo_quessa_spark_stream((i32)(30000.0f - d->pos.z - 1.0f), vec2{crystal.x, crystal.z - crystal.y},
+                                vec2{d->pos.x, d->pos.z - d->pos.y}, 1);
 }
 
 void boss_robo_quessa_repair_finish(i32 cycle, const vec3 pair[2]) {

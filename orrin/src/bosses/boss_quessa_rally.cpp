@@ -9,6 +9,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_quessa.h"
 #include "draw/draw_calls.h"
+#include "fx/fx_bursts.h"
 #include "fx/fx_shields.h"
 #include "fx/fx_sprites.h"
 #include "heroes/hero.h"
@@ -82,6 +83,45 @@ void boss_robo_quessa_draw_marker(i32 anim, f32 x, f32 screen_y, i32 depth) {
 }
 
 f32 boss_robo_quessa_marker_bob() { return 3.0f * fabsf(sinf(2.0f * 3.14159265f * (f32)s_game.frame / 60.0f)) + 3.0f; }
+
+// ---- streams --------------------------------------------------------------------------
+
+void boss_robo_quessa_stream(const quessa_stream_t& st) {
+  static const u32 k_sets[3][2] = {{0xff9f6bfbu, 0xff3422beu}, {0xff9ffb6bu, 0xff34be22u}, {0xffb25ba7u, 0xff7c3070u}};
+  const u32* colours = k_sets[st.colour_set <= 1 ? st.colour_set : 2];
+  fx_burst_desc_t d;
+  fx_burst_desc_defaults(&d);
+  d.start_x = (i32)st.start.x;
+  d.start_y = (i32)st.start.y;
+  d.target_x = (i32)st.target.x;
+  d.target_y = (i32)st.target.y;
+  d.glow_colour_1 = colours[0];
+  d.glow_colour_2 = colours[1];
+  d.texture = nullptr;
+  d.segment_count = st.count;
+  d.heading = atan2f(st.start.y - st.target.y, st.start.x - st.target.x) * 57.2957795f + 180.0f;
+  d.segment_length = st.speed;
+  d.width = st.speed_spread;
+  d.jaggedness = st.spread;
+  d.thin_range = 0.1f;
+  d.start_taper = 2;
+  d.end_taper = 2;
+  d.branch_interval = 0;
+  fx_burst_spawn(2, 1, st.depth, &d);
+}
+
+void boss_robo_quessa_spark_stream(i32 depth, vec2 start, vec2 target, u32 colour_set) {
+  const i32 r1 = game_rand(), r2 = game_rand(), r3 = game_rand();
+  boss_robo_quessa_stream(quessa_stream_t{start, target, colour_set, (u32)(5 + r2 % 26), (f32)(5 + r1 % 16),
+                                          (f32)(1 + r3 % 3), 0.75f, depth});
+}
+
+void boss_robo_quessa_wand_stream(enemy_t* e, vec3 target, u32 colour_set) {
+  vec3 tip;
+  if (!wand_tip(e, &tip)) return;
+  boss_robo_quessa_spark_stream((i32)(30000.0f - target.z - 1.0f), vec2{tip.x, tip.z - tip.y},
+                                vec2{target.x, target.z - target.y}, colour_set);
+}
 
 // ---- shields ---------------------------------------------------------------------------
 
@@ -289,7 +329,17 @@ void boss_robo_quessa_zap_heroes(enemy_t* e, bool zap) {
       h->actor.pos.x += gx / d * (60.0f - d);
       h->actor.pos.z += gz / d * (60.0f - d);
     }
-    if (!zap || e->state_frames % 2 != 0 || d > 150.0f || boss_hero_down(h)) return;
+    if (!zap || e->state_frames % 2 != 0 || d >= 240.0f) return;
+    vec3 tip;
+    if (wand_tip(e, &tip)) {
+      const f32 t = fminf(fmaxf((d - 150.0f) / 90.0f, 0.0f), 1.0f);
+      const f32 v = 5.0f + 10.0f * (150.0f * (1.0f - t)) / 150.0f;
+      const vec2 to = {h->actor.pos.x, h->actor.pos.z - h->actor.pos.y - 20.0f};
+      boss_robo_quessa_stream(quessa_stream_t{vec2{tip.x, tip.z - tip.y}, to, 0, (u32)v, v,
+                                              (f32)(1 + game_rand() % 2), 0.75f,
+                                              (i32)(30000.0f - h->actor.pos.z - 1.0f)});
+    }
+    if (d > 150.0f || boss_hero_down(h)) return;
     strike_hero(h, e, 10.0f, camera_x() > a->pos.x ? 1 : -1, 1, vec3{5.0f, 9.0f, 0.0f});
     h->actor.hit_in.hit_fx = 12;
     h->actor.hit_in.options[ATTACK_OPTION_UNBLOCKABLE] = 1;

@@ -678,4 +678,27 @@ TEST_F(Quessa, TheThirdWarpBoltBlowsUpThePortalGate) {
   EXPECT_EQ(boss_aim(a.boss).x, 0.0f);  // at 420 she patrols towards the left end first
 }
 
+// The bolt, the warp and a rally with returned balls replay to one hash, also from a load halfway.
+TEST_F(Quessa, TheBoltWarpAndRallyReplayToOneHash) {
+  enter_arena();
+  arena_t a = arena();
+  place_hero(HERO_RED, 150, 200);
+  (void)a;
+  replay_check(360, [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      if (t == 5) {
+        for (u32 b = 0; b < QUESSA_DEVICES; b++) {
+          if (prop_t* p = boss_robo_quessa_device(b)) wreck(p);
+        }
+      }
+      enemy_t* e = boss_find(BOSS_QUESSA);
+      if (e && e->phase == QUESSA_RALLY && t % 30 == 0) returned_ball(e, boss_tally(e) + 1);
+      harness_ticks(1);
+    }
+  });
+  enemy_t* e = boss_find(BOSS_QUESSA);
+  ASSERT_NE(e, nullptr);
+  EXPECT_GE(boss_tally(e), 1);
+}
+
 }  // namespace

@@ -482,7 +482,9 @@ TEST_F(Quessa, TheReaderRefusesBadCountsIdsAndFloats) {
     const bytes_t bad = harness_state_bytes();
     ASSERT_TRUE(harness_state_load(good));
     EXPECT_EQ(harness_state_load(bad), r.taken);
-    if (!r.taken) EXPECT_EQ(s_quessa_devices[1].sample_count, 7);
+    if (!r.taken) {
+      EXPECT_EQ(s_quessa_devices[1].sample_count, 7);
+    }
     ASSERT_TRUE(harness_state_load(good));
   }
 }

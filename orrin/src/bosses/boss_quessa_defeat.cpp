@@ -169,7 +169,8 @@ u32 boss_robo_quessa_on_defeat(enemy_t* e) {
   e->defeated = 1;
   boss_bar(e) = 0;
   boss_flinches(e) = 1;
-  e->heavy = 0;  // this hit knocks her down
+  e->heavy = 0;    // this hit knocks her down
+  e->flying = 0;   // and she falls to the floor with it
   a->hit_in.knockdown = 1;
   a->hit_in.knockback = vec3{5.0f, 8.0f, a->hit_in.knockback.z};
   e->phase = QUESSA_DEFEATED;
@@ -215,6 +216,7 @@ void boss_robo_quessa_recovered(enemy_t* e) {
   a->anim_length = 1;  // her animation stays on its first frame
   a->colour &= 0x00FFFFFFu;  // her own sprite vanishes; the parts are drawn instead
   quessa_floats(e) = 1;
+  e->flying = 1;  // she floats to the middle of the arena
   a->vel = vec3{0, 0, 0};
   a->shadow = 1;
   boss_attached(e) = malfunction_emitter(e);

@@ -12,13 +12,16 @@
 
 #include "../enemies/foot_soldier_fixture.h"
 #include "../replay_check.h"
+#include "../../support/temp_dir.h"
 #include "bosses/boss_quessa.h"
+#include "cutscene/cutscene.h"
 #include "fx/fx_debris.h"
 #include "fx/fx_shields.h"
 #include "fx/fx_warp_portal.h"
 #include "level/camera.h"
 #include "level/level.h"
 #include "online/netplay.h"
+#include "players/players.h"
 #include "props/props.h"
 #include "shell/game_mode.h"
 #include "state/stage_flow.h"
@@ -701,6 +704,76 @@ TEST_F(Quessa, TheBoltWarpAndRallyReplayToOneHash) {
   enemy_t* e = boss_find(BOSS_QUESSA);
   ASSERT_NE(e, nullptr);
   EXPECT_GE(boss_tally(e), 1);
+}
+
+// The whole fight headless: in each cycle both devices are wrecked, three
+// returned balls stun her and hits bring her down during the stun; the third
+// bolt blows up the gate, and in the endless rally the last stun ends in her
+// defeat, the break-up, the results and the portal cutscene, with the sixth
+// hero unlocked.
+TEST_F(Quessa, AScriptedFightRunsThroughThreeCyclesToThePortalCutscene) {
+  enter_arena();
+  s_game.num_unlocked_vigilors = 5;
+  s_game.save_slot = 0;
+  arena_t a = arena();
+  enemy_t* e = a.boss;
+  hero_t* h = place_hero(HERO_RED, 150, 200);
+  auto rally_to_stun = [&]() {
+    for (i32 n = 1; n <= 3; n++) {
+      steps(20);
+      prop_t* ball = returned_ball(e, boss_phases_done(e) >= 3 ? 1 : n + boss_phases_done(e) - 1);
+      step();
+      entity_destroy(actor_entity(&ball->actor));
+    }
+  };
+  auto hits_until = [&](f32 health) {
+    for (u32 n = 0; n < 200 && e->health > health && !e->defeated; n++) {
+      hit(e, &h->actor, 5.0f);
+      step();
+    }
+  };
+  for (i32 cycle = 1; cycle <= 3; cycle++) {
+    SCOPED_TRACE(cycle);
+    for (u32 b = 0; b < QUESSA_DEVICES; b++) wreck(boss_robo_quessa_device(b));
+    ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_RALLY; }, 600));
+    EXPECT_EQ(boss_phases_done(e), cycle);
+    rally_to_stun();
+    ASSERT_EQ(e->phase, QUESSA_STUNNED);
+    if (cycle == 3) break;
+    hits_until((cycle == 1 ? 0.75f : 0.5f) * e->max_health);
+    ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_WAIT; }, 1500));
+    EXPECT_EQ(boss_robo_quessa_device(0)->actor.alive, 1);
+  }
+  EXPECT_EQ(s_game.gravity, 0.2f);
+  hits_until(0.0f);
+  ASSERT_EQ(e->defeated, 1);
+  EXPECT_EQ(s_game.num_unlocked_vigilors, 6);
+  EXPECT_EQ(s_game.game_finished, 1);
+  ASSERT_TRUE(step_until([&] { return e->phase == QUESSA_BREAK_UP; }, 300));
+  ASSERT_TRUE(step_until([&] { return boss_phases_done(e) == 1; }, 1200));
+  EXPECT_STREQ(s_cutscene.name, "cs_ep5_bye_quessa");
+  s_game.cutscene_freeze = 0;
+  s_results.state_frames = RESULTS_GUARD_FRAMES;
+  ASSERT_TRUE(step_until([&] { return boss_phases_done(e) == 4; }, 1000));
+  ASSERT_NE(s_results.state, (u32)RESULTS_OFF);
+  // The defeat's slow motion is over by now; the first player accepts each page of the results.
+  s_game.slowmo_frames = 0;
+  s_game.time_scale = 1.0f;
+  s_players[0].joined = 1;
+  for (u32 n = 0; n < 3000 && s_results.state != RESULTS_OFF; n++) {
+    s_players[0].accept_pressed = n % 20 == 0;
+    results_update();
+  }
+  s_players[0].accept_pressed = 0;
+  EXPECT_EQ(s_results.state, (u32)RESULTS_OFF);
+  EXPECT_STREQ(s_cutscene.name, "cs_ep5_portal_1");
+  // The defeat wrote the save slot and stored the settings, which reach the real file on their frame.
+  EXPECT_TRUE(harness_ticks_until([] {
+    const std::string text = host_file_text(harness_save_folder() + "/orrin_settings.json");
+    const size_t at = text.find("\"num_unlocked_vigilors\"");
+    const size_t digit = at == std::string::npos ? at : text.find_first_of("0123456789", at);
+    return digit != std::string::npos && text[digit] == '6';
+  }));
 }
 
 }  // namespace

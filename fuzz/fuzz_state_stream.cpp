@@ -12,7 +12,8 @@
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
-// summon, and truncations of the stage's) and ends.
+// summon, the stage with the final boss's device recordings full and
+// mid-rewind, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,8 +24,9 @@
 #include "../tests/game/fx/fx_full_pools.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
-#include "bosses/bosses.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_quessa.h"
+#include "bosses/bosses.h"
 #include "coaster/coaster.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
@@ -149,6 +151,23 @@ void write_seeds(const char* folder) {
   write_seed(folder, "stage_murla_soak", soak, soak.size());
   s_murla_wet_level = 0;
   s_murla_mist_level = 255;
+  // The final boss's two device blocks, one recording full and one halfway through a repair's rewind.
+  for (u32 b = 0; b < QUESSA_DEVICES; ++b) {
+    quessa_device_block_t& block = s_quessa_devices[b];
+    block.device = 0x10000u + b;
+    for (u32 i = 0; i < QUESSA_SHARDS; ++i) {
+      block.shards[i].shard = 0x20000u + i;
+      for (u32 n = 0; n < QUESSA_SAMPLES; ++n) {
+        block.shards[i].samples[n] = shard_sample_t{(f32)(60 + n), (f32)i, 200.0f, (f32)(n * 5)};
+      }
+    }
+    block.sample_count = b == 0 ? (i32)QUESSA_SAMPLES : 90;
+    block.recording = block.finished = 1;
+    block.hint_shown = 0;
+  }
+  const std::vector<u8> devices = write_state();
+  write_seed(folder, "stage_quessa_devices", devices, devices.size());
+  final_boss_state_clear();
   // The HUD mid-slide with a player choosing a colour.
   const hud_state_t hud = s_hud;
   const i32 device = s_players[2].device;

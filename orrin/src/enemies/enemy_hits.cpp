@@ -6,6 +6,7 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "bosses/boss_quessa.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
 #include "heroes/hero.h"
@@ -187,6 +188,8 @@ void enemy_apply_hit(enemy_t* e) {
   attack_info_t* r = &a->hit_in;
   actor_t* attacker = entity_from_handle(r->source);
   f32 side = r->direction != 0 ? (f32)r->direction : (attacker && attacker->pos.x > a->pos.x ? -1.0f : 1.0f);
+  // The final boss's shields swallow a hit before any other rule sees it.
+  if (r->active && a->type == BOSS_QUESSA && e->is_boss && boss_robo_quessa_hit_discarded(e)) r->active = 0;
 
   bool lying = e->state == ENEMY_KNOCKDOWN && on_ground(a) && !s_game.super_active;
   bool bad_grab = r->options[ATTACK_OPTION_GRAB_HIT] && e->state != ENEMY_STUN && !a->grabbable;

@@ -11,6 +11,7 @@
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_green.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
@@ -306,6 +307,7 @@ void enemy_attack_setup(enemy_t* e) {
   else if (type == 21) boss_clukka_attack_setup(e);
   else if (type == 22) boss_wattlor_attack_setup(e);
   else if (type == BOSS_GREEN) boss_green_attack_setup(e);
+  else if (type == BOSS_QUESSA) boss_robo_quessa_attack_setup(e);
   else memset(&e->actor.attack, 0, sizeof(e->actor.attack));  // the type's own set-up arrives with it
 }
 

@@ -11,6 +11,7 @@
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_green.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
@@ -245,6 +246,7 @@ void enemy_init_type(enemy_t* e, u32 type) {
     case 26:
       // Set up wholly by the type's own initialiser, which arrives with its behaviour.
       return;
+    case 26: boss_robo_quessa_init(e); return;
     case 14:
     case 15:
     case 16:

@@ -13,6 +13,7 @@
 #include "bosses/boss_murla.h"
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_green.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_portals.h"
 #include "bosses/boss_wattlor.h"
@@ -249,6 +250,8 @@ void update_one(enemy_t* e) {
   actor_t* a = &e->actor;
   bool held_by_super = s_game.super_active && ((e->is_boss && !e->defeated) || e->heavy || s_game.super_freeze);
   if (held_by_super) {
+    // The final boss raises her super shield while the freeze holds, unless she is stunned.
+    if (a->alive && a->type == BOSS_QUESSA && e->is_boss && boss_invulnerable(e)) boss_robo_quessa_freeze_step(e);
     enemy_update_visuals(e);
     return;
   }
@@ -296,6 +299,7 @@ void type_ai_step(enemy_t* e) {
     case 21: boss_clukka_update(e); break;
     case 22: boss_wattlor_update(e); break;
     case BOSS_GREEN: boss_green_update(e); break;
+    case BOSS_QUESSA: boss_robo_quessa_update(e); break;
     default: break;
   }
 }
@@ -404,6 +408,7 @@ void enemies_post_update() {
     }
     if (!enemy_resolves(e)) return;
     e->state_frames++;
+    if (a->type == BOSS_QUESSA && e->is_boss) quessa_phase_frames(e)++;
     e->age++;
     if (e->input_repeat > 0) e->input_repeat--;
     if (e->health <= 0.0f) e->dead_frames++;

@@ -230,6 +230,7 @@ void wave_advance_phase() {
   const i32 e = encounter_find_active();
   if (e < 0) return;
   encounter_t* enc = &s_encounters[e];
+  if (enc->phase_count < 2) return;  // no next phase to move to, nor a phase 1 to wrap to
   enc->current_phase = enc->current_phase < enc->phase_count - 1 ? enc->current_phase + 1 : 1;
   wave_spawn_phase(e, enc->current_phase);
   if (enc->current_phase < (i32)ENCOUNTER_PHASES) appear_sound(enc->phases[enc->current_phase]);

@@ -6,6 +6,7 @@
 #include "bosses/boss_clukka.h"
 #include "bosses/boss_duo.h"
 #include "bosses/boss_green.h"
+#include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
@@ -104,6 +105,13 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_BRANNOC_VO_LAUGH] = (state_callback_t)boss_brannoc_vo_laugh;
   s_callback_registry[STATE_CALLBACK_BRANNOC_VO_WINNING] = (state_callback_t)boss_brannoc_vo_winning;
   s_callback_registry[STATE_CALLBACK_BRANNOC_DEFEAT_CUTSCENE] = boss_brannoc_defeat_cutscene;
+  s_callback_registry[STATE_CALLBACK_QUESSA_ANIM_FRAME] = (state_callback_t)boss_robo_quessa_on_anim_frame;
+  s_callback_registry[STATE_CALLBACK_QUESSA_THINK] = (state_callback_t)boss_robo_quessa_on_think;
+  s_callback_registry[STATE_CALLBACK_QUESSA_DEFEAT] = (state_callback_t)boss_robo_quessa_on_defeat;
+  s_callback_registry[STATE_CALLBACK_QUESSA_VO_ATTACK] = (state_callback_t)boss_robo_quessa_vo_attack;
+  s_callback_registry[STATE_CALLBACK_QUESSA_VO_LAUGH] = (state_callback_t)boss_robo_quessa_vo_laugh;
+  s_callback_registry[STATE_CALLBACK_QUESSA_VO_WINNING] = (state_callback_t)boss_robo_quessa_vo_winning;
+  s_callback_registry[STATE_CALLBACK_QUESSA_PORTAL_CUTSCENE] = boss_robo_quessa_portal_cutscene;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_PHASE] = (state_callback_t)boss_ossvek_on_defeat_phase;
   s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT] = (state_callback_t)boss_ossvek_on_defeat;
   s_callback_registry[STATE_CALLBACK_OSSVEK_ANIM_END] = (state_callback_t)boss_ossvek_on_anim_end;

@@ -211,7 +211,8 @@ def hud_pictures():
              ("hud/bosses/healthbar_frame_cap", bar(4, 8, (40, 40, 40)))]
     pics += [("hud/bosses/name_blank", name_plate("")), ("hud/bosses/name_brannoc", name_plate("1101")),
              ("hud/bosses/name_wattlor", name_plate("10111")), ("hud/bosses/name_chuvvet", name_plate("11001")),
-             ("hud/bosses/name_murla", name_plate("11001")), ("hud/bosses/name_green", name_plate("1011"))]
+             ("hud/bosses/name_murla", name_plate("11001")), ("hud/bosses/name_green", name_plate("1011")),
+             ("hud/bosses/name_robo_quessa", name_plate("1011"))]
     pics += [("hud/bosses/name_ossvek", name_plate("1001")), ("hud/bosses/name_blinkor", name_plate("0110"))]
     pics += [("hud/slider_box", slider(True)), ("hud/slider", slider(False))]
     for n in range(1, 8):

@@ -243,9 +243,6 @@ void enemy_init_type(enemy_t* e, u32 type) {
       boss_setup(e);
       boss_murla_init(e);
       break;
-    case 26:
-      // Set up wholly by the type's own initialiser, which arrives with its behaviour.
-      return;
     case 26: boss_robo_quessa_init(e); return;
     case 14:
     case 15:

@@ -208,7 +208,8 @@ TEST_P(BossStageIds, AreEnteredByTheirLevelId) {
 INSTANTIATE_TEST_SUITE_P(Stages, BossStageIds,
                          ::testing::Values("BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
                                            "BRAWLER_LEVEL_DEMO_END", "BRAWLER_LEVEL_MURLA", "BRAWLER_LEVEL_PARK",
-                                           "BRAWLER_LEVEL_INDUSTRIAL"));
+                                           "BRAWLER_LEVEL_INDUSTRIAL", "BRAWLER_LEVEL_SERRAKAR",
+                                           "BRAWLER_LEVEL_QUESSA_FINAL"));
 
 TEST(BossFights, TheSkeletonsFightReplaysToOneHash) { replays("BRAWLER_LEVEL_AMUSEMENT_PARK"); }
 TEST(BossFights, TheGeneralsFightReplaysToOneHash) { replays("BRAWLER_LEVEL_DEMO_END"); }

@@ -20,6 +20,7 @@
 #include "fx/fx_warp_portal.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/level_ids.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -118,6 +119,21 @@ TEST_F(Quessa, SetsUpFlyingInPhaseZeroWithHerCallbacksInTheRegistry) {
   EXPECT_EQ(e->on_anim_frame, boss_robo_quessa_on_anim_frame);
   EXPECT_EQ(e->on_defeat, boss_robo_quessa_on_defeat);
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+// The arena's level file: her encounter spawns her, and she binds its two pillars as her devices.
+TEST_F(Quessa, TheArenaLevelSpawnsHerAndSheBindsItsTwoPillars) {
+  const i32 level = level_id_from_name("BRAWLER_LEVEL_QUESSA_FINAL");
+  ASSERT_GE(level, 0);
+  game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
+  const auto bound = [] {
+    bool queen = false;
+    s_enemy_pool.walk([&](enemy_t* e) { queen = queen || (e->actor.alive && e->actor.type == BOSS_QUESSA); });
+    return queen && s_quessa_devices[0].device != 0 && s_quessa_devices[1].device != 0;
+  };
+  for (u32 n = 0; n < 600 && !bound(); ++n) harness_ticks(1);
+  EXPECT_TRUE(bound());
+  EXPECT_EQ(live_props_of("robo_pillar"), 2u);
 }
 
 TEST_F(Quessa, SixPlayersAtNightmareGive750Health) {

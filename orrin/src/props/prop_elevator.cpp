@@ -342,7 +342,6 @@ void elevator_rooftop_update(prop_t* p) {
     pos.z = 0.0f;
     pos.y = ROOFTOP_START;
     waves_set_enabled(false);
-    s_game.cutscene_freeze = 1;
   }
   if (pos.y < 0.0f) {
     const f32 v = math_remap_clamped(pos.y, -150.0f, 0.0f, 2.0f, 0.5f);
@@ -353,7 +352,6 @@ void elevator_rooftop_update(prop_t* p) {
       pos.y = 0.0f;
       props_broadcast_event("rooftop_reached");
       waves_set_enabled(true);
-      s_game.cutscene_freeze = 0;
       if (e.loop_sound) sound_stop(e.loop_sound);
       if (e.squeak_sound) sound_stop(e.squeak_sound);
       e.loop_sound = e.squeak_sound = 0;

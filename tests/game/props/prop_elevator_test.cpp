@@ -226,7 +226,6 @@ TEST_F(Elevator, TheRooftopRisesWithTheHeroesAndHandsThemBack) {
   h->actor.no_ground_probe = 1;
   prop_t* roof = spawn_prop("elevator_rooftop", 240.0f, 0.0f, 40.0f);
   props_update();
-  EXPECT_EQ(s_game.cutscene_freeze, 1);
   EXPECT_FALSE(waves_enabled());
   EXPECT_EQ(roof->actor.pos.z, 0.0f);
   EXPECT_EQ(roof->actor.pos.y, -298.0f);
@@ -239,7 +238,6 @@ TEST_F(Elevator, TheRooftopRisesWithTheHeroesAndHandsThemBack) {
   EXPECT_EQ(roof->actor.pos.y, 0.0f);
   EXPECT_EQ(h->actor.pos.y, 0.0f);
   EXPECT_EQ(h->actor.no_ground_probe, 0);
-  EXPECT_EQ(s_game.cutscene_freeze, 0);
   EXPECT_TRUE(waves_enabled());
   EXPECT_EQ(s_elevator.loop_sound, 0u);
   h->actor.pos.y = 40.0f;  // a jump
@@ -265,7 +263,48 @@ class ElevatorState : public ::testing::Test {
     game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_ELEVATOR, TRANSITION_INSTANT, 0);
     harness_ticks(2);
   }
+  static u32 enemies_of_type(u32 type) {
+    u32 n = 0;
+    s_enemy_pool.walk([&](enemy_t* e) { n += e->actor.type == type; });
+    return n;
+  }
+  static u32 props_of_behaviour(i32 behaviour) {
+    u32 n = 0;
+    s_prop_pool.walk([&](prop_t* p) { n += p->behavior == behaviour; });
+    return n;
+  }
 };
+
+TEST_F(ElevatorState, TheLevelHoldsTheHeroesUntilAllAreAboardThenTheFirstWaveBoards) {
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  EXPECT_EQ(props_of_behaviour(PROP_BEHAVIOUR_ELEVATOR_PLATFORM), 1u);
+  EXPECT_EQ(s_elevator.state, ELEVATOR_BOARDING) << "the hero starts 200 px out";
+  EXPECT_EQ(s_enemy_pool.count, 0u);
+  s_hero_pool.walk([](hero_t* h) { h->actor.pos.x = s_camera.pos.x - 100.0f; });
+  harness_ticks(2);
+  EXPECT_GE(s_elevator.state, ELEVATOR_ACCELERATING);
+  harness_ticks(30);
+  EXPECT_EQ(s_enemy_pool.count, 2u) << "two patrollers board first";
+  EXPECT_EQ(enemies_of_type(ELEVATOR_MEGA_GRELL), 0u) << "the mega grell comes once the ride cruises";
+  EXPECT_GT(s_elevator.speed, 0.0f);
+}
+
+TEST_F(ElevatorState, TheRooftopLevelRisesAndTheBarrierGoesOnArrival) {
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_ELEVATOR + 1, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  ASSERT_EQ(props_of_behaviour(PROP_BEHAVIOUR_ELEVATOR_ROOFTOP), 1u);
+  const u32 props = s_prop_pool.count;
+  EXPECT_FALSE(waves_enabled());
+  harness_ticks(400);
+  EXPECT_TRUE(waves_enabled());
+  EXPECT_EQ(s_prop_pool.count, props - 1) << "the barrier answers \"rooftop_reached\"";
+  s_hero_pool.walk([](hero_t* h) {
+    EXPECT_EQ(h->actor.pos.y, 0.0f);
+    EXPECT_EQ(h->actor.no_ground_probe, 0);
+  });
+}
 
 TEST_F(ElevatorState, AMidRideSaveLoadsAndSavesTheSameBytesAndTheShaftContinues) {
   ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);

@@ -3,9 +3,12 @@
 // ride's distance and speeds, the foreground counter, the gears and the two
 // flags. The floors are fixed after start-up and not streamed.
 //
-// The stream is outside input: the state, the counter, the gear indexes and
-// the flags are checked, and nothing live is written until the whole read has
-// passed. The loops keep playing: their voices belong to this machine.
+// The stream is outside input: the state, the counter, the gear indexes, the
+// flags and the distance (which becomes whole pixels) are checked, and nothing
+// live is written until the whole read has passed. The loops keep playing:
+// their voices belong to this machine.
+#include <math.h>
+
 #include "anim/anim.h"
 #include "props/elevator.h"
 #include "state/state_sections.h"
@@ -48,7 +51,9 @@ void elevator_serialize(state_stream_t* s) {
   state_sync(s, &e.fifth_wall_used, 1);
   state_sync(s, &e.heavy_load, 1);
   if (!state_reading(s)) return;
-  const bool ok = e.state >= ELEVATOR_AT_REST && e.state <= ELEVATOR_BRAKING && e.fg_counter >= 0 &&
+  // The distance becomes a whole number of pixels: it must fit one.
+  const bool distance_ok = fabsf(e.distance) < 1.0e9f;
+  const bool ok = distance_ok && e.state >= ELEVATOR_AT_REST && e.state <= ELEVATOR_BRAKING && e.fg_counter >= 0 &&
                   e.fg_counter <= 4 && anim_valid(e.gear_anims[0]) && anim_valid(e.gear_anims[1]) &&
                   e.fifth_wall_used <= 1 && e.heavy_load <= 1;
   if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;

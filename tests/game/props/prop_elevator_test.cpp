@@ -340,7 +340,9 @@ TEST_F(ElevatorState, AMidRideSaveLoadsAndSavesTheSameBytesAndTheShaftContinues)
     u32 value;
   };
   const i32 counter = layers + 7 * 8 + 16 + 12;
-  const bad_t bad[] = {{32, 6}, {32, 0xFFFFFFFFu}, {counter, 5}, {counter + 4, 0xFFFFFFF0u}, {counter + 12, 2}};
+  const i32 distance = counter - 12;
+  const bad_t bad[] = {{32, 6},         {32, 0xFFFFFFFFu}, {counter, 5}, {counter + 4, 0xFFFFFFF0u}, {counter + 12, 2},
+                       {distance, 0x7FC00000u}, {distance, 0x7F000000u}};  // a NaN and a huge distance
   for (const bad_t& b : bad) {
     std::vector<u8> copy(block.begin(), block.begin() + w.position);
     const i32 n = b.offset == counter + 12 ? 1 : 4;

@@ -280,6 +280,9 @@ TEST_F(ElevatorState, TheLevelHoldsTheHeroesUntilAllAreAboardThenTheFirstWaveBoa
   EXPECT_EQ(props_of_behaviour(PROP_BEHAVIOUR_ELEVATOR_PLATFORM), 1u);
   EXPECT_EQ(s_elevator.state, ELEVATOR_BOARDING) << "the hero starts 200 px out";
   EXPECT_EQ(s_enemy_pool.count, 0u);
+  harness_ticks(120);
+  EXPECT_EQ(s_elevator.state, ELEVATOR_BOARDING) << "the platform waits for the hero";
+  s_hero_pool.walk([](hero_t* h) { EXPECT_EQ(h->actor.pos.y, 0.0f) << "kept on the floor, never in a pit"; });
   s_hero_pool.walk([](hero_t* h) { h->actor.pos.x = s_camera.pos.x - 100.0f; });
   harness_ticks(2);
   EXPECT_GE(s_elevator.state, ELEVATOR_ACCELERATING);

@@ -16,11 +16,8 @@ void level_prop_flags_clear() {}
 
 #include "state/state_sections.h"
 
-// The stages' places in the whole-state stream: nothing of them is streamed yet.
-void elevator_serialize(state_stream_t* s) { (void)s; }
+// The subway's place in the whole-state stream: nothing of it is streamed yet.
 void subway_serialize(state_stream_t* s) { (void)s; }
 
-// Stand-ins: no elevator stage exists yet, and no background is replaced.
-void elevator_start() {}
-void elevator_stop() {}
+// Stand-in: no background is replaced.
 void level_background_override_set(sprite_t* sprite) { (void)sprite; }

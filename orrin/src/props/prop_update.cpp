@@ -16,6 +16,7 @@
 #include "level/navigation.h"
 #include "level/walkable.h"
 #include "props/prop_hazards.h"
+#include "props/elevator.h"
 #include "props/props.h"
 #include "props/training.h"
 #include "state/game_state.h"
@@ -150,6 +151,8 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_TIME_CRYSTAL: time_crystal_update(p, remove); break;
     case PROP_BEHAVIOUR_CRANBERRY_BOMB: prop_wattlor_bomb_update(p, remove); break;
     case PROP_BEHAVIOUR_SERRAKAR: serrakar_prop_update(p, remove); break;
+    case PROP_BEHAVIOUR_ELEVATOR_PLATFORM: elevator_platform_update(p); break;
+    case PROP_BEHAVIOUR_ELEVATOR_ROOFTOP: elevator_rooftop_update(p); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

@@ -1,0 +1,63 @@
+// The elevator's place in the whole-state stream: the tiles, the state, the
+// loops' handles, the five layers with their offsets, the tile sizes, the
+// ride's distance and speeds, the foreground counter, the gears and the two
+// flags. The floors are fixed after start-up and not streamed.
+//
+// The stream is outside input: the state, the counter, the gear indexes, the
+// flags and the distance (which becomes whole pixels) are checked, and nothing
+// live is written until the whole read has passed. The loops keep playing:
+// their voices belong to this machine.
+#include <math.h>
+
+#include "anim/anim.h"
+#include "props/elevator.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
+
+namespace {
+
+bool anim_valid(u32 anim) {
+  const anim_library_t* lib = anims_library();
+  return anim == 0xFFFFFFFFu || (lib && anim < lib->anim_count);
+}
+
+void sync_layers(state_stream_t* s, elevator_layer_t* layers, i32 count) {
+  for (i32 i = 0; i < count; ++i) {
+    state_sync_asset_ref(s, &layers[i].sprite);
+    state_sync(s, &layers[i].offset, 4);
+  }
+}
+
+}  // namespace
+
+void elevator_serialize(state_stream_t* s) {
+  elevator_t e = s_elevator;
+  for (sprite_t*& w : e.walls) state_sync_asset_ref(s, &w);
+  for (sprite_t*& f : e.fgs) state_sync_asset_ref(s, &f);
+  state_sync_asset_ref(s, &e.bg);
+  state_sync(s, &e.state, 4);
+  state_sync(s, &e.loop_sound, 8);
+  state_sync(s, &e.squeak_sound, 8);
+  sync_layers(s, e.wall_layers, 2);
+  sync_layers(s, e.fg_layers, 2);
+  sync_layers(s, e.bg_layers, ELEVATOR_BG_LAYERS);
+  state_sync(s, e.wall_size, 8);
+  state_sync(s, e.bg_size, 8);
+  state_sync(s, &e.distance, 4);
+  state_sync(s, &e.speed, 4);
+  state_sync(s, &e.top_speed, 4);
+  state_sync(s, &e.fg_counter, 4);
+  state_sync(s, e.gear_anims, 8);
+  state_sync(s, &e.fifth_wall_used, 1);
+  state_sync(s, &e.heavy_load, 1);
+  if (!state_reading(s)) return;
+  // The distance becomes a whole number of pixels: it must fit one.
+  const bool distance_ok = fabsf(e.distance) < 1.0e9f;
+  const bool ok = distance_ok && e.state >= ELEVATOR_AT_REST && e.state <= ELEVATOR_BRAKING && e.fg_counter >= 0 &&
+                  e.fg_counter <= 4 && anim_valid(e.gear_anims[0]) && anim_valid(e.gear_anims[1]) &&
+                  e.fifth_wall_used <= 1 && e.heavy_load <= 1;
+  if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;
+  e.loop_sound = s_elevator.loop_sound;
+  e.squeak_sound = s_elevator.squeak_sound;
+  s_elevator = e;
+}

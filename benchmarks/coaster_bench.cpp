@@ -1,7 +1,7 @@
 // The rollercoaster stage's cost: the point look-up at the far end of the
 // track, and one stage tick (carts, track drawing, bullets and the stage
-// step) with segment 0 in both active slots (1,160 pieces) and six riders
-// firing their lasers.
+// step) with segment 0 in both active slots (1,160 pieces), six riders
+// firing their lasers and the balloon phase's grell and pie pools full.
 #include <benchmark/benchmark.h>
 
 #include "coaster/coaster.h"
@@ -58,6 +58,10 @@ void BM_CoasterStageTick(benchmark::State& state) {
     }
     for (coaster_rider_t& r : s_coaster.riders) r.laser_ticks = 1 << 30;
     s_coaster.active[0] = s_coaster.active[1] = 0;
+    s_coaster.phase.phase = COASTER_PHASE_BALLOONS;
+    while (coaster_grell_spawn(240.0f, 100.0f, 240.0f, 100.0f)) {
+    }
+    while (!s_coaster.pies.full()) coaster_pie_spawn(240, 100, 240.0f, 175.0f, 180.0f);
     state.ResumeTiming();
     props_update();
   }

@@ -243,7 +243,8 @@ void write_seeds(const char* folder) {
   scroller.font = CREDITS_FONT;
   const std::vector<u8> credits = write_state();
   write_seed(folder, "credits_roll", credits, credits.size());
-  // The rollercoaster stage's block behind its flag: the track in both slots, a seat, the tunnel reached.
+  // The rollercoaster stage's block behind its flag: the track in both slots, a seat, the tunnel reached,
+  // a balloon grell under its bunch and a pie in flight.
   build_stage();
   coaster_track_tables_init();
   coaster_segments_build();
@@ -254,6 +255,9 @@ void write_seeds(const char* folder) {
   s_coaster.end_state = 1;
   s_coaster.scores.create(COASTER_SCORE_CAPACITY);
   coaster_score_popup_spawn(100.0f, 50.0f, 50, 0, 0xFFFFFFFF, 0);
+  coaster_grell_pools_reset();
+  coaster_grell_spawn(200.0f, 100.0f, 220.0f, 110.0f);
+  coaster_pie_spawn(200, 100, 240.0f, 175.0f, 180.0f);
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
   write_seed(folder, "stage_coaster", coaster, coaster.size());

@@ -107,6 +107,35 @@ def strip(top, bottom, height):
     return img
 
 
+def grell(arms_up):
+    img = blank(24, 32)
+    rect(img, 6, 0, 18, 10, (250, 250, 250, 255))  # the clown's face
+    rect(img, 9, 3, 15, 6, (220, 30, 30, 255))
+    rect(img, 4, 10, 20, 32, (60, 160, 220, 255))
+    rect(img, 0 if arms_up else 2, 4 if arms_up else 12, 4, 8 if arms_up else 22, (250, 250, 250, 255))
+    rect(img, 20, 4 if arms_up else 12, 24 if arms_up else 22, 8 if arms_up else 22, (250, 250, 250, 255))
+    return img
+
+
+BALLOON_COLOURS = [(230, 60, 60, 255), (250, 210, 60, 255), (80, 200, 90, 255)]
+
+
+def balloons(count):
+    img = blank(32, 32)
+    for i in range(count):
+        x = 2 + i * 10
+        rect(img, x, 2, x + 9, 14, BALLOON_COLOURS[i])
+        rect(img, x + 4, 14, x + 5, 32, (40, 40, 40, 255))
+    return img
+
+
+def pie():
+    img = blank(16, 10)
+    rect(img, 0, 4, 16, 10, (200, 150, 80, 255))
+    rect(img, 2, 0, 14, 4, (250, 240, 230, 255))
+    return img
+
+
 def images():
     out = []
     for i in range(3):
@@ -118,6 +147,11 @@ def images():
     out.append(("prop_coaster_cart", "rollercoaster/cart", cart()))
     out.append(("backgrounds/coaster_sky", "rollercoaster/sky", strip((90, 140, 220), (170, 200, 240), 270)))
     out.append(("backgrounds/coaster_hills", "rollercoaster/hills", strip((60, 130, 70), (40, 90, 50), 90)))
+    out.append(("grell_clown_balloon", "rollercoaster/grell_clown_balloon", grell(False)))
+    out.append(("grell_clown_balloon_throw", "rollercoaster/grell_clown_balloon_throw", grell(True)))
+    for n in (1, 2, 3):
+        out.append(("coaster_balloons_%d" % n, "rollercoaster/balloons_%d" % n, balloons(n)))
+    out.append(("coaster_pie", "rollercoaster/pie", pie()))
     for c in COLOURS:
         out.append(("props/rollercoaster/crosshair_" + c, "rollercoaster/crosshair_" + c, crosshair(c)))
         out.append(("props/rollercoaster/mega_shot_" + c, "rollercoaster/mega_shot_" + c, shot(c)))
@@ -126,14 +160,18 @@ def images():
     return out
 
 
-def anim(name, origin, frames):
-    """frames: (sprite, duration, anchors) with anchors a list of (name, x, y)."""
+def anim(name, origin, frames, regions=None):
+    """frames: (sprite, duration, anchors) with anchors a list of (name, x, y);
+    regions, (name, x, y, w, h), go on every frame."""
     sprites = []
     for sprite, duration, anchors in frames:
         f = {"sprite": sprite, "duration": duration}
         if anchors:
             f["anchors"] = [{"name": a, "start": 0, "end": duration - 1, "pixel": {"x": x, "y": y}}
                             for a, x, y in anchors]
+        if regions:
+            f["regions"] = [{"name": r, "start": 0, "end": duration - 1,
+                             "region": {"x": x, "y": y, "w": w, "h": h}} for r, x, y, w, h in regions]
         sprites.append(f)
     total = sum(d for _, d, _ in frames)
     doc = {"meta": {"name": name, "fps": 60, "total_frames": total, "end_action": 0,
@@ -170,6 +208,21 @@ def main():
         anim("gunshot_" + c, (4, 4), [(shot_sprite, 6, [])])
         anim("bullet_" + c, (4, 4), [(shot_sprite, 10, [])])
         anim("bullet_%s_hit" % c, (8, 8), [("props/rollercoaster/mega_ring", 8, [])])
+
+    # The balloon grells: the body region on every frame and the throw's two
+    # hands on one tick; they fall with the clown grell's own knockdown.
+    body = [("body", 4, 0, 16, 32)]
+    anim("grell_clown_balloon_idle", (12, 16), [("grell_clown_balloon", 30, []), ("grell_clown_balloon", 30, [])],
+         body)
+    anim("grell_clown_balloon_throw", (12, 16),
+         [("grell_clown_balloon_throw", 10, []), ("grell_clown_balloon_throw", 1, [("throw", 2, 4), ("throw", 22, 4)]),
+          ("grell_clown_balloon", 9, [])], body)
+    # The bunch hangs above the grell: its origin is the strings' knot.
+    for n in (3, 2, 1):
+        anim("balloons_%d" % n, (16, 40), [("coaster_balloons_%d" % n, 60, [("pop", 16, 8)])])
+        anim("balloons_pop_%d" % n, (16, 40), [("coaster_balloons_%d" % max(n - 1, 1), 8,
+                                                [("pop", 16, 8)])])
+    anim("coaster_pie", (8, 5), [("coaster_pie", 8, []), ("coaster_pie", 8, [])])
 
 
 if __name__ == "__main__":

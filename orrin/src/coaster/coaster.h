@@ -13,8 +13,10 @@
 #pragma once
 
 #include "core/types.h"
+#include "fx/fx_sprites.h"
 #include "game_common/sparse_array.h"
 
+struct enemy_t;
 struct prop_t;
 struct sprite_t;
 
@@ -30,6 +32,9 @@ enum : u32 {
   COASTER_PIECE_LENGTH_MAX = 360,
   COASTER_ENTRY_MAX = 1000,
   COASTER_SCORE_CAPACITY = 128,
+  COASTER_GRELL_CAPACITY = 8,
+  COASTER_BALLOON_CAPACITY = 16,
+  COASTER_PIE_CAPACITY = 16,
   COASTER_PIECES_MAX = COASTER_SEGMENT_ENTRIES * COASTER_ENTRY_MAX,  // the most one segment can hold
 };
 
@@ -106,12 +111,59 @@ struct coaster_score_popup_t {
   u32 handle_word;
 };
 
+// A balloon grell's states.
+enum : u32 {
+  COASTER_GRELL_HOVER = 0,
+  COASTER_GRELL_THROW = 1,
+  COASTER_GRELL_FALL = 2,
+};
+
+// The enemy-record fields a balloon grell gives a meaning of its own.
+enum : u32 {
+  COASTER_GRELL_PHASE_X = 0,     // boss_counter: whole periods of the bob, 0 or 1
+  COASTER_GRELL_PHASE_Y = 1,
+  COASTER_GRELL_THROW_TIMER = 2,  // ticks to the next throw
+  COASTER_GRELL_FALL_TICKS = 3,
+};
+// partner: the balloon bunch's handle; boss_float: the hover period in
+// seconds; actor.flash_timer: the hit blink's ticks; destination: the hover centre.
+
+// A bunch of balloons that holds a grell up. The player's name area holds
+// the bunch's six animations: 3 balloons, its pop, 2, its pop, 1, its pop.
+struct coaster_balloon_t {
+  anim_player_t player;
+  sprite_desc_t desc;  // sprite, angle (the camera's, degrees) and depth used
+  u32 balloons_left;
+  u32 owner;     // the grell's handle, 0 once detached
+  u32 anim_slot;  // 0 to 5 in the list above
+  f32 pos[2];
+  f32 rise_speed;  // grows once detached
+  u32 reserved;
+  u32 handle_word;
+};
+
+// A pie thrown at the carts, growing as it comes.
+struct coaster_pie_t {
+  anim_player_t player;
+  sprite_desc_t desc;  // sprite, scale, queue and depth used
+  u32 hits_left;       // 1; 0 once shot or arrived
+  i32 flight;          // ticks
+  u32 age;
+  f32 pos[2];
+  f32 start[2];
+  f32 target[2];
+  u32 handle_word;
+};
+
 struct coaster_ipoint_t {
   i32 x, y;
 };
 
 struct coaster_t {
   sparse_array<coaster_score_popup_t> scores;  // storage of its own, made by the set-up
+  sparse_array<enemy_t> grells;               // likewise, and the three below
+  sparse_array<coaster_balloon_t> balloons;
+  sparse_array<coaster_pie_t> pies;
   coaster_phase_t phase;
 
   // The track.
@@ -169,6 +221,10 @@ void coaster_state_clear();
 
 // The phase director: the intro's cutscene, then the balloon phase.
 void coaster_phase_update();
+
+// The balloon phase's spawn: with fewer than players + 2 grells alive and the
+// quota not yet spawned, a grell now and then (at once when none is alive).
+void coaster_balloon_phase_spawn();
 
 // The stage step, run by the props update after every prop on level 7.
 void coaster_stage_step();
@@ -309,3 +365,26 @@ void coaster_rider_knocked_out(i32 slot);
 
 // The sprite "props/rollercoaster/mega_shot_<colour>", null above colour 5.
 sprite_t* coaster_mega_shot_sprite(u32 colour);
+
+// ---- balloon grells and pies (coaster_grells.cpp) -------------------------------------
+
+// A grell entering at `entry` to hover about `centre`, with its bunch; none
+// when either pool is full (the answer is then false).
+bool coaster_grell_spawn(f32 entry_x, f32 entry_y, f32 centre_x, f32 centre_y);
+void coaster_grell_set_anims(enemy_t* g);
+
+// Run in this order in the balloon phase.
+void coaster_grells_update();
+void coaster_balloons_update();
+void coaster_pies_update();
+void coaster_grell_animate(enemy_t* g);
+
+// A pie from `start` to `target`; skipped when the pool is full.
+void coaster_pie_spawn(i32 start_x, i32 start_y, f32 target_x, f32 target_y, f32 flight);
+
+// An enemy-layout record drawn in view coordinates, with its hit blink.
+void coaster_actor_draw(const enemy_t* a);
+
+// Empties the three pools, making their storage on first use; releases it.
+void coaster_grell_pools_reset();
+void coaster_grell_pools_free();

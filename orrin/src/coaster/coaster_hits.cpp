@@ -5,12 +5,19 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <string.h>
+
+#include "anim/anim.h"
 #include "coaster/coaster.h"
 #include "draw/color.h"
 #include "draw/draw_calls.h"
+#include "enemies/enemies.h"
+#include "fx/fx.h"
 #include "hud/hud.h"
+#include "math/collision2d.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "sound/sound.h"
 #include "state/game_state.h"
 
 namespace {
@@ -21,6 +28,70 @@ const u16 MATERIAL_TEXT = 2, DEPTH_SCORE = 500;
 const f32 SUPER_PER_HIT = 4.0f, SUPER_FULL = 200.0f;
 const i32 LIVES_FLASH_TICKS = 180;
 const f64 TAU = 6.283185307179586;
+const i32 DEPTH_HIT = 27500;
+const f32 BODY_RADIUS = 10.0f;
+const i32 PAY_BALLOON = 50, PAY_BODY = 10, PAY_BODY_LAST = 100, PAY_PIE = 1;
+
+const char* const k_hit_effects[COASTER_RIDERS] = {"bullet_red_hit",  "bullet_blue_hit",   "bullet_black_hit",
+                                                   "bullet_pink_hit", "bullet_yellow_hit", "bullet_green_hit"};
+
+f32 distance(f32 ax, f32 ay, f32 bx, f32 by) { return sqrtf((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
+
+void hit_effect(f32 x, f32 y, u32 colour) {
+  if (colour >= COASTER_RIDERS) return;
+  const vec3 at = {x, 0.0f, y}, still = {0.0f, 0.0f, 0.0f};
+  fx_sprite_spawn_named(QUEUE_VIEW, k_hit_effects[colour], &at, &still, DEPTH_HIT, 1.0f, 0);
+}
+
+// Where a shot pops a bunch's next balloon: its "pop" anchor, turned with the bunch.
+coaster_ipoint_t pop_point(const coaster_balloon_t* b) {
+  const i32 anim = b->player.anim;
+  i32 ox = 0, oy = 0;
+  actor_anim_origin(anim, &ox, &oy);
+  i32 px = -ox, py = -oy;
+  const u16 anchors = anim_count_markers(anim, b->player.time, ANIM_MARKER_ANCHOR);
+  for (u16 n = 0; n < anchors; ++n) {
+    const anim_anchor_t* anchor = anim_get_anchor(anim, b->player.time, n);
+    if (anchor && strcmp(anchor->name, "pop") == 0) {
+      px = anchor->x - ox, py = anchor->y - oy;
+      break;
+    }
+  }
+  const coaster_ipoint_t p = {prop_whole((f32)px + b->pos[0]), prop_whole((f32)py + b->pos[1])};
+  return coaster_rotate_point(p, {prop_whole(b->pos[0]), prop_whole(b->pos[1])}, b->desc.angle);
+}
+
+// The grell's "body" region at its position, turned with it.
+collide_poly_t* body_polygon(collide_poly_t* out, const enemy_t* g) {
+  const actor_t& a = g->actor;
+  i32 r[4] = {0, 0, 0, 0};
+  const u16 regions = anim_count_regions((i32)a.anim, a.tick);
+  for (u16 n = 0; n < regions; ++n) {
+    const anim_region_t* region = anim_get_region((i32)a.anim, a.tick, n);
+    if (region && strcmp(region->name, "body") == 0) {
+      anim_find_region(r, (i32)a.anim, a.tick, n);
+      break;
+    }
+  }
+  i32 ox = 0, oy = 0;
+  actor_anim_origin((i32)a.anim, &ox, &oy);
+  const f32 left = a.pos.x + (f32)(r[0] - ox), top = a.pos.y + (f32)(r[1] - oy);
+  const f32 right = left + (f32)r[2], bottom = top + (f32)r[3];
+  const coaster_ipoint_t centre = {prop_whole(a.pos.x), prop_whole(a.pos.y)};
+  vec2 corners[4];
+  const f32 xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+  for (u32 i = 0; i < 4; ++i) {
+    const coaster_ipoint_t c = coaster_rotate_point({prop_whole(xs[i]), prop_whole(ys[i])}, centre, a.angle);
+    corners[i] = {(f32)c.x, (f32)c.y};
+  }
+  return collide_poly_from_quad(out, corners[0], corners[1], corners[2], corners[3]);
+}
+
+void count_defeat(i32 slot) {
+  if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
+  ++s_players[slot].stats_stage.defeats;
+  ++s_players[slot].stats_level.defeats;
+}
 
 }  // namespace
 
@@ -85,6 +156,55 @@ void coaster_award(f32 x, f32 y, i32 slot, u32 colour, i32 points, u32 style) {
   if (colour < COASTER_RIDERS && s_coaster.riders[colour].laser_ticks == 0) {
     player_t& p = s_players[slot];
     p.super = fminf(fmaxf(p.super + SUPER_PER_HIT, 0.0f), SUPER_FULL);
+  }
+}
+
+void coaster_bullet_hit(prop_t* p) {
+  coaster_bullet_data_t d;
+  memcpy(&d, p->behavior_data.bytes, sizeof d);
+  const f32 bx = p->actor.pos.x, by = p->actor.pos.z;
+  const i32 slot = (i32)d.slot;
+  // Every target is tested: one bullet can hit several.
+  if (s_coaster.balloons.items) {
+    s_coaster.balloons.walk([&](coaster_balloon_t* b) {
+      const coaster_ipoint_t pop = pop_point(b);
+      const f32 radius = b->balloons_left == 2 ? 20.0f : b->balloons_left == 1 ? 15.0f : 25.0f;
+      if (b->balloons_left == 0 || !(distance(bx, by, (f32)pop.x, (f32)pop.y) < radius)) return;
+      --b->balloons_left;
+      hit_effect(bx, by, d.colour);
+      sound_play_by_name("sfx_grell_balloon_pop", nullptr);
+      coaster_award(bx, by, slot, d.colour, PAY_BALLOON, 0);
+      // The pop animation of the count left: 1, 3 or 5.
+      b->anim_slot = 5 - 2 * b->balloons_left;
+      i32 ids[6];
+      memcpy(ids, b->player.name, sizeof ids);
+      b->player.anim = ids[b->anim_slot];
+      b->player.length = (u32)anim_get_length(b->player.anim);
+      b->player.time = 0;
+      b->desc.sprite = anim_get_sprite(b->player.anim, 0);
+    });
+  }
+  if (s_coaster.grells.items) {
+    s_coaster.grells.walk([&](enemy_t* g) {
+      collide_poly_t body;
+      if (!collide_circle_poly(bx, by, BODY_RADIUS, body_polygon(&body, g))) return;
+      // A falling grell still hit keeps paying, without counting as beaten again.
+      g->health -= 1.0f;
+      g->actor.flash_timer = 4;
+      hit_effect(bx, by, d.colour);
+      sound_play_by_name("sfx_grell_impact_bullet", nullptr);
+      coaster_award(bx, by, slot, d.colour, g->health > 0.0f ? PAY_BODY : PAY_BODY_LAST, 0);
+      if (g->health == 0.0f) count_defeat(slot);
+    });
+  }
+  if (s_coaster.pies.items) {
+    s_coaster.pies.walk([&](coaster_pie_t* pie) {
+      if (pie->hits_left == 0) return;
+      const f32 radius = pie->flight != 0 ? (f32)pie->age * 10.0f / (f32)pie->flight + 15.0f : 25.0f;
+      if (!(distance(bx, by, pie->pos[0], pie->pos[1]) < radius)) return;
+      --pie->hits_left;  // it bursts in its own update
+      coaster_award(bx, by, slot, d.colour, PAY_PIE, 0);
+    });
   }
 }
 

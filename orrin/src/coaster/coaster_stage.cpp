@@ -1,6 +1,7 @@
 // The coaster stage's block: its set-up on the track prop's first tick, its
 // release, the phase record that joins the level's two visits, and the
 // per-tick stage step that the props update runs after every prop.
+#include <math.h>
 #include <string.h>
 
 #include "actors/entity.h"
@@ -97,6 +98,7 @@ void coaster_stage_init() {
   } else {
     s_coaster.scores.create(COASTER_SCORE_CAPACITY);
   }
+  coaster_grell_pools_reset();
 
   coaster_phase_t& ph = s_coaster.phase;
   ph.grells_spawned = ph.grells_defeated = ph.phase_timer = 0;
@@ -115,10 +117,24 @@ void coaster_stage_free() {
     *v = 0;
   }
   if (s_coaster.scores.items) s_coaster.scores.destroy();
+  coaster_grell_pools_free();
   s_coaster_active = 0;
 }
 
 void coaster_state_clear() { s_coaster.phase = {}; }
+
+void coaster_balloon_phase_spawn() {
+  coaster_phase_t& ph = s_coaster.phase;
+  const u32 alive = s_coaster.grells.count;
+  if (alive >= s_player_count + 2 || (i32)ph.grells_spawned >= ph.grell_quota) return;
+  const i32 r = game_rand() & 0x7FFF;
+  if (r % 151 != 0 && alive != 0) return;
+  const i32 r1 = game_rand(), r2 = game_rand();
+  const f32 cx = 192.0f + 96.0f * (f32)r1 / 32767.0f, cy = 160.0f;
+  const f32 heading = 360.0f * (f32)r2 / 32767.0f * 0.017453292f;
+  // A grell without room is not counted.
+  if (coaster_grell_spawn(cx + 240.0f * cosf(heading), cy + 240.0f * sinf(heading), cx, cy)) ++ph.grells_spawned;
+}
 
 void coaster_phase_update() {
   const bool frozen = s_game.cutscene_freeze != 0;
@@ -135,6 +151,14 @@ void coaster_phase_update() {
       ph.phase = COASTER_PHASE_BALLOONS;
       ph.phase_timer = 0;
     }
+  }
+  if (ph.phase == COASTER_PHASE_BALLOONS) {
+    coaster_balloon_phase_spawn();
+    coaster_grells_update();
+    coaster_balloons_update();
+    coaster_pies_update();
+    // The quota beaten, the next segment supplied is the tunnel.
+    if ((i32)ph.grells_defeated == ph.grell_quota && !s_coaster.final_segment) s_coaster.final_segment = 1;
   }
   if (!frozen) ++ph.phase_timer;
 }

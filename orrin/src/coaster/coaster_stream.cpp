@@ -1,5 +1,6 @@
 // The coaster stage's place in the whole-state stream: a flag byte, and
-// while the stage is active its block: the phase record, the track prop, the
+// while the stage is active its block: the score pool, the phase record, the
+// grell, balloon and pie pools, the track prop, the
 // track and crosshair sprites, the riders, the segments and the track's walk
 // state, the carts, the seats, the end of the ride, the squeak volume and the
 // flags. The loops' voices are not streamed: a load keeps the playing ones.
@@ -7,10 +8,14 @@
 // The stream is outside input: every count, index, entry and piece length is
 // checked before use (a huge piece length would hang every walk of the track),
 // and nothing live is written until the whole read has passed.
+#include <string.h>
+
 #include "actors/entity.h"
 #include "coaster/coaster.h"
+#include "enemies/enemies.h"
 #include "render2d/sprite_file.h"
 #include "state/pool_stream.h"
+#include "state/record_streams.h"
 #include "state/state_sections.h"
 
 namespace {
@@ -31,11 +36,41 @@ void score_serialize(state_stream_t* s, coaster_score_popup_t* p) {
   state_sync(s, p, (i32)offsetof(coaster_score_popup_t, handle_word));
 }
 
+// A grell: the enemy record's stream, and a state of its own three.
+void grell_serialize(state_stream_t* s, enemy_t* g) {
+  actor_serialize(s, g);
+  if (state_reading(s)) state_check(s, g->state <= COASTER_GRELL_FALL);
+}
+
+// A bunch: its six animations ride in the player's name area.
+void balloon_serialize(state_stream_t* s, coaster_balloon_t* b) {
+  state_sync_anim_player(s, &b->player);
+  state_sync_sprite(s, &b->desc);
+  STATE_SYNC_RUN(s, b, coaster_balloon_t, balloons_left, reserved);
+  if (!state_reading(s)) return;
+  i32 ids[6];
+  memcpy(ids, b->player.name, sizeof ids);
+  bool ok = b->anim_slot <= 5 && b->balloons_left <= 3;
+  for (i32 id : ids) ok = ok && state_anim_id_ok(id);
+  state_check(s, ok);
+}
+
+void pie_serialize(state_stream_t* s, coaster_pie_t* p) {
+  state_sync_anim_player(s, &p->player);
+  state_sync_sprite(s, &p->desc);
+  STATE_SYNC_RUN(s, p, coaster_pie_t, hits_left, target);
+  if (state_reading(s)) state_check(s, p->hits_left <= 1);
+}
+
 void sync_block(state_stream_t* s, coaster_t* c) {
   state_sync_pool(s, &c->scores, COASTER_SCORE_CAPACITY, score_serialize);
   if (s->overflow) return;
   state_sync(s, &c->phase, sizeof c->phase);
   if (state_reading(s) && !state_check(s, c->phase.phase <= COASTER_PHASE_FINISHER)) return;
+  state_sync_pool(s, &c->grells, COASTER_GRELL_CAPACITY, grell_serialize);
+  state_sync_pool(s, &c->balloons, COASTER_BALLOON_CAPACITY, balloon_serialize);
+  state_sync_pool(s, &c->pies, COASTER_PIE_CAPACITY, pie_serialize);
+  if (s->overflow) return;
 
   entity_handle_t track = c->track_prop ? (u64)ENTITY_PROP | (u64)c->track_prop << 32 : 0;
   state_sync(s, &track, sizeof track);

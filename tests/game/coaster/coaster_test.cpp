@@ -455,10 +455,10 @@ TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   ASSERT_TRUE(s_coaster_active);
   const std::vector<u8> good = section();
   ASSERT_TRUE(section_reads(good));
-  // Offsets in the section: the flag, the score pool, the phase record, the track prop, twelve sprite
-  // hashes, the riders, then the segments and the walk state.
+  // Offsets in the section: the flag, the score pool, the phase record, the grell, balloon and pie pools
+  // (empty), the track prop, twelve sprite hashes, the riders, then the segments and the walk state.
   ASSERT_EQ(s_coaster.scores.used, 0u) << "the score pool streams its header alone";
-  const size_t phase = 1 + 20, segments = phase + 20 + 8 + 48 + sizeof s_coaster.riders;
+  const size_t phase = 1 + 20, segments = phase + 20 + 3 * 20 + 8 + 48 + sizeof s_coaster.riders;
   const size_t segment_count = segments + 16 * 48, active_count = segment_count + 4 + 24 + 24 + 8;
   const size_t piece_lengths = segment_count + 4 + 24;
   struct damage_t {

@@ -26,7 +26,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 
-quessa_state_t s_quessa;
+quessa_state_t s_quessa = {0, 0xFFFFFFFFu, 0.0f, 0, 0, 0.0f, 0.0f, 0};  // no fight: no indicator
 
 namespace {
 

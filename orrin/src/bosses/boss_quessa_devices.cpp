@@ -105,6 +105,7 @@ void boss_robo_quessa_state_reset() {
 
 void final_boss_state_clear() {
   memset(&s_quessa, 0, sizeof s_quessa);
+  s_quessa.hit_indicator_anim = 0xFFFFFFFFu;  // no fight: no indicator
   memset(s_quessa_devices, 0, sizeof s_quessa_devices);
 }
 

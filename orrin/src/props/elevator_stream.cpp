@@ -1,16 +1,17 @@
-// The elevator's place in the whole-state stream: the tiles, the state, the
-// loops' handles, the five layers with their offsets, the tile sizes, the
+// The elevator's place in the whole-state stream: the tiles, the state,
+// whether its two loops play, the five layers with their offsets, the tile sizes, the
 // ride's distance and speeds, the foreground counter, the gears and the two
 // flags. The floors are fixed after start-up and not streamed.
 //
 // The stream is outside input: the state, the counter, the gear indexes, the
 // flags and the distance (which becomes whole pixels) are checked, and nothing
-// live is written until the whole read has passed. The loops keep playing:
-// their voices belong to this machine.
+// live is written until the whole read has passed. A loop the state plays
+// keeps this machine's voice; one it does not play stops.
 #include <math.h>
 
 #include "anim/anim.h"
 #include "props/elevator.h"
+#include "sound/sound.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 
@@ -36,8 +37,10 @@ void elevator_serialize(state_stream_t* s) {
   for (sprite_t*& f : e.fgs) state_sync_asset_ref(s, &f);
   state_sync_asset_ref(s, &e.bg);
   state_sync(s, &e.state, 4);
-  state_sync(s, &e.loop_sound, 8);
-  state_sync(s, &e.squeak_sound, 8);
+  // Whether each loop plays, not its voice: the mixer's handles differ from run to run.
+  u64 loop_playing = e.loop_sound != 0, squeak_playing = e.squeak_sound != 0;
+  state_sync(s, &loop_playing, 8);
+  state_sync(s, &squeak_playing, 8);
   sync_layers(s, e.wall_layers, 2);
   sync_layers(s, e.fg_layers, 2);
   sync_layers(s, e.bg_layers, ELEVATOR_BG_LAYERS);
@@ -55,9 +58,12 @@ void elevator_serialize(state_stream_t* s) {
   const bool distance_ok = fabsf(e.distance) < 1.0e9f;
   const bool ok = distance_ok && e.state >= ELEVATOR_AT_REST && e.state <= ELEVATOR_BRAKING && e.fg_counter >= 0 &&
                   e.fg_counter <= 4 && anim_valid(e.gear_anims[0]) && anim_valid(e.gear_anims[1]) &&
-                  e.fifth_wall_used <= 1 && e.heavy_load <= 1;
+                  e.fifth_wall_used <= 1 && e.heavy_load <= 1 && loop_playing <= 1 && squeak_playing <= 1;
   if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;
+  // A loop the loaded state does not play stops; one it plays keeps this machine's voice.
   e.loop_sound = s_elevator.loop_sound;
   e.squeak_sound = s_elevator.squeak_sound;
+  if (!loop_playing && e.loop_sound) sound_stop(e.loop_sound), e.loop_sound = 0;
+  if (!squeak_playing && e.squeak_sound) sound_stop(e.squeak_sound), e.squeak_sound = 0;
   s_elevator = e;
 }

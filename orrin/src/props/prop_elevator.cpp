@@ -29,7 +29,18 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 
-elevator_t s_elevator;
+namespace {
+
+// Until a visit sets it up the elevator shows no gear animation.
+elevator_t elevator_blank() {
+  elevator_t e = {};
+  e.gear_anims[0] = e.gear_anims[1] = 0xFFFFFFFFu;
+  return e;
+}
+
+}  // namespace
+
+elevator_t s_elevator = elevator_blank();
 
 namespace {
 

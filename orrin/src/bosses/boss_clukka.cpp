@@ -63,29 +63,8 @@ void park(enemy_t* e) {
 // The stagger rule, with the hen's footing: armour lifts and the 13th hit
 // stuns only while it stands on the ground, and never during a flight.
 void stagger(enemy_t* e) {
-  if (e->defeated || boss_invulnerable(e)) return;
   const bool grounded = boss_grounded(e);
-  if (boss_damage_window(e) > k_stagger_threshold) {
-    boss_armour_frames(e) = 180;
-    boss_stun_frames(e) = 0;
-    boss_damage_window(e) = 0.0f;
-    boss_flinches(e) = 0;
-  }
-  if (e->phase != BOSS_CLUKKA_REPOSITIONING && boss_armour_frames(e) == 0 && grounded) boss_flinches(e) = 1;
-  if (e->hits_taken > 12 && grounded) {
-    e->hits_taken = 0;
-    boss_invulnerable(e) = 0;
-    boss_stun_frames(e) = 120;
-    enemy_set_state(e, ENEMY_STUNNED);
-  }
-  if (boss_stun_frames(e) == 0 && e->state == ENEMY_STUNNED) {
-    e->hits_taken = 0;
-    boss_armour_frames(e) = 180;
-    boss_stun_frames(e) = 0;
-    boss_damage_window(e) = 0.0f;
-    boss_flinches(e) = 0;
-    enemy_set_state(e, ENEMY_IDLE);
-  }
+  boss_stagger_step_when(e, k_stagger_threshold, grounded && e->phase != BOSS_CLUKKA_REPOSITIONING, grounded);
 }
 
 // Opens a portal beside `h` and brings the hen out of it, pecking while strikes are left.

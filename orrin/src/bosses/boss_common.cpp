@@ -15,7 +15,9 @@
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 
-void boss_stagger_step(enemy_t* e, f32 threshold) {
+void boss_stagger_step(enemy_t* e, f32 threshold) { boss_stagger_step_when(e, threshold, true, true); }
+
+void boss_stagger_step_when(enemy_t* e, f32 threshold, bool armour_may_lift, bool may_stun) {
   if (e->defeated || boss_invulnerable(e)) return;
   if (boss_damage_window(e) > threshold) {
     boss_armour_frames(e) = 180;
@@ -23,8 +25,8 @@ void boss_stagger_step(enemy_t* e, f32 threshold) {
     boss_damage_window(e) = 0.0f;
     boss_flinches(e) = 0;
   }
-  if (boss_armour_frames(e) == 0) boss_flinches(e) = 1;
-  if (e->hits_taken > 12) {
+  if (boss_armour_frames(e) == 0 && armour_may_lift) boss_flinches(e) = 1;
+  if (e->hits_taken > 12 && may_stun) {
     e->hits_taken = 0;
     boss_invulnerable(e) = 0;
     boss_stun_frames(e) = 120;

@@ -75,6 +75,9 @@ inline i32& boss_countdown(enemy_t* e) { return e->boss_timer; }
 // than `threshold` damage, a 120-tick stun on the 13th hit, then armour again.
 // Does nothing for a defeated or invulnerable boss.
 void boss_stagger_step(enemy_t* e, f32 threshold);
+// The same rule for a boss whose footing matters: the armour lifts only while
+// `armour_may_lift` holds and the 13th hit stuns only while `may_stun` does.
+void boss_stagger_step_when(enemy_t* e, f32 threshold, bool armour_may_lift, bool may_stun);
 
 // A voice line `prefix` + `name` at the boss, kept in its `voice`, started only
 // when the boss's previous line has stopped. `probability` below 0 keeps the

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "level/camera.h"
+#include "actors/entity.h"
 #include "draw/draw_lookup.h"
+#include "enemies/enemies.h"
 #include "level/level.h"
 #include "level/walkable.h"
 #include "prop_fixture.h"
@@ -109,6 +111,23 @@ TEST_F(Subway, AStopBringsTheDoorCarToTheLeftEdgeAndTheWavesResumeSixtyTicksLate
   EXPECT_FALSE(waves_enabled());
   subway_train_update();  // sixty ticks after the stop: the waves resume, and with no enemy outside the train leaves
   EXPECT_TRUE(waves_enabled());
+  EXPECT_EQ(s_subway.state, SUBWAY_ACCELERATING);
+}
+
+TEST_F(Subway, AStoppedTrainWaitsWithOpenDoorsWhileAnEnemyIsStillBoarding) {
+  const f32 car[] = {0, 150, 480, 150, 480, 300, 0, 300};
+  ASSERT_EQ(walkable_area_set_points(car, 4), 0);
+  stop(0);
+  enemy_t* e = (enemy_t*)entity_from_handle(entity_alloc(ENTITY_ENEMY));
+  ASSERT_NE(e, nullptr);
+  e->actor.kind = ENTITY_ENEMY;
+  e->actor.alive = 1;
+  e->actor.pos = vec3{240.0f, 0.0f, 100.0f};  // still in the doorway, outside the car's floor
+  for (int i = 0; i < 120; ++i) subway_train_update();
+  EXPECT_TRUE(waves_enabled());
+  EXPECT_EQ(s_subway.state, SUBWAY_STOPPED);
+  e->actor.pos.z = 200.0f;  // inside: the train leaves on the next tick
+  subway_train_update();
   EXPECT_EQ(s_subway.state, SUBWAY_ACCELERATING);
 }
 

@@ -1,6 +1,6 @@
-// Stand-ins for the brawler stage: the special stages (elevator, subway) and
-// the civilians are not built yet, so the calls below change nothing a player
-// could see.
+// Stand-ins for the brawler stage: civilians, the prop clear-out's level flags
+// and background overrides do not exist, so the calls below change nothing a
+// player could see.
 #include "level/camera.h"
 #include "level/level_ids.h"
 #include "level/level.h"
@@ -13,11 +13,6 @@ u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 faci
 
 // The level record holds none of the flags a prop clear-out resets yet.
 void level_prop_flags_clear() {}
-
-#include "state/state_sections.h"
-
-// The subway's place in the whole-state stream: nothing of it is streamed yet.
-void subway_serialize(state_stream_t* s) { (void)s; }
 
 // Stand-in: no background is replaced.
 void level_background_override_set(sprite_t* sprite) { (void)sprite; }

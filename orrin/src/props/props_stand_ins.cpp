@@ -13,13 +13,6 @@ void prop_ball_release(prop_t* p, f32 spin) { (void)p, (void)spin; }
 const char* prop_type_name(const prop_t* p) { (void)p; return nullptr; }
 void prop_mirror_launch(prop_t* p) { (void)p; }
 
-// Stand-ins: no subway train stage exists yet, so a train level runs as a plain one.
-void subway_train_init() {}
-void subway_train_update() {}
-
-// Stand-in: no subway train exists.
-void subway_train_brake(u8 last_stop) { (void)last_stop; }
-
 // Stand-in: the driver keeps no hologram timers yet, so the projector shows its enemy settled.
 void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {
   (void)driver;

@@ -206,6 +206,7 @@ void coaster_bullet_hit(prop_t* p) {
       coaster_award(bx, by, slot, d.colour, PAY_PIE, 0);
     });
   }
+  coaster_eyeballs_hit(bx, by, slot, d.colour);
 }
 
 void coaster_riders_damage(f32 damage) {

@@ -179,6 +179,13 @@ enum : u32 {
   COASTER_WAVE_PATTERN_MAX = 3,
 };
 
+// The eye's states.
+enum : u32 {
+  COASTER_EYE_REVEAL = 0,
+  COASTER_EYE_FIGHT = 1,
+  COASTER_EYE_BEATEN = 2,
+};
+
 // A player slot's last hit on the eye.
 struct coaster_eye_hit_t {
   u32 ticks;  // 60 after a hit

@@ -88,7 +88,8 @@ bool sync_eye(state_stream_t* s, coaster_t* c) {
   state_sync(s, &c->wave_hits, 4);
   state_sync(s, &c->motion_clock, 4);
   if (!state_reading(s)) return true;
-  bool ok = c->eye.state <= 2 && c->eye.actor.alive <= 1 && c->wave_pattern <= COASTER_WAVE_PATTERN_MAX;
+  bool ok = c->eye.state <= COASTER_EYE_BEATEN && c->eye.actor.alive <= 1 &&
+            c->wave_pattern <= COASTER_WAVE_PATTERN_MAX;
   for (const coaster_eye_hit_t& hit : c->eye_hits) ok = ok && hit.flag <= 1;
   return state_check(s, ok);
 }

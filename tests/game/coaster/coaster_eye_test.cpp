@@ -1,6 +1,6 @@
 // The eye fight's pieces through the running game: the eye's health, the
-// flying eyeballs' pool, what bullets do to them, and their place in the
-// stage's stream.
+// flying eyeballs' pool, what bullets do to them and to the eye, and their
+// place in the stage's stream.
 #include <string.h>
 
 #include <vector>
@@ -132,6 +132,42 @@ TEST_F(CoasterEye, ShotEyeballsCountTwiceInOneTickAndTheSixthHitClearsTheWave) {
   }
   EXPECT_EQ(plain, 5u);
   EXPECT_EQ(rainbow, 1u) << "the hit that makes the count the wave's size pays the bonus";
+}
+
+TEST_F(CoasterEye, BulletsWithinFifteenHitTheEyeAndTheBeatenEyeLosesNothing) {
+  struct case_t {
+    u8 alive;
+    u32 state;
+    f32 dx;
+    bool hit;
+    f32 health_lost;
+    const char* what;
+  };
+  const case_t cases[] = {
+      {1, COASTER_EYE_FIGHT, 14.5f, true, 1.0f, "within reach in the fight"},
+      {1, COASTER_EYE_FIGHT, 15.0f, false, 0.0f, "at 15, out of reach"},
+      {1, COASTER_EYE_REVEAL, 0.0f, true, 1.0f, "on the centre during the reveal"},
+      {1, COASTER_EYE_BEATEN, 3.0f, true, 0.0f, "the beaten eye"},
+      {0, COASTER_EYE_FIGHT, 0.0f, false, 0.0f, "the eye not on stage"},
+  };
+  for (const case_t& c : cases) {
+    enemy_t& eye = s_coaster.eye;
+    eye.actor.alive = c.alive;
+    eye.state = c.state;
+    eye.health = 60.0f;
+    eye.actor.flash_timer = 0;
+    s_coaster.eye_hits[0] = {0, 0};
+    s_coaster.scores.clear();
+    shoot_at(300.0f + c.dx, 80.0f);
+    EXPECT_EQ(eye.health, 60.0f - c.health_lost) << c.what;
+    EXPECT_EQ(eye.actor.flash_timer, c.hit ? 4u : 0u) << c.what;
+    EXPECT_EQ(s_coaster.eye_hits[0].ticks, c.hit ? 60u : 0u) << c.what;
+    EXPECT_EQ(s_coaster.eye_hits[0].flag, c.hit ? 1 : 0) << c.what;
+    const bool pays = c.hit && c.state != COASTER_EYE_BEATEN;
+    std::vector<std::pair<i32, u32>> paid;
+    if (pays) paid.push_back({10, 0u});
+    EXPECT_EQ(scores(), paid) << c.what;
+  }
 }
 
 std::vector<u8> section() {

@@ -433,6 +433,9 @@ void coaster_grell_animate(enemy_t* g);
 // A pie from `start` to `target`; skipped when the pool is full.
 void coaster_pie_spawn(i32 start_x, i32 start_y, f32 target_x, f32 target_y, f32 flight);
 
+// A one-shot explosion at a view point, while fewer than 2000 effects exist.
+void coaster_explosion_at(const char* name, f32 x, f32 y);
+
 // An enemy-layout record drawn in view coordinates, with its hit blink.
 void coaster_actor_draw(const enemy_t* a);
 
@@ -453,6 +456,11 @@ void coaster_eyeballs_free();
 // An eyeball from the eye to `target` over `flight` ticks; skipped when the
 // pool is full.
 void coaster_eye_attack_launch(f32 target_x, f32 target_y, f32 flight);
+
+// The eyeballs' tick: drawn with their trail, then moved up over the view and
+// down onto their targets; one shot down bursts, one that arrives hurts every
+// rider by 5.
+void coaster_eye_attacks_update();
 
 // The bullet of `slot` at (x, y) against the flying eyeballs: every eyeball
 // within reach is shot down and counted, whether or not it was already hit.

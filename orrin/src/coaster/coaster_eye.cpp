@@ -2,15 +2,23 @@
 // eye launches at the carts, with what a bullet does to them.
 #include <math.h>
 
+#include "actors/actor.h"
 #include "anim/anim.h"
 #include "coaster/coaster.h"
+#include "draw/draw_calls.h"
+#include "fx/fx.h"
+#include "level/camera.h"
+#include "props/props.h"
 #include "render2d/sprite_file.h"
+#include "sound/rumble.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 
 namespace {
 
-const u32 QUEUE_EYE = 4;
+const u32 QUEUE_EYE = 4, QUEUE_LATE = 3, MATERIAL_SOLID = 12, TRAIL_TICKS = 30;
+const i32 DEPTH_EYEBALL = 30000;
+const f32 TOP_Y = 40.0f, DAMAGE = 5.0f, RAD_TO_DEG = 57.29578f, QUARTER_TURN = 1.5707964f;
 const i32 PAY_EYEBALL = 10, PAY_WAVE_CLEARED = 250;
 
 }  // namespace
@@ -75,4 +83,68 @@ void coaster_eyeballs_hit(f32 x, f32 y, i32 slot, u32 colour) {
     const bool cleared = s_coaster.wave_hits == s_coaster.wave_size;
     coaster_award(x, y, slot, colour, cleared ? PAY_WAVE_CLEARED : PAY_EYEBALL, cleared ? 1 : 0);
   });
+}
+
+void coaster_eye_attacks_update() {
+  sparse_array<coaster_eye_attack_t>& pool = s_coaster.eyeballs;
+  if (!pool.items) return;
+  u32 gone[COASTER_EYEBALL_CAPACITY];
+  u32 n = 0;
+  pool.walk([&](coaster_eye_attack_t* e) {
+    actor_t& a = e->actor;
+    const f32 age = (f32)e->age, f = e->flight, half = 0.5f * f;
+    const f32 mid_x = e->target[0] + (240.0f - e->target[0]) * 0.5f;
+    a.angle = s_camera.rotation * RAD_TO_DEG;
+    a.sprite = anim_get_sprite((i32)a.anim, a.tick);
+    // A flight below one tick arrives at once.
+    a.scale = f >= 1.0f ? age / f + 0.5f : 1.5f;
+    if (a.sprite) {
+      i32 ox = 0, oy = 0;
+      actor_anim_origin((i32)a.anim, &ox, &oy);
+      const f32 x = (f32)prop_whole(a.pos.x), y = (f32)prop_whole(a.pos.y);
+      draw_sprite(a.queue, a.sprite, (u16)a.material, (u16)(DEPTH_EYEBALL - (i32)e->age), x, y, (f32)ox, (f32)oy,
+                  a.angle, a.scale, a.scale, 0, 0, a.colour);
+      fx_afterimage_desc_t trail = {};
+      trail.start_colour = 0xFF0000FF;  // opaque red
+      trail.end_colour = 0xFF000000;    // opaque black
+      trail.pos = vec3{a.pos.x, a.pos.y, 0.0f};
+      trail.origin_x = ox, trail.origin_y = oy;
+      trail.sprite = a.sprite;
+      trail.scale = 0.9f * a.scale;
+      trail.angle = a.angle;
+      trail.life = (i32)TRAIL_TICKS;
+      trail.hero_colour = -1;
+      fx_afterimage_spawn(a.queue, MATERIAL_SOLID, (u32)(DEPTH_EYEBALL + 1 - (i32)e->age), &trail);
+    }
+    if (age < half) {
+      const f32 s = sinf(age / half * QUARTER_TURN);
+      a.queue = QUEUE_EYE;
+      a.pos.y = (1.0f - s) * e->start[1] + s * TOP_Y;
+      a.pos.x = s * mid_x + (1.0f - s) * e->start[0];
+    } else {
+      const f32 p = f - half > 0.0f ? (age - half) / (f - half) : 1.0f, b = 1.0f - cosf(p * QUARTER_TURN);
+      a.queue = QUEUE_LATE;
+      a.pos.y = b * e->target[1] + (1.0f - b) * TOP_Y;
+      a.pos.x = (1.0f - b) * mid_x + b * e->target[0];
+      // Half way it plays its attack once and holds the last frame.
+      if (a.anim_length >= 1 && a.tick + 1 < a.anim_length) ++a.tick;
+    }
+    if (e->hittable == 0 || age > f) {
+      sound_play_by_name("sfx_explosion_sharp_short", nullptr);
+      if (!(age > f)) {
+        coaster_explosion_at("fx_explosion_2", a.pos.x, a.pos.y);
+      } else {
+        coaster_riders_damage(DAMAGE);
+        s_camera.shake = {10.0f, 10.0f};
+        rumble_impact(vec2{10.0f, 10.0f});
+        coaster_explosion_at("fx_explosion_1", a.pos.x, a.pos.y);
+        sound_play_by_name("sfx_explosion_sharp_long", nullptr);
+      }
+      gone[n++] = e->handle_word;
+    }
+    ++e->age;
+  });
+  for (u32 i = 0; i < n; ++i) {
+    if (coaster_eye_attack_t* e = pool.lookup(gone[i])) pool.free(e);
+  }
 }

@@ -186,6 +186,7 @@ void coaster_stage_step() {
     s_coaster.laser_voice = 0;
   }
   coaster_phase_update();
+  coaster_eye_attacks_update();
   coaster_score_popups_update();
   coaster_backgrounds_draw();
   if (s_coaster.end_state == 1) {

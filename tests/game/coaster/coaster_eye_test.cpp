@@ -1,6 +1,7 @@
 // The eye fight's pieces through the running game: the eye's health, the
 // flying eyeballs' pool, what bullets do to them and to the eye, and their
 // place in the stage's stream.
+#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "../level/level_fixture.h"
 #include "anim/anim.h"
 #include "coaster/coaster.h"
+#include "level/camera.h"
 #include "props/props.h"
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
@@ -168,6 +170,46 @@ TEST_F(CoasterEye, BulletsWithinFifteenHitTheEyeAndTheBeatenEyeLosesNothing) {
     if (pays) paid.push_back({10, 0u});
     EXPECT_EQ(scores(), paid) << c.what;
   }
+}
+
+TEST_F(CoasterEye, AnEyeballRisesOverTheViewDropsOntoItsTargetAndHurtsOnArrival) {
+  s_camera.rotation = 0.0f;
+  coaster_eye_attack_launch(120.0f, 160.0f, 300.0f);
+  coaster_eye_attack_t* e = eyeballs()[0];
+  const f32 mid_x = 180.0f;  // half way between the target and the view's centre
+  struct step_t {
+    u32 updates;  // in all so far
+    f32 x, y;
+    u32 queue, tick;
+  };
+  const f32 s = sinf(0.5f * 1.5707964f), b = 1.0f - cosf(0.5f * 1.5707964f);
+  const step_t steps[] = {
+      {1, 300.0f, 80.0f, 4, 0},                                     // age 0: still at the eye
+      {76, s * mid_x + (1 - s) * 300.0f, (1 - s) * 80.0f + s * 40.0f, 4, 0},  // a quarter of the way
+      {151, mid_x, 40.0f, 3, 1},                                    // half time: at the top, opening
+      {226, (1 - b) * mid_x + b * 120.0f, b * 160.0f + (1 - b) * 40.0f, 3, 1},  // holds the last frame
+      {301, 120.0f, 160.0f, 3, 1},                                  // on the target, not yet arrived
+  };
+  u32 done = 0;
+  for (const step_t& st : steps) {
+    for (; done < st.updates; ++done) coaster_eye_attacks_update();
+    EXPECT_NEAR(e->actor.pos.x, st.x, 1e-3f) << st.updates;
+    EXPECT_NEAR(e->actor.pos.y, st.y, 1e-3f) << st.updates;
+    EXPECT_EQ(e->actor.queue, st.queue) << st.updates;
+    EXPECT_EQ(e->actor.tick, st.tick) << st.updates;
+    EXPECT_EQ(e->age, st.updates);
+  }
+  EXPECT_NEAR(e->actor.scale, 300.0f / 300.0f + 0.5f, 1e-6f);
+  const f32 health = s_players[0].health;
+  coaster_eye_attacks_update();
+  EXPECT_EQ(s_coaster.eyeballs.count, 0u) << "freed on arrival";
+  EXPECT_EQ(s_players[0].health, health - 5.0f);
+  // One shot down bursts on its next tick and hurts nobody.
+  coaster_eye_attack_launch(120.0f, 160.0f, 300.0f);
+  eyeballs()[0]->hittable = 0;
+  coaster_eye_attacks_update();
+  EXPECT_EQ(s_coaster.eyeballs.count, 0u);
+  EXPECT_EQ(s_players[0].health, health - 5.0f);
 }
 
 std::vector<u8> section() {

@@ -136,6 +136,18 @@ def pie():
     return img
 
 
+def eyeball(open_eye):
+    img = blank(16, 16)
+    for y in range(16):
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            if d < 56:
+                img[y][x] = (240, 240, 235, 255)
+            if d < (12 if open_eye else 5):
+                img[y][x] = (200, 30, 40, 255)
+    return img
+
+
 def images():
     out = []
     for i in range(3):
@@ -152,6 +164,8 @@ def images():
     for n in (1, 2, 3):
         out.append(("coaster_balloons_%d" % n, "rollercoaster/balloons_%d" % n, balloons(n)))
     out.append(("coaster_pie", "rollercoaster/pie", pie()))
+    out.append(("coaster_eye_attack", "rollercoaster/eye_attack", eyeball(False)))
+    out.append(("coaster_eye_attack_open", "rollercoaster/eye_attack_open", eyeball(True)))
     for c in COLOURS:
         out.append(("props/rollercoaster/crosshair_" + c, "rollercoaster/crosshair_" + c, crosshair(c)))
         out.append(("props/rollercoaster/mega_shot_" + c, "rollercoaster/mega_shot_" + c, shot(c)))
@@ -223,6 +237,8 @@ def main():
         anim("balloons_pop_%d" % n, (16, 40), [("coaster_balloons_%d" % max(n - 1, 1), 8,
                                                 [("pop", 16, 8)])])
     anim("coaster_pie", (8, 5), [("coaster_pie", 8, []), ("coaster_pie", 8, [])])
+    # A flying eyeball holds its first frame until half its flight, then opens.
+    anim("coaster_eye_attack", (8, 8), [("coaster_eye_attack", 1, []), ("coaster_eye_attack_open", 1, [])])
 
 
 if __name__ == "__main__":

@@ -12,7 +12,9 @@
 // outlives the stage and joins the level's two visits. Main thread only.
 #pragma once
 
+#include "actors/actor.h"
 #include "core/types.h"
+#include "enemies/enemies.h"
 #include "fx/fx_sprites.h"
 #include "game_common/sparse_array.h"
 
@@ -35,6 +37,7 @@ enum : u32 {
   COASTER_GRELL_CAPACITY = 8,
   COASTER_BALLOON_CAPACITY = 16,
   COASTER_PIE_CAPACITY = 16,
+  COASTER_EYEBALL_CAPACITY = 64,
   COASTER_PIECES_MAX = COASTER_SEGMENT_ENTRIES * COASTER_ENTRY_MAX,  // the most one segment can hold
 };
 
@@ -155,6 +158,40 @@ struct coaster_pie_t {
   u32 handle_word;
 };
 
+// A flying eyeball launched by the eye at the carts.
+struct coaster_eye_attack_t {
+  actor_t actor;  // anim, tick, anim_length, sprite, colour, angle, scale, queue, material, pos (view x, y)
+  f32 target[2];
+  f32 start[2];
+  u32 zero;
+  f32 flight;     // ticks
+  u32 hittable;   // 1 until shot
+  u32 age;
+  u32 reserved;  // keeps the handle word last
+  u32 handle_word;
+};
+
+// A wave of eyeballs: how many, how far apart in time, how long they fly.
+enum : u32 {
+  COASTER_WAVE_SIZE = 6,
+  COASTER_WAVE_FLIGHT = 300,
+  COASTER_WAVE_INTERVAL = 30,
+  COASTER_WAVE_PATTERN_MAX = 3,
+};
+
+// The eye's states.
+enum : u32 {
+  COASTER_EYE_REVEAL = 0,
+  COASTER_EYE_FIGHT = 1,
+  COASTER_EYE_BEATEN = 2,
+};
+
+// A player slot's last hit on the eye.
+struct coaster_eye_hit_t {
+  u32 ticks;  // 60 after a hit
+  u8 flag;
+};
+
 struct coaster_ipoint_t {
   i32 x, y;
 };
@@ -164,7 +201,21 @@ struct coaster_t {
   sparse_array<enemy_t> grells;               // likewise, and the three below
   sparse_array<coaster_balloon_t> balloons;
   sparse_array<coaster_pie_t> pies;
+  sparse_array<coaster_eye_attack_t> eyeballs;  // likewise
   coaster_phase_t phase;
+
+  // The eye fight. The eye is an enemy-layout record moved and drawn by the
+  // stage alone; its `state` is 0 reveal, 1 fight, 2 beaten.
+  enemy_t eye;
+  coaster_eye_hit_t eye_hits[COASTER_RIDERS];  // by player slot
+  u32 wave_pattern;  // 0 no wave running, else 1 to 3
+  u32 waves_launched;
+  u32 wave_launched;
+  u32 wave_size;
+  u32 wave_flight;
+  u32 wave_interval;
+  u32 wave_hits;
+  u32 motion_clock;
 
   // The track.
   u32 track_prop;  // the track prop's pool handle
@@ -382,9 +433,35 @@ void coaster_grell_animate(enemy_t* g);
 // A pie from `start` to `target`; skipped when the pool is full.
 void coaster_pie_spawn(i32 start_x, i32 start_y, f32 target_x, f32 target_y, f32 flight);
 
+// A one-shot explosion at a view point, while fewer than 2000 effects exist.
+void coaster_explosion_at(const char* name, f32 x, f32 y);
+
 // An enemy-layout record drawn in view coordinates, with its hit blink.
 void coaster_actor_draw(const enemy_t* a);
 
 // Empties the three pools, making their storage on first use; releases it.
 void coaster_grell_pools_reset();
 void coaster_grell_pools_free();
+
+// ---- the eye fight (coaster_eye.cpp) ---------------------------------------------------
+
+// The eye's health for `players` on `difficulty`: 60 x players, times 0.7 on
+// easy, 1.5 on hard and nightmare.
+f32 coaster_eye_health(i32 difficulty, u32 players);
+
+// Empties the eyeball pool, making its storage on first use; releases it.
+void coaster_eyeballs_reset();
+void coaster_eyeballs_free();
+
+// An eyeball from the eye to `target` over `flight` ticks; skipped when the
+// pool is full.
+void coaster_eye_attack_launch(f32 target_x, f32 target_y, f32 flight);
+
+// The eyeballs' tick: drawn with their trail, then moved up over the view and
+// down onto their targets; one shot down bursts, one that arrives hurts every
+// rider by 5.
+void coaster_eye_attacks_update();
+
+// The bullet of `slot` at (x, y) against the flying eyeballs: every eyeball
+// within reach is shot down and counted, whether or not it was already hit.
+void coaster_eyeballs_hit(f32 x, f32 y, i32 slot, u32 colour);

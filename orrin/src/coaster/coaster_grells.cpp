@@ -76,8 +76,9 @@ i32 balloon_anim(const coaster_balloon_t* b, u32 slot) {
   return ids[slot];
 }
 
-// A one-shot explosion at a view point, while the effects have room.
-void explosion_at(const char* name, f32 x, f32 y) {
+}  // namespace
+
+void coaster_explosion_at(const char* name, f32 x, f32 y) {
   if (fx_sprite_count() >= EFFECTS_MAX) return;
   sprite_fx_t* fx = fx_sprite_try_alloc();
   if (!fx) return;
@@ -87,8 +88,6 @@ void explosion_at(const char* name, f32 x, f32 y) {
   fx->anchor_x = prop_whole(x);
   fx->anchor_y = prop_whole(y);
 }
-
-}  // namespace
 
 void coaster_grell_pools_reset() {
   // A restore runs the set-up again: the storage held is emptied, not made twice.
@@ -349,15 +348,15 @@ void coaster_pies_update() {
       ++p->age;
       return;
     }
-    explosion_at("fx_explosion_2", p->pos[0], p->pos[1]);
+    coaster_explosion_at("fx_explosion_2", p->pos[0], p->pos[1]);
     sound_play_by_name("sfx_explosion_sharp_short", nullptr);
     if (a < f) {
-      explosion_at("fx_explosion_2", p->pos[0], p->pos[1]);  // shot down: harmless
+      coaster_explosion_at("fx_explosion_2", p->pos[0], p->pos[1]);  // shot down: harmless
     } else {
       coaster_riders_damage(PIE_DAMAGE);
       s_camera.shake = {10.0f, 10.0f};
       rumble_impact(vec2{10.0f, 10.0f});
-      explosion_at("fx_explosion_1", p->pos[0], p->pos[1]);
+      coaster_explosion_at("fx_explosion_1", p->pos[0], p->pos[1]);
       sound_play_by_name("sfx_explosion_sharp_long", nullptr);
     }
     gone[n++] = p->handle_word;

@@ -30,7 +30,10 @@ const i32 LIVES_FLASH_TICKS = 180;
 const f64 TAU = 6.283185307179586;
 const i32 DEPTH_HIT = 27500;
 const f32 BODY_RADIUS = 10.0f;
-const i32 PAY_BALLOON = 50, PAY_BODY = 10, PAY_BODY_LAST = 100, PAY_PIE = 1;
+const i32 PAY_BALLOON = 50, PAY_BODY = 10, PAY_BODY_LAST = 100, PAY_PIE = 1, PAY_EYE = 10;
+const f32 EYE_RADIUS = 15.0f, EYE_SPLASH_SPEED = 5.0f, EYE_SPLASH_SPREAD = 4.0f;
+const u32 QUEUE_EYE = 4, EYE_SPLASH_COUNT = 5, EYE_HIT_TICKS = 60;
+const i32 EYE_SPLASH_LIFE = 30;
 
 const char* const k_hit_effects[COASTER_RIDERS] = {"bullet_red_hit",  "bullet_blue_hit",   "bullet_black_hit",
                                                    "bullet_pink_hit", "bullet_yellow_hit", "bullet_green_hit"};
@@ -41,6 +44,28 @@ void hit_effect(f32 x, f32 y, u32 colour) {
   if (colour >= COASTER_RIDERS) return;
   const vec3 at = {x, 0.0f, y}, still = {0.0f, 0.0f, 0.0f};
   fx_sprite_spawn_named(QUEUE_VIEW, k_hit_effects[colour], &at, &still, DEPTH_HIT, 1.0f, 0);
+}
+
+// A bullet at (x, y) against the eye. The beaten eye still flashes and
+// bleeds, but loses no health and pays nothing.
+void eye_hit(f32 x, f32 y, i32 slot, u32 colour) {
+  enemy_t& eye = s_coaster.eye;
+  const f32 ex = eye.actor.pos.x, ey = eye.actor.pos.y;
+  const f32 reach = distance(x, y, ex, ey);
+  if (!(reach < EYE_RADIUS)) return;
+  eye.actor.flash_timer = 4;
+  sound_play_by_name("sfx_grell_impact_bullet", nullptr);
+  sound_play_by_name("sfx_boss_blinkor_squish", nullptr);
+  hit_effect(x, y, colour);
+  const bool beaten = eye.state == COASTER_EYE_BEATEN;
+  if (!beaten) eye.health -= 1.0f;
+  // Particles thrown away from the eye's centre, in the world's upward height.
+  const vec3 at = {x, 270.0f - y, 270.0f};
+  const f32 k = reach > 0.0f ? EYE_SPLASH_SPEED / reach : 0.0f;
+  const vec3 push = {(x - ex) * k, -(y - ey) * k, 0.0f};
+  fx_particles_emit(QUEUE_EYE, &at, &push, EYE_SPLASH_COUNT, EYE_SPLASH_SPREAD, EYE_SPLASH_LIFE, 0);
+  if (slot >= 0 && slot < (i32)COASTER_RIDERS) s_coaster.eye_hits[slot] = {EYE_HIT_TICKS, 1};
+  if (!beaten) coaster_award(x, y, slot, colour, PAY_EYE, 0);
 }
 
 // Where a shot pops a bunch's next balloon: its "pop" anchor, turned with the bunch.
@@ -206,6 +231,8 @@ void coaster_bullet_hit(prop_t* p) {
       coaster_award(bx, by, slot, d.colour, PAY_PIE, 0);
     });
   }
+  coaster_eyeballs_hit(bx, by, slot, d.colour);
+  if (s_coaster.eye.actor.alive) eye_hit(bx, by, slot, d.colour);
 }
 
 void coaster_riders_damage(f32 damage) {

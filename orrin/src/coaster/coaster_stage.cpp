@@ -99,10 +99,14 @@ void coaster_stage_init() {
     s_coaster.scores.create(COASTER_SCORE_CAPACITY);
   }
   coaster_grell_pools_reset();
+  coaster_eyeballs_reset();
 
   coaster_phase_t& ph = s_coaster.phase;
   ph.grells_spawned = ph.grells_defeated = ph.phase_timer = 0;
   ph.grell_quota = coaster_grell_quota(s_player_count);
+  // The eye streams as an enemy record outside the enemy pool.
+  s_coaster.eye.actor.kind = ENTITY_ENEMY;
+  s_coaster.eye.health = s_coaster.eye.max_health = coaster_eye_health(s_game.difficulty, s_player_count);
   if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
 
   s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
@@ -118,6 +122,7 @@ void coaster_stage_free() {
   }
   if (s_coaster.scores.items) s_coaster.scores.destroy();
   coaster_grell_pools_free();
+  coaster_eyeballs_free();
   s_coaster_active = 0;
 }
 
@@ -181,6 +186,7 @@ void coaster_stage_step() {
     s_coaster.laser_voice = 0;
   }
   coaster_phase_update();
+  coaster_eye_attacks_update();
   coaster_score_popups_update();
   coaster_backgrounds_draw();
   if (s_coaster.end_state == 1) {

@@ -1,7 +1,8 @@
 // The coaster stage's place in the whole-state stream: a flag byte, and
 // while the stage is active its block: the score pool, the phase record, the
 // grell, balloon and pie pools, the track prop, the
-// track and crosshair sprites, the riders, the segments and the track's walk
+// track and crosshair sprites, the riders, the eyeball pool, the eye with its
+// hits and the waves, the segments and the track's walk
 // state, the carts, the seats, the end of the ride, the squeak volume and the
 // flags. The loops' voices are not streamed: a load keeps the playing ones.
 //
@@ -62,6 +63,37 @@ void pie_serialize(state_stream_t* s, coaster_pie_t* p) {
   if (state_reading(s)) state_check(s, p->hits_left <= 1);
 }
 
+// An eyeball: the entity base, then its flight.
+STATE_RUN_BYTES(coaster_eye_attack_t, target, age, 32);
+void eyeball_serialize(state_stream_t* s, coaster_eye_attack_t* e) {
+  state_sync_entity(s, &e->actor);
+  STATE_SYNC_RUN(s, e, coaster_eye_attack_t, target, age);
+  if (!state_reading(s)) return;
+  state_check(s, e->zero == 0 && e->hittable <= 1 && e->actor.alive <= 1 && state_anim_id_ok((i32)e->actor.anim));
+}
+
+// The eye, its hits by player slot and the waves.
+bool sync_eye(state_stream_t* s, coaster_t* c) {
+  actor_serialize(s, &c->eye);
+  for (coaster_eye_hit_t& hit : c->eye_hits) {
+    state_sync(s, &hit.ticks, 4);
+    state_sync(s, &hit.flag, 1);
+  }
+  state_sync(s, &c->wave_pattern, 4);
+  state_sync(s, &c->waves_launched, 4);
+  state_sync(s, &c->wave_launched, 4);
+  state_sync(s, &c->wave_size, 4);
+  state_sync(s, &c->wave_flight, 4);
+  state_sync(s, &c->wave_interval, 4);
+  state_sync(s, &c->wave_hits, 4);
+  state_sync(s, &c->motion_clock, 4);
+  if (!state_reading(s)) return true;
+  bool ok = c->eye.state <= COASTER_EYE_BEATEN && c->eye.actor.alive <= 1 &&
+            c->wave_pattern <= COASTER_WAVE_PATTERN_MAX;
+  for (const coaster_eye_hit_t& hit : c->eye_hits) ok = ok && hit.flag <= 1;
+  return state_check(s, ok);
+}
+
 void sync_block(state_stream_t* s, coaster_t* c) {
   state_sync_pool(s, &c->scores, COASTER_SCORE_CAPACITY, score_serialize);
   if (s->overflow) return;
@@ -80,6 +112,8 @@ void sync_block(state_stream_t* s, coaster_t* c) {
   for (sprite_t*& sprite : c->track_sprites) state_sync_asset_ref(s, &sprite);
   for (sprite_t*& sprite : c->crosshair_sprites) state_sync_asset_ref(s, &sprite);
   state_sync(s, c->riders, sizeof c->riders);
+  state_sync_pool(s, &c->eyeballs, COASTER_EYEBALL_CAPACITY, eyeball_serialize);
+  if (s->overflow || !sync_eye(s, c)) return;
 
   state_sync(s, c->segments, sizeof c->segments);
   state_sync(s, &c->segment_count, 4);

@@ -12,6 +12,7 @@
 #include "render2d/render_list.h"
 #include "input/input.h"
 #include "state/game_serialize.h"
+#include "state/record_streams.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 
@@ -456,9 +457,14 @@ TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   const std::vector<u8> good = section();
   ASSERT_TRUE(section_reads(good));
   // Offsets in the section: the flag, the score pool, the phase record, the grell, balloon and pie pools
-  // (empty), the track prop, twelve sprite hashes, the riders, then the segments and the walk state.
+  // (empty), the track prop, twelve sprite hashes, the riders, the eyeball pool (empty), the eye as an enemy
+  // record with six hit records and eight wave words, then the segments and the walk state.
   ASSERT_EQ(s_coaster.scores.used, 0u) << "the score pool streams its header alone";
-  const size_t phase = 1 + 20, segments = phase + 20 + 3 * 20 + 8 + 48 + sizeof s_coaster.riders;
+  static u8 eye_bytes[1 << 14];
+  state_stream_t eye_stream = state_stream_writer(eye_bytes, (i32)sizeof eye_bytes);
+  actor_serialize(&eye_stream, &s_coaster.eye);
+  const size_t eye = (size_t)eye_stream.position + 6 * 5 + 8 * 4;
+  const size_t phase = 1 + 20, segments = phase + 20 + 3 * 20 + 8 + 48 + sizeof s_coaster.riders + 20 + eye;
   const size_t segment_count = segments + 16 * 48, active_count = segment_count + 4 + 24 + 24 + 8;
   const size_t piece_lengths = segment_count + 4 + 24;
   struct damage_t {

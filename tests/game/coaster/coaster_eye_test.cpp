@@ -14,6 +14,7 @@
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "coaster_section.h"
 
 namespace {
 
@@ -210,21 +211,6 @@ TEST_F(CoasterEye, AnEyeballRisesOverTheViewDropsOntoItsTargetAndHurtsOnArrival)
   coaster_eye_attacks_update();
   EXPECT_EQ(s_coaster.eyeballs.count, 0u);
   EXPECT_EQ(s_players[0].health, health - 5.0f);
-}
-
-std::vector<u8> section() {
-  static u8 buffer[1 << 17];
-  state_stream_t s = state_stream_writer(buffer, (i32)sizeof buffer);
-  coaster_state_serialize(&s);
-  EXPECT_FALSE(s.overflow);
-  return std::vector<u8>(buffer, buffer + s.position);
-}
-
-bool section_reads(std::vector<u8> bytes) {
-  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
-  s.mode = STATE_CHECK;
-  coaster_state_serialize(&s);
-  return !s.overflow && s.position == (i32)bytes.size();
 }
 
 TEST_F(CoasterEye, EyeballsTheEyeAndTheWaveSaveLoadSave) {

@@ -17,6 +17,7 @@
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "coaster_section.h"
 
 namespace {
 
@@ -248,21 +249,6 @@ TEST_F(CoasterGrells, TheFirstVisitBeatsTheQuotaAndRidesIntoTheTunnel) {
   harness_ticks(1);
   EXPECT_EQ(s_game.transition_to_mode, (u32)GAME_MODE_VEHICLE);
   harness_key(KEY_ATTACK, false);
-}
-
-std::vector<u8> section() {
-  static u8 buffer[1 << 16];
-  state_stream_t s = state_stream_writer(buffer, (i32)sizeof buffer);
-  coaster_state_serialize(&s);
-  EXPECT_FALSE(s.overflow);
-  return std::vector<u8>(buffer, buffer + s.position);
-}
-
-bool section_reads(std::vector<u8> bytes) {
-  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
-  s.mode = STATE_CHECK;
-  coaster_state_serialize(&s);
-  return !s.overflow && s.position == (i32)bytes.size();
 }
 
 TEST_F(CoasterGrells, GrellsBunchesAndPiesSaveLoadSaveAndAMidLoadKeepsTheHash) {

@@ -15,6 +15,7 @@
 #include "state/record_streams.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "coaster_section.h"
 
 namespace {
 
@@ -409,22 +410,6 @@ TEST_F(Coaster, TheBackgroundStripsFollowTheRideAndDrift) {
   EXPECT_EQ(backdrop->count, 8u) << "four sprites a layer";
   EXPECT_FLOAT_EQ(s_background.layers[1].offset[0], fmodf(drift - 0.5f, 240.0f)) << "the hills drift";
   EXPECT_EQ(s_background.layers[0].offset[0], 0.0f) << "the sky has no motion";
-}
-
-// The coaster's own section of the stream.
-std::vector<u8> section() {
-  static u8 buffer[8192];
-  state_stream_t s = state_stream_writer(buffer, (i32)sizeof buffer);
-  coaster_state_serialize(&s);
-  EXPECT_FALSE(s.overflow);
-  return std::vector<u8>(buffer, buffer + s.position);
-}
-
-bool section_reads(std::vector<u8> bytes) {
-  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
-  s.mode = STATE_CHECK;
-  coaster_state_serialize(&s);
-  return !s.overflow && s.position == (i32)bytes.size();
 }
 
 TEST_F(Coaster, SaveLoadSaveGivesTheSameBytesAlongTheRide) {

@@ -1,0 +1,28 @@
+// The rollercoaster's own section of the whole-state stream, written and
+// checked on its own, for the coaster tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "coaster/coaster.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
+
+// The section as the stream writes it now.
+inline std::vector<u8> section() {
+  static u8 buffer[1 << 17];
+  state_stream_t s = state_stream_writer(buffer, (i32)sizeof buffer);
+  coaster_state_serialize(&s);
+  EXPECT_FALSE(s.overflow);
+  return std::vector<u8>(buffer, buffer + s.position);
+}
+
+// Whether the reader's check pass takes `bytes` whole.
+inline bool section_reads(std::vector<u8> bytes) {
+  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
+  s.mode = STATE_CHECK;
+  coaster_state_serialize(&s);
+  return !s.overflow && s.position == (i32)bytes.size();
+}

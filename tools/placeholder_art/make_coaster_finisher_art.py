@@ -20,7 +20,8 @@ BANK = "brawler"
 
 
 def cloud():
-    """32 x 32: white, brightest in three overlapping puffs, clear at the edges."""
+    """32 x 32: white, brightest in three overlapping puffs, clear at the edges.
+    It is drawn adding its light, so its colour fades with its opacity."""
     puffs = [(10, 18, 9), (20, 14, 10), (16, 22, 8)]
     rows = []
     for y in range(32):
@@ -31,7 +32,7 @@ def cloud():
                 d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / r
                 a = max(a, 1.0 - d)
             v = int(255 * min(a * 1.6, 1.0))
-            row.append((255, 255, 255, v))
+            row.append((v, v, v, v))
         rows.append(row)
     return rows
 

@@ -253,6 +253,14 @@ struct coaster_t {
 
   u8 camera_follows;
   u8 final_segment;
+
+  // The eye's finisher (coaster_finisher.cpp), armed once the mash prompt has
+  // decided which one destroys the eye.
+  sprite_desc_t finisher_desc;  // cleared when armed; saved with the stage
+  u32 finisher_timer;           // ticks of the finisher
+  u32 finisher_result;          // 1 the destruction sequence, 0 the laser volley
+  f32 finisher_spin;            // the destruction's rotation, degrees
+  u8 finisher_armed;            // the finisher runs
 };
 
 extern coaster_t s_coaster;
@@ -465,3 +473,25 @@ void coaster_eye_attacks_update();
 // The bullet of `slot` at (x, y) against the flying eyeballs: every eyeball
 // within reach is shot down and counted, whether or not it was already hit.
 void coaster_eyeballs_hit(f32 x, f32 y, i32 slot, u32 colour);
+
+// ---- the eye's finisher (coaster_finisher.cpp) -------------------------------------------
+
+enum : u32 {
+  COASTER_MASH_PRESSES = 20,
+  COASTER_DESTRUCTION_TICKS = 300,
+  COASTER_VOLLEY_TICKS = 120,
+};
+
+// Phases 4 and 5. Before the finisher is armed: with the eye on stage, the
+// mash prompt at the eye (started once with the lasers and shooting off,
+// then following the eye). Armed: one tick of the finisher the mash decided,
+// ending with the end of the eye.
+void coaster_eye_finisher_update();
+
+// The mash prompt's result callback: nothing until its final call, which
+// arms the destruction sequence when the mash succeeded, the volley otherwise.
+void coaster_eye_mash_done(i32 completed, u8 finished);
+
+// Whether `completed` players make the mash a success for `players` riders on
+// `difficulty`: one is enough on easy, all on normal to nightmare, none above.
+bool coaster_mash_succeeds(i32 difficulty, i32 completed, u32 players);

@@ -39,7 +39,8 @@ const f64 TAU = 6.283185307179586;
 
 f32 camera_degrees() { return s_camera.rotation * RAD_TO_DEG; }
 
-// A reveal emitter prop playing the reveal's loop in the middle of the view.
+// A sound-emitter prop playing the reveal's loop in the middle of the view; 0
+// when the prop pool is full.
 entity_handle_t reveal_emitter() {
   const entity_handle_t h = prop_try_spawn(2, 1, "sound_emitter", vec3{CENTRE_X, CENTRE_Y, 0.0f}, 0);
   if (prop_t* p = (prop_t*)entity_from_handle(h)) {
@@ -298,7 +299,7 @@ void coaster_eye_attacks_update() {
     actor_t& a = e->actor;
     const f32 age = (f32)e->age, f = e->flight, half = 0.5f * f;
     const f32 mid_x = e->target[0] + (240.0f - e->target[0]) * 0.5f;
-    a.angle = s_camera.rotation * RAD_TO_DEG;
+    a.angle = camera_degrees();
     a.sprite = anim_get_sprite((i32)a.anim, a.tick);
     // A flight below one tick arrives at once.
     a.scale = f >= 1.0f ? age / f + 0.5f : 1.5f;

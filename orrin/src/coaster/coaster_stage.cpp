@@ -173,6 +173,10 @@ void coaster_stage_init() {
   s_coaster.eye.actor.kind = ENTITY_ENEMY;
   s_coaster.eye.health = s_coaster.eye.max_health = coaster_eye_health(s_game.difficulty, s_player_count);
   if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
+  // An eye left on stage by an earlier ride (a game left mid-fight, a
+  // continue) would take the first visit's bullets unseen, or skip the
+  // reveal: up to the fight it is off stage until the reveal puts it on.
+  if (ph.phase <= COASTER_PHASE_EYE) s_coaster.eye.actor.alive = 0;
 
   s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
   s_coaster.squeak_voice = start_silent_loop("sfx_coaster_squeak_loop");

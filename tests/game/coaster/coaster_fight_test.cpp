@@ -124,6 +124,37 @@ TEST_F(CoasterFight, TheSecondVisitRevealsTheEyeFor500Ticks) {
   EXPECT_GT(s_tween_pool.count, 0u);
 }
 
+TEST_F(CoasterFight, AnEyeLeftFromAnEarlierRideIsOffStageUntilTheReveal) {
+  struct case_t {
+    u32 phase;
+    u32 state_after;
+    u8 alive_after;
+    const char* what;
+  };
+  const case_t cases[] = {
+      {COASTER_PHASE_INTRO, COASTER_EYE_BEATEN, 0, "a new game's first visit"},
+      {COASTER_PHASE_BALLOONS, COASTER_EYE_REVEAL, 1, "the second visit reveals it afresh"},
+      {COASTER_PHASE_EYE, COASTER_EYE_REVEAL, 1, "a continue in the fight reveals it again"},
+  };
+  for (const case_t& c : cases) {
+    enemy_t& eye = s_coaster.eye;
+    eye.actor.alive = 1;
+    eye.state = COASTER_EYE_BEATEN;
+    eye.actor.pos = vec3{300.0f, 80.0f, 0.0f};
+    s_coaster.phase.phase = c.phase;
+    game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
+    harness_ticks(2);
+    ASSERT_TRUE(s_coaster_active) << c.what;
+    EXPECT_EQ(eye.actor.alive, c.alive_after) << c.what;
+    EXPECT_EQ(eye.state, c.state_after) << c.what;
+    if (c.alive_after) continue;
+    const f32 health = eye.health;
+    shoot_at(300.0f, 80.0f);
+    EXPECT_EQ(eye.health, health) << "no bullet finds it";
+    EXPECT_EQ(eye.actor.flash_timer, 0u);
+  }
+}
+
 TEST_F(CoasterFight, TheEyeEasesOntoItsFigureAndDrawsTheBossBar) {
   enemy_t& eye = s_coaster.eye;
   eye.actor.alive = 1;

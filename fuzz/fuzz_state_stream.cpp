@@ -261,6 +261,46 @@ void write_seeds(const char* folder) {
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
   write_seed(folder, "stage_coaster", coaster, coaster.size());
+  // The eye fight on the same stage: the eye on its figure, a third-pattern
+  // wave half launched and two of its eyeballs in the air.
+  s_coaster.end_state = 0;
+  s_coaster.phase.phase = COASTER_PHASE_EYE;
+  enemy_t& eye = s_coaster.eye;
+  eye.actor.kind = ENTITY_ENEMY;
+  eye.actor.alive = 1;
+  eye.actor.anim = 0xFFFFFFFF;
+  for (u32& anim : eye.actor.state_anims) anim = 0xFFFFFFFF;
+  eye.actor.overlay_anim = -1;
+  eye.actor.pos = vec3{300.0f, 90.0f, 0.0f};
+  eye.state = COASTER_EYE_FIGHT;
+  eye.state_frames = 400;
+  eye.health = eye.max_health = 60.0f;
+  s_coaster.tendrils.anim = -1;
+  coaster_eyeballs_reset();
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 handle = s_coaster.eyeballs.try_alloc();
+    coaster_eye_attack_t* e = s_coaster.eyeballs.lookup(handle);
+    e->actor.handle = handle;
+    e->actor.alive = 1;
+    e->actor.anim = 0xFFFFFFFF;
+    e->actor.overlay_anim = -1;
+    e->start[0] = 300.0f, e->start[1] = 90.0f;
+    e->target[0] = i ? 375.0f : 120.0f, e->target[1] = 160.0f;
+    e->flight = 300.0f;
+    e->hittable = 1;
+    e->age = 30 * (1 - i);
+  }
+  s_coaster.wave_pattern = 3;
+  s_coaster.wave_size = COASTER_WAVE_SIZE;
+  s_coaster.wave_launched = 2;
+  s_coaster.wave_interval = COASTER_WAVE_INTERVAL;
+  s_coaster.wave_flight = COASTER_WAVE_FLIGHT;
+  s_coaster.motion_clock = 720;
+  const std::vector<u8> fight = write_state();
+  write_seed(folder, "stage_coaster_fight", fight, fight.size());
+  s_coaster.eye = {};
+  s_coaster.wave_pattern = 0;
+  s_coaster.phase = {};
   s_coaster_active = 0;
 
   // The skeleton split into four clones fanning out, the real one among them.

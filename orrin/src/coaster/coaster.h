@@ -186,6 +186,22 @@ enum : u32 {
   COASTER_EYE_BEATEN = 2,
 };
 
+// The eye's timings and its boss-bar name plate.
+enum : u32 {
+  COASTER_EYE_REVEAL_TICKS = 500,
+  COASTER_EYE_EASE_TICKS = 90,  // the fight's first ticks, easing onto the figure
+  COASTER_EYE_BOSS = 18,
+};
+
+// The enemy-record fields the eye gives a meaning of its own.
+enum : u32 {
+  COASTER_EYE_FLICKER = 0,   // boss_counter: ticks to the reveal's next white flash
+  COASTER_EYE_PARTICLE = 1,  // ticks to the reveal's next converging particle
+};
+// boss_handle: the reveal's sound-emitter prop; actor.flash_timer: the hit
+// flash's ticks; actor.depth_override: the fight's fixed depth; actor.colour
+// and actor.flash_colour: the tint and the overlay, switched by its opacity.
+
 // A player slot's last hit on the eye.
 struct coaster_eye_hit_t {
   u32 ticks;  // 60 after a hit
@@ -216,6 +232,7 @@ struct coaster_t {
   u32 wave_interval;
   u32 wave_hits;
   u32 motion_clock;
+  anim_player_t tendrils;  // "coaster_eye_tendrils", drawn behind the eye
 
   // The track.
   u32 track_prop;  // the track prop's pool handle
@@ -278,7 +295,9 @@ void coaster_stage_free();
 // Clears the phase record (a new game starts at the intro).
 void coaster_state_clear();
 
-// The phase director: the intro's cutscene, then the balloon phase.
+// The phase director: the intro's cutscene, the balloon phase; on the second
+// visit the eye fight, the beaten eye at 10 health, its cutscene, the mash
+// prompt and the finisher.
 void coaster_phase_update();
 
 // The balloon phase's spawn: with fewer than players + 2 grells alive and the
@@ -473,6 +492,32 @@ void coaster_eye_attacks_update();
 // The bullet of `slot` at (x, y) against the flying eyeballs: every eyeball
 // within reach is shot down and counted, whether or not it was already hit.
 void coaster_eyeballs_hit(f32 x, f32 y, i32 slot, u32 colour);
+
+// Puts the eye on stage for its 500-tick reveal: a black silhouette in the
+// middle of the view, flickering white, with shock rings, converging
+// particles and the reveal's loop on a sound-emitter prop.
+void coaster_eye_reveal_start();
+
+// One tick of the eye: the reveal; the fight, flying its figure of eight and
+// launching a wave of eyeballs at each right-going crossing of the view's
+// middle, with the boss bar; beaten, drifting on the figure. Then the hit
+// flash, the eye and its tendrils drawn. Nothing while the eye is off stage.
+void coaster_eye_update();
+
+// The figure of eight at clock `clock` (ticks), in view coordinates.
+void coaster_eye_path(u32 clock, f32* x, f32* y);
+
+// Where eyeball `i` of a wave of `size` lands in pattern 1 (left to right),
+// 2 (right to left) or 3 (from both ends inwards); a size below 2 lands them
+// all on the first.
+f32 coaster_wave_target_x(u32 pattern, u32 i, u32 size);
+
+// The boss bar's fraction: health over full health, 0 without a full health.
+f32 coaster_eye_bar_fraction();
+
+// The level-complete callback of the second visit (coaster_stage.cpp): the
+// cutscene that follows the results.
+void coaster_on_level_complete();
 
 // ---- the eye's finisher (coaster_finisher.cpp) -------------------------------------------
 

@@ -1,10 +1,10 @@
 // The coaster stage's place in the whole-state stream: a flag byte, and
 // while the stage is active its block: the score pool, the phase record, the
 // grell, balloon and pie pools, the track prop, the track and crosshair
-// sprites, the riders, the finisher, the eyeball pool, the eye with its hits
-// and the waves, the segments and the track's walk state, the carts, the
-// seats, the end of the ride, the squeak volume and the flags. The loops'
-// voices are not streamed: a load keeps the playing ones.
+// sprites, the riders, the finisher, the eyeball pool, the eye with its
+// tendrils, its hits and the waves, the segments and the track's walk state,
+// the carts, the seats, the end of the ride, the squeak volume and the flags.
+// The loops' voices are not streamed: a load keeps the playing ones.
 //
 // The stream is outside input: every count, index, entry and piece length is
 // checked before use (a huge piece length would hang every walk of the track),
@@ -73,9 +73,10 @@ void eyeball_serialize(state_stream_t* s, coaster_eye_attack_t* e) {
   state_check(s, e->zero == 0 && e->hittable <= 1 && e->actor.alive <= 1 && state_anim_id_ok((i32)e->actor.anim));
 }
 
-// The eye, its hits by player slot and the waves.
+// The eye, its tendrils, its hits by player slot and the waves.
 bool sync_eye(state_stream_t* s, coaster_t* c) {
   actor_serialize(s, &c->eye);
+  state_sync_anim_player(s, &c->tendrils);
   for (coaster_eye_hit_t& hit : c->eye_hits) {
     state_sync(s, &hit.ticks, 4);
     state_sync(s, &hit.flag, 1);

@@ -3,11 +3,13 @@
 // grell's slide with sparks and the climb back, the stop at the next floor,
 // the wide floor and the results; the rooftop's rise, the heroes' jump and
 // the barrier. Save, load, save gives the same bytes at the named points, and
-// each script replays to one hash.
+// each script replays to one hash. Each stage also starts from a save slot at
+// its story position through the main menu with quick load set.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "actors/entity.h"
@@ -21,13 +23,20 @@
 #include "level/level.h"
 #include "level/level_events.h"
 #include "level/level_ids.h"
+#include "level/level_table.h"
 #include "level/walkable.h"
+#include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "menus/save_slots.h"
+#include "opt/locale/locale.h"
 #include "players/players.h"
 #include "props/elevator.h"
 #include "props/props.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
 #include "replay_check.h"
+#include "save/settings.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -303,5 +312,75 @@ TEST_F(ElevatorPlay, TheRooftopReplaysToOneHash) {
     release_keys();
   });
 }
+
+// A player's way in: slot 0 saved at the stage's story position, quick load
+// set, the main menu's story item and the slot accepted with Enter.
+class ElevatorQuickLoad : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  }
+  void TearDown() override {
+    s_level_quick_load = 0;
+    release_keys();
+  }
+  static void press_enter() {
+    harness_key(INPUT_KEY_ENTER, true);
+    harness_ticks(1);
+    harness_key(INPUT_KEY_ENTER, false);
+  }
+};
+
+TEST_P(ElevatorQuickLoad, ASlotAtTheStagesStoryPositionStartsIt) {
+  const char* name = GetParam();
+  const i32 position = level_story_position(&s_level_table, name);
+  ASSERT_GE(position, 0) << name << " is in the story";
+  json_ref_t slot = settings_slot(0);
+  ASSERT_GE(slot.node, 0);
+  ASSERT_TRUE(settings_set_int(slot, "game_progress", position));
+  ASSERT_TRUE(settings_set_int(slot, "game_progress_max", position));
+  ASSERT_TRUE(settings_set_int(slot, "remaining_continues", 3));
+  s_level_quick_load = 1;
+
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_main_menu.state == MAIN_MENU_IDLE; }));
+  ASSERT_EQ(s_main_menu.cursor, MAIN_MENU_STORY);
+  press_enter();
+  ASSERT_TRUE(harness_ticks_until([] { return save_slots_is_open(); }));
+  EXPECT_STREQ(s_save_slot_menu.slots[0].title,
+               locale_get(level_record_text(&s_level_table, level_record_find(&s_level_table, name),
+                                            LEVEL_TEXT_TITLE_KEY)));
+  harness_ticks(2);
+  press_enter();
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
+  EXPECT_EQ(s_game.mode_arg, (u32)level_id_from_name(name));
+  EXPECT_EQ(s_game.progress, position);
+  ASSERT_NE(hero(), nullptr) << "the accepting keyboard plays";
+
+  if (s_game.mode_arg == LEVEL_BRAWLER_ELEVATOR) {
+    ASSERT_NE(prop_of_behaviour(PROP_BEHAVIOUR_ELEVATOR_PLATFORM), nullptr);
+    harness_key(INPUT_KEY_RIGHT, true);
+    ASSERT_TRUE(harness_ticks_until([] { return s_elevator.state >= ELEVATOR_ACCELERATING; })) << "walked aboard";
+    harness_key(INPUT_KEY_RIGHT, false);
+    harness_ticks(120);
+    EXPECT_EQ(s_elevator.state, ELEVATOR_CRUISING);
+  } else {
+    prop_t* roof = prop_of_behaviour(PROP_BEHAVIOUR_ELEVATOR_ROOFTOP);
+    ASSERT_NE(roof, nullptr);
+    EXPECT_LT(roof->actor.pos.y, 0.0f);
+    harness_ticks(300);
+    EXPECT_EQ(roof->actor.pos.y, 0.0f);
+    EXPECT_EQ(hero()->actor.no_ground_probe, 0) << "arrived and handed back";
+    EXPECT_TRUE(waves_enabled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ElevatorQuickLoad,
+                         ::testing::Values("BRAWLER_LEVEL_ELEVATOR", "BRAWLER_LEVEL_ELEVATOR_ROOFTOP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Elevator" : "Rooftop");
+                         });
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(ElevatorPlay, TheRideFromBoardingThroughTheSlideToTheNextFloorAndTheResul
   EXPECT_TRUE(same_floor(s_walkable_area, s_elevator_collision.ride));
   EXPECT_EQ(s_world_holes.enabled, 1);
 
-  bool cruised = false, slid = false, climbed = false;
+  bool cruised = false, slid = false, climbed = false, braked = false;
   u32 sparks_seen = 0;
   f32 lowest = 0.0f, braking_from = -1.0f, brake_speed = 0.0f, speed_at_260 = 0.0f;
   for (; t < 3000 && !results_active(); ++t) {
@@ -212,11 +212,15 @@ TEST_F(ElevatorPlay, TheRideFromBoardingThroughTheSlideToTheNextFloorAndTheResul
         brake_speed = before.speed;
       }
       if (m >= 258 && m <= 262) speed_at_260 = e.speed;
-      if (m > 200 && m < 210) expect_save_load_save("braking");
+      if (!braked && m > 200) {
+        braked = true;
+        expect_save_load_save("braking");
+      }
     }
   }
   release_keys();
   EXPECT_TRUE(cruised);
+  EXPECT_TRUE(braked);
   EXPECT_TRUE(slid) << "the mega grell dragged the platform down";
   EXPECT_GT(sparks_seen, 20u) << "sparks from the rails while sliding";
   EXPECT_LT(lowest, -4.0f);

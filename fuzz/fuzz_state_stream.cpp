@@ -13,7 +13,7 @@
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
-// mid-rewind, and truncations of the stage's) and ends.
+// mid-rewind, the elevator mid-ride, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,6 +39,7 @@
 #include "menus/popup.h"
 #include "hud/hud_state.h"
 #include "players/players.h"
+#include "props/elevator.h"
 #include "props/props.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
@@ -348,6 +349,25 @@ void write_seeds(const char* folder) {
   boss_hold_loop(boss) = 1;
   const std::vector<u8> summon = write_state();
   write_seed(folder, "stage_boss_summon", summon, summon.size());
+  // The elevator cruising mid-ride: its layers part way down the shaft, the
+  // fifth wall shown, the foreground counter one wrap before tile 2.
+  build_stage();
+  const elevator_t elevator = s_elevator;
+  elevator_t& ride = s_elevator;
+  ride.state = ELEVATOR_CRUISING;
+  ride.speed = ride.top_speed = 2.0f;
+  ride.distance = 350.5f;
+  ride.wall_size[0] = ride.bg_size[0] = 480;
+  ride.wall_size[1] = ride.bg_size[1] = 270;
+  const f32 walls[2] = {80.0f, -190.0f}, fgs[2] = {-102.0f, 168.0f}, bgs[3] = {40.0f, -230.0f, -500.0f};
+  for (i32 i = 0; i < 2; ++i) ride.wall_layers[i].offset = walls[i], ride.fg_layers[i].offset = fgs[i];
+  for (i32 i = 0; i < ELEVATOR_BG_LAYERS; ++i) ride.bg_layers[i].offset = bgs[i];
+  ride.fg_counter = 3;
+  ride.gear_anims[0] = ride.gear_anims[1] = 0xFFFFFFFFu;
+  ride.fifth_wall_used = 1;
+  const std::vector<u8> mid_ride = write_state();
+  write_seed(folder, "stage_elevator_ride", mid_ride, mid_ride.size());
+  s_elevator = elevator;
 }
 
 }  // namespace

@@ -175,8 +175,16 @@ void coaster_stage_init() {
   if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
   // An eye left on stage by an earlier ride (a game left mid-fight, a
   // continue) would take the first visit's bullets unseen, or skip the
-  // reveal: up to the fight it is off stage until the reveal puts it on.
-  if (ph.phase <= COASTER_PHASE_EYE) s_coaster.eye.actor.alive = 0;
+  // reveal, and a finisher left armed would skip the mash: up to the fight
+  // the eye is off stage until the reveal puts it on.
+  if (ph.phase <= COASTER_PHASE_EYE) {
+    s_coaster.eye.actor.alive = 0;
+    s_coaster.eye.actor.flash_timer = 0;
+    s_coaster.finisher_armed = 0;
+  }
+  for (coaster_eye_hit_t& hit : s_coaster.eye_hits) hit = {0, 0};
+  s_coaster.finisher_desc = {};
+  s_coaster.finisher_timer = 0;
 
   s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
   s_coaster.squeak_voice = start_silent_loop("sfx_coaster_squeak_loop");

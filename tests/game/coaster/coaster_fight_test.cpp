@@ -141,12 +141,14 @@ TEST_F(CoasterFight, AnEyeLeftFromAnEarlierRideIsOffStageUntilTheReveal) {
     eye.actor.alive = 1;
     eye.state = COASTER_EYE_BEATEN;
     eye.actor.pos = vec3{300.0f, 80.0f, 0.0f};
+    s_coaster.finisher_armed = 1;  // a ride left mid-finisher
     s_coaster.phase.phase = c.phase;
     game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
     harness_ticks(2);
     ASSERT_TRUE(s_coaster_active) << c.what;
     EXPECT_EQ(eye.actor.alive, c.alive_after) << c.what;
     EXPECT_EQ(eye.state, c.state_after) << c.what;
+    EXPECT_EQ(s_coaster.finisher_armed, 0) << c.what << ": the mash is not skipped";
     if (c.alive_after) continue;
     const f32 health = eye.health;
     shoot_at(300.0f, 80.0f);

@@ -4,18 +4,26 @@
 // waits, the departure, the last stop and the cutscene that walks the hero
 // out to the results. The whole state saves, loads and saves the same while
 // the train brakes and while it waits for its boarders, and the run replays
-// to one hash.
+// to one hash. A save slot at the subway's story position loads straight into
+// it with quick load set, through the main menu as a player goes.
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "cutscene/cutscene.h"
+#include "input/input.h"
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/walkable.h"
+#include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "menus/save_slots.h"
 #include "props/props.h"
 #include "props/subway.h"
 #include "replay_check.h"
+#include "save/settings.h"
+#include "shell/game_init.h"
 #include "state/stage_flow.h"
 #include "subway_stage.h"
 
@@ -152,6 +160,46 @@ TEST_F(SubwayStage, TheStopAndTheBoardingReplayToOneHash) {
     for (u32 t = a; t < b; ++t) subway_fight_tick(from + t);
   });
   EXPECT_EQ(s_subway.state, SUBWAY_ACCELERATING) << "the replay ran through the stop and the departure";
+}
+
+bool accept_any(const json_doc_t*) { return true; }
+
+void press_enter() {
+  harness_key(INPUT_KEY_ENTER, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ENTER, false);
+  harness_ticks(1);
+}
+
+TEST(SubwaySaveSlot, QuickLoadTakesASlotAtTheSubwaysStoryPositionStraightIntoIt) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  const i32 position = 7;
+  ASSERT_STREQ(level_story_name(&s_level_table, position), "BRAWLER_LEVEL_SUBWAY");
+  const std::string text = R"({"music_setting": 10, "slots": [{"game_progress": 7, "game_progress_max": 7,
+                               "game_checkpoint": 6, "remaining_continues": 3}, {}, {}, {}]})";
+  const settings_validate_fn saved = s_settings_validate;
+  s_settings_validate = accept_any;
+  ASSERT_TRUE(settings_take(text.data(), (u32)text.size()));
+  s_settings_validate = saved;
+  s_level_quick_load = 1;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_main_menu.state == MAIN_MENU_IDLE; }));
+  ASSERT_EQ(s_main_menu.cursor, MAIN_MENU_STORY);
+  press_enter();
+  ASSERT_TRUE(harness_ticks_until([] { return save_slots_is_open(); }));
+  harness_ticks(2);
+  press_enter();
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
+  EXPECT_EQ(s_game.mode_arg, 15);
+  EXPECT_EQ(s_game.progress, position);
+  EXPECT_EQ(s_level.train_level, 1);
+  EXPECT_EQ(doors().size(), 2u);
+  harness_ticks(60);
+  EXPECT_EQ(s_subway.state, SUBWAY_ACCELERATING) << "the train pulls away";
+  EXPECT_GT(s_subway.speed, 1.0f);
+  s_level_quick_load = 0;
 }
 
 }  // namespace

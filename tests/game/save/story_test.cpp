@@ -2,7 +2,8 @@
 //   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)
 //   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)
 //   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            6 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)     7 BRAWLER_LEVEL_DOJO (extra)
+//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)     7 BRAWLER_LEVEL_SUBWAY (goals)
+//                                                         8 BRAWLER_LEVEL_DOJO (extra)
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -116,7 +117,7 @@ TEST_F(Story, AStageStartGoesThroughTheMapUnlessItIsTheMap) {
   story_start_level(2, TRANSITION_INSTANT);
   expect_mode(GAME_MODE_BRAWLER, level_id_from_name("BRAWLER_LEVEL_CANYON"));
   EXPECT_EQ(s_game.checkpoint, 2) << "the canyon is a checkpoint level";
-  story_start_level(8, 0);
+  story_start_level(9, 0);
   EXPECT_EQ(s_game.progress, 2);
 }
 

@@ -13,7 +13,8 @@
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
-// mid-rewind, and truncations of the stage's) and ends.
+// mid-rewind, the subway train stopped with a boarder on the platform, and
+// truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +41,7 @@
 #include "hud/hud_state.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "props/subway.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -308,6 +310,28 @@ void write_seeds(const char* folder) {
   boss_hold_loop(boss) = 1;
   const std::vector<u8> summon = write_state();
   write_seed(folder, "stage_boss_summon", summon, summon.size());
+  // The subway train stopped at the station with its doors half open, a boarder still on the platform.
+  build_stage();
+  subway_t& train = s_subway;
+  train = subway_t{};
+  const i32 kinds[SUBWAY_SEGMENTS] = {3, 1, 2, 1, 2, 1, 2};
+  for (i32 k = 0; k < SUBWAY_SEGMENTS; ++k) {
+    train.segment_kind[k] = kinds[k];
+    train.segments[k].x = 1.5f + 480.0f * (f32)k;
+    train.segments[k].has_door = k == 0;
+  }
+  train.state = SUBWAY_STOPPED;
+  train.ticks = 30;
+  train.depart_ticks = 60;
+  train.train_width = 3360.0f;
+  train.top_speed = 15.0f;
+  s_enemy_pool.walk([](enemy_t* e) {
+    e->actor.outside_walkable = 1;
+    e->actor.depth_override = 60005;
+  });
+  const std::vector<u8> subway = write_state();
+  write_seed(folder, "stage_subway_stopped", subway, subway.size());
+  train = subway_t{};
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ void write_seeds(const char* folder) {
   boss_hold_loop(boss) = 1;
   const std::vector<u8> summon = write_state();
   write_seed(folder, "stage_boss_summon", summon, summon.size());
-  // The subway train stopped at the station with its doors half open, a boarder still on the platform.
+  // The subway train stopped at the station half way through its door time, a boarder still on the platform.
   build_stage();
   subway_t& train = s_subway;
   train = subway_t{};

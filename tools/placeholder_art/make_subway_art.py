@@ -64,8 +64,8 @@ def inside():
     rect(img, 0, 0, W, FLOOR_TOP, INSIDE_WALL)
     rect(img, 0, FLOOR_TOP, W, H, INSIDE_FLOOR)
     rect(img, 0, 12, W, 16, HANDRAIL)
-    for x in (10, 190, 420):  # windows onto the cars outside
-        rect(img, x, 40, x + 50 + (x == 190) * 50, 100, (0, 0, 0, 0))
+    for x, width in ((10, 50), (190, 100), (420, 50)):  # windows onto the cars outside
+        rect(img, x, 40, x + width, 100, (0, 0, 0, 0))
     for x in DOORWAYS:
         rect(img, x, DOORWAY_TOP, x + DOORWAY_W, FLOOR_TOP, (0, 0, 0, 0))
     return img

@@ -3,8 +3,6 @@
 // car's offset while the train brakes, out of sight while it runs), walks to
 // the nearest train door once it comes into play at a stop, and is drawn
 // behind the car's inside until it stands on the floor.
-#include <math.h>
-
 #include "actors/entity.h"
 #include "enemies/enemies.h"
 #include "level/level.h"

@@ -6,7 +6,6 @@
 // the train brakes and while it waits for its boarders, and the run replays
 // to one hash. A save slot at the subway's story position loads straight into
 // it with quick load set, through the main menu as a player goes.
-#include <math.h>
 
 #include <string>
 #include <vector>

@@ -13,7 +13,8 @@
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
-// mid-rewind, the elevator mid-ride, and truncations of the stage's) and ends.
+// mid-rewind, the elevator mid-ride, the subway train stopped with a boarder
+// on the platform, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,6 +42,7 @@
 #include "players/players.h"
 #include "props/elevator.h"
 #include "props/props.h"
+#include "props/subway.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -368,6 +370,28 @@ void write_seeds(const char* folder) {
   const std::vector<u8> mid_ride = write_state();
   write_seed(folder, "stage_elevator_ride", mid_ride, mid_ride.size());
   s_elevator = elevator;
+  // The subway train stopped at the station half way through its door time, a boarder still on the platform.
+  build_stage();
+  subway_t& train = s_subway;
+  train = subway_t{};
+  const i32 kinds[SUBWAY_SEGMENTS] = {3, 1, 2, 1, 2, 1, 2};
+  for (i32 k = 0; k < SUBWAY_SEGMENTS; ++k) {
+    train.segment_kind[k] = kinds[k];
+    train.segments[k].x = 1.5f + 480.0f * (f32)k;
+    train.segments[k].has_door = k == 0;
+  }
+  train.state = SUBWAY_STOPPED;
+  train.ticks = 30;
+  train.depart_ticks = 60;
+  train.train_width = 3360.0f;
+  train.top_speed = 15.0f;
+  s_enemy_pool.walk([](enemy_t* e) {
+    e->actor.outside_walkable = 1;
+    e->actor.depth_override = 60005;
+  });
+  const std::vector<u8> subway = write_state();
+  write_seed(folder, "stage_subway_stopped", subway, subway.size());
+  train = subway_t{};
 }
 
 }  // namespace

@@ -87,29 +87,32 @@ struct summary_case_t {
 
 // The story list: 0 the first vehicle level, 1 Haldrum, 2 the canyon, 3 the
 // bar, 4 the rooftops, 5 the bar again, 6 the elevator, 7 its rooftop, 8 the
-// palace (checkpoints 0, 2, 3, 5, 8), then the dojo, an extra: nine story levels.
+// subway, 9 the palace (checkpoints 0, 2, 3, 5, 9), then the dojo, an extra:
+// ten story levels.
 const summary_case_t k_summaries[] = {
     {"never played", "{}", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"not an object", "7", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"position 1 by quick load", R"({"game_progress": 1, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
      "0%", "2 Continues", 0},
     {"continue from the last checkpoint", R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 2,
-      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "22%", "1 Continue", 0},
-    {"minus one is singular and exhausted", R"({"game_progress_max": 8, "remaining_continues": -1})", 0, 0, 0,
-     "str_level_quessa_final", "77%", "-1 Continue", 1},
+      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "20%", "1 Continue", 0},
+    {"minus one is singular and exhausted", R"({"game_progress_max": 9, "remaining_continues": -1})", 0, 0, 0,
+     "str_level_quessa_final", "80%", "-1 Continue", 1},
     {"the elevator by quick load", R"({"game_progress": 6, "remaining_continues": 1})", 1, 0, 0, "str_level_elevator",
-     "55%", "1 Continue", 0},
+     "50%", "1 Continue", 0},
+    {"the subway by quick load", R"({"game_progress": 8, "remaining_continues": 1})", 1, 0, 0, "str_level_subway",
+     "70%", "1 Continue", 0},
     {"finished", R"({"game_progress_max": 6, "game_finished": true})", 0, 0, 0, nullptr, "100%", "", 0},
-    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "22%", "", 0},
+    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "20%", "", 0},
     {"nightmare while the last game has continues", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 2, 0,
-     nullptr, "22%", "", 0},
-    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "22%",
+     nullptr, "20%", "", 0},
+    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "20%",
      "0 Continues", 1},
-    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "88%", "0 Continues", 1},
+    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "90%", "0 Continues", 1},
 };
 
 TEST_F(SaveSlots, SummariesOfTheSlots) {
-  ASSERT_EQ(s_game.story_length, 9u);
+  ASSERT_EQ(s_game.story_length, 10u);
   for (const summary_case_t& c : k_summaries) {
     SCOPED_TRACE(c.name);
     use_document(with(c.slot));

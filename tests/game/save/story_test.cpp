@@ -1,9 +1,10 @@
 // The story flow over the shipped placeholder story:
-//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)
-//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          6 BRAWLER_LEVEL_ELEVATOR (goals)
-//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)
-//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)     8 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)               9 BRAWLER_LEVEL_DOJO (extra)
+//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   6 BRAWLER_LEVEL_ELEVATOR (goals)
+//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)
+//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            8 BRAWLER_LEVEL_SUBWAY (goals)
+//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)     9 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
+//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              10 BRAWLER_LEVEL_DOJO (extra)
+//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)
 #include <gtest/gtest.h>
 
 #include <string.h>

@@ -722,7 +722,23 @@ void engine::mix(float* out, uint32_t frames) {
     memset(mix_buffer, 0, (size_t)n * channels * sizeof(float));
     update_active_voices_internal();
     mix_bus_internal(mix_buffer, n, n, 0, channels, (float)samplerate);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (channels == 2) {
+      // minps and maxps answer their second operand when one is NaN, so with
+      // the limits first a NaN passes as the comparisons below let it.
+      const __m128 volume = _mm_set1_ps(global_volume), one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+      for (; i + 4 <= n; i += 4) {
+        __m128 l = _mm_mul_ps(_mm_loadu_ps(mix_buffer + i), volume);
+        __m128 r = _mm_mul_ps(_mm_loadu_ps(mix_buffer + n + i), volume);
+        l = _mm_max_ps(minus_one, _mm_min_ps(one, l));
+        r = _mm_max_ps(minus_one, _mm_min_ps(one, r));
+        _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(l, r));
+      }
+    }
+#endif
+    for (; i < n; ++i) {
       for (uint32_t c = 0; c < channels; ++c) {
         float s = mix_buffer[c * n + i] * global_volume;
         out[i * channels + c] = s > 1.0f ? 1.0f : s < -1.0f ? -1.0f : s;

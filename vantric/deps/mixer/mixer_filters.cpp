@@ -21,6 +21,94 @@ inline float wet_mix(float dry, float wet_value, float wet) { return wet_value *
 
 // ---- Biquad resonant ----
 
+#if defined(__SSE2__)
+// The biquad eight outputs at a time. Each output is its input part h (the
+// block's own inputs run through the recursion from rest: h = g * f, g the
+// recursion's impulse response, f the feed-forward part) plus p * y1 + q *
+// y2, the response to the two outputs before the block. The eight wait only
+// on the block before, not on one another, so the recursion's latency is
+// paid once every eight samples. The second half's input part is its own
+// inputs' plus the first half's carried on by the recursion (p and q of the
+// first half's last two input parts).
+struct biquad_blocks_t {
+  __m128 col[4];          // column k: outputs 0-3 for input k of the same half
+  __m128 p_lo, q_lo, p_hi, q_hi;
+  __m128 a0, a1, a2, wet, dry;
+};
+
+biquad_blocks_t biquad_blocks_make(float a0, float a1, float a2, float b1, float b2, float wet) {
+  float g[9], p[8], q[8];
+  g[0] = 1.0f;
+  g[1] = -b1;
+  for (int j = 2; j < 9; ++j) g[j] = -b1 * g[j - 1] - b2 * g[j - 2];
+  for (int j = 0; j < 8; ++j) {
+    p[j] = g[j + 1];  // y1 enters as the impulse one sample earlier
+    q[j] = -b2 * g[j];
+  }
+  biquad_blocks_t k;
+  k.col[0] = _mm_setr_ps(g[0], g[1], g[2], g[3]);
+  k.col[1] = _mm_setr_ps(0, g[0], g[1], g[2]);
+  k.col[2] = _mm_setr_ps(0, 0, g[0], g[1]);
+  k.col[3] = _mm_setr_ps(0, 0, 0, g[0]);
+  k.p_lo = _mm_loadu_ps(p), k.p_hi = _mm_loadu_ps(p + 4);
+  k.q_lo = _mm_loadu_ps(q), k.q_hi = _mm_loadu_ps(q + 4);
+  k.a0 = _mm_set1_ps(a0), k.a1 = _mm_set1_ps(a1), k.a2 = _mm_set1_ps(a2);
+  k.wet = _mm_set1_ps(wet), k.dry = _mm_set1_ps(1.0f - wet);
+  return k;
+}
+
+inline __m128 biquad_input_part(const biquad_blocks_t& k, __m128 f) {
+  return _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(k.col[0], _mm_shuffle_ps(f, f, 0x00)), _mm_mul_ps(k.col[1], _mm_shuffle_ps(f, f, 0x55))),
+      _mm_add_ps(_mm_mul_ps(k.col[2], _mm_shuffle_ps(f, f, 0xAA)), _mm_mul_ps(k.col[3], _mm_shuffle_ps(f, f, 0xFF))));
+}
+
+// Filters the whole blocks of eight of b in place from the state (x1, x2,
+// y1, y2), which it updates; returns the frames done. Without a dry part
+// (fully wet) the output is the filtered value itself: y * 1 + x * 0 differs
+// from y only in the sign of a zero.
+template <bool DRY>
+uint32_t biquad_blocks(const biquad_blocks_t& k, float* b, uint32_t frames, float* x1, float* x2, float* y1,
+                       float* y2) {
+  __m128 last_x = _mm_setr_ps(0, 0, *x2, *x1), last_y = _mm_setr_ps(0, 0, *y2, *y1);
+  uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    const __m128 x_lo = _mm_loadu_ps(b + i), x_hi = _mm_loadu_ps(b + i + 4);
+    // The inputs one and two samples back: of the first half from the last
+    // block's inputs, of the second from the buffer, not written yet.
+    const __m128 t = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(0, 0, 3, 3));
+    const __m128 back1_lo = _mm_shuffle_ps(t, x_lo, _MM_SHUFFLE(2, 1, 2, 0));
+    const __m128 back2_lo = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 back1_hi = _mm_loadu_ps(b + i + 3), back2_hi = _mm_loadu_ps(b + i + 2);
+    const __m128 f_lo =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.a0, x_lo), _mm_mul_ps(k.a1, back1_lo)), _mm_mul_ps(k.a2, back2_lo));
+    const __m128 f_hi =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.a0, x_hi), _mm_mul_ps(k.a1, back1_hi)), _mm_mul_ps(k.a2, back2_hi));
+    const __m128 h_lo = biquad_input_part(k, f_lo);
+    const __m128 h_hi = _mm_add_ps(biquad_input_part(k, f_hi),
+                                   _mm_add_ps(_mm_mul_ps(k.p_lo, _mm_shuffle_ps(h_lo, h_lo, 0xFF)),
+                                              _mm_mul_ps(k.q_lo, _mm_shuffle_ps(h_lo, h_lo, 0xAA))));
+    const __m128 y1v = _mm_shuffle_ps(last_y, last_y, 0xFF), y2v = _mm_shuffle_ps(last_y, last_y, 0xAA);
+    const __m128 y_lo = _mm_add_ps(h_lo, _mm_add_ps(_mm_mul_ps(k.p_lo, y1v), _mm_mul_ps(k.q_lo, y2v)));
+    const __m128 y_hi = _mm_add_ps(h_hi, _mm_add_ps(_mm_mul_ps(k.p_hi, y1v), _mm_mul_ps(k.q_hi, y2v)));
+    if (DRY) {
+      _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y_lo, k.wet), _mm_mul_ps(x_lo, k.dry)));
+      _mm_storeu_ps(b + i + 4, _mm_add_ps(_mm_mul_ps(y_hi, k.wet), _mm_mul_ps(x_hi, k.dry)));
+    } else {
+      _mm_storeu_ps(b + i, y_lo);
+      _mm_storeu_ps(b + i + 4, y_hi);
+    }
+    last_x = x_hi;
+    last_y = y_hi;
+  }
+  *x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
+  *x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
+  *y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
+  *y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
+  return i;
+}
+#endif
+
 class biquad_resonant_instance : public filter_instance {
  public:
   explicit biquad_resonant_instance(const biquad_resonant_filter& f) : type(f.type) {
@@ -38,33 +126,7 @@ class biquad_resonant_instance : public filter_instance {
     // In locals: the stores to the buffer could otherwise alias the members.
     const float a0 = this->a0, a1 = this->a1, a2 = this->a2, b1 = this->b1, b2 = this->b2;
 #if defined(__SSE2__)
-    // Eight outputs at a time: each is its input part h (the block's own
-    // inputs run through the recursion from rest: h = g * f, g the recursion's
-    // impulse response) plus p * y1 + q * y2, the response to the two outputs
-    // before the block. The eight wait only on the block before, not on one
-    // another, so the recursion's latency is paid once every eight samples.
-    float g[9], p[8], q[8];
-    g[0] = 1.0f;
-    g[1] = -b1;
-    for (int j = 2; j < 9; ++j) g[j] = -b1 * g[j - 1] - b2 * g[j - 2];
-    for (int j = 0; j < 8; ++j) {
-      p[j] = g[j + 1];  // y1 enters as the impulse one sample earlier
-      q[j] = -b2 * g[j];
-    }
-    // Column k of the block's lower triangle: the response of outputs 0-3
-    // (col) and 4-7 (far) to input k of the same half, and of outputs 4-7
-    // to input k of the first half (far).
-    const __m128 col[4] = {_mm_setr_ps(g[0], g[1], g[2], g[3]), _mm_setr_ps(0, g[0], g[1], g[2]),
-                           _mm_setr_ps(0, 0, g[0], g[1]), _mm_setr_ps(0, 0, 0, g[0])};
-    const __m128 far[4] = {_mm_setr_ps(g[4], g[5], g[6], g[7]), _mm_setr_ps(g[3], g[4], g[5], g[6]),
-                           _mm_setr_ps(g[2], g[3], g[4], g[5]), _mm_setr_ps(g[1], g[2], g[3], g[4])};
-    const __m128 p_lo = _mm_loadu_ps(p), p_hi = _mm_loadu_ps(p + 4);
-    const __m128 q_lo = _mm_loadu_ps(q), q_hi = _mm_loadu_ps(q + 4);
-    const __m128 a0v = _mm_set1_ps(a0), a1v = _mm_set1_ps(a1), a2v = _mm_set1_ps(a2);
-    const __m128 wetv = _mm_set1_ps(wet), dryv = _mm_set1_ps(1.0f - wet);
-    // Fully wet, the output is the filtered value itself: y * 1 + x * 0
-    // differs from y only in the sign of a zero.
-    const bool dry_part = wet != 1.0f;
+    const biquad_blocks_t blocks = biquad_blocks_make(a0, a1, a2, b1, b2, wet);
 #endif
     for (uint32_t c = 0; c < channel_count && c < MAX_CHANNELS; ++c) {
       float* b = buffer + c * stride;
@@ -72,47 +134,8 @@ class biquad_resonant_instance : public filter_instance {
       uint32_t i = 0;
 #if defined(__SSE2__)
       if (frames >= 8) {
-        __m128 last_x = _mm_setr_ps(0, 0, x2, x1), last_y = _mm_setr_ps(0, 0, y2, y1);
-        for (; i + 8 <= frames; i += 8) {
-          const __m128 x_lo = _mm_loadu_ps(b + i), x_hi = _mm_loadu_ps(b + i + 4);
-          // The inputs one and two samples back: of the first half from the
-          // last block's inputs, of the second from the buffer, not written yet.
-          const __m128 t = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(0, 0, 3, 3));
-          const __m128 back1_lo = _mm_shuffle_ps(t, x_lo, _MM_SHUFFLE(2, 1, 2, 0));
-          const __m128 back2_lo = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(1, 0, 3, 2));
-          const __m128 back1_hi = _mm_loadu_ps(b + i + 3), back2_hi = _mm_loadu_ps(b + i + 2);
-          const __m128 f_lo =
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0v, x_lo), _mm_mul_ps(a1v, back1_lo)), _mm_mul_ps(a2v, back2_lo));
-          const __m128 f_hi =
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0v, x_hi), _mm_mul_ps(a1v, back1_hi)), _mm_mul_ps(a2v, back2_hi));
-          const __m128 f0 = _mm_shuffle_ps(f_lo, f_lo, 0x00), f1 = _mm_shuffle_ps(f_lo, f_lo, 0x55);
-          const __m128 f2 = _mm_shuffle_ps(f_lo, f_lo, 0xAA), f3 = _mm_shuffle_ps(f_lo, f_lo, 0xFF);
-          const __m128 f4 = _mm_shuffle_ps(f_hi, f_hi, 0x00), f5 = _mm_shuffle_ps(f_hi, f_hi, 0x55);
-          const __m128 f6 = _mm_shuffle_ps(f_hi, f_hi, 0xAA), f7 = _mm_shuffle_ps(f_hi, f_hi, 0xFF);
-          const __m128 h_lo = _mm_add_ps(_mm_add_ps(_mm_mul_ps(col[0], f0), _mm_mul_ps(col[1], f1)),
-                                         _mm_add_ps(_mm_mul_ps(col[2], f2), _mm_mul_ps(col[3], f3)));
-          const __m128 h_hi = _mm_add_ps(
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(far[0], f0), _mm_mul_ps(far[1], f1)),
-                         _mm_add_ps(_mm_mul_ps(far[2], f2), _mm_mul_ps(far[3], f3))),
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(col[0], f4), _mm_mul_ps(col[1], f5)),
-                         _mm_add_ps(_mm_mul_ps(col[2], f6), _mm_mul_ps(col[3], f7))));
-          const __m128 y1v = _mm_shuffle_ps(last_y, last_y, 0xFF), y2v = _mm_shuffle_ps(last_y, last_y, 0xAA);
-          const __m128 y_lo = _mm_add_ps(h_lo, _mm_add_ps(_mm_mul_ps(p_lo, y1v), _mm_mul_ps(q_lo, y2v)));
-          const __m128 y_hi = _mm_add_ps(h_hi, _mm_add_ps(_mm_mul_ps(p_hi, y1v), _mm_mul_ps(q_hi, y2v)));
-          if (dry_part) {
-            _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y_lo, wetv), _mm_mul_ps(x_lo, dryv)));
-            _mm_storeu_ps(b + i + 4, _mm_add_ps(_mm_mul_ps(y_hi, wetv), _mm_mul_ps(x_hi, dryv)));
-          } else {
-            _mm_storeu_ps(b + i, y_lo);
-            _mm_storeu_ps(b + i + 4, y_hi);
-          }
-          last_x = x_hi;
-          last_y = y_hi;
-        }
-        x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
-        x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
-        y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
-        y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
+        i = wet == 1.0f ? biquad_blocks<false>(blocks, b, frames, &x1, &x2, &y1, &y2)
+                        : biquad_blocks<true>(blocks, b, frames, &x1, &x2, &y1, &y2);
       }
 #endif
       for (; i < frames; ++i) {

@@ -527,6 +527,57 @@ bool engine::refill_voice_internal(voice_t* v) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The mono-into-stereo mix four frames at a time, from frame k (position
+// `fixed`, at least 0) while four frames remain; returns the frame it stopped
+// at and leaves `fixed` there. A position's fraction is its low 32 bits,
+// which step in 32-bit lanes without the whole part; the whole parts come one
+// by one from the 64-bit position, and each frame's two neighbours, next to
+// each other in the buffer, arrive in one 64-bit load. With RAMP the gains
+// move across the block; without, they are `steady`.
+template <bool RAMP>
+uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, float* __restrict right, uint32_t k,
+                          uint32_t run, uint32_t first, int64_t& fixed, int64_t fixed_step, const float* steady,
+                          const float* gain_start, const float* gain_step, float inv_frames) {
+  const uint32_t low = (uint32_t)fixed, low_step = (uint32_t)fixed_step;
+  __m128i fractions = _mm_setr_epi32((int32_t)low, (int32_t)(low + low_step), (int32_t)(low + 2 * low_step),
+                                     (int32_t)(low + 3 * low_step));
+  const __m128i fractions_step = _mm_set1_epi32((int32_t)(4 * low_step));
+  const __m128 fraction = _mm_set1_ps(1.0f / 16777216.0f);
+  const __m128 l0 = _mm_set1_ps(gain_start[0]), dl = _mm_set1_ps(gain_step[0]);
+  const __m128 r0 = _mm_set1_ps(gain_start[1]), dr = _mm_set1_ps(gain_step[1]);
+  const __m128 ls = _mm_set1_ps(steady[0]), rs = _mm_set1_ps(steady[1]), inv = _mm_set1_ps(inv_frames);
+  __m128i frames = _mm_setr_epi32((int32_t)(first + k), (int32_t)(first + k + 1), (int32_t)(first + k + 2),
+                                  (int32_t)(first + k + 3));
+  const __m128i four = _mm_set1_epi32(4);
+  int64_t p = fixed;
+  for (; k + 4 <= run; k += 4) {
+    const int64_t p1 = p + fixed_step, p2 = p1 + fixed_step, p3 = p2 + fixed_step;
+    const __m128 pair01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p >> 32)))),
+                                       (const __m64*)(b + (int32_t)(p1 >> 32)));
+    const __m128 pair23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p2 >> 32)))),
+                                       (const __m64*)(b + (int32_t)(p3 >> 32)));
+    p = p3 + fixed_step;
+    const __m128 x0 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 x1 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 8)), fraction);
+    const __m128 sample = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac));
+    __m128 gl = ls, gr = rs;
+    if (RAMP) {
+      const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(frames), inv);
+      gl = _mm_add_ps(l0, _mm_mul_ps(dl, t));
+      gr = _mm_add_ps(r0, _mm_mul_ps(dr, t));
+      frames = _mm_add_epi32(frames, four);
+    }
+    _mm_storeu_ps(left + k, _mm_add_ps(_mm_loadu_ps(left + k), _mm_mul_ps(sample, gl)));
+    _mm_storeu_ps(right + k, _mm_add_ps(_mm_loadu_ps(right + k), _mm_mul_ps(sample, gr)));
+    fractions = _mm_add_epi32(fractions, fractions_step);
+  }
+  fixed = p;
+  return k;
+}
+#endif
+
 // Adds `run` frames of voice `v` into `out` (planar, `stride` apart), read
 // from its buffer at positions in 32.32 fixed point from `fixed` by
 // `fixed_step`, with gains that ramp from `gain_start` by `gain_step` across
@@ -557,43 +608,12 @@ void mix_run(const voice_t* v, float* out, uint32_t stride, uint32_t first, uint
       right[k] += sample * (r0 + dr * t);
     }
 #if defined(__SSE2__)
-    // Four frames at a time. A position's fraction is its low 32 bits, which
-    // step in 32-bit lanes without the whole part; the whole parts come one
-    // by one from the 64-bit position, and each frame's two neighbours, next
-    // to each other in the buffer, arrive in one 64-bit load.
     if (k + 4 <= run) {
-      const uint32_t low = (uint32_t)fixed, low_step = (uint32_t)fixed_step;
-      __m128i fractions = _mm_setr_epi32((int32_t)low, (int32_t)(low + low_step), (int32_t)(low + 2 * low_step),
-                                         (int32_t)(low + 3 * low_step));
-      const __m128i fractions_step = _mm_set1_epi32((int32_t)(4 * low_step));
-      const __m128 fraction = _mm_set1_ps(FRACTION);
-      const __m128 l0v = _mm_set1_ps(l0), dlv = _mm_set1_ps(dl), r0v = _mm_set1_ps(r0), drv = _mm_set1_ps(dr);
-      const __m128 lsv = _mm_set1_ps(ls), rsv = _mm_set1_ps(rs), inv = _mm_set1_ps(inv_frames);
-      __m128i frames = _mm_setr_epi32((int32_t)(first + k), (int32_t)(first + k + 1), (int32_t)(first + k + 2),
-                                      (int32_t)(first + k + 3));
-      const __m128i four = _mm_set1_epi32(4);
-      for (; k + 4 <= run; k += 4) {
-        const int64_t p1 = fixed + fixed_step, p2 = p1 + fixed_step, p3 = p2 + fixed_step;
-        const __m128 pair01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(fixed >> 32)))),
-                                           (const __m64*)(b + (int32_t)(p1 >> 32)));
-        const __m128 pair23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p2 >> 32)))),
-                                           (const __m64*)(b + (int32_t)(p3 >> 32)));
-        fixed = p3 + fixed_step;
-        const __m128 x0 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 x1 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 8)), fraction);
-        const __m128 sample = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac));
-        __m128 gl = lsv, gr = rsv;
-        if (!steady) {
-          const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(frames), inv);
-          gl = _mm_add_ps(l0v, _mm_mul_ps(dlv, t));
-          gr = _mm_add_ps(r0v, _mm_mul_ps(drv, t));
-        }
-        _mm_storeu_ps(left + k, _mm_add_ps(_mm_loadu_ps(left + k), _mm_mul_ps(sample, gl)));
-        _mm_storeu_ps(right + k, _mm_add_ps(_mm_loadu_ps(right + k), _mm_mul_ps(sample, gr)));
-        fractions = _mm_add_epi32(fractions, fractions_step);
-        frames = _mm_add_epi32(frames, four);
-      }
+      const float steady_gains[2] = {ls, rs};
+      k = steady ? mix_mono_stereo4<false>(b, left, right, k, run, first, fixed, fixed_step, steady_gains, gain_start,
+                                           gain_step, inv_frames)
+                 : mix_mono_stereo4<true>(b, left, right, k, run, first, fixed, fixed_step, steady_gains, gain_start,
+                                          gain_step, inv_frames);
     }
 #endif
     for (; k < run; ++k, fixed += fixed_step) {

@@ -31,7 +31,7 @@ inline float wet_mix(float dry, float wet_value, float wet) { return wet_value *
 // inputs' plus the first half's carried on by the recursion (p and q of the
 // first half's last two input parts).
 struct biquad_blocks_t {
-  __m128 col[4];          // column k: outputs 0-3 for input k of the same half
+  __m128 g1, g2, g3;  // the impulse response's first terms, in every lane
   __m128 p_lo, q_lo, p_hi, q_hi;
   __m128 a0, a1, a2, wet, dry;
 };
@@ -46,10 +46,7 @@ biquad_blocks_t biquad_blocks_make(float a0, float a1, float a2, float b1, float
     q[j] = -b2 * g[j];
   }
   biquad_blocks_t k;
-  k.col[0] = _mm_setr_ps(g[0], g[1], g[2], g[3]);
-  k.col[1] = _mm_setr_ps(0, g[0], g[1], g[2]);
-  k.col[2] = _mm_setr_ps(0, 0, g[0], g[1]);
-  k.col[3] = _mm_setr_ps(0, 0, 0, g[0]);
+  k.g1 = _mm_set1_ps(g[1]), k.g2 = _mm_set1_ps(g[2]), k.g3 = _mm_set1_ps(g[3]);
   k.p_lo = _mm_loadu_ps(p), k.p_hi = _mm_loadu_ps(p + 4);
   k.q_lo = _mm_loadu_ps(q), k.q_hi = _mm_loadu_ps(q + 4);
   k.a0 = _mm_set1_ps(a0), k.a1 = _mm_set1_ps(a1), k.a2 = _mm_set1_ps(a2);
@@ -57,10 +54,13 @@ biquad_blocks_t biquad_blocks_make(float a0, float a1, float a2, float b1, float
   return k;
 }
 
+// Lane j of four inputs run through the recursion from rest: the sum of
+// g[m] f[j - m], with the inputs shifted up m lanes (zeros shifted in).
 inline __m128 biquad_input_part(const biquad_blocks_t& k, __m128 f) {
-  return _mm_add_ps(
-      _mm_add_ps(_mm_mul_ps(k.col[0], _mm_shuffle_ps(f, f, 0x00)), _mm_mul_ps(k.col[1], _mm_shuffle_ps(f, f, 0x55))),
-      _mm_add_ps(_mm_mul_ps(k.col[2], _mm_shuffle_ps(f, f, 0xAA)), _mm_mul_ps(k.col[3], _mm_shuffle_ps(f, f, 0xFF))));
+  const __m128i fi = _mm_castps_si128(f);
+  const __m128 f1 = _mm_castsi128_ps(_mm_slli_si128(fi, 4)), f2 = _mm_castsi128_ps(_mm_slli_si128(fi, 8));
+  const __m128 f3 = _mm_castsi128_ps(_mm_slli_si128(fi, 12));
+  return _mm_add_ps(_mm_add_ps(f, _mm_mul_ps(k.g1, f1)), _mm_add_ps(_mm_mul_ps(k.g2, f2), _mm_mul_ps(k.g3, f3)));
 }
 
 // Filters the whole blocks of eight of b in place from the state (x1, x2,

@@ -492,34 +492,36 @@ TEST(MixerFilterExact, BiquadFollowsItsDirectForm) {
   const float rate = 44100.0f;
   for (int32_t type : {mixer::biquad_resonant_filter::LOWPASS, mixer::biquad_resonant_filter::HIGHPASS,
                        mixer::biquad_resonant_filter::BANDPASS}) {
-    mixer::biquad_resonant_filter biquad;
-    ASSERT_EQ(biquad.set_params(type, rate, 1000.0f, 4.0f), mixer::RESULT_OK);
-    std::unique_ptr<mixer::filter_instance> f(biquad.create_instance());
-    f->set_filter_parameter(mixer::biquad_resonant_filter::WET, 0.8f);
-    const uint32_t total = 20000, channels = 2;
-    std::vector<float> got = run_filter(f.get(), total, channels, {512, 7, 2, 301}, rate);
-    // The audio-EQ cookbook's coefficients, one sample at a time in double.
-    double omega = 6.283185307179586 * 1000.0 / rate, alpha = sin(omega) / 8.0, cosw = cos(omega);
-    double s = 1.0 / (1.0 + alpha), a0, a1, a2;
-    if (type == mixer::biquad_resonant_filter::HIGHPASS) {
-      a0 = 0.5 * (1.0 + cosw) * s, a1 = -(1.0 + cosw) * s, a2 = a0;
-    } else if (type == mixer::biquad_resonant_filter::BANDPASS) {
-      a0 = alpha * s, a1 = 0.0, a2 = -a0;
-    } else {
-      a0 = 0.5 * (1.0 - cosw) * s, a1 = (1.0 - cosw) * s, a2 = a0;
-    }
-    double b1 = -2.0 * cosw * s, b2 = (1.0 - alpha) * s;
-    double worst = 0.0;
-    for (uint32_t c = 0; c < channels; ++c) {
-      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-      for (uint32_t i = 0; i < total; ++i) {
-        double x = test_signal(i, c);
-        double y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        worst = std::max(worst, fabs(got[(size_t)i * channels + c] - (0.8 * y + 0.2 * x)));
+    for (double wet : {0.8, 1.0}) {  // partly wet, and fully wet (no dry part at all)
+      mixer::biquad_resonant_filter biquad;
+      ASSERT_EQ(biquad.set_params(type, rate, 1000.0f, 4.0f), mixer::RESULT_OK);
+      std::unique_ptr<mixer::filter_instance> f(biquad.create_instance());
+      f->set_filter_parameter(mixer::biquad_resonant_filter::WET, (float)wet);
+      const uint32_t total = 20000, channels = 2;
+      std::vector<float> got = run_filter(f.get(), total, channels, {512, 7, 2, 301}, rate);
+      // The audio-EQ cookbook's coefficients, one sample at a time in double.
+      double omega = 6.283185307179586 * 1000.0 / rate, alpha = sin(omega) / 8.0, cosw = cos(omega);
+      double s = 1.0 / (1.0 + alpha), a0, a1, a2;
+      if (type == mixer::biquad_resonant_filter::HIGHPASS) {
+        a0 = 0.5 * (1.0 + cosw) * s, a1 = -(1.0 + cosw) * s, a2 = a0;
+      } else if (type == mixer::biquad_resonant_filter::BANDPASS) {
+        a0 = alpha * s, a1 = 0.0, a2 = -a0;
+      } else {
+        a0 = 0.5 * (1.0 - cosw) * s, a1 = (1.0 - cosw) * s, a2 = a0;
       }
+      double b1 = -2.0 * cosw * s, b2 = (1.0 - alpha) * s;
+      double worst = 0.0;
+      for (uint32_t c = 0; c < channels; ++c) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (uint32_t i = 0; i < total; ++i) {
+          double x = test_signal(i, c);
+          double y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+          x2 = x1, x1 = x, y2 = y1, y1 = y;
+          worst = std::max(worst, fabs(got[(size_t)i * channels + c] - (wet * y + (1.0 - wet) * x)));
+        }
+      }
+      EXPECT_LT(worst, 1e-4) << "type " << type << " wet " << wet;
     }
-    EXPECT_LT(worst, 1e-4) << "type " << type;
   }
 }
 

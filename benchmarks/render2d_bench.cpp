@@ -8,6 +8,8 @@
 // pixel back, which waits for the driver to draw. The manual time is the 2D
 // renderer's; the counters give the other sides' times per frame and the 2D
 // renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster).
+// All three do the same work: they clear the colour alone, sample the
+// texture at its nearest texel and blend by alpha.
 //
 //     build/release/benchmarks/render2d_bench
 #include <SDL2/SDL.h>
@@ -92,12 +94,14 @@ struct renderer_side_t {
     std::vector<u32> t16 = texels();
     gfx_blob_t* blob = gfx_blob_alloc((u32)(t16.size() * 4));
     memcpy(blob->data, t16.data(), blob->size);
-    texture = gfx_create_texture(QUAD, QUAD, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, GFX_NONE, blob);
+    const u16 point_clamp = r->samplers[2];
+    texture = gfx_create_texture(QUAD, QUAD, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, point_clamp, blob);
     list = render_list_create(20000, 20000 * 32, nullptr);
     camera2d_t cam = {};
     cam.x = WIDTH / 2.f, cam.y = HEIGHT / 2.f, cam.width = WIDTH, cam.height = HEIGHT, cam.zoom = 1;
     camera2d_compute(&cam);
     view_from_camera(&view, &cam, 0);
+    view.clear_flags = GFX_CLEAR_COLOR;
     r->frame_hook = hook;
     r->frame_hook_user = 0;
     s_side = this;
@@ -148,6 +152,7 @@ struct sdl_side_t {
     std::vector<u32> t16 = texels();
     SDL_UpdateTexture(texture, nullptr, t16.data(), QUAD * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
   ~sdl_side_t() {
     if (texture) SDL_DestroyTexture(texture);

@@ -187,6 +187,79 @@ TEST_F(MixerVoice, ResampledFramesReadTheirExactPositions) {
   }
 }
 
+// Mono voices into stereo, frame by frame as the mixer defines them: a
+// voice reads its source at 32.32 fixed-point positions k * step (the
+// buffer's refills continue the same positions), interpolates its two
+// neighbours with the fraction's top 24 bits, and adds the sample times its
+// gain, which ramps linearly across a block after a change of volume or pan.
+// Voices add in the order they were started; the sum is clipped. The mix must
+// match this to the bit.
+TEST_F(MixerVoice, MonoVoicesIntoStereoMatchTheirFrameByFrameDefinitionBitForBit) {
+  auto source = [](uint64_t f, uint32_t) { return (float)((f * 7919) % 2001) / 2000.0f - 0.5f; };
+  struct voice_case {
+    float rate, speed, volume, pan;
+  } cases[] = {{44100, 1.0f, 0.5f, -0.3f}, {22050, 1.3f, 0.9f, 0.4f}, {48000, 0.37f, 0.7f, 1.0f},
+               {96000, 1.5f, 0.6f, -1.0f}, {44100, 1.0f, 1.0f, 0.0f}};
+  struct model_t {
+    int64_t position, step;
+    float gain[2];
+  };
+  auto gains = [](float volume, float pan, float* out) {
+    const float angle = (pan + 1.0f) * 3.14159265358979f / 4.0f;
+    out[0] = volume * cosf(angle);
+    out[1] = volume * sinf(angle);
+  };
+  std::vector<std::unique_ptr<signal_source>> sources;
+  std::vector<mixer::handle_t> handles;
+  std::vector<model_t> model;
+  for (const voice_case& c : cases) {
+    sources.emplace_back(new signal_source(source, 0, c.rate));
+    handles.push_back(engine.play(*sources.back(), c.volume, c.pan));
+    ASSERT_EQ(engine.set_relative_play_speed(handles.back(), c.speed), mixer::RESULT_OK);
+    const double step = (double)c.rate * c.speed / (float)RATE;
+    model.push_back({0, std::max<int64_t>(1, (int64_t)llround(step * 4294967296.0)), {}});
+    gains(c.volume, c.pan, model.back().gain);
+  }
+  const float FRACTION = 1.0f / 16777216.0f;
+  const uint32_t blocks[] = {1000, 333, 1024, 1, 700, 1024, 5};
+  for (uint32_t block = 0; block < std::size(blocks); ++block) {
+    const uint32_t frames = blocks[block];
+    float start[std::size(cases)][2], target[std::size(cases)][2];
+    for (size_t v = 0; v < model.size(); ++v) {
+      memcpy(start[v], model[v].gain, sizeof start[v]);
+      memcpy(target[v], model[v].gain, sizeof target[v]);
+    }
+    if (block == 2) {  // a new volume ramps in across the block
+      engine.set_volume(handles[1], 0.2f);
+      gains(0.2f, cases[1].pan, target[1]);
+    }
+    if (block == 4 || block == 5) {  // so does a new pan, and a change of both
+      engine.set_pan(handles[3], 0.25f * (float)block - 1.0f);
+      gains(cases[3].volume, 0.25f * (float)block - 1.0f, target[3]);
+    }
+    const std::vector<float> got = mix(frames);
+    std::vector<float> want(frames * 2);
+    const float inv_frames = 1.0f / (float)frames;
+    for (uint32_t k = 0; k < frames; ++k) {
+      float sum[2] = {0.0f, 0.0f};
+      for (size_t v = 0; v < model.size(); ++v) {
+        model_t& m = model[v];
+        const uint64_t a = (uint64_t)(m.position >> 32);
+        const float frac = (float)((uint32_t)m.position >> 8) * FRACTION;
+        const float x0 = source(a, 0), x1 = source(a + 1, 0);
+        const float sample = x0 + (x1 - x0) * frac;
+        const float t = (float)k * inv_frames;
+        for (int c = 0; c < 2; ++c) sum[c] += sample * (start[v][c] + (target[v][c] - start[v][c]) * t);
+        m.position += m.step;
+      }
+      for (int c = 0; c < 2; ++c) want[k * 2 + c] = sum[c] > 1.0f ? 1.0f : sum[c] < -1.0f ? -1.0f : sum[c];
+    }
+    for (size_t v = 0; v < model.size(); ++v) memcpy(model[v].gain, target[v], sizeof target[v]);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0) << "block " << block;
+  }
+}
+
 TEST_F(MixerVoice, PauseHoldsThePlaceAndStopEnds) {
   signal_source ramp([](uint64_t f, uint32_t) { return (float)(f % 8192) / 8192.0f; });
   mixer::handle_t v = engine.play(ramp, 1.0f, -1.0f, true);
@@ -419,34 +492,36 @@ TEST(MixerFilterExact, BiquadFollowsItsDirectForm) {
   const float rate = 44100.0f;
   for (int32_t type : {mixer::biquad_resonant_filter::LOWPASS, mixer::biquad_resonant_filter::HIGHPASS,
                        mixer::biquad_resonant_filter::BANDPASS}) {
-    mixer::biquad_resonant_filter biquad;
-    ASSERT_EQ(biquad.set_params(type, rate, 1000.0f, 4.0f), mixer::RESULT_OK);
-    std::unique_ptr<mixer::filter_instance> f(biquad.create_instance());
-    f->set_filter_parameter(mixer::biquad_resonant_filter::WET, 0.8f);
-    const uint32_t total = 20000, channels = 2;
-    std::vector<float> got = run_filter(f.get(), total, channels, {512, 7, 2, 301}, rate);
-    // The audio-EQ cookbook's coefficients, one sample at a time in double.
-    double omega = 6.283185307179586 * 1000.0 / rate, alpha = sin(omega) / 8.0, cosw = cos(omega);
-    double s = 1.0 / (1.0 + alpha), a0, a1, a2;
-    if (type == mixer::biquad_resonant_filter::HIGHPASS) {
-      a0 = 0.5 * (1.0 + cosw) * s, a1 = -(1.0 + cosw) * s, a2 = a0;
-    } else if (type == mixer::biquad_resonant_filter::BANDPASS) {
-      a0 = alpha * s, a1 = 0.0, a2 = -a0;
-    } else {
-      a0 = 0.5 * (1.0 - cosw) * s, a1 = (1.0 - cosw) * s, a2 = a0;
-    }
-    double b1 = -2.0 * cosw * s, b2 = (1.0 - alpha) * s;
-    double worst = 0.0;
-    for (uint32_t c = 0; c < channels; ++c) {
-      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-      for (uint32_t i = 0; i < total; ++i) {
-        double x = test_signal(i, c);
-        double y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        worst = std::max(worst, fabs(got[(size_t)i * channels + c] - (0.8 * y + 0.2 * x)));
+    for (double wet : {0.8, 1.0}) {  // partly wet, and fully wet (no dry part at all)
+      mixer::biquad_resonant_filter biquad;
+      ASSERT_EQ(biquad.set_params(type, rate, 1000.0f, 4.0f), mixer::RESULT_OK);
+      std::unique_ptr<mixer::filter_instance> f(biquad.create_instance());
+      f->set_filter_parameter(mixer::biquad_resonant_filter::WET, (float)wet);
+      const uint32_t total = 20000, channels = 2;
+      std::vector<float> got = run_filter(f.get(), total, channels, {512, 7, 2, 301}, rate);
+      // The audio-EQ cookbook's coefficients, one sample at a time in double.
+      double omega = 6.283185307179586 * 1000.0 / rate, alpha = sin(omega) / 8.0, cosw = cos(omega);
+      double s = 1.0 / (1.0 + alpha), a0, a1, a2;
+      if (type == mixer::biquad_resonant_filter::HIGHPASS) {
+        a0 = 0.5 * (1.0 + cosw) * s, a1 = -(1.0 + cosw) * s, a2 = a0;
+      } else if (type == mixer::biquad_resonant_filter::BANDPASS) {
+        a0 = alpha * s, a1 = 0.0, a2 = -a0;
+      } else {
+        a0 = 0.5 * (1.0 - cosw) * s, a1 = (1.0 - cosw) * s, a2 = a0;
       }
+      double b1 = -2.0 * cosw * s, b2 = (1.0 - alpha) * s;
+      double worst = 0.0;
+      for (uint32_t c = 0; c < channels; ++c) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (uint32_t i = 0; i < total; ++i) {
+          double x = test_signal(i, c);
+          double y = a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2;
+          x2 = x1, x1 = x, y2 = y1, y1 = y;
+          worst = std::max(worst, fabs(got[(size_t)i * channels + c] - (wet * y + (1.0 - wet) * x)));
+        }
+      }
+      EXPECT_LT(worst, 1e-4) << "type " << type << " wet " << wet;
     }
-    EXPECT_LT(worst, 1e-4) << "type " << type;
   }
 }
 

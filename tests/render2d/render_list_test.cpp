@@ -63,6 +63,29 @@ TEST(RenderList, RadixSortMatchesAComparisonSortBothWays) {
   }
 }
 
+// Pushed keys rise in their offsets, which the sort may take as the order
+// of ties; lists of few or many distinct depths, materials and textures (so
+// that some bytes are shared by every key and some are not) sort as a
+// comparison sort of the whole keys would, in both modes.
+TEST(RenderList, PushedKeysSortAsWholeKeysWithSharedAndDistinctBytes) {
+  std::mt19937 random(11);
+  const std::array<u32, 3> ranges[] = {{1, 1, 1}, {256, 1, 1}, {4, 3, 2}, {65536, 4096, 65536}, {1, 1, 300}};
+  for (const auto& range : ranges) {
+    for (u32 mode : {RENDER_SORT_ASCENDING, RENDER_SORT_DESCENDING}) {
+      std::vector<std::array<u32, 3>> commands;
+      for (u32 i = 0; i < 3000; ++i) commands.push_back({(u32)(random() % range[0]), (u32)(random() % range[1]), (u32)(random() % range[2])});
+      list_ptr l = list_with(commands, mode);
+      std::vector<u64> want = keys_of(l.get());
+      std::sort(want.begin(), want.end());
+      if (mode == RENDER_SORT_DESCENDING) std::reverse(want.begin(), want.end());
+      render_list_sort(l.get());
+      EXPECT_EQ(keys_of(l.get()), want) << "mode " << mode << ", depths " << range[0];
+      render_list_sort(l.get());  // sorted keys no longer rise in their offsets
+      EXPECT_EQ(keys_of(l.get()), want) << "sorted again, mode " << mode << ", depths " << range[0];
+    }
+  }
+}
+
 TEST(RenderList, KeysOrderByDepthThenMaterialTextureAndPushOrder) {
   // Pushed: depth 5, depth 0xFFFF, depth 0, two equal commands, a higher
   // material, and a material of 4096 + 1 that enters the key as 1.

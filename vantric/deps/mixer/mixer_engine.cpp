@@ -527,6 +527,57 @@ bool engine::refill_voice_internal(voice_t* v) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The mono-into-stereo mix four frames at a time, from frame k (position
+// `fixed`, at least 0) while four frames remain; returns the frame it stopped
+// at and leaves `fixed` there. A position's fraction is its low 32 bits,
+// which step in 32-bit lanes without the whole part; the whole parts come one
+// by one from the 64-bit position, and each frame's two neighbours, next to
+// each other in the buffer, arrive in one 64-bit load. With RAMP the gains
+// move across the block; without, they are `steady`.
+template <bool RAMP>
+uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, float* __restrict right, uint32_t k,
+                          uint32_t run, uint32_t first, int64_t& fixed, int64_t fixed_step, const float* steady,
+                          const float* gain_start, const float* gain_step, float inv_frames) {
+  const uint32_t low = (uint32_t)fixed, low_step = (uint32_t)fixed_step;
+  __m128i fractions = _mm_setr_epi32((int32_t)low, (int32_t)(low + low_step), (int32_t)(low + 2 * low_step),
+                                     (int32_t)(low + 3 * low_step));
+  const __m128i fractions_step = _mm_set1_epi32((int32_t)(4 * low_step));
+  const __m128 fraction = _mm_set1_ps(1.0f / 16777216.0f);
+  const __m128 l0 = _mm_set1_ps(gain_start[0]), dl = _mm_set1_ps(gain_step[0]);
+  const __m128 r0 = _mm_set1_ps(gain_start[1]), dr = _mm_set1_ps(gain_step[1]);
+  const __m128 ls = _mm_set1_ps(steady[0]), rs = _mm_set1_ps(steady[1]), inv = _mm_set1_ps(inv_frames);
+  __m128i frames = _mm_setr_epi32((int32_t)(first + k), (int32_t)(first + k + 1), (int32_t)(first + k + 2),
+                                  (int32_t)(first + k + 3));
+  const __m128i four = _mm_set1_epi32(4);
+  int64_t p = fixed;
+  for (; k + 4 <= run; k += 4) {
+    const int64_t p1 = p + fixed_step, p2 = p1 + fixed_step, p3 = p2 + fixed_step;
+    const __m128 pair01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p >> 32)))),
+                                       (const __m64*)(b + (int32_t)(p1 >> 32)));
+    const __m128 pair23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p2 >> 32)))),
+                                       (const __m64*)(b + (int32_t)(p3 >> 32)));
+    p = p3 + fixed_step;
+    const __m128 x0 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 x1 = _mm_shuffle_ps(pair01, pair23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 8)), fraction);
+    const __m128 sample = _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac));
+    __m128 gl = ls, gr = rs;
+    if (RAMP) {
+      const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(frames), inv);
+      gl = _mm_add_ps(l0, _mm_mul_ps(dl, t));
+      gr = _mm_add_ps(r0, _mm_mul_ps(dr, t));
+      frames = _mm_add_epi32(frames, four);
+    }
+    _mm_storeu_ps(left + k, _mm_add_ps(_mm_loadu_ps(left + k), _mm_mul_ps(sample, gl)));
+    _mm_storeu_ps(right + k, _mm_add_ps(_mm_loadu_ps(right + k), _mm_mul_ps(sample, gr)));
+    fractions = _mm_add_epi32(fractions, fractions_step);
+  }
+  fixed = p;
+  return k;
+}
+#endif
+
 // Adds `run` frames of voice `v` into `out` (planar, `stride` apart), read
 // from its buffer at positions in 32.32 fixed point from `fixed` by
 // `fixed_step`, with gains that ramp from `gain_start` by `gain_step` across
@@ -537,63 +588,46 @@ void mix_run(const voice_t* v, float* out, uint32_t stride, uint32_t first, uint
   const uint32_t in_channels = v->instance->channels;
   // A position's fraction keeps its top 24 bits, all that a float holds.
   const float FRACTION = 1.0f / 16777216.0f;
-  // The frame counter runs in floating point (exact at these sizes).
-  float frame = (float)first;
   if (in_channels == 1 && out_channels == 2) {
-    // First the frames read from the buffer, then the gains on them: the
-    // second loop has no indexed reads, so the compiler vectorises it.
     const float* __restrict b = v->buffer;
     const float prev = v->prev[0];
-    float samples[SAMPLE_GRANULARITY];
-    for (uint32_t start = 0; start < run; start += SAMPLE_GRANULARITY) {
-      const uint32_t n = run - start < SAMPLE_GRANULARITY ? run - start : SAMPLE_GRANULARITY;
-      uint32_t k = 0;
-      for (; k < n && fixed < 0; ++k, fixed += fixed_step) {  // only at a run's start
-        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
-        samples[k] = prev + (b[0] - prev) * frac;
-      }
+    float* __restrict left = out;
+    float* __restrict right = out + stride;
+    const float l0 = gain_start[0], dl = gain_step[0], r0 = gain_start[1], dr = gain_step[1];
+    // A gain that does not change across the block is l0 + dl * t with dl
+    // = +-0, which is l0 + dl at every t: taken once, the frames need only
+    // their multiply.
+    const bool steady = dl == 0.0f && dr == 0.0f;
+    const float ls = l0 + dl, rs = r0 + dr;
+    uint32_t k = 0;
+    for (; k < run && fixed < 0; ++k, fixed += fixed_step) {  // only at a run's start
+      float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+      float sample = prev + (b[0] - prev) * frac;
+      float t = (float)(int32_t)(first + k) * inv_frames;
+      left[k] += sample * (l0 + dl * t);
+      right[k] += sample * (r0 + dr * t);
+    }
 #if defined(__SSE2__)
-      // Four frames at a time: the positions' whole and fractional parts in
-      // vectors, the eight reads one by one.
-      if (k + 4 <= n) {
-        __m128i pos01 = _mm_set_epi64x(fixed + fixed_step, fixed);
-        __m128i pos23 = _mm_set_epi64x(fixed + 3 * fixed_step, fixed + 2 * fixed_step);
-        const __m128i step4 = _mm_set1_epi64x(4 * fixed_step);
-        const __m128 fraction = _mm_set1_ps(FRACTION);
-        for (; k + 4 <= n; k += 4, fixed += 4 * fixed_step) {
-          // Low and high halves of the four positions.
-          const __m128 lo_hi01 = _mm_castsi128_ps(pos01), lo_hi23 = _mm_castsi128_ps(pos23);
-          const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(2, 0, 2, 0)));
-          const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(lo_hi01, lo_hi23, _MM_SHUFFLE(3, 1, 3, 1)));
-          const __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(lo, 8)), fraction);
-          const int32_t a0 = _mm_cvtsi128_si32(hi), a1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0x55));
-          const int32_t a2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xAA));
-          const int32_t a3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 0xFF));
-          const __m128 x0 = _mm_setr_ps(b[a0], b[a1], b[a2], b[a3]);
-          const __m128 x1 = _mm_setr_ps(b[a0 + 1], b[a1 + 1], b[a2 + 1], b[a3 + 1]);
-          _mm_storeu_ps(samples + k, _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(x1, x0), frac)));
-          pos01 = _mm_add_epi64(pos01, step4);
-          pos23 = _mm_add_epi64(pos23, step4);
-        }
-      }
+    if (k + 4 <= run) {
+      const float steady_gains[2] = {ls, rs};
+      k = steady ? mix_mono_stereo4<false>(b, left, right, k, run, first, fixed, fixed_step, steady_gains, gain_start,
+                                           gain_step, inv_frames)
+                 : mix_mono_stereo4<true>(b, left, right, k, run, first, fixed, fixed_step, steady_gains, gain_start,
+                                          gain_step, inv_frames);
+    }
 #endif
-      for (; k < n; ++k, fixed += fixed_step) {
-        int32_t a = (int32_t)(fixed >> 32);
-        float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
-        samples[k] = b[a] + (b[a + 1] - b[a]) * frac;
-      }
-      float* __restrict left = out + start;
-      float* __restrict right = out + stride + start;
-      const float l0 = gain_start[0], dl = gain_step[0], r0 = gain_start[1], dr = gain_step[1];
-      const int32_t from = (int32_t)(first + start);
-      for (uint32_t k = 0; k < n; ++k) {
-        float t = (float)(from + (int32_t)k) * inv_frames;
-        left[k] += samples[k] * (l0 + dl * t);
-        right[k] += samples[k] * (r0 + dr * t);
-      }
+    for (; k < run; ++k, fixed += fixed_step) {
+      int32_t a = (int32_t)(fixed >> 32);
+      float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
+      float sample = b[a] + (b[a + 1] - b[a]) * frac;
+      float t = (float)(int32_t)(first + k) * inv_frames;
+      left[k] += sample * (steady ? ls : l0 + dl * t);
+      right[k] += sample * (steady ? rs : r0 + dr * t);
     }
     return;
   }
+  // The frame counter runs in floating point (exact at these sizes).
+  float frame = (float)first;
   for (uint32_t k = 0; k < run; ++k, fixed += fixed_step, frame += 1.0f) {
     int32_t a = (int32_t)(fixed >> 32);
     float frac = (float)((uint32_t)fixed >> 8) * FRACTION;
@@ -708,7 +742,23 @@ void engine::mix(float* out, uint32_t frames) {
     memset(mix_buffer, 0, (size_t)n * channels * sizeof(float));
     update_active_voices_internal();
     mix_bus_internal(mix_buffer, n, n, 0, channels, (float)samplerate);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (channels == 2) {
+      // minps and maxps answer their second operand when one is NaN, so with
+      // the limits first a NaN passes as the comparisons below let it.
+      const __m128 volume = _mm_set1_ps(global_volume), one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+      for (; i + 4 <= n; i += 4) {
+        __m128 l = _mm_mul_ps(_mm_loadu_ps(mix_buffer + i), volume);
+        __m128 r = _mm_mul_ps(_mm_loadu_ps(mix_buffer + n + i), volume);
+        l = _mm_max_ps(minus_one, _mm_min_ps(one, l));
+        r = _mm_max_ps(minus_one, _mm_min_ps(one, r));
+        _mm_storeu_ps(out + 2 * i, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(out + 2 * i + 4, _mm_unpackhi_ps(l, r));
+      }
+    }
+#endif
+    for (; i < n; ++i) {
       for (uint32_t c = 0; c < channels; ++c) {
         float s = mix_buffer[c * n + i] * global_volume;
         out[i * channels + c] = s > 1.0f ? 1.0f : s < -1.0f ? -1.0f : s;

@@ -21,6 +21,94 @@ inline float wet_mix(float dry, float wet_value, float wet) { return wet_value *
 
 // ---- Biquad resonant ----
 
+#if defined(__SSE2__)
+// The biquad eight outputs at a time. Each output is its input part h (the
+// block's own inputs run through the recursion from rest: h = g * f, g the
+// recursion's impulse response, f the feed-forward part) plus p * y1 + q *
+// y2, the response to the two outputs before the block. The eight wait only
+// on the block before, not on one another, so the recursion's latency is
+// paid once every eight samples. The second half's input part is its own
+// inputs' plus the first half's carried on by the recursion (p and q of the
+// first half's last two input parts).
+struct biquad_blocks_t {
+  __m128 g1, g2, g3;  // the impulse response's first terms, in every lane
+  __m128 p_lo, q_lo, p_hi, q_hi;
+  __m128 a0, a1, a2, wet, dry;
+};
+
+biquad_blocks_t biquad_blocks_make(float a0, float a1, float a2, float b1, float b2, float wet) {
+  float g[9], p[8], q[8];
+  g[0] = 1.0f;
+  g[1] = -b1;
+  for (int j = 2; j < 9; ++j) g[j] = -b1 * g[j - 1] - b2 * g[j - 2];
+  for (int j = 0; j < 8; ++j) {
+    p[j] = g[j + 1];  // y1 enters as the impulse one sample earlier
+    q[j] = -b2 * g[j];
+  }
+  biquad_blocks_t k;
+  k.g1 = _mm_set1_ps(g[1]), k.g2 = _mm_set1_ps(g[2]), k.g3 = _mm_set1_ps(g[3]);
+  k.p_lo = _mm_loadu_ps(p), k.p_hi = _mm_loadu_ps(p + 4);
+  k.q_lo = _mm_loadu_ps(q), k.q_hi = _mm_loadu_ps(q + 4);
+  k.a0 = _mm_set1_ps(a0), k.a1 = _mm_set1_ps(a1), k.a2 = _mm_set1_ps(a2);
+  k.wet = _mm_set1_ps(wet), k.dry = _mm_set1_ps(1.0f - wet);
+  return k;
+}
+
+// Lane j of four inputs run through the recursion from rest: the sum of
+// g[m] f[j - m], with the inputs shifted up m lanes (zeros shifted in).
+inline __m128 biquad_input_part(const biquad_blocks_t& k, __m128 f) {
+  const __m128i fi = _mm_castps_si128(f);
+  const __m128 f1 = _mm_castsi128_ps(_mm_slli_si128(fi, 4)), f2 = _mm_castsi128_ps(_mm_slli_si128(fi, 8));
+  const __m128 f3 = _mm_castsi128_ps(_mm_slli_si128(fi, 12));
+  return _mm_add_ps(_mm_add_ps(f, _mm_mul_ps(k.g1, f1)), _mm_add_ps(_mm_mul_ps(k.g2, f2), _mm_mul_ps(k.g3, f3)));
+}
+
+// Filters the whole blocks of eight of b in place from the state (x1, x2,
+// y1, y2), which it updates; returns the frames done. Without a dry part
+// (fully wet) the output is the filtered value itself: y * 1 + x * 0 differs
+// from y only in the sign of a zero.
+template <bool DRY>
+uint32_t biquad_blocks(const biquad_blocks_t& k, float* b, uint32_t frames, float* x1, float* x2, float* y1,
+                       float* y2) {
+  __m128 last_x = _mm_setr_ps(0, 0, *x2, *x1), last_y = _mm_setr_ps(0, 0, *y2, *y1);
+  uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    const __m128 x_lo = _mm_loadu_ps(b + i), x_hi = _mm_loadu_ps(b + i + 4);
+    // The inputs one and two samples back: of the first half from the last
+    // block's inputs, of the second from the buffer, not written yet.
+    const __m128 t = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(0, 0, 3, 3));
+    const __m128 back1_lo = _mm_shuffle_ps(t, x_lo, _MM_SHUFFLE(2, 1, 2, 0));
+    const __m128 back2_lo = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 back1_hi = _mm_loadu_ps(b + i + 3), back2_hi = _mm_loadu_ps(b + i + 2);
+    const __m128 f_lo =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.a0, x_lo), _mm_mul_ps(k.a1, back1_lo)), _mm_mul_ps(k.a2, back2_lo));
+    const __m128 f_hi =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.a0, x_hi), _mm_mul_ps(k.a1, back1_hi)), _mm_mul_ps(k.a2, back2_hi));
+    const __m128 h_lo = biquad_input_part(k, f_lo);
+    const __m128 h_hi = _mm_add_ps(biquad_input_part(k, f_hi),
+                                   _mm_add_ps(_mm_mul_ps(k.p_lo, _mm_shuffle_ps(h_lo, h_lo, 0xFF)),
+                                              _mm_mul_ps(k.q_lo, _mm_shuffle_ps(h_lo, h_lo, 0xAA))));
+    const __m128 y1v = _mm_shuffle_ps(last_y, last_y, 0xFF), y2v = _mm_shuffle_ps(last_y, last_y, 0xAA);
+    const __m128 y_lo = _mm_add_ps(h_lo, _mm_add_ps(_mm_mul_ps(k.p_lo, y1v), _mm_mul_ps(k.q_lo, y2v)));
+    const __m128 y_hi = _mm_add_ps(h_hi, _mm_add_ps(_mm_mul_ps(k.p_hi, y1v), _mm_mul_ps(k.q_hi, y2v)));
+    if (DRY) {
+      _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y_lo, k.wet), _mm_mul_ps(x_lo, k.dry)));
+      _mm_storeu_ps(b + i + 4, _mm_add_ps(_mm_mul_ps(y_hi, k.wet), _mm_mul_ps(x_hi, k.dry)));
+    } else {
+      _mm_storeu_ps(b + i, y_lo);
+      _mm_storeu_ps(b + i + 4, y_hi);
+    }
+    last_x = x_hi;
+    last_y = y_hi;
+  }
+  *x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
+  *x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
+  *y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
+  *y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
+  return i;
+}
+#endif
+
 class biquad_resonant_instance : public filter_instance {
  public:
   explicit biquad_resonant_instance(const biquad_resonant_filter& f) : type(f.type) {
@@ -38,55 +126,16 @@ class biquad_resonant_instance : public filter_instance {
     // In locals: the stores to the buffer could otherwise alias the members.
     const float a0 = this->a0, a1 = this->a1, a2 = this->a2, b1 = this->b1, b2 = this->b2;
 #if defined(__SSE2__)
-    // Four outputs at a time: each is its input part h (the block's own
-    // inputs run through the recursion from rest: h = g * f, g the recursion's
-    // impulse response) plus p * y1 + q * y2, the response to the two outputs
-    // before the block. The four wait only on the block before, not on one
-    // another, so the recursion's latency is paid once a block instead of once
-    // a sample.
-    float g[4], p[4], q[4];
-    g[0] = 1.0f;
-    g[1] = -b1;
-    g[2] = -b1 * g[1] - b2;
-    g[3] = -b1 * g[2] - b2 * g[1];
-    for (int j = 0; j < 4; ++j) {
-      p[j] = j < 3 ? g[j + 1] : -b1 * g[3] - b2 * g[2];  // y1 enters as the impulse one sample earlier
-      q[j] = -b2 * g[j];
-    }
-    const __m128 col0 = _mm_setr_ps(g[0], g[1], g[2], g[3]), col1 = _mm_setr_ps(0, g[0], g[1], g[2]);
-    const __m128 col2 = _mm_setr_ps(0, 0, g[0], g[1]), col3 = _mm_setr_ps(0, 0, 0, g[0]);
-    const __m128 pv = _mm_loadu_ps(p), qv = _mm_loadu_ps(q);
-    const __m128 a0v = _mm_set1_ps(a0), a1v = _mm_set1_ps(a1), a2v = _mm_set1_ps(a2);
-    const __m128 wetv = _mm_set1_ps(wet), dryv = _mm_set1_ps(1.0f - wet);
+    const biquad_blocks_t blocks = biquad_blocks_make(a0, a1, a2, b1, b2, wet);
 #endif
     for (uint32_t c = 0; c < channel_count && c < MAX_CHANNELS; ++c) {
       float* b = buffer + c * stride;
       float x1 = state[c][0], x2 = state[c][1], y1 = state[c][2], y2 = state[c][3];
       uint32_t i = 0;
 #if defined(__SSE2__)
-      if (frames >= 4) {
-        __m128 last_x = _mm_setr_ps(0, 0, x2, x1), last_y = _mm_setr_ps(0, 0, y2, y1);
-        for (; i + 4 <= frames; i += 4) {
-          const __m128 x = _mm_loadu_ps(b + i);
-          // The inputs one and two samples back: x[-1..2] and x[-2..1] of this block.
-          const __m128 t = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(0, 0, 3, 3));
-          const __m128 back1 = _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));
-          const __m128 back2 = _mm_shuffle_ps(last_x, x, _MM_SHUFFLE(1, 0, 3, 2));
-          const __m128 f =
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0v, x), _mm_mul_ps(a1v, back1)), _mm_mul_ps(a2v, back2));
-          const __m128 h = _mm_add_ps(
-              _mm_add_ps(_mm_mul_ps(col0, _mm_shuffle_ps(f, f, 0x00)), _mm_mul_ps(col1, _mm_shuffle_ps(f, f, 0x55))),
-              _mm_add_ps(_mm_mul_ps(col2, _mm_shuffle_ps(f, f, 0xAA)), _mm_mul_ps(col3, _mm_shuffle_ps(f, f, 0xFF))));
-          const __m128 y = _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(pv, _mm_shuffle_ps(last_y, last_y, 0xFF)),
-                                                    _mm_mul_ps(qv, _mm_shuffle_ps(last_y, last_y, 0xAA))));
-          _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y, wetv), _mm_mul_ps(x, dryv)));
-          last_x = x;
-          last_y = y;
-        }
-        x1 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xFF));
-        x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
-        y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
-        y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
+      if (frames >= 8) {
+        i = wet == 1.0f ? biquad_blocks<false>(blocks, b, frames, &x1, &x2, &y1, &y2)
+                        : biquad_blocks<true>(blocks, b, frames, &x1, &x2, &y1, &y2);
       }
 #endif
       for (; i < frames; ++i) {

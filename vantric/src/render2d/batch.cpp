@@ -79,11 +79,28 @@ void bind_texture(render_batch_t* b, u32 slot, u16 texture) {
   gfx_binding_set_sampler(&b->pending.bindings, slot, GFX_NONE);
 }
 
+// The two triangles of the quad whose four vertices were just written at the
+// segment's vertex count (after render2d_reserve(b, 4, 6)).
+void commit_quad(render_batch_t* b) {
+  u16 v = (u16)b->vertex_count;
+  u16* index = next_indices(b);
+  const u16 order[6] = {0, 1, 2, 1, 3, 2};
+  for (u16 o : order) *index++ = (u16)(v + o);
+  commit(b, 4, 6);
+}
+
+// Executors that make their corners write them straight into the frame: built
+// on the stack first, each vertex would be stored in pieces and read back
+// whole, which the processor cannot forward.
 void emit_rect(render_batch_t* b, i32 x0i, i32 y0i, i32 x1i, i32 y1i, f32 z, u32 colour) {
+  if (!render2d_reserve(b, 4, 6)) return;
   f32 x0 = (f32)x0i, y0 = (f32)y0i, x1 = (f32)x1i, y1 = (f32)y1i;
-  const vertex2d_t corners[4] = {
-      {x0, y0, z, 0, 0, colour}, {x1, y0, z, 1, 0, colour}, {x0, y1, z, 0, 1, colour}, {x1, y1, z, 1, 1, colour}};
-  render2d_emit_quad(b, corners);
+  vertex2d_t* v = next_vertices(b);
+  v[0] = {x0, y0, z, 0, 0, colour};
+  v[1] = {x1, y0, z, 1, 0, colour};
+  v[2] = {x0, y1, z, 0, 1, colour};
+  v[3] = {x1, y1, z, 1, 1, colour};
+  commit_quad(b);
 }
 
 }  // namespace
@@ -91,11 +108,7 @@ void emit_rect(render_batch_t* b, i32 x0i, i32 y0i, i32 x1i, i32 y1i, f32 z, u32
 void render2d_emit_quad(render_batch_t* b, const vertex2d_t corners[4]) {
   if (!render2d_reserve(b, 4, 6)) return;
   memcpy(next_vertices(b), corners, sizeof(vertex2d_t) * 4);
-  u16 v = (u16)b->vertex_count;
-  u16* index = next_indices(b);
-  const u16 order[6] = {0, 1, 2, 1, 3, 2};
-  for (u16 o : order) *index++ = (u16)(v + o);
-  commit(b, 4, 6);
+  commit_quad(b);
 }
 
 void render2d_exec_rect(render_batch_t* b, const void* payload) {
@@ -110,11 +123,13 @@ void render2d_exec_line(render_batch_t* b, const void* payload) {
   f32 len = sqrtf(dx * dx + dy * dy);
   f32 h = (f32)c->thickness / 2;
   f32 nx = -dy * h / len, ny = dx * h / len;
-  const vertex2d_t corners[4] = {{c->x0 + nx, c->y0 + ny, c->z, 0, 0, c->colour},
-                                 {c->x0 - nx, c->y0 - ny, c->z, 1, 0, c->colour},
-                                 {c->x1 + nx, c->y1 + ny, c->z, 0, 1, c->colour},
-                                 {c->x1 - nx, c->y1 - ny, c->z, 1, 1, c->colour}};
-  render2d_emit_quad(b, corners);
+  if (!render2d_reserve(b, 4, 6)) return;
+  vertex2d_t* v = next_vertices(b);
+  v[0] = {c->x0 + nx, c->y0 + ny, c->z, 0, 0, c->colour};
+  v[1] = {c->x0 - nx, c->y0 - ny, c->z, 1, 0, c->colour};
+  v[2] = {c->x1 + nx, c->y1 + ny, c->z, 0, 1, c->colour};
+  v[3] = {c->x1 - nx, c->y1 - ny, c->z, 1, 1, c->colour};
+  commit_quad(b);
 }
 
 void render2d_exec_quad(render_batch_t* b, const void* payload) {

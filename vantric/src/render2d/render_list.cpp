@@ -48,21 +48,58 @@ void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u6
   return command + 8;
 }
 
-void render_list_sort(render_list_t* list) {
-  if (list->count == 0) return;
-  if (list->sort_mode != RENDER_SORT_ASCENDING && list->sort_mode != RENDER_SORT_DESCENDING) return;
-  const u32 flip = list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0;
-  u64* source = list->keys;
-  u64* target = list->keys + list->key_capacity;
-  for (u32 pass = 0; pass < 8; ++pass) {
-    const u32 shift = pass * 8;
-    u32 counters[256] = {};
-    for (u32 i = 0; i < list->count; ++i) ++counters[((source[i] >> shift) & 0xFF) ^ flip];
-    for (u32 d = 1; d < 256; ++d) counters[d] += counters[d - 1];
+namespace {
+
+// Stable LSD radix sort of keys[0 .. n) on the `digits` bytes of (key >>
+// shift), each digit xored with `flip`, using `scratch` (n words). One read
+// of the keys counts every digit; a digit that all keys share would move
+// nothing, so its pass is skipped.
+void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 digits, u32 flip) {
+  u32 counters[8][256] = {};
+  for (u32 i = 0; i < n; ++i) {
+    const u64 k = keys[i] >> shift;
+    for (u32 d = 0; d < digits; ++d) ++counters[d][((k >> (8 * d)) & 0xFF) ^ flip];
+  }
+  u64* source = keys;
+  u64* target = scratch;
+  for (u32 d = 0; d < digits; ++d) {
+    u32* c = counters[d];
+    const u32 digit_shift = shift + 8 * d;
+    if (c[((source[0] >> digit_shift) & 0xFF) ^ flip] == n) continue;
+    for (u32 v = 1; v < 256; ++v) c[v] += c[v - 1];
     // Backwards into decremented run ends: equal digits keep their order.
-    for (u32 i = list->count; i-- > 0;) target[--counters[((source[i] >> shift) & 0xFF) ^ flip]] = source[i];
+    for (u32 i = n; i-- > 0;) target[--c[((source[i] >> digit_shift) & 0xFF) ^ flip]] = source[i];
     u64* t = source;
     source = target;
     target = t;
+  }
+  if (source != keys) memcpy(keys, source, sizeof(u64) * n);
+}
+
+}  // namespace
+
+void render_list_sort(render_list_t* list) {
+  const u32 n = list->count;
+  if (n == 0) return;
+  if (list->sort_mode != RENDER_SORT_ASCENDING && list->sort_mode != RENDER_SORT_DESCENDING) return;
+  u64* keys = list->keys;
+  u64* scratch = list->keys + list->key_capacity;
+  // Keys as pushed carry rising offsets in their low 20 bits. Then the
+  // offsets already are the stable order of keys whose upper bits tie, and
+  // a stable sort of the upper 44 bits alone gives the whole keys' order;
+  // the keys differ, so descending is its exact reverse.
+  bool pushed_order = true;
+  for (u32 i = 1; i < n && pushed_order; ++i) pushed_order = (keys[i] & 0xFFFFF) > (keys[i - 1] & 0xFFFFF);
+  if (!pushed_order) {
+    radix_sort(keys, scratch, n, 0, 8, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
+    return;
+  }
+  radix_sort(keys, scratch, n, 20, 6, 0);
+  if (list->sort_mode == RENDER_SORT_DESCENDING) {
+    for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
+      const u64 t = keys[i];
+      keys[i] = keys[j];
+      keys[j] = t;
+    }
   }
 }

@@ -68,5 +68,6 @@ static inline void render_list_clear(render_list_t* list) {
 }
 
 // Radix sort of keys[0 .. count): ascending in mode 1, the exact reverse in
-// mode 2, untouched otherwise. Stable, 8 passes of one byte each.
+// mode 2, untouched otherwise. Stable; passes of one byte, skipping the bytes
+// that every key shares.
 void render_list_sort(render_list_t* list);

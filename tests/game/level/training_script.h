@@ -7,13 +7,11 @@
 // route through the real program loop both play it.
 #pragma once
 
-#include <math.h>
-
+#include "actors/entity.h"
 #include "core/types.h"
 #include "heroes/hero.h"
 #include "players/players.h"
 #include "props/props.h"
-#include "props/training.h"
 #include "state/game_state.h"
 
 // The game keys the player holds, one bit each.
@@ -27,17 +25,20 @@ constexpr u32 TRAINING_KEY_ATTACK = 1u << 6;  // c
 constexpr u32 TRAINING_KEY_SUPER = 1u << 7;   // z
 
 struct training_player_t {
-  i32 step = -1;      // the lesson the player last saw
-  u32 ticks = 0;      // ticks in the current manoeuvre
-  u32 attempts = 0;   // manoeuvres begun in this lesson
-  u32 dodges = 0;     // dodges begun
-  f32 last_sweep = -1.0f;
+  bool reads_quickly = false;  // taps jump through each cutscene's lines as they come
+  i32 step = -1;               // the lesson the player last saw
+  u32 ticks = 0;               // ticks in the current manoeuvre
+  u32 attempts = 0;            // manoeuvres begun in this lesson
+  u32 dodges = 0;              // dodges begun
+  u32 reading = 0;             // ticks into the cutscene's line
 
   // The keys held for the next tick.
   u32 keys() {
     const prop_t* driver = prop_find_training_driver();
     const hero_t* h = s_hero_pool.lookup(s_players[0].hero);
-    if (!driver || !h || driver->behavior_state != 1 || s_game.cutscene_active) return 0;
+    if (s_game.cutscene_active) return reads_quickly && ++reading % 30 < 2 ? TRAINING_KEY_JUMP : 0;
+    reading = 0;
+    if (!driver || !h || driver->behavior_state != 1) return 0;
     const prop_training_data_t& t = driver->behavior_data.training;
     if (t.step != step) step = t.step, ticks = 0, attempts = 0;
     if (h->tutorial_checks >= 3) return 0;  // done: wait for the others and the lesson's end

@@ -3,12 +3,14 @@
 // props count the moves, and all eight lessons pass before the story goes on
 // (or, entered from the bonus menu, the main menu comes back). Mid-sweep and
 // in lesson 5 the whole state streams back byte for byte, and the same keys
-// give the same hash twice, also with a save and load in the middle.
+// give the same hash twice, also with a save and load in the middle. And the
+// road to it: a new game from the save-slot menu asks about the training.
 #include <vector>
 
 #include "achievement/achievement.h"
 #include "cutscene/cutscene.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "level_fixture.h"
 #include "shell/app.h"
 #include "state/game_serialize.h"
@@ -144,6 +146,32 @@ TEST_F(TrainingPlay, MidSweepAndLessonFiveStreamBackAndTheSameKeysGiveOneHash) {
   const u32 first = run(false);
   EXPECT_EQ(run(false), first) << "the same keys from the same state";
   EXPECT_EQ(run(true), first) << "with a save and load in lesson 5";
+}
+
+TEST_F(TrainingPlay, ANewGameFromTheSaveSlotMenuAsksAboutTheTrainingAndYesStartsIt) {
+  players_reset();
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  auto press = [](u32 key) {
+    harness_key(key, true);
+    harness_ticks(1);
+    harness_key(key, false);
+    harness_ticks(1);
+  };
+  // Enter on the story item, then on the first (empty) slot.
+  for (i32 t = 0; t < 300 && !save_slots_is_open(); t += 20) press(INPUT_KEY_ENTER), harness_ticks(18);
+  ASSERT_TRUE(save_slots_is_open());
+  harness_ticks(20);
+  press(INPUT_KEY_ENTER);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT && !s_game.transition_active; }))
+      << "the training's question";
+  EXPECT_EQ(s_players[0].joined, 1);
+  EXPECT_TRUE(popup_is_active());
+  harness_ticks(20);
+  press(INPUT_KEY_ENTER);  // yes, the cursor's first place
+  ASSERT_TRUE(harness_ticks_until([] { return on_training() && !s_game.transition_active; }));
+  harness_ticks(2);
+  EXPECT_NE(driver(), nullptr);
+  EXPECT_NE(s_hero_pool.lookup(s_players[0].hero), nullptr) << "slot 0 plays the training";
 }
 
 }  // namespace

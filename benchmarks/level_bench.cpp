@@ -6,18 +6,27 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "actors/actors.h"
+#include "asset_writers/level_table_writer.h"
+#include "asset_writers/zip_writer.h"
 #include "actors/entity.h"
 #include "data/json.h"
 #include "draw/draw.h"
+#include "fs/archive_device.h"
+#include "fs/dir_device.h"
+#include "fs/fs.h"
 #include "harness.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/level_table.h"
 #include "render2d/render_list.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 
 namespace {
@@ -177,6 +186,65 @@ void BM_ContentsParseOnly50(benchmark::State& state) {
   state.SetBytesProcessed((i64)state.iterations() * 50 * (i64)files[0].size());
 }
 BENCHMARK(BM_ContentsParseOnly50)->Unit(benchmark::kMillisecond);
+
+// The start-up build itself over a story of 50 entries whose files are the
+// same 50 texts packed in an archive mounted over the game's: each file read
+// out of the archive, parsed and catalogued, as at start-up.
+void BM_ContentsCatalogueBuild50FromArchive(benchmark::State& state) {
+  start();
+  static std::vector<std::string> names, files;
+  static std::vector<u8> table;
+  static bool mounted = false;
+  if (!mounted) {
+    // The archive's folder, removed when the program ends.
+    static const struct folder_t {
+      std::filesystem::path path =
+          std::filesystem::temp_directory_path() / ("orrin_catalogue_bench_" + n((i32)getpid()));
+      ~folder_t() { std::filesystem::remove_all(path); }
+    } folder;
+    const std::filesystem::path& dir = folder.path;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string>& texts = catalogue_files();
+    std::vector<std::string> paths;
+    for (i32 i = 0; i < 50; ++i) {
+      names.push_back("BRAWLER_LEVEL_BENCH_" + n(i));
+      files.push_back("bench_catalogue_" + n(i));
+      paths.push_back("levels/" + files[i] + ".json");
+    }
+    std::vector<zip_member_t> members = {{"levels/", nullptr, 0}};
+    for (i32 i = 0; i < 50; ++i) members.push_back({paths[i].c_str(), texts[i].data(), texts[i].size()});
+    std::vector<u8> archive_bytes;
+    if (!zip_writer_write(members.data(), (u32)members.size(), FS_ARCHIVE_KEY, &archive_bytes)) abort();
+    FILE* f = fopen((dir / "bench.pie").c_str(), "wb");
+    if (!f || fwrite(archive_bytes.data(), 1, archive_bytes.size(), f) != archive_bytes.size()) abort();
+    fclose(f);
+    fs_device_t* archive = fs_mount_archive(fs_mount_directory(dir.c_str(), nullptr), "bench.pie", FS_ARCHIVE_KEY,
+                                            nullptr);
+    if (!archive || fs_mount(archive, "bench_catalogue", "/", FS_MOUNT_FIRST | FS_MOUNT_READ) != 0) abort();
+    std::vector<level_row_t> rows;
+    std::vector<const char*> story;
+    for (i32 i = 0; i < 50; ++i) {
+      rows.push_back(level_row_t{names[i].c_str(), "str_title", files[i].c_str(), "", "", 0, 0, 0, 0, 0, 0, 0});
+      story.push_back(names[i].c_str());
+    }
+    std::string error;
+    if (!level_table_write(rows.data(), 50, story.data(), 50, &table, &error)) abort();
+    mounted = true;
+  }
+  const level_table_t shipped = s_level_table;
+  const u32 shipped_length = s_game.story_length;
+  s_level_table = level_table_t{table.data() + 8, (u32)table.size() - 8};
+  s_game.story_length = 50;
+  for (auto _ : state) {
+    level_contents_catalogue_build();
+    benchmark::DoNotOptimize(s_game.level_contents[49].collectables);
+  }
+  if (level_contents_total(49) == 0) state.SkipWithError("the archive's files were not read");
+  s_level_table = shipped;
+  s_game.story_length = shipped_length;
+  state.SetBytesProcessed((i64)state.iterations() * 50 * (i64)catalogue_files()[0].size());
+}
+BENCHMARK(BM_ContentsCatalogueBuild50FromArchive)->Unit(benchmark::kMillisecond);
 
 void BM_ContentsCatalogueShippedStory(benchmark::State& state) {
   start();

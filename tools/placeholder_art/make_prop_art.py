@@ -5,7 +5,8 @@ its left) with two damaged looks and the planks, splinters and lid it
 breaks into, a stack of tires, a health pickup, a two-frame coin, the
 zestra pickup, a collectable and an arcade part, a two-frame bird facing
 each way, the ground crack, the bird warrior's feather, the boss portal (a
-tall violet ring) and the soft prop shadow. Writes PNG files with only the standard library; run it from the
+tall violet ring), the soft prop shadow and the training's hologram enemy
+(a pale figure the size of a foot soldier, which the hologram's tint colours). Writes PNG files with only the standard library; run it from the
 repository root to redraw them:
 
     python3 tools/placeholder_art/make_prop_art.py assets/sprites/brawler
@@ -126,6 +127,23 @@ def portal():
     return img
 
 
+def hologram_enemy():
+    img = blank(28, 52)
+    pale, line = (235, 235, 235, 255), (150, 150, 150, 255)
+    rect(img, 9, 0, 19, 10, pale)  # head
+    rect(img, 5, 11, 23, 32, pale)  # body
+    rect(img, 0, 12, 5, 28, pale)  # arms
+    rect(img, 23, 12, 28, 28, pale)
+    rect(img, 6, 32, 12, 52, pale)  # legs
+    rect(img, 16, 32, 22, 52, pale)
+    rect(img, 15, 3, 18, 6, line)  # an eye on the right: shows the mirroring
+    for y in range(0, 52, 4):  # scan lines
+        for x in range(28):
+            if img[y][x][3]:
+                img[y][x] = line
+    return img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -148,6 +166,7 @@ def main():
     write_png(os.path.join(out, "debris_crate_00_lid.png"), 20, 6, debris(20, 6))
     write_png(os.path.join(out, "ground_crack.png"), 32, 12, crack())
     write_png(os.path.join(out, "prop_clukka_portal.png"), 24, 64, portal())
+    write_png(os.path.join(out, "tutorial_enemy_hologram.png"), 28, 52, hologram_enemy())
 
 
 if __name__ == "__main__":

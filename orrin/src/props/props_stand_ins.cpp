@@ -12,10 +12,3 @@ void prop_set_enemy_carried(prop_t* p) { (void)p; }
 void prop_ball_release(prop_t* p, f32 spin) { (void)p, (void)spin; }
 const char* prop_type_name(const prop_t* p) { (void)p; return nullptr; }
 void prop_mirror_launch(prop_t* p) { (void)p; }
-
-// Stand-in: the driver keeps no hologram timers yet, so the projector shows its enemy settled.
-void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {
-  (void)driver;
-  *despawn = 0;
-  *spawn = 60;
-}

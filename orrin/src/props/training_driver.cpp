@@ -426,3 +426,11 @@ void training_fill_super_meters() {
     if (playing_hero(i)) player_set_super(i, (f32)TRAINING_FULL_SUPER);
   }
 }
+
+// The projected enemy vanishes while the finished lesson counts down and
+// appears while a new lesson waits for its first completion.
+void training_hologram_timers(const prop_t* driver, i32* despawn, i32* spawn) {
+  const prop_training_data_t& t = driver->behavior_data.training;
+  *despawn = t.done_timer;
+  *spawn = t.show_timer;
+}

@@ -186,7 +186,10 @@ void enter_combat_training_prompt() {
   music_stop();
   fx_pools_reset();
   world_entities_clear();
-  // Slot 0 answers; the popup clears join_allowed and hands it back when it closes.
+  // Slot 0 answers, so its input is read while the question is open (the
+  // transition here cleared it); the popup clears join_allowed and hands it
+  // back when it closes.
+  s_players[0].input_active = 1;
   popup_params_t prompt = {combat_training_answer, locale_get("str_prompt_combat_training"), nullptr, 5, 0,
                            POPUP_KIND_COMBAT_TRAINING, 1, 1, 0};
   popup_open(&prompt);

@@ -8,6 +8,7 @@
 #include "data/json.h"
 #include "level/level_table.h"
 #include "level_fixture.h"
+#include "save/story_table.h"
 #include "shell/game_init.h"
 
 namespace {
@@ -142,6 +143,28 @@ TEST_F(LevelContents, TheStartUpBuildReadsEachStoryFileAndLeavesPoolAndWorldList
   EXPECT_EQ(s_prop_pool.free_head, free_before);
   EXPECT_EQ(s_prop_pool.generation, generation_before);
   EXPECT_EQ(memcmp(&s_world_entities, &world_before, sizeof world_before), 0);
+}
+
+TEST_F(LevelContents, AVehicleStageCountsUnreadAndAMissingFileOrOverlongPathCountsNothing) {
+  write_file("level_contents_here", R"({"props": {"collectable": [{"collectable_type": 4}]}})");
+  level_row_t arch = story_row("SUPER_SCALER_LEVEL_DESERT_ARCH"), missing = story_row("BRAWLER_LEVEL_MISSING"),
+              here = story_row("BRAWLER_LEVEL_HERE");
+  arch.file_name = "level_contents_here";  // never read: the stage's collectable is known
+  missing.file_name = "level_contents_nowhere";
+  here.file_name = "level_contents_here";
+  const std::string long_name(125, 'a');  // "levels/<name>.json" past its 128 bytes
+  level_row_t overlong = story_row("BRAWLER_LEVEL_OVERLONG");
+  overlong.file_name = long_name.c_str();
+  const story_table_t story({arch, missing, here, overlong});
+  log_counter_t log;
+  level_contents_catalogue_build();
+  EXPECT_EQ(s_game.level_contents[0].collectables, 1u << 9);
+  EXPECT_EQ(level_contents_total(0), 1);
+  EXPECT_EQ(s_game.level_contents[1].collectables, 0u);
+  EXPECT_EQ(level_contents_total(1), 0);
+  EXPECT_EQ(s_game.level_contents[2].collectables, 1u << 4);
+  EXPECT_EQ(level_contents_total(3), 0);
+  EXPECT_EQ(log.count(), 1) << "the overlong path; a missing file is only noted";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cutscene/cutscene.h"
+#include "draw/draw.h"
+#include "render2d/render_list.h"
 #include "hud/hud_state.h"
 #include "level_fixture.h"
 #include "props/training.h"
@@ -151,12 +153,63 @@ TEST_F(Training, GuardsASixthEmitterNoPanelsAndABadStep) {
   training_danger_zone_start();
   EXPECT_EQ(d->emitter_count, 5) << "a sixth emitter is refused";
   EXPECT_EQ(data().sweep_x, 0.0f);
+  render_list_t* hud = render_queue_get(HUD_QUEUE);
+  render_list_clear(hud);
+  training_draw_checkboxes();
+  training_draw_move_prompt(0);
+  ASSERT_GT(hud->count, 0u) << "a panel's boxes and the prompt";
+  render_list_clear(hud);
   s_hud.hud_frame_count = 0;
   training_draw_checkboxes();  // no panels: no boxes, no division
   for (i32 step : {-1, 8, 1 << 30}) training_draw_move_prompt(step);
+  EXPECT_EQ(hud->count, 0u);
   data().step = 99;  // as a bad stream could leave it
   harness_ticks(3);
   SUCCEED();
+}
+
+TEST_F(Training, TheHologramsAppearWithTheLessonAndVanishOnceItIsDone) {
+  to_lessons();
+  for (i32 step = 0; step < 3; ++step) {
+    if (s_cutscene.active) finish_cutscene();
+    ASSERT_GT(complete_step(), 0) << step;
+  }
+  ASSERT_EQ(data().step, 3);
+  finish_cutscene();  // its end brings the two holograms out
+  const i32 type = prop_type_find("tutorial_enemy_hologram");
+  auto hologram = [type]() -> const prop_t* {
+    const prop_t* found = nullptr;
+    s_prop_pool.walk([&](prop_t* p) {
+      if (p->type_index == type && !found) found = p;
+    });
+    return found;
+  };
+  ASSERT_NE(hologram(), nullptr);
+  // Appearing: hidden for the first 15 ticks of the lesson, then shown strongly interlaced, settling by 60.
+  f32 settling = -1.0f;
+  for (i32 t = 0; t < 70; ++t) {
+    harness_ticks(1);
+    const i32 shown = data().show_timer;
+    const u32 opacity = hologram()->actor.colour >> 24;
+    if (shown <= 13) EXPECT_EQ(opacity, 0u) << shown;
+    if (shown >= 17) EXPECT_EQ(opacity, 255u) << shown;
+    if (shown == 20) settling = hologram()->actor.interlace;
+  }
+  EXPECT_GT(settling, 5.0f);
+  EXPECT_EQ(hologram()->actor.interlace, 0.0f) << "settled";
+  // Vanishing: shown while the interlace grows over 45 ticks, then hidden until the next lesson.
+  s_hero_pool.walk([](hero_t* h) { h->tutorial_checks = 3; });
+  f32 growing = -1.0f;
+  for (i32 t = 0; t < 60; ++t) {
+    harness_ticks(1);
+    const i32 done = data().done_timer;
+    const u32 opacity = hologram()->actor.colour >> 24;
+    if (done >= 2 && done <= 44) EXPECT_EQ(opacity, 255u) << done;
+    if (done >= 47) EXPECT_EQ(opacity, 0u) << done;
+    if (done == 30) growing = hologram()->actor.interlace;
+  }
+  EXPECT_GT(growing, 0.5f);
+  EXPECT_LT(growing, 15.0f);
 }
 
 TEST_F(Training, TheEndContinuesTheStoryOrReturnsToTheMainMenu) {

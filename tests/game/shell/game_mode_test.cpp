@@ -9,8 +9,10 @@
 
 #include <string>
 
+#include "actors/entity.h"
 #include "core/hash.h"
 #include "credits/credits.h"
+#include "cutscene/cutscene.h"
 #include "harness.h"
 #include "input/input.h"
 #include "hud/hud.h"
@@ -345,6 +347,7 @@ TEST_F(GameMode, Curves) {
 // The same requests and keys from the same state give the same state and slots, twice over.
 TEST_F(GameMode, ReplaysThroughTransitionsGiveTheSameState) {
   auto run = [] {
+    actor_pools_clear();  // the training the prompt's answer leads to spawns a hero: the same handle each run
     const u32 styles[] = {TRANSITION_FADE, TRANSITION_SQUARES, TRANSITION_PIXELATE, TRANSITION_STAR, TRANSITION_WAVY};
     const u32 modes[] = {GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_BRAWLER, GAME_MODE_VEHICLE};
     for (u32 t = 0; t < 400; ++t) {
@@ -362,12 +365,14 @@ TEST_F(GameMode, ReplaysThroughTransitionsGiveTheSameState) {
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;
   s_players[0].input_active = 1;
   game_state_t start = s_game;
+  const cutscene_state_t cutscene = s_cutscene;  // and starts its intro cutscene over this record
   hud_state_t hud = s_hud;
   u8 hud_shown = s_hud_view.shown;
   player_t slots[PLAYER_COUNT];
   memcpy(slots, s_players, sizeof slots);
   u32 first = run();
   s_game = start;
+  s_cutscene = cutscene;
   s_hud = hud;
   s_hud_view.shown = hud_shown;
   memcpy(s_players, slots, sizeof slots);

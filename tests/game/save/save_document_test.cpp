@@ -16,6 +16,9 @@
 
 namespace {
 
+// The last position of the placeholder story.
+i32 story_last() { return (i32)level_story_count(&s_level_table) - 1; }
+
 // The document as text, through the settings' own buffer size.
 std::string document_text() {
   std::vector<char> text(SETTINGS_TEXT_CAPACITY);
@@ -52,8 +55,8 @@ TEST_F(SaveDocument, TheRulesOfTheSettingsAndTheirSlots) {
       {"101 continues", [] { settings_set_int(settings_slot(2), "remaining_continues", 101); }, false},
       {"100 continues", [] { settings_set_int(settings_slot(2), "remaining_continues", 100); }, true},
       {"a progress that is a text", [] { json_ref_set_string(settings_slot(0), "game_progress", "far"); }, true},
-      {"a progress past the story", [] { settings_set_int(settings_slot(0), "game_progress", 8); }, false},
-      {"the last story position", [] { settings_set_int(settings_slot(0), "game_checkpoint", 7); }, true},
+      {"a progress past the story", [] { settings_set_int(settings_slot(0), "game_progress", story_last() + 1); }, false},
+      {"the last story position", [] { settings_set_int(settings_slot(0), "game_checkpoint", story_last()); }, true},
       {"a negative game time", [] { settings_set_int(settings_slot(3), "game_time", -1); }, false},
       {"seven heroes", [] { settings_set_int(settings_root(), "num_unlocked_vigilors", 7); }, false},
       {"six heroes", [] { settings_set_int(settings_root(), "num_unlocked_vigilors", 6); }, true},
@@ -144,7 +147,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   EXPECT_EQ(s_save_countdown, 60);
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(json_ref_at_key(slot(2), "date"), "year"), 0) >= 2024, true)
       << "the date is replaced by the local clock's";
-  EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "game_progress_max"), -1), 7);
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "game_progress_max"), -1), story_last());
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "secrets_collectables"), -1), 0xFFFFF);
 
   game_state_t before = s_game;
@@ -152,7 +155,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   s_game.story_length = before.story_length;
   save_slot_load(2);
   EXPECT_EQ(s_game.progress, 3);
-  EXPECT_EQ(s_game.progress_max, 7);
+  EXPECT_EQ(s_game.progress_max, story_last());
   EXPECT_EQ(s_game.checkpoint, 2);
   EXPECT_EQ(s_game.difficulty, 2);
   EXPECT_EQ(s_game.continues, 5);
@@ -165,7 +168,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   settings_set_int(slot(2), "game_checkpoint", 20);
   settings_set_int(slot(2), "secrets_lost_npcs", 0xFF);
   save_slot_load(2);
-  EXPECT_EQ(s_game.checkpoint, 7);
+  EXPECT_EQ(s_game.checkpoint, story_last());
   EXPECT_EQ(s_game.found_lost_npcs, 0xFu);
 
   // Erasing keeps the date and removes the goals.

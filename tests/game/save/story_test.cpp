@@ -10,9 +10,11 @@
 #include "harness.h"
 #include "save_fixture.h"
 #include "level/level_ids.h"
+#include "level/level_table.h"
 #include "players/players.h"
 #include "save/settings.h"
 #include "save/story.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 
@@ -116,7 +118,7 @@ TEST_F(Story, AStageStartGoesThroughTheMapUnlessItIsTheMap) {
   story_start_level(2, TRANSITION_INSTANT);
   expect_mode(GAME_MODE_BRAWLER, level_id_from_name("BRAWLER_LEVEL_CANYON"));
   EXPECT_EQ(s_game.checkpoint, 2) << "the canyon is a checkpoint level";
-  story_start_level(8, 0);
+  story_start_level((i32)level_story_count(&s_level_table), 0);
   EXPECT_EQ(s_game.progress, 2);
 }
 

@@ -66,6 +66,11 @@ class CoasterRide : public LevelFile {
   static bool cutscene_is(const char* name) {
     return s_game.cutscene_active && strcmp(s_cutscene.name, name) == 0;
   }
+
+  static bool same_after_a_reload() {
+    const std::vector<u8> first = harness_state_bytes();
+    return harness_state_load(first) && harness_state_bytes() == first;
+  }
 };
 
 // ---- the first visit from a save slot -------------------------------------------------
@@ -103,15 +108,22 @@ TEST_F(CoasterRide, AQuickLoadedSlotRidesTheFirstVisitIntoTheVehicleMode) {
   EXPECT_EQ(s_coaster.seated_count, 1u);
 
   // The intro's cutscene starts at timer 90; the balloon phase follows.
+  EXPECT_TRUE(same_after_a_reload()) << "in the intro";
   harness_key(KEY_ATTACK, true);
   ASSERT_TRUE(ride_until([] { return cutscene_is("cs_ep3_coaster_1"); }, 200));
   EXPECT_EQ(s_coaster.phase.phase, (u32)COASTER_PHASE_INTRO);
   EXPECT_EQ(s_coaster.phase.phase_timer, 91u);
   ASSERT_TRUE(ride_until([] { return s_coaster.phase.phase == COASTER_PHASE_BALLOONS; }, 400));
 
-  // Grells up to the quota, then the tunnel, then mode 18 sixty ticks later.
+  // Grells up to the quota with their pies (the first thrown while nobody
+  // shoots), then the tunnel, then mode 18 sixty ticks later.
+  harness_key(KEY_ATTACK, false);
+  ASSERT_TRUE(harness_ticks_until([] { return s_coaster.pies.count > 0; }));
+  EXPECT_TRUE(same_after_a_reload()) << "with pies in flight";
+  harness_key(KEY_ATTACK, true);
   ASSERT_TRUE(ride_until([] { return s_coaster.end_state == 1; }, 30000));
   EXPECT_EQ(s_coaster.phase.grells_defeated, 16u);
+  EXPECT_TRUE(same_after_a_reload()) << "at the tunnel";
   for (u32 t = 0; t < 60; ++t) {
     ASSERT_FALSE(s_game.transition_active) << "tick " << t;
     harness_ticks(1);

@@ -13,7 +13,8 @@
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
-// mid-rewind, and truncations of the stage's) and ends.
+// mid-rewind, the elevator mid-ride, the subway train stopped with a boarder
+// on the platform, and truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,7 +40,9 @@
 #include "menus/popup.h"
 #include "hud/hud_state.h"
 #include "players/players.h"
+#include "props/elevator.h"
 #include "props/props.h"
+#include "props/subway.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -261,6 +264,46 @@ void write_seeds(const char* folder) {
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
   write_seed(folder, "stage_coaster", coaster, coaster.size());
+  // The eye fight on the same stage: the eye on its figure, a third-pattern
+  // wave half launched and two of its eyeballs in the air.
+  s_coaster.end_state = 0;
+  s_coaster.phase.phase = COASTER_PHASE_EYE;
+  enemy_t& eye = s_coaster.eye;
+  eye.actor.kind = ENTITY_ENEMY;
+  eye.actor.alive = 1;
+  eye.actor.anim = 0xFFFFFFFF;
+  for (u32& anim : eye.actor.state_anims) anim = 0xFFFFFFFF;
+  eye.actor.overlay_anim = -1;
+  eye.actor.pos = vec3{300.0f, 90.0f, 0.0f};
+  eye.state = COASTER_EYE_FIGHT;
+  eye.state_frames = 400;
+  eye.health = eye.max_health = 60.0f;
+  s_coaster.tendrils.anim = -1;
+  coaster_eyeballs_reset();
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 handle = s_coaster.eyeballs.try_alloc();
+    coaster_eye_attack_t* e = s_coaster.eyeballs.lookup(handle);
+    e->actor.handle = handle;
+    e->actor.alive = 1;
+    e->actor.anim = 0xFFFFFFFF;
+    e->actor.overlay_anim = -1;
+    e->start[0] = 300.0f, e->start[1] = 90.0f;
+    e->target[0] = i ? 375.0f : 120.0f, e->target[1] = 160.0f;
+    e->flight = 300.0f;
+    e->hittable = 1;
+    e->age = 30 * (1 - i);
+  }
+  s_coaster.wave_pattern = 3;
+  s_coaster.wave_size = COASTER_WAVE_SIZE;
+  s_coaster.wave_launched = 2;
+  s_coaster.wave_interval = COASTER_WAVE_INTERVAL;
+  s_coaster.wave_flight = COASTER_WAVE_FLIGHT;
+  s_coaster.motion_clock = 720;
+  const std::vector<u8> fight = write_state();
+  write_seed(folder, "stage_coaster_fight", fight, fight.size());
+  s_coaster.eye = {};
+  s_coaster.wave_pattern = 0;
+  s_coaster.phase = {};
   s_coaster_active = 0;
 
   // The skeleton split into four clones fanning out, the real one among them.
@@ -308,6 +351,47 @@ void write_seeds(const char* folder) {
   boss_hold_loop(boss) = 1;
   const std::vector<u8> summon = write_state();
   write_seed(folder, "stage_boss_summon", summon, summon.size());
+  // The elevator cruising mid-ride: its layers part way down the shaft, the
+  // fifth wall shown, the foreground counter one wrap before tile 2.
+  build_stage();
+  const elevator_t elevator = s_elevator;
+  elevator_t& ride = s_elevator;
+  ride.state = ELEVATOR_CRUISING;
+  ride.speed = ride.top_speed = 2.0f;
+  ride.distance = 350.5f;
+  ride.wall_size[0] = ride.bg_size[0] = 480;
+  ride.wall_size[1] = ride.bg_size[1] = 270;
+  const f32 walls[2] = {80.0f, -190.0f}, fgs[2] = {-102.0f, 168.0f}, bgs[3] = {40.0f, -230.0f, -500.0f};
+  for (i32 i = 0; i < 2; ++i) ride.wall_layers[i].offset = walls[i], ride.fg_layers[i].offset = fgs[i];
+  for (i32 i = 0; i < ELEVATOR_BG_LAYERS; ++i) ride.bg_layers[i].offset = bgs[i];
+  ride.fg_counter = 3;
+  ride.gear_anims[0] = ride.gear_anims[1] = 0xFFFFFFFFu;
+  ride.fifth_wall_used = 1;
+  const std::vector<u8> mid_ride = write_state();
+  write_seed(folder, "stage_elevator_ride", mid_ride, mid_ride.size());
+  s_elevator = elevator;
+  // The subway train stopped at the station half way through its door time, a boarder still on the platform.
+  build_stage();
+  subway_t& train = s_subway;
+  train = subway_t{};
+  const i32 kinds[SUBWAY_SEGMENTS] = {3, 1, 2, 1, 2, 1, 2};
+  for (i32 k = 0; k < SUBWAY_SEGMENTS; ++k) {
+    train.segment_kind[k] = kinds[k];
+    train.segments[k].x = 1.5f + 480.0f * (f32)k;
+    train.segments[k].has_door = k == 0;
+  }
+  train.state = SUBWAY_STOPPED;
+  train.ticks = 30;
+  train.depart_ticks = 60;
+  train.train_width = 3360.0f;
+  train.top_speed = 15.0f;
+  s_enemy_pool.walk([](enemy_t* e) {
+    e->actor.outside_walkable = 1;
+    e->actor.depth_override = 60005;
+  });
+  const std::vector<u8> subway = write_state();
+  write_seed(folder, "stage_subway_stopped", subway, subway.size());
+  train = subway_t{};
 }
 
 }  // namespace

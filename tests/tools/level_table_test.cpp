@@ -124,17 +124,21 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE",   "BRAWLER_LEVEL_HALDRUM_INTRO",
                                "BRAWLER_LEVEL_CANYON",          "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
                                "BRAWLER_LEVEL_ROOFTOPS",        "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
-                               "BRAWLER_LEVEL_QUESSA_FINAL",    "BRAWLER_LEVEL_DOJO"};
-  ASSERT_EQ(level_story_count(&table_), 8u);
+                               "BRAWLER_LEVEL_ELEVATOR",        "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
+                               "BRAWLER_LEVEL_SUBWAY",          "BRAWLER_LEVEL_ROLLERCOASTER",
+                               "SUPER_SCALER_LEVEL_COASTER",    "BRAWLER_LEVEL_QUESSA_FINAL",
+                               "BRAWLER_LEVEL_DOJO"};
+  const u32 entries = sizeof story / sizeof story[0];
+  ASSERT_EQ(level_story_count(&table_), entries);
   u32 extra = 0;
-  for (u32 i = 0; i < 8; ++i) {
+  for (u32 i = 0; i < entries; ++i) {
     EXPECT_STREQ(level_story_name(&table_, i), story[i]) << i;
     const level_record_t* r = level_record_find(&table_, story[i]);
     ASSERT_NE(r, nullptr) << story[i];
     extra += r->is_extra;
   }
   EXPECT_EQ(extra, 1u);
-  EXPECT_EQ(level_story_name(&table_, 8), nullptr);
+  EXPECT_EQ(level_story_name(&table_, entries), nullptr);
   EXPECT_EQ(level_story_position(&table_, "SUPER_SCALER_LEVEL_SELVAINE"), 0);
   EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_CANYON"), 2);
   EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_TUTORIAL"), -1);  // a record, not a story entry

@@ -10,6 +10,7 @@ root:
     python3 tools/placeholder_art/make_coaster_art.py
 """
 import json
+import math
 import os
 import sys
 
@@ -148,6 +149,45 @@ def eyeball(open_eye):
     return img
 
 
+def giant_eye(lid, beaten):
+    """The eye monster's eye: 48 x 48, the lid closing over ticks 1 and 2; beaten, bloodshot and half shut."""
+    img = blank(48, 48)
+    for y in range(48):
+        for x in range(48):
+            d = (x - 23.5) ** 2 + (y - 23.5) ** 2
+            if d < 520:
+                img[y][x] = (235, 225, 215, 255)
+            if d < 90:
+                img[y][x] = (120, 30, 150, 255) if not beaten else (150, 40, 40, 255)
+            if d < 25:
+                img[y][x] = (10, 10, 10, 255)
+            if d < 520 and y < 2 + lid:
+                img[y][x] = (110, 60, 130, 255)
+    if beaten:
+        for i in range(6, 42, 6):
+            rect(img, i, 20 + (i % 4), i + 3, 21 + (i % 4), (200, 30, 30, 255))
+    return img
+
+
+def tendrils(sway):
+    img = blank(96, 96)
+    for k in range(8):
+        for r in range(20, 46):
+            a = k * math.pi / 4 + sway * 0.15 * math.sin(r / 6.0)
+            x, y = int(47.5 + r * math.cos(a)), int(47.5 + r * math.sin(a))
+            rect(img, x, y, x + 3, y + 3, (90, 40, 110, 255))
+    return img
+
+
+def spark():
+    img = blank(8, 8)
+    for y in range(8):
+        for x in range(8):
+            if (x - 3.5) ** 2 + (y - 3.5) ** 2 < 12:
+                img[y][x] = (255, 255, 255, 255)
+    return img
+
+
 def images():
     out = []
     for i in range(3):
@@ -166,6 +206,11 @@ def images():
     out.append(("coaster_pie", "rollercoaster/pie", pie()))
     out.append(("coaster_eye_attack", "rollercoaster/eye_attack", eyeball(False)))
     out.append(("coaster_eye_attack_open", "rollercoaster/eye_attack_open", eyeball(True)))
+    for i, (lid, beaten) in enumerate([(0, False), (10, False), (30, False), (16, True)]):
+        out.append(("coaster_eye_%d" % i, "rollercoaster/eye_%d" % i, giant_eye(lid, beaten)))
+    for i in range(2):
+        out.append(("coaster_eye_tendrils_%d" % i, "rollercoaster/eye_tendrils_%d" % i, tendrils(1 if i else -1)))
+    out.append(("coaster_eye_spark", "rollercoaster/eye_spark", spark()))
     for c in COLOURS:
         out.append(("props/rollercoaster/crosshair_" + c, "rollercoaster/crosshair_" + c, crosshair(c)))
         out.append(("props/rollercoaster/mega_shot_" + c, "rollercoaster/mega_shot_" + c, shot(c)))
@@ -239,6 +284,11 @@ def main():
     anim("coaster_pie", (8, 5), [("coaster_pie", 8, []), ("coaster_pie", 8, [])])
     # A flying eyeball holds its first frame until half its flight, then opens.
     anim("coaster_eye_attack", (8, 8), [("coaster_eye_attack", 1, []), ("coaster_eye_attack_open", 1, [])])
+    # The giant eye shows tick 0 in the fight and tick 3 once beaten; its
+    # tendrils sway behind it; the reveal's particles are small discs.
+    anim("coaster_eye", (24, 24), [("coaster_eye_%d" % i, 1, []) for i in range(4)])
+    anim("coaster_eye_tendrils", (48, 48), [("coaster_eye_tendrils_0", 12, []), ("coaster_eye_tendrils_1", 12, [])])
+    anim("coaster_eye_spark", (4, 4), [("coaster_eye_spark", 1, [])])
 
 
 if __name__ == "__main__":

@@ -186,6 +186,22 @@ enum : u32 {
   COASTER_EYE_BEATEN = 2,
 };
 
+// The eye's timings and its boss-bar name plate.
+enum : u32 {
+  COASTER_EYE_REVEAL_TICKS = 500,
+  COASTER_EYE_EASE_TICKS = 90,  // the fight's first ticks, easing onto the figure
+  COASTER_EYE_BOSS = 18,
+};
+
+// The enemy-record fields the eye gives a meaning of its own.
+enum : u32 {
+  COASTER_EYE_FLICKER = 0,   // boss_counter: ticks to the reveal's next white flash
+  COASTER_EYE_PARTICLE = 1,  // ticks to the reveal's next converging particle
+};
+// boss_handle: the reveal's sound-emitter prop; actor.flash_timer: the hit
+// flash's ticks; actor.depth_override: the fight's fixed depth; actor.colour
+// and actor.flash_colour: the tint and the overlay, switched by its opacity.
+
 // A player slot's last hit on the eye.
 struct coaster_eye_hit_t {
   u32 ticks;  // 60 after a hit
@@ -216,6 +232,7 @@ struct coaster_t {
   u32 wave_interval;
   u32 wave_hits;
   u32 motion_clock;
+  anim_player_t tendrils;  // "coaster_eye_tendrils", drawn behind the eye
 
   // The track.
   u32 track_prop;  // the track prop's pool handle
@@ -253,6 +270,14 @@ struct coaster_t {
 
   u8 camera_follows;
   u8 final_segment;
+
+  // The eye's finisher (coaster_finisher.cpp), armed once the mash prompt has
+  // decided which one destroys the eye.
+  sprite_desc_t finisher_desc;  // cleared when armed; saved with the stage
+  u32 finisher_timer;           // ticks of the finisher
+  u32 finisher_result;          // 1 the destruction sequence, 0 the laser volley
+  f32 finisher_spin;            // the destruction's rotation, degrees
+  u8 finisher_armed;            // the finisher runs
 };
 
 extern coaster_t s_coaster;
@@ -270,7 +295,9 @@ void coaster_stage_free();
 // Clears the phase record (a new game starts at the intro).
 void coaster_state_clear();
 
-// The phase director: the intro's cutscene, then the balloon phase.
+// The phase director: the intro's cutscene, the balloon phase; on the second
+// visit the eye fight, the beaten eye at 10 health, its cutscene, the mash
+// prompt and the finisher.
 void coaster_phase_update();
 
 // The balloon phase's spawn: with fewer than players + 2 grells alive and the
@@ -465,3 +492,51 @@ void coaster_eye_attacks_update();
 // The bullet of `slot` at (x, y) against the flying eyeballs: every eyeball
 // within reach is shot down and counted, whether or not it was already hit.
 void coaster_eyeballs_hit(f32 x, f32 y, i32 slot, u32 colour);
+
+// Puts the eye on stage for its 500-tick reveal: a black silhouette in the
+// middle of the view, flickering white, with shock rings, converging
+// particles and the reveal's loop on a sound-emitter prop.
+void coaster_eye_reveal_start();
+
+// One tick of the eye: the reveal; the fight, flying its figure of eight and
+// launching a wave of eyeballs at each right-going crossing of the view's
+// middle, with the boss bar; beaten, drifting on the figure. Then the hit
+// flash, the eye and its tendrils drawn. Nothing while the eye is off stage.
+void coaster_eye_update();
+
+// The figure of eight at clock `clock` (ticks), in view coordinates.
+void coaster_eye_path(u32 clock, f32* x, f32* y);
+
+// Where eyeball `i` of a wave of `size` lands in pattern 1 (left to right),
+// 2 (right to left) or 3 (from both ends inwards); a size below 2 lands them
+// all on the first.
+f32 coaster_wave_target_x(u32 pattern, u32 i, u32 size);
+
+// The boss bar's fraction: health over full health, 0 without a full health.
+f32 coaster_eye_bar_fraction();
+
+// The level-complete callback of the second visit (coaster_stage.cpp): the
+// cutscene that follows the results.
+void coaster_on_level_complete();
+
+// ---- the eye's finisher (coaster_finisher.cpp) -------------------------------------------
+
+enum : u32 {
+  COASTER_MASH_PRESSES = 20,
+  COASTER_DESTRUCTION_TICKS = 300,
+  COASTER_VOLLEY_TICKS = 120,
+};
+
+// Phases 4 and 5. Before the finisher is armed: with the eye on stage, the
+// mash prompt at the eye (started once with the lasers and shooting off,
+// then following the eye). Armed: one tick of the finisher the mash decided,
+// ending with the end of the eye.
+void coaster_eye_finisher_update();
+
+// The mash prompt's result callback: nothing until its final call, which
+// arms the destruction sequence when the mash succeeded, the volley otherwise.
+void coaster_eye_mash_done(i32 completed, u8 finished);
+
+// Whether `completed` players make the mash a success for `players` riders on
+// `difficulty`: one is enough on easy, all on normal to nightmare, none above.
+bool coaster_mash_succeeds(i32 difficulty, i32 completed, u32 players);

@@ -94,10 +94,13 @@ void coaster_assign_riders() {
     coaster_seat_players();
     return;
   }
-  // Before the set-up: a level 7 without its track is refused once.
+  // Before the set-up: a level 7 without its track is refused once, and
+  // nobody rides (seats an earlier ride left are given up).
   if (s_level.return_to_menu || level_has_track()) return;
   LOG_ERROR(g_log_game, "level %d holds no track prop; the level is refused", COASTER_LEVEL);
   s_level.return_to_menu = 1;
+  s_coaster.seated_count = 0;
+  for (i32& seat : s_coaster.seat_slot) seat = -1;
 }
 
 void coaster_seat_release(i32 slot) {

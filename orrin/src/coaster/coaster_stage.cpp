@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "anim/anim.h"
 #include "coaster/coaster.h"
 #include "cutscene/cutscene.h"
 #include "draw/draw_lookup.h"
@@ -16,6 +17,7 @@
 #include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "state/stage_flow.h"
 
 coaster_t s_coaster;
 u8 s_coaster_active;
@@ -25,6 +27,8 @@ namespace {
 const f32 START_DISTANCE = -480.0f;
 const u32 TUNNEL_SWITCH_TICKS = 60;
 const u32 INTRO_CUTSCENE_AT = 90, INTRO_TICKS = 120;
+const u32 LEVEL_COMPLETE_TICKS = 180, BEATEN_TICKS = 90, BEATEN_TICK = 3;
+const f32 BEATEN_HEALTH = 10.0f;
 const f32 SILENT_DB = -1000.0f;
 
 u64 start_silent_loop(const char* name) {
@@ -49,6 +53,67 @@ void look_up_sprites() {
   const sprite_t* piece = s_coaster.track_sprites[0];
   s_coaster.piece_w = (f32)piece->source_width;
   s_coaster.piece_h = (f32)piece->source_height;
+}
+
+// The eye at 10 health or less is beaten: it shows its fourth tick, the
+// lasers stop and the fight moves on to its end.
+void eye_beat() {
+  enemy_t& eye = s_coaster.eye;
+  eye.state = COASTER_EYE_BEATEN;
+  eye.state_frames = 0;
+  eye.actor.tick = BEATEN_TICK;
+  eye.actor.sprite = anim_get_sprite((i32)eye.actor.anim, BEATEN_TICK);
+  for (coaster_rider_t& r : s_coaster.riders) r.laser_ticks = 0;
+  if (s_coaster.laser_voice) sound_stop(s_coaster.laser_voice);
+  s_coaster.laser_voice = 0;
+  s_coaster.phase.phase = COASTER_PHASE_EYE_BEATEN;
+  s_coaster.phase.phase_timer = 0;
+}
+
+// Phases 2 to 5: the fight, the beaten eye waiting for its last eyeballs and
+// the cutscene, the mash prompt, the finisher. True when the tick's count of
+// the phase timer is done (or skipped) here.
+bool eye_phases(bool frozen) {
+  coaster_phase_t& ph = s_coaster.phase;
+  switch (ph.phase) {
+    case COASTER_PHASE_EYE:
+      if (!s_coaster.eye.actor.alive) coaster_eye_reveal_start();
+      coaster_eye_update();
+      if (s_coaster.eye.health <= BEATEN_HEALTH) eye_beat();
+      return false;
+    case COASTER_PHASE_EYE_BEATEN:
+      coaster_eye_update();
+      if (ph.phase_timer < BEATEN_TICKS) return false;
+      if (frozen) return true;
+      if (s_coaster.eyeballs.count > 0) {
+        ++ph.phase_timer;
+        return true;
+      }
+      cutscene_start("cs_ep3_coaster_2", nullptr);
+      ph.phase = COASTER_PHASE_MASH;
+      ph.phase_timer = 1;
+      return true;
+    case COASTER_PHASE_MASH:
+      coaster_eye_update();
+      if (frozen) {
+        for (coaster_eye_hit_t& hit : s_coaster.eye_hits) hit = {0, 0};
+        return true;
+      }
+      coaster_eye_finisher_update();
+      if (!s_coaster.finisher_armed) {
+        ++ph.phase_timer;
+        return true;
+      }
+      ph.phase = COASTER_PHASE_FINISHER;
+      ph.phase_timer = 1;
+      return true;
+    case COASTER_PHASE_FINISHER:
+      coaster_eye_finisher_update();
+      if (s_coaster.finisher_armed) coaster_eye_update();
+      return false;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -112,6 +177,18 @@ void coaster_stage_init() {
   s_coaster.eye.actor.kind = ENTITY_ENEMY;
   s_coaster.eye.health = s_coaster.eye.max_health = coaster_eye_health(s_game.difficulty, s_player_count);
   if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
+  // An eye left on stage by an earlier ride (a game left mid-fight, a
+  // continue) would take the first visit's bullets unseen, or skip the
+  // reveal, and a finisher left armed would skip the mash: up to the fight
+  // the eye is off stage until the reveal puts it on.
+  if (ph.phase <= COASTER_PHASE_EYE) {
+    s_coaster.eye.actor.alive = 0;
+    s_coaster.eye.actor.flash_timer = 0;
+    s_coaster.finisher_armed = 0;
+  }
+  for (coaster_eye_hit_t& hit : s_coaster.eye_hits) hit = {0, 0};
+  s_coaster.finisher_desc = {};
+  s_coaster.finisher_timer = 0;
 
   s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
   s_coaster.squeak_voice = start_silent_loop("sfx_coaster_squeak_loop");
@@ -145,6 +222,8 @@ void coaster_balloon_phase_spawn() {
   if (coaster_grell_spawn(cx + 240.0f * cosf(heading), cy + 240.0f * sinf(heading), cx, cy)) ++ph.grells_spawned;
 }
 
+void coaster_on_level_complete() { cutscene_start("cs_ep3_ossvek_0", nullptr); }
+
 void coaster_phase_update() {
   const bool frozen = s_game.cutscene_freeze != 0;
   coaster_phase_t& ph = s_coaster.phase;
@@ -169,6 +248,7 @@ void coaster_phase_update() {
     // The quota beaten, the next segment supplied is the tunnel.
     if ((i32)ph.grells_defeated == ph.grell_quota && !s_coaster.final_segment) s_coaster.final_segment = 1;
   }
+  if (eye_phases(frozen)) return;
   if (!frozen) ++ph.phase_timer;
 }
 
@@ -196,6 +276,17 @@ void coaster_stage_step() {
   if (s_coaster.end_state == 1) {
     if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
       game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);
+      s_coaster.end_state = 0;
+    }
+    ++s_coaster.end_timer;
+  } else if (s_coaster.end_state == 2) {
+    // The eye destroyed: the results, with the stage cleared and no time reversals.
+    if (s_coaster.end_timer == LEVEL_COMPLETE_TICKS) {
+      level_complete_request_t request;
+      level_complete_request_init(&request);
+      request.on_done = coaster_on_level_complete;
+      request.stage_clear = 1;
+      level_complete(&request);
       s_coaster.end_state = 0;
     }
     ++s_coaster.end_timer;

@@ -1,14 +1,15 @@
 // The coaster stage's place in the whole-state stream: a flag byte, and
 // while the stage is active its block: the score pool, the phase record, the
-// grell, balloon and pie pools, the track prop, the
-// track and crosshair sprites, the riders, the eyeball pool, the eye with its
-// hits and the waves, the segments and the track's walk
-// state, the carts, the seats, the end of the ride, the squeak volume and the
-// flags. The loops' voices are not streamed: a load keeps the playing ones.
+// grell, balloon and pie pools, the track prop, the track and crosshair
+// sprites, the riders, the finisher, the eyeball pool, the eye with its
+// tendrils, its hits and the waves, the segments and the track's walk state,
+// the carts, the seats, the end of the ride, the squeak volume and the flags.
+// The loops' voices are not streamed: a load keeps the playing ones.
 //
 // The stream is outside input: every count, index, entry and piece length is
 // checked before use (a huge piece length would hang every walk of the track),
 // and nothing live is written until the whole read has passed.
+#include <math.h>
 #include <string.h>
 
 #include "actors/entity.h"
@@ -72,9 +73,10 @@ void eyeball_serialize(state_stream_t* s, coaster_eye_attack_t* e) {
   state_check(s, e->zero == 0 && e->hittable <= 1 && e->actor.alive <= 1 && state_anim_id_ok((i32)e->actor.anim));
 }
 
-// The eye, its hits by player slot and the waves.
+// The eye, its tendrils, its hits by player slot and the waves.
 bool sync_eye(state_stream_t* s, coaster_t* c) {
   actor_serialize(s, &c->eye);
+  state_sync_anim_player(s, &c->tendrils);
   for (coaster_eye_hit_t& hit : c->eye_hits) {
     state_sync(s, &hit.ticks, 4);
     state_sync(s, &hit.flag, 1);
@@ -92,6 +94,20 @@ bool sync_eye(state_stream_t* s, coaster_t* c) {
             c->wave_pattern <= COASTER_WAVE_PATTERN_MAX;
   for (const coaster_eye_hit_t& hit : c->eye_hits) ok = ok && hit.flag <= 1;
   return state_check(s, ok);
+}
+
+// The finisher: its sprite, timer, spin and armed flag, then which finisher
+// runs, so that a state loaded mid-finisher plays the same one.
+bool sync_finisher(state_stream_t* s, coaster_t* c) {
+  state_sync_sprite(s, &c->finisher_desc);
+  state_sync(s, &c->finisher_timer, 4);
+  state_sync(s, &c->finisher_spin, 4);
+  state_sync(s, &c->finisher_armed, 1);
+  state_sync(s, &c->finisher_result, 4);
+  if (!state_reading(s)) return !s->overflow;
+  const u32 ticks = c->finisher_result == 1 ? COASTER_DESTRUCTION_TICKS : COASTER_VOLLEY_TICKS;
+  return state_check(s, c->finisher_armed <= 1 && c->finisher_result <= 1 && c->finisher_timer <= ticks &&
+                            isfinite(c->finisher_spin));
 }
 
 void sync_block(state_stream_t* s, coaster_t* c) {
@@ -112,6 +128,7 @@ void sync_block(state_stream_t* s, coaster_t* c) {
   for (sprite_t*& sprite : c->track_sprites) state_sync_asset_ref(s, &sprite);
   for (sprite_t*& sprite : c->crosshair_sprites) state_sync_asset_ref(s, &sprite);
   state_sync(s, c->riders, sizeof c->riders);
+  if (!sync_finisher(s, c)) return;
   state_sync_pool(s, &c->eyeballs, COASTER_EYEBALL_CAPACITY, eyeball_serialize);
   if (s->overflow || !sync_eye(s, c)) return;
 

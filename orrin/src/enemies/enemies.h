@@ -331,6 +331,14 @@ bool enemies_no_boss_near_camera();
 
 entity_handle_t enemy_spawn(const enemy_spawn_t* s);
 void enemy_activate(enemy_t* e);
+
+// The subway train's boarders (enemy_boarding.cpp): an enemy spawned outside
+// the car's floor on a train level is marked so (spawn); coming into play at
+// a stop it walks to the nearest train door (activation); until it stands on
+// the floor it is drawn with the station, behind the car's inside (visuals).
+void enemy_boarding_spawn(enemy_t* e);
+void enemy_boarding_activate(enemy_t* e);
+void enemy_boarding_visuals(enemy_t* e);
 void enemy_run_action_sequence(enemy_t* e);
 void enemy_destroy(enemy_t* e);
 

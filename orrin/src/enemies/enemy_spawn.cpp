@@ -112,6 +112,7 @@ entity_handle_t enemy_spawn(const enemy_spawn_t* request) {
   e->action_spare = s.action_spare;
   enemy_init_type(e, s.type);
   if (e->encounter == -1) e->entering = e->entering_from_outside = 0;
+  enemy_boarding_spawn(e);
   if (s.carrying) {
     const char* type = k_carry_list[s.carrying - 1];
     entity_handle_t prop = prop_try_spawn(2, 1, type, a->pos, 0);
@@ -149,6 +150,7 @@ entity_handle_t enemy_spawn(const enemy_spawn_t* request) {
 
 void enemy_activate(enemy_t* e) {
   if (e->activated || !waves_enabled()) return;
+  enemy_boarding_activate(e);
   e->activated = 1;
   enemy_set_state(e, e->activation_state);
   if (e->activation_state != ENEMY_JUMP && e->activation_state != ENEMY_SPAWN_FLIP) {

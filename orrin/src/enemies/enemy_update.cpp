@@ -479,6 +479,7 @@ void enemy_update_visuals(enemy_t* e) {
     if (e->state == ENEMY_JUMP) a->depth = ACTOR_DEPTH_ON_TOP;
     else a->spawn_on_top = 0;
   }
+  enemy_boarding_visuals(e);
 }
 
 void enemy_draw_ice(enemy_t* e) {

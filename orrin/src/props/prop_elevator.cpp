@@ -134,6 +134,19 @@ void end_ride() {
   waves_set_enabled(true);
 }
 
+// One tick of climbing back towards top speed: quickly out of a slide, gently
+// above 0. True once at top speed, where the walls and far background snap to
+// whole pixels.
+bool climb() {
+  elevator_t& e = s_elevator;
+  e.speed += e.speed < 0.0f ? 0.1f : 0.025f;
+  if (e.speed < e.top_speed) return false;
+  e.speed = e.top_speed;
+  for (elevator_layer_t& l : e.wall_layers) l.offset = floorf(l.offset);
+  for (elevator_layer_t& l : e.bg_layers) l.offset = floorf(l.offset);
+  return true;
+}
+
 void move() {
   elevator_t& e = s_elevator;
   if (e.heavy_load) {
@@ -141,14 +154,11 @@ void move() {
     emit_sparks();
   }
   if (e.state == ELEVATOR_ACCELERATING) {
-    e.speed += e.speed < 0.0f ? 0.1f : 0.025f;
-    if (e.speed >= e.top_speed) {
-      e.speed = e.top_speed;
-      e.state = ELEVATOR_CRUISING;
-      for (elevator_layer_t& l : e.wall_layers) l.offset = floorf(l.offset);
-      for (elevator_layer_t& l : e.bg_layers) l.offset = floorf(l.offset);
-    }
+    if (climb()) e.state = ELEVATOR_CRUISING;
   } else if (e.state == ELEVATOR_STOP_REQUESTED) {
+    // A stop asked for below top speed (the platform still climbing back from
+    // a slide) keeps climbing: sliding down, the shaft would never come to the floor.
+    if (e.speed < e.top_speed && !e.heavy_load) climb();
     // Without a shaft period there is no floor to align with: the stop ends the ride at once.
     if (period() < 1) {
       end_ride();

@@ -18,6 +18,7 @@
 #include "props/prop_hazards.h"
 #include "props/elevator.h"
 #include "props/props.h"
+#include "props/subway.h"
 #include "props/training.h"
 #include "state/game_state.h"
 
@@ -153,6 +154,7 @@ void dispatch(prop_t* p, u8* remove) {
     case PROP_BEHAVIOUR_SERRAKAR: serrakar_prop_update(p, remove); break;
     case PROP_BEHAVIOUR_ELEVATOR_PLATFORM: elevator_platform_update(p); break;
     case PROP_BEHAVIOUR_ELEVATOR_ROOFTOP: elevator_rooftop_update(p); break;
+    case PROP_BEHAVIOUR_SUBWAY_DOOR: subway_door_update(p); break;
     default: break;  // behaviours of the stage machines, bosses and devices; unknown ids do nothing
   }
 }

@@ -44,3 +44,15 @@ struct subway_t {
 };
 
 extern subway_t s_subway;
+
+struct prop_t;
+
+// Behaviour 12: a door of the train, whose animation (closed to open) follows
+// the train's door time: it opens over `depart_ticks` after a stop and closes
+// backwards over as many ticks after a departure; otherwise it holds its tick.
+void subway_door_update(prop_t* p);
+
+// The tick of an `length`-tick door animation `ticks` into a door time of
+// `duration` ticks, opening (or closing); a door time under 1 tick shows the
+// end at once, an animation under 1 tick its tick 0.
+u32 subway_door_tick(u32 ticks, u32 duration, u32 length, bool opening);

@@ -9,6 +9,7 @@
 #include "bosses/boss_quessa.h"
 #include "bosses/boss_ossvek.h"
 #include "bosses/boss_wattlor.h"
+#include "coaster/coaster.h"
 #include "enemies/enemies.h"
 #include "heroes/super_attack.h"
 #include "save/story.h"
@@ -140,6 +141,8 @@ void callback_registry_init() {
   s_callback_registry[STATE_CALLBACK_TRAINING_DANGER_ZONE_START] = (state_callback_t)training_danger_zone_start;
   s_callback_registry[STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS] = (state_callback_t)training_spawn_holograms_on_done;
   s_callback_registry[STATE_CALLBACK_TRAINING_FILL_SUPER_METERS] = (state_callback_t)training_fill_super_meters_on_done;
+  s_callback_registry[STATE_CALLBACK_COASTER_EYE_MASH_DONE] = (state_callback_t)coaster_eye_mash_done;
+  s_callback_registry[STATE_CALLBACK_COASTER_LEVEL_COMPLETE] = coaster_on_level_complete;
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -1,6 +1,7 @@
-// The rollercoaster's balloon grells drawn on OpenGL: in a loop's view,
-// turned a quarter, a grell's bunch hangs toward the view's own up, which
-// lies to the right of the screen.
+// The rollercoaster drawn on OpenGL: in a loop's view, turned a quarter, a
+// grell's bunch hangs toward the view's own up, which lies to the right of
+// the screen; the eye shows as a black silhouette in its reveal and in its
+// own colours in the fight, its tendrils behind it.
 #include <gtest/gtest.h>
 
 #include "coaster/coaster.h"
@@ -16,6 +17,26 @@
 namespace {
 
 bool balloon_red(u32 c) { return red(c) > 200 && green(c) < 100 && blue(c) < 100; }
+bool eye_white(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 190; }
+bool black(u32 c) { return red(c) < 20 && green(c) < 20 && blue(c) < 20; }
+bool tendril(u32 c) { return red(c) > 70 && red(c) < 110 && green(c) < 60 && blue(c) > 90 && blue(c) < 130; }
+
+void enter_coaster() {
+  players_reset();
+  s_players[0].joined = 1;
+  s_players[0].colour = 1;
+  s_players[0].health = 100.0f;
+  ++s_player_count;
+  s_game.player_input_active = 1;
+  game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, 0, 0);
+  harness_ticks(2);
+}
+
+void clear_queues() {
+  for (u32 q = 0; q < 8; ++q) {
+    if (render_list_t* list = render_queue_get(q)) render_list_clear(list);
+  }
+}
 
 TEST(CoasterGl, BalloonsHangTowardTheTurnedViewsUp) {
   ASSERT_TRUE(harness_start_pictures());
@@ -43,6 +64,41 @@ TEST(CoasterGl, BalloonsHangTowardTheTurnedViewsUp) {
   // The red balloon's middle lies 32 px up and 9.5 left of the knot: turned, 32 right and 9.5 up.
   EXPECT_GT(harness_picture_count(p, 269, 137, 275, 143, balloon_red), 20) << "the turned bunch";
   EXPECT_EQ(harness_picture_count(p, 227, 115, 233, 121, balloon_red), 0) << "not where an unturned one hangs";
+}
+
+TEST(CoasterGl, TheEyeIsASilhouetteInItsRevealAndItselfInTheFight) {
+  ASSERT_TRUE(harness_start_pictures());
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  s_camera.rotation = 0.0f;
+  coaster_eye_reveal_start();
+  coaster_eye_update();  // the first tick flashes white
+  clear_queues();
+  coaster_eye_update();
+  harness_picture_t p = harness_draw_picture();
+  harness_picture_dump(p, "coaster_eye_reveal");
+  EXPECT_GT(harness_picture_count(p, 226, 121, 254, 149, black), 600) << "the eye, black";
+  EXPECT_EQ(harness_picture_count(p, 226, 121, 254, 149, eye_white), 0);
+  EXPECT_GT(harness_picture_count(p, 268, 131, 282, 139, black), 10) << "its tendrils, black";
+
+  // In the fight, on its figure at its right end (365, 90), clear of the reveal's picture.
+  enemy_t& eye = s_coaster.eye;
+  eye.state = COASTER_EYE_FIGHT;
+  eye.state_frames = COASTER_EYE_EASE_TICKS + 10;
+  eye.actor.flash_colour = 0;
+  s_coaster.motion_clock = 89;
+  s_coaster.wave_pattern = 0;
+  s_game.frame = 7;
+  clear_queues();
+  coaster_eye_update();
+  ASSERT_NEAR(eye.actor.pos.x, 365.0f, 1e-3f);
+  ASSERT_NEAR(eye.actor.pos.y, 90.0f, 1e-3f);
+  p = harness_draw_picture();
+  harness_picture_dump(p, "coaster_eye_fight");
+  EXPECT_GT(harness_picture_count(p, 347, 72, 383, 108, eye_white), 500) << "the eye's white";
+  EXPECT_GT(harness_picture_count(p, 362, 87, 368, 93, black), 20) << "its pupil";
+  EXPECT_GT(harness_picture_count(p, 393, 86, 407, 94, tendril), 10) << "a tendril to its right";
+  EXPECT_EQ(harness_picture_count(p, 353, 78, 377, 102, tendril), 0) << "behind the eye, hidden";
 }
 
 }  // namespace

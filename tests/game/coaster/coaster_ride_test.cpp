@@ -88,7 +88,6 @@ TEST_F(CoasterRide, AQuickLoadedSlotRidesTheFirstVisitIntoTheVehicleMode) {
   ASSERT_TRUE(settings_take(text.data(), (u32)text.size()));
   s_settings_validate = saved;
   s_level_quick_load = 1;
-  coaster_state_clear();
 
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
   harness_ticks(1);

@@ -442,14 +442,21 @@ TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   const std::vector<u8> good = section();
   ASSERT_TRUE(section_reads(good));
   // Offsets in the section: the flag, the score pool, the phase record, the grell, balloon and pie pools
-  // (empty), the track prop, twelve sprite hashes, the riders, the eyeball pool (empty), the eye as an enemy
-  // record with six hit records and eight wave words, then the segments and the walk state.
+  // (empty), the track prop, twelve sprite hashes, the riders, the finisher (a sprite record and four words), the
+  // eyeball pool (empty), the eye as an enemy record with its tendrils, six hit records and eight wave words, then
+  // the segments and the walk state.
   ASSERT_EQ(s_coaster.scores.used, 0u) << "the score pool streams its header alone";
   static u8 eye_bytes[1 << 14];
   state_stream_t eye_stream = state_stream_writer(eye_bytes, (i32)sizeof eye_bytes);
   actor_serialize(&eye_stream, &s_coaster.eye);
+  state_sync_anim_player(&eye_stream, &s_coaster.tendrils);
   const size_t eye = (size_t)eye_stream.position + 6 * 5 + 8 * 4;
-  const size_t phase = 1 + 20, segments = phase + 20 + 3 * 20 + 8 + 48 + sizeof s_coaster.riders + 20 + eye;
+  static u8 finisher_bytes[256];
+  state_stream_t finisher_stream = state_stream_writer(finisher_bytes, (i32)sizeof finisher_bytes);
+  state_sync_sprite(&finisher_stream, &s_coaster.finisher_desc);
+  const size_t finisher = (size_t)finisher_stream.position + 4 + 4 + 1 + 4;
+  const size_t phase = 1 + 20,
+               segments = phase + 20 + 3 * 20 + 8 + 48 + sizeof s_coaster.riders + finisher + 20 + eye;
   const size_t segment_count = segments + 16 * 48, active_count = segment_count + 4 + 24 + 24 + 8;
   const size_t piece_lengths = segment_count + 4 + 24;
   struct damage_t {

@@ -226,7 +226,7 @@ TEST_F(HudGl, AFoundNoticeHolding) {
   EXPECT_GT(count_near(p, 0, 65, x + 278, 66, 0xFFC800), 100) << "the panel's top edge";
   EXPECT_GT(harness_picture_count(p, 0, 70, x + 268, 90, [](u32 c) { return near(c, 0x00C8FF, 40); }), 10)
       << "the title in its colour";
-  EXPECT_GT(count_near(p, x + 280 - 51 - 8, 65 + 57 - 16, x + 280 - 51 + 8, 65 + 57, 0x3CA0C8), 40) << "the icon";
+  EXPECT_GT(count_near(p, x + 280 - 51 - 8, 65 + 57 - 16, x + 280 - 51 + 8, 65 + 57, 0xFFC828), 40) << "the icon";
 }
 
 // The speed run's overlay in the tutorial stage: the panel at the top right.

@@ -128,8 +128,13 @@ TEST_F(LevelContents, TheStartUpBuildReadsEachStoryFileAndLeavesPoolAndWorldList
   ASSERT_GE(canyon, 0);
   EXPECT_EQ(s_game.level_contents[canyon].collectables, 1u << 3 | 1u << 5);
   EXPECT_EQ(level_contents_total(canyon), 4);
+  // The shipped elevator level's crate drops collectable 4.
+  const i32 elevator = level_story_position(&s_level_table, "BRAWLER_LEVEL_ELEVATOR");
+  ASSERT_GE(elevator, 0);
+  EXPECT_EQ(s_game.level_contents[elevator].collectables, 1u << 4);
+  EXPECT_EQ(level_contents_total(elevator), 1);
   for (i32 i = 0; i < (i32)GAME_LEVEL_CONTENTS_CAPACITY; ++i) {
-    if (i == canyon) continue;
+    if (i == canyon || i == elevator) continue;
     EXPECT_EQ(level_contents_total(i), 0) << i;  // no file, or a vehicle stage without a collectable
   }
   EXPECT_EQ(s_prop_pool.count, props_before);

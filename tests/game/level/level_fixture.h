@@ -13,6 +13,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
+#include "coaster/coaster.h"
 #include "enemies/enemies.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
@@ -42,6 +43,10 @@ class LevelFile : public ::testing::Test {
     s_game.difficulty = 1;
     s_game.brawler_level = LEVEL_BRAWLER_CANYON;
     s_game.rng_state = GAME_RNG_SEED;
+    // Each test's story starts before the rollercoaster's first visit, with no
+    // ride left running by the test before.
+    if (s_coaster_active) coaster_stage_free();
+    coaster_state_clear();
   }
 
   // Reads `json` as a level file; its result.

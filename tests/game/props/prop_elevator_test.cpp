@@ -1,5 +1,6 @@
 // The freight elevator: boarding and the start, the stop at the next floor
-// with its braking and floor swap, the heavy load's slide with sparks, the
+// with its braking and floor swap (also when asked for while the platform
+// still climbs back from a slide), the heavy load's slide with sparks, the
 // shaft's tiles (wall 5 once a visit, foreground tile 2 every fifth wrap, the
 // half-transparent foreground at rest), a shaft without a period, the rooftop
 // rise, and the elevator's block of the saved state.
@@ -168,6 +169,28 @@ TEST_F(Elevator, AMegaGrellSlidesThePlatformDownWithSparksUntilItDies) {
   const f32 before = s_elevator.speed;
   props_update();
   EXPECT_NEAR(s_elevator.speed - before, 0.1f, 1e-5f) << "climbing back from the slide";
+}
+
+TEST_F(Elevator, AStopAskedForWhileClimbingBackFromASlideStillReachesTheFloor) {
+  ride_to_cruising();
+  enemy_t* mega = mega_grell(0.0f);
+  for (int i = 0; i < 80; ++i) props_update();
+  ASSERT_LT(s_elevator.speed, -5.0f);
+  mega->state = ENEMY_DEATH;
+  props_update();
+  ASSERT_EQ(s_elevator.state, ELEVATOR_ACCELERATING);
+  elevator_stop();  // as the next phase's script asks, the same tick
+  f32 speed = s_elevator.speed;
+  for (int i = 0; i < 200 && s_elevator.speed < 2.0f; ++i) {
+    props_update();
+    ASSERT_GT(s_elevator.speed, speed) << "climbing back, not sliding on";
+    speed = s_elevator.speed;
+  }
+  EXPECT_EQ(s_elevator.speed, 2.0f);
+  EXPECT_EQ(s_elevator.state, ELEVATOR_STOP_REQUESTED);
+  for (int i = 0; i < 5000 && s_elevator.state != ELEVATOR_AT_REST; ++i) props_update();
+  EXPECT_EQ(s_elevator.state, ELEVATOR_AT_REST);
+  EXPECT_TRUE(same_floor(s_walkable_area, s_elevator_collision.wide));
 }
 
 TEST_F(Elevator, WallFiveShowsOnceAVisitAndForegroundTwoEveryFifthWrap) {

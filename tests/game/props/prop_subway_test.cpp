@@ -1,14 +1,17 @@
 // The subway train: the seven cars and their pull-away, the run at top speed
 // with the cars looping round, the stop that brings the door car to the view's
 // left edge, the wait for the waves, the last stop's hand-over to the
-// cutscene, and the train's block of the saved state.
+// cutscene, and the train's block of the saved state; a train whose car
+// sprites are missing; the doors, which open and close with the train.
 #include <math.h>
 #include <string.h>
 
 #include <vector>
 
-#include "level/camera.h"
 #include "actors/entity.h"
+#include "anim/anim.h"
+#include "draw/draw.h"
+#include "level/camera.h"
 #include "draw/draw_lookup.h"
 #include "enemies/enemies.h"
 #include "level/level.h"
@@ -16,6 +19,7 @@
 #include "prop_fixture.h"
 #include "props/props.h"
 #include "props/subway.h"
+#include "render2d/render2d.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 
@@ -178,6 +182,126 @@ TEST_F(Subway, TheBlockSavesLoadsAndSavesTheSameAndABadValueChangesNothing) {
   silent.back() = 0;
   ASSERT_TRUE(read(silent));
   EXPECT_EQ(s_subway.loop_sound, 0u);
+}
+
+TEST_F(Subway, ACarThatLeavesTheViewOnTheLeftComesBack3360PixelsFurtherRight) {
+  run_until(SUBWAY_RUNNING, 800);
+  const f32 left = s_camera.pos.x - 240.0f;
+  for (i32 k = 0; k < SUBWAY_SEGMENTS; ++k) {
+    const subway_segment_t& g = s_subway.segments[k];
+    int guard = 0;
+    // Up to the last tick it stands in the loop's left end: at least 960 pixels left of the edge, less one tick's run.
+    while (g.x - 15.0f >= left - 480.0f - 480.0f && guard++ < 400) subway_train_update();
+    const f32 before = g.x;
+    subway_train_update();
+    EXPECT_EQ(g.x, before - 15.0f + 3360.0f) << k;
+  }
+}
+
+TEST_F(Subway, MissingCarSpritesMakeATrainOfNoWidthThatDrawsNothingAndStopsAtOnce) {
+  render2d_t* r = s_draw.renderer;
+  ASSERT_NE(r, nullptr);
+  sprite_bank_t* banks[RENDER_SPRITE_BANKS];
+  for (u32 b = 0; b < RENDER_SPRITE_BANKS; ++b) banks[b] = r->sprite_banks[b], r->sprite_banks[b] = nullptr;
+  subway_train_init();
+  for (u32 b = 0; b < RENDER_SPRITE_BANKS; ++b) r->sprite_banks[b] = banks[b];
+  EXPECT_EQ(s_subway.train_width, 0.0f);
+  for (const subway_segment_t& g : s_subway.segments) {
+    EXPECT_EQ(g.sprite, nullptr);
+    EXPECT_EQ(g.door_sprite, nullptr);
+    EXPECT_EQ(g.x, 0.0f);
+  }
+  EXPECT_EQ(s_subway.segments[0].has_door, 1) << "the door car keeps its doors without their sprite";
+  render_list_clear(world_);
+  run_until(SUBWAY_RUNNING, 800);
+  EXPECT_EQ(world_->count, 0u);
+  subway_train_brake(0);
+  subway_train_update();  // the door car of no width comes round at once and brakes to rest
+  EXPECT_EQ(s_subway.state, SUBWAY_BRAKING);
+  EXPECT_EQ(s_subway.speed, 0.0f);
+  subway_train_update();
+  EXPECT_EQ(s_subway.state, SUBWAY_STOPPED);
+  for (const subway_segment_t& g : s_subway.segments) EXPECT_TRUE(isfinite(g.x));
+  const std::vector<u8> saved = block();
+  EXPECT_TRUE(read(saved));
+  EXPECT_EQ(block(), saved);
+}
+
+TEST(SubwayDoor, TheDoorTickFollowsTheDoorTime) {
+  struct row_t {
+    u32 ticks, duration, length;
+    bool opening;
+    u32 tick;
+  } const rows[] = {
+      {0, 60, 6, true, 0},   {30, 60, 6, true, 2},  {59, 60, 6, true, 4},  {60, 60, 6, true, 5},
+      {0, 60, 6, false, 5},  {12, 60, 6, false, 4}, {59, 60, 6, false, 0}, {60, 60, 6, false, 0},
+      {0, 0, 6, true, 5},    {7, 0, 6, true, 5},    {0, 0, 6, false, 0},   {30, 60, 0, true, 0},
+      {30, 0, 0, true, 0},   {30, 60, 1, true, 0},
+  };
+  for (const row_t& r : rows) {
+    EXPECT_EQ(subway_door_tick(r.ticks, r.duration, r.length, r.opening), r.tick)
+        << r.ticks << " of " << r.duration << ", " << r.length << " ticks, opening " << r.opening;
+  }
+}
+
+TEST_F(Subway, TheDoorsOpenAfterAStopHoldOpenAndCloseBackwardsAsTheTrainLeaves) {
+  prop_t* door = spawn_prop("subway_door", 120.0f, 0.0f, 150.0f);
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(door->behavior, PROP_BEHAVIOUR_SUBWAY_DOOR);
+  ASSERT_EQ(door->actor.anim_length, 6u);
+  auto tick = [&] {
+    subway_train_update();
+    subway_door_update(door);
+    return door->actor.tick;
+  };
+  std::vector<u32> closing;
+  for (int i = 0; i < 62; ++i) closing.push_back(tick());
+  EXPECT_EQ(closing.front(), 4u) << "the train pulls away from the start with its doors closing";
+  EXPECT_EQ(closing[59], 0u);
+  run_until(SUBWAY_RUNNING, 800);
+  subway_train_brake(0);
+  waves_set_enabled(false);
+  while (s_subway.state != SUBWAY_STOPPED) ASSERT_EQ(tick(), 0u) << "closed while the train runs and brakes";
+  std::vector<u32> opening;
+  for (int i = 0; i < 59; ++i) opening.push_back(tick());
+  EXPECT_EQ(opening.front(), 0u);
+  EXPECT_EQ(opening[29], 2u);
+  EXPECT_EQ(opening.back(), 5u);
+  EXPECT_EQ(door->actor.sprite, anim_get_sprite((i32)door->actor.anim, 5));
+  // With an enemy still on the platform the doors stay open past the door time.
+  enemy_t* e = (enemy_t*)entity_from_handle(entity_alloc(ENTITY_ENEMY));
+  ASSERT_NE(e, nullptr);
+  e->actor.kind = ENTITY_ENEMY;
+  e->actor.alive = 1;
+  e->actor.pos = vec3{120.0f, 0.0f, 100.0f};
+  const f32 car[] = {0, 150, 480, 150, 480, 300, 0, 300};
+  ASSERT_EQ(walkable_area_set_points(car, 4), 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(tick(), 5u);
+  e->actor.pos.z = 200.0f;
+  EXPECT_EQ(tick(), 4u) << "the departure's first tick";
+  EXPECT_EQ(s_subway.state, SUBWAY_ACCELERATING);
+  for (int i = 0; i < 59; ++i) tick();
+  EXPECT_EQ(door->actor.tick, 0u);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(tick(), 0u) << "closed once the door time has passed";
+}
+
+TEST_F(Subway, AStreamedDoorTimeOfNoTicksShowsTheDoorsAtTheirEnd) {
+  prop_t* door = spawn_prop("subway_door", 120.0f, 0.0f, 150.0f);
+  ASSERT_NE(door, nullptr);
+  stop(0);
+  std::vector<u8> saved = block();
+  const i32 depart = 91 + 4 + 4 + 4 * SUBWAY_SEGMENTS;
+  memset(&saved[(size_t)depart], 0, 4);
+  ASSERT_TRUE(read(saved));
+  ASSERT_EQ(s_subway.depart_ticks, 0u);
+  for (int i = 0; i < 3; ++i) {
+    subway_train_update();
+    subway_door_update(door);
+    EXPECT_EQ(door->actor.tick, 5u) << "open";
+  }
+  s_subway.state = SUBWAY_ACCELERATING;
+  subway_door_update(door);
+  EXPECT_EQ(door->actor.tick, 0u) << "closed";
 }
 
 }  // namespace

@@ -9,15 +9,17 @@
 #include "harness.h"
 #include "save_fixture.h"
 #include "hud/hud.h"
+#include "level/level_table.h"
 #include "online/netplay.h"
 #include "save/settings.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 #include "story_table.h"
 
 namespace {
 
-// The last position of the placeholder story.
-i32 story_last() { return (i32)level_story_count(&s_level_table) - 1; }
+// The shipped story's last position: the furthest a slot may hold.
+i32 last_position() { return (i32)level_story_count(&s_level_table) - 1; }
 
 // The document as text, through the settings' own buffer size.
 std::string document_text() {
@@ -55,8 +57,9 @@ TEST_F(SaveDocument, TheRulesOfTheSettingsAndTheirSlots) {
       {"101 continues", [] { settings_set_int(settings_slot(2), "remaining_continues", 101); }, false},
       {"100 continues", [] { settings_set_int(settings_slot(2), "remaining_continues", 100); }, true},
       {"a progress that is a text", [] { json_ref_set_string(settings_slot(0), "game_progress", "far"); }, true},
-      {"a progress past the story", [] { settings_set_int(settings_slot(0), "game_progress", story_last() + 1); }, false},
-      {"the last story position", [] { settings_set_int(settings_slot(0), "game_checkpoint", story_last()); }, true},
+      {"a progress past the story", [] { settings_set_int(settings_slot(0), "game_progress", last_position() + 1); },
+       false},
+      {"the last story position", [] { settings_set_int(settings_slot(0), "game_checkpoint", last_position()); }, true},
       {"a negative game time", [] { settings_set_int(settings_slot(3), "game_time", -1); }, false},
       {"seven heroes", [] { settings_set_int(settings_root(), "num_unlocked_vigilors", 7); }, false},
       {"six heroes", [] { settings_set_int(settings_root(), "num_unlocked_vigilors", 6); }, true},
@@ -147,7 +150,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   EXPECT_EQ(s_save_countdown, 60);
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(json_ref_at_key(slot(2), "date"), "year"), 0) >= 2024, true)
       << "the date is replaced by the local clock's";
-  EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "game_progress_max"), -1), story_last());
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "game_progress_max"), -1), last_position());
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(slot(2), "secrets_collectables"), -1), 0xFFFFF);
 
   game_state_t before = s_game;
@@ -155,7 +158,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   s_game.story_length = before.story_length;
   save_slot_load(2);
   EXPECT_EQ(s_game.progress, 3);
-  EXPECT_EQ(s_game.progress_max, story_last());
+  EXPECT_EQ(s_game.progress_max, last_position());
   EXPECT_EQ(s_game.checkpoint, 2);
   EXPECT_EQ(s_game.difficulty, 2);
   EXPECT_EQ(s_game.continues, 5);
@@ -168,7 +171,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   settings_set_int(slot(2), "game_checkpoint", 20);
   settings_set_int(slot(2), "secrets_lost_npcs", 0xFF);
   save_slot_load(2);
-  EXPECT_EQ(s_game.checkpoint, story_last());
+  EXPECT_EQ(s_game.checkpoint, last_position());
   EXPECT_EQ(s_game.found_lost_npcs, 0xFu);
 
   // Erasing keeps the date and removes the goals.

@@ -15,6 +15,7 @@
 #include "data/json.h"
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
+#include "hud/mash_prompt.h"
 #include "input/input.h"
 #include "level/level_table.h"
 #include "menus/main_menu.h"
@@ -28,6 +29,7 @@
 #include "save/settings.h"
 #include "shell/game_init.h"
 #include "state/game_serialize.h"
+#include "state/stage_flow.h"
 #include "coaster_aim.h"
 
 namespace {
@@ -274,6 +276,204 @@ TEST_F(CoasterRide, ALevelSevenThatCannotBeRiddenIsRefusedWithOneLine) {
     EXPECT_TRUE(back) << "back to the main menu";
     EXPECT_EQ(error_lines(log), 1u) << log;
   }
+}
+
+// ---- the second visit ----------------------------------------------------------------
+
+// The second visit as the harness rides it: level 7 entered again with the
+// phase record where the first visit left it, the aim on the eye and its
+// eyeballs, and the mash pressed by the slots in `mashing`.
+class CoasterSecondVisit : public CoasterRide {
+ public:
+  void SetUp() override {
+    CoasterRide::SetUp();
+    players_reset();
+    join(0, PLAYER_DEVICE_KEYBOARD, 1);  // blue: cart 0
+    s_game.player_input_active = 1;
+  }
+  void TearDown() override {
+    if (pad_ >= 0) harness_pad_unplug(pad_);
+    CoasterRide::TearDown();
+  }
+
+  // A second rider, red, on a pad that has shown activity so that it has port 0.
+  void join_pad_rider() {
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    pad_ = harness_pad_plug();
+    ASSERT_GE(pad_, 0);
+    harness_pad(pad_, 1u << INPUT_BUTTON_BACK, 0, 0);
+    harness_ticks(1);
+    harness_pad(pad_, 0, 0, 0);
+    harness_ticks(1);
+    ASSERT_EQ(s_input->activity[0], pad_);
+    join(1, 0, 0);
+  }
+
+  void enter_second_visit() {
+    s_coaster.phase = {};
+    s_coaster.phase.phase = COASTER_PHASE_BALLOONS;
+    game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+  }
+
+  // The riders' buttons for tick `t`: attack held while they shoot, pressed
+  // every other tick by the mashing slots while the prompt takes presses.
+  void buttons(u32 t, const std::vector<i32>& mashing) {
+    const bool mash = s_coaster.phase.phase == COASTER_PHASE_MASH && s_mash.mash_count > 0;
+    for (i32 slot = 0; slot < 2; ++slot) {
+      bool down = !mash;
+      if (mash) {
+        down = false;
+        for (i32 m : mashing) down = down || (m == slot && t % 2 == 0);
+      }
+      if (slot == 0) harness_key(KEY_ATTACK, down);
+      if (slot == 1 && pad_ >= 0) harness_pad(pad_, down ? 1u << INPUT_BUTTON_X : 0u, 0, 0);
+    }
+  }
+
+  // What a ride saw along the way.
+  struct seen_t {
+    u32 reveal_ticks = 0;
+    u32 waves = 0;
+    f32 eye_health_lost = 0;
+    f32 beaten_health = -1;
+    bool cutscene_2 = false;
+    bool mashed = false;
+    u32 result = 99;
+    u32 finisher_ticks = 0;
+    u32 eye_end_tick = 0, results_tick = 0;
+    u32 ticks = 0;
+    u32 saves = 0;                     // of the ride's four save points
+    std::vector<const char*> unequal;  // where a save, load and save changed the bytes
+  };
+
+  // Rides from the tick after the entry to the results, `limit` ticks at most.
+  seen_t ride(const std::vector<i32>& mashing, u32 limit) {
+    struct save_point_t {
+      const char* where;
+      bool (*at)();
+      bool done;
+    };
+    save_point_t points[] = {
+        {"in the reveal",
+         [] { return s_coaster.eye.state == COASTER_EYE_REVEAL && s_coaster.eye.state_frames == 250; }, false},
+        {"with a wave in flight", [] { return s_coaster.wave_pattern != 0 && s_coaster.eyeballs.count > 2; }, false},
+        {"in the mash", [] { return s_coaster.phase.phase == COASTER_PHASE_MASH && s_mash.mash_state == MASH_MASHING; },
+         false},
+        {"mid-finisher", [] { return s_coaster.finisher_armed && s_coaster.finisher_timer == 60; }, false},
+    };
+    seen_t seen;
+    u32 finisher_from = 0;
+    f32 health = s_coaster.eye.health;
+    for (u32 t = 0; t < limit && !results_active(); ++t) {
+      const enemy_t& eye = s_coaster.eye;
+      const u32 phase = s_coaster.phase.phase;
+      if (eye.actor.alive && eye.state == COASTER_EYE_REVEAL) ++seen.reveal_ticks;
+      for (save_point_t& p : points) {
+        if (p.done || !p.at()) continue;
+        p.done = true;
+        ++seen.saves;
+        if (!same_after_a_reload()) seen.unequal.push_back(p.where);
+      }
+      seen.cutscene_2 = seen.cutscene_2 || cutscene_is("cs_ep3_coaster_2");
+      seen.mashed = seen.mashed || s_mash.mash_count > 0;
+      if (s_coaster.finisher_armed) {
+        if (!finisher_from) finisher_from = t, seen.result = s_coaster.finisher_result;
+        seen.finisher_ticks = t - finisher_from + 1;
+      }
+      if (phase >= COASTER_PHASE_EYE_BEATEN && seen.beaten_health < 0) seen.beaten_health = eye.health;
+      if (s_coaster.end_state == 2 && !seen.eye_end_tick) seen.eye_end_tick = t;
+      // Riders kept in health: the ride is about the eye, not about lives.
+      for (player_t& p : s_players) {
+        if (p.joined) p.health = 100.0f;
+      }
+      buttons(t, mashing);
+      coaster_aim();
+      const u32 waves = s_coaster.waves_launched;
+      harness_ticks(1);
+      if (s_coaster.waves_launched > waves) ++seen.waves;
+      if (s_coaster.eye.health < health) seen.eye_health_lost += health - s_coaster.eye.health;
+      health = s_coaster.eye.health;
+      seen.ticks = t + 1;
+      if (results_active()) seen.results_tick = t + 1;
+    }
+    harness_key(KEY_ATTACK, false);
+    if (pad_ >= 0) harness_pad(pad_, 0, 0, 0);
+    return seen;
+  }
+
+  // Closes the results screen with Enter presses, as a player does.
+  static void close_results() {
+    for (u32 i = 0; i < 40 && results_active(); ++i) {
+      harness_key(INPUT_KEY_ENTER, true);
+      harness_ticks(1);
+      harness_key(INPUT_KEY_ENTER, false);
+      harness_ticks(40);
+    }
+  }
+
+  // What every second visit ends with.
+  static void expect_the_end(const seen_t& seen) {
+    EXPECT_EQ(seen.saves, 4u) << "in the reveal, with a wave in flight, in the mash and mid-finisher";
+    for (const char* where : seen.unequal) ADD_FAILURE() << "save, load, save differs " << where;
+    EXPECT_EQ(seen.reveal_ticks, COASTER_EYE_REVEAL_TICKS);
+    EXPECT_GT(seen.waves, 0u);
+    EXPECT_TRUE(seen.cutscene_2);
+    EXPECT_TRUE(seen.mashed);
+    ASSERT_TRUE(results_active()) << "after " << seen.ticks << " ticks";
+    EXPECT_EQ(seen.results_tick - seen.eye_end_tick, 180u) << "level complete 180 ticks after the eye's end";
+    EXPECT_EQ(s_results.request.on_done, coaster_on_level_complete);
+    EXPECT_EQ(s_results.request.stage_clear, 1);
+    close_results();
+    EXPECT_FALSE(results_active());
+    EXPECT_STREQ(s_cutscene.name, "cs_ep3_ossvek_0") << "the cutscene after the results";
+  }
+
+  i32 pad_ = -1;
+};
+
+TEST_F(CoasterSecondVisit, OneRiderFromTheRevealToTheResultsWithTheSameHashAfterALoad) {
+  enter_second_visit();
+  ASSERT_TRUE(s_coaster_active);
+  ASSERT_EQ(s_coaster.phase.phase, (u32)COASTER_PHASE_EYE);
+  ASSERT_EQ(s_coaster.eye.max_health, 60.0f) << "one rider on normal";
+  const std::vector<u8> start = harness_state_bytes();
+  const seen_t seen = ride({0}, 20000);
+  EXPECT_EQ(seen.eye_health_lost, 50.0f) << "50 hits beat the eye";
+  EXPECT_EQ(seen.beaten_health, 10.0f);
+  EXPECT_EQ(seen.result, 1u) << "one rider who mashes destroys the eye";
+  EXPECT_EQ(seen.finisher_ticks, COASTER_DESTRUCTION_TICKS);
+  const u32 straight = harness_state_hash();
+  expect_the_end(seen);
+
+  // The same ride again from the start's state gives the same hash.
+  ASSERT_TRUE(harness_state_load(start));
+  const seen_t again = ride({0}, seen.ticks);
+  EXPECT_EQ(again.ticks, seen.ticks);
+  EXPECT_EQ(harness_state_hash(), straight);
+}
+
+TEST_F(CoasterSecondVisit, TwoRidersWhoBothMashDestroyTheEye) {
+  join_pad_rider();
+  enter_second_visit();
+  ASSERT_TRUE(s_coaster_active);
+  ASSERT_EQ(s_coaster.seated_count, 2u);
+  const seen_t seen = ride({0, 1}, 30000);
+  EXPECT_EQ(seen.result, 1u);
+  EXPECT_EQ(seen.finisher_ticks, COASTER_DESTRUCTION_TICKS);
+  expect_the_end(seen);
+}
+
+TEST_F(CoasterSecondVisit, TwoRidersOfWhomOneMashesFireTheVolley) {
+  join_pad_rider();
+  enter_second_visit();
+  ASSERT_TRUE(s_coaster_active);
+  ASSERT_EQ(s_coaster.seated_count, 2u);
+  const seen_t seen = ride({0}, 30000);
+  EXPECT_EQ(seen.result, 0u) << "on normal every rider must finish the mash";
+  EXPECT_EQ(seen.finisher_ticks, COASTER_VOLLEY_TICKS);
+  expect_the_end(seen);
 }
 
 }  // namespace

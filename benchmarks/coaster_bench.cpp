@@ -1,7 +1,8 @@
 // The rollercoaster stage's cost: the point look-up at the far end of the
 // track, and one stage tick (carts, track drawing, bullets and the stage
 // step) with segment 0 in both active slots (1,160 pieces), six riders
-// firing their lasers and the balloon phase's grell and pie pools full.
+// firing their lasers and every pool of the stage full: grells with their
+// bunches, pies, flying eyeballs and floating scores.
 #include <benchmark/benchmark.h>
 
 #include "coaster/coaster.h"
@@ -62,6 +63,12 @@ void BM_CoasterStageTick(benchmark::State& state) {
     while (coaster_grell_spawn(240.0f, 100.0f, 240.0f, 100.0f)) {
     }
     while (!s_coaster.pies.full()) coaster_pie_spawn(240, 100, 240.0f, 175.0f, 180.0f);
+    while (!s_coaster.eyeballs.full()) coaster_eye_attack_launch(240.0f, 160.0f, 300.0f);
+    // The score pool takes one fewer than its capacity.
+    while (s_coaster.scores.count + 1 < COASTER_SCORE_CAPACITY) coaster_score_popup_spawn(240, 100, 10, 0, ~0u, 0);
+    // Nothing arrives, so every rider stays on the ride.
+    s_coaster.pies.walk([](coaster_pie_t* p) { p->age = 0; });
+    s_coaster.eyeballs.walk([](coaster_eye_attack_t* e) { e->age = 0; });
     state.ResumeTiming();
     props_update();
   }

@@ -125,7 +125,8 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
                                "BRAWLER_LEVEL_CANYON",          "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
                                "BRAWLER_LEVEL_ROOFTOPS",        "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
                                "BRAWLER_LEVEL_ELEVATOR",        "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
-                               "BRAWLER_LEVEL_SUBWAY",          "BRAWLER_LEVEL_QUESSA_FINAL",
+                               "BRAWLER_LEVEL_SUBWAY",          "BRAWLER_LEVEL_ROLLERCOASTER",
+                               "SUPER_SCALER_LEVEL_COASTER",    "BRAWLER_LEVEL_QUESSA_FINAL",
                                "BRAWLER_LEVEL_DOJO"};
   const u32 entries = sizeof story / sizeof story[0];
   ASSERT_EQ(level_story_count(&table_), entries);

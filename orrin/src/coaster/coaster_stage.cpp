@@ -144,6 +144,10 @@ void coaster_stage_init() {
   }
   s_coaster.seated_count = 0;
   for (i32& seat : s_coaster.seat_slot) seat = -1;
+  // No hero walks on this stage, so a hero handle a slot still holds is a
+  // leftover (a seat of an earlier visit, kept by the mode switch): the slot
+  // is seated afresh.
+  for (player_t& p : s_players) p.hero = 0;
   coaster_riders_load_anims();
   coaster_seat_players();
 

@@ -143,8 +143,17 @@ mash_players_t joined_players() {
 
 void play(const char* name) { sound_play(sound_find(name), nullptr); }
 
+// Every slot's record cleared: a record without a prompt holds no presses,
+// as the state's reader expects of it.
+void slots_clear() {
+  memset(s_mash.mash_presses, 0, sizeof s_mash.mash_presses);
+  memset(s_mash.mash_done_order, 0, sizeof s_mash.mash_done_order);
+  memset(s_mash.mash_flash, 0, sizeof s_mash.mash_flash);
+}
+
 void end_prompt() {
   const vec2 none = {0.0f, 0.0f};
+  slots_clear();
   s_mash.mash_count = 0;
   s_mash.mash_callback = nullptr;
   s_mash.mash_shake = 0.0f;
@@ -263,15 +272,13 @@ void hud_mash_start(i32 count, vec2 center, mash_callback_t callback) {
   s_mash.mash_loop_voice = 0;
   const i32 per_press = s_game.difficulty == 1 ? 10 : s_game.difficulty == 2 || s_game.difficulty == 3 ? 7 : 15;
   s_mash.mash_duration = count > 0 ? (u32)(count * per_press) : 0;
+  slots_clear();
   if (count < 1) {
     players_set_join_allowed(1);
     return;
   }
   play("sfx_mash_attack_start");
   players_set_join_allowed(0);
-  memset(s_mash.mash_presses, 0, sizeof s_mash.mash_presses);
-  memset(s_mash.mash_done_order, 0, sizeof s_mash.mash_done_order);
-  memset(s_mash.mash_flash, 0, sizeof s_mash.mash_flash);
 }
 
 void hud_mash_set_target(vec2 center) { s_mash.mash_center = center; }

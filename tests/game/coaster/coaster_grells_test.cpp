@@ -17,6 +17,7 @@
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "coaster_aim.h"
 #include "coaster_section.h"
 
 namespace {
@@ -209,29 +210,11 @@ TEST_F(CoasterGrells, PiesFlyUpToFortyAndDropOntoTheirTarget) {
   EXPECT_EQ(p->desc.depth, 30000 - 90);
 }
 
-// The test's rider: blue's crosshair on the nearest grell still up or pie
-// still flying, with attack held.
-void aim() {
-  f32* cross = s_coaster.riders[1].crosshair;
-  f32 best = 1e9f, x = cross[0], y = cross[1];
-  auto consider = [&](f32 tx, f32 ty) {
-    const f32 d = (tx - cross[0]) * (tx - cross[0]) + (ty - cross[1]) * (ty - cross[1]);
-    if (d < best) best = d, x = tx, y = ty;
-  };
-  s_coaster.grells.walk([&](enemy_t* g) {
-    if (g->state != COASTER_GRELL_FALL) consider(g->actor.pos.x, g->actor.pos.y);
-  });
-  s_coaster.pies.walk([&](coaster_pie_t* p) {
-    if (p->hits_left) consider(p->pos[0], p->pos[1]);
-  });
-  cross[0] = x, cross[1] = y;
-}
-
 TEST_F(CoasterGrells, TheFirstVisitBeatsTheQuotaAndRidesIntoTheTunnel) {
   harness_key(KEY_ATTACK, true);
   u32 most_alive = 0, ticks = 0;
   while (s_coaster_active && s_coaster.end_state != 1 && ticks < 30000) {
-    aim();
+    coaster_aim();
     harness_ticks(1);
     ++ticks;
     most_alive = most_alive > s_coaster.grells.count ? most_alive : s_coaster.grells.count;

@@ -1,10 +1,11 @@
 // The story flow over the shipped placeholder story:
-//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   6 BRAWLER_LEVEL_ELEVATOR (goals)
-//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)
-//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            8 BRAWLER_LEVEL_SUBWAY (goals)
-//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)     9 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              10 BRAWLER_LEVEL_DOJO (extra)
-//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)
+//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)
+//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          8 BRAWLER_LEVEL_SUBWAY (goals)
+//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            9 BRAWLER_LEVEL_ROLLERCOASTER (stage)
+//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)    10 SUPER_SCALER_LEVEL_COASTER
+//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              11 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
+//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    12 BRAWLER_LEVEL_DOJO (extra)
+//   6 BRAWLER_LEVEL_ELEVATOR (goals)
 #include <gtest/gtest.h>
 
 #include <string.h>

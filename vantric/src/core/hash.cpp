@@ -52,11 +52,25 @@ u32 hash_bytes_finish(u32 h, u32 carry, u32 total_length) {
   return hash_final_mix(h ^ total_length);
 }
 
+// The whole-buffer form, without the carry: the blocks straight from the
+// data, then the tail's 0-3 bytes as one little-endian word.
 u32 hash_bytes(u32 seed, const void* data, u32 length) {
+  const u8* p = (const u8*)data;
   u32 h = seed;
-  u32 carry = 0;
-  hash_bytes_update(&h, &carry, data, (i32)length);
-  return hash_bytes_finish(h, carry, length);
+  for (u32 blocks = length / 4; blocks > 0; --blocks, p += 4) h = hash_mix_block(h, hash_load_le(p));
+  u32 tail = 0;
+  switch (length & 3) {
+    case 3:
+      tail |= (u32)p[2] << 16;
+      [[fallthrough]];
+    case 2:
+      tail |= (u32)p[1] << 8;
+      [[fallthrough]];
+    case 1:
+      tail |= p[0];
+      h ^= hash_scramble(tail);
+  }
+  return hash_final_mix(h ^ length);
 }
 
 u32 hash_name(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }

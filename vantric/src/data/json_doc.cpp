@@ -87,7 +87,7 @@ void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent)
       child = next;
     }
   } else if (node->kind == JSON_STRING) {
-    heap_free(doc->heap, node->string.text);
+    json_doc_free_text(doc, node->string.text);
   }
   if (!inside_released_parent) {
     if (node->prev >= 0) doc->nodes[node->prev].next = node->next;
@@ -99,7 +99,7 @@ void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent)
       parent->container.count--;
     }
   }
-  heap_free(doc->heap, node->name);
+  json_doc_free_text(doc, node->name);
   node->name = nullptr;
   node->prev = node->parent = -1;
   node->kind = 0;
@@ -161,11 +161,67 @@ i32 json_doc_reserve(json_doc_t* doc, i32 capacity) {
 char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length) {
   if (!doc || !text || length < 0) return nullptr;
   size_t size = length ? (size_t)length : strlen(text);
-  char* copy = (char*)heap_alloc(doc->heap, (u64)size + 1, 1);
+  if (size > INT32_MAX) return nullptr;
+  char* copy = json_doc_alloc_text(doc, (i32)size);
   if (!copy) return nullptr;
   memcpy(copy, text, size);
   copy[size] = '\0';
   return copy;
+}
+
+// ---- text blocks --------------------------------------------------------------------
+
+char* json_doc_alloc_text(json_doc_t* doc, i32 length) {
+  if (!doc || length < 0) return nullptr;
+  if (doc->text_next && doc->text_end - doc->text_next > length) {
+    char* text = doc->text_next;
+    doc->text_next += length + 1;
+    doc->text_blocks->live++;
+    return text;
+  }
+  return (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+}
+
+void json_doc_free_text(json_doc_t* doc, char* text) {
+  if (!text) return;
+  for (json_text_block_t** link = &doc->text_blocks; *link; link = &(*link)->next) {
+    json_text_block_t* block = *link;
+    if (text < (char*)(block + 1) || text >= block->end) continue;
+    const bool open = block == doc->text_blocks && doc->text_next;
+    if (--block->live == 0 && !open) {
+      *link = block->next;
+      heap_free(doc->heap, block);
+    }
+    return;
+  }
+  heap_free(doc->heap, text);
+}
+
+bool json_doc_open_text(json_doc_t* doc, u64 size) {
+  if (!doc || doc->text_next) return false;
+  json_text_block_t* block = (json_text_block_t*)heap_alloc(doc->heap, sizeof(json_text_block_t) + size, 8);
+  if (!block) return false;
+  block->next = doc->text_blocks;
+  block->end = (char*)(block + 1) + size;
+  block->live = 0;
+  doc->text_blocks = block;
+  doc->text_next = (char*)(block + 1);
+  doc->text_end = block->end;
+  return true;
+}
+
+void json_doc_close_text(json_doc_t* doc) {
+  if (!doc || !doc->text_next) return;
+  json_text_block_t* block = doc->text_blocks;
+  char* used = doc->text_next;
+  doc->text_next = doc->text_end = nullptr;
+  if (block->live == 0) {
+    doc->text_blocks = block->next;
+    heap_free(doc->heap, block);
+    return;
+  }
+  heap_shrink(doc->heap, block, (u64)(used - (char*)block));
+  block->end = used;
 }
 
 i32 json_doc_new_int(json_doc_t* doc, i32 value) {
@@ -188,7 +244,7 @@ i32 json_doc_new_string(json_doc_t* doc, const char* text) {
   if (!copy) return -1;
   i32 index = json_doc_new_node(doc, JSON_STRING);
   if (index < 0) {
-    heap_free(doc->heap, copy);
+    json_doc_free_text(doc, copy);
     return -1;
   }
   doc->nodes[index].string = {(i32)length, copy};
@@ -266,12 +322,12 @@ i32 json_doc_object_set_name(json_doc_t* doc, i32 object, const char* name, i32 
   if (!n) return -1;
   n->hash = hash;
   // A copy even of an empty name; made before the old name goes, as it may be `name`.
-  char* copy = (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  char* copy = json_doc_alloc_text(doc, length);
   if (copy) {
     memcpy(copy, name, (size_t)length);
     copy[length] = '\0';
   }
-  heap_free(doc->heap, n->name);
+  json_doc_free_text(doc, n->name);
   n->name = copy;
 
   i32 old = json_doc_object_get_hash(doc, object, hash);

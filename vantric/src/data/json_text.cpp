@@ -67,25 +67,16 @@ static constexpr json_byte_table_t JSON_BYTES;
 
 static bool json_is_hex(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// The searches below look at 16 bytes at a time while that many are left,
-// then at one byte at a time; they never read at or past `length`.
-
-// The first position from `pos` that does not hold a blank.
+// The first position from `pos` that does not hold a blank. Blank runs are
+// short (a line break and the indentation), shorter than it takes for a
+// 16-byte search to pay.
 static inline u32 json_skip_blanks(const u8* text, u32 pos, u32 length) {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), line = _mm_set1_epi8('\n'),
-                ret = _mm_set1_epi8('\r');
-  for (; pos + 16 <= length; pos += 16) {
-    __m128i c = _mm_loadu_si128((const __m128i*)(text + pos));
-    __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, space), _mm_cmpeq_epi8(c, tab)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(c, line), _mm_cmpeq_epi8(c, ret)));
-    u32 other = ~(u32)_mm_movemask_epi8(blank) & 0xFFFFu;
-    if (other) return pos + (u32)__builtin_ctz(other);
-  }
-#endif
   while (pos < length && JSON_BYTES.kind[text[pos]] == JSON_BYTE_BLANK) ++pos;
   return pos;
 }
+
+// The two searches below look at 16 bytes at a time while that many are
+// left, then at one byte at a time; they never read at or past `length`.
 
 // The first position from `pos` that holds a quote, a backslash or a NUL.
 static inline u32 json_find_string_stop(const u8* text, u32 pos, u32 length) {
@@ -230,9 +221,21 @@ static i32 json_scan_close(json_scanner_t* s, i32 kind) {
   }
 }
 
+// A comma: a member's value is done, so new tokens attach to the name's parent.
+static inline void json_scan_comma(json_scanner_t* s) {
+  if (s->super >= 0 && s->tokens[s->super].kind != JSON_TOKEN_ARRAY && s->tokens[s->super].kind != JSON_TOKEN_OBJECT) {
+    s->super = s->tokens[s->super].parent;
+  }
+}
+
 // Tokenizes text[0, length) up to the first NUL into s->tokens. The token
 // count; JSON_SCAN_MALFORMED; or JSON_SCAN_FULL.
-static i32 json_scan(json_scanner_t* s) {
+//
+// Behind a string the next byte is most often a colon, and behind a
+// primitive or a string a comma; those are taken there, with the blanks
+// behind them, as the loop would take them, so that the loop's many-way
+// branch mostly sees the bytes that start a token.
+static inline i32 json_scan_tokens(json_scanner_t* s) {
   const u8* text = s->text;
   for (u32 pos = json_skip_blanks(text, 0, s->length); pos < s->length;
        pos = json_skip_blanks(text, s->pos + 1, s->length)) {
@@ -252,21 +255,35 @@ static i32 json_scan(json_scanner_t* s) {
         break;
       case JSON_BYTE_QUOTE:
         result = json_scan_string(s);
+        if (result < 0) return result;
+        pos = json_skip_blanks(text, s->pos + 1, s->length);
+        if (pos < s->length && text[pos] == ':') {
+          s->super = s->count - 1;
+          s->pos = pos;
+          break;
+        }
+        if (pos < s->length && text[pos] == ',') {
+          json_scan_comma(s);
+          s->pos = pos;
+        }
         break;
       case JSON_BYTE_COLON:
         s->super = s->count - 1;
         break;
       case JSON_BYTE_COMMA:
-        if (s->super >= 0 && s->tokens[s->super].kind != JSON_TOKEN_ARRAY &&
-            s->tokens[s->super].kind != JSON_TOKEN_OBJECT) {
-          s->super = s->tokens[s->super].parent;
-        }
+        json_scan_comma(s);
         break;
       case JSON_BYTE_END:
         s->length = pos;
         break;
       default:
         result = json_scan_primitive(s);
+        if (result < 0) return result;
+        pos = json_skip_blanks(text, s->pos + 1, s->length);
+        if (pos < s->length && text[pos] == ',') {
+          json_scan_comma(s);
+          s->pos = pos;
+        }
         break;
     }
     if (result < 0) return result;
@@ -274,6 +291,16 @@ static i32 json_scan(json_scanner_t* s) {
   if (s->depth != 0) return JSON_SCAN_MALFORMED;  // a container left open
   if (s->count == 0) return JSON_SCAN_MALFORMED;  // nothing but blanks and separators
   return s->count;
+}
+
+// The scan works on a copy of the scanner that nothing else can reach: the
+// stores into the tokens (i32 fields) could otherwise be the scanner's own
+// fields as far as the compiler knows, and send every field back to memory.
+static i32 json_scan(json_scanner_t* scanner) {
+  json_scanner_t s = *scanner;
+  const i32 result = json_scan_tokens(&s);
+  *scanner = s;
+  return result;
 }
 
 // Tokenizes `length` bytes of `text` into room for `capacity` tokens.

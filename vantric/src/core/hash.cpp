@@ -3,10 +3,6 @@
 
 #include <string.h>
 
-static inline u32 hash_load_le(const u8* p) {
-  return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
 void hash_bytes_update(u32* h_io, u32* carry_io, const void* data, i32 length) {
   const u8* p = (const u8*)data;
   const u8* end = p + (length > 0 ? length : 0);
@@ -50,27 +46,6 @@ u32 hash_bytes_finish(u32 h, u32 carry, u32 total_length) {
     h ^= hash_scramble(tail);
   }
   return hash_final_mix(h ^ total_length);
-}
-
-// The whole-buffer form, without the carry: the blocks straight from the
-// data, then the tail's 0-3 bytes as one little-endian word.
-u32 hash_bytes(u32 seed, const void* data, u32 length) {
-  const u8* p = (const u8*)data;
-  u32 h = seed;
-  for (u32 blocks = length / 4; blocks > 0; --blocks, p += 4) h = hash_mix_block(h, hash_load_le(p));
-  u32 tail = 0;
-  switch (length & 3) {
-    case 3:
-      tail |= (u32)p[2] << 16;
-      [[fallthrough]];
-    case 2:
-      tail |= (u32)p[1] << 8;
-      [[fallthrough]];
-    case 1:
-      tail |= p[0];
-      h ^= hash_scramble(tail);
-  }
-  return hash_final_mix(h ^ length);
 }
 
 u32 hash_name(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }

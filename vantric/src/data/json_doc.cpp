@@ -5,6 +5,7 @@
 
 #include "core/hash.h"
 #include "data/json.h"
+#include "data/json_nodes.h"
 
 // ---- heap and nodes -----------------------------------------------------------------
 
@@ -53,10 +54,7 @@ i32 json_doc_alloc_node(json_doc_t* doc) {
     }
     index = doc->used++;
   }
-  json_node_t* node = &doc->nodes[index];
-  memset(node, 0, sizeof *node);
-  node->index = index;
-  node->next = node->prev = node->parent = -1;
+  json_node_reset(doc, index, 0);
   doc->count++;
   return index;
 }
@@ -64,17 +62,8 @@ i32 json_doc_alloc_node(json_doc_t* doc) {
 i32 json_doc_new_node(json_doc_t* doc, u32 kind) {
   i32 index = json_doc_alloc_node(doc);
   if (index < 0) return -1;
-  json_node_t* node = &doc->nodes[index];
-  node->kind = kind;
-  if (json_is_container(node)) node->container = {0, -1, -1};
+  json_node_reset(doc, index, kind);
   return index;
-}
-
-// The integer a float truncates to; NaN and values outside i64 give the lowest
-// i64, as the processor's conversion does.
-static i64 json_truncate(f32 value) {
-  if (value >= -9223372036854775808.0f && value < 9223372036854775808.0f) return (i64)value;
-  return INT64_MIN;
 }
 
 void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent) {
@@ -173,13 +162,8 @@ char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length) {
 
 char* json_doc_alloc_text(json_doc_t* doc, i32 length) {
   if (!doc || length < 0) return nullptr;
-  if (doc->text_next && doc->text_end - doc->text_next > length) {
-    char* text = doc->text_next;
-    doc->text_next += length + 1;
-    doc->text_blocks->live++;
-    return text;
-  }
-  return (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  char* text = json_node_cut_text(doc, length);
+  return text ? text : (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
 }
 
 void json_doc_free_text(json_doc_t* doc, char* text) {
@@ -232,7 +216,7 @@ i32 json_doc_new_int(json_doc_t* doc, i32 value) {
 
 i32 json_doc_new_float(json_doc_t* doc, f32 value) {
   i32 index = json_doc_new_node(doc, JSON_FLOAT);
-  if (index >= 0) doc->nodes[index].number = {json_truncate(value), value};
+  if (index >= 0) doc->nodes[index].number = {json_node_truncate(value), value};
   return index;
 }
 
@@ -255,26 +239,6 @@ i32 json_doc_new_array(json_doc_t* doc) { return json_doc_new_node(doc, JSON_ARR
 
 // ---- links --------------------------------------------------------------------------
 
-static void json_link_after(json_doc_t* doc, i32 parent, i32 sibling, i32 index) {
-  json_container_t* c = &doc->nodes[parent].container;
-  json_node_t* node = &doc->nodes[index];
-  i32 next = sibling >= 0 ? doc->nodes[sibling].next : c->first;
-  node->parent = parent;
-  node->prev = sibling;
-  node->next = next;
-  if (sibling >= 0) {
-    doc->nodes[sibling].next = index;
-  } else {
-    c->first = index;
-  }
-  if (next >= 0) {
-    doc->nodes[next].prev = index;
-  } else {
-    c->last = index;
-  }
-  c->count++;
-}
-
 i32 json_doc_insert_after(json_doc_t* doc, i32 parent, i32 sibling, i32 node) {
   json_node_t* p = json_doc_node(doc, parent);
   if (!json_is_container(p) || node <= 0 || !json_doc_node(doc, node)) return -1;
@@ -282,7 +246,7 @@ i32 json_doc_insert_after(json_doc_t* doc, i32 parent, i32 sibling, i32 node) {
     json_node_t* s = json_doc_node(doc, sibling);
     if (!s || s->parent != parent) return -1;
   }
-  json_link_after(doc, parent, sibling, node);
+  json_node_link_after(doc, parent, sibling, node);
   return node;
 }
 
@@ -296,7 +260,7 @@ i32 json_doc_array_insert(json_doc_t* doc, i32 array, i32 position, i32 node) {
     for (i32 i = 0; i < position; ++i) child = doc->nodes[child].next;
     after = doc->nodes[child].prev;
   }
-  json_link_after(doc, array, after, node);
+  json_node_link_after(doc, array, after, node);
   return node;
 }
 
@@ -332,10 +296,10 @@ i32 json_doc_object_set_name(json_doc_t* doc, i32 object, const char* name, i32 
 
   i32 old = json_doc_object_get_hash(doc, object, hash);
   if (old >= 0) {
-    json_link_after(doc, object, old, node);
+    json_node_link_after(doc, object, old, node);
     json_doc_free_node(doc, old, false);
   } else {
-    json_link_after(doc, object, doc->nodes[object].container.last, node);
+    json_node_link_after(doc, object, doc->nodes[object].container.last, node);
   }
   return node;
 }
@@ -372,7 +336,7 @@ i32 json_doc_object_set_bool(json_doc_t* doc, i32 object, const char* name, u8 v
 
 i32 json_doc_object_set_float(json_doc_t* doc, i32 object, const char* name, f32 value) {
   i32 node = json_new_member(doc, object, name, JSON_FLOAT);
-  if (node >= 0) doc->nodes[node].number = {json_truncate(value), value};
+  if (node >= 0) doc->nodes[node].number = {json_node_truncate(value), value};
   return json_attach_member(doc, object, name, node);
 }
 
@@ -396,13 +360,13 @@ static i32 json_append_new(json_doc_t* doc, i32 array, u32 kind) {
   json_node_t* a = json_container_of(doc, array, JSON_ARRAY);
   if (!a) return -1;
   i32 node = json_doc_new_node(doc, kind);
-  if (node >= 0) json_link_after(doc, array, doc->nodes[array].container.last, node);
+  if (node >= 0) json_node_link_after(doc, array, doc->nodes[array].container.last, node);
   return node;
 }
 
 i32 json_doc_array_push_float(json_doc_t* doc, i32 array, f32 value) {
   i32 node = json_append_new(doc, array, JSON_FLOAT);
-  if (node >= 0) doc->nodes[node].number = {json_truncate(value), value};
+  if (node >= 0) doc->nodes[node].number = {json_node_truncate(value), value};
   return node;
 }
 

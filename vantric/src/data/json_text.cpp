@@ -18,6 +18,7 @@
 
 #include "core/hash.h"
 #include "data/json.h"
+#include "data/json_nodes.h"
 #include "fs/fs.h"
 
 // ---- tokenizing ---------------------------------------------------------------------
@@ -338,14 +339,22 @@ i32 json_parse(json_token_doc_t* tokens, const char* text, u32 length) {
 
 // ---- building -----------------------------------------------------------------------
 
-// What the builder reads: the tokens, each token's size counting the token
-// and its descendants, which follow it directly (tokens come in the order of
-// a walk down the tree), and the text they point into.
+// What the builder reads: the tokens and the text they point into. Tokens
+// come in the order of a walk down the tree, so a token's descendants follow
+// it directly, and the first token behind them has a parent before it.
 struct json_builder_t {
   json_doc_t* doc;
   const json_token_t* tokens;
+  i32 count;
   const char* text;
 };
+
+// The index behind the descendants of `token`, looked for from `from`, a
+// position among them or directly behind them.
+static i32 json_subtree_end(const json_builder_t* b, i32 token, i32 from) {
+  while (from < b->count && b->tokens[from].parent >= token) ++from;
+  return from;
+}
 
 // Tokenizes into the document heap's largest free block and gives back what
 // the tokens do not use, so the nodes built next have the room they would
@@ -362,12 +371,7 @@ static bool json_doc_tokenize(json_doc_t* doc, const char* text, u32 length, jso
     heap_free(doc->heap, block);
     return false;
   }
-  const i32 count = scan->count;
-  heap_shrink(doc->heap, block, (u64)count * sizeof(json_token_t));
-  for (i32 i = 0; i < count; ++i) block[i].size = 1;
-  for (i32 i = count - 1; i > 0; --i) {
-    if (block[i].parent >= 0) block[block[i].parent].size += block[i].size;
-  }
+  heap_shrink(doc->heap, block, (u64)scan->count * sizeof(json_token_t));
   return true;
 }
 
@@ -393,26 +397,17 @@ static json_number_text_t json_read_number(const char* text, i32 n) {
   json_number_text_t number = {0.0f, 0, 0};
   i32 i = 0;
   i32 digits = 0;
-  u64 magnitude = 0;    // of the integer digits, while there are at most 18 of them
-  u64 mantissa = 0;     // of all digits from the first that is not 0, while there are at most 19
-  i32 significant = 0;  // digits from the first that is not 0
-  i32 scale = 0;        // digits behind the point
+  u64 mantissa = 0;  // of the first 19 digits, leading zeros included: all of them when that many or fewer
+  i32 scale = 0;     // digits behind the point
   if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
   for (; i < n && json_is_digit(text[i]); ++i, ++digits) {
-    const u32 digit = (u32)(text[i] - '0');
-    magnitude = magnitude * 10 + digit;
-    if (significant > 0 || digit > 0) {
-      if (++significant <= 19) mantissa = mantissa * 10 + digit;
-    }
+    if (digits < 19) mantissa = mantissa * 10 + (u64)(text[i] - '0');
   }
   bool plain = digits > 0;
   if (i < n && text[i] == '.') {
     plain = false;
     for (++i; i < n && json_is_digit(text[i]); ++i, ++digits, ++scale) {
-      const u32 digit = (u32)(text[i] - '0');
-      if (significant > 0 || digit > 0) {
-        if (++significant <= 19) mantissa = mantissa * 10 + digit;
-      }
+      if (digits < 19) mantissa = mantissa * 10 + (u64)(text[i] - '0');
     }
   }
   if (digits == 0) return number;
@@ -434,10 +429,10 @@ static json_number_text_t json_read_number(const char* text, i32 n) {
   if (plain && digits <= 18) {
     // The conversion from i64 rounds to the nearest float as reading the
     // digits does; only a negative zero needs its sign.
-    i64 integer = negative ? -(i64)magnitude : (i64)magnitude;
+    i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
     return {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
   }
-  if (!plain && significant <= 15) {
+  if (!plain && digits <= 15) {
     // Up to 15 digits and a power of ten up to 22 are exact doubles, so one
     // division or product gives the double nearest the number. Rounding that
     // to a float gives the float nearest the number unless the double lies
@@ -479,8 +474,8 @@ static json_number_text_t json_read_number(const char* text, i32 n) {
 // A number node read from text[0, n); -1 when the heap is full.
 static i32 json_new_number(json_doc_t* doc, const char* text, i32 n) {
   json_number_text_t number = json_read_number(text, n);
-  i32 node = json_doc_new_float(doc, number.value);
-  if (node >= 0 && number.exact) doc->nodes[node].number.integer = number.integer;
+  i32 node = json_node_new(doc, JSON_FLOAT);
+  if (node >= 0) doc->nodes[node].number = {number.exact ? number.integer : json_node_truncate(number.value), number.value};
   return node;
 }
 
@@ -503,7 +498,7 @@ static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) 
       --length;
     }
   }
-  char* copy = json_doc_alloc_text(doc, length);
+  char* copy = json_node_alloc_text(doc, length);
   if (!copy) return -1;
   if (escape) {
     char* out = copy;
@@ -512,7 +507,7 @@ static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) 
     memcpy(copy, text, (size_t)length);
   }
   copy[length] = '\0';
-  i32 node = json_doc_new_node(doc, JSON_STRING);
+  i32 node = json_node_new(doc, JSON_STRING);
   if (node < 0) {
     json_doc_free_text(doc, copy);
     return -1;
@@ -547,48 +542,51 @@ static i32 json_attach(json_doc_t* doc, i32 object, json_name_filter_t* filter, 
   if (node < 0) return -1;
   json_node_t* n = &doc->nodes[node];
   n->hash = name.hash;
-  n->name = json_doc_alloc_text(doc, name.length);  // attached without a name when the heap is full
+  n->name = json_node_alloc_text(doc, name.length);  // attached without a name when the heap is full
   if (n->name) {
     memcpy(n->name, name.text, (size_t)name.length);
     n->name[name.length] = '\0';
   }
   const i32 old = json_filter_may_hold(filter, name.hash) ? json_doc_object_get_hash(doc, object, name.hash) : -1;
   json_filter_add(filter, name.hash);
-  json_doc_insert_after(doc, object, old >= 0 ? old : doc->nodes[object].container.last, node);
+  json_node_link_after(doc, object, old >= 0 ? old : doc->nodes[object].container.last, node);
   if (old >= 0) json_doc_free_node(doc, old, false);
   return node;
 }
 
 static i32 json_build(const json_builder_t* b, i32 token, i32 node);
 
+// Each builder below answers the index behind the subtree it read, or -1
+// when the heap ran out.
+
 static i32 json_build_member(const json_builder_t* b, i32 object, json_name_filter_t* filter, const json_name_t& name,
                              i32 value) {
   json_doc_t* doc = b->doc;
   const json_token_t* t = &b->tokens[value];
   const char* text = b->text + t->start;
+  i32 node = -1;
   switch (t->kind) {
     case JSON_TOKEN_OBJECT:
-    case JSON_TOKEN_ARRAY: {
-      i32 child = json_attach(doc, object, filter, name,
-                              json_doc_new_node(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
-      return child < 0 ? -1 : json_build(b, value, child);
-    }
+    case JSON_TOKEN_ARRAY:
+      node = json_attach(doc, object, filter, name,
+                         json_node_new(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
+      return node < 0 ? -1 : json_build(b, value, node);
     case JSON_TOKEN_STRING:
-      return json_attach(doc, object, filter, name, json_new_text(doc, text, t->end - t->start, true)) < 0 ? -1 : 0;
+      node = json_new_text(doc, text, t->end - t->start, true);
+      break;
     case JSON_TOKEN_PRIMITIVE: {
       char first = text[0];  // a primitive is never empty
-      if (first == 'n') return 0;  // null
-      i32 node;
+      if (first == 'n') return json_subtree_end(b, value, value + 1);  // null
       if (json_is_keyword(first)) {
-        node = json_doc_new_node(doc, JSON_BOOL);
+        node = json_node_new(doc, JSON_BOOL);
         if (node >= 0) doc->nodes[node].boolean = first == 't';
       } else {
         node = json_new_number(doc, text, t->end - t->start);
       }
-      return json_attach(doc, object, filter, name, node) < 0 ? -1 : 0;
+      break;
     }
   }
-  return -1;
+  return json_attach(doc, object, filter, name, node) < 0 ? -1 : json_subtree_end(b, value, value + 1);
 }
 
 // The members of an object: each child of the token is a name, and the name's
@@ -602,25 +600,31 @@ static i32 json_build_object(const json_builder_t* b, i32 token, i32 object) {
   for (i32 child = doc->nodes[object].container.first; child >= 0; child = doc->nodes[child].next) {
     json_filter_add(&filter, doc->nodes[child].hash);
   }
-  const json_token_t* t = &b->tokens[token];
-  for (i32 name = token + 1; name < token + t->size; name += b->tokens[name].size) {
-    const json_token_t* n = &b->tokens[name];
-    if (n->start >= t->end) break;
-    if (n->size < 2) continue;  // a name without a value
-    json_name_t member = unknown;
-    if (n->kind == JSON_TOKEN_STRING) {
-      member = {b->text + n->start, n->end - n->start, 0};
-      member.hash = hash_bytes(0, member.text, (u32)member.length);
+  const json_token_t* tokens = b->tokens;
+  const i32 end = tokens[token].end;
+  i32 name = token + 1;
+  while (name < b->count && tokens[name].parent == token) {
+    const json_token_t* n = &tokens[name];
+    if (n->start >= end) return json_subtree_end(b, token, name);
+    i32 next = name + 1;
+    if (next < b->count && tokens[next].parent == name) {  // else a name without a value
+      json_name_t member = unknown;
+      if (n->kind == JSON_TOKEN_STRING) {
+        member = {b->text + n->start, n->end - n->start, 0};
+        member.hash = hash_bytes(0, member.text, (u32)member.length);
+      }
+      next = json_build_member(b, object, &filter, member, next);
+      if (next < 0) return -1;
     }
-    if (json_build_member(b, object, &filter, member, name + 1) < 0) return -1;
+    name = json_subtree_end(b, name, next);
   }
-  return 0;
+  return name;
 }
 
 // Appends a new node to `array`; -1 when it could not be made.
 static i32 json_append(json_doc_t* doc, i32 array, i32 node) {
   if (node < 0) return -1;
-  json_doc_insert_after(doc, array, doc->nodes[array].container.last, node);
+  json_node_link_after(doc, array, doc->nodes[array].container.last, node);
   return node;
 }
 
@@ -628,32 +632,36 @@ static i32 json_build_element(const json_builder_t* b, i32 array, i32 element) {
   json_doc_t* doc = b->doc;
   const json_token_t* t = &b->tokens[element];
   const char* text = b->text + t->start;
+  i32 node = -1;
   switch (t->kind) {
     case JSON_TOKEN_OBJECT:
-    case JSON_TOKEN_ARRAY: {
-      i32 child = json_append(doc, array, json_doc_new_node(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
-      return child < 0 ? -1 : json_build(b, element, child);
-    }
+    case JSON_TOKEN_ARRAY:
+      node = json_append(doc, array, json_node_new(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
+      return node < 0 ? -1 : json_build(b, element, node);
     case JSON_TOKEN_STRING:
-      return json_append(doc, array, json_new_text(doc, text, t->end - t->start, false)) < 0 ? -1 : 0;
+      node = json_new_text(doc, text, t->end - t->start, false);
+      break;
     case JSON_TOKEN_PRIMITIVE:
-      if (json_is_keyword(text[0])) return 0;  // true, false and null elements are skipped
-      return json_append(doc, array, json_new_number(doc, text, t->end - t->start)) < 0 ? -1 : 0;
+      // true, false and null elements are skipped
+      if (json_is_keyword(text[0])) return json_subtree_end(b, element, element + 1);
+      node = json_new_number(doc, text, t->end - t->start);
+      break;
   }
-  return -1;
+  return json_append(doc, array, node) < 0 ? -1 : json_subtree_end(b, element, element + 1);
 }
 
 static i32 json_build_array(const json_builder_t* b, i32 token, i32 array) {
-  const json_token_t* t = &b->tokens[token];
-  for (i32 e = token + 1; e < token + t->size; e += b->tokens[e].size) {
-    if (b->tokens[e].start >= t->end) break;
-    if (json_build_element(b, array, e) < 0) return -1;
+  const i32 end = b->tokens[token].end;
+  i32 e = token + 1;
+  while (e < b->count && b->tokens[e].parent == token) {
+    if (b->tokens[e].start >= end) return json_subtree_end(b, token, e);
+    e = json_build_element(b, array, e);
+    if (e < 0) return -1;
   }
-  return 0;
+  return e;
 }
 
-// Fills `node` (an object or array) from the children of `token` of the same
-// kind. Negative on failure.
+// Fills `node` (an object or array) from the children of `token` of the same kind.
 static i32 json_build(const json_builder_t* b, i32 token, i32 node) {
   const json_node_t* n = &b->doc->nodes[node];
   i32 kind = b->tokens[token].kind;
@@ -684,7 +692,7 @@ i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length) {
     // as they are needed.
     json_doc_reserve(doc, doc->count + scan.values);
     json_doc_open_text(doc, scan.string_bytes);
-    const json_builder_t builder = {doc, t, text};
+    const json_builder_t builder = {doc, t, scan.count, text};
     result = json_build(&builder, top, 0) < 0 ? 1 : 0;
     json_doc_close_text(doc);
   }

@@ -523,17 +523,17 @@ struct json_name_t {
   u32 hash;
 };
 
-// The name hashes of an object's members, 256 bits of them: a member whose bit
-// is clear has no namesake yet, so most members are appended without a
-// search through their siblings.
+// The name hashes of an object's members, 512 bits of them: a member whose
+// bit is clear has no namesake yet, so most members are appended without a
+// search through their siblings (with 64 members, 88 in 100).
 struct json_name_filter_t {
-  u64 bits[4];
+  u64 bits[8];
 };
 
-static void json_filter_add(json_name_filter_t* filter, u32 hash) { filter->bits[(hash >> 6) & 3] |= 1ull << (hash & 63); }
+static void json_filter_add(json_name_filter_t* filter, u32 hash) { filter->bits[(hash >> 6) & 7] |= 1ull << (hash & 63); }
 
 static bool json_filter_may_hold(const json_name_filter_t* filter, u32 hash) {
-  return (filter->bits[(hash >> 6) & 3] >> (hash & 63)) & 1;
+  return (filter->bits[(hash >> 6) & 7] >> (hash & 63)) & 1;
 }
 
 // Attaches a new member node under its name, in place of a member of the same
@@ -556,8 +556,9 @@ static i32 json_attach(json_doc_t* doc, i32 object, json_name_filter_t* filter, 
 
 static i32 json_build(const json_builder_t* b, i32 token, i32 node);
 
-// Each builder below answers the index behind the subtree it read, or -1
-// when the heap ran out.
+// Each builder below answers the index behind the subtree it read (a member
+// of a string or primitive: the index behind its value, among the name's
+// descendants still), or -1 when the heap ran out.
 
 static i32 json_build_member(const json_builder_t* b, i32 object, json_name_filter_t* filter, const json_name_t& name,
                              i32 value) {
@@ -576,7 +577,7 @@ static i32 json_build_member(const json_builder_t* b, i32 object, json_name_filt
       break;
     case JSON_TOKEN_PRIMITIVE: {
       char first = text[0];  // a primitive is never empty
-      if (first == 'n') return json_subtree_end(b, value, value + 1);  // null
+      if (first == 'n') return value + 1;  // null
       if (json_is_keyword(first)) {
         node = json_node_new(doc, JSON_BOOL);
         if (node >= 0) doc->nodes[node].boolean = first == 't';
@@ -586,7 +587,7 @@ static i32 json_build_member(const json_builder_t* b, i32 object, json_name_filt
       break;
     }
   }
-  return json_attach(doc, object, filter, name, node) < 0 ? -1 : json_subtree_end(b, value, value + 1);
+  return json_attach(doc, object, filter, name, node) < 0 ? -1 : value + 1;
 }
 
 // The members of an object: each child of the token is a name, and the name's

@@ -481,6 +481,26 @@ static i32 json_new_number(json_doc_t* doc, const char* text, i32 n) {
 
 static bool json_is_keyword(char c) { return c == 't' || c == 'f' || c == 'n'; }
 
+// Copies `length` bytes; names and most strings are short, and copy in two
+// overlapping words without a call.
+static inline void json_copy(char* to, const char* from, i32 length) {
+  if (length >= 8 && length <= 16) {
+    u64 head, tail;
+    memcpy(&head, from, sizeof head);
+    memcpy(&tail, from + length - 8, sizeof tail);
+    memcpy(to, &head, sizeof head);
+    memcpy(to + length - 8, &tail, sizeof tail);
+  } else if (length >= 4 && length < 8) {
+    u32 head, tail;
+    memcpy(&head, from, sizeof head);
+    memcpy(&tail, from + length - 4, sizeof tail);
+    memcpy(to, &head, sizeof head);
+    memcpy(to + length - 4, &tail, sizeof tail);
+  } else {
+    memcpy(to, from, (size_t)length);
+  }
+}
+
 // A string node holding text[0, n), its escapes decoded when `decode` is set
 // and every one of them is short (as json_unescape decodes); -1 when the heap is full.
 static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) {
@@ -504,7 +524,7 @@ static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) 
     char* out = copy;
     for (i32 i = 0; i < n; ++i) *out++ = text[i] == '\\' ? JSON_BYTES.decoded[(u8)text[++i]] : text[i];
   } else {
-    memcpy(copy, text, (size_t)length);
+    json_copy(copy, text, length);
   }
   copy[length] = '\0';
   i32 node = json_node_new(doc, JSON_STRING);
@@ -544,7 +564,7 @@ static i32 json_attach(json_doc_t* doc, i32 object, json_name_filter_t* filter, 
   n->hash = name.hash;
   n->name = json_node_alloc_text(doc, name.length);  // attached without a name when the heap is full
   if (n->name) {
-    memcpy(n->name, name.text, (size_t)name.length);
+    json_copy(n->name, name.text, name.length);
     n->name[name.length] = '\0';
   }
   const i32 old = json_filter_may_hold(filter, name.hash) ? json_doc_object_get_hash(doc, object, name.hash) : -1;

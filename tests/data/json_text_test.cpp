@@ -388,6 +388,39 @@ TEST(JsonTextHeap, RunningOutPartWayKeepsWhatWasBuilt) {
   json_ref_destroy(&holder);
 }
 
+// A read cuts its names and strings from one text block; the block goes back
+// to the heap once the last of them is released, and texts made later come
+// from the heap one by one.
+TEST(JsonTextBlocks, ABlockGoesBackWhenItsLastTextIsReleased) {
+  json_ref_t holder = json_ref_create(256 * 1024);
+  json_doc_t* doc = holder.doc;
+  const char* text = "{\"name\": \"first\", \"list\": [\"a\", \"b\"], \"o\": {\"k\": \"v\"}}";
+  ASSERT_EQ(json_doc_parse(doc, text, 0), 0);
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_next, nullptr);  // closed behind the read
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 8);  // four names, four strings
+
+  // The same names again replace every member, and with them every text of the first block.
+  ASSERT_EQ(json_doc_parse(doc, text, 0), 0);
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 8);
+
+  json_ref_set_string(holder, "name", "second");  // the replaced member's name and string leave the block
+  EXPECT_EQ(doc->text_blocks->live, 6);
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_key(holder, "name"), ""), "second");
+  EXPECT_STREQ(json_ref_key(json_ref_at_index(holder, 0)), "name");
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_index(json_ref_at_key(holder, "list"), 1), ""), "b");
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_key(json_ref_at_key(holder, "o"), "k"), ""), "v");
+
+  ASSERT_EQ(json_doc_parse(doc, "{\"list\": 1, \"o\": 2}", 0), 0);  // names only, all in the new block
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 2);
+  json_ref_destroy(&holder);
+}
+
 // ---- writing --------------------------------------------------------------------
 
 TEST_F(JsonText, WriterLayout) {

@@ -389,12 +389,54 @@ static const f64 JSON_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 
 static bool json_is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// False when the double (a normal float's magnitude) lies exactly halfway
+// between two floats: the 29 bits it keeps beyond a float's 23 are then a one
+// and zeros, and the number it was rounded from could lie on either side.
+static bool json_double_rounds_to_float(f64 value) {
+  u64 bits;
+  memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x1FFFFFFFu) != 0x10000000u;
+}
+
+// The forms numbers are written in nearly always, read in one sweep: an
+// optional minus, digits, and an optional point and digits, spanning the
+// whole of text[0, n), with at most 18 digits for an integer and 15 for a
+// fraction. False, with nothing read, for every other text.
+//
+// Up to 15 digits and a power of ten up to 22 are exact doubles, so one
+// division or product gives the double nearest the number. Rounding that to
+// a float gives the float nearest the number unless the double lies exactly
+// halfway between two floats; those go the long way.
+static bool json_read_common_number(const char* text, i32 n, json_number_text_t* number) {
+  const bool negative = text[0] == '-';
+  i32 i = negative;
+  u64 mantissa = 0;
+  while (i < n && json_is_digit(text[i])) mantissa = mantissa * 10 + (u64)(text[i++] - '0');
+  const i32 whole = i - negative;
+  if (whole == 0 || whole > 18) return false;
+  if (i == n) {
+    const i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
+    *number = {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
+    return true;
+  }
+  if (text[i] != '.') return false;
+  const i32 point = ++i;
+  while (i < n && json_is_digit(text[i])) mantissa = mantissa * 10 + (u64)(text[i++] - '0');
+  const i32 scale = i - point;
+  if (i < n || scale == 0 || whole + scale > 15) return false;
+  const f64 value = (f64)mantissa / JSON_POWERS_OF_TEN[scale];
+  if (!json_double_rounds_to_float(value)) return false;
+  *number = {negative ? -(f32)value : (f32)value, 0, 0};
+  return true;
+}
+
 // The longest prefix of text[0, n) that forms a decimal floating-point
 // number, rounded to the nearest float; 0 when there is none. A prefix
 // without a fraction or an exponent keeps its exact integer beside the float,
 // which is exact only up to 2^24.
 static json_number_text_t json_read_number(const char* text, i32 n) {
   json_number_text_t number = {0.0f, 0, 0};
+  if (json_read_common_number(text, n, &number)) return number;
   i32 i = 0;
   i32 digits = 0;
   u64 mantissa = 0;  // of the first 19 digits, leading zeros included: all of them when that many or fewer
@@ -433,20 +475,13 @@ static json_number_text_t json_read_number(const char* text, i32 n) {
     return {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
   }
   if (!plain && digits <= 15) {
-    // Up to 15 digits and a power of ten up to 22 are exact doubles, so one
-    // division or product gives the double nearest the number. Rounding that
-    // to a float gives the float nearest the number unless the double lies
-    // exactly halfway between two floats (the number itself could lie on
-    // either side); those go the long way.
+    // One exact double step, as for the common forms, with the exponent.
     const i32 power = exponent - scale;
     if (mantissa == 0) return {negative ? -0.0f : 0.0f, 0, 0};
     if (power >= -22 && power <= 22) {
       f64 value = (f64)mantissa;
       value = power < 0 ? value / JSON_POWERS_OF_TEN[-power] : value * JSON_POWERS_OF_TEN[power];
-      u64 bits;
-      memcpy(&bits, &value, sizeof bits);
-      // The 29 bits a double keeps beyond a float's 23; only normal floats come out here.
-      if ((bits & 0x1FFFFFFFu) != 0x10000000u) return {negative ? -(f32)value : (f32)value, 0, 0};
+      if (json_double_rounds_to_float(value)) return {negative ? -(f32)value : (f32)value, 0, 0};
     }
   }
   // std::from_chars reads exactly, without the locale, and takes no '+'.

@@ -167,7 +167,7 @@ char* json_doc_alloc_text(json_doc_t* doc, i32 length) {
 }
 
 void json_doc_free_text(json_doc_t* doc, char* text) {
-  if (!text) return;
+  if (!doc || !text) return;
   for (json_text_block_t** link = &doc->text_blocks; *link; link = &(*link)->next) {
     json_text_block_t* block = *link;
     if (text < (char*)(block + 1) || text >= block->end) continue;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -171,7 +172,8 @@ TEST_F(JsonText, NumbersAreTheLongestDecimalPrefix) {
 }
 
 // Every number reads as the C library's strtof reads it, bit for bit: the
-// hard cases of rounding and range, and a sweep of generated texts.
+// hard cases of rounding and range, halfway points between floats, and sweeps
+// of generated texts.
 TEST_F(JsonText, NumbersReadAsStrtofReadsThem) {
   std::vector<std::string> texts = {
       "1e-40",       "1e-45",         "1.4e-45",      "7e-46",       "1e-50",    "-1e-50",
@@ -193,6 +195,35 @@ TEST_F(JsonText, NumbersReadAsStrtofReadsThem) {
       t += 'e';
       t.append(std::to_string((i32)(next() % 90) - 45));
     }
+    texts.push_back(t);
+  }
+  // Numbers of up to 15 digits read through one exact double step: halfway
+  // points between two floats (odd 25-bit integers, scaled by powers of two),
+  // each with a fraction or an exponent, and numbers just beside them.
+  for (int i = 0; i < 300; ++i) {
+    const u64 odd = (1u << 24) | (next() & 0xFFFFFFu) | 1u;
+    const std::string halfway = std::to_string(odd << (next() % 20));
+    for (const char* tail : {".0", "e0", ".00001", "0e-1", "0.9999", "e-3", ".5e-10"}) {
+      texts.push_back(halfway + tail);
+      texts.push_back("-" + halfway + tail);
+    }
+    texts.push_back(halfway.substr(0, 1) + "." + halfway.substr(1) + "e" + std::to_string(halfway.size() - 1));
+  }
+  // Fifteen digits next to a halfway point: the nearest double is often the
+  // halfway point itself, while the number lies to one side of it.
+  for (int i = 0; i < 3000; ++i) {
+    const u32 bits = 0x3F800000u + next() % 0x0C000000u;  // floats from 1 to about 2^48
+    f32 low, high;
+    memcpy(&low, &bits, sizeof low);
+    const u32 above = bits + 1;
+    memcpy(&high, &above, sizeof high);
+    char text[32];
+    snprintf(text, sizeof text, "%.15g", ((f64)low + (f64)high) / 2);
+    texts.push_back(text);
+  }
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = std::to_string(next() % 1000000000u) + "." + std::to_string(next() % 1000000u);
+    texts.push_back(t + "e" + std::to_string((i32)(next() % 45) - 22));
     texts.push_back(t);
   }
   for (const std::string& t : texts) {
@@ -354,6 +385,39 @@ TEST(JsonTextHeap, RunningOutPartWayKeepsWhatWasBuilt) {
   holder = json_ref_create(4 * 1024);  // not even the tokens fit
   EXPECT_EQ(json_doc_parse(holder.doc, text.c_str(), 0), -1);
   EXPECT_EQ(json_ref_size(holder), 0);
+  json_ref_destroy(&holder);
+}
+
+// A read cuts its names and strings from one text block; the block goes back
+// to the heap once the last of them is released, and texts made later come
+// from the heap one by one.
+TEST(JsonTextBlocks, ABlockGoesBackWhenItsLastTextIsReleased) {
+  json_ref_t holder = json_ref_create(256 * 1024);
+  json_doc_t* doc = holder.doc;
+  const char* text = "{\"name\": \"first\", \"list\": [\"a\", \"b\"], \"o\": {\"k\": \"v\"}}";
+  ASSERT_EQ(json_doc_parse(doc, text, 0), 0);
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_next, nullptr);  // closed behind the read
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 8);  // four names, four strings
+
+  // The same names again replace every member, and with them every text of the first block.
+  ASSERT_EQ(json_doc_parse(doc, text, 0), 0);
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 8);
+
+  json_ref_set_string(holder, "name", "second");  // the replaced member's name and string leave the block
+  EXPECT_EQ(doc->text_blocks->live, 6);
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_key(holder, "name"), ""), "second");
+  EXPECT_STREQ(json_ref_key(json_ref_at_index(holder, 0)), "name");
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_index(json_ref_at_key(holder, "list"), 1), ""), "b");
+  EXPECT_STREQ(json_ref_as_string(json_ref_at_key(json_ref_at_key(holder, "o"), "k"), ""), "v");
+
+  ASSERT_EQ(json_doc_parse(doc, "{\"list\": 1, \"o\": 2}", 0), 0);  // names only, all in the new block
+  ASSERT_NE(doc->text_blocks, nullptr);
+  EXPECT_EQ(doc->text_blocks->next, nullptr);
+  EXPECT_EQ(doc->text_blocks->live, 2);
   json_ref_destroy(&holder);
 }
 

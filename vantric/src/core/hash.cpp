@@ -3,10 +3,6 @@
 
 #include <string.h>
 
-static inline u32 hash_load_le(const u8* p) {
-  return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
 void hash_bytes_update(u32* h_io, u32* carry_io, const void* data, i32 length) {
   const u8* p = (const u8*)data;
   const u8* end = p + (length > 0 ? length : 0);
@@ -50,13 +46,6 @@ u32 hash_bytes_finish(u32 h, u32 carry, u32 total_length) {
     h ^= hash_scramble(tail);
   }
   return hash_final_mix(h ^ total_length);
-}
-
-u32 hash_bytes(u32 seed, const void* data, u32 length) {
-  u32 h = seed;
-  u32 carry = 0;
-  hash_bytes_update(&h, &carry, data, (i32)length);
-  return hash_bytes_finish(h, carry, length);
 }
 
 u32 hash_name(const char* name) { return hash_bytes(0, name, (u32)strlen(name)); }

@@ -9,8 +9,6 @@
 
 #include "core/types.h"
 
-u32 hash_bytes(u32 seed, const void* data, u32 length);
-
 // ---- the mixing steps, inline for the one-block form below ----------------------
 
 static inline u32 hash_rotl(u32 x, int r) { return (x << r) | (x >> (32 - r)); }
@@ -35,6 +33,32 @@ static inline u32 hash_final_mix(u32 h) {
 // Inline because the random-number step and the archive keystream call it in
 // tight loops.
 static inline u32 hash_u32(u32 value, u32 seed) { return hash_final_mix(hash_mix_block(seed, value) ^ 4u); }
+
+static inline u32 hash_load_le(const u8* p) {
+  return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
+}
+
+// The hash of `length` bytes: the blocks straight from the data, then the
+// tail's 0-3 bytes as one little-endian word. Inline because names are short
+// and readers hash many of them.
+static inline u32 hash_bytes(u32 seed, const void* data, u32 length) {
+  const u8* p = (const u8*)data;
+  u32 h = seed;
+  for (u32 blocks = length / 4; blocks > 0; --blocks, p += 4) h = hash_mix_block(h, hash_load_le(p));
+  u32 tail = 0;
+  switch (length & 3) {
+    case 3:
+      tail |= (u32)p[2] << 16;
+      [[fallthrough]];
+    case 2:
+      tail |= (u32)p[1] << 8;
+      [[fallthrough]];
+    case 1:
+      tail |= p[0];
+      h ^= hash_scramble(tail);
+  }
+  return hash_final_mix(h ^ length);
+}
 
 // Feeds `length` more bytes into the state {*h, *carry}. The carry keeps up to
 // three pending bytes in its upper bits (newest at bits 24-31) and their count

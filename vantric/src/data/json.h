@@ -85,6 +85,14 @@ struct json_node_t {
   };
 };
 
+// A block on the document heap that many names and strings are cut from (see
+// json_doc_open_text); its texts follow this header.
+struct json_text_block_t {
+  json_text_block_t* next;
+  char* end;
+  i32 live;  // texts cut from it and not yet released
+};
+
 struct json_doc_t {
   allocator_t* allocator;  // supplied the block
   void* block;
@@ -96,6 +104,9 @@ struct json_doc_t {
   i32 count;      // live nodes
   i32 used;       // slots ever used (high-water mark)
   i32 free_head;  // -1 when empty
+  json_text_block_t* text_blocks;  // newest first; the first is open while text_next is set
+  char* text_next;                 // the open block's free room, null when none is open
+  char* text_end;
 };
 
 // A document on a fresh block of `block_size` bytes (alignment 8) from
@@ -129,6 +140,21 @@ i32 json_doc_new_array(json_doc_t* doc);
 // A NUL-terminated copy of `length` bytes of `text` (0: its own length) on
 // the document heap, or null.
 char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length);
+
+// Room for a text of `length` bytes and its NUL, for a node's name or string:
+// cut from the open text block while it has the room, else taken from the
+// heap on its own. Null when the heap is full.
+char* json_doc_alloc_text(json_doc_t* doc, i32 length);
+
+// Releases a text from json_doc_alloc_text (or json_doc_strdup); null is ignored.
+void json_doc_free_text(json_doc_t* doc, char* text);
+
+// Opens a text block of `size` bytes, so that a reader making many names and
+// strings takes one allocation for all of them; a block goes back to the heap
+// once every text cut from it is released. False, with nothing open, when the
+// heap has no room for it. Closing gives back the room not cut.
+bool json_doc_open_text(json_doc_t* doc, u64 size);
+void json_doc_close_text(json_doc_t* doc);
 
 // Attaches `node` under `name`, replacing the member of the same name hash in
 // its place (the old subtree is released). Node or -1 (no document, name or

@@ -5,6 +5,7 @@
 
 #include "core/hash.h"
 #include "data/json.h"
+#include "data/json_nodes.h"
 
 // ---- heap and nodes -----------------------------------------------------------------
 
@@ -53,10 +54,7 @@ i32 json_doc_alloc_node(json_doc_t* doc) {
     }
     index = doc->used++;
   }
-  json_node_t* node = &doc->nodes[index];
-  memset(node, 0, sizeof *node);
-  node->index = index;
-  node->next = node->prev = node->parent = -1;
+  json_node_reset(doc, index, 0);
   doc->count++;
   return index;
 }
@@ -64,17 +62,8 @@ i32 json_doc_alloc_node(json_doc_t* doc) {
 i32 json_doc_new_node(json_doc_t* doc, u32 kind) {
   i32 index = json_doc_alloc_node(doc);
   if (index < 0) return -1;
-  json_node_t* node = &doc->nodes[index];
-  node->kind = kind;
-  if (json_is_container(node)) node->container = {0, -1, -1};
+  json_node_reset(doc, index, kind);
   return index;
-}
-
-// The integer a float truncates to; NaN and values outside i64 give the lowest
-// i64, as the processor's conversion does.
-static i64 json_truncate(f32 value) {
-  if (value >= -9223372036854775808.0f && value < 9223372036854775808.0f) return (i64)value;
-  return INT64_MIN;
 }
 
 void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent) {
@@ -87,7 +76,7 @@ void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent)
       child = next;
     }
   } else if (node->kind == JSON_STRING) {
-    heap_free(doc->heap, node->string.text);
+    json_doc_free_text(doc, node->string.text);
   }
   if (!inside_released_parent) {
     if (node->prev >= 0) doc->nodes[node->prev].next = node->next;
@@ -99,7 +88,7 @@ void json_doc_free_node(json_doc_t* doc, i32 index, bool inside_released_parent)
       parent->container.count--;
     }
   }
-  heap_free(doc->heap, node->name);
+  json_doc_free_text(doc, node->name);
   node->name = nullptr;
   node->prev = node->parent = -1;
   node->kind = 0;
@@ -161,11 +150,62 @@ i32 json_doc_reserve(json_doc_t* doc, i32 capacity) {
 char* json_doc_strdup(json_doc_t* doc, const char* text, i32 length) {
   if (!doc || !text || length < 0) return nullptr;
   size_t size = length ? (size_t)length : strlen(text);
-  char* copy = (char*)heap_alloc(doc->heap, (u64)size + 1, 1);
+  if (size > INT32_MAX) return nullptr;
+  char* copy = json_doc_alloc_text(doc, (i32)size);
   if (!copy) return nullptr;
   memcpy(copy, text, size);
   copy[size] = '\0';
   return copy;
+}
+
+// ---- text blocks --------------------------------------------------------------------
+
+char* json_doc_alloc_text(json_doc_t* doc, i32 length) {
+  if (!doc || length < 0) return nullptr;
+  char* text = json_node_cut_text(doc, length);
+  return text ? text : (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+}
+
+void json_doc_free_text(json_doc_t* doc, char* text) {
+  if (!doc || !text) return;
+  for (json_text_block_t** link = &doc->text_blocks; *link; link = &(*link)->next) {
+    json_text_block_t* block = *link;
+    if (text < (char*)(block + 1) || text >= block->end) continue;
+    const bool open = block == doc->text_blocks && doc->text_next;
+    if (--block->live == 0 && !open) {
+      *link = block->next;
+      heap_free(doc->heap, block);
+    }
+    return;
+  }
+  heap_free(doc->heap, text);
+}
+
+bool json_doc_open_text(json_doc_t* doc, u64 size) {
+  if (!doc || doc->text_next) return false;
+  json_text_block_t* block = (json_text_block_t*)heap_alloc(doc->heap, sizeof(json_text_block_t) + size, 8);
+  if (!block) return false;
+  block->next = doc->text_blocks;
+  block->end = (char*)(block + 1) + size;
+  block->live = 0;
+  doc->text_blocks = block;
+  doc->text_next = (char*)(block + 1);
+  doc->text_end = block->end;
+  return true;
+}
+
+void json_doc_close_text(json_doc_t* doc) {
+  if (!doc || !doc->text_next) return;
+  json_text_block_t* block = doc->text_blocks;
+  char* used = doc->text_next;
+  doc->text_next = doc->text_end = nullptr;
+  if (block->live == 0) {
+    doc->text_blocks = block->next;
+    heap_free(doc->heap, block);
+    return;
+  }
+  heap_shrink(doc->heap, block, (u64)(used - (char*)block));
+  block->end = used;
 }
 
 i32 json_doc_new_int(json_doc_t* doc, i32 value) {
@@ -176,7 +216,7 @@ i32 json_doc_new_int(json_doc_t* doc, i32 value) {
 
 i32 json_doc_new_float(json_doc_t* doc, f32 value) {
   i32 index = json_doc_new_node(doc, JSON_FLOAT);
-  if (index >= 0) doc->nodes[index].number = {json_truncate(value), value};
+  if (index >= 0) doc->nodes[index].number = {json_node_truncate(value), value};
   return index;
 }
 
@@ -188,7 +228,7 @@ i32 json_doc_new_string(json_doc_t* doc, const char* text) {
   if (!copy) return -1;
   i32 index = json_doc_new_node(doc, JSON_STRING);
   if (index < 0) {
-    heap_free(doc->heap, copy);
+    json_doc_free_text(doc, copy);
     return -1;
   }
   doc->nodes[index].string = {(i32)length, copy};
@@ -199,26 +239,6 @@ i32 json_doc_new_array(json_doc_t* doc) { return json_doc_new_node(doc, JSON_ARR
 
 // ---- links --------------------------------------------------------------------------
 
-static void json_link_after(json_doc_t* doc, i32 parent, i32 sibling, i32 index) {
-  json_container_t* c = &doc->nodes[parent].container;
-  json_node_t* node = &doc->nodes[index];
-  i32 next = sibling >= 0 ? doc->nodes[sibling].next : c->first;
-  node->parent = parent;
-  node->prev = sibling;
-  node->next = next;
-  if (sibling >= 0) {
-    doc->nodes[sibling].next = index;
-  } else {
-    c->first = index;
-  }
-  if (next >= 0) {
-    doc->nodes[next].prev = index;
-  } else {
-    c->last = index;
-  }
-  c->count++;
-}
-
 i32 json_doc_insert_after(json_doc_t* doc, i32 parent, i32 sibling, i32 node) {
   json_node_t* p = json_doc_node(doc, parent);
   if (!json_is_container(p) || node <= 0 || !json_doc_node(doc, node)) return -1;
@@ -226,7 +246,7 @@ i32 json_doc_insert_after(json_doc_t* doc, i32 parent, i32 sibling, i32 node) {
     json_node_t* s = json_doc_node(doc, sibling);
     if (!s || s->parent != parent) return -1;
   }
-  json_link_after(doc, parent, sibling, node);
+  json_node_link_after(doc, parent, sibling, node);
   return node;
 }
 
@@ -240,7 +260,7 @@ i32 json_doc_array_insert(json_doc_t* doc, i32 array, i32 position, i32 node) {
     for (i32 i = 0; i < position; ++i) child = doc->nodes[child].next;
     after = doc->nodes[child].prev;
   }
-  json_link_after(doc, array, after, node);
+  json_node_link_after(doc, array, after, node);
   return node;
 }
 
@@ -266,20 +286,20 @@ i32 json_doc_object_set_name(json_doc_t* doc, i32 object, const char* name, i32 
   if (!n) return -1;
   n->hash = hash;
   // A copy even of an empty name; made before the old name goes, as it may be `name`.
-  char* copy = (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  char* copy = json_doc_alloc_text(doc, length);
   if (copy) {
     memcpy(copy, name, (size_t)length);
     copy[length] = '\0';
   }
-  heap_free(doc->heap, n->name);
+  json_doc_free_text(doc, n->name);
   n->name = copy;
 
   i32 old = json_doc_object_get_hash(doc, object, hash);
   if (old >= 0) {
-    json_link_after(doc, object, old, node);
+    json_node_link_after(doc, object, old, node);
     json_doc_free_node(doc, old, false);
   } else {
-    json_link_after(doc, object, doc->nodes[object].container.last, node);
+    json_node_link_after(doc, object, doc->nodes[object].container.last, node);
   }
   return node;
 }
@@ -316,7 +336,7 @@ i32 json_doc_object_set_bool(json_doc_t* doc, i32 object, const char* name, u8 v
 
 i32 json_doc_object_set_float(json_doc_t* doc, i32 object, const char* name, f32 value) {
   i32 node = json_new_member(doc, object, name, JSON_FLOAT);
-  if (node >= 0) doc->nodes[node].number = {json_truncate(value), value};
+  if (node >= 0) doc->nodes[node].number = {json_node_truncate(value), value};
   return json_attach_member(doc, object, name, node);
 }
 
@@ -340,13 +360,13 @@ static i32 json_append_new(json_doc_t* doc, i32 array, u32 kind) {
   json_node_t* a = json_container_of(doc, array, JSON_ARRAY);
   if (!a) return -1;
   i32 node = json_doc_new_node(doc, kind);
-  if (node >= 0) json_link_after(doc, array, doc->nodes[array].container.last, node);
+  if (node >= 0) json_node_link_after(doc, array, doc->nodes[array].container.last, node);
   return node;
 }
 
 i32 json_doc_array_push_float(json_doc_t* doc, i32 array, f32 value) {
   i32 node = json_append_new(doc, array, JSON_FLOAT);
-  if (node >= 0) doc->nodes[node].number = {json_truncate(value), value};
+  if (node >= 0) doc->nodes[node].number = {json_node_truncate(value), value};
   return node;
 }
 

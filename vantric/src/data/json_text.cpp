@@ -12,8 +12,13 @@
 #include <charconv>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/hash.h"
 #include "data/json.h"
+#include "data/json_nodes.h"
 #include "fs/fs.h"
 
 // ---- tokenizing ---------------------------------------------------------------------
@@ -39,7 +44,9 @@ enum : u8 {
 struct json_byte_table_t {
   u8 kind[256];
   u8 string_stop[256];  // 1 for the bytes a string scan must look at: quote, backslash, NUL
-  constexpr json_byte_table_t() : kind(), string_stop() {
+  u8 primitive[256];    // 1 for the bytes that continue a primitive (brackets and quotes do)
+  char decoded[256];    // what each short escape's letter decodes to; 0 for the other bytes
+  constexpr json_byte_table_t() : kind(), string_stop(), primitive(), decoded() {
     for (int c = 0; c < 256; ++c) kind[c] = c < 32 || c > 126 ? JSON_BYTE_BAD : JSON_BYTE_PRIMITIVE;
     for (u8 c : {'\t', '\n', '\r', ' '}) kind[c] = JSON_BYTE_BLANK;
     kind[(u8)'{'] = kind[(u8)'['] = JSON_BYTE_OPEN;
@@ -49,14 +56,68 @@ struct json_byte_table_t {
     kind[(u8)','] = JSON_BYTE_COMMA;
     kind[0] = JSON_BYTE_END;
     string_stop[(u8)'"'] = string_stop[(u8)'\\'] = string_stop[0] = 1;
+    for (int c = 0; c < 256; ++c) {
+      primitive[c] = kind[c] == JSON_BYTE_PRIMITIVE || kind[c] == JSON_BYTE_OPEN || kind[c] == JSON_BYTE_QUOTE;
+    }
+    const char letters[] = "\"/\\bfnrt";
+    const char values[] = "\"/\\\b\f\n\r\t";
+    for (int i = 0; letters[i]; ++i) decoded[(u8)letters[i]] = values[i];
   }
 };
 static constexpr json_byte_table_t JSON_BYTES;
 
 static bool json_is_hex(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
+// The first position from `pos` that does not hold a blank. Blank runs are
+// short (a line break and the indentation), shorter than it takes for a
+// 16-byte search to pay.
+static inline u32 json_skip_blanks(const u8* text, u32 pos, u32 length) {
+  while (pos < length && JSON_BYTES.kind[text[pos]] == JSON_BYTE_BLANK) ++pos;
+  return pos;
+}
+
+// The two searches below look at 16 bytes at a time while that many are
+// left, then at one byte at a time; they never read at or past `length`.
+
+// The first position from `pos` that holds a quote, a backslash or a NUL.
+static inline u32 json_find_string_stop(const u8* text, u32 pos, u32 length) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
+  for (; pos + 16 <= length; pos += 16) {
+    __m128i c = _mm_loadu_si128((const __m128i*)(text + pos));
+    __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, backslash)),
+                                _mm_cmpeq_epi8(c, zero));
+    u32 mask = (u32)_mm_movemask_epi8(stop);
+    if (mask) return pos + (u32)__builtin_ctz(mask);
+  }
+#endif
+  while (pos < length && !JSON_BYTES.string_stop[text[pos]]) ++pos;
+  return pos;
+}
+
+// The first position from `pos` whose byte does not continue a primitive:
+// every byte from 33 to 126 but ',', ':', ']' and '}' does.
+static inline u32 json_find_primitive_end(const u8* text, u32 pos, u32 length) {
+#if defined(__SSE2__)
+  const __m128i above = _mm_set1_epi8(32), below = _mm_set1_epi8(127), comma = _mm_set1_epi8(','),
+                colon = _mm_set1_epi8(':'), bracket = _mm_set1_epi8(']'), brace = _mm_set1_epi8('}');
+  for (; pos + 16 <= length; pos += 16) {
+    __m128i c = _mm_loadu_si128((const __m128i*)(text + pos));
+    // Signed compares: bytes of 128 and above count as negative, so fall outside.
+    __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(c, above), _mm_cmplt_epi8(c, below));
+    __m128i separator = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, comma), _mm_cmpeq_epi8(c, colon)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(c, bracket), _mm_cmpeq_epi8(c, brace)));
+    u32 stop = (u32)_mm_movemask_epi8(_mm_andnot_si128(separator, printable)) ^ 0xFFFFu;
+    if (stop) return pos + (u32)__builtin_ctz(stop);
+  }
+#endif
+  while (pos < length && JSON_BYTES.primitive[text[pos]]) ++pos;
+  return pos;
+}
+
 // The tokenizer's state: jsmn's parser (position, next token, the token new
-// ones attach to) and the bracket depth.
+// ones attach to) and the bracket depth, with what the builder sizes its
+// memory from.
 struct json_scanner_t {
   const u8* text;
   u32 length;
@@ -66,14 +127,26 @@ struct json_scanner_t {
   i32 count;
   i32 super;  // -1 for none
   i32 depth;
+  u64 string_bytes;  // every string's length and a NUL: the most their copies take
+  i32 values;        // the nodes a build of well-formed text makes (it may make a few more or fewer)
 };
 
 // A new token attached to the current super token; null when the array is full.
-static json_token_t* json_scan_token(json_scanner_t* s, i32 kind, i32 start, i32 end) {
+static inline json_token_t* json_scan_token(json_scanner_t* s, i32 kind, i32 start, i32 end) {
   if (s->count >= s->capacity) return nullptr;
   json_token_t* t = &s->tokens[s->count++];
   *t = {kind, start, end, 0, s->super};
-  if (s->super >= 0) s->tokens[s->super].size++;
+  if (s->super >= 0) {
+    json_token_t* parent = &s->tokens[s->super];
+    // An element, or a name's first child, becomes a node unless it is a
+    // skipped keyword: null anywhere, true and false in arrays.
+    const bool element = parent->kind == JSON_TOKEN_ARRAY;
+    if (element || (parent->kind == JSON_TOKEN_STRING && parent->size == 0)) {
+      const u8 first = s->text[start];
+      s->values += kind != JSON_TOKEN_PRIMITIVE || (first != 'n' && (!element || (first != 't' && first != 'f')));
+    }
+    parent->size++;
+  }
   return t;
 }
 
@@ -86,7 +159,7 @@ static i32 json_scan_string(json_scanner_t* s) {
   const u32 start = s->pos + 1;
   u32 pos = start;
   for (;;) {
-    while (pos < length && !JSON_BYTES.string_stop[text[pos]]) ++pos;
+    pos = json_find_string_stop(text, pos, length);
     if (pos >= length || text[pos] == '\0') return JSON_SCAN_MALFORMED;  // not closed
     if (text[pos] == '"') break;
     if (pos + 1 < length) {  // a backslash
@@ -115,6 +188,7 @@ static i32 json_scan_string(json_scanner_t* s) {
     ++pos;
   }
   if (!json_scan_token(s, JSON_TOKEN_STRING, (i32)start, (i32)pos)) return JSON_SCAN_FULL;
+  s->string_bytes += pos - start + 1;
   s->pos = pos;
   return 0;
 }
@@ -123,13 +197,8 @@ static i32 json_scan_string(json_scanner_t* s) {
 // end; leaves s->pos on its last byte.
 static i32 json_scan_primitive(json_scanner_t* s) {
   const u32 start = s->pos;
-  u32 pos = start;
-  for (; pos < s->length; ++pos) {
-    u8 kind = JSON_BYTES.kind[s->text[pos]];
-    if (kind == JSON_BYTE_PRIMITIVE || kind == JSON_BYTE_OPEN || kind == JSON_BYTE_QUOTE) continue;
-    if (kind == JSON_BYTE_BAD) return JSON_SCAN_MALFORMED;
-    break;
-  }
+  const u32 pos = json_find_primitive_end(s->text, start, s->length);
+  if (pos < s->length && JSON_BYTES.kind[s->text[pos]] == JSON_BYTE_BAD) return JSON_SCAN_MALFORMED;
   if (!json_scan_token(s, JSON_TOKEN_PRIMITIVE, (i32)start, (i32)pos)) return JSON_SCAN_FULL;
   s->pos = pos - 1;
   return 0;
@@ -153,21 +222,27 @@ static i32 json_scan_close(json_scanner_t* s, i32 kind) {
   }
 }
 
+// A comma: a member's value is done, so new tokens attach to the name's parent.
+static inline void json_scan_comma(json_scanner_t* s) {
+  if (s->super >= 0 && s->tokens[s->super].kind != JSON_TOKEN_ARRAY && s->tokens[s->super].kind != JSON_TOKEN_OBJECT) {
+    s->super = s->tokens[s->super].parent;
+  }
+}
+
 // Tokenizes text[0, length) up to the first NUL into s->tokens. The token
 // count; JSON_SCAN_MALFORMED; or JSON_SCAN_FULL.
-static i32 json_scan(json_scanner_t* s) {
+//
+// Behind a string the next byte is most often a colon, and behind a
+// primitive or a string a comma; those are taken there, with the blanks
+// behind them, as the loop would take them, so that the loop's many-way
+// branch mostly sees the bytes that start a token.
+static inline i32 json_scan_tokens(json_scanner_t* s) {
   const u8* text = s->text;
-  for (u32 pos = 0; pos < s->length; ++pos) {
-    u8 kind = JSON_BYTES.kind[text[pos]];
-    if (kind == JSON_BYTE_BLANK) {  // indentation comes in runs
-      do ++pos;
-      while (pos < s->length && JSON_BYTES.kind[text[pos]] == JSON_BYTE_BLANK);
-      if (pos >= s->length) break;
-      kind = JSON_BYTES.kind[text[pos]];
-    }
+  for (u32 pos = json_skip_blanks(text, 0, s->length); pos < s->length;
+       pos = json_skip_blanks(text, s->pos + 1, s->length)) {
     s->pos = pos;
     i32 result = 0;
-    switch (kind) {
+    switch (JSON_BYTES.kind[text[pos]]) {
       case JSON_BYTE_OPEN:
         // The builder and the writer recurse once per level.
         if (++s->depth > JSON_MAX_DEPTH) return JSON_SCAN_MALFORMED;
@@ -181,37 +256,59 @@ static i32 json_scan(json_scanner_t* s) {
         break;
       case JSON_BYTE_QUOTE:
         result = json_scan_string(s);
+        if (result < 0) return result;
+        pos = json_skip_blanks(text, s->pos + 1, s->length);
+        if (pos < s->length && text[pos] == ':') {
+          s->super = s->count - 1;
+          s->pos = pos;
+          break;
+        }
+        if (pos < s->length && text[pos] == ',') {
+          json_scan_comma(s);
+          s->pos = pos;
+        }
         break;
       case JSON_BYTE_COLON:
         s->super = s->count - 1;
         break;
       case JSON_BYTE_COMMA:
-        if (s->super >= 0 && s->tokens[s->super].kind != JSON_TOKEN_ARRAY &&
-            s->tokens[s->super].kind != JSON_TOKEN_OBJECT) {
-          s->super = s->tokens[s->super].parent;
-        }
+        json_scan_comma(s);
         break;
       case JSON_BYTE_END:
         s->length = pos;
         break;
       default:
         result = json_scan_primitive(s);
+        if (result < 0) return result;
+        pos = json_skip_blanks(text, s->pos + 1, s->length);
+        if (pos < s->length && text[pos] == ',') {
+          json_scan_comma(s);
+          s->pos = pos;
+        }
         break;
     }
     if (result < 0) return result;
-    pos = s->pos;  // the scans leave it on their last byte
   }
   if (s->depth != 0) return JSON_SCAN_MALFORMED;  // a container left open
   if (s->count == 0) return JSON_SCAN_MALFORMED;  // nothing but blanks and separators
   return s->count;
 }
 
-// Tokenizes into room for `capacity` tokens; *scanned is the length up to the first NUL.
-static i32 json_tokenize(const char* text, u32 length, json_token_t* tokens, i32 capacity, u32* scanned) {
-  json_scanner_t s = {(const u8*)text, length, 0, tokens, capacity, 0, -1, 0};
-  i32 count = json_scan(&s);
-  *scanned = s.length;
-  return count;
+// The scan works on a copy of the scanner that nothing else can reach: the
+// stores into the tokens (i32 fields) could otherwise be the scanner's own
+// fields as far as the compiler knows, and send every field back to memory.
+static i32 json_scan(json_scanner_t* scanner) {
+  json_scanner_t s = *scanner;
+  const i32 result = json_scan_tokens(&s);
+  *scanner = s;
+  return result;
+}
+
+// Tokenizes `length` bytes of `text` into room for `capacity` tokens.
+static json_scanner_t json_tokenize(const char* text, u32 length, json_token_t* tokens, i32 capacity) {
+  json_scanner_t s = {(const u8*)text, length, 0, tokens, capacity, 0, -1, 0, 0, 0};
+  s.count = json_scan(&s);
+  return s;
 }
 
 void json_token_doc_release(json_token_doc_t* tokens) {
@@ -231,69 +328,52 @@ i32 json_parse(json_token_doc_t* tokens, const char* text, u32 length) {
   json_token_t* block =
       block_size <= INT32_MAX ? (json_token_t*)allocator_alloc(tokens->allocator, (i32)block_size, 8) : nullptr;
   if (!block) return -1;
-  u32 scanned = 0;
-  i32 count = json_tokenize(text, length, block, (i32)length, &scanned);
-  if (count < 0) {
+  json_scanner_t s = json_tokenize(text, length, block, (i32)length);
+  if (s.count < 0) {
     allocator_free(tokens->allocator, block);
     return -2;
   }
-  *tokens = {tokens->allocator, block, text, scanned, block, count};
-  return 0;
-}
-
-// Tokenizes into the document heap's largest free block and gives back what
-// the tokens do not use, so the nodes built next have the room they would
-// have had beside an array of the exact size. Each token's size then counts
-// the token and its descendants, which follow it directly (tokens come in
-// the order of a walk down the tree). -1 when the text is malformed or its
-// tokens do not fit.
-static i32 json_doc_tokenize(json_doc_t* doc, json_token_doc_t* tokens, const char* text, u32 length) {
-  u64 capacity = heap_largest_free(doc->heap) / sizeof(json_token_t);
-  if (capacity > length) capacity = length;  // a text has no more tokens than bytes
-  if (capacity == 0) return -1;
-  json_token_t* block = (json_token_t*)heap_alloc(doc->heap, capacity * sizeof(json_token_t), 8);
-  if (!block) return -1;
-  u32 scanned = 0;
-  i32 count = json_tokenize(text, length, block, (i32)capacity, &scanned);
-  if (count < 0) {
-    heap_free(doc->heap, block);
-    return -1;
-  }
-  heap_shrink(doc->heap, block, (u64)count * sizeof(json_token_t));
-  for (i32 i = 0; i < count; ++i) block[i].size = 1;
-  for (i32 i = count - 1; i > 0; --i) {
-    if (block[i].parent >= 0) block[block[i].parent].size += block[i].size;
-  }
-  *tokens = {&doc->heap_allocator, block, text, scanned, block, count};
+  *tokens = {tokens->allocator, block, text, s.length, block, s.count};
   return 0;
 }
 
 // ---- building -----------------------------------------------------------------------
 
-// The next child of `parent` after its child `after` (or after the parent
-// itself), or -1: the token behind `after`'s descendants, when it is the
-// parent's and starts before the parent's end.
-static i32 json_next_child(const json_token_doc_t* tokens, i32 parent, i32 after) {
-  i32 next = after == parent ? after + 1 : after + tokens->tokens[after].size;
-  if (next >= tokens->count) return -1;
-  const json_token_t* t = &tokens->tokens[next];
-  return t->parent == parent && t->start < tokens->tokens[parent].end ? next : -1;
-}
-
-// A token's text and length, or false for a span outside the text.
-struct json_span_t {
+// What the builder reads: the tokens and the text they point into. Tokens
+// come in the order of a walk down the tree, so a token's descendants follow
+// it directly, and the first token behind them has a parent before it.
+struct json_builder_t {
+  json_doc_t* doc;
+  const json_token_t* tokens;
+  i32 count;
   const char* text;
-  i32 length;
 };
 
-static bool json_token_span(const json_token_doc_t* tokens, i32 token, json_span_t* span) {
-  const json_token_t* t = &tokens->tokens[token];
-  if (t->start < 0 || t->end < t->start || (u32)t->end > tokens->length) return false;
-  *span = {tokens->text + t->start, t->end - t->start};
-  return true;
+// The index behind the descendants of `token`, looked for from `from`, a
+// position among them or directly behind them.
+static i32 json_subtree_end(const json_builder_t* b, i32 token, i32 from) {
+  while (from < b->count && b->tokens[from].parent >= token) ++from;
+  return from;
 }
 
-static bool json_is_digit(char c) { return c >= '0' && c <= '9'; }
+// Tokenizes into the document heap's largest free block and gives back what
+// the tokens do not use, so the nodes built next have the room they would
+// have had beside an array of the exact size. False when the text is
+// malformed or its tokens do not fit; *scan tells what was found.
+static bool json_doc_tokenize(json_doc_t* doc, const char* text, u32 length, json_scanner_t* scan) {
+  u64 capacity = heap_largest_free(doc->heap) / sizeof(json_token_t);
+  if (capacity > length) capacity = length;  // a text has no more tokens than bytes
+  if (capacity == 0) return false;
+  json_token_t* block = (json_token_t*)heap_alloc(doc->heap, capacity * sizeof(json_token_t), 8);
+  if (!block) return false;
+  *scan = json_tokenize(text, length, block, (i32)capacity);
+  if (scan->count < 0) {
+    heap_free(doc->heap, block);
+    return false;
+  }
+  heap_shrink(doc->heap, block, (u64)scan->count * sizeof(json_token_t));
+  return true;
+}
 
 // A number read from text: its nearest f32, and its exact value when the text
 // is a plain integer that fits an i64 (else `exact` is 0).
@@ -303,29 +383,86 @@ struct json_number_text_t {
   u8 exact;
 };
 
-// The longest prefix of the span that forms a decimal floating-point number;
-// 0 when there is none. A prefix without a fraction or an exponent keeps its
-// exact integer beside the float, which is exact only up to 2^24.
-static json_number_text_t json_read_number(json_span_t span) {
+// Powers of ten that a double holds exactly.
+static const f64 JSON_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+static bool json_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// False when the double (a normal float's magnitude) lies exactly halfway
+// between two floats: the 29 bits it keeps beyond a float's 23 are then a one
+// and zeros, and the number it was rounded from could lie on either side.
+static bool json_double_rounds_to_float(f64 value) {
+  u64 bits;
+  memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x1FFFFFFFu) != 0x10000000u;
+}
+
+// The forms numbers are written in nearly always, read in one sweep: an
+// optional minus, digits, and an optional point and digits, spanning the
+// whole of text[0, n), with at most 18 digits for an integer and 15 for a
+// fraction. False, with nothing read, for every other text.
+//
+// Up to 15 digits and a power of ten up to 22 are exact doubles, so one
+// division or product gives the double nearest the number. Rounding that to
+// a float gives the float nearest the number unless the double lies exactly
+// halfway between two floats; those go the long way.
+static bool json_read_common_number(const char* text, i32 n, json_number_text_t* number) {
+  const bool negative = text[0] == '-';
+  i32 i = negative;
+  u64 mantissa = 0;
+  while (i < n && json_is_digit(text[i])) mantissa = mantissa * 10 + (u64)(text[i++] - '0');
+  const i32 whole = i - negative;
+  if (whole == 0 || whole > 18) return false;
+  if (i == n) {
+    const i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
+    *number = {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
+    return true;
+  }
+  if (text[i] != '.') return false;
+  const i32 point = ++i;
+  while (i < n && json_is_digit(text[i])) mantissa = mantissa * 10 + (u64)(text[i++] - '0');
+  const i32 scale = i - point;
+  if (i < n || scale == 0 || whole + scale > 15) return false;
+  const f64 value = (f64)mantissa / JSON_POWERS_OF_TEN[scale];
+  if (!json_double_rounds_to_float(value)) return false;
+  *number = {negative ? -(f32)value : (f32)value, 0, 0};
+  return true;
+}
+
+// The longest prefix of text[0, n) that forms a decimal floating-point
+// number, rounded to the nearest float; 0 when there is none. A prefix
+// without a fraction or an exponent keeps its exact integer beside the float,
+// which is exact only up to 2^24.
+static json_number_text_t json_read_number(const char* text, i32 n) {
   json_number_text_t number = {0.0f, 0, 0};
-  const char* text = span.text;
-  const i32 n = span.length;
+  if (json_read_common_number(text, n, &number)) return number;
   i32 i = 0;
   i32 digits = 0;
-  u64 magnitude = 0;  // of the integer digits, while there are at most 18 of them
+  u64 mantissa = 0;  // of the first 19 digits, leading zeros included: all of them when that many or fewer
+  i32 scale = 0;     // digits behind the point
   if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
-  for (; i < n && json_is_digit(text[i]); ++i, ++digits) magnitude = magnitude * 10 + (u64)(text[i] - '0');
+  for (; i < n && json_is_digit(text[i]); ++i, ++digits) {
+    if (digits < 19) mantissa = mantissa * 10 + (u64)(text[i] - '0');
+  }
   bool plain = digits > 0;
   if (i < n && text[i] == '.') {
     plain = false;
-    for (++i; i < n && json_is_digit(text[i]); ++i) ++digits;
+    for (++i; i < n && json_is_digit(text[i]); ++i, ++digits, ++scale) {
+      if (digits < 19) mantissa = mantissa * 10 + (u64)(text[i] - '0');
+    }
   }
   if (digits == 0) return number;
+  i32 exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     i32 j = i + 1;
+    const bool below = j < n && text[j] == '-';
     if (j < n && (text[j] == '-' || text[j] == '+')) ++j;
     if (j < n && json_is_digit(text[j])) {
-      while (j < n && json_is_digit(text[j])) ++j;
+      for (; j < n && json_is_digit(text[j]); ++j) {
+        if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+      }
+      if (below) exponent = -exponent;
       i = j;
       plain = false;
     }
@@ -334,8 +471,18 @@ static json_number_text_t json_read_number(json_span_t span) {
   if (plain && digits <= 18) {
     // The conversion from i64 rounds to the nearest float as reading the
     // digits does; only a negative zero needs its sign.
-    i64 integer = negative ? -(i64)magnitude : (i64)magnitude;
+    i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
     return {integer == 0 && negative ? -0.0f : (f32)integer, integer, 1};
+  }
+  if (!plain && digits <= 15) {
+    // One exact double step, as for the common forms, with the exponent.
+    const i32 power = exponent - scale;
+    if (mantissa == 0) return {negative ? -0.0f : 0.0f, 0, 0};
+    if (power >= -22 && power <= 22) {
+      f64 value = (f64)mantissa;
+      value = power < 0 ? value / JSON_POWERS_OF_TEN[-power] : value * JSON_POWERS_OF_TEN[power];
+      if (json_double_rounds_to_float(value)) return {negative ? -(f32)value : (f32)value, 0, 0};
+    }
   }
   // std::from_chars reads exactly, without the locale, and takes no '+'.
   const char* first = text[0] == '+' ? text + 1 : text;
@@ -359,162 +506,223 @@ static json_number_text_t json_read_number(json_span_t span) {
   return number;
 }
 
+// A number node read from text[0, n); -1 when the heap is full.
+static i32 json_new_number(json_doc_t* doc, const char* text, i32 n) {
+  json_number_text_t number = json_read_number(text, n);
+  i32 node = json_node_new(doc, JSON_FLOAT);
+  if (node >= 0) doc->nodes[node].number = {number.exact ? number.integer : json_node_truncate(number.value), number.value};
+  return node;
+}
+
 static bool json_is_keyword(char c) { return c == 't' || c == 'f' || c == 'n'; }
 
-// The short escapes json_unescape decodes, and what they decode to.
-static const char JSON_SHORT[] = "\"/\\bfnrt";
-static const char JSON_DECODED[] = "\"/\\\b\f\n\r\t";
+// Copies `length` bytes; names and most strings are short, and copy in two
+// overlapping words without a call.
+static inline void json_copy(char* to, const char* from, i32 length) {
+  if (length >= 8 && length <= 16) {
+    u64 head, tail;
+    memcpy(&head, from, sizeof head);
+    memcpy(&tail, from + length - 8, sizeof tail);
+    memcpy(to, &head, sizeof head);
+    memcpy(to + length - 8, &tail, sizeof tail);
+  } else if (length >= 4 && length < 8) {
+    u32 head, tail;
+    memcpy(&head, from, sizeof head);
+    memcpy(&tail, from + length - 4, sizeof tail);
+    memcpy(to, &head, sizeof head);
+    memcpy(to + length - 4, &tail, sizeof tail);
+  } else {
+    memcpy(to, from, (size_t)length);
+  }
+}
 
-// A string node holding the span, its escapes decoded when `decode` is set
+// A string node holding text[0, n), its escapes decoded when `decode` is set
 // and every one of them is short (as json_unescape decodes); -1 when the heap is full.
-static i32 json_new_text(json_doc_t* doc, json_span_t span, bool decode) {
-  i32 length = span.length;
-  bool decoding = false;
-  if (decode && memchr(span.text, '\\', (size_t)span.length)) {
+static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) {
+  i32 length = n;
+  const char* escape = decode ? (const char*)memchr(text, '\\', (size_t)n) : nullptr;
+  if (escape) {
     // A token's backslash is always followed by the byte it escapes.
-    decoding = true;
-    for (i32 i = 0; i < span.length; ++i) {
-      if (span.text[i] != '\\') continue;
-      if (!strchr(JSON_SHORT, span.text[++i])) {
-        decoding = false;
+    for (i32 i = (i32)(escape - text); i < n; ++i) {
+      if (text[i] != '\\') continue;
+      if (!JSON_BYTES.decoded[(u8)text[++i]]) {
+        escape = nullptr;
+        length = n;
         break;
       }
       --length;
     }
-    if (!decoding) length = span.length;
   }
-  char* copy = (char*)heap_alloc(doc->heap, (u64)length + 1, 1);
+  char* copy = json_node_alloc_text(doc, length);
   if (!copy) return -1;
-  if (decoding) {
+  if (escape) {
     char* out = copy;
-    for (i32 i = 0; i < span.length; ++i) {
-      *out++ = span.text[i] == '\\' ? JSON_DECODED[strchr(JSON_SHORT, span.text[++i]) - JSON_SHORT] : span.text[i];
-    }
+    for (i32 i = 0; i < n; ++i) *out++ = text[i] == '\\' ? JSON_BYTES.decoded[(u8)text[++i]] : text[i];
   } else {
-    memcpy(copy, span.text, (size_t)length);
+    json_copy(copy, text, length);
   }
   copy[length] = '\0';
-  i32 node = json_doc_new_node(doc, JSON_STRING);
+  i32 node = json_node_new(doc, JSON_STRING);
   if (node < 0) {
-    heap_free(doc->heap, copy);
+    json_doc_free_text(doc, copy);
     return -1;
   }
   doc->nodes[node].string = {length, copy};
   return node;
 }
 
-// A member name: its text and its hash, taken over the token's known length.
+// A member name: its text, length and hash.
 struct json_name_t {
-  json_span_t span;
+  const char* text;
+  i32 length;
   u32 hash;
 };
 
-// Attaches a filled member node, releasing it when that fails.
-static i32 json_attach(json_doc_t* doc, i32 object, const json_name_t& name, i32 node) {
+// The name hashes of an object's members, 512 bits of them: a member whose
+// bit is clear has no namesake yet, so most members are appended without a
+// search through their siblings (with 64 members, 88 in 100).
+struct json_name_filter_t {
+  u64 bits[8];
+};
+
+static void json_filter_add(json_name_filter_t* filter, u32 hash) { filter->bits[(hash >> 6) & 7] |= 1ull << (hash & 63); }
+
+static bool json_filter_may_hold(const json_name_filter_t* filter, u32 hash) {
+  return (filter->bits[(hash >> 6) & 7] >> (hash & 63)) & 1;
+}
+
+// Attaches a new member node under its name, in place of a member of the same
+// name hash as json_doc_object_set_name does; -1 when there is no node.
+static i32 json_attach(json_doc_t* doc, i32 object, json_name_filter_t* filter, const json_name_t& name, i32 node) {
   if (node < 0) return -1;
-  if (json_doc_object_set_name(doc, object, name.span.text, name.span.length, name.hash, node) < 0) {
-    json_doc_free_node(doc, node, true);
-    return -1;
+  json_node_t* n = &doc->nodes[node];
+  n->hash = name.hash;
+  n->name = json_node_alloc_text(doc, name.length);  // attached without a name when the heap is full
+  if (n->name) {
+    json_copy(n->name, name.text, name.length);
+    n->name[name.length] = '\0';
   }
+  const i32 old = json_filter_may_hold(filter, name.hash) ? json_doc_object_get_hash(doc, object, name.hash) : -1;
+  json_filter_add(filter, name.hash);
+  json_node_link_after(doc, object, old >= 0 ? old : doc->nodes[object].container.last, node);
+  if (old >= 0) json_doc_free_node(doc, old, false);
   return node;
 }
 
-// A number node read from the span; -1 when the heap is full.
-static i32 json_new_number(json_doc_t* doc, json_span_t span) {
-  json_number_text_t number = json_read_number(span);
-  i32 node = json_doc_new_float(doc, number.value);
-  if (node >= 0 && number.exact) doc->nodes[node].number.integer = number.integer;
-  return node;
-}
+static i32 json_build(const json_builder_t* b, i32 token, i32 node);
 
-static i32 json_build(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 node);
+// Each builder below answers the index behind the subtree it read (a member
+// of a string or primitive: the index behind its value, among the name's
+// descendants still), or -1 when the heap ran out.
 
-static i32 json_build_member(json_doc_t* doc, const json_token_doc_t* tokens, i32 object, const json_name_t& name,
+static i32 json_build_member(const json_builder_t* b, i32 object, json_name_filter_t* filter, const json_name_t& name,
                              i32 value) {
-  json_span_t span;
-  switch (tokens->tokens[value].kind) {
+  json_doc_t* doc = b->doc;
+  const json_token_t* t = &b->tokens[value];
+  const char* text = b->text + t->start;
+  i32 node = -1;
+  switch (t->kind) {
     case JSON_TOKEN_OBJECT:
-    case JSON_TOKEN_ARRAY: {
-      u32 kind = tokens->tokens[value].kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY;
-      i32 child = json_attach(doc, object, name, json_doc_new_node(doc, kind));
-      return child < 0 ? -1 : json_build(doc, tokens, value, child);
-    }
+    case JSON_TOKEN_ARRAY:
+      node = json_attach(doc, object, filter, name,
+                         json_node_new(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
+      return node < 0 ? -1 : json_build(b, value, node);
     case JSON_TOKEN_STRING:
-      if (!json_token_span(tokens, value, &span)) return -1;
-      return json_attach(doc, object, name, json_new_text(doc, span, true)) < 0 ? -1 : 0;
+      node = json_new_text(doc, text, t->end - t->start, true);
+      break;
     case JSON_TOKEN_PRIMITIVE: {
-      if (!json_token_span(tokens, value, &span)) return -1;
-      char first = span.text[0];  // a primitive is never empty
-      if (first == 'n') return 0;  // null
-      i32 node;
+      char first = text[0];  // a primitive is never empty
+      if (first == 'n') return value + 1;  // null
       if (json_is_keyword(first)) {
-        node = json_doc_new_node(doc, JSON_BOOL);
+        node = json_node_new(doc, JSON_BOOL);
         if (node >= 0) doc->nodes[node].boolean = first == 't';
       } else {
-        node = json_new_number(doc, span);
+        node = json_new_number(doc, text, t->end - t->start);
       }
-      return json_attach(doc, object, name, node) < 0 ? -1 : 0;
+      break;
     }
   }
-  return -1;
+  return json_attach(doc, object, filter, name, node) < 0 ? -1 : value + 1;
 }
 
-static i32 json_build_object(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 object) {
+// The members of an object: each child of the token is a name, and the name's
+// first child its value. A child that is no string is named "[unknown]";
+// children from the object's end on (behind a colon after it) are not its.
+static i32 json_build_object(const json_builder_t* b, i32 token, i32 object) {
   static const char UNKNOWN[] = "[unknown]";
-  static const json_name_t unknown = {{UNKNOWN, sizeof UNKNOWN - 1}, hash_bytes(0, UNKNOWN, sizeof UNKNOWN - 1)};
-  for (i32 name = json_next_child(tokens, token, token); name >= 0; name = json_next_child(tokens, token, name)) {
-    i32 value = name + 1;  // a name's first child follows it directly
-    if (value >= tokens->count || tokens->tokens[value].parent != name) continue;  // a name without a value
-    json_name_t member = unknown;
-    if (tokens->tokens[name].kind == JSON_TOKEN_STRING && json_token_span(tokens, name, &member.span)) {
-      member.hash = hash_bytes(0, member.span.text, (u32)member.span.length);
-    }
-    if (json_build_member(doc, tokens, object, member, value) < 0) return -1;
+  static const json_name_t unknown = {UNKNOWN, sizeof UNKNOWN - 1, hash_bytes(0, UNKNOWN, sizeof UNKNOWN - 1)};
+  json_doc_t* doc = b->doc;
+  json_name_filter_t filter = {};
+  for (i32 child = doc->nodes[object].container.first; child >= 0; child = doc->nodes[child].next) {
+    json_filter_add(&filter, doc->nodes[child].hash);
   }
-  return 0;
+  const json_token_t* tokens = b->tokens;
+  const i32 end = tokens[token].end;
+  i32 name = token + 1;
+  while (name < b->count && tokens[name].parent == token) {
+    const json_token_t* n = &tokens[name];
+    if (n->start >= end) return json_subtree_end(b, token, name);
+    i32 next = name + 1;
+    if (next < b->count && tokens[next].parent == name) {  // else a name without a value
+      json_name_t member = unknown;
+      if (n->kind == JSON_TOKEN_STRING) {
+        member = {b->text + n->start, n->end - n->start, 0};
+        member.hash = hash_bytes(0, member.text, (u32)member.length);
+      }
+      next = json_build_member(b, object, &filter, member, next);
+      if (next < 0) return -1;
+    }
+    name = json_subtree_end(b, name, next);
+  }
+  return name;
 }
 
 // Appends a new node to `array`; -1 when it could not be made.
 static i32 json_append(json_doc_t* doc, i32 array, i32 node) {
   if (node < 0) return -1;
-  json_doc_insert_after(doc, array, doc->nodes[array].container.last, node);
+  json_node_link_after(doc, array, doc->nodes[array].container.last, node);
   return node;
 }
 
-static i32 json_build_element(json_doc_t* doc, const json_token_doc_t* tokens, i32 array, i32 element) {
-  json_span_t span;
-  switch (tokens->tokens[element].kind) {
+static i32 json_build_element(const json_builder_t* b, i32 array, i32 element) {
+  json_doc_t* doc = b->doc;
+  const json_token_t* t = &b->tokens[element];
+  const char* text = b->text + t->start;
+  i32 node = -1;
+  switch (t->kind) {
     case JSON_TOKEN_OBJECT:
-    case JSON_TOKEN_ARRAY: {
-      u32 kind = tokens->tokens[element].kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY;
-      i32 child = json_append(doc, array, json_doc_new_node(doc, kind));
-      return child < 0 ? -1 : json_build(doc, tokens, element, child);
-    }
+    case JSON_TOKEN_ARRAY:
+      node = json_append(doc, array, json_node_new(doc, t->kind == JSON_TOKEN_OBJECT ? JSON_OBJECT : JSON_ARRAY));
+      return node < 0 ? -1 : json_build(b, element, node);
     case JSON_TOKEN_STRING:
-      if (!json_token_span(tokens, element, &span)) return -1;
-      return json_append(doc, array, json_new_text(doc, span, false)) < 0 ? -1 : 0;
+      node = json_new_text(doc, text, t->end - t->start, false);
+      break;
     case JSON_TOKEN_PRIMITIVE:
-      if (!json_token_span(tokens, element, &span)) return -1;
-      if (json_is_keyword(span.text[0])) return 0;  // true, false and null elements are skipped
-      return json_append(doc, array, json_new_number(doc, span)) < 0 ? -1 : 0;
+      // true, false and null elements are skipped
+      if (json_is_keyword(text[0])) return json_subtree_end(b, element, element + 1);
+      node = json_new_number(doc, text, t->end - t->start);
+      break;
   }
-  return -1;
+  return json_append(doc, array, node) < 0 ? -1 : json_subtree_end(b, element, element + 1);
 }
 
-static i32 json_build_array(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 array) {
-  for (i32 e = json_next_child(tokens, token, token); e >= 0; e = json_next_child(tokens, token, e)) {
-    if (json_build_element(doc, tokens, array, e) < 0) return -1;
+static i32 json_build_array(const json_builder_t* b, i32 token, i32 array) {
+  const i32 end = b->tokens[token].end;
+  i32 e = token + 1;
+  while (e < b->count && b->tokens[e].parent == token) {
+    if (b->tokens[e].start >= end) return json_subtree_end(b, token, e);
+    e = json_build_element(b, array, e);
+    if (e < 0) return -1;
   }
-  return 0;
+  return e;
 }
 
-// Fills `node` (an object or array) from the children of `token` of the same
-// kind. Negative on failure.
-static i32 json_build(json_doc_t* doc, const json_token_doc_t* tokens, i32 token, i32 node) {
-  const json_node_t* n = &doc->nodes[node];
-  i32 kind = tokens->tokens[token].kind;
-  if (kind == JSON_TOKEN_OBJECT && n->kind == JSON_OBJECT) return json_build_object(doc, tokens, token, node);
-  if (kind == JSON_TOKEN_ARRAY && n->kind == JSON_ARRAY) return json_build_array(doc, tokens, token, node);
+// Fills `node` (an object or array) from the children of `token` of the same kind.
+static i32 json_build(const json_builder_t* b, i32 token, i32 node) {
+  const json_node_t* n = &b->doc->nodes[node];
+  i32 kind = b->tokens[token].kind;
+  if (kind == JSON_TOKEN_OBJECT && n->kind == JSON_OBJECT) return json_build_object(b, token, node);
+  if (kind == JSON_TOKEN_ARRAY && n->kind == JSON_ARRAY) return json_build_array(b, token, node);
   return -1;
 }
 
@@ -522,20 +730,29 @@ i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length) {
   if (!doc || !text) return -1;
   u32 size = length > 0 ? (u32)length : (u32)strnlen(text, INT32_MAX);
   if (size == 0) return -1;
-  json_token_doc_t tokens = {};
-  if (json_doc_tokenize(doc, &tokens, text, size) != 0) return -1;
+  json_scanner_t scan;
+  if (!json_doc_tokenize(doc, text, size, &scan)) return -1;
 
   // An object, or a name whose value is an object (the name is ignored).
-  const json_token_t* t = tokens.tokens;
+  const json_token_t* t = scan.tokens;
   i32 top = -1;
   if (t[0].kind == JSON_TOKEN_OBJECT) {
     top = 0;
-  } else if (tokens.count > 1 && t[0].kind == JSON_TOKEN_STRING && t[1].kind == JSON_TOKEN_OBJECT && t[1].parent == 0) {
+  } else if (scan.count > 1 && t[0].kind == JSON_TOKEN_STRING && t[1].kind == JSON_TOKEN_OBJECT && t[1].parent == 0) {
     top = 1;
   }
   i32 result = -1;
-  if (top >= 0) result = json_build(doc, &tokens, top, 0) < 0 ? 1 : 0;
-  json_token_doc_release(&tokens);
+  if (top >= 0) {
+    // The nodes in one array of the size they need, and the names and strings
+    // cut from one block; where the heap has no room for either, they come
+    // as they are needed.
+    json_doc_reserve(doc, doc->count + scan.values);
+    json_doc_open_text(doc, scan.string_bytes);
+    const json_builder_t builder = {doc, t, scan.count, text};
+    result = json_build(&builder, top, 0) < 0 ? 1 : 0;
+    json_doc_close_text(doc);
+  }
+  heap_free(doc->heap, scan.tokens);
   return result;
 }
 
@@ -543,13 +760,13 @@ const char* json_unescape(const char* text) {
   if (!text || !strchr(text, '\\')) return text;
   size_t length = 0;
   for (const char* p = text; *p; ++p, ++length) {
-    if (*p == '\\' && (*++p == '\0' || !strchr(JSON_SHORT, *p))) return text;
+    if (*p == '\\' && !JSON_BYTES.decoded[(u8)*++p]) return text;  // a trailing backslash too
   }
   char* copy = (char*)malloc(length + 1);
   if (!copy) return text;
   char* out = copy;
   for (const char* p = text; *p; ++p) {
-    *out++ = *p == '\\' ? JSON_DECODED[strchr(JSON_SHORT, *++p) - JSON_SHORT] : *p;
+    *out++ = *p == '\\' ? JSON_BYTES.decoded[(u8)*++p] : *p;
   }
   *out = '\0';
   return copy;

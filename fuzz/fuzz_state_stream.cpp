@@ -13,8 +13,9 @@
 // from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
-// mid-rewind, the elevator mid-ride, the subway train stopped with a boarder
-// on the platform, and truncations of the stage's) and ends.
+// mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
+// finisher, the subway train stopped with a boarder on the platform, and
+// truncations of the stage's) and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -301,6 +302,19 @@ void write_seeds(const char* folder) {
   s_coaster.motion_clock = 720;
   const std::vector<u8> fight = write_state();
   write_seed(folder, "stage_coaster_fight", fight, fight.size());
+  // The destruction finisher half way: the eye beaten, the finisher armed.
+  s_coaster.phase.phase = COASTER_PHASE_FINISHER;
+  eye.state = COASTER_EYE_BEATEN;
+  eye.health = 10.0f;
+  s_coaster.wave_pattern = 0;
+  s_coaster.finisher_armed = 1;
+  s_coaster.finisher_result = 1;
+  s_coaster.finisher_timer = 150;
+  s_coaster.finisher_spin = -600.0f;
+  const std::vector<u8> finisher = write_state();
+  write_seed(folder, "stage_coaster_finisher", finisher, finisher.size());
+  s_coaster.finisher_armed = 0;
+  s_coaster.finisher_timer = 0;
   s_coaster.eye = {};
   s_coaster.wave_pattern = 0;
   s_coaster.phase = {};

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "../level/level_fixture.h"
+#include "coaster_fixture.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "coaster/coaster.h"
@@ -24,18 +24,14 @@
 
 namespace {
 
-class CoasterFight : public LevelFile {
+class CoasterFight : public CoasterStage {
  public:
   // Level 7 entered as the second visit: the phase record left at the balloons.
   void SetUp() override {
-    LevelFile::SetUp();
-    players_reset();
-    join(0, PLAYER_DEVICE_KEYBOARD, 1);  // blue
-    s_game.player_input_active = 1;
+    CoasterStage::SetUp();
     s_coaster.phase = {};
     s_coaster.phase.phase = COASTER_PHASE_BALLOONS;
-    game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
-    harness_ticks(2);
+    enter_ride();
     ASSERT_TRUE(s_coaster_active);
   }
 
@@ -48,17 +44,6 @@ class CoasterFight : public LevelFile {
     s_coaster.motion_clock = clock;
     coaster_eye_path(clock, &eye.actor.pos.x, &eye.actor.pos.y);
     s_coaster.wave_pattern = 0;
-  }
-
-  // Resolves a blue bullet of slot 0 at view point (x, y).
-  static void shoot_at(f32 x, f32 y) {
-    static prop_t bullet;
-    memset(&bullet, 0, sizeof bullet);
-    bullet.actor.pos.x = x;
-    bullet.actor.pos.z = y;
-    const coaster_bullet_data_t d = {{x, y}, 0, 1.0f, 0.4f, 10.0f, 1, 0};
-    memcpy(bullet.behavior_data.bytes, &d, sizeof d);
-    coaster_bullet_hit(&bullet);
   }
 
   // The random state after `n` more draws from `state`.

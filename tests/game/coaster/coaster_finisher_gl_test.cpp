@@ -13,6 +13,7 @@
 #include "render2d/render_list.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "coaster_gl.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ void clear_queues() {
 
 void enter_ride() {
   ASSERT_TRUE(harness_start_pictures());
-  players_reset();
-  s_players[0].joined = 1;
-  s_players[0].colour = 1;
-  s_players[0].health = 100.0f;
-  ++s_player_count;
-  s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, 0, 0);
-  harness_ticks(2);
+  coaster_enter_for_picture();
   ASSERT_TRUE(s_coaster_active);
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../level/level_fixture.h"
+#include "coaster_fixture.h"
 #include "coaster/coaster.h"
 #include "draw/draw.h"
 #include "fx/fx_particles.h"
@@ -20,19 +20,15 @@
 
 namespace {
 
-class CoasterFinisher : public LevelFile {
+class CoasterFinisher : public CoasterStage {
  public:
   void SetUp() override {
-    LevelFile::SetUp();
-    players_reset();
-    join(0, PLAYER_DEVICE_KEYBOARD, 1);  // blue
-    s_game.player_input_active = 1;
+    CoasterStage::SetUp();
   }
 
   // The ride entered with the players joined so far, the eye beaten at (300, 80).
   static void enter() {
-    game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
-    harness_ticks(2);
+    enter_ride();
     ASSERT_TRUE(s_coaster_active);
     // A quiet phase for the director: the balloon phase with nothing left to spawn or beat.
     coaster_phase_t& ph = s_coaster.phase;

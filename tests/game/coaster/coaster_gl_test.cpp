@@ -13,6 +13,7 @@
 #include "render2d/render_list.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "coaster_gl.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ bool balloon_red(u32 c) { return red(c) > 200 && green(c) < 100 && blue(c) < 100
 bool eye_white(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 190; }
 bool black(u32 c) { return red(c) < 20 && green(c) < 20 && blue(c) < 20; }
 bool tendril(u32 c) { return red(c) > 70 && red(c) < 110 && green(c) < 60 && blue(c) > 90 && blue(c) < 130; }
-
-void enter_coaster() {
-  players_reset();
-  s_players[0].joined = 1;
-  s_players[0].colour = 1;
-  s_players[0].health = 100.0f;
-  ++s_player_count;
-  s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, 0, 0);
-  harness_ticks(2);
-}
 
 void clear_queues() {
   for (u32 q = 0; q < 8; ++q) {
@@ -40,14 +30,7 @@ void clear_queues() {
 
 TEST(CoasterGl, BalloonsHangTowardTheTurnedViewsUp) {
   ASSERT_TRUE(harness_start_pictures());
-  players_reset();
-  s_players[0].joined = 1;
-  s_players[0].colour = 1;
-  s_players[0].health = 100.0f;
-  ++s_player_count;
-  s_game.player_input_active = 1;
-  game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, 0, 0);
-  harness_ticks(2);
+  coaster_enter_for_picture();
   ASSERT_TRUE(s_coaster_active);
 
   ASSERT_TRUE(coaster_grell_spawn(240.0f, 150.0f, 240.0f, 150.0f));
@@ -68,7 +51,7 @@ TEST(CoasterGl, BalloonsHangTowardTheTurnedViewsUp) {
 
 TEST(CoasterGl, TheEyeIsASilhouetteInItsRevealAndItselfInTheFight) {
   ASSERT_TRUE(harness_start_pictures());
-  enter_coaster();
+  coaster_enter_for_picture();
   ASSERT_TRUE(s_coaster_active);
   s_camera.rotation = 0.0f;
   coaster_eye_reveal_start();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../level/level_fixture.h"
+#include "coaster_fixture.h"
 #include "input/input.h"
 #include "anim/anim.h"
 #include "coaster/coaster.h"
@@ -24,28 +24,13 @@ namespace {
 
 const auto KEY_ATTACK = INPUT_KEY_A + 2;  // C
 
-class CoasterGrells : public LevelFile {
+class CoasterGrells : public CoasterStage {
  public:
   void SetUp() override {
-    LevelFile::SetUp();
-    players_reset();
-    join(0, PLAYER_DEVICE_KEYBOARD, 1);  // blue
-    s_game.player_input_active = 1;
-    game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
-    harness_ticks(2);
+    CoasterStage::SetUp();
+    enter_ride();
     ASSERT_TRUE(s_coaster_active);
     s_camera.rotation = 0.0f;
-  }
-
-  // Resolves a blue bullet of slot 0 at view point (x, y).
-  static void shoot_at(f32 x, f32 y) {
-    static prop_t bullet;
-    memset(&bullet, 0, sizeof bullet);
-    bullet.actor.pos.x = x;
-    bullet.actor.pos.z = y;
-    const coaster_bullet_data_t d = {{x, y}, 0, 1.0f, 0.4f, 10.0f, 1, 0};
-    memcpy(bullet.behavior_data.bytes, &d, sizeof d);
-    coaster_bullet_hit(&bullet);
   }
 
   static enemy_t* first_grell() {

@@ -4,6 +4,7 @@
 // boxes over its panel, the first one ticked.
 #include <gtest/gtest.h>
 
+#include "../heroes/hero_fixture.h"
 #include "actors/entity.h"
 #include "cutscene/cutscene.h"
 #include "harness.h"
@@ -37,12 +38,7 @@ bool whitish(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 TEST(TrainingGl, TheDodgeLessonMidSweep) {
   ASSERT_TRUE(harness_start_pictures());
   players_reset();
-  player_t* p = &s_players[0];
-  p->joined = 1;
-  p->device = PLAYER_DEVICE_KEYBOARD;
-  p->health = 100.0f;
-  p->lives = 2;
-  s_player_count = 1;
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, 0);
   s_game.player_input_active = 1;
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_TUTORIAL, TRANSITION_INSTANT, 0);
   harness_ticks(2);
@@ -55,7 +51,7 @@ TEST(TrainingGl, TheDodgeLessonMidSweep) {
     ASSERT_TRUE(ticks_until([&] { return driver()->behavior_data.training.step == lesson + 1; }, 200));
   }
   ASSERT_TRUE(ticks_until([] { return !s_cutscene.active; }, 2000));
-  hero_t* h = s_hero_pool.lookup(p->hero);
+  hero_t* h = s_hero_pool.lookup(s_players[0].hero);
   ASSERT_NE(h, nullptr);
   h->actor.pos = vec3{400.0f, 0.0f, 180.0f};  // out of the zone's way until the picture
   h->tutorial_checks = 1;

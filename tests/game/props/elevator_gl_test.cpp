@@ -4,6 +4,7 @@
 // the ride's speed ten ticks later.
 #include <gtest/gtest.h>
 
+#include "../heroes/hero_fixture.h"
 #include "actors/entity.h"
 #include "harness.h"
 #include "heroes/hero.h"
@@ -75,13 +76,7 @@ void expect_walls(const harness_picture_t& p) {
 TEST(ElevatorGl, TheShaftMidRide) {
   ASSERT_TRUE(harness_start_pictures());
   players_reset();
-  player_t* pl = &s_players[0];
-  pl->joined = 1;
-  pl->device = PLAYER_DEVICE_KEYBOARD;
-  pl->colour = 0;
-  pl->health = 100.0f;
-  pl->lives = 2;
-  s_player_count = 1;
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, 0);
   s_game.player_input_active = 1;
   s_game.rng_state = 4242;
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_ELEVATOR, TRANSITION_INSTANT, 0);

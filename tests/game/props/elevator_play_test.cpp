@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../heroes/hero_fixture.h"
 #include "actors/entity.h"
 #include "enemies/enemies.h"
 #include "draw/draw.h"
@@ -51,12 +52,7 @@ const u32 ROOFTOP_LEVEL = LEVEL_BRAWLER_ELEVATOR + 1;
 void enter(u32 level) {
   EXPECT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
   players_reset();
-  player_t* p = &s_players[0];
-  p->joined = 1;
-  p->device = PLAYER_DEVICE_KEYBOARD;
-  p->health = 100.0f;
-  p->lives = 2;
-  s_player_count = 1;
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, 0);
   s_game.player_input_active = 1;
   s_game.rng_state = 4242;
   s_game.frame = 5000;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "../heroes/hero_fixture.h"
 #include "anim/anim.h"
 #include "draw/draw_lookup.h"
 #include "enemies/enemies.h"
@@ -275,12 +276,7 @@ class ElevatorState : public ::testing::Test {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
     players_reset();
-    player_t* p = &s_players[0];
-    p->joined = 1;
-    p->device = PLAYER_DEVICE_KEYBOARD;
-    p->health = 100.0f;
-    p->lives = 2;
-    s_player_count = 1;
+    join_slot(0, PLAYER_DEVICE_KEYBOARD, 0);
     s_game.player_input_active = 1;
     s_game.rng_state = 4242;
     game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_ELEVATOR, TRANSITION_INSTANT, 0);

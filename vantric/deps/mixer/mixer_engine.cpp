@@ -534,11 +534,15 @@ namespace {
 // which step in 32-bit lanes without the whole part; the whole parts come one
 // by one from the 64-bit position, and each frame's two neighbours, next to
 // each other in the buffer, arrive in one 64-bit load. With RAMP the gains
-// move across the block; without, they are `steady`.
+// move across the block; without, they are `steady`. Kept out of line: inlined
+// into the voice's mix, its positions and pointers lose their registers to the
+// caller's values.
 template <bool RAMP>
-uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, float* __restrict right, uint32_t k,
-                          uint32_t run, uint32_t first, int64_t& fixed, int64_t fixed_step, const float* steady,
-                          const float* gain_start, const float* gain_step, float inv_frames) {
+__attribute__((noinline)) uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left,
+                                                    float* __restrict right, uint32_t k, uint32_t run, uint32_t first,
+                                                    int64_t& fixed, int64_t fixed_step, const float* steady,
+                                                    const float* gain_start, const float* gain_step,
+                                                    float inv_frames) {
   const uint32_t low = (uint32_t)fixed, low_step = (uint32_t)fixed_step;
   __m128i fractions = _mm_setr_epi32((int32_t)low, (int32_t)(low + low_step), (int32_t)(low + 2 * low_step),
                                      (int32_t)(low + 3 * low_step));

@@ -226,9 +226,8 @@ struct delay_line_t {
 
 // One run of the echo over `run` frames of `b` and the ring slots `d` (which
 // the run reads before it writes them); returns the last output (`last`
-// when there is none).
-// Fully wet, the output is the echoed value itself: n * 1 + x * 0 is n for
-// every finite input x.
+// when there is none). Fully wet, the output is the echoed value itself:
+// n * 1 + x * 0 is n for every finite input x.
 float echo_run(float* __restrict d, float* __restrict b, uint32_t run, float decay, float wet, float last) {
   if (wet == 1.0f) {
     for (uint32_t k = 0; k < run; ++k) {

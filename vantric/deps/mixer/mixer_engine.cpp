@@ -534,11 +534,15 @@ namespace {
 // which step in 32-bit lanes without the whole part; the whole parts come one
 // by one from the 64-bit position, and each frame's two neighbours, next to
 // each other in the buffer, arrive in one 64-bit load. With RAMP the gains
-// move across the block; without, they are `steady`.
+// move across the block; without, they are `steady`. Kept out of line: inlined
+// into the voice's mix, its positions and pointers lose their registers to the
+// caller's values.
 template <bool RAMP>
-uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, float* __restrict right, uint32_t k,
-                          uint32_t run, uint32_t first, int64_t& fixed, int64_t fixed_step, const float* steady,
-                          const float* gain_start, const float* gain_step, float inv_frames) {
+__attribute__((noinline)) uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left,
+                                                    float* __restrict right, uint32_t k, uint32_t run, uint32_t first,
+                                                    int64_t& fixed, int64_t fixed_step, const float* steady,
+                                                    const float* gain_start, const float* gain_step,
+                                                    float inv_frames) {
   const uint32_t low = (uint32_t)fixed, low_step = (uint32_t)fixed_step;
   __m128i fractions = _mm_setr_epi32((int32_t)low, (int32_t)(low + low_step), (int32_t)(low + 2 * low_step),
                                      (int32_t)(low + 3 * low_step));
@@ -551,7 +555,13 @@ uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, flo
                                   (int32_t)(first + k + 3));
   const __m128i four = _mm_set1_epi32(4);
   int64_t p = fixed;
-  for (; k + 4 <= run; k += 4) {
+  // The outputs advance by pointer, so that no frame index is widened to
+  // address them.
+  const uint32_t quads = (run - k) / 4;
+  float* __restrict l = left + k;
+  float* __restrict r = right + k;
+#pragma GCC unroll 2
+  for (uint32_t n = 0; n < quads; ++n, l += 4, r += 4) {
     const int64_t p1 = p + fixed_step, p2 = p1 + fixed_step, p3 = p2 + fixed_step;
     const __m128 pair01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(b + (int32_t)(p >> 32)))),
                                        (const __m64*)(b + (int32_t)(p1 >> 32)));
@@ -569,12 +579,12 @@ uint32_t mix_mono_stereo4(const float* __restrict b, float* __restrict left, flo
       gr = _mm_add_ps(r0, _mm_mul_ps(dr, t));
       frames = _mm_add_epi32(frames, four);
     }
-    _mm_storeu_ps(left + k, _mm_add_ps(_mm_loadu_ps(left + k), _mm_mul_ps(sample, gl)));
-    _mm_storeu_ps(right + k, _mm_add_ps(_mm_loadu_ps(right + k), _mm_mul_ps(sample, gr)));
+    _mm_storeu_ps(l, _mm_add_ps(_mm_loadu_ps(l), _mm_mul_ps(sample, gl)));
+    _mm_storeu_ps(r, _mm_add_ps(_mm_loadu_ps(r), _mm_mul_ps(sample, gr)));
     fractions = _mm_add_epi32(fractions, fractions_step);
   }
   fixed = p;
-  return k;
+  return k + 4 * quads;
 }
 #endif
 

@@ -71,15 +71,18 @@ template <bool DRY>
 uint32_t biquad_blocks(const biquad_blocks_t& k, float* b, uint32_t frames, float* x1, float* x2, float* y1,
                        float* y2) {
   __m128 last_x = _mm_setr_ps(0, 0, *x2, *x1), last_y = _mm_setr_ps(0, 0, *y2, *y1);
-  uint32_t i = 0;
-  for (; i + 8 <= frames; i += 8) {
-    const __m128 x_lo = _mm_loadu_ps(b + i), x_hi = _mm_loadu_ps(b + i + 4);
+  // The block advances by pointer, so that no frame index is widened to
+  // address it.
+  const uint32_t done = frames / 8 * 8;
+  float* const end = b + done;
+  for (; b != end; b += 8) {
+    const __m128 x_lo = _mm_loadu_ps(b), x_hi = _mm_loadu_ps(b + 4);
     // The inputs one and two samples back: of the first half from the last
     // block's inputs, of the second from the buffer, not written yet.
     const __m128 t = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(0, 0, 3, 3));
     const __m128 back1_lo = _mm_shuffle_ps(t, x_lo, _MM_SHUFFLE(2, 1, 2, 0));
     const __m128 back2_lo = _mm_shuffle_ps(last_x, x_lo, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128 back1_hi = _mm_loadu_ps(b + i + 3), back2_hi = _mm_loadu_ps(b + i + 2);
+    const __m128 back1_hi = _mm_loadu_ps(b + 3), back2_hi = _mm_loadu_ps(b + 2);
     const __m128 f_lo =
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(k.a0, x_lo), _mm_mul_ps(k.a1, back1_lo)), _mm_mul_ps(k.a2, back2_lo));
     const __m128 f_hi =
@@ -92,11 +95,11 @@ uint32_t biquad_blocks(const biquad_blocks_t& k, float* b, uint32_t frames, floa
     const __m128 y_lo = _mm_add_ps(h_lo, _mm_add_ps(_mm_mul_ps(k.p_lo, y1v), _mm_mul_ps(k.q_lo, y2v)));
     const __m128 y_hi = _mm_add_ps(h_hi, _mm_add_ps(_mm_mul_ps(k.p_hi, y1v), _mm_mul_ps(k.q_hi, y2v)));
     if (DRY) {
-      _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(y_lo, k.wet), _mm_mul_ps(x_lo, k.dry)));
-      _mm_storeu_ps(b + i + 4, _mm_add_ps(_mm_mul_ps(y_hi, k.wet), _mm_mul_ps(x_hi, k.dry)));
+      _mm_storeu_ps(b, _mm_add_ps(_mm_mul_ps(y_lo, k.wet), _mm_mul_ps(x_lo, k.dry)));
+      _mm_storeu_ps(b + 4, _mm_add_ps(_mm_mul_ps(y_hi, k.wet), _mm_mul_ps(x_hi, k.dry)));
     } else {
-      _mm_storeu_ps(b + i, y_lo);
-      _mm_storeu_ps(b + i + 4, y_hi);
+      _mm_storeu_ps(b, y_lo);
+      _mm_storeu_ps(b + 4, y_hi);
     }
     last_x = x_hi;
     last_y = y_hi;
@@ -105,7 +108,7 @@ uint32_t biquad_blocks(const biquad_blocks_t& k, float* b, uint32_t frames, floa
   *x2 = _mm_cvtss_f32(_mm_shuffle_ps(last_x, last_x, 0xAA));
   *y1 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xFF));
   *y2 = _mm_cvtss_f32(_mm_shuffle_ps(last_y, last_y, 0xAA));
-  return i;
+  return done;
 }
 #endif
 
@@ -223,8 +226,17 @@ struct delay_line_t {
 
 // One run of the echo over `run` frames of `b` and the ring slots `d` (which
 // the run reads before it writes them); returns the last output (`last`
-// when there is none).
+// when there is none). Fully wet, the output is the echoed value itself:
+// n * 1 + x * 0 is n for every finite input x.
 float echo_run(float* __restrict d, float* __restrict b, uint32_t run, float decay, float wet, float last) {
+  if (wet == 1.0f) {
+    for (uint32_t k = 0; k < run; ++k) {
+      float n = b[k] + d[k] * decay;
+      d[k] = n;
+      b[k] = n;
+    }
+    return run ? d[run - 1] : last;
+  }
   for (uint32_t k = 0; k < run; ++k) {
     float n = b[k] + d[k] * decay;
     d[k] = n;

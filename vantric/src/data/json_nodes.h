@@ -56,6 +56,23 @@ static inline void json_node_link_after(json_doc_t* doc, i32 parent, i32 sibling
   c->count++;
 }
 
+// Links the unattached `index` under the container `parent` as its last child.
+static inline void json_node_append(json_doc_t* doc, i32 parent, i32 index) {
+  json_container_t* c = &doc->nodes[parent].container;
+  json_node_t* node = &doc->nodes[index];
+  const i32 last = c->last;
+  node->parent = parent;
+  node->prev = last;
+  node->next = -1;
+  if (last >= 0) {
+    doc->nodes[last].next = index;
+  } else {
+    c->first = index;
+  }
+  c->last = index;
+  c->count++;
+}
+
 // Room for a text of `length` bytes and its NUL cut from the open text block;
 // null when no block is open or it lacks the room.
 static inline char* json_node_cut_text(json_doc_t* doc, i32 length) {

@@ -68,16 +68,28 @@ static constexpr json_byte_table_t JSON_BYTES;
 
 static bool json_is_hex(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// The first position from `pos` that does not hold a blank. Blank runs are
-// short (a line break and the indentation), shorter than it takes for a
-// 16-byte search to pay.
+// The searches below look at 16 bytes at a time while that many are left,
+// then at one byte at a time; they never read at or past `length`.
+
+// The first position from `pos` that does not hold a blank. Most often there
+// is none, or a line break and its indentation, whose varying length a loop
+// over bytes would mispredict at its end: one 16-byte look covers it.
 static inline u32 json_skip_blanks(const u8* text, u32 pos, u32 length) {
+  if (pos >= length || JSON_BYTES.kind[text[pos]] != JSON_BYTE_BLANK) return pos;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), line = _mm_set1_epi8('\n'),
+                carriage = _mm_set1_epi8('\r');
+  for (; pos + 16 <= length; pos += 16) {
+    __m128i c = _mm_loadu_si128((const __m128i*)(text + pos));
+    __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, space), _mm_cmpeq_epi8(c, tab)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(c, line), _mm_cmpeq_epi8(c, carriage)));
+    u32 stop = (u32)_mm_movemask_epi8(blank) ^ 0xFFFFu;
+    if (stop) return pos + (u32)__builtin_ctz(stop);
+  }
+#endif
   while (pos < length && JSON_BYTES.kind[text[pos]] == JSON_BYTE_BLANK) ++pos;
   return pos;
 }
-
-// The two searches below look at 16 bytes at a time while that many are
-// left, then at one byte at a time; they never read at or past `length`.
 
 // The first position from `pos` that holds a quote, a backslash or a NUL.
 static inline u32 json_find_string_stop(const u8* text, u32 pos, u32 length) {
@@ -277,8 +289,8 @@ static inline i32 json_scan_tokens(json_scanner_t* s) {
       case JSON_BYTE_END:
         s->length = pos;
         break;
-      default:
-        result = json_scan_primitive(s);
+      default:  // JSON_BYTE_PRIMITIVE, and JSON_BYTE_BAD, which the primitive refuses
+        [[likely]] result = json_scan_primitive(s);
         if (result < 0) return result;
         pos = json_skip_blanks(text, s->pos + 1, s->length);
         if (pos < s->length && text[pos] == ',') {
@@ -517,9 +529,15 @@ static i32 json_new_number(json_doc_t* doc, const char* text, i32 n) {
 static bool json_is_keyword(char c) { return c == 't' || c == 'f' || c == 'n'; }
 
 // Copies `length` bytes; names and most strings are short, and copy in two
-// overlapping words without a call.
+// overlapping pieces without a call.
 static inline void json_copy(char* to, const char* from, i32 length) {
-  if (length >= 8 && length <= 16) {
+  if (length > 16 && length <= 32) {
+    u64 head[2], tail[2];
+    memcpy(head, from, sizeof head);
+    memcpy(tail, from + length - 16, sizeof tail);
+    memcpy(to, head, sizeof head);
+    memcpy(to + length - 16, tail, sizeof tail);
+  } else if (length >= 8 && length <= 16) {
     u64 head, tail;
     memcpy(&head, from, sizeof head);
     memcpy(&tail, from + length - 8, sizeof tail);
@@ -531,6 +549,11 @@ static inline void json_copy(char* to, const char* from, i32 length) {
     memcpy(&tail, from + length - 4, sizeof tail);
     memcpy(to, &head, sizeof head);
     memcpy(to + length - 4, &tail, sizeof tail);
+  } else if (length > 0 && length < 4) {
+    const char first = from[0], middle = from[length / 2], last = from[length - 1];
+    to[0] = first;
+    to[length / 2] = middle;
+    to[length - 1] = last;
   } else {
     memcpy(to, from, (size_t)length);
   }
@@ -540,7 +563,14 @@ static inline void json_copy(char* to, const char* from, i32 length) {
 // and every one of them is short (as json_unescape decodes); -1 when the heap is full.
 static i32 json_new_text(json_doc_t* doc, const char* text, i32 n, bool decode) {
   i32 length = n;
-  const char* escape = decode ? (const char*)memchr(text, '\\', (size_t)n) : nullptr;
+  // Strings are short: a plain loop finds the first backslash sooner than a call.
+  const char* escape = nullptr;
+  for (i32 i = 0; decode && i < n; ++i) {
+    if (text[i] == '\\') {
+      escape = text + i;
+      break;
+    }
+  }
   if (escape) {
     // A token's backslash is always followed by the byte it escapes.
     for (i32 i = (i32)(escape - text); i < n; ++i) {
@@ -604,8 +634,12 @@ static i32 json_attach(json_doc_t* doc, i32 object, json_name_filter_t* filter, 
   }
   const i32 old = json_filter_may_hold(filter, name.hash) ? json_doc_object_get_hash(doc, object, name.hash) : -1;
   json_filter_add(filter, name.hash);
-  json_node_link_after(doc, object, old >= 0 ? old : doc->nodes[object].container.last, node);
-  if (old >= 0) json_doc_free_node(doc, old, false);
+  if (old >= 0) {
+    json_node_link_after(doc, object, old, node);
+    json_doc_free_node(doc, old, false);
+  } else {
+    json_node_append(doc, object, node);
+  }
   return node;
 }
 
@@ -680,7 +714,7 @@ static i32 json_build_object(const json_builder_t* b, i32 token, i32 object) {
 // Appends a new node to `array`; -1 when it could not be made.
 static i32 json_append(json_doc_t* doc, i32 array, i32 node) {
   if (node < 0) return -1;
-  json_node_link_after(doc, array, doc->nodes[array].container.last, node);
+  json_node_append(doc, array, node);
   return node;
 }
 

@@ -31,6 +31,22 @@ def write_png(path, width, height, pixels):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def add_to_sprite_listing(folder, bank, images):
+    """Writes each (name, path, rows) of `images` as <folder>/<bank>/<path>.png and appends
+    the names <folder>/<bank>.sprites.json does not list yet, keeping its order."""
+    listing_path = os.path.join(folder, bank + ".sprites.json")
+    with open(listing_path) as f:
+        listing = json.load(f)
+    known = {s["name"] for s in listing["sprites"]}
+    for name, path, rows in images:
+        write_png(os.path.join(folder, bank, path + ".png"), len(rows[0]), len(rows), rows)
+        if name not in known:
+            listing["sprites"].append({"name": name, "image": "%s/%s.png" % (bank, path)})
+    with open(listing_path, "w") as f:
+        json.dump(listing, f, indent=2)
+        f.write("\n")
+
+
 def write_sprite_list(folder, bank, atlas_size, images):
     """Writes each (name, rows) of `images` as <folder>/<bank>/<name>.png, after removing the
     folder's old pictures, and <folder>/<bank>.sprites.json listing them in the same order."""

@@ -7,13 +7,12 @@ repository root:
 
     python3 tools/placeholder_art/make_coaster_finisher_art.py
 """
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import write_png  # noqa: E402
+from make_art import add_to_sprite_listing  # noqa: E402
 
 SPRITES = "assets/sprites"
 BANK = "brawler"
@@ -56,17 +55,7 @@ def fire_ring():
 def main():
     images = [("cloud", "rollercoaster/cloud", cloud()), ("fx/fire_ring", "rollercoaster/fire_ring", fire_ring())]
     os.makedirs(os.path.join(SPRITES, BANK, "rollercoaster"), exist_ok=True)
-    listing_path = os.path.join(SPRITES, BANK + ".sprites.json")
-    with open(listing_path) as f:
-        listing = json.load(f)
-    known = {s["name"] for s in listing["sprites"]}
-    for name, path, rows in images:
-        write_png(os.path.join(SPRITES, BANK, path + ".png"), len(rows[0]), len(rows), rows)
-        if name not in known:
-            listing["sprites"].append({"name": name, "image": "%s/%s.png" % (BANK, path)})
-    with open(listing_path, "w") as f:
-        json.dump(listing, f, indent=2)
-        f.write("\n")
+    add_to_sprite_listing(SPRITES, BANK, images)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import write_png  # noqa: E402
+from make_art import add_to_sprite_listing  # noqa: E402
 from make_hero_art import blank, rect  # noqa: E402
 
 SPRITES = "assets/sprites"
@@ -94,17 +94,7 @@ def anim(name, origin, end_action, frames):
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "skarn"), exist_ok=True)
     os.makedirs(ANIMS, exist_ok=True)
-    listing_path = os.path.join(SPRITES, BANK + ".sprites.json")
-    with open(listing_path) as f:
-        listing = json.load(f)
-    known = {s["name"] for s in listing["sprites"]}
-    for name, path, rows in images():
-        write_png(os.path.join(SPRITES, BANK, path + ".png"), len(rows[0]), len(rows), rows)
-        if name not in known:
-            listing["sprites"].append({"name": name, "image": "%s/%s.png" % (BANK, path)})
-    with open(listing_path, "w") as f:
-        json.dump(listing, f, indent=2)
-        f.write("\n")
+    add_to_sprite_listing(SPRITES, BANK, images())
 
     origin = (WIDTH // 2, HEIGHT)
     # The rise runs past its end (end action 2) so the machine sees it finish.

@@ -226,13 +226,7 @@ TEST_F(CoasterEye, TheReaderRefusesDamagedEyeballsAndEye) {
   coaster_eye_attack_launch(120.0f, 160.0f, 300.0f);
   ASSERT_TRUE(section_reads(section()));
   coaster_eye_attack_t* e = eyeballs()[0];
-  struct damage_t {
-    void* field;
-    u32 size;
-    u32 value;
-    const char* what;
-  };
-  const damage_t damages[] = {
+  const coaster_field_damage_t damages[] = {
       {&e->hittable, 4, 2, "an eyeball hittable twice"},
       {&e->zero, 4, 1, "an eyeball's zero word set"},
       {&e->actor.anim, 4, 1u << 20, "an eyeball animation past the library"},
@@ -240,14 +234,7 @@ TEST_F(CoasterEye, TheReaderRefusesDamagedEyeballsAndEye) {
       {&s_coaster.eye_hits[2].flag, 1, 2, "an eye-hit flag of 2"},
       {&s_coaster.wave_pattern, 4, 4, "a wave pattern past 3"},
   };
-  for (const damage_t& d : damages) {
-    u32 kept = 0;
-    memcpy(&kept, d.field, d.size);
-    memcpy(d.field, &d.value, d.size);
-    const std::vector<u8> bad = section();
-    memcpy(d.field, &kept, d.size);
-    EXPECT_FALSE(section_reads(bad)) << d.what;
-  }
+  expect_damages_refused(damages);
   EXPECT_TRUE(section_reads(section()));
 }
 

@@ -420,26 +420,13 @@ TEST_F(CoasterFight, TheRevealAndAWaveInFlightSaveLoadSave) {
 
 TEST_F(CoasterFight, TheReaderRefusesDamagedFightValues) {
   ASSERT_TRUE(section_reads(section()));
-  struct damage_t {
-    void* field;
-    u32 size;
-    u32 value;
-    const char* what;
-  };
-  const damage_t damages[] = {
+  const coaster_field_damage_t damages[] = {
       {&s_coaster.phase.phase, 4, 6, "a phase past the finisher"},
       {&s_coaster.end_state, 4, 3, "an end state past 2"},
       {&s_coaster.wave_pattern, 4, 4, "a wave pattern past 3"},
       {&s_coaster.tendrils.anim, 4, 1u << 20, "a tendril animation past the library"},
   };
-  for (const damage_t& d : damages) {
-    u32 kept = 0;
-    memcpy(&kept, d.field, d.size);
-    memcpy(d.field, &d.value, d.size);
-    const std::vector<u8> bad = section();
-    memcpy(d.field, &kept, d.size);
-    EXPECT_FALSE(section_reads(bad)) << d.what;
-  }
+  expect_damages_refused(damages);
   EXPECT_TRUE(section_reads(section()));
 }
 

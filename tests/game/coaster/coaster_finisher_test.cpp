@@ -270,29 +270,16 @@ TEST_F(CoasterFinisher, TheReaderRefusesADamagedFinisher) {
   enter();
   coaster_eye_mash_done(0, 1);  // the volley
   ASSERT_TRUE(section_reads(section()));
-  struct damage_t {
-    void* field;
-    u32 size;
-    u32 value;
-    const char* what;
-  };
   const f32 not_a_number = NAN;
   u32 nan_bits;
   memcpy(&nan_bits, &not_a_number, 4);
-  const damage_t damages[] = {
+  const coaster_field_damage_t damages[] = {
       {&s_coaster.finisher_armed, 1, 2, "an armed flag of 2"},
       {&s_coaster.finisher_result, 4, 2, "a finisher past the two"},
       {&s_coaster.finisher_timer, 4, COASTER_VOLLEY_TICKS + 1, "a volley past its 120 ticks"},
       {&s_coaster.finisher_spin, 4, nan_bits, "a spin that is no number"},
   };
-  for (const damage_t& d : damages) {
-    u32 kept = 0;
-    memcpy(&kept, d.field, d.size);
-    memcpy(d.field, &d.value, d.size);
-    const std::vector<u8> bad = section();
-    memcpy(d.field, &kept, d.size);
-    EXPECT_FALSE(section_reads(bad)) << d.what;
-  }
+  expect_damages_refused(damages);
   s_coaster.finisher_result = 1;
   s_coaster.finisher_timer = COASTER_DESTRUCTION_TICKS;
   EXPECT_TRUE(section_reads(section())) << "the destruction's last tick";

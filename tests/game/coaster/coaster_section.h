@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <vector>
 
 #include "coaster/coaster.h"
@@ -25,4 +27,27 @@ inline bool section_reads(std::vector<u8> bytes) {
   s.mode = STATE_CHECK;
   coaster_state_serialize(&s);
   return !s.overflow && s.position == (i32)bytes.size();
+}
+
+// A live field damaged before the section is written: `size` bytes of
+// `value` over `field`.
+struct coaster_field_damage_t {
+  void* field;
+  u32 size;
+  u32 value;
+  const char* what;
+};
+
+// Writes the section with each damage in turn (the field restored after) and
+// expects the reader's check pass to refuse every one.
+template <size_t N>
+void expect_damages_refused(const coaster_field_damage_t (&damages)[N]) {
+  for (const coaster_field_damage_t& d : damages) {
+    u32 kept = 0;
+    memcpy(&kept, d.field, d.size);
+    memcpy(d.field, &d.value, d.size);
+    const std::vector<u8> bad = section();
+    memcpy(d.field, &kept, d.size);
+    EXPECT_FALSE(section_reads(bad)) << d.what;
+  }
 }

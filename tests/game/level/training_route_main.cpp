@@ -10,10 +10,10 @@
 // tick limit.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> training_route
-#include <SDL2/SDL.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "../route_program.h"
 #include "level/level_ids.h"
 #include "opt/locale/locale.h"
 #include "platform/platform.h"
@@ -30,21 +30,12 @@ const char* const k_moves[8] = {"str_move_double_jump", "str_move_dash",       "
                                 "str_move_attack",      "str_move_dash_kick",  "str_move_rising_attack",
                                 "str_move_down_smash",  "str_move_super_attack"};
 
-i32 (*s_game_tick)(app_desc_t* app, f32 dt);
+route_tick_fn s_game_tick;
 u32 s_ticks, s_entered_training, s_finished_at;
 u32 s_lessons_seen;  // bit per lesson step shown
 u32 s_held;          // the TRAINING_KEY_* bits held
 bool s_left_for_story, s_gave_up, s_texts_missing;
 training_player_t s_player;
-
-void push_key(SDL_Scancode key, bool down) {
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = key;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-  SDL_PushEvent(&e);
-}
 
 // Holds exactly the keys of `keys`, pushing an event for each that changes.
 void hold(u32 keys) {
@@ -58,7 +49,7 @@ void hold(u32 keys) {
       {TRAINING_KEY_ATTACK, SDL_SCANCODE_C},    {TRAINING_KEY_SUPER, SDL_SCANCODE_Z},
   };
   for (const auto& k : k_keys) {
-    if ((keys & k.bit) != (s_held & k.bit)) push_key(k.key, (keys & k.bit) != 0);
+    if ((keys & k.bit) != (s_held & k.bit)) route_push_key(k.key, (keys & k.bit) != 0);
   }
   s_held = keys;
 }
@@ -74,7 +65,7 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
     if (!s_entered_training && in_training() && !s_game.transition_active) s_entered_training = s_ticks;
     if (!s_entered_training) {
       const u32 phase = s_ticks % 40;
-      if (phase == 0 || phase == 3) push_key(SDL_SCANCODE_RETURN, phase == 0);
+      if (phase == 0 || phase == 3) route_push_key(SDL_SCANCODE_RETURN, phase == 0);
     } else if (in_training()) {
       const prop_t* driver = prop_find_training_driver();
       if (driver && driver->behavior_state == 1) {
@@ -100,16 +91,11 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   return s_game_tick(app, dt);
 }
 
-bool window_in_front() { return true; }  // the offscreen window never takes the keyboard focus
-
 }  // namespace
 
 app_desc_t* app_get_descriptor(i32 argc, char** argv) {
   (void)argc, (void)argv;
-  app_desc_t* app = app_record_descriptor();
-  s_game_tick = app->tick;
-  app->tick = scripted_tick;
-  platform_set_focus_source(window_in_front);
+  app_desc_t* app = route_descriptor(scripted_tick, &s_game_tick);
   s_player.reads_quickly = true;
   return app;
 }

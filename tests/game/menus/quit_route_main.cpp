@@ -5,9 +5,9 @@
 // before its tick limit.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<folder> quit_route
-#include <SDL2/SDL.h>
 #include <stdio.h>
 
+#include "../route_program.h"
 #include "menus/main_menu.h"
 #include "platform/platform.h"
 #include "shell/app.h"
@@ -19,18 +19,9 @@ namespace {
 
 const u32 TICK_LIMIT = 1200;
 
-i32 (*s_game_tick)(app_desc_t* app, f32 dt);
+route_tick_fn s_game_tick;
 u32 s_ticks, s_script_start;
 bool s_chose_exit, s_gave_up;
-
-void push_key(SDL_Scancode key, bool down) {
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = key;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-  SDL_PushEvent(&e);
-}
 
 // Before each tick: the main menu once loading is done, then one key every six
 // ticks, each held for three.
@@ -44,7 +35,7 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
     const u32 t = s_ticks - s_script_start;
     const u32 key = t / 6, phase = t % 6;
     if (key >= 1 && key <= 5 && (phase == 0 || phase == 3)) {
-      push_key(key == 5 ? SDL_SCANCODE_RETURN : SDL_SCANCODE_DOWN, phase == 0);
+      route_push_key(key == 5 ? SDL_SCANCODE_RETURN : SDL_SCANCODE_DOWN, phase == 0);
     }
     if (s_main_menu.state == MAIN_MENU_CHOSEN && s_main_menu.cursor == MAIN_MENU_EXIT) s_chose_exit = true;
   }
@@ -55,17 +46,11 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   return s_game_tick(app, dt);
 }
 
-bool window_in_front() { return true; }  // the offscreen window never takes the keyboard focus
-
 }  // namespace
 
 app_desc_t* app_get_descriptor(i32 argc, char** argv) {
   (void)argc, (void)argv;
-  app_desc_t* app = app_record_descriptor();
-  s_game_tick = app->tick;
-  app->tick = scripted_tick;
-  platform_set_focus_source(window_in_front);
-  return app;
+  return route_descriptor(scripted_tick, &s_game_tick);
 }
 
 int main(int argc, char** argv) {

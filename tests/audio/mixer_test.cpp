@@ -769,14 +769,15 @@ TEST_F(MixerWavStream, DecodesEachFormatFromMemory) {
 
 // Bytes that libsndfile would open slowly or not at all are refused before it
 // sees them: kinds other than WAV, FLAC, Ogg and MP3, and a WAV file whose LIST
-// sub-chunk runs past its list (on which libsndfile 1.2 never returns).
+// sub-chunk runs past its list, or whose sub-chunk header does (on which
+// libsndfile 1.2 never returns).
 TEST_F(MixerWavStream, KindsAndShapesLibsndfileMustNotSeeAreRefused) {
-  std::string looping =
-      std::string("RIFF\x4e\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 36) +
-      std::string("LIST\x1a\0\0\0INFOI[FT\xf3\xff\xff\xffLavf14.27.100\0", 34) +
-      std::string("data\x08\0\0\0\0\0\x10\0\0\0\x10\0", 16);
+  const std::string fmt("RIFF\x4e\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 36);
+  const std::string data("data\x08\0\0\0\0\0\x10\0\0\0\x10\0", 16);
+  std::string looping = fmt + std::string("LIST\x1a\0\0\0INFOI[FT\xf3\xff\xff\xffLavf14.27.100\0", 34) + data;
+  std::string header_past_list = fmt + std::string("LIST\x0a\0\0\0INFOI[FT\xf3\xff\xff\xff", 20) + data;
   const std::string aiff("FORM\0\0\0\x04" "AIFF", 12);
-  for (const std::string& bytes : {looping, aiff}) {
+  for (const std::string& bytes : {looping, header_past_list, aiff}) {
     mixer::wav_stream sound;
     EXPECT_EQ(sound.load_mem(bytes.data(), (uint32_t)bytes.size()), mixer::RESULT_FILE_LOAD_FAILED);
   }

@@ -50,15 +50,18 @@ uint32_t read_u32(const uint8_t* p, bool big_endian) {
                     : (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
 }
 
-// The sub-chunks of every LIST chunk of a RIFF WAVE file lie inside it:
-// libsndfile 1.2 loops without end over a sub-chunk whose size runs past its list.
+// The sub-chunks of every LIST chunk of a RIFF WAVE file, headers and all,
+// lie inside it: libsndfile 1.2 reads a sub-chunk header that starts inside
+// its list even where the header itself runs past it, and loops without end
+// over a sub-chunk whose size runs past its list.
 bool wave_lists_fit(const uint8_t* data, uint32_t size, bool big_endian) {
   for (uint64_t at = 12; at + 8 <= size;) {
     uint64_t chunk = read_u32(data + at + 4, big_endian);
     uint64_t end = at + 8 + chunk;
     if (memcmp(data + at, "LIST", 4) == 0) {
       uint64_t list_end = end < size ? end : size;
-      for (uint64_t sub = at + 12; sub + 8 <= list_end;) {
+      for (uint64_t sub = at + 12; sub < list_end;) {
+        if (sub + 8 > list_end) return false;
         uint64_t sub_end = sub + 8 + read_u32(data + sub + 4, big_endian);
         if (sub_end > list_end) return false;
         sub = sub_end + (sub_end & 1);  // sub-chunks are padded to even sizes

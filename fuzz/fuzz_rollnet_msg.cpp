@@ -60,7 +60,8 @@ void fuzz_endpoint(fuzz_reader_t* r, u8 state) {
   while (r->message(&bytes, &length)) {
     endpoint->OnMsg(bytes, length);
     s_now += 17;
-    endpoint->SendInput(input);
+    // An endpoint whose ring is full is cut, as the backend cuts its player.
+    if (!endpoint->SendInput(input)) endpoint->Disconnect();
     input.frame++;
     input.bits[input.frame % 28] ^= 1;
     endpoint->OnLoopPoll();

@@ -39,6 +39,7 @@ STATE_RUN_BYTES(fx_warp_block_t, mode, enabled, 22);
 enum : u32 {
   FX_SHIELD_RINGS_MAX = 64,  // the game uses 2 to 15: more would stall the frame drawing it
   FX_SHIELD_SEGMENTS_MAX = 64,
+  FX_TWEEN_SIDES_MAX = 64,  // the game's rings have 6 to 32 sides
   FX_AREA_SPAWNS_PER_FRAME_MAX = 2000,
 };
 
@@ -97,7 +98,10 @@ void sync_debris(state_stream_t* s, fx_debris_t* d) {
   STATE_SYNC_RUN(s, d, fx_debris_t, spin, shadow);
 }
 
-void sync_tween(state_stream_t* s, fx_tween_t* t) { STATE_SYNC_RUN(s, t, fx_tween_t, start_x, sides); }
+void sync_tween(state_stream_t* s, fx_tween_t* t) {
+  STATE_SYNC_RUN(s, t, fx_tween_t, start_x, sides);
+  if (state_reading(s)) state_check(s, t->sides <= (i32)FX_TWEEN_SIDES_MAX);
+}
 
 void sync_sprite_fx(state_stream_t* s, sprite_fx_t* f) {
   state_sync_anim_player(s, &f->anim);

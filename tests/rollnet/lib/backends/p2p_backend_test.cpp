@@ -350,6 +350,34 @@ TEST_F(RollnetPeerBackend, ASpectatorGetsFramesThatRanAndIsDroppedWhenItsRingFil
   EXPECT_EQ(err.asserts(), 0);
 }
 
+// A peer that sends its inputs but acknowledges none of ours fills the
+// endpoint's ring: the player is cut where its inputs end, and the
+// acknowledgements that come late are taken in order.
+TEST_F(RollnetPeerBackend, APlayerThatAcknowledgesNothingIsCutWhenItsRingFills) {
+  stderr_capture_t err;
+  make(2, 1);
+  sync_all();
+  RollnetConnection& peer = session->_endpoints[1];
+  for (i32 f = 0; f < 80; f++) {
+    remote_input(1, f);
+    ASSERT_EQ(frame(1), ROLLNET_OK) << f;
+  }
+  std::vector<RollnetEvent> disconnected = events_of(ROLLNET_EVENTCODE_DISCONNECTED);
+  ASSERT_EQ(disconnected.size(), 1u);
+  EXPECT_EQ(disconnected[0].player, 2);
+  EXPECT_EQ(peer._pending_output.Size(), CONNECTION_RING - 1);
+  EXPECT_EQ(peer._pending_output.Item(CONNECTION_RING - 2).frame, CONNECTION_RING - 2);
+
+  stream_writer_t none;
+  UdpMsg ack = input_message(0, none, next_seq++);
+  ack.hdr.magic = PEER_MAGIC + 1;
+  ack.u.input.ack_frame = 40;
+  deliver(&peer, wire(ack));
+  session->DoPoll(0);
+  EXPECT_EQ(peer._pending_output.Front().frame, 40);
+  EXPECT_EQ(err.asserts(), 0);
+}
+
 TEST_F(RollnetPeerBackend, MessagesGoToTheEndpointOfTheirSender) {
   make(2, 1);
   struct inbox_t {

@@ -101,8 +101,10 @@ RollnetResult Peer2PeerVantricBackend::AddLocalInput(i32 handle, const void* val
     // Written first: the messages sent below carry the new frame.
     Log("setting local connect status for local queue %d to %d\n", queue, input.frame);
     _local_connect_status[queue].last_frame = input.frame;
+    // A peer that has acknowledged none of the last 63 inputs is cut: the
+    // stream of this machine's inputs to it would otherwise skip this one.
     for (i32 i = 0; i < _num_players; i++) {
-      if (_endpoints[i].IsInitialized()) _endpoints[i].SendInput(input);
+      if (_endpoints[i].IsInitialized() && !_endpoints[i].SendInput(input)) DisconnectPlayer(i + 1);
     }
   }
   return ROLLNET_OK;

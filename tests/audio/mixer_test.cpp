@@ -767,26 +767,42 @@ TEST_F(MixerWavStream, DecodesEachFormatFromMemory) {
   }
 }
 
-// Bytes that libsndfile would open slowly or not at all are refused before it
-// sees them: kinds other than WAV, FLAC, Ogg and MP3, and a WAV file whose LIST
-// sub-chunk runs past its list, or whose sub-chunk header does (on which
-// libsndfile 1.2 never returns).
-TEST_F(MixerWavStream, KindsAndShapesLibsndfileMustNotSeeAreRefused) {
+// libsndfile sees a WAV file's format and data chunks and nothing else: the
+// other chunks, on some of which libsndfile 1.2 never returns (a LIST
+// sub-chunk or its header running past its list, a short fact chunk before
+// such a list), are left out of the copy it reads. Kinds other than WAV,
+// FLAC, Ogg and MP3, and WAV files without their two chunks (by the RIFF
+// rules), are refused.
+TEST_F(MixerWavStream, WavFilesPlayFromTheirFormatAndDataAlone) {
   const std::string fmt("RIFF\x4e\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 36);
   const std::string data("data\x08\0\0\0\0\0\x10\0\0\0\x10\0", 16);
-  std::string looping = fmt + std::string("LIST\x1a\0\0\0INFOI[FT\xf3\xff\xff\xffLavf14.27.100\0", 34) + data;
-  std::string header_past_list = fmt + std::string("LIST\x0a\0\0\0INFOI[FT\xf3\xff\xff\xff", 20) + data;
-  const std::string aiff("FORM\0\0\0\x04" "AIFF", 12);
-  for (const std::string& bytes : {looping, header_past_list, aiff}) {
-    mixer::wav_stream sound;
-    EXPECT_EQ(sound.load_mem(bytes.data(), (uint32_t)bytes.size()), mixer::RESULT_FILE_LOAD_FAILED);
+  const std::string list_past_end("LIST\x1a\0\0\0INFOI[FT\xf3\xff\xff\xffLavf14.27.100\0", 34);
+  const std::string header_past_list("LIST\x0a\0\0\0INFOI[FT\xf3\xff", 18);
+  const std::string short_fact("fact\x02\0\0\0\xb9\x01", 10);
+  const struct {
+    const char* what;
+    std::string bytes;
+    int32_t result;
+  } rows[] = {
+      {"a plain file", fmt + data, mixer::RESULT_OK},
+      {"a LIST sub-chunk past its list", fmt + list_past_end + data, mixer::RESULT_OK},
+      {"a short fact chunk and a LIST sub-chunk header past its list", fmt + short_fact + header_past_list + data,
+       mixer::RESULT_OK},
+      {"a streamed data chunk of unknown size", fmt + std::string("data\xff\xff\xff\xff\0\0\x10\0\0\0\x10\0", 16),
+       mixer::RESULT_OK},
+      {"no data chunk", fmt + list_past_end, mixer::RESULT_FILE_LOAD_FAILED},
+      {"a chunk that hides the data chunk", fmt + header_past_list + std::string("\xff\xff", 2) + data,
+       mixer::RESULT_FILE_LOAD_FAILED},
+      {"a format chunk past the end", fmt.substr(0, 30), mixer::RESULT_FILE_LOAD_FAILED},
+      {"an AIFF file", std::string("FORM\0\0\0\x04" "AIFF", 12), mixer::RESULT_FILE_LOAD_FAILED},
+  };
+  for (const auto& row : rows) {
+    for (bool copy : {true, false}) {
+      mixer::wav_stream sound;
+      EXPECT_EQ(sound.load_mem(row.bytes.data(), (uint32_t)row.bytes.size(), copy), row.result) << row.what;
+      EXPECT_EQ(sound.sample_count, row.result == mixer::RESULT_OK ? 4u : 0u) << row.what;
+    }
   }
-  // The same WAV with a sub-chunk that fits its list plays.
-  std::string fitting = looping;
-  fitting[36 + 16] = 14;
-  fitting[36 + 17] = fitting[36 + 18] = fitting[36 + 19] = 0;
-  mixer::wav_stream sound;
-  EXPECT_EQ(sound.load_mem(fitting.data(), (uint32_t)fitting.size()), mixer::RESULT_OK);
 }
 
 TEST_F(MixerWavStream, BytesThatAreNoSoundPlayNothing) {

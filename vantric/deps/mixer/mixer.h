@@ -255,10 +255,11 @@ class wav_stream : public audio_source {
   ~wav_stream() override;
   // Reads the file's format from memory. With `copy` the bytes are copied (through
   // the hooks); without it they are used in place, and `take_ownership` makes the
-  // stream free them with mem_free. FILE_LOAD_FAILED when the bytes are no WAV,
-  // FLAC, Ogg or MP3 file that libsndfile reads (other kinds libsndfile knows
-  // are refused, and so is a WAV file whose LIST sub-chunks overrun their list):
-  // the stream then has 0 frames and its voices end at once.
+  // stream free them with mem_free. A WAV file with chunks other than its
+  // format and data is played from a copy that holds just those two.
+  // FILE_LOAD_FAILED when the bytes are no WAV, FLAC, Ogg or MP3 file that
+  // libsndfile reads (other kinds libsndfile knows are refused): the stream
+  // then has 0 frames and its voices end at once.
   int32_t load_mem(const void* data, uint32_t size, bool copy = true, bool take_ownership = false);
   double get_length() const;  // sample_count / base_samplerate; 0 when not loaded
   audio_source_instance* create_instance() override;

@@ -50,38 +50,74 @@ uint32_t read_u32(const uint8_t* p, bool big_endian) {
                     : (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
 }
 
-// The sub-chunks of every LIST chunk of a RIFF WAVE file, headers and all,
-// lie inside it: libsndfile 1.2 reads a sub-chunk header that starts inside
-// its list even where the header itself runs past it, and loops without end
-// over a sub-chunk whose size runs past its list.
-bool wave_lists_fit(const uint8_t* data, uint32_t size, bool big_endian) {
-  for (uint64_t at = 12; at + 8 <= size;) {
-    uint64_t chunk = read_u32(data + at + 4, big_endian);
-    uint64_t end = at + 8 + chunk;
-    if (memcmp(data + at, "LIST", 4) == 0) {
-      uint64_t list_end = end < size ? end : size;
-      for (uint64_t sub = at + 12; sub < list_end;) {
-        if (sub + 8 > list_end) return false;
-        uint64_t sub_end = sub + 8 + read_u32(data + sub + 4, big_endian);
-        if (sub_end > list_end) return false;
-        sub = sub_end + (sub_end & 1);  // sub-chunks are padded to even sizes
-      }
+void write_u32(uint8_t* p, uint32_t value, bool big_endian) {
+  for (int i = 0; i < 4; ++i) p[big_endian ? 3 - i : i] = (uint8_t)(value >> (8 * i));
+}
+
+bool is_wave(const uint8_t* data, uint32_t size) {
+  return size >= 12 && memcmp(data + 8, "WAVE", 4) == 0 &&
+         (memcmp(data, "RIFF", 4) == 0 || memcmp(data, "RIFX", 4) == 0 || memcmp(data, "RF64", 4) == 0);
+}
+
+// Where the two chunks a WAVE file is played from lie: the bodies of its
+// first "fmt " and "data" chunks.
+struct wave_layout_t {
+  bool big_endian;
+  uint32_t fmt_at, fmt_size, data_at, data_size;
+};
+
+// Walks a WAVE file's chunks by the RIFF rules (each padded to an even size).
+// A data chunk that claims more than the file holds (streamed files write
+// 0xFFFFFFFF) keeps what is there. False when either chunk is missing or the
+// fmt chunk runs past the end.
+bool wave_find_layout(const uint8_t* data, uint32_t size, wave_layout_t* w) {
+  w->big_endian = memcmp(data, "RIFX", 4) == 0;
+  bool fmt = false, body = false;
+  for (uint64_t at = 12; at + 8 <= size && !(fmt && body);) {
+    const uint64_t chunk = read_u32(data + at + 4, w->big_endian), start = at + 8;
+    if (!fmt && memcmp(data + at, "fmt ", 4) == 0) {
+      if (start + chunk > size) return false;
+      w->fmt_at = (uint32_t)start, w->fmt_size = (uint32_t)chunk, fmt = true;
+    } else if (!body && memcmp(data + at, "data", 4) == 0) {
+      w->data_at = (uint32_t)start, w->data_size = (uint32_t)(chunk < size - start ? chunk : size - start), body = true;
     }
-    at = end + (end & 1);
+    at = start + chunk + (chunk & 1);
   }
-  return true;
+  // What the plain copy holds must fit its 32-bit sizes.
+  return fmt && body && 29ull + w->fmt_size + w->data_size <= UINT32_MAX;
+}
+
+// The file libsndfile is given: "RIFF" (or "RIFX"), "WAVE", the fmt chunk and
+// the data chunk, nothing else. libsndfile 1.2 walks the other chunks (LIST,
+// fact, ...) by its own idea of their sizes and loops without end on some
+// hostile ones, so it never sees them.
+uint32_t wave_plain_size(const wave_layout_t& w) { return 20 + w.fmt_size + (w.fmt_size & 1) + 8 + w.data_size; }
+
+bool wave_is_plain(const uint8_t* data, uint32_t size, const wave_layout_t& w) {
+  return memcmp(data, "RF64", 4) != 0 && w.fmt_at == 20 && w.data_at == 28 + w.fmt_size + (w.fmt_size & 1) &&
+         w.data_at + w.data_size == size && read_u32(data + w.data_at - 4, w.big_endian) == w.data_size;
+}
+
+void wave_write_plain(const uint8_t* data, const wave_layout_t& w, uint8_t* out) {
+  const uint32_t fmt_padded = w.fmt_size + (w.fmt_size & 1);
+  memcpy(out, w.big_endian ? "RIFX" : "RIFF", 4);
+  write_u32(out + 4, wave_plain_size(w) - 8, w.big_endian);
+  memcpy(out + 8, "WAVEfmt ", 8);
+  write_u32(out + 16, w.fmt_size, w.big_endian);
+  memcpy(out + 20, data + w.fmt_at, w.fmt_size);
+  if (w.fmt_size & 1) out[20 + w.fmt_size] = 0;
+  uint8_t* body = out + 20 + fmt_padded;
+  memcpy(body, "data", 4);
+  write_u32(body + 4, w.data_size, w.big_endian);
+  memcpy(body + 8, data + w.data_at, w.data_size);
 }
 
 // Whether the bytes are one of the kinds this mixer plays, WAV, FLAC, Ogg or
-// MP3, in a shape libsndfile is safe to open. Other kinds that libsndfile
-// would also try are refused, which keeps its other parsers away from
-// outside bytes.
+// MP3. Other kinds that libsndfile would also try are refused, which keeps
+// its other parsers away from outside bytes.
 bool playable_kind(const uint8_t* data, uint32_t size) {
   if (size < 4) return false;
-  if (size >= 12 && memcmp(data + 8, "WAVE", 4) == 0) {
-    if (memcmp(data, "RIFF", 4) == 0 || memcmp(data, "RF64", 4) == 0) return wave_lists_fit(data, size, false);
-    if (memcmp(data, "RIFX", 4) == 0) return wave_lists_fit(data, size, true);
-  }
+  if (is_wave(data, size)) return true;
   if (memcmp(data, "fLaC", 4) == 0 || memcmp(data, "OggS", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
   return data[0] == 0xFF && (data[1] & 0xE0) == 0xE0;  // an MPEG audio frame's sync
 }
@@ -179,21 +215,36 @@ int32_t wav_stream::load_mem(const void* bytes, uint32_t byte_count, bool copy, 
   stop();
   release();
   if (!bytes || byte_count == 0) return RESULT_INVALID_PARAMETER;
-  if (copy) {
-    uint8_t* own = (uint8_t*)mem_alloc(byte_count);
-    if (!own) return RESULT_OUT_OF_MEMORY;
-    memcpy(own, bytes, byte_count);
+  const uint8_t* in = (const uint8_t*)bytes;
+  wave_layout_t wave;
+  const bool wave_file = is_wave(in, byte_count);
+  const bool layout_ok = !wave_file || wave_find_layout(in, byte_count, &wave);
+  const bool rebuild = wave_file && layout_ok && !wave_is_plain(in, byte_count, wave);
+  if (layout_ok && (copy || rebuild)) {
+    const uint32_t own_size = rebuild ? wave_plain_size(wave) : byte_count;
+    uint8_t* own = (uint8_t*)mem_alloc(own_size);
+    if (!own) {
+      if (!copy && take_ownership) mem_free((void*)in);
+      return RESULT_OUT_OF_MEMORY;
+    }
+    if (rebuild) {
+      wave_write_plain(in, wave, own);
+    } else {
+      memcpy(own, in, own_size);
+    }
+    if (!copy && take_ownership) mem_free((void*)in);
     data = own;
+    size = own_size;
     owns_data = true;
   } else {
-    data = (const uint8_t*)bytes;
-    owns_data = take_ownership;
+    data = in;
+    size = byte_count;
+    owns_data = !copy && take_ownership;
   }
-  size = byte_count;
 
   memory_file_t file = {data, (sf_count_t)size, 0};
   SF_INFO info;
-  SNDFILE* sound = playable_kind(data, size) ? open_memory(&file, &info) : nullptr;
+  SNDFILE* sound = layout_ok && playable_kind(data, size) ? open_memory(&file, &info) : nullptr;
   bool usable = sound && info.channels >= 1 && (uint32_t)info.channels <= MAX_CHANNELS && info.samplerate > 0;
   if (sound) sf_close(sound);
   if (!usable) {

@@ -770,7 +770,8 @@ TEST_F(MixerWavStream, DecodesEachFormatFromMemory) {
 // libsndfile sees a WAV file's format and data chunks and nothing else: the
 // other chunks, on some of which libsndfile 1.2 never returns (a LIST
 // sub-chunk or its header running past its list, a short fact chunk before
-// such a list), are left out of the copy it reads. Kinds other than WAV,
+// such a list, the same bytes inside a data chunk that claims more than the
+// file holds), are left out of the copy it reads. Kinds other than WAV,
 // FLAC, Ogg and MP3, and WAV files without their two chunks (by the RIFF
 // rules), are refused.
 TEST_F(MixerWavStream, WavFilesPlayFromTheirFormatAndDataAlone) {
@@ -782,25 +783,29 @@ TEST_F(MixerWavStream, WavFilesPlayFromTheirFormatAndDataAlone) {
   const struct {
     const char* what;
     std::string bytes;
-    int32_t result;
+    uint32_t frames;  // 0: refused
   } rows[] = {
-      {"a plain file", fmt + data, mixer::RESULT_OK},
-      {"a LIST sub-chunk past its list", fmt + list_past_end + data, mixer::RESULT_OK},
+      {"a plain file", fmt + data, 4},
+      {"a LIST sub-chunk past its list", fmt + list_past_end + data, 4},
       {"a short fact chunk and a LIST sub-chunk header past its list", fmt + short_fact + header_past_list + data,
-       mixer::RESULT_OK},
+       4},
       {"a streamed data chunk of unknown size", fmt + std::string("data\xff\xff\xff\xff\0\0\x10\0\0\0\x10\0", 16),
-       mixer::RESULT_OK},
-      {"no data chunk", fmt + list_past_end, mixer::RESULT_FILE_LOAD_FAILED},
+       4},
+      {"a data chunk claiming past the end that holds chunks' bytes",
+       fmt + std::string("data\x00\x01\0\0", 8) + list_past_end.substr(0, 23), 11},
+      {"no data chunk", fmt + list_past_end, 0},
       {"a chunk that hides the data chunk", fmt + header_past_list + std::string("\xff\xff", 2) + data,
-       mixer::RESULT_FILE_LOAD_FAILED},
-      {"a format chunk past the end", fmt.substr(0, 30), mixer::RESULT_FILE_LOAD_FAILED},
-      {"an AIFF file", std::string("FORM\0\0\0\x04" "AIFF", 12), mixer::RESULT_FILE_LOAD_FAILED},
+       0},
+      {"a format chunk past the end", fmt.substr(0, 30), 0},
+      {"an AIFF file", std::string("FORM\0\0\0\x04" "AIFF", 12), 0},
   };
   for (const auto& row : rows) {
     for (bool copy : {true, false}) {
       mixer::wav_stream sound;
-      EXPECT_EQ(sound.load_mem(row.bytes.data(), (uint32_t)row.bytes.size(), copy), row.result) << row.what;
-      EXPECT_EQ(sound.sample_count, row.result == mixer::RESULT_OK ? 4u : 0u) << row.what;
+      EXPECT_EQ(sound.load_mem(row.bytes.data(), (uint32_t)row.bytes.size(), copy),
+                row.frames ? mixer::RESULT_OK : mixer::RESULT_FILE_LOAD_FAILED)
+          << row.what;
+      EXPECT_EQ(sound.sample_count, row.frames) << row.what;
     }
   }
 }

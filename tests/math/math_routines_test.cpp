@@ -197,6 +197,9 @@ TEST(MathColorLerp, Table) {
       {"half way, truncated", 0x00000000, 0x000000FF, 0.5f, 0x0000007F},
       {"channels apart, both directions", 0x10FF2000, 0x20002000, 0.5f, 0x187F2000},
       {"downward", 0x00000080, 0x00000000, 0.5f, 0x00000040},
+      {"a little past 1 wraps each channel", 0x00000000, 0x000000F0, 1.25f, 0x0000002C},
+      {"far past 1 keeps the end", 0x10203040, 0xF0E0D0C0, 1e10f, 0xF0E0D0C0},
+      {"not a number takes one step", 0x00000000, 0x000000FF, NAN, 0x00000001},
   };
   for (const colour_case_t& c : cases) {
     EXPECT_EQ(math_color_lerp(c.from, c.to, c.t), c.expected) << c.name;

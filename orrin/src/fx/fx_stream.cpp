@@ -61,7 +61,7 @@ void sync_tornado(state_stream_t* s, fx_tornado_t* t) {
 
 void sync_circle_particle(state_stream_t* s, fx_circle_particle_t* p) {
   STATE_SYNC_RUN(s, p, fx_circle_particle_t, start_x, end_color);
-  callback_ptr_serialize(s, (state_callback_t*)&p->on_done);
+  callback_ptr_serialize(s, (state_callback_t*)&p->on_done, CALLBACK_KIND_CIRCLE_DONE);
   STATE_SYNC_RUN(s, p, fx_circle_particle_t, mask_radius, trail);
   if (state_reading(s)) state_check(s, state_anim_id_ok(p->anim));
 }

@@ -432,7 +432,7 @@ void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m) {
   }
   state_sync(s, &m->mash_count, 4);
   state_sync(s, &m->reserved, 4);
-  callback_ptr_serialize(s, (state_callback_t*)&m->mash_callback);
+  callback_ptr_serialize(s, (state_callback_t*)&m->mash_callback, CALLBACK_KIND_MASH_DONE);
   if (!state_reading(s) || s->overflow) return;
   bool ok = m->mash_state <= MASH_OUTRO;
   for (i32 presses : m->mash_presses) ok = ok && presses >= 0 && presses <= (m->mash_count > 0 ? m->mash_count : 0);

@@ -243,7 +243,7 @@ void popup_update() {
 
 void popup_serialize(state_stream_t* s) {
   popup_t p = s_popup;
-  callback_ptr_serialize(s, (state_callback_t*)&p.result);
+  callback_ptr_serialize(s, (state_callback_t*)&p.result, CALLBACK_KIND_ANSWER);
   state_sync(s, &p.queue, 4);
   state_sync(s, &p.player, 4);
   state_sync(s, &p.kind, 4);

@@ -93,10 +93,10 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
   state_sync_entity(s, &e->actor);
   // Callbacks as their registry indices, then the record's fields in runs without padding.
   for (enemy_fn* fn : {&e->on_summon, &e->on_fire, &e->on_vo_attack, &e->on_vo_laugh, &e->on_vo_winning}) {
-    callback_ptr_serialize(s, (state_callback_t*)fn);
+    callback_ptr_serialize(s, (state_callback_t*)fn, CALLBACK_KIND_ENEMY);
   }
   for (enemy_query_fn* fn : {&e->on_defeat, &e->on_think, &e->on_anim_frame}) {
-    callback_ptr_serialize(s, (state_callback_t*)fn);
+    callback_ptr_serialize(s, (state_callback_t*)fn, CALLBACK_KIND_ENEMY_QUERY);
   }
   // The last voice line is the mixer's voice, not game state: written as 0, and
   // a read keeps the one the record holds (a replay must not depend on the mixer).

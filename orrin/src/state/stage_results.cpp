@@ -631,7 +631,7 @@ void results_serialize(state_stream_t* s) {
   state_sync(s, &r.fade, 4);
   state_sync(s, &r.count_sound, 8);
   state_callback_t done = (state_callback_t)s_results.request.on_done;
-  callback_ptr_serialize(s, &done);
+  callback_ptr_serialize(s, &done, CALLBACK_KIND_PLAIN);
   state_sync(s, &r.request.time_reversals, 4);
   state_sync(s, &r.request.show_time_reversals, 1);
   state_sync(s, &r.request.stage_clear, 1);

@@ -11,10 +11,13 @@
 #include "bosses/boss_wattlor.h"
 #include "coaster/coaster.h"
 #include "enemies/enemies.h"
+#include "fx/fx_shapes.h"
+#include "hud/mash_prompt.h"
 #include "heroes/super_attack.h"
 #include "save/story.h"
 #include "state/stage_flow.h"
 #include "props/training.h"
+#include "menus/menus.h"
 #include "menus/save_slots.h"
 #include "save/goals.h"
 
@@ -62,87 +65,105 @@ void state_sync_string(state_stream_t* s, char* field, u32 capacity) {
 // ---- the callback registry --------------------------------------------------------
 
 state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
+callback_kind_t s_callback_kinds[STATE_CALLBACK_COUNT];
+
+namespace {
+
+// One entry with the kind its function's type gives it: a function of a type
+// no kind names does not compile.
+void put(u32 index, state_callback_t fn, callback_kind_t kind) {
+  s_callback_registry[index] = fn;
+  s_callback_kinds[index] = kind;
+}
+void put(u32 index, state_callback_t fn) { put(index, fn, CALLBACK_KIND_PLAIN); }
+void put(u32 index, enemy_fn fn) { put(index, (state_callback_t)fn, CALLBACK_KIND_ENEMY); }
+void put(u32 index, enemy_query_fn fn) { put(index, (state_callback_t)fn, CALLBACK_KIND_ENEMY_QUERY); }
+void put(u32 index, popup_result_fn fn) { put(index, (state_callback_t)fn, CALLBACK_KIND_ANSWER); }
+void put(u32 index, fx_circle_done_fn fn) { put(index, (state_callback_t)fn, CALLBACK_KIND_CIRCLE_DONE); }
+void put(u32 index, mash_callback_t fn) { put(index, (state_callback_t)fn, CALLBACK_KIND_MASH_DONE); }
+
+}  // namespace
 
 void callback_registry_init() {
-  s_callback_registry[STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME] = (state_callback_t)grell_bomber_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_GRELL_AXE_ANIM_FRAME] = (state_callback_t)grell_axe_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_GRELL_FOOTBALL_ANIM_FRAME] = (state_callback_t)grell_football_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_GRELL_FOOTBALL_THINK] = (state_callback_t)grell_football_on_think;
-  s_callback_registry[STATE_CALLBACK_THRENNIK_THINK] = (state_callback_t)thrennik_on_think;
-  s_callback_registry[STATE_CALLBACK_THRENNIK_ANIM_FRAME] = (state_callback_t)thrennik_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_TIME_GRELL_THINK] = (state_callback_t)grell_time_on_think;
+  put(STATE_CALLBACK_GRELL_BOMBER_ANIM_FRAME, grell_bomber_on_anim_frame);
+  put(STATE_CALLBACK_GRELL_AXE_ANIM_FRAME, grell_axe_on_anim_frame);
+  put(STATE_CALLBACK_GRELL_FOOTBALL_ANIM_FRAME, grell_football_on_anim_frame);
+  put(STATE_CALLBACK_GRELL_FOOTBALL_THINK, grell_football_on_think);
+  put(STATE_CALLBACK_THRENNIK_THINK, thrennik_on_think);
+  put(STATE_CALLBACK_THRENNIK_ANIM_FRAME, thrennik_on_anim_frame);
+  put(STATE_CALLBACK_TIME_GRELL_THINK, grell_time_on_think);
 
-  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_DEFEAT] = (state_callback_t)grell_mega_on_defeat;
-  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME] = (state_callback_t)grell_mega_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_GRELL_MEGA_THINK] = (state_callback_t)grell_mega_on_think;
-  s_callback_registry[STATE_CALLBACK_COMBAT_TRAINING_ANSWER] = (state_callback_t)combat_training_answer;
-  s_callback_registry[STATE_CALLBACK_CONTINUE_ANSWER] = (state_callback_t)continue_answer;
-  s_callback_registry[STATE_CALLBACK_SUPER_PINK_SPLASH] = (state_callback_t)super_pink_splash_spawn;
-  s_callback_registry[STATE_CALLBACK_SAVE_SLOT_ERASE_CONFIRMED] = (state_callback_t)save_slot_erase_confirmed;
-  s_callback_registry[STATE_CALLBACK_SPEEDRUN_ERASE] = (state_callback_t)speedrun_erase;
+  put(STATE_CALLBACK_GRELL_MEGA_DEFEAT, grell_mega_on_defeat);
+  put(STATE_CALLBACK_GRELL_MEGA_ANIM_FRAME, grell_mega_on_anim_frame);
+  put(STATE_CALLBACK_GRELL_MEGA_THINK, grell_mega_on_think);
+  put(STATE_CALLBACK_COMBAT_TRAINING_ANSWER, combat_training_answer);
+  put(STATE_CALLBACK_CONTINUE_ANSWER, continue_answer);
+  put(STATE_CALLBACK_SUPER_PINK_SPLASH, super_pink_splash_spawn);
+  put(STATE_CALLBACK_SAVE_SLOT_ERASE_CONFIRMED, save_slot_erase_confirmed);
+  put(STATE_CALLBACK_SPEEDRUN_ERASE, speedrun_erase);
 
-  s_callback_registry[STATE_CALLBACK_CLUKKA_THINK] = (state_callback_t)boss_clukka_on_think;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_ANIM_FRAME] = (state_callback_t)boss_clukka_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_DEFEAT] = (state_callback_t)boss_clukka_on_defeat;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_ATTACK] = (state_callback_t)boss_clukka_vo_attack;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_LAUGH] = (state_callback_t)boss_clukka_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_VO_WINNING] = (state_callback_t)boss_clukka_vo_winning;
-  s_callback_registry[STATE_CALLBACK_CLUKKA_ESCAPE_CUTSCENE] = boss_clukka_escape_cutscene;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_THINK] = (state_callback_t)boss_wattlor_on_think;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_ANIM_FRAME] = (state_callback_t)boss_wattlor_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_DEFEAT] = (state_callback_t)boss_wattlor_on_defeat;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_ATTACK] = (state_callback_t)boss_wattlor_vo_attack;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_LAUGH] = (state_callback_t)boss_wattlor_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_WATTLOR_VO_WINNING] = (state_callback_t)boss_wattlor_vo_winning;
-  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE] = boss_duo_defeat_cutscene;
-  s_callback_registry[STATE_CALLBACK_DUO_DEFEAT_CUTSCENE_AGAIN] = boss_duo_defeat_cutscene;
+  put(STATE_CALLBACK_CLUKKA_THINK, boss_clukka_on_think);
+  put(STATE_CALLBACK_CLUKKA_ANIM_FRAME, boss_clukka_on_anim_frame);
+  put(STATE_CALLBACK_CLUKKA_DEFEAT, boss_clukka_on_defeat);
+  put(STATE_CALLBACK_CLUKKA_VO_ATTACK, boss_clukka_vo_attack);
+  put(STATE_CALLBACK_CLUKKA_VO_LAUGH, boss_clukka_vo_laugh);
+  put(STATE_CALLBACK_CLUKKA_VO_WINNING, boss_clukka_vo_winning);
+  put(STATE_CALLBACK_CLUKKA_ESCAPE_CUTSCENE, boss_clukka_escape_cutscene);
+  put(STATE_CALLBACK_WATTLOR_THINK, boss_wattlor_on_think);
+  put(STATE_CALLBACK_WATTLOR_ANIM_FRAME, boss_wattlor_on_anim_frame);
+  put(STATE_CALLBACK_WATTLOR_DEFEAT, boss_wattlor_on_defeat);
+  put(STATE_CALLBACK_WATTLOR_VO_ATTACK, boss_wattlor_vo_attack);
+  put(STATE_CALLBACK_WATTLOR_VO_LAUGH, boss_wattlor_vo_laugh);
+  put(STATE_CALLBACK_WATTLOR_VO_WINNING, boss_wattlor_vo_winning);
+  put(STATE_CALLBACK_DUO_DEFEAT_CUTSCENE, boss_duo_defeat_cutscene);
+  put(STATE_CALLBACK_DUO_DEFEAT_CUTSCENE_AGAIN, boss_duo_defeat_cutscene);
 
-  s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_END] = (state_callback_t)boss_brannoc_on_anim_end;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_THINK] = (state_callback_t)boss_brannoc_on_think;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_ANIM_FRAME] = (state_callback_t)boss_brannoc_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_DEFEAT] = (state_callback_t)boss_brannoc_on_defeat;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_FIRE_FIREBALL] = (state_callback_t)boss_brannoc_fire_fireball;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_ATTACK] = (state_callback_t)boss_brannoc_vo_attack;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_LAUGH] = (state_callback_t)boss_brannoc_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_VO_WINNING] = (state_callback_t)boss_brannoc_vo_winning;
-  s_callback_registry[STATE_CALLBACK_BRANNOC_DEFEAT_CUTSCENE] = boss_brannoc_defeat_cutscene;
-  s_callback_registry[STATE_CALLBACK_QUESSA_ANIM_FRAME] = (state_callback_t)boss_robo_quessa_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_QUESSA_THINK] = (state_callback_t)boss_robo_quessa_on_think;
-  s_callback_registry[STATE_CALLBACK_QUESSA_DEFEAT] = (state_callback_t)boss_robo_quessa_on_defeat;
-  s_callback_registry[STATE_CALLBACK_QUESSA_VO_ATTACK] = (state_callback_t)boss_robo_quessa_vo_attack;
-  s_callback_registry[STATE_CALLBACK_QUESSA_VO_LAUGH] = (state_callback_t)boss_robo_quessa_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_QUESSA_VO_WINNING] = (state_callback_t)boss_robo_quessa_vo_winning;
-  s_callback_registry[STATE_CALLBACK_QUESSA_PORTAL_CUTSCENE] = boss_robo_quessa_portal_cutscene;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_PHASE] = (state_callback_t)boss_ossvek_on_defeat_phase;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT] = (state_callback_t)boss_ossvek_on_defeat;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_ANIM_END] = (state_callback_t)boss_ossvek_on_anim_end;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_THINK] = (state_callback_t)boss_ossvek_on_think;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_ANIM_FRAME] = (state_callback_t)boss_ossvek_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_VO_ATTACK] = (state_callback_t)boss_ossvek_vo_attack;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_VO_LAUGH] = (state_callback_t)boss_ossvek_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_VO_WINNING] = (state_callback_t)boss_ossvek_vo_winning;
-  s_callback_registry[STATE_CALLBACK_OSSVEK_DEFEAT_CUTSCENE] = boss_ossvek_defeat_cutscene;
-  s_callback_registry[STATE_CALLBACK_BLINKOR_THINK] = (state_callback_t)boss_blinkor_on_think;
-  s_callback_registry[STATE_CALLBACK_MURLA_THINK] = (state_callback_t)boss_murla_on_think;
-  s_callback_registry[STATE_CALLBACK_MURLA_ANIM_FRAME] = (state_callback_t)boss_murla_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_MURLA_DEFEAT] = (state_callback_t)boss_murla_on_defeat;
-  s_callback_registry[STATE_CALLBACK_MURLA_VO_ATTACK] = (state_callback_t)boss_murla_vo_attack;
-  s_callback_registry[STATE_CALLBACK_MURLA_VO_LAUGH] = (state_callback_t)boss_murla_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_MURLA_VO_WINNING] = (state_callback_t)boss_murla_vo_winning;
-  s_callback_registry[STATE_CALLBACK_MURLA_DEFEAT_CUTSCENE] = boss_murla_defeat_cutscene;
-  s_callback_registry[STATE_CALLBACK_GREEN_ANIM_FRAME] = (state_callback_t)boss_green_on_anim_frame;
-  s_callback_registry[STATE_CALLBACK_GREEN_THINK] = (state_callback_t)boss_green_on_think;
-  s_callback_registry[STATE_CALLBACK_GREEN_ANIM_END] = (state_callback_t)boss_green_on_anim_end;
-  s_callback_registry[STATE_CALLBACK_GREEN_DEFEAT] = (state_callback_t)boss_green_on_defeat;
-  s_callback_registry[STATE_CALLBACK_GREEN_VO_ATTACK] = (state_callback_t)boss_green_vo_attack;
-  s_callback_registry[STATE_CALLBACK_GREEN_VO_LAUGH] = (state_callback_t)boss_green_vo_laugh;
-  s_callback_registry[STATE_CALLBACK_GREEN_VO_WINNING] = (state_callback_t)boss_green_vo_winning;
-  s_callback_registry[STATE_CALLBACK_GREEN_DEFEAT_CUTSCENE] = boss_green_defeat_cutscene;
-  s_callback_registry[STATE_CALLBACK_TRAINING_DANGER_ZONE_START] = (state_callback_t)training_danger_zone_start;
-  s_callback_registry[STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS] = (state_callback_t)training_spawn_holograms_on_done;
-  s_callback_registry[STATE_CALLBACK_TRAINING_FILL_SUPER_METERS] = (state_callback_t)training_fill_super_meters_on_done;
-  s_callback_registry[STATE_CALLBACK_COASTER_EYE_MASH_DONE] = (state_callback_t)coaster_eye_mash_done;
-  s_callback_registry[STATE_CALLBACK_COASTER_LEVEL_COMPLETE] = coaster_on_level_complete;
+  put(STATE_CALLBACK_BRANNOC_ANIM_END, boss_brannoc_on_anim_end);
+  put(STATE_CALLBACK_BRANNOC_THINK, boss_brannoc_on_think);
+  put(STATE_CALLBACK_BRANNOC_ANIM_FRAME, boss_brannoc_on_anim_frame);
+  put(STATE_CALLBACK_BRANNOC_DEFEAT, boss_brannoc_on_defeat);
+  put(STATE_CALLBACK_BRANNOC_FIRE_FIREBALL, boss_brannoc_fire_fireball);
+  put(STATE_CALLBACK_BRANNOC_VO_ATTACK, boss_brannoc_vo_attack);
+  put(STATE_CALLBACK_BRANNOC_VO_LAUGH, boss_brannoc_vo_laugh);
+  put(STATE_CALLBACK_BRANNOC_VO_WINNING, boss_brannoc_vo_winning);
+  put(STATE_CALLBACK_BRANNOC_DEFEAT_CUTSCENE, boss_brannoc_defeat_cutscene);
+  put(STATE_CALLBACK_QUESSA_ANIM_FRAME, boss_robo_quessa_on_anim_frame);
+  put(STATE_CALLBACK_QUESSA_THINK, boss_robo_quessa_on_think);
+  put(STATE_CALLBACK_QUESSA_DEFEAT, boss_robo_quessa_on_defeat);
+  put(STATE_CALLBACK_QUESSA_VO_ATTACK, boss_robo_quessa_vo_attack);
+  put(STATE_CALLBACK_QUESSA_VO_LAUGH, boss_robo_quessa_vo_laugh);
+  put(STATE_CALLBACK_QUESSA_VO_WINNING, boss_robo_quessa_vo_winning);
+  put(STATE_CALLBACK_QUESSA_PORTAL_CUTSCENE, boss_robo_quessa_portal_cutscene);
+  put(STATE_CALLBACK_OSSVEK_DEFEAT_PHASE, boss_ossvek_on_defeat_phase);
+  put(STATE_CALLBACK_OSSVEK_DEFEAT, boss_ossvek_on_defeat);
+  put(STATE_CALLBACK_OSSVEK_ANIM_END, boss_ossvek_on_anim_end);
+  put(STATE_CALLBACK_OSSVEK_THINK, boss_ossvek_on_think);
+  put(STATE_CALLBACK_OSSVEK_ANIM_FRAME, boss_ossvek_on_anim_frame);
+  put(STATE_CALLBACK_OSSVEK_VO_ATTACK, boss_ossvek_vo_attack);
+  put(STATE_CALLBACK_OSSVEK_VO_LAUGH, boss_ossvek_vo_laugh);
+  put(STATE_CALLBACK_OSSVEK_VO_WINNING, boss_ossvek_vo_winning);
+  put(STATE_CALLBACK_OSSVEK_DEFEAT_CUTSCENE, boss_ossvek_defeat_cutscene);
+  put(STATE_CALLBACK_BLINKOR_THINK, boss_blinkor_on_think);
+  put(STATE_CALLBACK_MURLA_THINK, boss_murla_on_think);
+  put(STATE_CALLBACK_MURLA_ANIM_FRAME, boss_murla_on_anim_frame);
+  put(STATE_CALLBACK_MURLA_DEFEAT, boss_murla_on_defeat);
+  put(STATE_CALLBACK_MURLA_VO_ATTACK, boss_murla_vo_attack);
+  put(STATE_CALLBACK_MURLA_VO_LAUGH, boss_murla_vo_laugh);
+  put(STATE_CALLBACK_MURLA_VO_WINNING, boss_murla_vo_winning);
+  put(STATE_CALLBACK_MURLA_DEFEAT_CUTSCENE, boss_murla_defeat_cutscene);
+  put(STATE_CALLBACK_GREEN_ANIM_FRAME, boss_green_on_anim_frame);
+  put(STATE_CALLBACK_GREEN_THINK, boss_green_on_think);
+  put(STATE_CALLBACK_GREEN_ANIM_END, boss_green_on_anim_end);
+  put(STATE_CALLBACK_GREEN_DEFEAT, boss_green_on_defeat);
+  put(STATE_CALLBACK_GREEN_VO_ATTACK, boss_green_vo_attack);
+  put(STATE_CALLBACK_GREEN_VO_LAUGH, boss_green_vo_laugh);
+  put(STATE_CALLBACK_GREEN_VO_WINNING, boss_green_vo_winning);
+  put(STATE_CALLBACK_GREEN_DEFEAT_CUTSCENE, boss_green_defeat_cutscene);
+  put(STATE_CALLBACK_TRAINING_DANGER_ZONE_START, training_danger_zone_start);
+  put(STATE_CALLBACK_TRAINING_SPAWN_HOLOGRAMS, training_spawn_holograms_on_done);
+  put(STATE_CALLBACK_TRAINING_FILL_SUPER_METERS, training_fill_super_meters_on_done);
+  put(STATE_CALLBACK_COASTER_EYE_MASH_DONE, coaster_eye_mash_done);
+  put(STATE_CALLBACK_COASTER_LEVEL_COMPLETE, coaster_on_level_complete);
 }
 
 u32 callback_index_of(state_callback_t fn) {
@@ -158,10 +179,12 @@ state_callback_t callback_from_index(i32 index) {
   return s_callback_registry[index];
 }
 
-void callback_ptr_serialize(state_stream_t* s, state_callback_t* fn) {
+void callback_ptr_serialize(state_stream_t* s, state_callback_t* fn, callback_kind_t kind) {
   u32 index = s->mode == STATE_WRITE ? callback_index_of(*fn) : 0;
   state_sync(s, &index, 4);
-  if (state_reading(s) && !s->overflow) *fn = callback_from_index((i32)index);
+  if (!state_reading(s) || s->overflow) return;
+  const callback_kind_t found = index < STATE_CALLBACK_COUNT ? s_callback_kinds[index] : CALLBACK_KIND_NONE;
+  if (state_check(s, found == CALLBACK_KIND_NONE || found == kind)) *fn = callback_from_index((i32)index);
 }
 
 // ---- sprite references ------------------------------------------------------------

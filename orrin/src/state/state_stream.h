@@ -198,8 +198,23 @@ enum : u32 {
   STATE_CALLBACK_COUNT = 82,
 };
 
-// Entry 0 is the null callback; entries whose function is not built yet are null.
+// What an entry's function takes and gives. The fields that hold callbacks
+// are of one of these types, and a stream may put into a field only an entry
+// of the field's type.
+enum callback_kind_t : u8 {
+  CALLBACK_KIND_NONE = 0,     // entry 0 and the entries not built yet
+  CALLBACK_KIND_PLAIN,        // void (): cutscenes and a results screen's end
+  CALLBACK_KIND_ENEMY,        // void (enemy_t*): summons, shots and voice lines
+  CALLBACK_KIND_ENEMY_QUERY,  // u32 (enemy_t*): thinking, animation frames and ends, defeats
+  CALLBACK_KIND_ANSWER,       // void (u8 yes): a popup's answer
+  CALLBACK_KIND_CIRCLE_DONE,  // void (fx_circle_particle_t*): a circle particle's end
+  CALLBACK_KIND_MASH_DONE,    // void (i32 completed, u8 final): a button mash's end
+};
+
+// Entry 0 is the null callback; entries whose function is not built yet are
+// null. Each entry's kind stands beside it.
 extern state_callback_t s_callback_registry[STATE_CALLBACK_COUNT];
+extern callback_kind_t s_callback_kinds[STATE_CALLBACK_COUNT];
 
 // Puts the callbacks that exist into their registry entries (once, at start-up).
 void callback_registry_init();
@@ -209,8 +224,10 @@ u32 callback_index_of(state_callback_t fn);
 // The entry at `index`; the null callback for an index below 0 or past the registry.
 state_callback_t callback_from_index(i32 index);
 
-// A callback pointer as its u32 registry index.
-void callback_ptr_serialize(state_stream_t* s, state_callback_t* fn);
+// A callback pointer of the type `kind` names as its u32 registry index. A
+// read refuses an entry of another kind; an index outside the registry or
+// naming an entry not built reads as null.
+void callback_ptr_serialize(state_stream_t* s, state_callback_t* fn, callback_kind_t kind);
 
 // ---- sprite references ------------------------------------------------------------
 

@@ -275,6 +275,8 @@ TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
       {"a shield of 0 segments", [] { s_shield_pool.items[0].segments = 0; }},
       {"a shield of 65 segments", [] { s_shield_pool.items[0].segments = 65; }},
       {"a tween ring of 65 sides", [] { s_tween_pool.items[0].sides = 65; }},
+      {"a circle particle ending in an enemy's callback",
+       [] { s_circle_particle_pool.items[0].on_done = (fx_circle_done_fn)s_callback_registry[STATE_CALLBACK_GREEN_ANIM_END]; }},
       {"an emitter lasting forever", [] { s_area_emitter_pool.items[0].duration = INFINITY; }},
       {"an emitter lasting no number", [] { s_area_emitter_pool.items[0].duration = NAN; }},
       {"an accumulator above 1", [] { s_area_emitter_pool.items[0].accumulator = 1.5f; }},

@@ -289,12 +289,19 @@ void registry_probe() {}
 void registry_probe_other() {}
 void registry_probe_unknown() {}
 
-TEST_F(StateStream, TheRegistryStreamsIndicesAndReadsOutsideItAsNull) {
+// A read puts into a field only an entry of the field's type: a stream that
+// names a function of another type is refused.
+TEST_F(StateStream, TheRegistryStreamsIndicesAndReadsOnlyEntriesOfTheFieldsKind) {
   state_callback_t saved[STATE_CALLBACK_COUNT];
+  callback_kind_t saved_kinds[STATE_CALLBACK_COUNT];
   memcpy(saved, s_callback_registry, sizeof saved);
+  memcpy(saved_kinds, s_callback_kinds, sizeof saved_kinds);
   s_callback_registry[63] = registry_probe;
   s_callback_registry[67] = registry_probe;
   s_callback_registry[STATE_CALLBACK_TIME_GRELL_THINK] = registry_probe_other;
+  s_callback_kinds[63] = s_callback_kinds[67] = s_callback_kinds[STATE_CALLBACK_TIME_GRELL_THINK] = CALLBACK_KIND_PLAIN;
+  s_callback_registry[5] = nullptr;
+  s_callback_kinds[5] = CALLBACK_KIND_NONE;  // an entry not built
 
   EXPECT_EQ(callback_index_of(registry_probe), 63u);  // the twice-listed function
   EXPECT_EQ(callback_index_of(registry_probe_other), 79u);
@@ -302,18 +309,29 @@ TEST_F(StateStream, TheRegistryStreamsIndicesAndReadsOutsideItAsNull) {
   EXPECT_EQ(callback_index_of(registry_probe_unknown), 0u);
   const struct {
     i32 index;
+    callback_kind_t kind;
+    bool ok;
     state_callback_t fn;
-  } rows[] = {{-1, nullptr}, {0, nullptr}, {79, registry_probe_other}, {STATE_CALLBACK_COUNT, nullptr}, {1 << 30, nullptr}};
+  } rows[] = {
+      {-1, CALLBACK_KIND_PLAIN, true, nullptr},
+      {0, CALLBACK_KIND_ENEMY, true, nullptr},
+      {5, CALLBACK_KIND_ENEMY, true, nullptr},
+      {79, CALLBACK_KIND_PLAIN, true, registry_probe_other},
+      {79, CALLBACK_KIND_ENEMY_QUERY, false, registry_probe},
+      {STATE_CALLBACK_COUNT, CALLBACK_KIND_PLAIN, true, nullptr},
+      {1 << 30, CALLBACK_KIND_ANSWER, true, nullptr},
+  };
   for (const auto& row : rows) {
     u8 word[4];
     memcpy(word, &row.index, 4);
     state_callback_t fn = registry_probe;
     state_stream_t r = state_stream_reader(word, 4);
-    callback_ptr_serialize(&r, &fn);
-    EXPECT_FALSE(r.overflow);
+    callback_ptr_serialize(&r, &fn, row.kind);
+    EXPECT_EQ(!r.overflow, row.ok) << row.index;
     EXPECT_EQ(fn, row.fn) << row.index;
   }
   memcpy(s_callback_registry, saved, sizeof saved);
+  memcpy(s_callback_kinds, saved_kinds, sizeof saved_kinds);
 }
 
 }  // namespace

@@ -20,11 +20,16 @@ struct memory_file_t {
 
 sf_count_t memory_length(void* user) { return ((memory_file_t*)user)->size; }
 
+// As on a file, a position past the end may be sought (reads there give
+// nothing): libsndfile skips a chunk that claims more than the file holds by
+// seeking past the end, and where that failed it would go on reading inside
+// the chunk as if it were the next one.
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
   memory_file_t* f = (memory_file_t*)user;
   sf_count_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+  if (offset > INT64_MAX - base) return -1;
   sf_count_t to = base + offset;
-  if (to < 0 || to > f->size) return -1;
+  if (to < 0) return -1;
   f->pos = to;
   return to;
 }

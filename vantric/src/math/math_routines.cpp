@@ -136,7 +136,9 @@ u32 math_color_lerp(u32 from, u32 to, f32 t) {
     if (d != 0) {
       f32 step = 1.0f / (f32)(d < 0 ? -d : d);
       f32 tt = t > step ? t : step;
-      byte = (i32)truncf((f32)a + (f32)d * tt) & 0xFF;
+      // A t so far past 1 that the channel has no i32 keeps the end it lies beyond.
+      const f32 value = (f32)a + (f32)d * tt;
+      byte = fabsf(value) < 2147483520.0f ? (i32)truncf(value) & 0xFF : a + d;
     }
     out |= (u32)byte << shift;
   }

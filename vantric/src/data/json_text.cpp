@@ -838,6 +838,52 @@ static inline u32 json_read_primitive(json_reader_t* r, u32 pos) {
   return end;
 }
 
+// A number node from the primitive at `pos` when it has the common form
+// ([-]digits[.digits], read as json_read_common_number reads it) and a blank,
+// a comma, a closing bracket or the text's end follows it: its digits are
+// read while its end is looked for. The position behind it; JSON_READ_STOP
+// when it has another form (nothing is made then).
+static inline u32 json_read_common(json_reader_t* r, u32 pos, i32* node) {
+  const u8* text = r->text;
+  const u32 length = r->length;
+  const u32 start = pos;
+  const bool negative = text[pos] == '-';
+  pos += negative;
+  u64 mantissa = 0;
+  u32 digit;
+  while (pos < length && (digit = (u32)text[pos] - '0') <= 9) {
+    mantissa = mantissa * 10 + digit;
+    ++pos;
+  }
+  const u32 whole = pos - start - negative;
+  if (whole == 0 || whole > 18) return JSON_READ_STOP;
+  json_number_t number;
+  if (pos < length && text[pos] == '.') {
+    const u32 point = ++pos;
+    while (pos < length && (digit = (u32)text[pos] - '0') <= 9) {
+      mantissa = mantissa * 10 + digit;
+      ++pos;
+    }
+    const u32 scale = pos - point;
+    if (scale == 0 || whole + scale > 15) return JSON_READ_STOP;
+    const f64 value = (f64)mantissa / JSON_POWERS_OF_TEN[scale];
+    if (!json_double_rounds_to_float(value)) return JSON_READ_STOP;
+    const f32 rounded = negative ? -(f32)value : (f32)value;
+    number = {json_node_truncate(rounded), rounded};
+  } else {
+    const i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
+    number = {integer, integer == 0 && negative ? -0.0f : (f32)integer};
+  }
+  if (pos < length) {
+    const u8 kind = JSON_BYTES.kind[text[pos]];
+    if (kind != JSON_BYTE_BLANK && kind != JSON_BYTE_COMMA && kind != JSON_BYTE_CLOSE) return JSON_READ_STOP;
+  }
+  r->tokens++;
+  *node = json_node_new(r->doc, JSON_FLOAT);  // the caller made sure of the room
+  r->doc->nodes[*node].number = number;
+  return pos;
+}
+
 static u32 json_read_object(json_reader_t* r, u32 pos, i32 object);
 static u32 json_read_array(json_reader_t* r, u32 pos, i32 array);
 
@@ -893,14 +939,20 @@ static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
         break;
       }
       case JSON_BYTE_PRIMITIVE: {
-        const u32 behind = json_read_primitive(r, pos);
+        i32 node;
+        u32 behind = json_read_common(r, pos, &node);
+        if (behind != JSON_READ_STOP) {
+          r->values++;
+          pos = json_attach(doc, object, &filter, name, node) < 0 ? JSON_READ_STOP : behind;
+          break;
+        }
+        behind = json_read_primitive(r, pos);
         if (behind == JSON_READ_STOP) return JSON_READ_STOP;
         if (first == 'n') {  // null members are dropped
           pos = behind;
           break;
         }
         r->values++;
-        i32 node;
         if (first == 't' || first == 'f') {
           node = json_node_new(doc, JSON_BOOL);
           if (node >= 0) doc->nodes[node].boolean = first == 't';
@@ -958,14 +1010,18 @@ static u32 json_read_array(json_reader_t* r, u32 pos, i32 array) {
         break;
       }
       case JSON_BYTE_PRIMITIVE: {
-        const u32 behind = json_read_primitive(r, pos);
-        if (behind == JSON_READ_STOP) return JSON_READ_STOP;
-        if (json_is_keyword((char)first)) {  // true, false and null elements are skipped
-          pos = behind;
-          break;
+        i32 node;
+        u32 behind = json_read_common(r, pos, &node);
+        if (behind == JSON_READ_STOP) {
+          behind = json_read_primitive(r, pos);
+          if (behind == JSON_READ_STOP) return JSON_READ_STOP;
+          if (json_is_keyword((char)first)) {  // true, false and null elements are skipped
+            pos = behind;
+            break;
+          }
+          node = json_new_number(doc, (const char*)text + pos, (i32)(behind - pos));
         }
         r->values++;
-        const i32 node = json_new_number(doc, (const char*)text + pos, (i32)(behind - pos));
         pos = json_append(doc, array, node) < 0 ? JSON_READ_STOP : behind;
         break;
       }

@@ -1,7 +1,8 @@
 // JSON text: tokenizing in one pass over the caller's text (jsmn's rules with
 // parent links, in its permissive mode), building the node tree from the
-// tokens, unescaping, the tab-indented writer, and loading and saving through
-// the file system.
+// tokens, reading well-formed text into an empty document in one pass with
+// the same outcome, unescaping, the tab-indented writer, and loading and
+// saving through the file system.
 #include <inttypes.h>
 #include <math.h>
 #include <stdint.h>

@@ -308,8 +308,9 @@ TEST_F(JsonText, RejectedTextLeavesTheDocumentAlone) {
 // then built. Both must give the same answer and the same tree, for texts of
 // the strict form and for those only the tokenizer's rules accept.
 TEST(JsonTextPaths, OnePassAndTokenBuildAgree) {
-  const std::string deep = "{\"a\": " + std::string(JSON_MAX_DEPTH - 1, '[') + std::string(JSON_MAX_DEPTH - 1, ']') + "}";
-  const std::string deeper = "{\"a\": " + std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']') + "}";
+  auto nested = [](i32 depth) {
+    return "{\"a\": " + std::string((size_t)depth - 1, '[') + std::string((size_t)depth - 1, ']') + "}";
+  };
   const std::string texts[] = {
       "{\"a\": 1, \"b\": [1, 2.5, -0, \"x\\n\", true, null, {\"c\": \"\\n\\u00e9\"}], \"a\": {\"deep\": [[], {}]}}",
       " \"named\" : { \"x\" : -12.5e3 , \"y\":[ 1e400 ,-1e-400]}\r\n",
@@ -331,8 +332,8 @@ TEST(JsonTextPaths, OnePassAndTokenBuildAgree) {
       "{\"a\": \"\\u12\"}",
       "{\"a\": 1:2}",
       "{\"a\": {\"b\": 1}, }",
-      deep,
-      deeper,
+      nested(JSON_MAX_DEPTH),
+      nested(JSON_MAX_DEPTH + 1),
   };
   for (const std::string& text : texts) {
     json_ref_t once = json_ref_create(256 * 1024);

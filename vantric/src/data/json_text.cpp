@@ -888,8 +888,8 @@ static inline u32 json_read_common(json_reader_t* r, u32 pos, i32* node) {
 static u32 json_read_object(json_reader_t* r, u32 pos, i32 object);
 static u32 json_read_array(json_reader_t* r, u32 pos, i32 array);
 
-// A container whose bracket is at `pos`, made by `make` (which links it) and
-// then filled. The position behind it or JSON_READ_STOP.
+// Fills the container `node` (linked already; -1 when it could not be made)
+// from its bracket at `pos`. The position behind it or JSON_READ_STOP.
 static inline u32 json_read_container(json_reader_t* r, u32 pos, i32 node) {
   if (node < 0) return JSON_READ_STOP;
   return r->text[pos] == '{' ? json_read_object(r, pos, node) : json_read_array(r, pos, node);
@@ -926,8 +926,8 @@ static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
       case JSON_BYTE_OPEN: {
         r->tokens++;
         r->values++;
-        const i32 node = json_attach(doc, object, &filter, name, json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY));
-        pos = json_read_container(r, pos, node);
+        const i32 node = json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY);
+        pos = json_read_container(r, pos, json_attach(doc, object, &filter, name, node));
         break;
       }
       case JSON_BYTE_QUOTE: {
@@ -997,8 +997,8 @@ static u32 json_read_array(json_reader_t* r, u32 pos, i32 array) {
       case JSON_BYTE_OPEN: {
         r->tokens++;
         r->values++;
-        const i32 node = json_append(doc, array, json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY));
-        pos = json_read_container(r, pos, node);
+        const i32 node = json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY);
+        pos = json_read_container(r, pos, json_append(doc, array, node));
         break;
       }
       case JSON_BYTE_QUOTE: {
@@ -1007,7 +1007,8 @@ static u32 json_read_array(json_reader_t* r, u32 pos, i32 array) {
         const u32 behind = json_read_string(r, pos, &value, &escaped);
         if (behind == JSON_READ_STOP) return JSON_READ_STOP;
         r->values++;
-        pos = json_append(doc, array, json_new_text(doc, value.text, value.length, false)) < 0 ? JSON_READ_STOP : behind;
+        const i32 node = json_new_text(doc, value.text, value.length, false);  // elements keep their escapes
+        pos = json_append(doc, array, node) < 0 ? JSON_READ_STOP : behind;
         break;
       }
       case JSON_BYTE_PRIMITIVE: {

@@ -918,7 +918,9 @@ static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
     if (pos == JSON_READ_STOP) return JSON_READ_STOP;
     pos = json_skip_blanks(text, pos, length);
     if (pos >= length || text[pos] != ':') return JSON_READ_STOP;
-    pos = json_skip_blanks(text, pos + 1, length);
+    // Most often one space follows the colon: taken here, without the wide look.
+    if (++pos < length && text[pos] == ' ') ++pos;
+    pos = json_skip_blanks(text, pos, length);
     if (pos >= length || !json_read_room(doc)) return JSON_READ_STOP;
     name.hash = hash_bytes(0, name.text, (u32)name.length);
     const u8 first = text[pos];

@@ -763,22 +763,24 @@ static i32 json_build(const json_builder_t* b, i32 token, i32 node) {
 
 // ---- reading in one pass -----------------------------------------------------------
 
-// Most texts are well formed: strict JSON whose top level is an object (or a
-// name and an object) on a document holding only its empty root. Those are
-// read in one pass that makes the nodes straight from the text, in the order
-// and with the same steps as the build from tokens. The pass also counts what
-// the tokenizer would have counted (tokens, values, string bytes), and keeps
-// its result only when the two passes would certainly have read the whole
-// text on this heap; it then leaves the node array at the capacity they
-// would have reserved. Anything else (a byte the strict form does not allow
-// where it stands, a text that might not have fit) puts the document back as
-// it was and goes the two-pass way, which gives every such text its answer.
+// Most texts are well formed: JSON's strict structure (with any primitive the
+// tokenizer takes) whose top level is an object, or a name and an object,
+// read into a document holding only its empty root. Those are read in one
+// pass that makes the nodes straight from the text, in the order and with
+// the same steps as the build from tokens. The pass also counts what the
+// tokenizer would have counted (tokens, values, string bytes), and keeps its
+// result only when the two passes would certainly have read the whole text
+// on this heap; it then leaves the node array at the capacity they would have
+// reserved. Anything else (a byte the strict structure does not allow where
+// it stands, a text that might not have fit) puts the document back as it
+// was and goes the two-pass way, which gives every such text its answer.
 //
 // Its memory: a text block as long as the text (every string's copy and NUL
 // fit in the bytes its quotes span), and, for texts that may hold more nodes
 // than the array has, one array with room for as many as there can be (each
-// node but the root follows a '[', ',' or ':' of its own). Both are larger
-// than the heap's small bins, so giving them back leaves the heap as it was.
+// node but the root follows a '[', ',' or ':' of its own); when the heap has
+// no room for them the text goes the two-pass way. Both are larger than the
+// heap's small bins, so giving them back leaves the heap as it was.
 
 enum : u32 {
   JSON_READ_STOP = 0,  // a position of 0: give up and go the two-pass way

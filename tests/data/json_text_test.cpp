@@ -303,6 +303,51 @@ TEST_F(JsonText, RejectedTextLeavesTheDocumentAlone) {
   EXPECT_EQ(tokens.block, nullptr);
 }
 
+// Well-formed text read into an empty document is read in one pass; into a
+// document that holds anything (here a released node) it is tokenized and
+// then built. Both must give the same answer and the same tree, for texts of
+// the strict form and for those only the tokenizer's rules accept.
+TEST(JsonTextPaths, OnePassAndTokenBuildAgree) {
+  auto nested = [](i32 depth) {
+    return "{\"a\": " + std::string((size_t)depth - 1, '[') + std::string((size_t)depth - 1, ']') + "}";
+  };
+  const std::string texts[] = {
+      "{\"a\": 1, \"b\": [1, 2.5, -0, \"x\\n\", true, null, {\"c\": \"\\n\\u00e9\"}], \"a\": {\"deep\": [[], {}]}}",
+      " \"named\" : { \"x\" : -12.5e3 , \"y\":[ 1e400 ,-1e-400]}\r\n",
+      "{\"n\": null, \"t\": true, \"f\": false, \"s\": \"tab\\there \\\"q\\\" \\/ \\\\\", \"u\": \"\\u0041\\t\"}",
+      "{\"big\": 123456789012345678901, \"low\": -9223372036854775808, \"frac\": 0.30000001192092896, "
+      "\"half\": 16777217, \"z\": -0.0, \"lead\": 007, \"odd\": 1.5x, \"plus\": +1, \"dot\": .5, \"word\": tru}",
+      "{\"\": 1, \"\": 2, \"k\": \"\", \"k\": [\"a\", \"b\"], \"m\": {\"k\": 1, \"k\": null}}",
+      "{\"a\": 1}\t\n ",
+      std::string("{\"a\": 1}\0{\"b\": 2}", 17),
+      "{\"a\": 1,}",
+      "{\"a\" 1}",
+      "{1: 2, \"b\": 3}",
+      "{\"a\": [1 2]}",
+      "{\"a\": 1} {\"b\": 2}",
+      "{\"a\": 1}]",
+      "[1]",
+      "{\"a\": [1}",
+      "{\"a\": \"\\x\"}",
+      "{\"a\": \"\\u12\"}",
+      "{\"a\": 1:2}",
+      "{\"a\": {\"b\": 1}, }",
+      nested(JSON_MAX_DEPTH),
+      nested(JSON_MAX_DEPTH + 1),
+  };
+  for (const std::string& text : texts) {
+    json_ref_t once = json_ref_create(256 * 1024);
+    json_ref_t twice = json_ref_create(256 * 1024);
+    json_doc_free_node(twice.doc, json_doc_object_add_object(twice.doc, 0, "released"), false);
+    const i32 result = json_doc_parse(once.doc, text.data(), (i32)text.size());
+    EXPECT_EQ(result, json_doc_parse(twice.doc, text.data(), (i32)text.size())) << text;
+    EXPECT_EQ(once.doc->count, twice.doc->count) << text;
+    expect_same_tree(once.doc, 0, twice.doc, 0);
+    json_ref_destroy(&once);
+    json_ref_destroy(&twice);
+  }
+}
+
 TEST_F(JsonText, NestingDepthIsBounded) {
   auto nested = [](i32 depth) {
     return "{\"a\": " + std::string((size_t)depth - 1, '[') + std::string((size_t)depth - 1, ']') + "}";

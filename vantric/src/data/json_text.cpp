@@ -1,7 +1,8 @@
 // JSON text: tokenizing in one pass over the caller's text (jsmn's rules with
 // parent links, in its permissive mode), building the node tree from the
-// tokens, unescaping, the tab-indented writer, and loading and saving through
-// the file system.
+// tokens, reading well-formed text into an empty document in one pass with
+// the same outcome, unescaping, the tab-indented writer, and loading and
+// saving through the file system.
 #include <inttypes.h>
 #include <math.h>
 #include <stdint.h>
@@ -760,10 +761,391 @@ static i32 json_build(const json_builder_t* b, i32 token, i32 node) {
   return -1;
 }
 
+// ---- reading in one pass -----------------------------------------------------------
+
+// Most texts are well formed: JSON's strict structure (with any primitive the
+// tokenizer takes) whose top level is an object, or a name and an object,
+// read into a document holding only its empty root. Those are read in one
+// pass that makes the nodes straight from the text, in the order and with
+// the same steps as the build from tokens. The pass also counts what the
+// tokenizer would have counted (tokens, values, string bytes), and keeps its
+// result only when the two passes would certainly have read the whole text
+// on this heap; it then leaves the node array at the capacity they would have
+// reserved. Anything else (a byte the strict structure does not allow where
+// it stands, a text that might not have fit) puts the document back as it
+// was and goes the two-pass way, which gives every such text its answer.
+//
+// Its memory: a text block as long as the text (every string's copy and NUL
+// fit in the bytes its quotes span), and, for texts that may hold more nodes
+// than the array has, one array with room for as many as there can be (each
+// node but the root follows a '[', ',' or ':' of its own); when the heap has
+// no room for them the text goes the two-pass way. Both are larger than the
+// heap's small bins, so giving them back leaves the heap as it was.
+
+enum : u32 {
+  JSON_READ_STOP = 0,  // a position of 0: give up and go the two-pass way
+};
+
+struct json_reader_t {
+  json_doc_t* doc;
+  const u8* text;
+  u32 length;
+  i32 depth;
+  i32 tokens;        // the tokens the tokenizer would make
+  i32 values;        // its count of the nodes a build makes
+  u64 string_bytes;  // every string's length and a NUL
+};
+
+// The string whose opening quote is at `pos`, checked as the tokenizer checks
+// it: its bytes, and whether it holds a backslash. The position behind the
+// closing quote, or JSON_READ_STOP.
+static inline u32 json_read_string(json_reader_t* r, u32 pos, json_name_t* out, bool* escaped) {
+  const u8* text = r->text;
+  const u32 length = r->length;
+  const u32 start = pos + 1;
+  bool backslash = false;
+  for (pos = start;; ++pos) {
+    pos = json_find_string_stop(text, pos, length);
+    if (pos >= length || text[pos] == '\0') return JSON_READ_STOP;
+    if (text[pos] == '"') break;
+    backslash = true;
+    if (++pos >= length) return JSON_READ_STOP;
+    const u8 letter = text[pos];
+    if (letter == 'u') {
+      if (length - pos <= 4) return JSON_READ_STOP;
+      for (i32 i = 1; i <= 4; ++i) {
+        if (!json_is_hex(text[pos + i])) return JSON_READ_STOP;
+      }
+      pos += 4;
+    } else if (!JSON_BYTES.decoded[letter]) {
+      return JSON_READ_STOP;
+    }
+  }
+  out->text = (const char*)text + start;
+  out->length = (i32)(pos - start);
+  *escaped = backslash;
+  r->tokens++;
+  r->string_bytes += pos - start + 1;
+  return pos + 1;
+}
+
+// The primitive at `pos`: the position behind it, when a blank, a comma, a
+// closing bracket or the text's end follows it; else JSON_READ_STOP.
+static inline u32 json_read_primitive(json_reader_t* r, u32 pos) {
+  const u32 end = json_find_primitive_end(r->text, pos, r->length);
+  if (end < r->length) {
+    const u8 kind = JSON_BYTES.kind[r->text[end]];
+    if (kind != JSON_BYTE_BLANK && kind != JSON_BYTE_COMMA && kind != JSON_BYTE_CLOSE) return JSON_READ_STOP;
+  }
+  r->tokens++;
+  return end;
+}
+
+// A number node from the primitive at `pos` when it has the common form
+// ([-]digits[.digits], read as json_read_common_number reads it) and a blank,
+// a comma, a closing bracket or the text's end follows it: its digits are
+// read while its end is looked for. The position behind it; JSON_READ_STOP
+// when it has another form (nothing is made then).
+static inline u32 json_read_common(json_reader_t* r, u32 pos, i32* node) {
+  const u8* text = r->text;
+  const u32 length = r->length;
+  const u32 start = pos;
+  const bool negative = text[pos] == '-';
+  pos += negative;
+  u64 mantissa = 0;
+  u32 digit;
+  while (pos < length && (digit = (u32)text[pos] - '0') <= 9) {
+    mantissa = mantissa * 10 + digit;
+    ++pos;
+  }
+  const u32 whole = pos - start - negative;
+  if (whole == 0 || whole > 18) return JSON_READ_STOP;
+  json_number_t number;
+  if (pos < length && text[pos] == '.') {
+    const u32 point = ++pos;
+    while (pos < length && (digit = (u32)text[pos] - '0') <= 9) {
+      mantissa = mantissa * 10 + digit;
+      ++pos;
+    }
+    const u32 scale = pos - point;
+    if (scale == 0 || whole + scale > 15) return JSON_READ_STOP;
+    const f64 value = (f64)mantissa / JSON_POWERS_OF_TEN[scale];
+    if (!json_double_rounds_to_float(value)) return JSON_READ_STOP;
+    const f32 rounded = negative ? -(f32)value : (f32)value;
+    number = {json_node_truncate(rounded), rounded};
+  } else {
+    const i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
+    number = {integer, integer == 0 && negative ? -0.0f : (f32)integer};
+  }
+  if (pos < length) {
+    const u8 kind = JSON_BYTES.kind[text[pos]];
+    if (kind != JSON_BYTE_BLANK && kind != JSON_BYTE_COMMA && kind != JSON_BYTE_CLOSE) return JSON_READ_STOP;
+  }
+  r->tokens++;
+  *node = json_node_new(r->doc, JSON_FLOAT);  // the caller made sure of the room
+  r->doc->nodes[*node].number = number;
+  return pos;
+}
+
+static u32 json_read_object(json_reader_t* r, u32 pos, i32 object);
+static u32 json_read_array(json_reader_t* r, u32 pos, i32 array);
+
+// Fills the container `node` (linked already; -1 when it could not be made)
+// from its bracket at `pos`. The position behind it or JSON_READ_STOP.
+static inline u32 json_read_container(json_reader_t* r, u32 pos, i32 node) {
+  if (node < 0) return JSON_READ_STOP;
+  return r->text[pos] == '{' ? json_read_object(r, pos, node) : json_read_array(r, pos, node);
+}
+
+// The node array has room for one more node (a released one, or a slot).
+static inline bool json_read_room(const json_doc_t* doc) { return doc->free_head >= 0 || doc->used < doc->capacity; }
+
+// The members of the object whose '{' is at `pos`, into the empty `object`.
+static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
+  if (++r->depth > JSON_MAX_DEPTH) return JSON_READ_STOP;
+  json_doc_t* doc = r->doc;
+  const u8* text = r->text;
+  const u32 length = r->length;
+  json_name_filter_t filter = {};
+  pos = json_skip_blanks(text, pos + 1, length);
+  if (pos < length && text[pos] == '}') {
+    r->depth--;
+    return pos + 1;
+  }
+  for (;;) {
+    if (pos >= length || text[pos] != '"') return JSON_READ_STOP;
+    json_name_t name;
+    bool escaped;
+    pos = json_read_string(r, pos, &name, &escaped);
+    if (pos == JSON_READ_STOP) return JSON_READ_STOP;
+    pos = json_skip_blanks(text, pos, length);
+    if (pos >= length || text[pos] != ':') return JSON_READ_STOP;
+    // Most often one space follows the colon: taken here, without the wide look.
+    if (++pos < length && text[pos] == ' ') ++pos;
+    pos = json_skip_blanks(text, pos, length);
+    if (pos >= length || !json_read_room(doc)) return JSON_READ_STOP;
+    name.hash = hash_bytes(0, name.text, (u32)name.length);
+    const u8 first = text[pos];
+    switch (JSON_BYTES.kind[first]) {
+      case JSON_BYTE_OPEN: {
+        r->tokens++;
+        r->values++;
+        const i32 node = json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY);
+        pos = json_read_container(r, pos, json_attach(doc, object, &filter, name, node));
+        break;
+      }
+      case JSON_BYTE_QUOTE: {
+        json_name_t value;
+        const u32 behind = json_read_string(r, pos, &value, &escaped);
+        if (behind == JSON_READ_STOP) return JSON_READ_STOP;
+        r->values++;
+        const i32 node = json_new_text(doc, value.text, value.length, escaped);
+        pos = json_attach(doc, object, &filter, name, node) < 0 ? JSON_READ_STOP : behind;
+        break;
+      }
+      case JSON_BYTE_PRIMITIVE: {
+        i32 node;
+        u32 behind = json_read_common(r, pos, &node);
+        if (behind != JSON_READ_STOP) {
+          r->values++;
+          pos = json_attach(doc, object, &filter, name, node) < 0 ? JSON_READ_STOP : behind;
+          break;
+        }
+        behind = json_read_primitive(r, pos);
+        if (behind == JSON_READ_STOP) return JSON_READ_STOP;
+        if (first == 'n') {  // null members are dropped
+          pos = behind;
+          break;
+        }
+        r->values++;
+        if (first == 't' || first == 'f') {
+          node = json_node_new(doc, JSON_BOOL);
+          if (node >= 0) doc->nodes[node].boolean = first == 't';
+        } else {
+          node = json_new_number(doc, (const char*)text + pos, (i32)(behind - pos));
+        }
+        pos = json_attach(doc, object, &filter, name, node) < 0 ? JSON_READ_STOP : behind;
+        break;
+      }
+      default:
+        return JSON_READ_STOP;
+    }
+    if (pos == JSON_READ_STOP) return JSON_READ_STOP;
+    pos = json_skip_blanks(text, pos, length);
+    if (pos >= length) return JSON_READ_STOP;
+    if (text[pos] == ',') {
+      pos = json_skip_blanks(text, pos + 1, length);
+      continue;
+    }
+    if (text[pos] != '}') return JSON_READ_STOP;
+    r->depth--;
+    return pos + 1;
+  }
+}
+
+// The elements of the array whose '[' is at `pos`, into the empty `array`.
+static u32 json_read_array(json_reader_t* r, u32 pos, i32 array) {
+  if (++r->depth > JSON_MAX_DEPTH) return JSON_READ_STOP;
+  json_doc_t* doc = r->doc;
+  const u8* text = r->text;
+  const u32 length = r->length;
+  pos = json_skip_blanks(text, pos + 1, length);
+  if (pos < length && text[pos] == ']') {
+    r->depth--;
+    return pos + 1;
+  }
+  for (;;) {
+    if (pos >= length || !json_read_room(doc)) return JSON_READ_STOP;
+    const u8 first = text[pos];
+    switch (JSON_BYTES.kind[first]) {
+      case JSON_BYTE_OPEN: {
+        r->tokens++;
+        r->values++;
+        const i32 node = json_node_new(doc, first == '{' ? JSON_OBJECT : JSON_ARRAY);
+        pos = json_read_container(r, pos, json_append(doc, array, node));
+        break;
+      }
+      case JSON_BYTE_QUOTE: {
+        json_name_t value;
+        bool escaped;
+        const u32 behind = json_read_string(r, pos, &value, &escaped);
+        if (behind == JSON_READ_STOP) return JSON_READ_STOP;
+        r->values++;
+        const i32 node = json_new_text(doc, value.text, value.length, false);  // elements keep their escapes
+        pos = json_append(doc, array, node) < 0 ? JSON_READ_STOP : behind;
+        break;
+      }
+      case JSON_BYTE_PRIMITIVE: {
+        i32 node;
+        u32 behind = json_read_common(r, pos, &node);
+        if (behind == JSON_READ_STOP) {
+          behind = json_read_primitive(r, pos);
+          if (behind == JSON_READ_STOP) return JSON_READ_STOP;
+          if (json_is_keyword((char)first)) {  // true, false and null elements are skipped
+            pos = behind;
+            break;
+          }
+          node = json_new_number(doc, (const char*)text + pos, (i32)(behind - pos));
+        }
+        r->values++;
+        pos = json_append(doc, array, node) < 0 ? JSON_READ_STOP : behind;
+        break;
+      }
+      default:
+        return JSON_READ_STOP;
+    }
+    if (pos == JSON_READ_STOP) return JSON_READ_STOP;
+    pos = json_skip_blanks(text, pos, length);
+    if (pos >= length) return JSON_READ_STOP;
+    if (text[pos] == ',') {
+      pos = json_skip_blanks(text, pos + 1, length);
+      continue;
+    }
+    if (text[pos] != ']') return JSON_READ_STOP;
+    r->depth--;
+    return pos + 1;
+  }
+}
+
+// The whole text into the empty root: an object, or a name and an object,
+// with nothing but blanks (up to a NUL) behind it. False to give up.
+static bool json_read_text(json_reader_t* r) {
+  const u8* text = r->text;
+  const u32 length = r->length;
+  u32 pos = json_skip_blanks(text, 0, length);
+  if (pos < length && text[pos] == '"') {
+    json_name_t name;
+    bool escaped;
+    pos = json_read_string(r, pos, &name, &escaped);
+    if (pos == JSON_READ_STOP) return false;
+    pos = json_skip_blanks(text, pos, length);
+    if (pos >= length || text[pos] != ':') return false;
+    pos = json_skip_blanks(text, pos + 1, length);
+    r->values++;  // the object is the name's value
+  }
+  if (pos >= length || text[pos] != '{') return false;
+  r->tokens++;
+  pos = json_read_object(r, pos, 0);
+  if (pos == JSON_READ_STOP) return false;
+  pos = json_skip_blanks(text, pos, length);
+  return pos >= length || text[pos] == '\0';
+}
+
+// Whether the two passes would have read the text whole: its tokens within
+// the array they would have had, and room on the heap for the tokens, the
+// node array they reserve and the text block together, with a margin for
+// block headers and size classes.
+static bool json_read_would_fit(const json_reader_t* r, u64 largest_free, i32 count) {
+  const u64 tokens = (u64)r->tokens;
+  if (tokens > r->length || tokens > largest_free / sizeof(json_token_t)) return false;
+  const u64 need = tokens * sizeof(json_token_t) + ((u64)count + (u64)r->values) * sizeof(json_node_t) +
+                   sizeof(json_text_block_t) + r->string_bytes;
+  return need + need / 8 + 4096 <= largest_free;
+}
+
+// Reads `length` bytes of `text` in one pass into `doc`, which holds only its
+// empty root. True when read (the result is 0); false with the document and
+// its heap as they were.
+static bool json_doc_read_once(json_doc_t* doc, const char* text, u32 length) {
+  const u64 largest_free = heap_largest_free(doc->heap);
+  const i32 count = doc->count;
+  const i32 capacity = doc->capacity;
+  json_node_t* const nodes = doc->nodes;
+  const json_node_t root = nodes[0];
+  if (!json_doc_open_text(doc, length > 512 ? length : 512)) return false;
+  // Every node but the root follows a byte of its own.
+  const u64 most = (u64)length / 2 + 2;
+  json_node_t* grown = nullptr;
+  if (most > (u64)capacity) {
+    grown = most * sizeof(json_node_t) < largest_free
+                ? (json_node_t*)heap_alloc(doc->heap, most * sizeof(json_node_t), 8)
+                : nullptr;
+    if (grown) {
+      memcpy(grown, nodes, (size_t)doc->used * sizeof(json_node_t));
+      doc->nodes = grown;
+      doc->capacity = (i32)most;
+    }
+  }
+  json_reader_t r = {doc, (const u8*)text, length, 0, 0, 0, 0};
+  if ((grown || most <= (u64)capacity) && json_read_text(&r) && json_read_would_fit(&r, largest_free, count)) {
+    json_doc_close_text(doc);
+    // The capacity the two passes reserve: room for the values beside what was there.
+    const i64 reserved = (i64)count + r.values;
+    if (grown && reserved > capacity) {
+      heap_shrink(doc->heap, grown, (u64)reserved * sizeof(json_node_t));
+      doc->capacity = (i32)reserved;
+      heap_free(doc->heap, nodes);
+    } else if (grown) {
+      memcpy(nodes, grown, (size_t)doc->used * sizeof(json_node_t));
+      doc->nodes = nodes;
+      doc->capacity = capacity;
+      heap_free(doc->heap, grown);
+    } else if (reserved > capacity) {
+      json_doc_reserve(doc, (i32)reserved);
+    }
+    return true;
+  }
+  // Back as it was: the nodes made are dropped with their texts, which all
+  // sit in the open block.
+  if (grown) heap_free(doc->heap, grown);
+  doc->nodes = nodes;
+  doc->capacity = capacity;
+  doc->used = doc->count = count;
+  doc->free_head = -1;
+  nodes[0] = root;
+  doc->text_blocks->live = 0;
+  json_doc_close_text(doc);
+  return false;
+}
+
 i32 json_doc_parse(json_doc_t* doc, const char* text, i32 length) {
   if (!doc || !text) return -1;
   u32 size = length > 0 ? (u32)length : (u32)strnlen(text, INT32_MAX);
   if (size == 0) return -1;
+  const bool empty = doc->used == 1 && doc->count == 1 && doc->free_head < 0 && !doc->text_next &&
+                     doc->nodes[0].kind == JSON_OBJECT && doc->nodes[0].container.count == 0;
+  if (empty && json_doc_read_once(doc, text, size)) return 0;
+
   json_scanner_t scan;
   if (!json_doc_tokenize(doc, text, size, &scan)) return -1;
 

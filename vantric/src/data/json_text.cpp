@@ -900,6 +900,23 @@ static inline u32 json_read_container(json_reader_t* r, u32 pos, i32 node) {
 // The node array has room for one more node (a released one, or a slot).
 static inline bool json_read_room(const json_doc_t* doc) { return doc->free_head >= 0 || doc->used < doc->capacity; }
 
+// Behind a member or element ending at `pos` (JSON_READ_STOP: it could not be
+// read): with *more, the position of the next one, behind its comma; else the
+// position behind the container's `close`, or JSON_READ_STOP.
+static inline u32 json_read_next(json_reader_t* r, u32 pos, u8 close, bool* more) {
+  *more = false;
+  if (pos == JSON_READ_STOP) return JSON_READ_STOP;
+  pos = json_skip_blanks(r->text, pos, r->length);
+  if (pos >= r->length) return JSON_READ_STOP;
+  if (r->text[pos] == ',') {
+    *more = true;
+    return json_skip_blanks(r->text, pos + 1, r->length);
+  }
+  if (r->text[pos] != close) return JSON_READ_STOP;
+  r->depth--;
+  return pos + 1;
+}
+
 // The members of the object whose '{' is at `pos`, into the empty `object`.
 static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
   if (++r->depth > JSON_MAX_DEPTH) return JSON_READ_STOP;
@@ -970,16 +987,9 @@ static u32 json_read_object(json_reader_t* r, u32 pos, i32 object) {
       default:
         return JSON_READ_STOP;
     }
-    if (pos == JSON_READ_STOP) return JSON_READ_STOP;
-    pos = json_skip_blanks(text, pos, length);
-    if (pos >= length) return JSON_READ_STOP;
-    if (text[pos] == ',') {
-      pos = json_skip_blanks(text, pos + 1, length);
-      continue;
-    }
-    if (text[pos] != '}') return JSON_READ_STOP;
-    r->depth--;
-    return pos + 1;
+    bool more;
+    pos = json_read_next(r, pos, '}', &more);
+    if (!more) return pos;
   }
 }
 
@@ -1034,16 +1044,9 @@ static u32 json_read_array(json_reader_t* r, u32 pos, i32 array) {
       default:
         return JSON_READ_STOP;
     }
-    if (pos == JSON_READ_STOP) return JSON_READ_STOP;
-    pos = json_skip_blanks(text, pos, length);
-    if (pos >= length) return JSON_READ_STOP;
-    if (text[pos] == ',') {
-      pos = json_skip_blanks(text, pos + 1, length);
-      continue;
-    }
-    if (text[pos] != ']') return JSON_READ_STOP;
-    r->depth--;
-    return pos + 1;
+    bool more;
+    pos = json_read_next(r, pos, ']', &more);
+    if (!more) return pos;
   }
 }
 

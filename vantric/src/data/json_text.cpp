@@ -829,22 +829,28 @@ static inline u32 json_read_string(json_reader_t* r, u32 pos, json_name_t* out, 
   return pos + 1;
 }
 
-// The primitive at `pos`: the position behind it, when a blank, a comma, a
-// closing bracket or the text's end follows it; else JSON_READ_STOP.
+// Whether a value may end before `pos`: a blank, a comma, a closing bracket
+// or the text's end follows it.
+static inline bool json_read_value_ends(const json_reader_t* r, u32 pos) {
+  if (pos >= r->length) return true;
+  const u8 kind = JSON_BYTES.kind[r->text[pos]];
+  return kind == JSON_BYTE_BLANK || kind == JSON_BYTE_COMMA || kind == JSON_BYTE_CLOSE;
+}
+
+// The primitive at `pos`: the position behind it, when a value may end
+// there; else JSON_READ_STOP.
 static inline u32 json_read_primitive(json_reader_t* r, u32 pos) {
   const u32 end = json_find_primitive_end(r->text, pos, r->length);
-  if (end < r->length) {
-    const u8 kind = JSON_BYTES.kind[r->text[end]];
-    if (kind != JSON_BYTE_BLANK && kind != JSON_BYTE_COMMA && kind != JSON_BYTE_CLOSE) return JSON_READ_STOP;
-  }
+  if (!json_read_value_ends(r, end)) return JSON_READ_STOP;
   r->tokens++;
   return end;
 }
 
 // A number node from the primitive at `pos` when it has the common form
-// ([-]digits[.digits], read as json_read_common_number reads it) and a blank,
-// a comma, a closing bracket or the text's end follows it: its digits are
-// read while its end is looked for. The position behind it; JSON_READ_STOP
+// ([-]digits[.digits], read as json_read_common_number reads it) and a value
+// may end behind it: its digits are read while its end is looked for (kept
+// apart from json_read_common_number, which needs the end first: sharing
+// that one costs this read a tenth of its time). The position behind it; JSON_READ_STOP
 // when it has another form (nothing is made then).
 static inline u32 json_read_common(json_reader_t* r, u32 pos, i32* node) {
   const u8* text = r->text;
@@ -877,10 +883,7 @@ static inline u32 json_read_common(json_reader_t* r, u32 pos, i32* node) {
     const i64 integer = negative ? -(i64)mantissa : (i64)mantissa;
     number = {integer, integer == 0 && negative ? -0.0f : (f32)integer};
   }
-  if (pos < length) {
-    const u8 kind = JSON_BYTES.kind[text[pos]];
-    if (kind != JSON_BYTE_BLANK && kind != JSON_BYTE_COMMA && kind != JSON_BYTE_CLOSE) return JSON_READ_STOP;
-  }
+  if (!json_read_value_ends(r, pos)) return JSON_READ_STOP;
   r->tokens++;
   *node = json_node_new(r->doc, JSON_FLOAT);  // the caller made sure of the room
   r->doc->nodes[*node].number = number;

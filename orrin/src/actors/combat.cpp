@@ -17,11 +17,10 @@
 #include "math/math_routines.h"
 #include "players/players.h"
 #include "props/props.h"
-#include "save/settings.h"
+#include "save/collectables.h"
 #include "sound/rumble.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
-#include "state/stage_flow.h"
 
 body_boxes_t s_body_boxes;
 hit_boxes_t s_hit_boxes;
@@ -41,9 +40,6 @@ enum : u32 {
   PICKUP_HEAL_BLINK = 16,
   PROP_HIT_INVULN = 60,
   FX_SPRITE_CAPACITY = 2000,
-  ALL_COLLECTABLES = 20,
-  ALL_ARCADE_PARTS = 3,
-  ALL_LOST_NPCS = 4,
 };
 
 void outline(const hitbox_t& b, u32 colour) {
@@ -134,24 +130,6 @@ void collect_entity(actor_t* e, refusals_t* refused) {
   }
 }
 
-u32 bit_count(u32 v) { return (u32)__builtin_popcount(v); }
-
-void arcade_part_found(u32 part) {
-  if (part < 32) {
-    u32 bit = 1u << part;
-    if (!(s_game.found_arcade_parts & bit)) {
-      s_game.found_arcade_parts |= bit;
-      hud_found_notice_arcade_part(part);
-      settings_schedule_save();
-    }
-  }
-  if (bit_count(s_game.found_collectables) >= ALL_COLLECTABLES && bit_count(s_game.found_arcade_parts) >= ALL_ARCADE_PARTS &&
-      bit_count(s_game.found_lost_npcs) >= ALL_LOST_NPCS) {
-    achievement_all_found_raise();
-  }
-  goals_achievement_check();
-}
-
 // A buff prop's hit box on a hero's body: the gains go to the hero's slot.
 void pickup(prop_t* prop, hero_t* hero) {
   i32 slot = hero->slot < 0 ? 0 : hero->slot >= (i32)PLAYER_COUNT ? (i32)PLAYER_COUNT - 1 : hero->slot;
@@ -172,8 +150,9 @@ void pickup(prop_t* prop, hero_t* hero) {
     hero->actor.outline_colour = (hero->actor.outline_colour & 0x00FFFFFF) | 0xFF000000;
   }
   player_add_score(slot, (u32)prop->amount_points);
-  if (prop->collectable) secret_collect((u32)prop->collectable_type);
-  if (prop->arcade_part) arcade_part_found((u32)prop->arcade_part_type);
+  // A number outside the tables (a u32 past i32's range turns negative) finds nothing.
+  if (prop->collectable) secret_collect((i32)prop->collectable_type);
+  if (prop->arcade_part) arcade_part_found((i32)prop->arcade_part_type);
   prop->collected = 1;
   prop->actor.hit_in.hit_fx = 0;
 }

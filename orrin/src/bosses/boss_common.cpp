@@ -2,6 +2,8 @@
 // the defeat sequence and the boss bar rule.
 #include "bosses/boss_common.h"
 #include "bosses/bosses.h"
+#include "bosses/boss_clukka.h"
+#include "bosses/boss_wattlor.h"
 
 #include <stdio.h>
 
@@ -81,6 +83,13 @@ bool boss_bar_shown(const enemy_t* e) {
 }
 
 void boss_grow_start(enemy_t* e) { boss_growing(e) = 1; }
+
+// The birds' fly-away flag: the hen and the gobbler rise off the stage once
+// beaten (their think callbacks fly them). Another boss keeps its record, as
+// its own "floats" lies elsewhere and means something else.
+void boss_fly_away_start(enemy_t* e) {
+  if (e->actor.type == BOSS_CLUKKA || e->actor.type == BOSS_WATTLOR) boss_floats(e) = 1;
+}
 
 enemy_t* boss_find(u32 type) {
   enemy_t* found = nullptr;

@@ -3,11 +3,9 @@
 
 #include "core/types.h"
 
-// Zeroes the final boss's state blocks.
+// Zeroes the final boss's state blocks (with the shared values the enemy
+// update reads): start-up, and the online menu's entry.
 void final_boss_state_clear();
-
-// Clears the boss-fight state block with the four shared values before it.
-void boss_fight_state_clear();
 
 // Calls the sea-witch boss into its summoned state when she is alive; nothing otherwise.
 void boss_murla_summon();
@@ -20,7 +18,8 @@ void boss_ossvek_swarm_gone_set(u8 gone);
 
 struct enemy_t;
 
-// What level events ask of a boss: it starts growing; it flies away; the
+// What level events ask of a boss: it starts growing; it flies away (the hen
+// and the gobbler take off once beaten; other bosses keep to the ground); the
 // skeleton boss warps in (0: at the camera, 2: in its arena).
 void boss_grow_start(enemy_t* e);
 void boss_fly_away_start(enemy_t* e);

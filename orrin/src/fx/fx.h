@@ -84,6 +84,3 @@ void fx_pool_update(sparse_array<T>* pool, F&& step) {
 
 // The sprite-effect name of an attack's `hit_fx` (0-30); null for 0 and past the table.
 const char* fx_effect_name(u32 hit_fx);
-
-// The burst of a goal checkbox ticking at screen point (x, y) of the menus picture.
-void fx_checkbox_burst_spawn(f32 x, f32 y);

@@ -201,28 +201,28 @@ void sync_warp_block(state_stream_t* s) {
 
 // One pool section, its record stream inlined into the walk.
 template <auto Record, typename T>
-void sync_pool(state_stream_t* s, sparse_array<T>* pool, u32 capacity) {
+void fx_pool_sync(state_stream_t* s, sparse_array<T>* pool, u32 capacity) {
   state_sync_pool(s, pool, capacity, [](state_stream_t* st, T* r) { Record(st, r); });
 }
 
 }  // namespace
 
 void fx_serialize(state_stream_t* s) {
-  sync_pool<sync_tornado>(s, &s_tornado_pool, FX_TORNADO_POOL_CAPACITY);
-  sync_pool<sync_circle_particle>(s, &s_circle_particle_pool, FX_CIRCLE_PARTICLE_POOL_CAPACITY);
-  sync_pool<sync_warp_in>(s, &s_warp_in_pool, FX_WARP_IN_POOL_CAPACITY);
-  sync_pool<sync_debris>(s, &s_debris_pool, FX_DEBRIS_POOL_CAPACITY);
-  sync_pool<sync_tween>(s, &s_tween_pool, FX_TWEEN_POOL_CAPACITY);
-  sync_pool<sync_sprite_fx>(s, &s_sprite_fx_pool, FX_SPRITE_POOL_CAPACITY);
-  sync_pool<sync_area_emitter>(s, &s_area_emitter_pool, FX_AREA_EMITTER_POOL_CAPACITY);
+  fx_pool_sync<sync_tornado>(s, &s_tornado_pool, FX_TORNADO_POOL_CAPACITY);
+  fx_pool_sync<sync_circle_particle>(s, &s_circle_particle_pool, FX_CIRCLE_PARTICLE_POOL_CAPACITY);
+  fx_pool_sync<sync_warp_in>(s, &s_warp_in_pool, FX_WARP_IN_POOL_CAPACITY);
+  fx_pool_sync<sync_debris>(s, &s_debris_pool, FX_DEBRIS_POOL_CAPACITY);
+  fx_pool_sync<sync_tween>(s, &s_tween_pool, FX_TWEEN_POOL_CAPACITY);
+  fx_pool_sync<sync_sprite_fx>(s, &s_sprite_fx_pool, FX_SPRITE_POOL_CAPACITY);
+  fx_pool_sync<sync_area_emitter>(s, &s_area_emitter_pool, FX_AREA_EMITTER_POOL_CAPACITY);
   sync_power_sparkle(s);
-  sync_pool<sync_ember>(s, &s_ember_pool, FX_EMBER_POOL_CAPACITY);
+  fx_pool_sync<sync_ember>(s, &s_ember_pool, FX_EMBER_POOL_CAPACITY);
   s_bone_leaders.count = 0;
-  sync_pool<sync_bone>(s, &s_bone_pool, FX_BONE_POOL_CAPACITY);
+  fx_pool_sync<sync_bone>(s, &s_bone_pool, FX_BONE_POOL_CAPACITY);
   check_bone_leaders(s);
-  sync_pool<sync_missile>(s, &s_missile_pool, FX_MISSILE_POOL_CAPACITY);
-  sync_pool<sync_missile_target>(s, &s_target_marker_pool, FX_TARGET_MARKER_POOL_CAPACITY);
-  sync_pool<sync_shield>(s, &s_shield_pool, FX_SHIELD_POOL_CAPACITY);
-  sync_pool<sync_spark_emitter>(s, &s_spark_emitter_pool, FX_SPARK_EMITTER_POOL_CAPACITY);
+  fx_pool_sync<sync_missile>(s, &s_missile_pool, FX_MISSILE_POOL_CAPACITY);
+  fx_pool_sync<sync_missile_target>(s, &s_target_marker_pool, FX_TARGET_MARKER_POOL_CAPACITY);
+  fx_pool_sync<sync_shield>(s, &s_shield_pool, FX_SHIELD_POOL_CAPACITY);
+  fx_pool_sync<sync_spark_emitter>(s, &s_spark_emitter_pool, FX_SPARK_EMITTER_POOL_CAPACITY);
   sync_warp_block(s);
 }

@@ -40,7 +40,7 @@ void player_drop_in_update();
 // slots' health and super meter (they jump instead of easing); the lives
 // flash of one slot started for `ticks`.
 void hud_slot_meters_reset();
-void hud_meters_snap();
+void hud_sync_meters();
 void hud_lives_flash_start(i32 slot, i32 ticks);
 
 // What mode entry sets of the HUD: shown or hidden, its slide-in and its notice.
@@ -55,9 +55,6 @@ extern hud_view_t s_hud_view;
 
 // Releases every slot that has a device but has not entered play.
 void player_cancel_pending_joins();
-
-// The found notice of an arcade part.
-void hud_found_notice_arcade_part(u32 part);
 
 // Shows or hides the whole HUD; shown again, it first draws on its second tick.
 void hud_set_visible(u8 visible);

@@ -419,7 +419,7 @@ void hud_slot_meters_reset() {
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) hud_slot_clear(slot);
 }
 
-void hud_meters_snap() {
+void hud_sync_meters() {
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     s_hud.shown_health[slot] = s_players[slot].health;
     s_hud.shown_super[slot] = s_players[slot].super;

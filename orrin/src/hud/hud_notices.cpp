@@ -50,7 +50,7 @@ void shadowed(u32 font, vec2 at, const char* text, u32 colour, f32 offset) {
 
 // The title and name of the notice's find, drawn right-aligned in the panel;
 // the panel's shown position follows the longer of the two.
-void notice_texts() {
+void hud_found_notice_draw_text() {
   hud_found_notice_t& n = s_hud.notice;
   const char* title = nullptr;
   const char* name = nullptr;
@@ -174,8 +174,6 @@ void hud_found_notice_show(i32 kind, i32 index) {
   sound_play_by_name("ui_secret_found", nullptr);
 }
 
-void hud_found_notice_arcade_part(u32 part) { hud_found_notice_show(1, (i32)part); }
-
 void hud_found_notice_update() {
   hud_found_notice_t& n = s_hud.notice;
   if (!n.active) return;
@@ -195,7 +193,7 @@ void hud_found_notice_update() {
   if (n.slider) {
     draw_sprite_simple(HUD_QUEUE, n.slider, HUD_MATERIAL, 500, n.pos.x, n.pos.y, 0.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu);
   }
-  notice_texts();
+  hud_found_notice_draw_text();
   notice_icon();
   ++n.ticks;
 }

@@ -171,7 +171,7 @@ void enter(u32 state) {
 }
 
 // One lightning bolt from the sector's centre towards its ring.
-void burst(f32 heading, u32 segments, vec2 from, vec2 to, i32 colour) {
+void hud_mash_burst(f32 heading, u32 segments, vec2 from, vec2 to, i32 colour) {
   fx_burst_desc_t d;
   fx_burst_desc_defaults(&d);
   d.start_x = (i32)from.x, d.start_y = (i32)from.y;
@@ -243,7 +243,7 @@ bool sectors(const mash_players_t& players, const mash_rings_t& rings, const mas
       const f32 rad = angle * k_degrees;
       const vec2 to = {truncf(from.x + cosf(rad) * dist), truncf(from.y + sinf(rad) * dist)};
       const f32 heading = angle + 90.0f * game_randf() - 45.0f;
-      burst(heading, segments, from, to, (i32)s_players[slot].colour);
+      hud_mash_burst(heading, segments, from, to, (i32)s_players[slot].colour);
     }
   }
   return true;

@@ -339,17 +339,15 @@ void level_contents_clear();
 // position is out of range or the text does not parse (one line, nothing marked).
 i32 level_contents_catalogue_read(i32 position, json_ref_t* doc, const char* text, u32 size, const char* path);
 
-// Spawns the civilian prop of type `type` at (x, height, depth) facing `facing`
-// in render queue `queue` with material `material`; its handle, 0 for none.
-u32 prop_spawn_civilian(const char* type, f32 x, f32 height, f32 depth, i32 facing, u32 queue, u32 material);
-
 // The background block as the props read it: the index of the main
 // background layer, the world's current tint and the tint it eases towards.
 i32 level_main_layer();
 u32 level_background_tint();
 u32 level_background_tint_target();
 
-// Clears the level flags a prop clear-out resets (not the hub flag).
+// Clears the level flags a prop clear-out resets: the pending cutscene, the
+// elevator, train, teens and rooftop flags and the players block's enabled
+// flag (not the hub flag).
 void level_prop_flags_clear();
 
 // ---- what the enemies read of the stage (encounters, walkable area, holes, the grid) ----

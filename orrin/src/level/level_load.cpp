@@ -665,6 +665,15 @@ void apply(json_ref_t root, const char* path) {
 
 }  // namespace
 
+void level_prop_flags_clear() {
+  s_level.cutscene_pending = 0;
+  s_level.elevator_level = 0;
+  s_level.train_level = 0;
+  s_level.spawn_teens = 0;
+  s_level.rooftop_level = 0;
+  s_level.players.enabled = 0;
+}
+
 void level_records_clear() {
   level_ambient_sounds_stop();
   s_level = level_state_t{};

@@ -238,7 +238,7 @@ void players_restore_health() {
     p.health = 100.0f;
     p.super = 0.0f;
   }
-  hud_meters_snap();
+  hud_sync_meters();
 }
 
 i32 players_take_computer_slots(i32 count, i32 unlocked, i32 slots[PLAYER_COUNT]) {

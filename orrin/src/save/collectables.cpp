@@ -8,6 +8,7 @@
 #include "level/level.h"
 #include "level/level_table.h"
 #include "opt/locale/locale.h"
+#include "props/props.h"
 #include "save/settings.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -29,6 +30,7 @@ const char* const k_code_names[COLLECTABLE_COUNT] = {
     "keepsake_poster",   "keepsake_necklace", "keepsake_sticker", "keepsake_whistle", "keepsake_crown",
 };
 
+const u32 CIVILIAN_QUEUE = 2, CIVILIAN_MATERIAL = 1;
 const char* const k_civilian_types[] = {"npc_kellan", "npc_orsen", "npc_emrick", "npc_wrenna", "npc_lysa", "npc_doran"};
 
 void achievement(const char* name) { achievement_add_command(s_app.achievement_service, name); }
@@ -83,10 +85,12 @@ void lost_npc_found(i32 i) {
 void arcade_part_found(i32 i) {
   if (i < 0 || i >= ARCADE_PART_COUNT) return;
   const u32 bit = 1u << i;
-  if (s_game.found_arcade_parts & bit) return;
-  s_game.found_arcade_parts |= bit;
-  hud_found_notice_show(FOUND_NOTICE_ARCADE_PART, i);
-  settings_store();
+  if (!(s_game.found_arcade_parts & bit)) {
+    s_game.found_arcade_parts |= bit;
+    hud_found_notice_show(FOUND_NOTICE_ARCADE_PART, i);
+    settings_store();
+  }
+  everything_check();
 }
 
 const char* collectable_id_name(i32 i) {
@@ -122,7 +126,8 @@ bool hub_arcade_available() {
 
 const char* civilian_prop_type(i32 colour) { return colour >= 0 && colour < 6 ? k_civilian_types[colour] : nullptr; }
 
-u32 hero_spawn_civilian_npc(i32 colour, f32 x, f32 height, f32 depth, i32 facing) {
+u64 hero_spawn_civilian_npc(i32 colour, f32 x, f32 height, f32 depth, i32 facing) {
   const char* type = civilian_prop_type(colour);
-  return type ? prop_spawn_civilian(type, x, height, depth, facing, 2, 1) : 0;
+  // A hero leaving a full hub in normal play must not end the game: a full pool spawns nobody.
+  return type ? prop_try_spawn(CIVILIAN_QUEUE, CIVILIAN_MATERIAL, type, vec3{x, height, depth}, facing ? 1 : 0) : 0;
 }

@@ -23,7 +23,8 @@ bool secret_is_collected(i32 i);  // bit i modulo 32
 // Frees lost person `i` (0-3; others do nothing), saving the slot.
 void lost_npc_found(i32 i);
 
-// Picks up arcade part `i` (0-2; others do nothing), storing the settings.
+// Picks up arcade part `i` (0-2; others do nothing), storing the settings; then
+// the find-everything and all-goals checks.
 void arcade_part_found(i32 i);
 
 // "collectable_01" to "collectable_20"; the localized "str_collectable_<i+1>_name"; null outside 0-19.
@@ -43,5 +44,7 @@ bool hub_arcade_available();
 // The civilian prop type of hero colour `colour` ("npc_kellan" ...), null outside 0-5.
 const char* civilian_prop_type(i32 colour);
 
-// Puts the civilian of hero colour `colour` where a leaving hero stood; its prop handle, 0 for none.
-u32 hero_spawn_civilian_npc(i32 colour, f32 x, f32 height, f32 depth, i32 facing);
+// Puts the civilian of hero colour `colour` where a leaving hero stood (render
+// queue 2, material 1); its prop's entity handle, 0 for none (no such type, or
+// a full pool).
+u64 hero_spawn_civilian_npc(i32 colour, f32 x, f32 height, f32 depth, i32 facing);

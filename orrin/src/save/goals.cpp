@@ -179,6 +179,8 @@ bool level_reach_checkpoint() {
 
 // ---- speed runs ---------------------------------------------------------------------------
 
+void speed_run_clear() { s_hud_speed_run.active = 0; }
+
 void speedrun_record_stage(i32 stage) {
   if (!s_hud_speed_run.active || stage < 1) return;
   json_ref_t run = speed_run(true);

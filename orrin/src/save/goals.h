@@ -65,3 +65,6 @@ i32 speedrun_get_best_vigilor();        // -1 when missing
 
 // The answer of the erase prompt: confirmed, the records go and the settings are stored.
 void speedrun_erase(u8 confirmed);
+
+// Ends the speed run, if one was on: save slots are written again (its splits stay).
+void speed_run_clear();

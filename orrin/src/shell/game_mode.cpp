@@ -26,6 +26,7 @@
 #include "render2d/render2d.h"
 #include "shell/game_init.h"
 #include "shell/game_log.h"
+#include "save/goals.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
@@ -177,7 +178,7 @@ void enter_online_menu(i32 arg) {
   menu->frame_delay_option = clamp_i(s_net_frame_delay + 1, 0, 10);
   menu->prediction_option = clamp_i(s_net_max_prediction, 0, 9);
   online_menu_document_create();
-  boss_fight_state_clear();
+  final_boss_state_clear();
   menu_background(SCENE_TARGET_VEHICLE, SUPER_SCALER_LEVEL_ONLINE_MENU);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "players/players.h"
 #include "render/draw_routines.h"
+#include "save/goals.h"
 #include "save/settings.h"
 #include "shell/app.h"
 #include "shell/crt.h"

@@ -73,6 +73,16 @@ void music_stop() {
 
 bool music_is_playing() { return s_music.queue != nullptr; }
 
+void level_music_unload() { music_stop(); }
+
+// A rewind holds the music where it stands; the checkpoint that ends it plays it on.
+static void music_voice_set_paused(bool paused) {
+  if (s_music.queue && s_music.voice && s_audio) s_audio->engine->set_pause(s_music.voice, paused);
+}
+
+void music_voice_pause() { music_voice_set_paused(true); }
+void music_voice_resume() { music_voice_set_paused(false); }
+
 void music_refill() {
   if (!s_music.queue || !s_music.repeat_segment) return;
   mixer::engine* engine = s_audio->engine;

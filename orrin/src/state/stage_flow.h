@@ -16,22 +16,12 @@ void tally_goal_texts_build();
 // "goal_secrets" as last drawn); null until the panel is first shown.
 ui_ctx_t* results_goals_document();
 
-// Clears the speed-run flag.
-void speed_run_clear();
-
 // Closes the results screen: from its opening, tally or rank state it fades out.
 void results_close();
 
 // Refreshes the stage goals of the level being entered.
 void stage_goals_refresh();
 
-
-
-// Marks collectable `type` found.
-void secret_collect(u32 type);
-
-// Raises the all-found achievement; runs the all-goals check.
-void achievement_all_found_raise();
 
 // Unlocks the achievement of every stage goal when all are reached.
 void goals_achievement_check();
@@ -86,10 +76,6 @@ extern results_state_t s_results;
 void level_complete_request_init(level_complete_request_t* request);
 void level_complete(const level_complete_request_t* request);
 bool results_active();
-
-// Writes the time of `frames` (60 a second) as "m:ss.t", or "h:mm:ss.t" from an
-// hour on, into `buffer` of `size` bytes (nothing for size 0).
-void time_format_frames(u32 frames, char* buffer, u32 size);
 
 // The rank sprite's name for stage time `time` against the S-rank time `srank`.
 const char* results_rank_name(u32 time, u32 srank);

@@ -17,6 +17,7 @@
 #include "menus/menu_draw.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "props/training.h"
 #include "render2d/sprite_file.h"
 #include "save/collectables.h"
 #include "save/goals.h"
@@ -30,6 +31,7 @@
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 #include "state/state_sections.h"
+#include "state/time_format.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
 
@@ -190,7 +192,7 @@ void stat_lines(const stat_totals_t& totals) {
     snprintf(label, sizeof label, "%s:", text_of(labels[k]));
     text_at(FONT_LABEL, 110.0f, y, RENDER_ALIGN_START, WHITE, label);
     if (values[k] < 0) {
-      time_format_frames(s_game.stage_time, value, sizeof value);
+      time_format_frames(s_game.stage_time > 0x7FFFFFFFu ? 0x7FFFFFFF : (i32)s_game.stage_time, value, sizeof value);
     } else {
       snprintf(value, sizeof value, "%d", values[k]);
     }
@@ -303,7 +305,7 @@ void goals_panel() {
     }
     i32& reveal = s_results.reveal[goal];
     if (reveal > 0 && --reveal == 0) {
-      fx_checkbox_burst_spawn(s_results.checkbox_pos[goal][0], s_results.checkbox_pos[goal][1]);
+      tutorial_checkbox_effect(vec2{s_results.checkbox_pos[goal][0], s_results.checkbox_pos[goal][1]});
       play("sfx_ui_tutorial_check");
     }
     bool ticked = reveal == 0 && goal_achieved(goal);
@@ -472,20 +474,6 @@ void goals_book(i32 stage) {
 }
 
 }  // namespace
-
-void time_format_frames(u32 frames, char* buffer, u32 size) {
-  if (!buffer || size == 0) return;
-  f32 f = (f32)frames;
-  u32 hours = (u32)(f / 216000.0f);
-  u32 minutes = (u32)((f32)(frames % 216000) / 3600.0f);
-  u32 seconds = (u32)((f32)(frames % 3600) / 60.0f);
-  u32 tenths = (u32)((f32)(frames % 3600 % 60) / 6.0f);
-  if (hours) {
-    snprintf(buffer, size, "%u:%02u:%02u.%u", hours, minutes, seconds, tenths);
-  } else {
-    snprintf(buffer, size, "%u:%02u.%u", minutes, seconds, tenths);
-  }
-}
 
 const char* results_rank_name(u32 t, u32 r) {
   if (t <= r) return k_rank_names[0];

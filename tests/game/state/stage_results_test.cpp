@@ -15,6 +15,7 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "state/time_format.h"
 #include "ui/ui.h"
 
 namespace {
@@ -67,7 +68,7 @@ class StageResults : public SaveTest {
 
 TEST(StageTimes, FormatAsMinutesOrHours) {
   struct row_t {
-    u32 frames;
+    i32 frames;
     const char* text;
   } rows[] = {{0, "0:00.0"},       {59, "0:00.9"},         {3599, "0:59.9"},
               {3600, "1:00.0"},    {215999, "59:59.9"},    {216000, "1:00:00.0"}};

@@ -174,23 +174,23 @@ TEST_F(Achievements, CreationLoadsTheTableOrStops) {
 TEST_F(Achievements, RequestsQueueCommandsForKnownNamesOnly) {
   put_table(default_table());
   achievement_api_t* service = create(&g_achievement_backend_offline);
-  achievement_add_command(service, "unknown");
-  achievement_add_command(service, nullptr);
-  achievement_add_command(nullptr, "first_blood");
-  achievement_add_command(service, "first_blo");
+  achievement_service_add_command(service, "unknown");
+  achievement_service_add_command(service, nullptr);
+  achievement_service_add_command(nullptr, "first_blood");
+  achievement_service_add_command(service, "first_blo");
   EXPECT_EQ(service->commands.used, 0u);
 
   service->entries[0].flag = 1;
-  achievement_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
   EXPECT_EQ(service->commands.used, 0u);
   service->entries[0].flag = 0;
   service->ready = 0;
-  achievement_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
   EXPECT_EQ(service->commands.used, 0u);
   service->ready = 1;
 
-  achievement_add_command(service, "first_blood");
-  achievement_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
   ASSERT_EQ(service->commands.used, 32u);
   const achievement_command_t* second = (const achievement_command_t*)(service->commands.bytes + 16);
   EXPECT_EQ(second->head.type, ACHIEVEMENT_COMMAND_UNLOCK);
@@ -198,8 +198,8 @@ TEST_F(Achievements, RequestsQueueCommandsForKnownNamesOnly) {
   EXPECT_EQ(second->entry, &service->entries[0]);
 
   // 65536 bytes hold 4096 commands; the next one stops the program.
-  for (u32 i = 2; i < SERVICE_COMMAND_BYTES / 16; ++i) achievement_add_command(service, "no_steam");
-  EXPECT_FATAL(achievement_add_command(service, "no_steam"),
+  for (u32 i = 2; i < SERVICE_COMMAND_BYTES / 16; ++i) achievement_service_add_command(service, "no_steam");
+  EXPECT_FATAL(achievement_service_add_command(service, "no_steam"),
                "achievement_add_command(0, 16) : command buffer overflow!");
 }
 
@@ -208,8 +208,8 @@ TEST_F(Achievements, BackendsAnswerEveryUnlock) {
   achievement_api_t* offline = create(&k_recording_offline);
   achievement_api_t* steam = create(&k_recording_steam);
   for (achievement_api_t* s : {offline, steam}) {
-    achievement_add_command(s, "first_blood");
-    achievement_add_command(s, k_long_name.c_str());
+    achievement_service_add_command(s, "first_blood");
+    achievement_service_add_command(s, k_long_name.c_str());
   }
   achievement_update(offline, 1.0f / 60);
   achievement_update(steam, 1.0f / 60);  // no Steam client: every unlock fails
@@ -225,13 +225,13 @@ TEST_F(Achievements, AnUnlockThroughSteamPersistsAcrossStartUps) {
   achievement_api_t* service = create(&k_recording_steam);
 
   // Before Steam has delivered the statistics, unlocks fail.
-  achievement_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
   achievement_update(service, 1.0f / 60);
   steam_update();  // the statistics arrive
   // Two requests in one tick: two unlocks; a record without a Steam name still fails.
-  achievement_add_command(service, "first_blood");
-  achievement_add_command(service, "first_blood");
-  achievement_add_command(service, "no_steam");
+  achievement_service_add_command(service, "first_blood");
+  achievement_service_add_command(service, "first_blood");
+  achievement_service_add_command(service, "no_steam");
   achievement_update(service, 1.0f / 60);
   EXPECT_EQ(s_events, (std::vector<std::string>{"ready", "-100 first_blood", "0 first_blood", "0 first_blood",
                                                 "-100 no_steam"}));

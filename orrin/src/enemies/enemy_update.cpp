@@ -156,7 +156,7 @@ void spacing(enemy_t* e) {
 bool collide(enemy_t* e) {
   actor_t* a = &e->actor;
   f32 out[4];
-  e->blocked_by_prop = actor_collide_props(a, out) != 0;
+  e->blocked_by_prop = actor_collide_props_into(a, out) != 0;
   if (a->ground != HOLE_LEVEL) {
     a->ground = (i32)out[0];
     a->surface_prop = (u32)out[1];

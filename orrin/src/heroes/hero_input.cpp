@@ -519,7 +519,7 @@ void hero_keep_in_bounds(hero_t* h) {
 void hero_collide_props(hero_t* h) {
   actor_t* a = &h->actor;
   if (a->no_ground_probe) return;
-  prop_ground_t g = actor_collide_props(a);
+  prop_ground_t g = actor_prop_ground(a);
   if (a->pos.y < 0.0f) return;
   a->ground = (i32)g.ground;
   a->surface_prop = g.surface_prop;

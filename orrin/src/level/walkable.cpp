@@ -192,7 +192,7 @@ collide_poly_t* collide_poly_from_corners(collide_poly_t* out, const collider_co
                                 {(f32)c[2].x, (f32)c[2].z}, {(f32)c[3].x, (f32)c[3].z});
 }
 
-collider_corner_t* prop_collider_quad(collider_corner_t out[4], const prop_t* p) {
+collider_corner_t* prop_collider_corners(collider_corner_t out[4], const prop_t* p) {
   i32 ox = 0, oy = 0;
   actor_anim_origin((i32)p->actor.anim, &ox, &oy);
   const vec3 pos = p->actor.pos;
@@ -212,7 +212,7 @@ bool prop_is_carried(const prop_t* p) {
 
 bool actor_over_prop_collider(const actor_t* a, const prop_t* p) {
   collider_corner_t c[4];
-  prop_collider_quad(c, p);
+  prop_collider_corners(c, p);
   if ((f32)c[0].height > a->pos.y) return false;
   walkable_edge_t edges[4];
   corners_to_edges(c, edges);

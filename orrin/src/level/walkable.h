@@ -81,7 +81,7 @@ struct prop_t;
 collide_poly_t* collide_poly_from_corners(collide_poly_t* out, const collider_corner_t c[4]);
 
 // The prop's collider quad in world space.
-collider_corner_t* prop_collider_quad(collider_corner_t out[4], const prop_t* p);
+collider_corner_t* prop_collider_corners(collider_corner_t out[4], const prop_t* p);
 
 // Whether the actor's floor point lies in the prop's collider footprint, not below its top.
 bool actor_over_prop_collider(const actor_t* a, const prop_t* p);
@@ -108,7 +108,7 @@ inline bool prop_carried_by_enemy(const prop_t* p) { return prop_is_carried(p); 
 i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface);
 
 // The heroes' form: the ground the props give the actor at its position.
-prop_ground_t actor_collide_props(actor_t* a);
+prop_ground_t actor_prop_ground(actor_t* a);
 
 // A prop settling on the collider props under it (not a fixed or carried one).
 void prop_settle_on_props(prop_t* p);

@@ -15,7 +15,7 @@ const char* language_locale_name(i32 index) {
   return index >= 0 && index < LANGUAGE_COUNT ? k_locale_names[index] : nullptr;
 }
 
-void locale_set_language(i32 index) {
+void locale_set_language_index(i32 index) {
   const char* name = language_locale_name(index);
   if (!name || !s_locale || !s_locale->data) return;
   // The engine's name form looks for the whole name, then its first two

@@ -2,7 +2,7 @@
 // options menu switches by index and shows the index that is current; the
 // online session sends that index to its peers. Main thread only.
 //
-//     locale_set_language(LANGUAGE_FRENCH);   // "fr-fr", else the first "fr" block
+//     locale_set_language_index(LANGUAGE_FRENCH);   // "fr-fr", else the first "fr" block
 //     i32 shown = locale_get_language_index();
 #pragma once
 
@@ -23,8 +23,8 @@ const char* language_locale_name(i32 index);
 // Makes the block of language `index` current: the block of its whole name,
 // else the first sharing its two letters, else the current one stays. An
 // index outside 0-4 (the setting's -1 among them) changes nothing. The
-// engine's form with a name sits beside this one.
-void locale_set_language(i32 index);
+// engine's locale_set_language takes the block's name.
+void locale_set_language_index(i32 index);
 
 // The "language" setting when it names a language; else the index of the
 // current block's name (0 when it is none of the five, or without tables).

@@ -171,7 +171,7 @@ void apply_window_size(i32 scale) {
 }
 
 void apply_language(i32 value) {
-  locale_set_language(value);
+  locale_set_language_index(value);
   s_language = value;
   options_refresh_every_screen();
   settings_store();

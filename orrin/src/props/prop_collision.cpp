@@ -99,7 +99,7 @@ const footprint_t& footprint_of(const prop_t* p) {
   footprint_t& f = s_footprints[(p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY];
   const vec3& pos = p->actor.pos;
   if (f.valid && f.anim == p->actor.anim && memcmp(&f.pos, &pos, sizeof pos) == 0) return f;
-  prop_collider_quad(f.corners, p);
+  prop_collider_corners(f.corners, p);
   const collider_corner_t* c = f.corners;
   f.lx = f.hx = c[0].x, f.lz = f.hz = c[0].z;
   for (i32 k = 1; k < 4; ++k) {
@@ -149,7 +149,7 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
   collide_poly_t own = {};
   if (self_collider) {
     collider_corner_t c[4];
-    collide_poly_from_corners(&own, prop_collider_quad(c, self));
+    collide_poly_from_corners(&own, prop_collider_corners(c, self));
   }
   // The actor's box: its own footprint's bounds, or its body's floor box.
   struct {
@@ -225,7 +225,7 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
 }
 
 // The enemies' form: out holds ground, surface prop, shadow surface and contact top.
-u32 actor_collide_props(actor_t* a, f32 out[4]) {
+u32 actor_collide_props_into(actor_t* a, f32 out[4]) {
   f32 ground = 0.0f, top = 0.0f;
   u32 surface = 0;
   u8 shadow = 0;
@@ -235,7 +235,7 @@ u32 actor_collide_props(actor_t* a, f32 out[4]) {
 }
 
 // The heroes' form.
-prop_ground_t actor_collide_props(actor_t* a) {
+prop_ground_t actor_prop_ground(actor_t* a) {
   prop_ground_t g = {};
   actor_collide_props(a, &g.ground, &g.surface_prop, &g.landing_height, &g.on_prop);
   return g;
@@ -267,7 +267,7 @@ f32 actor_probe_props_right(const actor_t* a) {
     }
     collider_corner_t c[4];
     collide_poly_t poly;
-    collide_poly_from_corners(&poly, prop_collider_quad(c, p));
+    collide_poly_from_corners(&poly, prop_collider_corners(c, p));
     if (poly.count < 3) return;
     f32 distance = 0.0f;
     vec2 normal;

@@ -417,7 +417,7 @@ bool prop_type_int(const char* type, const char* key, i32* out);
 
 // The collision step against prop colliders: non-zero when the actor met one;
 // out: ground, surface prop, on-prop flag and landing height.
-u32 actor_collide_props(actor_t* a, f32 out[4]);
+u32 actor_collide_props_into(actor_t* a, f32 out[4]);
 
 // The carried prop's throw offset (a distance of its type); marks a prop thrown or enemy-carried.
 f32 prop_carry_distance(const prop_t* p);

@@ -3,16 +3,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "achievement/achievement.h"
 #include "hud/hud.h"
 #include "level/level.h"
 #include "level/level_table.h"
 #include "opt/locale/locale.h"
 #include "props/props.h"
 #include "save/settings.h"
-#include "shell/app.h"
 #include "shell/game_init.h"
 #include "sound/sound.h"
+#include "state/achievements.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 
@@ -33,14 +32,12 @@ const char* const k_code_names[COLLECTABLE_COUNT] = {
 const u32 CIVILIAN_QUEUE = 2, CIVILIAN_MATERIAL = 1;
 const char* const k_civilian_types[] = {"npc_kellan", "npc_orsen", "npc_emrick", "npc_wrenna", "npc_lysa", "npc_doran"};
 
-void achievement(const char* name) { achievement_add_command(s_app.achievement_service, name); }
-
 // When everything of all three kinds is found; then the stage goals' check.
 void everything_check() {
   if ((s_game.found_collectables & k_all_collectables) == k_all_collectables &&
       (s_game.found_arcade_parts & k_all_arcade_parts) == k_all_arcade_parts &&
       (s_game.found_lost_npcs & k_all_lost_npcs) == k_all_lost_npcs) {
-    achievement("everything_found");
+    achievement_add_command("everything_found");
   }
   goals_achievement_check();
 }
@@ -63,7 +60,7 @@ void secret_collect(i32 i) {
     hud_found_notice_show(FOUND_NOTICE_COLLECTABLE, i);  // its icon and sound come with the notice
     save_slot_write(s_game.save_slot, -1, false);
   }
-  if ((s_game.found_collectables & k_all_collectables) == k_all_collectables) achievement("all_collectables");
+  if ((s_game.found_collectables & k_all_collectables) == k_all_collectables) achievement_add_command("all_collectables");
   everything_check();
 }
 
@@ -78,7 +75,7 @@ void lost_npc_found(i32 i) {
     sound_play_by_name("ui_secret_found", nullptr);
     save_slot_write(s_game.save_slot, -1, false);
   }
-  if ((s_game.found_lost_npcs & k_all_lost_npcs) == k_all_lost_npcs) achievement("all_lost_people");
+  if ((s_game.found_lost_npcs & k_all_lost_npcs) == k_all_lost_npcs) achievement_add_command("all_lost_people");
   everything_check();
 }
 

@@ -28,7 +28,7 @@ met_t collide(actor_t* a) {
 // An actor whose 20-wide box overlaps the prop's left side by `overlap` pixels, at mid depth.
 actor_t* beside(actor_t* a, const prop_t* p, i32 overlap, f32 height) {
   collider_corner_t c[4];
-  prop_collider_quad(c, p);
+  prop_collider_corners(c, p);
   a->pos = vec3{(f32)(c[0].x - 10 + overlap), height, (f32)(c[0].z + c[2].z) / 2.0f + 3.0f};
   return a;
 }
@@ -39,7 +39,7 @@ TEST_F(StageFloor, AnActorStandsOnATopWithinAStepAndIsPushedOutBelowIt) {
   prop_t* crate = spawn("crate_00", 300, 200);
   for (prop_point_t& s : crate->surface) s.height = 30;
   collider_corner_t c[4];
-  prop_collider_quad(c, crate);
+  prop_collider_corners(c, crate);
   actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
 
   met_t m = collide(beside(a, crate, 3, 20));
@@ -58,7 +58,7 @@ TEST_F(StageFloor, AnActorStandsOnATopWithinAStepAndIsPushedOutBelowIt) {
   beside(a, crate, 3, 10);
   a->pos.x += 0.5f;
   f32 out[4];
-  EXPECT_EQ(actor_collide_props(a, out), 0u);
+  EXPECT_EQ(actor_collide_props_into(a, out), 0u);
   EXPECT_EQ(a->pos.x, (f32)(c[0].x - 10));
   EXPECT_EQ(out[1], (f32)crate->actor.handle);
 }
@@ -128,7 +128,7 @@ TEST_F(StageFloor, TheProbeToTheRightFindsTheFirstColliderInPoolOrder) {
   prop_t* far = spawn("crate_00", 380, 200);
   prop_t* near = spawn("crate_00", 200, 200);
   collider_corner_t c[4];
-  prop_collider_quad(c, far);
+  prop_collider_corners(c, far);
   a->pos.z = (f32)(c[0].z + c[2].z) / 2.0f;
   EXPECT_FLOAT_EQ(actor_probe_props_right(a), (f32)c[0].x + 25.0f);  // the first in pool order, not the nearest
   (void)near;

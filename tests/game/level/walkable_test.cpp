@@ -158,7 +158,7 @@ TEST_F(StageFloor, ACrateInAPitHoldsUpWhoStandsOnIt) {
   prop_t* crate = (prop_t*)entity_from_handle(prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, "crate_00", vec3{200, 0, 180}, 0));
   ASSERT_NE(crate, nullptr);
   collider_corner_t c[4];
-  prop_collider_quad(c, crate);
+  prop_collider_corners(c, crate);
   const f32 cx = (f32)(c[0].x + c[2].x) / 2.0f, cz = (f32)(c[0].z + c[2].z) / 2.0f;
   actor_t* a = actor_at(ENTITY_HERO, cx, (f32)c[0].height, cz);
   EXPECT_TRUE(actor_over_prop_collider(a, crate));

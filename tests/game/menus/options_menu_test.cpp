@@ -298,14 +298,14 @@ class Languages : public OptionsMenu {
 };
 
 TEST_F(Languages, IndicesFindTheirBlocksByNameThenByTwoLetters) {
-  locale_set_language(LANGUAGE_FRENCH);
+  locale_set_language_index(LANGUAGE_FRENCH);
   EXPECT_STREQ(current(), "fr-ca") << "no fr-fr: the first fr block";
-  locale_set_language(LANGUAGE_GERMAN);
+  locale_set_language_index(LANGUAGE_GERMAN);
   EXPECT_STREQ(current(), "fr-ca") << "no de block: the current language stays";
-  locale_set_language(-1);
-  locale_set_language(LANGUAGE_COUNT);
+  locale_set_language_index(-1);
+  locale_set_language_index(LANGUAGE_COUNT);
   EXPECT_STREQ(current(), "fr-ca");
-  locale_set_language(LANGUAGE_ENGLISH);
+  locale_set_language_index(LANGUAGE_ENGLISH);
   EXPECT_STREQ(current(), "en-us");
 
   s_language = -1;

@@ -112,7 +112,7 @@ void achievement_destroy(achievement_api_t* service) {
   delete service;
 }
 
-void achievement_add_command(achievement_api_t* service, const char* name) {
+void achievement_service_add_command(achievement_api_t* service, const char* name) {
   if (!service || !name || !service->ready) return;
   for (i32 i = 0; i < service->entry_count; ++i) {
     achievement_entry_t* entry = &service->entries[i];

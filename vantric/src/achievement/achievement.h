@@ -9,7 +9,7 @@
 // which nobody reads: the queue is reset at the end of every run.
 //
 //     achievement_api_t* achievements = achievement_create(&g_achievement_backend_steam);  // FATAL without a table
-//     achievement_add_command(achievements, "first_blood");
+//     achievement_service_add_command(achievements, "first_blood");
 //     achievement_update(achievements, 1.0f / 60.0f);  // once a tick, after Steam's update
 //
 // The table (tag XBD_TAG_ACHIEVEMENTS): a payload that starts with an i32
@@ -99,7 +99,7 @@ i32 achievements_load(achievement_api_t* service);
 // Nothing happens for a null service or name, a service that is not ready,
 // an unknown name or an entry whose flag is set. FATAL when the command
 // buffer is full.
-void achievement_add_command(achievement_api_t* service, const char* name);
+void achievement_service_add_command(achievement_api_t* service, const char* name);
 
 // Reserves an event (service_queue.h); FATAL on overflow.
 void* achievement_push_event(achievement_api_t* service, u32 type, i32 size);

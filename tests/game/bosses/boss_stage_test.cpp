@@ -20,6 +20,7 @@
 #include "fs/fs.h"
 #include "input/input.h"
 #include "level/level.h"
+#include "level/level_events.h"
 #include "players/players.h"
 #include "replay_check.h"
 #include "shell/app.h"
@@ -192,6 +193,24 @@ TEST_F(DuoStage, FourPhasesToBothDefeatsOneResultsScreenAndTheCutscene) {
   EXPECT_EQ(s_results.request.on_done, boss_duo_defeat_cutscene);
   EXPECT_EQ(unlocked(r, k_boss_duo_achievement), 1u);
   EXPECT_EQ(unlocked(r, k_boss_no_laser_hit_achievement), 0u);  // the laser touched the hero
+}
+
+TEST_F(DuoStage, BeatenTheBirdsFlyAwayWhenTheStageSaysSo) {
+  enter("levels/test_boss_duo.json");
+  ASSERT_TRUE(fight(false).cutscene);
+  enemy_t* hen = boss_find(BOSS_CLUKKA);
+  enemy_t* g = boss_find(BOSS_WATTLOR);
+  ASSERT_TRUE(hen && g);
+  ASSERT_TRUE(hen->defeated && g->defeated);
+  cutscene_stop_running();
+  s_game.cutscene_active = s_game.cutscene_freeze = 0;
+  const f32 hen_height = hen->actor.pos.y, gobbler_height = g->actor.pos.y;
+  level_event_run_text("birds_fly_away()");
+  harness_ticks(30);
+  EXPECT_EQ(hen->state, ENEMY_FLY);
+  EXPECT_EQ(g->state, ENEMY_FLY);
+  EXPECT_GT(hen->actor.pos.y, hen_height + 20.0f) << "the hen rises off the stage";
+  EXPECT_GT(g->actor.pos.y, gobbler_height + 20.0f) << "and so does the gobbler";
 }
 
 TEST_F(DuoStage, AHeroAboveEveryLaserEarnsTheNoLaserHitAchievement) {

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "actors/actor.h"
 #include "actors/entity.h"
 #include "harness.h"
@@ -12,6 +14,7 @@
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "hud/hud_state.h"
+#include "level/level.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "menus/menus.h"
@@ -20,6 +23,7 @@
 #include "menus/pause_menu.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
+#include "props/props.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -250,6 +254,40 @@ TEST_F(PauseMenu, ASecondPlayerLeavesTheStageAndTheGameResumes) {
   EXPECT_EQ(s_hud.shown_health[2], 0);
   EXPECT_EQ(s_hud.slot_mark[2], -1);
   EXPECT_EQ(s_players[0].joined, 1) << "the first player stays";
+}
+
+TEST_F(PauseMenu, APlayerLeavingAHubLeavesTheCivilianOfHisColourWhereHeStood) {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_FIRST_HUB + 1, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  ASSERT_TRUE(s_level.level_hub);
+  s_players[2].colour = 1;
+  hero_t* h = hero_spawn(2, 200, 0, 150, 0, 0);
+  ASSERT_NE(h, nullptr);
+  h->actor.facing = 1;
+  const vec3 stood = h->actor.pos;
+  const i32 blue = prop_type_find("npc_orsen");
+  ASSERT_GE(blue, 0) << "the blue hero's civilian";
+  auto civilians = [blue] {
+    std::vector<const prop_t*> found;
+    s_prop_pool.walk([&](prop_t* p) {
+      if (p->type_index == blue) found.push_back(p);
+    });
+    return found;
+  };
+  const size_t before = civilians().size();
+
+  open_settled(2);
+  for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
+  step({0, 0, 1, 0});
+
+  const std::vector<const prop_t*> after = civilians();
+  ASSERT_EQ(after.size(), before + 1);
+  const prop_t* c = after.back();
+  EXPECT_EQ(c->actor.pos.x, stood.x);
+  EXPECT_EQ(c->actor.pos.y, stood.y);
+  EXPECT_EQ(c->actor.pos.z, stood.z);
+  EXPECT_EQ(c->actor.facing, 1);
+  EXPECT_EQ(s_players[2].joined, 0);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "harness.h"
 #include "input/input.h"
 #include "level/level_ids.h"
+#include "hud/hud.h"
 #include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "menus/popup.h"
 #include "menus/save_slots.h"
 #include "mixer/mixer.h"
@@ -253,6 +255,41 @@ TEST_F(SaveSlots, ANewGameTakesTheSlotAndClosesTheMenu) {
   EXPECT_EQ(s_main_menu.state, MAIN_MENU_SAVE_SLOTS) << "the main menu stays hidden";
   EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
   EXPECT_EQ(s_players[0].input_active, 1);
+}
+
+// A player starts a speed run, quits it from the pause menu and starts a new
+// story game: the run is over, so the story's slot is written again.
+TEST_F(SaveSlots, AfterASpeedRunANewStoryGameWritesItsSlot) {
+  use_document(with("{}"));
+  game_set_mode(GAME_MODE_SPEED_RUN_MENU, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(6);  // the first updates ignore input
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(s_hud_speed_run.active) << "the run has begun";
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_VEHICLE && !s_game.transition_active; }));
+
+  harness_ticks(30);
+  press({INPUT_KEY_ESCAPE});
+  ASSERT_TRUE(s_pause_menu.open);
+  ASSERT_TRUE(harness_ticks_until([] { return s_pause_menu.settle_ticks >= (i32)PAUSE_SETTLE_TICKS; }));
+  for (i32 i = 0; i < 3 && s_pause_menu.cursor != (i32)PAUSE_ITEM_LEAVE_OR_QUIT; ++i) press({INPUT_KEY_DOWN});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_MAIN_MENU && !s_game.transition_active; }));
+  EXPECT_FALSE(s_hud_speed_run.active) << "the main menu ends the run";
+
+  ASSERT_TRUE(harness_ticks_until([] { return s_main_menu.state == MAIN_MENU_IDLE; }));
+  ASSERT_EQ(s_main_menu.cursor, MAIN_MENU_STORY);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return save_slots_is_open(); }));
+  harness_ticks(2);
+  press({INPUT_KEY_DOWN});
+  press({INPUT_KEY_ENTER});
+  ASSERT_EQ(s_game.save_slot, 1);
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.transition_active != 0; })) << "the new game starts";
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(settings_slot(1), "remaining_continues"), -1), s_game.continues)
+      << "the new game's slot is written";
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(settings_slot(1), "game_difficulty"), -1), s_game.difficulty);
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Stage devices: the time-device crystal's health by difficulty and players
 // and in the replay after a rewind, its charge that waits while an enemy
 // carries it, its spark loop, its explosion and the rewind it ends in on a
-// real stage; the robo pillar's break, its spark points and the level where
+// real stage, the stage's music held while it winds back; the robo pillar's break, its spark points and the level where
 // it cannot break; the hologram projector's look.
 #include <math.h>
 
 #include "anim/anim.h"
+#include "audio/audio.h"
 #include "draw/draw_calls.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -15,6 +16,8 @@
 #include "level/level_ids.h"
 #include "prop_fixture.h"
 #include "props/prop_hazards.h"
+#include "mixer/mixer.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
@@ -259,6 +262,24 @@ TEST_F(CrystalStage, TheExplosionEndsInARewindAndTheReplaysCrystalKeepsItsDamage
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->health, 10.0f) << "the damage done before the rewind stays";
   EXPECT_EQ(c->behavior_data.crystal.health_max, 20.0f);
+}
+
+TEST_F(CrystalStage, TheMusicHoldsWhileTheStageWindsBackAndPlaysOnAfter) {
+  enter_hazard_stage();
+  harness_ticks(150);  // the warp-in
+  music_play("mus_combat_training");  // the placeholder canyon has no music of its own
+  ASSERT_TRUE(music_is_playing());
+  const u32 voice = s_music.voice;
+  ASSERT_FALSE(s_audio->engine->get_pause(voice));
+  prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, "time_device_crystal", vec3{s_camera.pos.x, 0.0f, 220.0f}, 0);
+  ASSERT_TRUE(harness_ticks_until([] { return s_rewinding != 0; }));
+  EXPECT_EQ(s_music.voice, voice);
+  EXPECT_TRUE(s_audio->engine->get_pause(voice)) << "the rewind holds the music";
+  ASSERT_TRUE(harness_ticks_until([] { return s_rewinding == 0; }));
+  EXPECT_EQ(s_music.voice, voice) << "the same music, not started again";
+  EXPECT_FALSE(s_audio->engine->get_pause(voice)) << "the checkpoint that ends the rewind plays it on";
+  s_rewind_used = 0;
+  music_stop();
 }
 
 }  // namespace

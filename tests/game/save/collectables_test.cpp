@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "achievement/achievement.h"
+#include "actors/entity.h"
 #include "harness.h"
+#include "heroes/hero.h"
+#include "hud/hud.h"
+#include "hud/hud_state.h"
+#include "input/input.h"
+#include "level/level_ids.h"
+#include "players/players.h"
+#include "props/props.h"
 #include "save/collectables.h"
 #include "save/settings.h"
 #include "shell/app.h"
+#include "shell/game_mode.h"
 #include "state/game_state.h"
 
 namespace {
@@ -83,6 +92,110 @@ TEST_F(Collectables, NamesAndTheArcade) {
   s_game.progress_max = 0;
   arcade_part_found(1);
   EXPECT_TRUE(hub_arcade_available());
+}
+
+// A hero of slot 0 on the keyboard walks along the canyon stage onto a
+// pickup of `type` lying in his way, as a player finds one; `set` makes it
+// the item the case wants. The saves scheduled and the notices slid in
+// while he walks are counted.
+struct walk_t {
+  bool picked_up;
+  i32 saves, notices;
+  u32 notice_kind;  // of the last notice shown
+  i32 notice_index;
+};
+
+template <typename F>
+walk_t walk_onto(const char* type, F&& set) {
+  players_reset();
+  player_t* player = &s_players[0];
+  player->joined = 1;
+  player->device = PLAYER_DEVICE_KEYBOARD;
+  player->lives = 2;
+  player->health = 100.0f;
+  s_player_count = 1;
+  s_hud_speed_run.active = 0;
+  if (s_game.mode == GAME_MODE_BRAWLER) {
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // leaving a stage empties it
+    harness_ticks(1);
+  }
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  s_game.save_slot = 1;
+  s_game.player_input_active = 1;
+  harness_ticks(60);  // the warp-in
+  walk_t w = {};
+  const hero_t* hero = s_hero_pool.lookup(player->hero);
+  EXPECT_NE(hero, nullptr);
+  if (!hero) return w;
+  const entity_handle_t pickup =
+      prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, type, vec3{hero->actor.pos.x + 70.0f, 0.0f, hero->actor.pos.z}, 0);
+  prop_t* p = s_prop_pool.lookup((u32)(pickup >> 32));
+  EXPECT_NE(p, nullptr) << type;
+  if (!p) return w;
+  set(p);
+
+  s_save_countdown = 0;
+  i32 last_countdown = 0;
+  hud_found_notice_t last_notice = s_hud.notice;
+  harness_key(INPUT_KEY_RIGHT, true);
+  for (i32 t = 0; t < 150; ++t) {
+    harness_ticks(1);
+    w.saves += s_save_countdown > last_countdown;
+    last_countdown = s_save_countdown;
+    const hud_found_notice_t& n = s_hud.notice;
+    const bool sliding_in = n.active && n.state == HUD_NOTICE_SLIDING_IN;
+    if (sliding_in && (last_notice.state != HUD_NOTICE_SLIDING_IN || n.ticks < last_notice.ticks)) {
+      ++w.notices;
+      w.notice_kind = n.kind;
+      w.notice_index = n.index;
+    }
+    last_notice = n;
+  }
+  harness_key(INPUT_KEY_RIGHT, false);
+  harness_ticks(1);
+  w.picked_up = s_prop_pool.lookup((u32)(pickup >> 32)) == nullptr;
+
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  players_reset();
+  return w;
+}
+
+TEST_F(Collectables, AHeroWalkingOntoACollectableFindsItSavesOnceAndShowsOneNotice) {
+  const walk_t w = walk_onto("collectable", [](prop_t* p) {
+    ASSERT_TRUE(p->collectable);
+    p->collectable_type = 7;
+  });
+  EXPECT_TRUE(w.picked_up);
+  EXPECT_EQ(s_game.found_collectables, 1u << 7);
+  EXPECT_EQ(slot_mask("secrets_collectables"), 1 << 7) << "written into the hero's slot";
+  EXPECT_EQ(w.saves, 1);
+  EXPECT_EQ(w.notices, 1);
+  EXPECT_EQ(w.notice_kind, (u32)FOUND_NOTICE_COLLECTABLE);
+  EXPECT_EQ(w.notice_index, 7);
+  s_game.found_collectables = 0;
+}
+
+TEST_F(Collectables, AHeroWalkingOntoAnArcadePartStoresItInTheSettingsAndRefusesOneOutsideTheTable) {
+  const walk_t w = walk_onto("arcade_part", [](prop_t* p) {
+    ASSERT_TRUE(p->arcade_part);
+    p->arcade_part_type = 2;
+  });
+  EXPECT_TRUE(w.picked_up);
+  EXPECT_EQ(s_game.found_arcade_parts, 1u << 2);
+  EXPECT_EQ(json_ref_as_int(json_ref_at_key(settings_root(), "arcade_parts"), -1), 1 << 2) << "stored";
+  EXPECT_EQ(w.saves, 1);
+  EXPECT_EQ(w.notices, 1);
+  EXPECT_EQ(w.notice_kind, (u32)FOUND_NOTICE_ARCADE_PART);
+  EXPECT_EQ(w.notice_index, 2);
+
+  const walk_t outside = walk_onto("arcade_part", [](prop_t* p) { p->arcade_part_type = 5; });
+  EXPECT_TRUE(outside.picked_up);
+  EXPECT_EQ(s_game.found_arcade_parts, 1u << 2) << "no part 5";
+  EXPECT_EQ(outside.notices, 0);
+  EXPECT_EQ(outside.saves, 0);
+  s_game.found_arcade_parts = 0;
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "actors/entity.h"
+#include "bosses/boss_quessa.h"
 #include "core/hash.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "harness.h"
 #include "input/input.h"
+#include "level/level.h"
+#include "level/level_ids.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "menus/main_menu.h"
@@ -189,6 +192,37 @@ TEST_F(GameMode, LeavingForTheMainMenuEmptiesTheSlots) {
   cut_to(GAME_MODE_MAIN_MENU);
   EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_NONE);
   EXPECT_EQ(players_get_count(), 0u);
+}
+
+TEST_F(GameMode, LeavingAStageClearsItsLevelFlagsButNotTheHubs) {
+  cut_to(GAME_MODE_BRAWLER, LEVEL_BRAWLER_ELEVATOR);
+  ASSERT_TRUE(s_level.elevator_level) << "the elevator level's file sets it";
+  cut_to(GAME_MODE_MAIN_MENU);
+  EXPECT_FALSE(s_level.elevator_level) << "the stage's props are cleared, and its flags with them";
+
+  cut_to(GAME_MODE_BRAWLER, LEVEL_BRAWLER_FIRST_HUB + 1);
+  ASSERT_TRUE(s_level.level_hub);
+  s_level.players.enabled = s_level.spawn_teens = s_level.train_level = s_level.rooftop_level = 1;
+  s_level.cutscene_pending = 1;
+  cut_to(GAME_MODE_MAIN_MENU);
+  EXPECT_FALSE(s_level.players.enabled);
+  EXPECT_FALSE(s_level.spawn_teens);
+  EXPECT_FALSE(s_level.train_level);
+  EXPECT_FALSE(s_level.rooftop_level);
+  EXPECT_FALSE(s_level.cutscene_pending);
+  EXPECT_TRUE(s_level.level_hub) << "the hub flag stays";
+}
+
+TEST_F(GameMode, TheOnlineMenuClearsTheFinalBossesState) {
+  const i32 level = level_id_from_name("BRAWLER_LEVEL_QUESSA_FINAL");
+  ASSERT_GE(level, 0);
+  cut_to(GAME_MODE_BRAWLER, level);
+  for (u32 n = 0; n < 600 && !(s_quessa_devices[0].device && s_quessa_devices[1].device); ++n) harness_ticks(1);
+  ASSERT_NE(s_quessa_devices[0].device, 0u) << "her fight has begun and bound the pillars";
+  cut_to(GAME_MODE_ONLINE_MENU);
+  EXPECT_EQ(s_quessa_devices[0].device, 0u);
+  EXPECT_EQ(s_quessa_devices[1].device, 0u);
+  EXPECT_EQ(s_quessa.hit_indicator_anim, 0xFFFFFFFFu) << "no fight: no indicator";
 }
 
 TEST_F(GameMode, FadeFrames) {

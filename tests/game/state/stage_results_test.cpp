@@ -12,6 +12,8 @@
 #include "players/players.h"
 #include "save/goals.h"
 #include "draw/draw_lookup.h"
+#include "fx/fx.h"
+#include "fx/fx_shapes.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -161,17 +163,22 @@ u32 goal_row_colour(const char* name) {
 }
 
 TEST_F(StageResults, TheGoalsPanelIsADocumentWhoseRowsTickAfterTheirReveals) {
+  fx_pools_reset();
   complete(SRANK);  // no death and the S rank, both new
   frames(190);      // the panel shows from frame 160 on
   ASSERT_NE(results_goals_document(), nullptr);
   EXPECT_EQ(goal_row_colour("goal_no_death"), 0xFFC0C0C0u) << "its reveal still runs";
   EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFFC0C0C0u);
   EXPECT_EQ(goal_row_colour("goal_secrets"), 0u) << "a stage without secrets has no secrets row";
+  EXPECT_EQ(s_circle_particle_pool.count, 0u);
   frames(40);
   EXPECT_EQ(goal_row_colour("goal_no_death"), 0xFF00C8FFu);
   EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFFC0C0C0u);
+  EXPECT_EQ(s_circle_particle_pool.count, 1u) << "the ticking box bursts";
   frames(60);
   EXPECT_EQ(goal_row_colour("goal_s_rank"), 0xFF00C8FFu);
+  EXPECT_GE(s_circle_particle_pool.count, 1u);
+  fx_pools_reset();
 }
 
 TEST_F(StageResults, RunsThroughItsStatesAndCallsBackAfterTheFade) {

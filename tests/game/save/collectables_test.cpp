@@ -103,6 +103,8 @@ struct walk_t {
   i32 saves, notices;
   u32 notice_kind;  // of the last notice shown
   i32 notice_index;
+  u32 collectables, arcade_parts;  // the found masks once he has walked
+  u32 arcade_parts_before;
 };
 
 template <typename F>
@@ -123,6 +125,9 @@ walk_t walk_onto(const char* type, F&& set) {
   harness_ticks(1);
   s_game.save_slot = 1;
   s_game.player_input_active = 1;
+  s_game.time_scale = 1.0f;  // the world runs at its own pace whatever ran before
+  s_game.paused = s_game.cutscene_freeze = s_game.cutscene_active = 0;
+  s_game.super_active = s_game.super_freeze = 0;
   harness_ticks(60);  // the warp-in
   walk_t w = {};
   const hero_t* hero = s_hero_pool.lookup(player->hero);
@@ -136,6 +141,7 @@ walk_t walk_onto(const char* type, F&& set) {
   set(p);
 
   s_save_countdown = 0;
+  w.arcade_parts_before = s_game.found_arcade_parts;
   i32 last_countdown = 0;
   hud_found_notice_t last_notice = s_hud.notice;
   harness_key(INPUT_KEY_RIGHT, true);
@@ -155,6 +161,8 @@ walk_t walk_onto(const char* type, F&& set) {
   harness_key(INPUT_KEY_RIGHT, false);
   harness_ticks(1);
   w.picked_up = s_prop_pool.lookup((u32)(pickup >> 32)) == nullptr;
+  w.collectables = s_game.found_collectables;
+  w.arcade_parts = s_game.found_arcade_parts;
 
   game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
   harness_ticks(1);
@@ -168,7 +176,7 @@ TEST_F(Collectables, AHeroWalkingOntoACollectableFindsItSavesOnceAndShowsOneNoti
     p->collectable_type = 7;
   });
   EXPECT_TRUE(w.picked_up);
-  EXPECT_EQ(s_game.found_collectables, 1u << 7);
+  EXPECT_EQ(w.collectables, 1u << 7);
   EXPECT_EQ(slot_mask("secrets_collectables"), 1 << 7) << "written into the hero's slot";
   EXPECT_EQ(w.saves, 1);
   EXPECT_EQ(w.notices, 1);
@@ -183,7 +191,7 @@ TEST_F(Collectables, AHeroWalkingOntoAnArcadePartStoresItInTheSettingsAndRefuses
     p->arcade_part_type = 2;
   });
   EXPECT_TRUE(w.picked_up);
-  EXPECT_EQ(s_game.found_arcade_parts, 1u << 2);
+  EXPECT_EQ(w.arcade_parts, 1u << 2);
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(settings_root(), "arcade_parts"), -1), 1 << 2) << "stored";
   EXPECT_EQ(w.saves, 1);
   EXPECT_EQ(w.notices, 1);
@@ -192,7 +200,7 @@ TEST_F(Collectables, AHeroWalkingOntoAnArcadePartStoresItInTheSettingsAndRefuses
 
   const walk_t outside = walk_onto("arcade_part", [](prop_t* p) { p->arcade_part_type = 5; });
   EXPECT_TRUE(outside.picked_up);
-  EXPECT_EQ(s_game.found_arcade_parts, 1u << 2) << "no part 5";
+  EXPECT_EQ(outside.arcade_parts, outside.arcade_parts_before) << "no part 5";
   EXPECT_EQ(outside.notices, 0);
   EXPECT_EQ(outside.saves, 0);
   s_game.found_arcade_parts = 0;

@@ -77,7 +77,7 @@ std::vector<definition_t> read_definitions(const std::vector<std::string>& libra
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr) << command;
     if (!pipe) continue;
-    size_t before = all.size();
+    const size_t before = all.size();
     char line[8192];
     while (fgets(line, sizeof line, pipe)) {
       std::string text(line);
@@ -91,7 +91,8 @@ std::vector<definition_t> read_definitions(const std::vector<std::string>& libra
       const char type = text[type_at];
       if (type != 'T' && type != 't' && type != 'W') continue;  // text: global, local, inline
       definition_t d;
-      d.object = library.substr(library.rfind('/') + 1) + ":" + text.substr(library.size() + 1, member_end - library.size() - 1);
+      const std::string member = text.substr(library.size() + 1, member_end - library.size() - 1);
+      d.object = library.substr(library.rfind('/') + 1) + ":" + member;
       d.signature = text.substr(type_at + 2);
       bool qualified = false;
       const std::string name = plain_name(d.signature, &qualified);
@@ -110,13 +111,14 @@ std::vector<definition_t> read_definitions(const std::vector<std::string>& libra
 }
 
 const std::vector<definition_t>& definitions() {
-  static const std::vector<definition_t> all = read_definitions(std::vector<std::string>(std::begin(k_code_libraries), std::end(k_code_libraries)));
+  static const std::vector<definition_t> all =
+      read_definitions(std::vector<std::string>(std::begin(k_code_libraries), std::end(k_code_libraries)));
   return all;
 }
 
 bool is_stand_in_file(const std::string& object) {
-  static const char suffix[] = "_stand_ins.cpp.o";
-  return object.size() > sizeof suffix - 1 && object.compare(object.size() - (sizeof suffix - 1), sizeof suffix - 1, suffix) == 0;
+  static const std::string suffix = "_stand_ins.cpp.o";
+  return object.size() > suffix.size() && object.compare(object.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 TEST(OneName, NoTwoGlobalFunctionsShareAName) {

@@ -60,7 +60,9 @@ void secret_collect(i32 i) {
     hud_found_notice_show(FOUND_NOTICE_COLLECTABLE, i);  // its icon and sound come with the notice
     save_slot_write(s_game.save_slot, -1, false);
   }
-  if ((s_game.found_collectables & k_all_collectables) == k_all_collectables) achievement_add_command("all_collectables");
+  if ((s_game.found_collectables & k_all_collectables) == k_all_collectables) {
+    achievement_add_command("all_collectables");
+  }
   everything_check();
 }
 

@@ -42,6 +42,15 @@ namespace {
 constexpr f32 PANEL_W = 306;
 constexpr f32 TITLE_WRAP = 286;
 constexpr i32 TITLE_LINE = 18;
+// A slot's row: its height and the step to the next, and where its three text
+// lines are placed (their glyphs start just below); the height of the rows and
+// where the hints go under them.
+constexpr f32 ROW_H = 46;
+constexpr f32 ROW_STEP = 48;
+constexpr f32 ROW_LINES[3] = {1, 15, 28};
+constexpr f32 ROWS_H = ROW_STEP * 3 - 2;
+constexpr f32 HINTS_TOP = ROWS_H - 6;  // the hints' glyphs start well below their box's top
+constexpr f32 BELOW_TITLE = HINTS_TOP + 36;
 constexpr u32 DARK_PURPLE = MENU_PURPLE;
 
 // ---- the summaries -----------------------------------------------------------------
@@ -272,13 +281,13 @@ void slot_row(ui_ctx_t* ui, i32 i) {
   const bool current = i == m->cursor;
   const u32 hue = (u32)((s_game.frame * 5) % 255);
   ui_rect(ui, current ? (0xFF000000u | color_hsv_to_rgb(0xFFFF00u | hue)) : MENU_BLACK);
-  menu_place(ui, {280, 40}, {0.5f, 0}, {0.5f, 0}, {0, (f32)(42 * i)});
+  menu_place(ui, {280, ROW_H}, {0.5f, 0}, {0.5f, 0}, {0, ROW_STEP * (f32)i});
   menu_layer(ui, 8, true);
   menu_name(ui, current ? "slot_current" : "slot");
   ui_children_begin(ui);
 
   ui_rect(ui, MENU_VIOLET);
-  menu_place(ui, {36, 36}, {0, 0.5f}, {0, 0.5f}, {2, 0});
+  menu_place(ui, {36, ROW_H - 4}, {0, 0.5f}, {0, 0.5f}, {2, 0});
   menu_layer(ui, 6, true);
   ui_children_begin(ui);
   ui_text_data_t* t = menu_text(ui, MENU_FONT_TITLE, "%d", i + 1);
@@ -294,19 +303,19 @@ void slot_row(ui_ctx_t* ui, i32 i) {
   } else {
     ui_rect(ui, MENU_BLACK);
   }
-  menu_place(ui, {240, 36}, {0, 0.5f}, {0, 0.5f}, {38, 0});
+  menu_place(ui, {240, ROW_H - 4}, {0, 0.5f}, {0, 0.5f}, {38, 0});
   menu_layer(ui, 6, true);
   ui_children_begin(ui);
   const u32 colour = current ? MENU_WHITE : MENU_GREY;
   if (s.empty) {
-    row_text(ui, 5, locale_get("str_empty"), false, 13, colour);
+    row_text(ui, 5, locale_get("str_empty"), false, ROW_LINES[0], colour);
   } else {
-    row_text(ui, 5, s.title, false, 13, colour);
-    row_text(ui, 2, s.date, false, 23, colour);
-    row_text(ui, 2, s.time, false, 33, colour);
-    row_text(ui, 5, s.progress, true, 13, colour);
-    row_text(ui, 2, s.continues, true, 23, colour);
-    row_text(ui, 2, s.difficulty_name, true, 33, colour);
+    row_text(ui, 5, s.title, false, ROW_LINES[0], colour);
+    row_text(ui, 2, s.date, false, ROW_LINES[1], colour);
+    row_text(ui, 2, s.time, false, ROW_LINES[2], colour);
+    row_text(ui, 5, s.progress, true, ROW_LINES[0], colour);
+    row_text(ui, 2, s.continues, true, ROW_LINES[1], colour);
+    row_text(ui, 2, s.difficulty_name, true, ROW_LINES[2], colour);
   }
   ui_children_end(ui);
   ui_children_end(ui);
@@ -316,7 +325,7 @@ void layout(ui_ctx_t* ui) {
   const save_slot_menu_t* m = &s_save_slot_menu;
   const char* title = locale_get("str_choose_save_slot");
   const f32 t_height = (f32)(TITLE_LINE * title_lines(title) + 30);
-  const f32 h = t_height + 153;
+  const f32 h = t_height + BELOW_TITLE;
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {480, 270}, {0, 0}, {0, 0}, {0, 0});
@@ -325,7 +334,7 @@ void layout(ui_ctx_t* ui) {
   ui_children_begin(ui);
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {280, 23}, {0.5f, 0}, {0.5f, 0}, {0, h - 26});
+  menu_place(ui, {280, 23}, {0.5f, 0}, {0.5f, 0}, {0, t_height + HINTS_TOP});
   ui_children_begin(ui);
   const u32 aligns[3] = {UI_ALIGN_START, UI_ALIGN_CENTRE, UI_ALIGN_END};
   const char* const hints[3] = {"{menu_accept} %s", "{menu_delete} %s", "{menu_cancel} %s"};
@@ -349,7 +358,7 @@ void layout(ui_ctx_t* ui) {
   menu_name(ui, "title");
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {PANEL_W - 6, h - 36}, {0.5f, 0}, {0.5f, 0}, {0, t_height});
+  menu_place(ui, {PANEL_W - 6, ROWS_H}, {0.5f, 0}, {0.5f, 0}, {0, t_height});
   ui_children_begin(ui);
   for (i32 i = 0; i < SAVE_SLOTS_SHOWN; ++i) slot_row(ui, i);
   ui_children_end(ui);

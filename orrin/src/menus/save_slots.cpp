@@ -110,16 +110,22 @@ void summarise(save_slot_summary_t* s, const slot_values_t& v) {
   // Continuing resumes at the last checkpoint at or before the furthest point reached.
   const i32 furthest = v.progress_max > v.checkpoint ? v.progress_max : v.checkpoint;
   const i32 position = s_level_quick_load ? v.progress : level_last_checkpoint(furthest);
-  if (position == 0) {
+  // A slot at the story's start holds a game once it has play time: the
+  // combat training, while the question of it stands, else the first level.
+  if (position == 0 && v.time <= 0) {
     s->empty = 1;
     s->exhausted = 0;
+    s->in_training = 0;
     s->image = sprite_find_by_name("save_slots/level_none");
     return;
   }
   s->empty = 0;
+  s->in_training = position == 0 && s_game.show_tutorial_prompt;
   const u32 entries = level_story_count(&s_level_table);
-  const level_record_t* record =
-      position > 0 && (u32)position < entries ? level_story_record(&s_level_table, (u32)position) : nullptr;
+  const level_record_t* record = s->in_training ? level_record_find(&s_level_table, "BRAWLER_LEVEL_TUTORIAL")
+                                 : position >= 0 && (u32)position < entries
+                                     ? level_story_record(&s_level_table, (u32)position)
+                                     : nullptr;
   const char* key = record ? level_record_text(&s_level_table, record, LEVEL_TEXT_TITLE_KEY) : nullptr;
   s->title = record && key ? locale_get(key) : "[ERROR]";
   const char* difficulty = difficulty_display_name(v.difficulty);
@@ -178,6 +184,20 @@ void continue_game(i32 slot, i32 device) {
   mobj_spawn_enter_command();
 }
 
+// A slot left during the combat training goes back into it, without the
+// question that led there.
+void resume_training(i32 slot, i32 device) {
+  menu_sound_play("sfx_ui_start");
+  glyph_tracker_reset_to_pad();
+  save_slot_load(slot);
+  ss_level_select_reset();
+  join_first_player(device);
+  for (i32 i = 0; i < (i32)PLAYER_COUNT; ++i) {
+    if (s_players[i].device != PLAYER_DEVICE_NONE && !s_players[i].joined) player_set_joined(i, 1);
+  }
+  combat_training_answer(1);
+}
+
 void quick_load(i32 slot, i32 device) {
   menu_sound_play("sfx_ui_start");
   glyph_tracker_reset_to_pad();
@@ -206,6 +226,8 @@ void accept(i32 device) {
   s_game.save_slot = m->cursor;
   if (slot.empty) {
     start_new_game(m->cursor, device);
+  } else if (slot.in_training && !s_level_quick_load) {
+    resume_training(m->cursor, device);
   } else if (!s_level_quick_load) {
     continue_game(m->cursor, device);
   } else {

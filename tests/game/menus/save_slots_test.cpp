@@ -13,6 +13,7 @@
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "menus/main_menu.h"
+#include "menus/pause_menu.h"
 #include "menus/menus.h"
 #include "menus/popup.h"
 #include "menus/save_slots.h"
@@ -253,6 +254,57 @@ TEST_F(SaveSlots, ANewGameTakesTheSlotAndClosesTheMenu) {
   EXPECT_EQ(s_main_menu.state, MAIN_MENU_SAVE_SLOTS) << "the main menu stays hidden";
   EXPECT_EQ(s_players[0].device, PLAYER_DEVICE_KEYBOARD);
   EXPECT_EQ(s_players[0].input_active, 1);
+}
+
+// A new game in slot 0 through the keys: the combat training taken, played a
+// while and left through the pause menu's quit. The slot then reads the
+// training with its play time, and choosing it goes back into the training
+// without asking the question again.
+TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
+  use_document(with("{}"));
+  s_game.show_tutorial_prompt = 1;  // a first game: the question stands
+  open_over_main_menu();
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT; }));
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && popup_is_active(); }));
+  harness_ticks(30);
+  press({INPUT_KEY_ENTER});  // yes
+  ASSERT_TRUE(harness_ticks_until(
+      [] { return s_game.mode == GAME_MODE_BRAWLER && s_game.mode_arg == LEVEL_BRAWLER_TUTORIAL; }));
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  harness_key(INPUT_KEY_RIGHT, true);
+  harness_ticks(300);
+  harness_key(INPUT_KEY_RIGHT, false);
+  harness_ticks(300);
+
+  press({INPUT_KEY_ESCAPE});
+  ASSERT_TRUE(s_pause_menu.open);
+  harness_ticks(PAUSE_SETTLE_TICKS + 1);
+  for (i32 i = 0; i < 6 && s_pause_menu.cursor != PAUSE_ITEM_LEAVE_OR_QUIT; ++i) press({INPUT_KEY_DOWN});
+  ASSERT_EQ(s_pause_menu.cursor, PAUSE_ITEM_LEAVE_OR_QUIT);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_MAIN_MENU && !s_game.transition_active; }));
+
+  open_over_main_menu();
+  const save_slot_summary_t& slot = s_save_slot_menu.slots[0];
+  EXPECT_FALSE(slot.empty);
+  EXPECT_TRUE(slot.in_training);
+  EXPECT_STREQ(slot.title, locale_get("str_level_tutorial"));
+  EXPECT_STRNE(slot.time, "0:00.0") << "the training's play time";
+  EXPECT_STREQ(slot.progress, "0%");
+
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  static bool asked;
+  asked = false;
+  ASSERT_TRUE(harness_ticks_until([] {
+    asked = asked || s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT;
+    return s_game.mode == GAME_MODE_BRAWLER;
+  }));
+  EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_TUTORIAL) << "back into the training";
+  EXPECT_FALSE(asked) << "without the question";
+  EXPECT_EQ(s_game.save_slot, 0);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class SaveSlots : public ::testing::Test {
     ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
     s_level_quick_load = 0;
     s_game.continues = 0;
+    s_save_slot_menu.cursor = 0;  // the menu keeps its cursor from an earlier test's opening
   }
   void TearDown() override { s_level_quick_load = 0; }
 
@@ -262,6 +263,7 @@ TEST_F(SaveSlots, ANewGameTakesTheSlotAndClosesTheMenu) {
 // without asking the question again.
 TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
   use_document(with("{}"));
+  const u8 prompt_before = s_game.show_tutorial_prompt;
   s_game.show_tutorial_prompt = 1;  // a first game: the question stands
   open_over_main_menu();
   harness_ticks(1);
@@ -305,6 +307,15 @@ TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
   EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_TUTORIAL) << "back into the training";
   EXPECT_FALSE(asked) << "without the question";
   EXPECT_EQ(s_game.save_slot, 0);
+
+  // Back to the menus, as the other tests start there, once the saves this
+  // run asked for are written.
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && s_save_countdown == 0; }));
+  harness_ticks(10);
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  s_game.save_slot = -1;
+  s_game.show_tutorial_prompt = prompt_before;
 }
 
 }  // namespace

@@ -224,7 +224,9 @@ i32 goal_rows(char rows[3][160], bool met[3]) {
   return 3;
 }
 
-void goals_panel(ui_ctx_t* ui, f32 wg_text) {
+// The goals panel beside the list, its text column `wg_text` wide, with the
+// n goal rows of goal_rows.
+void goals_panel(ui_ctx_t* ui, f32 wg_text, const char rows[3][160], const bool met[3], i32 n) {
   const pause_menu_state_t* m = &s_pause_menu;
   const f32 wt = wg_text, wp = wt + 83;
   const f32 g = goals_slide(m->open_ticks);
@@ -253,9 +255,6 @@ void goals_panel(ui_ctx_t* ui, f32 wg_text) {
   menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
   shadowed(t, 2);
 
-  char rows[3][160];
-  bool met[3];
-  const i32 n = goal_rows(rows, met);
   for (i32 i = 0; i < n; ++i) {
     t = menu_text(ui, MENU_FONT_HINT, "%s", rows[i]);
     menu_place(ui, {wt + 17, 20}, {0, 0}, {0, 0}, {0, (f32)(10 + 20 * i)});
@@ -357,7 +356,7 @@ void layout(ui_ctx_t* ui) {
   menu_place(ui, {wi + wt + 106, h}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   menu_layer(ui, 30, true);
   ui_children_begin(ui);
-  if (m->has_goals) goals_panel(ui, wt);
+  if (m->has_goals) goals_panel(ui, wt, rows, met, goals);
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi + 83, h}, {0, 0}, {0, 0}, {0, 0});
   ui_children_begin(ui);

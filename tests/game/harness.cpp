@@ -17,9 +17,11 @@
 #include "video/video.h"
 #include "video/webm_player.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "menus/fullscreen_video.h"
 #include "mixer/mixer.h"
 #include "platform/platform.h"
+#include "platform/platform_msg.h"
 #include "shell/app.h"
 #include "shell/app_view.h"
 #include "shell/crt.h"
@@ -36,7 +38,6 @@ struct harness_t {
   bool started;
   harness_graphics_t graphics;
   std::string app_data;  // a temporary folder, removed when the program ends
-  u8 held[INPUT_KEY_COUNT];
   bool pad_plugged[INPUT_PAD_COUNT];
   input_pad_state_t pads[INPUT_PAD_COUNT];     // held from the next tick on
   input_pad_state_t written[INPUT_PAD_COUNT];  // what the last tick saw
@@ -164,7 +165,19 @@ bool harness_start_over(const char* app_data) {
 
 std::string harness_save_folder() { return s_harness.app_data + "/TVLK Quessas Torvel"; }
 
-void harness_key(u32 key, bool down) { s_harness.held[key] = down ? 1 : 0; }
+// A key press or release as the window reports it: a raw keyboard message
+// through the input system's message hook, with the key's scancode.
+void harness_key(u32 key, bool down) {
+  for (u32 scancode = 0; scancode < INPUT_SCANCODE_COUNT; ++scancode) {
+    if (s_input->key_table[scancode] != key) continue;
+    platform_raw_input_t raw = {PLATFORM_RAW_KEYBOARD, scancode, down ? 1u : 0u, 0, 0};
+    platform_msg_t msg = {};
+    msg.message = PLATFORM_WM_INPUT;
+    msg.lparam = (i64)(intptr_t)&raw;
+    input_message_hook(PLATFORM_HOOK_MESSAGE, &msg, nullptr);
+    return;
+  }
+}
 
 i32 harness_pad_plug() {
   i32 pad = gamepad_alloc();
@@ -205,7 +218,6 @@ static void settle_video() {
 void harness_ticks(u32 n, bool draw) {
   for (u32 i = 0; i < n; ++i) {
     settle_video();
-    memcpy(s_input->staging.keys, s_harness.held, sizeof s_harness.held);
     input_update(1.0f / 60.0f);
     pads_write();
     s_app_desc->tick(s_app_desc, 1.0f / 60.0f);

@@ -54,7 +54,9 @@ bool harness_finish_startup();
 // false when it does not within a generous bound.
 bool harness_ticks_until(bool (*done)());
 
-// Holds or releases a key from the next tick on.
+// Presses or releases a key, as the window's key messages do between two
+// ticks: the next tick sees it held or up. A press and release before the
+// next tick is a tap the next tick sees held and the one after up.
 void harness_key(u32 key, bool down);
 
 // Plugs a pad in: the input system's next free pad, appended to its list of

@@ -56,19 +56,62 @@ TEST_F(InputState, KeyEdgesAcrossTicksAndTapsInsideOne) {
   EXPECT_EQ(s_input->keys[INPUT_KEY_A], 0);
   EXPECT_EQ(s_input->previous_keys[INPUT_KEY_A], 1);
 
-  // Pressed and released between two ticks: never seen.
-  key(SDL_SCANCODE_B, true);
-  key(SDL_SCANCODE_B, false);
-  tick();
-  EXPECT_EQ(s_input->keys[INPUT_KEY_A + 1], 0);
-
-  // Losing the focus releases what is held.
+  // Losing the focus releases what is held, and a tap before the loss is dropped.
   key(SDL_SCANCODE_LSHIFT, true);
   key(SDL_SCANCODE_RALT, true);
+  key(SDL_SCANCODE_Q, true);
+  key(SDL_SCANCODE_Q, false);
   send(PLATFORM_WM_KILLFOCUS, 0, 0);
   tick();
   EXPECT_EQ(s_input->keys[INPUT_KEY_LEFT_SHIFT], 0);
   EXPECT_EQ(s_input->keys[INPUT_KEY_RIGHT_ALT], 0);
+  EXPECT_EQ(s_input->keys[INPUT_KEY_A + 16], 0);
+}
+
+// Taps shorter than a tick, as when drawing is slow and a whole frame's key
+// events arrive between two ticks: each still shows as a press on a tick of
+// its own and its release on the next. The string is the events between two
+// ticks ('d' down, 'u' up); then the key's state on the ticks that follow.
+TEST_F(InputState, TapsBetweenTwoTicksAreKeptForTheNextTick) {
+  const struct {
+    bool held_before;
+    const char* events;
+    const char* ticks;  // '1' held, '0' up
+  } cases[] = {
+      {false, "du", "100"},    // a tap inside one tick
+      {false, "dudu", "100"},  // two taps inside one tick are one press
+      {true, "ud", "011"},     // the release and the next press of a double tap
+      {true, "udu", "010"},    // released, tapped and released again
+      {true, "u", "000"},
+      {false, "d", "111"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    key(SDL_SCANCODE_RIGHT, false);
+    tick();
+    tick();
+    if (c.held_before) {
+      key(SDL_SCANCODE_RIGHT, true);
+      tick();
+      ASSERT_EQ(s_input->keys[INPUT_KEY_RIGHT], 1);
+    }
+    for (const char* e = c.events; *e; ++e) key(SDL_SCANCODE_RIGHT, *e == 'd');
+    std::string seen;
+    for (size_t i = 0; c.ticks[i]; ++i) {
+      tick();
+      seen += s_input->keys[INPUT_KEY_RIGHT] ? '1' : '0';
+    }
+    EXPECT_EQ(seen, c.ticks);
+  }
+
+  // A mouse click between two ticks, the same.
+  send(PLATFORM_WM_LBUTTONDOWN, PLATFORM_MK_LBUTTON, point(5, 6));
+  send(PLATFORM_WM_LBUTTONUP, 0, point(5, 6));
+  tick();
+  EXPECT_EQ(s_input->mouse.buttons, 1u);
+  EXPECT_EQ(s_input->previous_mouse.buttons, 0u);
+  tick();
+  EXPECT_EQ(s_input->mouse.buttons, 0u);
 }
 
 TEST_F(InputState, ScancodesReachTheirKeys) {
@@ -120,7 +163,7 @@ TEST_F(InputState, WheelAndMotionLastOneTickWhilePositionAndButtonsKeep) {
   tick();
   EXPECT_EQ(s_input->mouse.x, -5);
   EXPECT_EQ(s_input->mouse.y, 300);
-  EXPECT_EQ(s_input->mouse.buttons, 2u) << "the wheel message brings the buttons it names";
+  EXPECT_EQ(s_input->mouse.buttons, 7u) << "buttons that went down inside the tick show for it";
   EXPECT_EQ(s_input->mouse.wheel, 2);
   EXPECT_EQ(s_input->mouse.dx, 5);
   EXPECT_EQ(s_input->mouse.dy, 3);
@@ -130,7 +173,7 @@ TEST_F(InputState, WheelAndMotionLastOneTickWhilePositionAndButtonsKeep) {
   send(PLATFORM_WM_MOUSEWHEEL, (u64)(u16)(i16)-119 << 16 | PLATFORM_MK_RBUTTON, 0);  // less than a notch
   tick();
   EXPECT_EQ(s_input->mouse.x, 7);
-  EXPECT_EQ(s_input->mouse.buttons, 4u);
+  EXPECT_EQ(s_input->mouse.buttons, 4u) << "the wheel message brings the buttons it names";
   EXPECT_EQ(s_input->mouse.wheel, 0) << "the last wheel message wins, rounded toward zero";
   EXPECT_EQ(s_input->previous_mouse.wheel, 2);
   EXPECT_EQ(s_input->previous_mouse.dx, 5);
@@ -321,7 +364,7 @@ TEST_F(InputState, SdlEventsThroughThePlatformPump) {
   SDL_PushEvent(&button);
   pump_and_tick();
   EXPECT_EQ(s_input->keys[INPUT_KEY_F1 + 9], 1);
-  EXPECT_EQ(s_input->keys[INPUT_KEY_A + 16], 0) << "pressed and released inside one pump";
+  EXPECT_EQ(s_input->keys[INPUT_KEY_A + 16], 1) << "pressed and released inside one pump: held for a tick";
   EXPECT_STREQ(s_input->text, "h\xc3\xa9llo ");
   EXPECT_EQ(s_input->mouse.wheel, -2);
   EXPECT_EQ(s_input->mouse.buttons, 1u);
@@ -335,6 +378,7 @@ TEST_F(InputState, SdlEventsThroughThePlatformPump) {
   pump_and_tick();
   EXPECT_EQ(s_input->keys[INPUT_KEY_F1 + 9], 0);
   EXPECT_EQ(s_input->previous_keys[INPUT_KEY_F1 + 9], 1);
+  EXPECT_EQ(s_input->keys[INPUT_KEY_A + 16], 0);
   EXPECT_EQ(s_input->mouse.buttons, 0u);
   EXPECT_EQ(s_input->mouse.wheel, 0);
   EXPECT_STREQ(s_input->text, "");

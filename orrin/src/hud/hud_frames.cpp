@@ -354,6 +354,12 @@ void hud_draw_activation(i32 colour, i32 slot, f32 x, f32 y) {
   }
 }
 
+// The lives-left text: its box's width, and where its box starts below the
+// frame's top (the glyphs start some pixels lower, under the frame).
+static const f32 HUD_FRAME_WIDTH = 72.0f;
+static const f32 HUD_LIVES_TEXT_WIDTH = 96.0f;
+static const f32 HUD_LIVES_TEXT_TOP = 22.0f;
+
 void hud_draw_lives(i32 slot) {
   if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
   i32& t = s_hud.lives_flash[slot];
@@ -361,13 +367,16 @@ void hud_draw_lives(i32 slot) {
   if (t <= 150 || (i32)((f32)t * 0.5f) % 2 == 1) {
     const player_t& p = s_players[slot];
     const char* text = locale_get(p.lives == 1 ? "str_life_left" : "str_lives_left");
-    hud_text_t style = {HUD_FONT_LIVES, {}, {50, 1}, {0, 0.5f}, 0, 0, 1, 7};
+    // One line centred under the frame, where it covers neither the score
+    // above the frame nor the meters inside it.
+    hud_text_t style = {HUD_FONT_LIVES, {}, {HUD_LIVES_TEXT_WIDTH, 1}, {0.5f, 0.0f}, 1, 0, 0, 7};
+    const f32 x = (f32)p.hud_x + HUD_FRAME_WIDTH * 0.5f, y = (f32)p.hud_y + HUD_LIVES_TEXT_TOP;
     static const i32 k_outline[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (const auto& o : k_outline) {
-      style.at = {(f32)(p.hud_x + 26 + o[0]), (f32)(p.hud_y - 10 + o[1])};
+      style.at = {x + (f32)o[0], y + (f32)o[1]};
       hud_text(style, text, 0xFF000000u, 491);
     }
-    style.at = {(f32)(p.hud_x + 26), (f32)(p.hud_y - 10)};
+    style.at = {x, y};
     hud_text(style, text, 0xFF8BE0F8u, 490);
   }
   --t;

@@ -43,7 +43,7 @@ const row_keys_t k_rows[MOVE_LIST_ROWS] = {
     {"str_move_dive_kick", "{game_jump}{game_attack}", nullptr},
     {"str_move_down_smash", "{game_jump}{game_jump}{game_attack}", nullptr},
     {"str_move_super_attack", "{game_super}", nullptr},
-    {"str_move_grab", "{game_attack}", "str_move_condition_grab"},
+    {"str_move_grab", "{game_left}{game_right}", "str_move_condition_grab"},  // a grab is walked into
     {"str_move_grab_attack", "{game_attack}", "str_move_condition_grab_attack"},
     {"str_move_throw", "{game_right}{game_attack}", "str_move_condition_throw"},
     {"str_move_taunt", "{game_super}", "str_move_condition_taunt"},

@@ -295,7 +295,7 @@ void layout(ui_ctx_t* ui) {
   const options_item_t& item = m->items[m->selected];
   const char* select = locale_get("str_gp_select");
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {2 * w, 23}, {0.5f, 0}, {0.5f, 0}, {0, panel.y - 26});
+  menu_place(ui, {2 * w, 23}, {0.5f, 0}, {0.5f, 0}, {0, panel.y - 36});  // the glyphs end inside the panel
   ui_children_begin(ui);
   t = is_list(item) ? menu_text(ui, MENU_FONT_HINT, "{menu_left}{menu_right} %s", select)
                     : menu_text(ui, MENU_FONT_HINT, "{menu_accept} %s", select);
@@ -339,7 +339,9 @@ void options_menu_init() {
     item.visible = 1;
   }
   m->check_box = sprite_find_by_name("hud/tutorial_checkbox_01");
-  m->check_mark = sprite_find_by_name("hud/tutorial_checkbox_00");
+  // A set toggle shows the ticked box; the plain box of the tallies and the
+  // training panels ("hud/tutorial_checkbox_00") is their unticked one.
+  m->check_mark = sprite_find_by_name("hud/goal_checkbox_01");
   options_menu_refresh_texts();
   read_settings();
 }

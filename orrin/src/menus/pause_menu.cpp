@@ -224,7 +224,9 @@ i32 goal_rows(char rows[3][160], bool met[3]) {
   return 3;
 }
 
-void goals_panel(ui_ctx_t* ui, f32 wg_text) {
+// The goals panel beside the list, its text column `wg_text` wide, with the
+// n goal rows of goal_rows.
+void goals_panel(ui_ctx_t* ui, f32 wg_text, const char rows[3][160], const bool met[3], i32 n) {
   const pause_menu_state_t* m = &s_pause_menu;
   const f32 wt = wg_text, wp = wt + 83;
   const f32 g = goals_slide(m->open_ticks);
@@ -240,23 +242,22 @@ void goals_panel(ui_ctx_t* ui, f32 wg_text) {
   menu_place(ui, {wt + 17, 86}, {1, 0.5f}, {1, 0.5f}, {0, 0});
   menu_layer(ui, 40, true);
   ui_children_begin(ui);
+  // The title's glyphs hang far below its box's top, the small fonts' less:
+  // the title, the difficulty and the goal rows each on lines of their own.
   ui_text_data_t* t = menu_text(ui, MENU_FONT_TITLE, "%s", m->goals_title);
-  menu_place(ui, {wt + 17, 23}, {0, 0}, {0, 0}, {0, -4});
+  menu_place(ui, {wt + 17, 23}, {0, 0}, {0, 0}, {0, -36});
   menu_layer(ui, 40, true);
   menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
   shadowed(t, 2);
   t = menu_text(ui, MENU_FONT_SMALL, "%s: %s", m->difficulty_text, difficulty_display_name(s_game.difficulty));
-  menu_place(ui, {wt + 17, 10}, {0, 0}, {0, 0}, {0, 13});
+  menu_place(ui, {wt + 17, 10}, {0, 0}, {0, 0}, {0, 0});
   menu_layer(ui, 40, true);
   menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
   shadowed(t, 2);
 
-  char rows[3][160];
-  bool met[3];
-  const i32 n = goal_rows(rows, met);
   for (i32 i = 0; i < n; ++i) {
     t = menu_text(ui, MENU_FONT_HINT, "%s", rows[i]);
-    menu_place(ui, {wt + 17, 20}, {0, 0}, {0, 0}, {0, (f32)(23 + 20 * i)});
+    menu_place(ui, {wt + 17, 20}, {0, 0}, {0, 0}, {0, (f32)(10 + 20 * i)});
     menu_layer(ui, 40, true);
     menu_text_align(t, UI_ALIGN_START, UI_ALIGN_END);
     ui_current(ui)->color = met[i] ? MENU_ORANGE : MENU_GREY;
@@ -333,11 +334,20 @@ void layout(ui_ctx_t* ui) {
   menu_place(ui, {480, 270}, {0, 0}, {0, 0}, {slide_x(m->open_ticks), 0});
   ui_children_begin(ui);
 
+  // The goals panel is as wide as its widest line as drawn: the goal rows
+  // with their times and counts, and the difficulty.
   f32 wg = 100;
-  for (const char* text : m->goal_texts) {
-    const f32 w = menu_text_width(MENU_FONT_HINT, text);
+  char rows[3][160];
+  bool met[3];
+  const i32 goals = goal_rows(rows, met);
+  for (i32 i = 0; i < goals; ++i) {
+    const f32 w = menu_text_width(MENU_FONT_HINT, rows[i]);
     wg = w > wg ? w : wg;
   }
+  char difficulty[160];
+  snprintf(difficulty, sizeof difficulty, "%s: %s", m->difficulty_text, difficulty_display_name(s_game.difficulty));
+  const f32 wd = menu_text_width(MENU_FONT_SMALL, difficulty);
+  wg = wd > wg ? wd : wg;
   const f32 wt_title = menu_text_width(MENU_FONT_TITLE, m->goals_title);
   const f32 wt = wt_title > wg ? wt_title : wg;
   const f32 h = (f32)(18 * n + 84);
@@ -346,7 +356,7 @@ void layout(ui_ctx_t* ui) {
   menu_place(ui, {wi + wt + 106, h}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   menu_layer(ui, 30, true);
   ui_children_begin(ui);
-  if (m->has_goals) goals_panel(ui, wt);
+  if (m->has_goals) goals_panel(ui, wt, rows, met, goals);
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {wi + 83, h}, {0, 0}, {0, 0}, {0, 0});
   ui_children_begin(ui);
@@ -374,7 +384,7 @@ void layout(ui_ctx_t* ui) {
   snprintf(line, sizeof line, "%s: %s", m->time_text, clock);
   line[31] = 0;
   t = menu_text(ui, MENU_FONT_HINT, "%s", line);
-  menu_place(ui, {wi, 43}, {0.5f, 0}, {0.5f, 0}, {0, 0});
+  menu_place(ui, {wi, 37}, {0.5f, 0}, {0.5f, 0}, {0, 0});  // its glyphs end above the first item's bar
   menu_layer(ui, 0, true);
   menu_text_align(t, UI_ALIGN_CENTRE, UI_ALIGN_END);
   ui_current(ui)->color = m->has_goals ? MENU_WHITE : 0xFF606060;
@@ -401,7 +411,7 @@ void layout(ui_ctx_t* ui) {
   if (!menu_overlays_open()) {
     const bool keyboard = m->owner >= 0 && player_get_device(m->owner) == PLAYER_DEVICE_KEYBOARD;
     t = menu_text(ui, MENU_FONT_HINT, "%s %s", keyboard ? "{kb_enter}" : "{menu_accept}", m->select_text);
-    menu_place(ui, {wi, 5}, {0.5f, 0}, {0.5f, 0}, {0, (f32)(18 * n + 58)});
+    menu_place(ui, {wi, 5}, {0.5f, 0}, {0.5f, 0}, {0, (f32)(18 * n + 50)});  // its glyphs end inside the panel
     menu_layer(ui, -2, false);
     menu_text_align(t, UI_ALIGN_START, UI_ALIGN_START);
     shadowed(t, 1);

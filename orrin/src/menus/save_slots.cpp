@@ -42,6 +42,15 @@ namespace {
 constexpr f32 PANEL_W = 306;
 constexpr f32 TITLE_WRAP = 286;
 constexpr i32 TITLE_LINE = 18;
+// A slot's row: its height and the step to the next, and where its three text
+// lines are placed (their glyphs start just below); the height of the rows and
+// where the hints go under them.
+constexpr f32 ROW_H = 46;
+constexpr f32 ROW_STEP = 48;
+constexpr f32 ROW_LINES[3] = {1, 15, 28};
+constexpr f32 ROWS_H = ROW_STEP * 3 - 2;
+constexpr f32 HINTS_TOP = ROWS_H - 6;  // the hints' glyphs start well below their box's top
+constexpr f32 BELOW_TITLE = HINTS_TOP + 36;
 constexpr u32 DARK_PURPLE = MENU_PURPLE;
 
 // ---- the summaries -----------------------------------------------------------------
@@ -101,16 +110,22 @@ void summarise(save_slot_summary_t* s, const slot_values_t& v) {
   // Continuing resumes at the last checkpoint at or before the furthest point reached.
   const i32 furthest = v.progress_max > v.checkpoint ? v.progress_max : v.checkpoint;
   const i32 position = s_level_quick_load ? v.progress : level_last_checkpoint(furthest);
-  if (position == 0) {
+  // A slot at the story's start holds a game once it has play time: the
+  // combat training, while the question of it stands, else the first level.
+  if (position == 0 && v.time <= 0) {
     s->empty = 1;
     s->exhausted = 0;
+    s->in_training = 0;
     s->image = sprite_find_by_name("save_slots/level_none");
     return;
   }
   s->empty = 0;
+  s->in_training = position == 0 && s_game.show_tutorial_prompt;
   const u32 entries = level_story_count(&s_level_table);
-  const level_record_t* record =
-      position > 0 && (u32)position < entries ? level_story_record(&s_level_table, (u32)position) : nullptr;
+  const level_record_t* record = s->in_training ? level_record_find(&s_level_table, "BRAWLER_LEVEL_TUTORIAL")
+                                 : position >= 0 && (u32)position < entries
+                                     ? level_story_record(&s_level_table, (u32)position)
+                                     : nullptr;
   const char* key = record ? level_record_text(&s_level_table, record, LEVEL_TEXT_TITLE_KEY) : nullptr;
   s->title = record && key ? locale_get(key) : "[ERROR]";
   const char* difficulty = difficulty_display_name(v.difficulty);
@@ -169,6 +184,20 @@ void continue_game(i32 slot, i32 device) {
   mobj_spawn_enter_command();
 }
 
+// A slot left during the combat training goes back into it, without the
+// question that led there.
+void resume_training(i32 slot, i32 device) {
+  menu_sound_play("sfx_ui_start");
+  glyph_tracker_reset_to_pad();
+  save_slot_load(slot);
+  ss_level_select_reset();
+  join_first_player(device);
+  for (i32 i = 0; i < (i32)PLAYER_COUNT; ++i) {
+    if (s_players[i].device != PLAYER_DEVICE_NONE && !s_players[i].joined) player_set_joined(i, 1);
+  }
+  combat_training_answer(1);
+}
+
 void quick_load(i32 slot, i32 device) {
   menu_sound_play("sfx_ui_start");
   glyph_tracker_reset_to_pad();
@@ -197,6 +226,8 @@ void accept(i32 device) {
   s_game.save_slot = m->cursor;
   if (slot.empty) {
     start_new_game(m->cursor, device);
+  } else if (slot.in_training && !s_level_quick_load) {
+    resume_training(m->cursor, device);
   } else if (!s_level_quick_load) {
     continue_game(m->cursor, device);
   } else {
@@ -272,13 +303,13 @@ void slot_row(ui_ctx_t* ui, i32 i) {
   const bool current = i == m->cursor;
   const u32 hue = (u32)((s_game.frame * 5) % 255);
   ui_rect(ui, current ? (0xFF000000u | color_hsv_to_rgb(0xFFFF00u | hue)) : MENU_BLACK);
-  menu_place(ui, {280, 40}, {0.5f, 0}, {0.5f, 0}, {0, (f32)(42 * i)});
+  menu_place(ui, {280, ROW_H}, {0.5f, 0}, {0.5f, 0}, {0, ROW_STEP * (f32)i});
   menu_layer(ui, 8, true);
   menu_name(ui, current ? "slot_current" : "slot");
   ui_children_begin(ui);
 
   ui_rect(ui, MENU_VIOLET);
-  menu_place(ui, {36, 36}, {0, 0.5f}, {0, 0.5f}, {2, 0});
+  menu_place(ui, {36, ROW_H - 4}, {0, 0.5f}, {0, 0.5f}, {2, 0});
   menu_layer(ui, 6, true);
   ui_children_begin(ui);
   ui_text_data_t* t = menu_text(ui, MENU_FONT_TITLE, "%d", i + 1);
@@ -294,19 +325,19 @@ void slot_row(ui_ctx_t* ui, i32 i) {
   } else {
     ui_rect(ui, MENU_BLACK);
   }
-  menu_place(ui, {240, 36}, {0, 0.5f}, {0, 0.5f}, {38, 0});
+  menu_place(ui, {240, ROW_H - 4}, {0, 0.5f}, {0, 0.5f}, {38, 0});
   menu_layer(ui, 6, true);
   ui_children_begin(ui);
   const u32 colour = current ? MENU_WHITE : MENU_GREY;
   if (s.empty) {
-    row_text(ui, 5, locale_get("str_empty"), false, 13, colour);
+    row_text(ui, 5, locale_get("str_empty"), false, ROW_LINES[0], colour);
   } else {
-    row_text(ui, 5, s.title, false, 13, colour);
-    row_text(ui, 2, s.date, false, 23, colour);
-    row_text(ui, 2, s.time, false, 33, colour);
-    row_text(ui, 5, s.progress, true, 13, colour);
-    row_text(ui, 2, s.continues, true, 23, colour);
-    row_text(ui, 2, s.difficulty_name, true, 33, colour);
+    row_text(ui, 5, s.title, false, ROW_LINES[0], colour);
+    row_text(ui, 2, s.date, false, ROW_LINES[1], colour);
+    row_text(ui, 2, s.time, false, ROW_LINES[2], colour);
+    row_text(ui, 5, s.progress, true, ROW_LINES[0], colour);
+    row_text(ui, 2, s.continues, true, ROW_LINES[1], colour);
+    row_text(ui, 2, s.difficulty_name, true, ROW_LINES[2], colour);
   }
   ui_children_end(ui);
   ui_children_end(ui);
@@ -316,7 +347,7 @@ void layout(ui_ctx_t* ui) {
   const save_slot_menu_t* m = &s_save_slot_menu;
   const char* title = locale_get("str_choose_save_slot");
   const f32 t_height = (f32)(TITLE_LINE * title_lines(title) + 30);
-  const f32 h = t_height + 153;
+  const f32 h = t_height + BELOW_TITLE;
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
   menu_place(ui, {480, 270}, {0, 0}, {0, 0}, {0, 0});
@@ -325,7 +356,7 @@ void layout(ui_ctx_t* ui) {
   ui_children_begin(ui);
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {280, 23}, {0.5f, 0}, {0.5f, 0}, {0, h - 26});
+  menu_place(ui, {280, 23}, {0.5f, 0}, {0.5f, 0}, {0, t_height + HINTS_TOP});
   ui_children_begin(ui);
   const u32 aligns[3] = {UI_ALIGN_START, UI_ALIGN_CENTRE, UI_ALIGN_END};
   const char* const hints[3] = {"{menu_accept} %s", "{menu_delete} %s", "{menu_cancel} %s"};
@@ -349,7 +380,7 @@ void layout(ui_ctx_t* ui) {
   menu_name(ui, "title");
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {PANEL_W - 6, h - 36}, {0.5f, 0}, {0.5f, 0}, {0, t_height});
+  menu_place(ui, {PANEL_W - 6, ROWS_H}, {0.5f, 0}, {0.5f, 0}, {0, t_height});
   ui_children_begin(ui);
   for (i32 i = 0; i < SAVE_SLOTS_SHOWN; ++i) slot_row(ui, i);
   ui_children_end(ui);

@@ -27,7 +27,8 @@ struct save_slot_summary_t {
   char continues[SAVE_SLOTS_TEXT_BYTES];  // empty when hidden
   const sprite_t* image;                  // null: the black strip
   u8 empty;
-  u8 exhausted;  // no continues left: accept offers to erase
+  u8 exhausted;    // no continues left: accept offers to erase
+  u8 in_training;  // played, but only the combat training: accept resumes it
 };
 
 struct save_slot_menu_t {

@@ -142,6 +142,61 @@ TEST_F(HeroGame, TheKeyboardWalksRunsJumpsAndAttacks) {
   EXPECT_EQ(h->state, HERO_STATE_BACKFLIP);
 }
 
+// Held right in the canyon: the walk smooths up to the walk speed of 1.5 a
+// tick within about twenty ticks and holds it, so 164 ticks walk all but the
+// few pixels the smoothing takes at the start.
+TEST_F(HeroGame, HeldRightWalksAtTheWalkSpeed) {
+  hero_t* h = enter_stage();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->walk_speed, 1.5f);
+  f32 start = h->actor.pos.x;
+  key(INPUT_KEY_RIGHT, true);
+  f32 last = start, step = 0.0f;
+  for (i32 t = 0; t < 164; ++t) {
+    harness_ticks(1);
+    step = h->actor.pos.x - last;
+    last = h->actor.pos.x;
+    if (t == 0) EXPECT_NEAR(step, 0.45f, 0.0001f) << "three tenths of the walk speed on the first tick";
+    if (t >= 20) ASSERT_NEAR(step, 1.5f, 0.002f) << "tick " << t;
+    ASSERT_EQ(h->state, HERO_STATE_WALK) << "tick " << t;
+  }
+  key(INPUT_KEY_RIGHT, false);
+  harness_ticks(1);
+  EXPECT_NEAR(last - start, 164 * 1.5f - 3.5f, 0.05f) << "1.5 a tick less the smoothing's 3.5 pixels";
+}
+
+// Key events that fall between two ticks, as when a slow frame holds a whole
+// tap: the tap still reaches the game.
+TEST_F(HeroGame, TapsShorterThanATickReachTheHero) {
+  hero_t* h = enter_stage();
+  ASSERT_NE(h, nullptr);
+  harness_ticks(5);
+  ASSERT_EQ(h->state, HERO_STATE_IDLE);
+
+  key(INPUT_KEY_SPACE, true);
+  key(INPUT_KEY_SPACE, false);
+  harness_ticks(1);
+  EXPECT_TRUE(s_players[0].pressed[PLAYER_ACTION_A]);
+  harness_ticks(1);
+  EXPECT_EQ(h->state, HERO_STATE_JUMP) << "a jump from a tap between two ticks";
+  for (i32 i = 0; i < 200 && h->state != HERO_STATE_IDLE; ++i) harness_ticks(1);
+  ASSERT_EQ(h->state, HERO_STATE_IDLE);
+
+  // A double tap whose first tap and whose release and second press each fall
+  // between two ticks.
+  key(INPUT_KEY_RIGHT, true);
+  key(INPUT_KEY_RIGHT, false);
+  harness_ticks(1);
+  key(INPUT_KEY_RIGHT, true);
+  harness_ticks(1);
+  key(INPUT_KEY_RIGHT, false);
+  key(INPUT_KEY_RIGHT, true);
+  harness_ticks(2);
+  EXPECT_EQ(h->state, HERO_STATE_RUN) << "right tapped twice";
+  key(INPUT_KEY_RIGHT, false);
+  harness_ticks(40);
+}
+
 TEST_F(HeroGame, APadMovesTheSecondSlotsHero) {
   players_reset();
   fixture_stage();

@@ -175,6 +175,26 @@ TEST_F(HudGl, ScoreDigits) {
   EXPECT_EQ(digits_shown(1000000, "hud_score_999999"), 6);
 }
 
+// Losing a life flashes "1 LIFE LEFT": the text stays clear of the score above
+// the frame and of the frame itself.
+TEST_F(HudGl, TheLivesLeftFlashKeepsClearOfTheScoreAndTheFrame) {
+  play(0, 0, 0);
+  s_players[0].score_total = 123456;
+  s_hud.activation_frame[0] = 7;
+  s_hud.shown_health[0] = 100.0f;
+  harness_ticks(1);  // the frame position the score and the text are placed from
+  player_set_lives(0, 1);
+  ASSERT_GT(s_hud.lives_flash[0], 150);
+  harness_ticks(40);  // past the blinking start
+  harness_picture_t p = tick_at(0, "hud_one_life_left");
+  auto text = [](u32 c) { return near(c, 0x8BE0F8, 40); };
+  const i32 x = s_players[0].hud_x, y = s_players[0].hud_y;
+  const i32 shown = harness_picture_count(p, 0, 0, 200, 90, text);
+  EXPECT_GT(shown, 40) << "the text shows";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 200, y + 31, text), 0) << "nothing of it over the score or the frame";
+  EXPECT_GT(count_white(p, x + 18, y - 3, x + 66, y + 4), 20) << "the score digits, whole";
+}
+
 // A full super meter pulses from the hero colour to white and shows the super
 // button's hint of the slot's device.
 TEST_F(HudGl, AFullSuperMeterPulsesAndHintsItsButton) {

@@ -89,14 +89,19 @@ std::vector<u8> world_bytes() {
   return out;
 }
 
-// Right in bursts, an attack now and then, over ticks [from, to).
+const u32 C = INPUT_KEY_A + ('c' - 'a');
+
+// Right in bursts, an attack now and then, over ticks [from, to); the keys
+// stay as tick to - 1 left them, so that a run split in two plays the same.
 void play(u32 from, u32 to) {
-  const u32 C = INPUT_KEY_A + ('c' - 'a');
   for (u32 t = from; t < to; ++t) {
     harness_key(INPUT_KEY_RIGHT, t < 500);
     harness_key(C, t > 300 && t % 29 == 0);
     harness_ticks(1);
   }
+}
+
+void release_keys() {
   harness_key(INPUT_KEY_RIGHT, false);
   harness_key(C, false);
 }
@@ -112,6 +117,7 @@ TEST_F(LevelFile, TheSameInputsThroughTheEncounterGiveTheSameStateTwice) {
   enter_seeded();
   const std::vector<u8> start = world_bytes();
   play(0, 600);
+  release_keys();
   EXPECT_TRUE(s_encounters[0].triggered) << "the run reaches the fight";
   const std::vector<u8> first = world_bytes();
 
@@ -123,6 +129,7 @@ TEST_F(LevelFile, TheSameInputsThroughTheEncounterGiveTheSameStateTwice) {
   ASSERT_GT(length, 0);
   ASSERT_TRUE(game_state_load(saved, length)) << "a save and load in the middle";
   play(300, 600);
+  release_keys();
   EXPECT_EQ(world_bytes(), first);
 }
 

@@ -71,6 +71,8 @@ TEST_F(MoveList, ThePauseMenusItemOpensItForTheOwner) {
   EXPECT_STREQ(s_move_list.rows[0].input, "{game_up}{game_down}{game_left}{game_right}");
   EXPECT_EQ(s_move_list.rows[0].condition, nullptr);
   EXPECT_STREQ(s_move_list.rows[11].condition, locale_get("str_move_condition_grab"));
+  EXPECT_STREQ(s_move_list.rows[11].input, "{game_left}{game_right}") << "a grab is walked into, no button";
+  EXPECT_STREQ(s_move_list.rows[11].condition, "(walk into a grabbable enemy)");
   EXPECT_STREQ(s_move_list.rows[27].name, locale_get("str_move_power_sword"));
 }
 

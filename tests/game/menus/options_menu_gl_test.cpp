@@ -46,6 +46,39 @@ TEST_F(OptionsMenuGl, ModeElevenOverTheBolts) {
   EXPECT_GT(count_near(p, 200, 60, 380, 210, 0xFFFFFF, 10), 20) << "the white frames of the check boxes";
 }
 
+// A set toggle shows a tick in its box, an unset one an empty frame: Rumble
+// set, then cleared by Enter on its row.
+TEST_F(OptionsMenuGl, ACheckBoxIsTickedWhenSet) {
+  enter_options();
+  ASSERT_EQ(s_options_menu.items[OPTIONS_RUMBLE].value, 1);
+  auto box_pixels = [](u32 want) {
+    harness_picture_t p = harness_draw_picture();
+    return count_near(p, 250, 68, 265, 82, want, 30);  // the box
+  };
+  const u32 TICK = 0xFFC800, DARK = 0x1E1E1E;
+  EXPECT_GT(box_pixels(TICK), 6) << "set: the tick";
+  while (s_options_menu.selected < OPTIONS_RUMBLE) press(INPUT_KEY_DOWN);
+  press(INPUT_KEY_ENTER);
+  harness_ticks(OPTIONS_SETTLE_UPDATES);
+  ASSERT_EQ(s_options_menu.items[OPTIONS_RUMBLE].value, 0);
+  EXPECT_EQ(box_pixels(TICK), 0) << "cleared: no tick";
+  EXPECT_EQ(box_pixels(DARK), 0) << "and no filled box, only the frame";
+  harness_picture_t p = harness_draw_picture();
+  harness_picture_dump(p, "options_rumble_off");
+  press(INPUT_KEY_ENTER);
+  harness_ticks(OPTIONS_SETTLE_UPDATES);
+  p = harness_draw_picture();
+  harness_picture_dump(p, "options_rumble_on");
+
+  // The hints sit inside the panel: the panel's white bottom border (found
+  // from its left inner edge down) runs unbroken under them, nothing below it.
+  i32 border = 200;
+  while (border < 270 && rgb(p.at_game(114.5f, (f32)border + 0.5f)) != 0xFFFFFF) ++border;
+  ASSERT_LT(border, 270);
+  EXPECT_GT(count_near(p, 112, border, 368, border + 1, 0xFFFFFF, 10), 250) << "the border, unbroken";
+  EXPECT_EQ(count_near(p, 112, border + 2, 368, border + 10, 0xFFFFFF, 10), 0) << "no hint below it";
+}
+
 TEST_F(OptionsMenuGl, OverAPausedStage) {
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);

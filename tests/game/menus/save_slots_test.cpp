@@ -14,6 +14,7 @@
 #include "level/level_ids.h"
 #include "hud/hud.h"
 #include "menus/main_menu.h"
+#include "menus/pause_menu.h"
 #include "menus/menus.h"
 #include "menus/pause_menu.h"
 #include "menus/popup.h"
@@ -49,6 +50,7 @@ class SaveSlots : public ::testing::Test {
     ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
     s_level_quick_load = 0;
     s_game.continues = 0;
+    s_save_slot_menu.cursor = 0;  // the menu keeps its cursor from an earlier test's opening
   }
   void TearDown() override { s_level_quick_load = 0; }
 
@@ -290,6 +292,67 @@ TEST_F(SaveSlots, AfterASpeedRunANewStoryGameWritesItsSlot) {
       << "the new game's slot is written";
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(settings_slot(1), "game_difficulty"), -1), s_game.difficulty);
   ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+}
+
+// A new game in slot 0 through the keys: the combat training taken, played a
+// while and left through the pause menu's quit. The slot then reads the
+// training with its play time, and choosing it goes back into the training
+// without asking the question again.
+TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
+  use_document(with("{}"));
+  const u8 prompt_before = s_game.show_tutorial_prompt;
+  s_game.show_tutorial_prompt = 1;  // a first game: the question stands
+  open_over_main_menu();
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT; }));
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && popup_is_active(); }));
+  harness_ticks(30);
+  press({INPUT_KEY_ENTER});  // yes
+  ASSERT_TRUE(harness_ticks_until(
+      [] { return s_game.mode == GAME_MODE_BRAWLER && s_game.mode_arg == LEVEL_BRAWLER_TUTORIAL; }));
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  harness_key(INPUT_KEY_RIGHT, true);
+  harness_ticks(300);
+  harness_key(INPUT_KEY_RIGHT, false);
+  harness_ticks(300);
+
+  press({INPUT_KEY_ESCAPE});
+  ASSERT_TRUE(s_pause_menu.open);
+  harness_ticks(PAUSE_SETTLE_TICKS + 1);
+  for (i32 i = 0; i < 6 && s_pause_menu.cursor != PAUSE_ITEM_LEAVE_OR_QUIT; ++i) press({INPUT_KEY_DOWN});
+  ASSERT_EQ(s_pause_menu.cursor, PAUSE_ITEM_LEAVE_OR_QUIT);
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_MAIN_MENU && !s_game.transition_active; }));
+
+  open_over_main_menu();
+  const save_slot_summary_t& slot = s_save_slot_menu.slots[0];
+  EXPECT_FALSE(slot.empty);
+  EXPECT_TRUE(slot.in_training);
+  EXPECT_STREQ(slot.title, locale_get("str_level_tutorial"));
+  EXPECT_STRNE(slot.time, "0:00.0") << "the training's play time";
+  EXPECT_STREQ(slot.progress, "0%");
+
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  static bool asked;
+  asked = false;
+  ASSERT_TRUE(harness_ticks_until([] {
+    asked = asked || s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT;
+    return s_game.mode == GAME_MODE_BRAWLER;
+  }));
+  EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_TUTORIAL) << "back into the training";
+  EXPECT_FALSE(asked) << "without the question";
+  EXPECT_EQ(s_game.save_slot, 0);
+
+  // Back to the menus, as the other tests start there, once the saves this
+  // run asked for are written.
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && s_save_countdown == 0; }));
+  harness_ticks(10);
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  s_game.save_slot = -1;
+  s_game.show_tutorial_prompt = prompt_before;
 }
 
 }  // namespace

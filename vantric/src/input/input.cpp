@@ -130,6 +130,20 @@ static void input_derive_pad_bits(input_pad_state_t* state, f32 t, bool stick_as
   if (stick_as_dpad) *buttons |= ((*buttons >> INPUT_BUTTON_LSTICK_UP) & 0xFu) << INPUT_BUTTON_DPAD_UP;
 }
 
+// The next snapshot of a key or a mask of buttons from what the last one held,
+// the staged level and the edges latched since (a set bit is down). A bit held
+// in the last snapshot whose release was latched reads up now, even if it went
+// down again since: that press is kept for the next tick. Any other bit reads
+// down when it is down now or went down since, so a tap shorter than a tick
+// shows for one tick and its release on the next.
+static u32 input_take_edges(u32 last, u32 level, u32* went_down, u32* went_up) {
+  u32 released = last & *went_up;
+  u32 now = (level | *went_down) & ~released;
+  *went_down &= released;
+  *went_up = 0;
+  return now;
+}
+
 void input_update(f32 dt) {
   input_t* in = s_input;
   input_staging_t* staging = &in->staging;
@@ -139,9 +153,18 @@ void input_update(f32 dt) {
   in->previous_mouse = in->mouse;
 
   // 2. Levels stay staged; the wheel and raw motion are taken once, so they
-  // read 0 in a tick without mouse events.
-  memcpy(in->keys, staging->keys, sizeof(in->keys));
+  // read 0 in a tick without mouse events. Keys and buttons take their
+  // latched edges as well, so that a tap between two ticks is held for one.
+  for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) {
+    u32 went_down = staging->keys_went_down[k], went_up = staging->keys_went_up[k];
+    in->keys[k] = (u8)input_take_edges(in->keys[k], staging->keys[k], &went_down, &went_up);
+    staging->keys_went_down[k] = (u8)went_down;
+    staging->keys_went_up[k] = (u8)went_up;
+  }
+  u32 buttons = input_take_edges(in->mouse.buttons, staging->mouse.buttons, &staging->buttons_went_down,
+                                 &staging->buttons_went_up);
   in->mouse = staging->mouse;
+  in->mouse.buttons = buttons;
   staging->mouse.wheel = 0;
   staging->mouse.dx = staging->mouse.dy = 0;
 

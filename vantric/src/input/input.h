@@ -207,10 +207,16 @@ struct input_pointer_t {
   i32 x, y;  // client pixels
 };
 
-// What the message hook writes between ticks.
+// What the message hook writes between ticks. Keys and mouse buttons are
+// levels, and each also latches the edges seen since the last tick took them,
+// so that a press and release between two ticks still reaches a tick.
 struct input_staging_t {
   input_mouse_t mouse;  // position and buttons are levels; wheel and raw motion are taken and cleared
   u8 keys[INPUT_KEY_COUNT];
+  u8 keys_went_down[INPUT_KEY_COUNT];  // 1 once the key went down since the last tick
+  u8 keys_went_up[INPUT_KEY_COUNT];    // 1 once the key went up since the last tick
+  u32 buttons_went_down;               // mouse buttons, the same
+  u32 buttons_went_up;
   char text[INPUT_TEXT_CAPACITY];
   i32 text_length;
   input_pointer_t pointers[INPUT_POINTER_CAPACITY];

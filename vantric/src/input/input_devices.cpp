@@ -65,13 +65,24 @@ static void input_raw(const platform_raw_input_t* raw) {
     staging->mouse.dy += raw->dy;
   } else if (raw->type == PLATFORM_RAW_KEYBOARD && raw->scancode < INPUT_SCANCODE_COUNT) {
     u32 key = s_input->key_table[raw->scancode];
-    if (key != INPUT_KEY_NONE) staging->keys[key] = raw->pressed ? 1 : 0;
+    if (key == INPUT_KEY_NONE) return;
+    u8 down = raw->pressed ? 1 : 0;
+    if (down && !staging->keys[key]) staging->keys_went_down[key] = 1;
+    if (!down && staging->keys[key]) staging->keys_went_up[key] = 1;
+    staging->keys[key] = down;
   }
 }
 
 static u32 input_mouse_buttons(u64 flags) {
   return ((flags & PLATFORM_MK_LBUTTON) ? 1u : 0u) | ((flags & PLATFORM_MK_MBUTTON) ? 2u : 0u) |
          ((flags & PLATFORM_MK_RBUTTON) ? 4u : 0u);
+}
+
+// The staged buttons become `buttons`, latching the edges.
+static void input_mouse_buttons_to(input_staging_t* staging, u32 buttons) {
+  staging->buttons_went_down |= buttons & ~staging->mouse.buttons;
+  staging->buttons_went_up |= staging->mouse.buttons & ~buttons;
+  staging->mouse.buttons = buttons;
 }
 
 // UTF-8 of a code point up to 0x10FFFF into out (room for 4); 0 for a surrogate.
@@ -162,17 +173,20 @@ void input_message_hook(u32 kind, void* data, void* user) {
     case PLATFORM_WM_XBUTTONDBLCLK:
       staging->mouse.x = (i16)(msg->lparam & 0xFFFF);
       staging->mouse.y = (i16)(msg->lparam >> 16 & 0xFFFF);
-      staging->mouse.buttons = input_mouse_buttons(msg->wparam);
+      input_mouse_buttons_to(staging, input_mouse_buttons(msg->wparam));
       break;
     case PLATFORM_WM_MOUSEWHEEL:
       staging->mouse.wheel = (i16)(msg->wparam >> 16 & 0xFFFF) / 120;  // whole notches, toward zero
-      staging->mouse.buttons = input_mouse_buttons(msg->wparam & 0xFFFF);
+      input_mouse_buttons_to(staging, input_mouse_buttons(msg->wparam & 0xFFFF));
       break;
     case PLATFORM_WM_CHAR:
       input_char(msg->wparam);
       break;
     case PLATFORM_WM_KILLFOCUS:
+      // Nothing stays held and no edge of before the loss is delivered.
       memset(staging->keys, 0, sizeof(staging->keys));
+      memset(staging->keys_went_down, 0, sizeof(staging->keys_went_down));
+      memset(staging->keys_went_up, 0, sizeof(staging->keys_went_up));
       break;
     case PLATFORM_WM_DEVICECHANGE:
       if (msg->wparam == PLATFORM_DBT_DEVNODES_CHANGED || msg->wparam == PLATFORM_DBT_DEVICEARRIVAL ||

@@ -177,6 +177,8 @@ void boss_robo_quessa_state_reset();
 void boss_robo_quessa_recovered(enemy_t* e);
 // One tick of the break-up (phase 7).
 void boss_robo_quessa_break_up(enemy_t* e);
+// A crackling bolt of the parts' colours between two world points (x, height, depth).
+void boss_robo_quessa_part_bolt(vec3 start, vec3 end);
 
 // The two blocks' places in the whole-state stream: the shields, then the devices.
 void boss_robot_queen_serialize(state_stream_t* s);

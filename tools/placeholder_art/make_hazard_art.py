@@ -148,7 +148,10 @@ def anims():
         anim("prop_robo_pillar_meter", (4, 20), [frame("prop_robo_pillar_meter_%d" % i, 1) for i in range(14)]),
         anim("prop_demolish_structure", (30, 80),
              [frame("prop_demolish_structure_0", 30), frame("prop_demolish_structure_1", 30)], end_action=1),
-        anim("prop_charge_ball", (6, 6), [frame("prop_charge_ball", 1)]),
+        # The ball strikes with its disc; its body hangs 12 px below the disc, so that
+        # a standing hero's blow (about 32 to 42 px up) meets a ball the wand shot at 50 px.
+        anim("prop_charge_ball", (6, 6),
+             [frame("prop_charge_ball", 1, regions=[("hit", 0, 0, 12, 12), ("body", 0, 0, 12, 24)])]),
         anim("prop_warp_out", (12, 24), [frame("prop_warp_out", 1)]),
         anim("prop_music_box", (12, 20), [frame("prop_music_box", 10, anchors=[("left", 2, 0), ("right", 22, 0)])]),
         anim("prop_hologram_projector", (10, 10), [frame("prop_hologram_projector", 1)]),

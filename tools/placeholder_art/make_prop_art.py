@@ -4,7 +4,7 @@
 its left) with two damaged looks and the planks, splinters and lid it
 breaks into, a stack of tires, a health pickup, a two-frame coin, the
 zestra pickup, a collectable and an arcade part, a two-frame bird facing
-each way, the ground crack, the bird warrior's feather, the boss portal (a
+each way, the ground crack, the bird warrior's feather, the axe grell's axe, the boss portal (a
 tall violet ring), the soft prop shadow and the training's hologram enemy
 (a pale figure the size of a foot soldier, which the hologram's tint colours). Writes PNG files with only the standard library; run it from the
 repository root to redraw them:
@@ -66,6 +66,15 @@ def feather():
     rect(img, 1, 2, 13, 4, (40, 90, 200, 255))
     rect(img, 3, 1, 11, 5, (70, 130, 230, 255))
     rect(img, 13, 2, 16, 4, (240, 240, 250, 255))
+    return img
+
+
+def axe():
+    """A brown handle along x with a grey blade at its right end, its edge on the right: the sprite's angle spins it."""
+    img = blank(14, 12)
+    rect(img, 0, 5, 10, 7, (120, 78, 36, 255))
+    rect(img, 9, 1, 13, 11, (170, 170, 180, 255))
+    rect(img, 13, 2, 14, 10, (235, 235, 245, 255))
     return img
 
 
@@ -153,6 +162,7 @@ def main():
     write_png(os.path.join(out, "prop_pickup_health_1.png"), 16, 16, pickup())
     write_png(os.path.join(out, "prop_shadow.png"), 40, 10, shadow(40, 10))
     write_png(os.path.join(out, "prop_thrennik_feather.png"), 16, 6, feather())
+    write_png(os.path.join(out, "prop_axe.png"), 14, 12, axe())
 
     for frame in (0, 1):
         write_png(os.path.join(out, "prop_glintcoin_%d.png" % (frame + 1)), 12, 12, coin(frame))

@@ -12,6 +12,7 @@
 #include "bosses/boss_common.h"
 #include "cutscene/cutscene.h"
 #include "enemies/grell_common.h"
+#include "fx/fx_bursts.h"
 #include "fx/fx_debris.h"
 #include "fx/fx_particles.h"
 #include "fx/fx_sprites.h"
@@ -56,12 +57,6 @@ void face_camera(enemy_t* e) { e->actor.facing = e->actor.pos.x > camera_x(); }
 void cap_hits(enemy_t* e) {
   if (e->hits_taken > 9) e->hits_taken = 9;
   if (boss_damage_window(e) > 6.0f) boss_damage_window(e) = 6.0f;
-}
-
-// Flames bursting upward from `at` (x, height, depth) in the drawn plane's front layer.
-void flame_burst(vec3 at) {
-  const vec3 up = {0.0f, 16.0f, 0.75f};
-  fx_particles_emit(2, &at, &up, 25, 3.0f, 30, 0);
 }
 
 // ---- the AI step ------------------------------------------------------------------------
@@ -265,10 +260,10 @@ void summon_soldier(enemy_t* e) {
 u32 summon_step(enemy_t* e) {
   if (s_game.frame % 4 == 0) {
     vec3 sword;
-    if (grell_anchor_world(e, "sword", &sword)) flame_burst(sword);
+    if (grell_anchor_world(e, "sword", &sword)) boss_brannoc_flame_burst(270.0f, sword, nullptr);
     if (boss_tally(e) > 0) {
       const vec3 aim = boss_aim(e);
-      flame_burst(vec3{aim.x + game_randf_range(-10.0f, 10.0f), 0.0f, aim.z});
+      boss_brannoc_flame_burst(270.0f, vec3{aim.x + game_randf_range(-10.0f, 10.0f), 0.0f, aim.z}, nullptr);
       boss_tally(e)--;
     }
   }
@@ -421,6 +416,32 @@ void boss_brannoc_fire_fireball(enemy_t* e) {
   }
   if (fx_sprite_count() < 2000) fx_sprite_spawn_once("fx_brannoc_fire_swing", a->pos, a->queue, a->material, 27500, 1.0f);
   sound_play_at_actor("sfx_boss_brannoc_fireball", a, nullptr);
+}
+
+void boss_brannoc_flame_burst(f32 angle, vec3 point, const vec3* second) {
+  fx_burst_desc_t d;
+  fx_burst_desc_defaults(&d);
+  d.start_x = (i32)point.x;
+  d.start_y = (i32)(point.z - point.y);
+  if (second) {
+    d.target_x = (i32)second->x;
+    d.target_y = (i32)(second->z - second->y);
+  }
+  d.texture = nullptr;
+  d.glow_colour_1 = 0xFFFFC800u;
+  d.glow_colour_2 = 0x80FF3214u;
+  d.segment_count = 25;
+  d.heading = angle;
+  d.segment_length = 16.0f;
+  d.width = 3.0f;
+  d.jaggedness = 0.75f;
+  d.thin_range = 0.1f;
+  d.start_taper = 2;
+  d.end_taper = 3;
+  d.branch_interval = 5;
+  d.level = 2;
+  d.start_cap = d.end_cap = 0;
+  fx_burst_spawn(2, 1, (i32)(30000.0f - (f32)d.start_y), &d);
 }
 
 void boss_brannoc_defeat_cutscene() { cutscene_start("cs_ep1_brannoc_1", nullptr); }

@@ -31,6 +31,9 @@ u32 boss_brannoc_on_anim_frame(enemy_t* e);
 void boss_brannoc_on_anim_end(enemy_t* e);
 u32 boss_brannoc_on_defeat(enemy_t* e);
 void boss_brannoc_fire_fireball(enemy_t* e);
+// Flames bursting from `point` (x, height, depth) at `angle` degrees (270 up the
+// screen), towards `second` when given (null: no target point).
+void boss_brannoc_flame_burst(f32 angle, vec3 point, const vec3* second);
 void boss_brannoc_vo_attack(enemy_t* e);
 void boss_brannoc_vo_laugh(enemy_t* e);
 void boss_brannoc_vo_winning(enemy_t* e);

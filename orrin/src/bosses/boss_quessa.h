@@ -36,14 +36,15 @@ enum : i32 {
 
 // ---- her fields in the enemy record (beside the common boss fields) ------------------
 
-// Ticks since `phase` was last set; raised by the post update, counts down never.
-inline i32& quessa_phase_frames(enemy_t* e) { return e->boss_word[1]; }
+// Ticks since `phase` was last set; raised by the post update, counts down never
+// (the record's boss timer, which no other code counts: she has no countdown).
+inline i32& quessa_phase_frames(enemy_t* e) { return e->boss_timer; }
 // Her shield is raised: hits are swallowed while shield bubble 1 shows.
 inline u8& quessa_shield_up(enemy_t* e) { return e->type_flag; }
 // The hover bob is on (she never grabs, so the grab flag's byte is free).
 inline u8& quessa_floats(enemy_t* e) { return e->throws_grabbed; }
-// The heroes' target hand-out leaves her out (her air-attack byte is free: she has none).
-inline u8& quessa_untargetable(enemy_t* e) { return e->down_attack; }
+// While set she is not kept inside the camera band: the bosses' shared untargetable word.
+inline i32& quessa_untargetable(enemy_t* e) { return boss_untargetable(e); }
 // Sparks owed during the break-up.
 inline f32& quessa_spark_budget(enemy_t* e) { return e->boss_float; }
 
@@ -176,6 +177,8 @@ void boss_robo_quessa_state_reset();
 void boss_robo_quessa_recovered(enemy_t* e);
 // One tick of the break-up (phase 7).
 void boss_robo_quessa_break_up(enemy_t* e);
+// A crackling bolt of the parts' colours between two world points (x, height, depth).
+void boss_robo_quessa_part_bolt(vec3 start, vec3 end);
 
 // The two blocks' places in the whole-state stream: the shields, then the devices.
 void boss_robot_queen_serialize(state_stream_t* s);

@@ -135,14 +135,14 @@ vec2 part_anchor(const actor_t* a, u32 i, f32 s, const char* name) {
   return vec2{px - (f32)ox + (f32)(i32)(u32)p, py - (f32)oy + (f32)(i32)(u32)(p >> 32)};
 }
 
-// The crackling bolts that still hold each limb to its socket on the torso.
+// The crackling bolts that still hold each limb to its socket on the torso,
+// each from the limb's screen point to the socket's at her depth.
 void part_bolts(const actor_t* a, f32 s) {
   static const char* const k_sockets[] = {"arm_left", "arm_right", "head", "legs"};
+  const f32 z = a->pos.z;
   for (u32 i = 1; i <= 4; i++) {
     const vec2 from = part_anchor(a, i, s, "bolt"), to = part_anchor(a, 0, s, k_sockets[i - 1]);
-    const i32 r1 = game_rand(), r2 = game_rand(), r3 = game_rand();
-    boss_robo_quessa_stream(quessa_stream_t{from, to, 2, (u32)(4 + r2 % 5), (f32)(4 + r1 % 5), (f32)(1 + r3 % 3),
-                                            0.8f, (i32)(30000.0f - a->pos.z + 1.0f)});
+    boss_robo_quessa_part_bolt(vec3{from.x, z - from.y, z}, vec3{to.x, z - to.y, z});
   }
 }
 
@@ -277,6 +277,13 @@ void boss_robo_quessa_break_up(enemy_t* e) {
       return;
     default: return;
   }
+}
+
+void boss_robo_quessa_part_bolt(vec3 start, vec3 end) {
+  const i32 r1 = game_rand(), r2 = game_rand(), r3 = game_rand();
+  const vec2 from = {start.x, start.z - start.y}, to = {end.x, end.z - end.y};
+  boss_robo_quessa_stream(quessa_stream_t{from, to, 2, (u32)(4 + r2 % 5), (f32)(4 + r1 % 5), (f32)(1 + r3 % 3), 0.8f,
+                                          (i32)(30000.0f - end.z + 1.0f)});
 }
 
 void boss_robo_quessa_portal_cutscene() { cutscene_start("cs_ep5_portal_1", nullptr); }

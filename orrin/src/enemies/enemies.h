@@ -247,6 +247,7 @@ struct enemy_t {
   u8 down_attack;
   u8 throws_grabbed;
   u8 chains_attacks;
+  u8 carry_throw;    // the throw under way began with a carried prop: once it is let go nothing is held or struck
   u32 reserved_pad;  // keeps the handle word last in the record
   u32 handle_word;   // the pool's
 };
@@ -311,6 +312,17 @@ void enemy_steer_to_view_centre(enemy_t* e);
 hero_t* enemy_find_attacking_hero(const enemy_t* e, f32 reach);
 void enemy_link_partner(enemy_t* e, u32 type);
 void enemies_assign_targets();
+
+// One entry of the target hand-out: the distance from an enemy to one side of a hero.
+struct enemy_target_entry_t {
+  u32 enemy;  // pool handle; 0 once used up
+  u32 hero;   // pool handle; 0 once used up
+  u32 side;   // 0 the attack point left of the hero, 1 right of it
+  f32 distance;
+  u32 order;  // creation order: the tie-break that keeps the sort the same on every machine
+};
+// -1 when a is nearer, 1 when farther, 0 for equal distances or a missing entry.
+i32 enemy_target_compare(const enemy_target_entry_t* a, const enemy_target_entry_t* b);
 bool enemy_resolves(const enemy_t* e);  // the record is still live in the pool
 
 // The current encounter as the enemies see it: the first active one, -1 none.

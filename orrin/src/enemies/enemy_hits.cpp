@@ -201,8 +201,8 @@ void enemy_apply_hit(enemy_t* e) {
   r->active = 0;
   bool related_was = entity_from_handle(a->related) != nullptr;
   if (attacker && attacker->kind == ENTITY_PROP && e->state == ENEMY_KNOCKDOWN) {
-    const char* type = prop_type_name((const prop_t*)attacker);
-    if (type && (strcmp(type, "boulder") == 0 || strcmp(type, "boulder_dark") == 0)) {
+    const char* type = prop_type_of((const prop_t*)attacker)->name;
+    if (strcmp(type, "boulder") == 0 || strcmp(type, "boulder_dark") == 0) {
       achievement_add_command("boulder_knockdown");
     }
   }

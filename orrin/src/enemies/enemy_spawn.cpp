@@ -120,9 +120,8 @@ entity_handle_t enemy_spawn(const enemy_spawn_t* request) {
     if (p) {
       e->carried = prop;
       e->carry_timer = 240;
-      prop_set_enemy_carried((prop_t*)p);
-      const attack_info_t* k = prop_type_attack(type);
-      if (k) p->attack = *k;
+      ((prop_t*)p)->thrown = 1;  // the enemy-carried flag: it ignores hits in the air and takes its landing hit
+      p->attack = prop_type_named(type)->attack;
     }
   } else if (s.riding_ball) {
     entity_handle_t ball = prop_try_spawn(2, 1, "ball", a->pos, 0);
@@ -130,8 +129,7 @@ entity_handle_t enemy_spawn(const enemy_spawn_t* request) {
     if (p) {
       e->riding = ball;
       ride_ball(e, (prop_t*)p);
-      const attack_info_t* k = prop_type_attack("ball");
-      if (k) p->attack = *k;
+      p->attack = prop_type_named("ball")->attack;
     }
   }
   if (s.spawn_state != ENEMY_IDLE || s.position.y <= 0.0f || e->flying) {

@@ -172,6 +172,9 @@ void update_throw(enemy_t* e) {
     enemy_handle_controls(e);
     return;
   }
+  // A throw that began with a carried prop is over once the prop has left the
+  // hands: the target hero stands where he is and takes no throw.
+  if (e->carry_throw && !e->carried) return;
   actor_t* thrown = entity_from_handle(e->carried ? e->carried : a->related);
   if (thrown) {
     thrown->pos.z = a->pos.z - 1.0f;
@@ -187,7 +190,7 @@ void update_throw(enemy_t* e) {
       e->carried = 0;
       if (!prop) continue;
       prop->vel = vec3{a->facing ? -6.0f : 6.0f, 2.0f, 0.0f};
-      prop_set_thrown((prop_t*)prop);
+      ((prop_t*)prop)->thrown = 1;
     } else {
       actor_t* held = entity_from_handle(a->related);
       if (!held) continue;
@@ -281,7 +284,10 @@ void enemy_state_sounds(enemy_t* e, u32 state, u32 old_state) {
       e->hold_frames = 0;
       a->hits_related_only = 1;
       break;
-    case ENEMY_THROW: a->hits_related_only = 1; break;
+    case ENEMY_THROW:
+      a->hits_related_only = 1;
+      e->carry_throw = e->carried != 0;
+      break;
     case ENEMY_DEATH: play("sfx_grell_disappear"); break;
     case ENEMY_FLY:
       a->vel = vec3{0, 0, 0};

@@ -22,6 +22,7 @@
 #include "heroes/hero.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/level_events.h"
 #include "level/level_ids.h"
 #include "math/math_routines.h"
 #include "props/props.h"
@@ -67,14 +68,6 @@ i32 path_steer(enemy_t* e, vec3 to, bool steer) {
 
 // ---- target hand-out ---------------------------------------------------------------
 
-struct target_entry_t {
-  u32 enemy;
-  u32 hero;
-  u32 side;
-  f32 distance;
-  u32 order;  // creation order: the tie-break that makes the sort stable
-};
-
 struct hero_group_t {
   u32 hero;
   u32 attackers[2];
@@ -82,7 +75,7 @@ struct hero_group_t {
   u32 count;
 };
 
-target_entry_t s_entries[ENEMY_TARGET_ENTRIES];
+enemy_target_entry_t s_entries[ENEMY_TARGET_ENTRIES];
 
 bool takes_targets(const hero_t* h) { return h->actor.alive && !h->actor.untouchable; }
 
@@ -269,6 +262,8 @@ void update_one(enemy_t* e) {
   timers(e);
   enemy_update_state(e);
   if (!enemy_resolves(e)) return;
+  actor_run_frame_events(a);  // the animation's event tags (the general's fireball leaves his hand on one)
+  if (!enemy_resolves(e)) return;
   boss_portal_mask_update(e);
   enemy_update_visuals(e);
 }
@@ -315,6 +310,11 @@ void enemy_controls_clear(enemy_controls_t* c) {
   c->pause_pressed = 0;
 }
 
+i32 enemy_target_compare(const enemy_target_entry_t* a, const enemy_target_entry_t* b) {
+  if (!a || !b) return 0;
+  return a->distance < b->distance ? -1 : a->distance > b->distance ? 1 : 0;
+}
+
 void enemies_assign_targets() {
   if (!waves_enabled() || s_game.cutscene_active || s_game.frame % 30 != 0) return;
   u32 n = 0, heroes = 0, enemies = 0;
@@ -327,21 +327,22 @@ void enemies_assign_targets() {
       if (!e->targetable) return;
       for (u32 side = 0; side < 2 && n < ENEMY_TARGET_ENTRIES; side++) {
         f32 px = h->actor.pos.x + (side ? e->attack_distance : -e->attack_distance);
-        s_entries[n] = target_entry_t{e->actor.handle, h->actor.handle, side,
-                                      xz_distance(e->actor.pos.x, e->actor.pos.z, px, h->actor.pos.z), n};
+        s_entries[n] = enemy_target_entry_t{e->actor.handle, h->actor.handle, side,
+                                            xz_distance(e->actor.pos.x, e->actor.pos.z, px, h->actor.pos.z), n};
         n++;
       }
     });
   });
-  std::sort(s_entries, s_entries + n, [](const target_entry_t& x, const target_entry_t& y) {
-    return x.distance != y.distance ? x.distance < y.distance : x.order < y.order;
+  std::sort(s_entries, s_entries + n, [](const enemy_target_entry_t& x, const enemy_target_entry_t& y) {
+    const i32 c = enemy_target_compare(&x, &y);
+    return c != 0 ? c < 0 : x.order < y.order;
   });
   hero_group_t groups[HERO_POOL_CAPACITY] = {};
   u32 group_count = 0;
   bool received[ENEMY_POOL_CAPACITY] = {};
   u32 places = 2 * heroes, left = enemies;
   for (u32 i = 0; i < n && places > 0 && left > 0; i++) {
-    target_entry_t t = s_entries[i];
+    enemy_target_entry_t t = s_entries[i];
     if (!t.enemy || !t.hero) continue;
     enemy_t* e = s_enemy_pool.lookup(t.enemy);
     hero_t* h = s_hero_pool.lookup(t.hero);
@@ -358,7 +359,7 @@ void enemies_assign_targets() {
       groups[g].count++;
     }
     for (u32 j = i; j < n; j++) {
-      target_entry_t& u = s_entries[j];
+      enemy_target_entry_t& u = s_entries[j];
       if (u.enemy == t.enemy || (u.hero == t.hero && u.side == t.side)) u.enemy = u.hero = 0;
     }
     places--;
@@ -505,7 +506,7 @@ void enemy_approach_target(enemy_t* e) {
   }
   if (e->state != ENEMY_IDLE && e->state != ENEMY_WALK) return;
   const actor_t* carried = entity_from_handle(e->carried);
-  f32 offset = carried && carried->kind == ENTITY_PROP ? prop_carry_distance((const prop_t*)carried) : 170.0f;
+  f32 offset = carried && carried->kind == ENTITY_PROP ? (f32)((const prop_t*)carried)->throw_distance : 170.0f;
   const vec3& hp = h->actor.pos;
   f32 goal_x = view_clamp_x(a->pos.x <= hp.x ? hp.x - offset : hp.x + offset);
   f32 gx = fabsf(goal_x - a->pos.x), gz = fabsf(hp.z - a->pos.z);

@@ -164,11 +164,10 @@ void grell_axe_init(enemy_t* e, i32 type) {
   }
   if (type == 2) e->on_anim_frame = grell_bomber_on_anim_frame;
   if (type == 3) {
-    i32 distance = 0;
-    if (prop_type_int("axe", "throw_distance", &distance)) {
-      e->throw_range = (f32)distance;
+    if (const prop_type_t* axe = prop_type_named("axe")) {
+      e->throw_range = (f32)axe->throw_distance;
     } else {
-      LOG_WARN(g_log_enemies, "no \"axe\" prop type with a throw distance: the axe thrower keeps %.0f",
+      LOG_WARN(g_log_enemies, "no \"axe\" prop type: the axe thrower keeps a throw distance of %.0f",
                (double)e->throw_range);
     }
     e->on_anim_frame = grell_axe_on_anim_frame;
@@ -226,8 +225,7 @@ u32 grell_bomber_on_anim_frame(enemy_t* e) {
   if (!p) return 0;
   e->carried = bomb;
   prop_arm_bomb((prop_t*)p);
-  const attack_info_t* k = prop_type_attack("bomb");
-  if (k) p->attack = *k;
+  p->attack = prop_type_of((prop_t*)p)->attack;
   p->attack.knockback = vec3{3.0f, 6.5f, 0.0f};
   p->attack.source = enemy_entity(e);
   p->attack.invuln_ticks = 60;
@@ -243,7 +241,11 @@ u32 grell_axe_on_anim_frame(enemy_t* e) {
   at.y -= 10.0f;
   actor_t* p = entity_from_handle(prop_try_spawn(2, 1, "axe", at, 0));
   if (!p) return 0;
-  if (e->actor.facing) prop_mirror_launch((prop_t*)p);
+  if (e->actor.facing) {  // thrown leftwards: the type's launch speed and spin mirrored
+    prop_t* axe = (prop_t*)p;
+    axe->motion_velocity.x = -axe->motion_velocity.x;
+    axe->rotation_speed = -axe->rotation_speed;
+  }
   p->attack.knockback = vec3{5.0f, 0.0f, 0.0f};
   p->attack.source = enemy_entity(e);
   p->attack.active = 1;

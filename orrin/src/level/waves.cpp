@@ -24,6 +24,7 @@ namespace {
 
 const i32 TIME_DEVICE_CRYSTAL_CARRY = 3;
 const i32 TIME_GRELL_TYPE = 12;
+const i32 FINAL_BOSS_TYPE = 26;
 const i32 PROP_BEHAVIOUR_TIME_CRYSTAL = 23;
 
 // The rewind flags as the time device keeps them: a checkpoint is held and
@@ -142,6 +143,9 @@ void entry_by_method(const wave_enemy_t& w, enemy_spawn_t* s) {
         s->spawn_state = ENEMY_RUN;
       } else if (w.enemy_type == 16 || w.enemy_type == 17) {
         s->spawn_state = ENEMY_RECOVER;
+      } else if (w.enemy_type == FINAL_BOSS_TYPE) {
+        s->spawn_state = ENEMY_FLY;  // she keeps the flight her set-up began: her fight waits in it
+        s->velocity = vec3{0.0f, 0.0f, 0.0f};
       } else {
         s->spawn_state = ENEMY_IDLE;
         s->velocity = vec3{0.0f, 0.0f, 0.0f};

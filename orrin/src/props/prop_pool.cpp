@@ -311,3 +311,9 @@ prop_t* prop_find_training_driver() {
 }
 
 bool prop_ball_ridden(const prop_t* p) { return p && p->special_kind == PROP_SPECIAL_BALL_RIDE; }
+
+void prop_ball_release(prop_t* p, f32 spin) {
+  p->special_kind = 0;
+  p->actor.related = 0;
+  if (spin != 0.0f) p->actor.vel.x = spin > 0.0f ? PROP_BALL_ROLL_SPEED : -PROP_BALL_ROLL_SPEED;
+}

@@ -123,7 +123,8 @@ swing_chains_t* resolve(prop_t* p) {
   return r;
 }
 
-void integrate(swing_chain_t* chain) {
+// One Verlet step of every link: damped carry-over of its motion and the pull of gravity.
+void swing_chain_integrate(swing_chain_t* chain) {
   for (swing_link_t& l : chain->links) {
     const vec3 v = {l.pos.x - l.prev.x, l.pos.y - l.prev.y, l.pos.z - l.prev.z};
     l.prev = l.pos;
@@ -134,7 +135,7 @@ void integrate(swing_chain_t* chain) {
 }
 
 // The links pulled back to their length as measured on screen; the top link stays put.
-void constrain(swing_chain_t* chain) {
+void swing_chain_constrain(swing_chain_t* chain) {
   for (u32 pass = 0; pass < CONSTRAINT_PASSES; ++pass) {
     for (u32 k = 0; k < LAST_LINK; ++k) {
       vec3& a = chain->links[k].pos;
@@ -204,7 +205,7 @@ void refill_body_boxes() {
   }
 }
 
-void seats_collide(swing_chains_t* r) {
+void swing_seats_collide(swing_chains_t* r) {
   refill_body_boxes();
   const i32 seat = (i32)r->seat_anim;
   i32 rect[4];
@@ -272,12 +273,12 @@ void swingset_update(prop_t* p) {
     for (u32 c = 2 * s; c < 2 * s + 2; ++c) {
       swing_chain_t& chain = r->chains[c];
       chain.links[LAST_LINK].pos.x += breeze[s];
-      integrate(&chain);
-      constrain(&chain);
+      swing_chain_integrate(&chain);
+      swing_chain_constrain(&chain);
       draw_links(p, chain, blue, red);
     }
   }
-  seats_collide(r);
+  swing_seats_collide(r);
   draw_frame(p, r);
 }
 

@@ -299,3 +299,8 @@ const prop_type_t* prop_type_of(const prop_t* p) {
   i32 i = p->type_index;
   return i >= 0 && i < s_prop_types.count ? &s_prop_types.rows[i] : &k_no_type;
 }
+
+const prop_type_t* prop_type_named(const char* name) {
+  const i32 i = prop_type_find(name);
+  return i >= 0 ? &s_prop_types.rows[i] : nullptr;
+}

@@ -345,6 +345,9 @@ i32 prop_type_find(const char* name);
 // The prop's type row; a zeroed row for an index without one.
 const prop_type_t* prop_type_of(const prop_t* p);
 
+// The row of the type named exactly `name`, or null.
+const prop_type_t* prop_type_named(const char* name);
+
 // Fills `row` (its name aside) from one type file's document: the reader of
 // prop_types_load; `path` names the file in log lines.
 void prop_type_read(prop_type_t* row, json_ref_t root, const char* path);
@@ -409,32 +412,19 @@ void prop_draw_dynamic_shadow(prop_t* p);
 
 // ---- what the enemies call of the props -------------------------------------------------
 
-// The attack template of the named prop type; null when the type is missing.
-const attack_info_t* prop_type_attack(const char* type);
-
-// An integer key of the named prop type into *out; false when the type or key is missing.
-bool prop_type_int(const char* type, const char* key, i32* out);
-
 // The collision step against prop colliders: non-zero when the actor met one;
 // out: ground, surface prop, on-prop flag and landing height.
 u32 actor_collide_props_into(actor_t* a, f32 out[4]);
 
-// The carried prop's throw offset (a distance of its type); marks a prop thrown or enemy-carried.
-f32 prop_carry_distance(const prop_t* p);
-void prop_set_thrown(prop_t* p);
-void prop_set_enemy_carried(prop_t* p);
-
-// A ball prop: whether it is in its ridden mode; letting its rider go, rolling with `spin`.
+// A ball prop: whether it is in its ridden mode (it carries a rider).
 bool prop_ball_ridden(const prop_t* p);
+
+// Lets a ridden ball's rider go: the ball leaves its ridden mode, forgets its
+// rider and rolls on the way `spin` turns it (+ right, - left; 0 keeps its speed).
 void prop_ball_release(prop_t* p, f32 spin);
 
-// The name of the prop's type; null when it has none.
-const char* prop_type_name(const prop_t* p);
-
-// A bomb an enemy conjured: its air-hit guard set and its mode 5. An axe thrown
-// leftwards: its launch velocity and rotation mirrored.
+// A bomb an enemy conjured: its air-hit guard set and its mode 5.
 void prop_arm_bomb(prop_t* p);
-void prop_mirror_launch(prop_t* p);
 
 // ---- the per-tick update (prop_update.cpp) -------------------------------------------
 //
@@ -472,6 +462,8 @@ enum : i32 {
   PROP_GROUND_OVER_HOLE = -270,  // the ground of a prop over a pit
   PROP_FX_SPRITE_LIMIT = 2000,
 };
+
+constexpr f32 PROP_BALL_ROLL_SPEED = 5.0f;  // a released ball's speed along x
 
 void props_update();
 

@@ -26,7 +26,7 @@ STATE_RUN_BYTES(enemy_controls_t, input_prev, double_tap, 92);
 STATE_RUN_BYTES(enemy_t, queued_state, queued_velocity, 16);
 STATE_RUN_BYTES(enemy_t, boss_handle, entry_velocity, 36);
 STATE_RUN_BYTES(enemy_t, walk_speed, juggle_hits, 15 * 4 + (10 + 8 + 8) * 4);
-STATE_RUN_BYTES(enemy_t, blocked_by_prop, chains_attacks, 19);
+STATE_RUN_BYTES(enemy_t, blocked_by_prop, carry_throw, 20);
 STATE_RUN_BYTES(prop_afterimage_t, start_colour, origin, 28);
 STATE_RUN_BYTES(prop_afterimage_t, scale, enabled, 27);
 STATE_RUN_BYTES(prop_sound_emitter_t, sound_id, range, 8);
@@ -112,7 +112,7 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
   state_sync(s, &e->has_queued_state, 1);
   STATE_SYNC_RUN(s, e, enemy_t, boss_handle, entry_velocity);
   STATE_SYNC_RUN(s, e, enemy_t, walk_speed, juggle_hits);
-  STATE_SYNC_RUN(s, e, enemy_t, blocked_by_prop, chains_attacks);
+  STATE_SYNC_RUN(s, e, enemy_t, blocked_by_prop, carry_throw);
   state_sync(s, &e->reserved_pad, 4);
   if (!state_reading(s)) return;
   state_check(s, e->actor.kind == ENTITY_ENEMY && e->actor.handle == e->handle_word &&

@@ -60,7 +60,7 @@ TEST_F(EnemyTypes, ThePatrollerRowsSetTheirSkillsAndAnimations) {
   EXPECT_EQ((i32)kicker->actor.state_anims[ENEMY_IDLE], anim_find("grell_patroller_recolor_idle"));
   EXPECT_EQ(kicker->actor.state_anims[ENEMY_SPAWN_CHEER], 0u);  // not named for type 1: left as reset
   enemy_t* axe = spawn(3, 260, 200);
-  EXPECT_EQ(axe->throw_range, 200.0f);  // no "axe" prop type yet
+  EXPECT_EQ(axe->throw_range, 180.0f);  // the "axe" prop type's throw distance
   EXPECT_GE(axe->cooldown[ENEMY_COOLDOWN_THROW], 120);
   EXPECT_LE(axe->cooldown[ENEMY_COOLDOWN_THROW], 180);
   EXPECT_EQ((i32)axe->actor.state_anims[ENEMY_COMBO_4], anim_find("grell_patroller_blue_axe_throw"));
@@ -209,6 +209,17 @@ TEST_F(EnemyTargets, EqualDistancesKeepTheOrderOfCreation) {
   EXPECT_EQ(first->target_side, 0);
   EXPECT_EQ(second->actor.related, actor_entity(&h->actor));
   EXPECT_EQ(second->target_side, 1);
+}
+
+TEST(EnemyTargetCompare, OrdersByDistanceAndCallsMissingEntriesEqual) {
+  const enemy_target_entry_t near = {1, 1, 0, 10.0f, 0}, far = {2, 1, 1, 30.0f, 1}, same = {3, 1, 0, 10.0f, 2};
+  struct row_t {
+    const enemy_target_entry_t *a, *b;
+    i32 want;
+  };
+  const row_t rows[] = {{&near, &far, -1}, {&far, &near, 1}, {&near, &same, 0},
+                        {nullptr, &far, 0}, {&near, nullptr, 0}, {nullptr, nullptr, 0}};
+  for (const row_t& r : rows) EXPECT_EQ(enemy_target_compare(r.a, r.b), r.want);
 }
 
 TEST_F(EnemyHits, ParryFragileAndTheKillingBlow) {

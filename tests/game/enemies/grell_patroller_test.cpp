@@ -113,13 +113,13 @@ TEST_F(Patrollers, TheBomberAndTheAxeThrowerUseTheirSkillsWhenTheirCooldownsAllo
   EXPECT_EQ(bomber->state, ENEMY_TELEGRAPH);
   EXPECT_EQ((i32)bomber->actor.anim, anim_find("grell_patroller_red_bomb_get"));
 
-  // The hero stands left of the view's centre (240): the thrower stands 200 to its right.
+  // The hero stands left of the view's centre (240): the thrower stands the axe's 180 to its right.
   enemy_t* axe = spawn(3, 330, 200);
   axe->cooldown[ENEMY_COOLDOWN_THROW] = 0;
   think(axe);
   EXPECT_FALSE(attacks(axe));
   EXPECT_EQ(axe->controls.held[PLAYER_ACTION_LEFT], 1);
-  axe->actor.pos.x = 314;
+  axe->actor.pos.x = 294;
   think(axe);
   EXPECT_TRUE(attacks(axe));
   EXPECT_EQ(axe->controls.pressed[PLAYER_PRESSED_RIGHT_STICK], 1);

@@ -84,11 +84,11 @@ TEST_F(StageFloor, HazardsSpareActorsAtZeroHealthAndAThrownPropFliesThrough) {
   EXPECT_EQ(h->actor.hit_in.active, 0);
 
   // Airborne with a weight: a harmless prop is passed through, a hazard still hurts.
-  prop_t* crate = spawn("crate_00", 600, 200);
-  crate->weight = 1.0f;
-  crate->actor.pos.y = 5.0f;
+  prop_t* ball = spawn("ball", 600, 200);
+  ball->weight = 1.0f;
+  ball->actor.pos.y = 5.0f;
   actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
-  m = collide(beside(a, crate, 3, 0));
+  m = collide(beside(a, ball, 3, 0));
   EXPECT_EQ(m.surface, 0u);
   tires->weight = 1.0f;
   tires->only_when_airborne = 1;

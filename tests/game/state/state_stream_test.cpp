@@ -199,7 +199,7 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
   // An enemy record with empty hit lists, and where the second one's outgoing list starts.
   // An enemy's own fields after the entity base: eight callbacks, the voice, its
   // runs (actions, controls twice, the queued state, handles, speeds and counters, flags), the pad word.
-  const i32 enemy_fields = 8 * 4 + 8 + 37 + (i32)ENEMY_ACTIONS * 37 + 6 + 44 + 2 * 92 + 16 + 1 + 36 + 164 + 19 + 4;
+  const i32 enemy_fields = 8 * 4 + 8 + 37 + (i32)ENEMY_ACTIONS * 37 + 6 + 44 + 2 * 92 + 16 + 1 + 36 + 164 + 20 + 4;
   const i32 enemy_record = 81 + 300 + 8 + 97 + 2 * (8 + 112) + enemy_fields;
   const i32 second_handle = first_handle + 4 + enemy_record;
   const i32 hits = second_handle + 4 + 81 + 300 + 8 + 97 + 8 + 112;

@@ -97,18 +97,14 @@ def ring():
     return img
 
 
-def strip(top, bottom, height, clear_above=0):
-    """A 240 wide gradient `height` high with bumps along its foot, under
-    `clear_above` transparent rows (a layer's drift wraps its offset by the
-    picture's height, so a low strip is drawn low this way)."""
-    img = blank(240, clear_above + height)
+def strip(top, bottom, height):
+    img = blank(240, height)
     for y in range(height):
         t = y / (height - 1)
         c = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
-        rect(img, 0, clear_above + y, 240, clear_above + y + 1, c)
-    foot = clear_above + height
+        rect(img, 0, y, 240, y + 1, c)
     for x in range(0, 240, 60):
-        rect(img, x, foot - 20, x + 30, foot, (bottom[0] // 2, bottom[1] // 2, bottom[2] // 2, 255))
+        rect(img, x, height - 20, x + 30, height, (bottom[0] // 2, bottom[1] // 2, bottom[2] // 2, 255))
     return img
 
 
@@ -202,7 +198,7 @@ def images():
     out.append(("props/rollercoaster/mega_ring", "rollercoaster/mega_ring", ring()))
     out.append(("prop_coaster_cart", "rollercoaster/cart", cart()))
     out.append(("backgrounds/coaster_sky", "rollercoaster/sky", strip((90, 140, 220), (170, 200, 240), 480)))
-    out.append(("backgrounds/coaster_hills", "rollercoaster/hills", strip((60, 130, 70), (40, 90, 50), 90, 180)))
+    out.append(("backgrounds/coaster_hills", "rollercoaster/hills", strip((60, 130, 70), (40, 90, 50), 90)))
     out.append(("grell_clown_balloon", "rollercoaster/grell_clown_balloon", grell(False)))
     out.append(("grell_clown_balloon_throw", "rollercoaster/grell_clown_balloon_throw", grell(True)))
     for n in (1, 2, 3):

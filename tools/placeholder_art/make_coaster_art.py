@@ -197,7 +197,7 @@ def images():
     out.append(("props/rollercoaster/tunnel_foreground", "rollercoaster/tunnel_foreground", tunnel(True)))
     out.append(("props/rollercoaster/mega_ring", "rollercoaster/mega_ring", ring()))
     out.append(("prop_coaster_cart", "rollercoaster/cart", cart()))
-    out.append(("backgrounds/coaster_sky", "rollercoaster/sky", strip((90, 140, 220), (170, 200, 240), 270)))
+    out.append(("backgrounds/coaster_sky", "rollercoaster/sky", strip((90, 140, 220), (170, 200, 240), 480)))
     out.append(("backgrounds/coaster_hills", "rollercoaster/hills", strip((60, 130, 70), (40, 90, 50), 90)))
     out.append(("grell_clown_balloon", "rollercoaster/grell_clown_balloon", grell(False)))
     out.append(("grell_clown_balloon_throw", "rollercoaster/grell_clown_balloon_throw", grell(True)))

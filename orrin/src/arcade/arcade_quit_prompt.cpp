@@ -19,6 +19,9 @@
 namespace {
 
 enum : u32 { PROMPT_QUEUE = 5, PROMPT_TARGET = 3, PROMPT_COMPOSE_QUEUE = 9, PROMPT_FONT = 0 };
+// Glyphs are alpha-blended sprites: the font pages hold straight alpha, which
+// the premultiplied material would draw as solid boxes.
+const u16 PROMPT_TEXT_MATERIAL = 1;
 const char* const k_title = "RAGE QUIT?";
 const char* const k_rows[2] = {"KEEP PLAYING", "QUIT"};
 
@@ -31,7 +34,7 @@ void prompt_text(f32 x, f32 y, u8 halign, i32 advance, u32 colour, const char* t
   t.halign = halign;
   t.line_height = advance;
   t.text = text;
-  draw_text(PROMPT_QUEUE, 2, 500, &t);
+  draw_text(PROMPT_QUEUE, PROMPT_TEXT_MATERIAL, 500, &t);
 }
 
 void prompt_rect(i32 x0, i32 y0, i32 x1, i32 y1, u16 depth, u32 colour) {

@@ -413,9 +413,6 @@ bool coaster_bullet_update(prop_t* p);
 // The super laser's beam from the gun point to the crosshair.
 void coaster_mega_beam_draw(f32 gun_x, f32 gun_y, f32 cross_x, f32 cross_y, u32 colour);
 
-// The view point of the world point (x, 0, depth) in the rotating world view.
-void coaster_view_point(f32 x, f32 depth, f32* vx, f32* vy);
-
 // Resolves a bullet at the end of its flight against the stage's targets.
 void coaster_bullet_hit(prop_t* p);
 

@@ -1,7 +1,9 @@
 // The coaster stage's endless background: the level's parallax layers drawn
 // as strips that repeat without end, moved forward by whole sprite widths as
 // the camera advances, so that however far the ride goes the view is covered.
-// The ordinary background drawing skips this level.
+// The ordinary background drawing skips this level. Behind the strips an
+// opaque backdrop covers the view however it is turned or far it climbs,
+// since the world's picture is not cleared between frames.
 #include <math.h>
 
 #include "coaster/coaster.h"
@@ -16,11 +18,16 @@ namespace {
 const u32 QUEUE_BACKDROP = 1;
 const u16 MATERIAL = 1;
 const u32 DEPTH_LAYER_0 = 60000;
+const u16 DEPTH_BACKDROP = 60100;
+// Half the side of a square that holds the 480 x 270 view turned any way (its half-diagonal, 275.4).
+const f32 BACKDROP_HALF = 276.0f;
 
 }  // namespace
 
 void coaster_backgrounds_draw() {
   const f32 vx = s_camera.view_pos.x, vy = s_camera.view_pos.y;
+  draw_rect_outline(QUEUE_BACKDROP, MATERIAL, DEPTH_BACKDROP, floorf(vx) - BACKDROP_HALF, floorf(vy) - BACKDROP_HALF,
+                    2.0f * BACKDROP_HALF, 2.0f * BACKDROP_HALF, 1, 0xFF000000u);
   const i32 layers = s_background.layer_count < (i32)LEVEL_LAYER_CAPACITY ? s_background.layer_count
                                                                           : (i32)LEVEL_LAYER_CAPACITY;
   for (i32 i = 0; i < layers; ++i) {

@@ -24,7 +24,8 @@ namespace {
 
 const u32 SCORE_LIFETIME = 60;
 const u32 QUEUE_VIEW = 3;
-const u16 MATERIAL_TEXT = 2, DEPTH_SCORE = 500;
+// The font pages hold straight alpha: the glyphs are alpha-blended sprites.
+const u16 MATERIAL_TEXT = 1, DEPTH_SCORE = 500;
 const f32 SUPER_PER_HIT = 4.0f, SUPER_FULL = 200.0f;
 const i32 LIVES_FLASH_TICKS = 180;
 const f64 TAU = 6.283185307179586;

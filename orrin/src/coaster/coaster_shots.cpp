@@ -40,15 +40,6 @@ i32 whole_of(f32 v) { return prop_whole(v); }
 
 u32 coaster_colour(u32 colour) { return colour < COASTER_RIDERS ? k_stage_colours[colour] : 0xFFFFFFFF; }
 
-void coaster_view_point(f32 x, f32 depth, f32* vx, f32* vy) {
-  f32 cx, cy, rotation;
-  camera_view(&cx, &cy, &rotation);
-  const f64 c = cos((f64)rotation), s = sin((f64)rotation);
-  const f64 dx = (f64)x - cx, dy = (f64)depth - cy;
-  *vx = (f32)(240.0 + c * dx - s * dy);
-  *vy = (f32)(135.0 + c * dy + s * dx);
-}
-
 void coaster_rider_fire(i32 slot, u32 colour, u32 pose) {
   player_t& p = s_players[slot];
   coaster_rider_t& r = s_coaster.riders[colour];
@@ -81,7 +72,9 @@ void coaster_rider_fire(i32 slot, u32 colour, u32 pose) {
     const i32 rx = whole_of(cosf(a) * dx - sinf(a) * dy), ry = whole_of(cosf(a) * dy + sinf(a) * dx);
     gun = {(f32)whole_of(cart->actor.pos.x + (f32)rx), 0.0f,
            (f32)whole_of(cart->actor.pos.z - cart->actor.pos.y + (f32)ry)};
-    coaster_view_point(gun.x, gun.z, &gx, &gy);
+    const u64 view = camera_project_point(&gun);
+    gx = (f32)(i32)(u32)view;
+    gy = (f32)(i32)(u32)(view >> 32);
   }
   if (laser) {
     coaster_mega_beam_draw(gx, gy, r.crosshair[0], r.crosshair[1], colour);

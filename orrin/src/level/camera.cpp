@@ -9,6 +9,8 @@
 #include "level/level.h"
 #include "level/walkable.h"
 #include "level/level_ids.h"
+#include "props/props.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/state_sections.h"
@@ -18,8 +20,6 @@ camera_t s_camera;
 
 namespace {
 
-// The renderer's views: the brawler world, the full-screen view of the other modes, the overlay.
-const i32 VIEW_WORLD = 2, VIEW_FULL_SCREEN = 3, VIEW_OVERLAY = 5;
 const f32 VIEW_W = 480.0f, VIEW_H = 270.0f;
 const i32 LEVEL_ROLLERCOASTER = 7;
 
@@ -44,6 +44,14 @@ f32 follow_axis(f32 c, f32 m, f32 lo, f32 hi) {
   if (lo < c - m) return lo + m;
   if (hi > c + m) return hi - m;
   return c;
+}
+
+// The whole part of a turned offset, held inside the i32 range.
+i32 whole_of(f64 v) {
+  if (v != v) return 0;
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return (i32)v;
 }
 
 bool scrolls_back(i32 level) {
@@ -71,7 +79,7 @@ void camera_reset(f32 x, f32 y, f32 cutscene_x, f32 cutscene_y, f32 cutscene_zoo
     c.margin.x = 96.0f;
     c.scroll_back = 1;
   }
-  view_set_camera(VIEW_WORLD, floorf(c.view_pos.x), floorf(c.view_pos.y), VIEW_W, VIEW_H, 1.0f, 0.0f);
+  view_set_camera(GAME_VIEW_WORLD, floorf(c.view_pos.x), floorf(c.view_pos.y), VIEW_W, VIEW_H, 1.0f, 0.0f);
 }
 
 void camera_reset_to_level_start() {
@@ -129,25 +137,25 @@ void camera_update() {
   c.view_pos.x = (1.0f - c.follow) * c.view_pos.x + c.follow * c.pos.x;
   c.view_pos.y = (1.0f - c.follow) * c.view_pos.y + c.follow * c.pos.y;
   if (s_game.mode == GAME_MODE_BRAWLER) {
-    view_set_camera(VIEW_WORLD, floorf(c.view_pos.x + ox + c.cutscene_offset.x),
+    view_set_camera(GAME_VIEW_WORLD, floorf(c.view_pos.x + ox + c.cutscene_offset.x),
                     floorf(c.view_pos.y + oy + c.cutscene_offset.y), VIEW_W, VIEW_H, 1.0f + c.cutscene_zoom,
                     c.rotation);
   } else if (s_game.mode == GAME_MODE_VEHICLE) {
-    full_screen_view(VIEW_FULL_SCREEN, ox, oy, 1.0f);
+    full_screen_view(GAME_VIEW_FULL_SCREEN, ox, oy, 1.0f);
   }
   f32 px = shake_axis(&c.overlay_shake.x, 0.95f);
   f32 py = shake_axis(&c.overlay_shake.y, 0.95f);
-  full_screen_view(VIEW_OVERLAY, px, py, c.overlay_zoom);
+  full_screen_view(GAME_VIEW_OVERLAY, px, py, c.overlay_zoom);
 }
 
 void camera_shake_update() {
   camera_t& c = s_camera;
   f32 ox = shake_axis(&c.shake.x, 0.9f);
   f32 oy = shake_axis(&c.shake.y, 0.9f);
-  full_screen_view(VIEW_FULL_SCREEN, ox, oy, 1.0f);
+  full_screen_view(GAME_VIEW_FULL_SCREEN, ox, oy, 1.0f);
   f32 px = shake_axis(&c.overlay_shake.x, 0.9f);
   f32 py = shake_axis(&c.overlay_shake.y, 0.9f);
-  full_screen_view(VIEW_OVERLAY, px, py, c.overlay_zoom);
+  full_screen_view(GAME_VIEW_OVERLAY, px, py, c.overlay_zoom);
 }
 
 f32 camera_x() { return s_camera.pos.x; }
@@ -190,6 +198,17 @@ void camera_view(f32* x, f32* y, f32* rotation) {
   *x = floorf(s_camera.view_pos.x + s_camera.cutscene_offset.x);
   *y = floorf(s_camera.view_pos.y + s_camera.cutscene_offset.y);
   *rotation = s_camera.rotation;
+}
+
+u64 camera_project_point(const vec3* point) {
+  f32 cx, cy, r;
+  camera_view(&cx, &cy, &r);
+  const f32 sx = (f32)(prop_whole(point->x - (cx - 240.0f)) - 240);
+  const f32 sy = (f32)(prop_whole(point->z - (cy - 135.0f) - point->y) - 135);
+  const f64 c = cos(-(f64)r), s = sin(-(f64)r);
+  const i32 x = whole_of(c * sx + s * sy) + 240;
+  const i32 y = whole_of(c * sy - s * sx) + 135;
+  return (u64)(u32)x | (u64)(u32)y << 32;
 }
 
 // Every field as it stands: no value of the record indexes anything.

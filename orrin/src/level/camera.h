@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "math/vec3.h"
 
 // Two floats: x, then y (the world's depth z).
 struct camera_pair_t {
@@ -68,6 +69,10 @@ void camera_visible_x_range(f32* left, f32* right);
 
 // The world view's centre in world pixels (unshaken) and its rotation in radians.
 void camera_view(f32* x, f32* y, f32* rotation);
+
+// Where the world point (x, height, depth) shows in the 480 x 270 world view,
+// turned with the view about its centre: screen x in the low half, y in the high.
+u64 camera_project_point(const vec3* point);
 
 // The half-width of the actors' band, half the view's height, and whether an encounter locks the camera.
 f32 camera_half_play_width();

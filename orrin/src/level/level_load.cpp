@@ -632,7 +632,7 @@ void apply(json_ref_t root, const char* path) {
   s_level.elevator_level = flag(root, "elevator_level");
   s_level.train_level = flag(root, "train_level");
   s_level.rooftop_level = flag(root, "rooftop_level");
-  if (s_level.level_hub) hud_set_hub_mode(1);
+  hud_set_hub_mode(s_level.level_hub);
   if (s_level.train_level) subway_train_init();
   read_prop_spawners(at(root, "prop_spawners"));
   const json_ref_t camera = at(root, "camera");

@@ -30,6 +30,16 @@ enum : u32 {
   GAME_LEVEL_TABLE_TAG = 0x59A256B9,
 };
 
+// The views of the render plan by what is drawn through them; the camera
+// moves the world, overlay and full-screen views, the mode entry points the
+// overlay, full-screen and cutscene views at the mode's picture.
+enum : i32 {
+  GAME_VIEW_WORLD = 1,        // render queues 1 and 2: the brawler world, moved by the camera
+  GAME_VIEW_OVERLAY = 2,      // queue 3: the HUD and screen-space drawing over the world
+  GAME_VIEW_FULL_SCREEN = 3,  // queue 4: the full-screen view of the other modes
+  GAME_VIEW_CUTSCENE = 5,     // queue 6: cutscenes, above the HUD
+};
+
 // Materials by creation index.
 enum : u32 {
   MATERIAL_SPRITE_NONE = 0,

@@ -39,7 +39,6 @@
 namespace {
 
 const u32 OPAQUE_BLACK = 0xFF000000;
-const i32 VIEW_WORLD = 2, VIEW_WORLD_MENU = 3, VIEW_OVERLAY = 5;
 const i32 ONLINE_SETUP_LEVEL = 5;  // an online session sets mode 18 up with this level at once
 
 void view_target(i32 view, u32 target) {
@@ -138,7 +137,7 @@ void enter_title() {
 
 // The common tail of the screens with a vehicle-mode level behind them.
 void menu_background(u32 picture_target, i32 level) {
-  view_target(VIEW_WORLD_MENU, picture_target);
+  view_target(GAME_VIEW_FULL_SCREEN, picture_target);
   hud_shown(0);
   trovak_enable_from_players();
   super_scaler_start_level(level);
@@ -226,10 +225,10 @@ void enter_brawler(u32 old, i32 arg) {
   s_game.brawler_level = arg;
   sound_loops_stop_all();
   level_music_play(GAME_MODE_BRAWLER, arg);
-  view_target(VIEW_WORLD, SCENE_TARGET_BRAWLER);
-  view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
-  view_target(VIEW_WORLD_MENU, SCENE_TARGET_BRAWLER);
-  view_full_screen_camera(VIEW_WORLD_MENU);
+  view_target(GAME_VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
+  view_target(GAME_VIEW_CUTSCENE, SCENE_TARGET_BRAWLER);
+  view_target(GAME_VIEW_FULL_SCREEN, SCENE_TARGET_BRAWLER);
+  view_full_screen_camera(GAME_VIEW_FULL_SCREEN);
   s_game.join_allowed = 0;
   hud_shown(1);
   // A refused level file leaves an empty level: no heroes, no checkpoint,
@@ -267,10 +266,10 @@ void enter_vehicle(i32 arg) {
   s_game.vehicle_level = arg;
   sound_loops_stop_all();
   level_music_play(GAME_MODE_VEHICLE, arg);
-  view_target(VIEW_WORLD, SCENE_TARGET_VEHICLE);
-  view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
-  view_target(VIEW_WORLD_MENU, SCENE_TARGET_VEHICLE);
-  view_full_screen_camera(VIEW_WORLD_MENU);
+  view_target(GAME_VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
+  view_target(GAME_VIEW_CUTSCENE, SCENE_TARGET_VEHICLE);
+  view_target(GAME_VIEW_FULL_SCREEN, SCENE_TARGET_VEHICLE);
+  view_full_screen_camera(GAME_VIEW_FULL_SCREEN);
   s_game.join_allowed = 0;
   hud_shown(vehicle_level_shows_hud(arg) ? 1 : 0);
   fx_pools_reset();
@@ -423,14 +422,14 @@ void game_leave_mode(u32 mode, u32 previous) {
 }
 
 void world_picture_hold() {
-  view_target(VIEW_OVERLAY, CUTSCENE_OVERLAY_TARGET);
-  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL;
+  view_target(GAME_VIEW_CUTSCENE, CUTSCENE_OVERLAY_TARGET);
+  if (render2d_t* r = s_draw.renderer) r->views[GAME_VIEW_CUTSCENE].desc.clear_flags = GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL;
 }
 
 void world_picture_release() {
   u16 overlay = render_target_framebuffer(CUTSCENE_OVERLAY_TARGET);
   if (overlay != GFX_NONE) gfx_clear_framebuffer(overlay, GFX_CLEAR_COLOR | GFX_CLEAR_DEPTH | GFX_CLEAR_STENCIL, 0, 1.0f, 0);
-  if (render2d_t* r = s_draw.renderer) r->views[VIEW_OVERLAY].desc.clear_flags = 0;
-  if (s_game.mode == GAME_MODE_BRAWLER) view_target(VIEW_OVERLAY, SCENE_TARGET_BRAWLER);
-  if (s_game.mode == GAME_MODE_VEHICLE) view_target(VIEW_OVERLAY, SCENE_TARGET_VEHICLE);
+  if (render2d_t* r = s_draw.renderer) r->views[GAME_VIEW_CUTSCENE].desc.clear_flags = 0;
+  if (s_game.mode == GAME_MODE_BRAWLER) view_target(GAME_VIEW_CUTSCENE, SCENE_TARGET_BRAWLER);
+  if (s_game.mode == GAME_MODE_VEHICLE) view_target(GAME_VIEW_CUTSCENE, SCENE_TARGET_VEHICLE);
 }

@@ -17,6 +17,7 @@
 #include "level/level.h"
 #include "level/level_events.h"
 #include "menus/menus.h"
+#include "menus/popup.h"
 #include "net/net.h"
 #include "online/netplay.h"
 #include "particles/particles.h"
@@ -267,6 +268,11 @@ void compose_requests(u16 transition_back, u16 transition_front, bool menu_over_
     draw_render_target(COMPOSE_QUEUE, MATERIAL_SPRITE_ALPHA, 880, 3, WHITE);
   } else {
     draw_render_target(COMPOSE_QUEUE, MATERIAL_SPRITE_NONE, 900, prev, WHITE);
+    // The continue prompt's question is drawn with the menu screens, whose
+    // picture then goes over the stage's.
+    if (s_popup.kind == POPUP_KIND_CONTINUE && prev != SCENE_TARGET_MENUS) {
+      draw_render_target(COMPOSE_QUEUE, MATERIAL_SPRITE_ALPHA, 880, SCENE_TARGET_MENUS, WHITE);
+    }
   }
 }
 

@@ -119,3 +119,30 @@ TEST_F(StageFloor, TheCoasterRuleLockAndViewRange) {
   EXPECT_EQ(left, 0.0f);
   EXPECT_EQ(right, 480.0f);
 }
+
+// World points into the drawn view: straight, shifted by the smoothed centre
+// and the cutscene offset, and turned about the view's centre with whole
+// pixels cut toward zero before the turn and after it.
+TEST_F(StageFloor, WorldPointsProjectIntoTheTurnedView) {
+  struct case_t {
+    f32 view_x, view_y, offset_x, rotation;
+    vec3 point;  // x, height, depth
+    i32 x, y;
+  };
+  const case_t cases[] = {
+      {600.0f, 135.0f, 0.0f, 0.0f, {700.0f, 10.0f, 200.0f}, 340, 190},  // x - cx + 240, depth - height - cy + 135
+      {600.7f, 135.0f, 0.0f, 0.0f, {700.0f, 10.0f, 200.0f}, 340, 190},  // the centre is drawn from whole pixels
+      {600.0f, 135.0f, 20.0f, 0.0f, {700.0f, 0.0f, 135.0f}, 320, 135},  // a cutscene's offset moves the view
+      {240.0f, 135.0f, 0.0f, 0.5f, {340.0f, 0.0f, 190.0f}, 301, 231},
+      {240.0f, 135.0f, 0.0f, 0.5f, {140.0f, 0.0f, 80.0f}, 179, 39},  // cut toward zero on the other side too
+  };
+  for (const case_t& c : cases) {
+    s_camera.view_pos = {c.view_x, c.view_y};
+    s_camera.cutscene_offset = {c.offset_x, 0.0f};
+    s_camera.rotation = c.rotation;
+    const u64 p = camera_project_point(&c.point);
+    EXPECT_EQ((i32)(u32)p, c.x) << c.point.x << " turned " << c.rotation;
+    EXPECT_EQ((i32)(u32)(p >> 32), c.y) << c.point.x << " turned " << c.rotation;
+  }
+  camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+}

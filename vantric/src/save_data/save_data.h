@@ -50,7 +50,7 @@ struct save_data_write_event_t {
 };
 
 struct save_data_read_event_t {
-  i32 result;  // 0, -97 the file is missing, -100 failed (an empty file too)
+  i32 result;  // 0, -95 not a regular file, -97 the file is missing, -100 failed (an empty file too)
   char name[SAVE_DATA_NAME_CAPACITY];
   u32 kind;
   void* data;  // the file's bytes, valid during the call only; null after a failure

@@ -14,6 +14,8 @@
 #include "harness.h"
 #include "data/json.h"
 #include "save/settings.h"
+#include "save_data/save_data.h"
+#include "shell/app.h"
 #include "state/game_state.h"
 #include "temp_dir.h"
 
@@ -40,10 +42,13 @@ class SettingsRoad : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    // Let the harness's own first read finish before the road is walked again.
+    // Let the harness's own first read, and whatever an earlier test queued,
+    // finish before the road is walked again.
     ASSERT_TRUE(harness_ticks_until(
         [] { return json_ref_at_key(json_ref_t{s_settings_doc, 0}, "window_resolution_scale").node >= 0; }));
     harness_ticks(10);
+    s_save_countdown = 0;
+    ASSERT_TRUE(harness_ticks_until([] { return save_data_idle(s_app.save_data_service); }));
     remove(settings_path().c_str());
     remove(backup_path().c_str());
     remove_kept_files();
@@ -138,6 +143,12 @@ std::string whole_document(const char* slot_zero_difficulty, i32 crt) {
 }
 
 std::string s_broken_text;  // a file as the test wrote it
+
+// Whether the backup has followed the settings file (neither a FIFO).
+bool backup_follows() {
+  return std::filesystem::is_regular_file(settings_path()) && std::filesystem::is_regular_file(backup_path()) &&
+         host_file_text(settings_path()) == host_file_text(backup_path());
+}
 
 // What the game logs while it ticks until `count` lines holding `needle` have
 // come (or a generous bound), `before` first.
@@ -247,6 +258,7 @@ TEST_F(SettingsRules, ARefusedFileIsKeptUnderANameNoLaterRefusalOverwrites) {
   EXPECT_EQ(host_file_text(kept_path("orrin_settings", 2)), second);
   save_slot_load(1);
   EXPECT_EQ(s_game_time, 16777217u) << "the backup's slots";
+  EXPECT_TRUE(harness_ticks_until(backup_follows));
 }
 
 // A name in the save folder that is not a regular file is refused unread
@@ -263,6 +275,7 @@ TEST_F(SettingsRules, ASettingsPathThatIsNotARegularFileIsRefused) {
     return std::filesystem::is_regular_file(settings_path()) &&
            host_file_text(settings_path()).find("\"crt_setting\": 2") != std::string::npos;
   }));
+  EXPECT_TRUE(harness_ticks_until(backup_follows));
 }
 
 TEST_F(SettingsRules, AFailedWriteIsNotFollowedByTheBackup) {

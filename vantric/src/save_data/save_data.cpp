@@ -215,6 +215,11 @@ i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* req
   return 0;
 }
 
+bool save_data_idle(const save_data_api_t* service) {
+  return save_data_list_empty(&service->pending) && !service->backend_state->running &&
+         save_data_list_empty(&service->finished) && service->events.count == 0;
+}
+
 void save_data_backend_update(save_data_api_t* service) {
   save_data_start_next(service);
   thread_pool_drain_completions(service->backend_state->pool);

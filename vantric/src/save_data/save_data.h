@@ -144,6 +144,9 @@ i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* req
 // events for the listeners, then the reported operations are freed.
 void save_data_update(save_data_api_t* service, f32 dt);
 
+// Whether nothing is queued, running or waiting to be reported.
+bool save_data_idle(const save_data_api_t* service);
+
 // Starts the next operation when none runs, then runs the worker's completions.
 void save_data_backend_update(save_data_api_t* service);
 

@@ -59,7 +59,6 @@ TEST_F(LevelFile, AScriptSpawnBeforeAFullFileOfPropsRefusesTheLastOne) {
   log_counter_t warnings;
   EXPECT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
   EXPECT_EQ(warnings.count(), 1) << warnings.text_;
-  remove(overlay().path(std::string("levels/") + brawler_level_file_name(LEVEL_BRAWLER_CANYON) + ".json").c_str());
   EXPECT_TRUE(s_level.loaded);
   EXPECT_EQ(live_props(), (u32)PROP_POOL_CAPACITY);
   u32 scripted = 0;

@@ -8,9 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# With ORRIN_WARNINGS_AS_ERRORS=ON in the environment (CI sets it) the release
+# build treats warnings as errors; otherwise, and in the other presets, a
+# warning stays a warning.
 run_preset() {
   local preset="$1"
-  cmake --preset "$preset" >/dev/null
+  local strict=OFF
+  if [ "$preset" = release ]; then strict="${ORRIN_WARNINGS_AS_ERRORS:-OFF}"; fi
+  cmake --preset "$preset" -DORRIN_WARNINGS_AS_ERRORS="$strict" >/dev/null
   cmake --build --preset "$preset"
   if [ "$preset" = windows ]; then
     scripts/wine_session.sh ctest --preset windows

@@ -1,6 +1,8 @@
 // The replay check of the game's state tests: a scripted run from the current
-// state ends on one hash, again from a load of its start, and again when a
-// state saved halfway is disturbed and loaded back before the second half.
+// state ends on one hash, again from a load of its start, and again from a
+// state saved halfway and loaded back after the game played on past the end
+// (the second half twice over), so that whatever the stream leaves out has
+// drifted from its halfway value when the second half is replayed.
 //
 //     replay_check(300, [](u32 from, u32 to) { harness_ticks(to - from); });
 #pragma once
@@ -28,7 +30,9 @@ inline void replay_check(u32 ticks, const std::function<void(u32, u32)>& run) {
   ASSERT_TRUE(harness_state_load(start));
   run(0, ticks / 2);
   const std::vector<u8> middle = harness_state_bytes();
-  s_game.rng_state ^= 0x5A5A;  // disturbed, then loaded back
+  run(ticks / 2, ticks);
+  run(ticks / 2, ticks);  // on past the end
+  s_game.rng_state ^= 0x5A5A;
   ASSERT_TRUE(harness_state_load(middle));
   run(ticks / 2, ticks);
   EXPECT_EQ(harness_state_hash(), first);

@@ -585,7 +585,9 @@ void place_props(json_ref_t list, const char* path, warnings_t* warn) {
       const json_ref_t o = json_ref_at_index(member, j);
       const json_ref_t pos = at(o, "position");
       const vec3 at_pos = {(f32)integer(pos, "x"), (f32)integer(pos, "y"), (f32)integer(pos, "z")};
-      const entity_handle_t h = prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, name, at_pos, flag(o, "hflip"));
+      // The file's props fit the pool, but the level's script may have spawned
+      // some before them: one that finds the pool full is refused (logged once).
+      const entity_handle_t h = prop_try_spawn(PROP_RENDER_QUEUE_WORLD, 1, name, at_pos, flag(o, "hflip"));
       prop_t* p = (prop_t*)entity_from_handle(h);
       if (!p) continue;
       if (!apply_instance(p, name, o, path, warn)) entity_destroy(h);

@@ -166,7 +166,7 @@ void level_records_serialize(state_stream_t* s) {
     return;
   }
   scratch_t& r = s_scratch;
-  memset(&r, 0, sizeof r);
+  memset((void*)&r, 0, sizeof r);  // the padding too, not only the members
   r.level = level_state_t{};
   spawners_sync(s, &r.spawners);
   level_sync(s, &r.level);

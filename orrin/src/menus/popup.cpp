@@ -47,7 +47,7 @@ void answer(bool yes) {
 // True when the popup answered (the frame ends there).
 bool input_step() {
   popup_t* p = &s_popup;
-  if (s_game.transition_active || p->frames <= POPUP_INPUT_DELAY) return false;
+  if (s_game.transition_active || p->frames <= (i32)POPUP_INPUT_DELAY) return false;
   if (!platform_window_in_front() && !s_netplay) return false;
   menu_edges_t e;
   if (p->player < 0) {
@@ -143,7 +143,7 @@ void question(ui_ctx_t* ui) {
 
 void continue_count(ui_ctx_t* ui) {
   popup_t* p = &s_popup;
-  const i32 count = s_game.continues + (p->frames < POPUP_COUNT_DROP ? 1 : 0);
+  const i32 count = s_game.continues + (p->frames < (i32)POPUP_COUNT_DROP ? 1 : 0);
   if (p->frames == POPUP_COUNT_DROP) sound_play(sound_find("sfx_ui_save_erase"), nullptr);
   const char* label = locale_get("str_continues_remaining");
   const font_t* font = font_of(MENU_FONT_HINT);
@@ -237,7 +237,7 @@ void popup_update() {
       ui->render_queue = own;
     }
   }
-  if (p->count_first && p->frames > POPUP_COUNT_END) p->count_first = 0;
+  if (p->count_first && p->frames > (i32)POPUP_COUNT_END) p->count_first = 0;
   p->frames += 1;
 }
 

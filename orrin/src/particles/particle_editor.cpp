@@ -1,6 +1,9 @@
 // The particle effect editor's record, its actions and its preview: the
 // background, the shape outlines, the noise field and the write-back of the
 // working copies. The two windows' widgets are in particle_editor_windows.cpp.
+// The editor's paths, status line and snippet are cut to their fields on purpose.
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+
 #include "particles/particle_editor.h"
 
 #include <math.h>

@@ -143,7 +143,7 @@ constexpr bool every_key_has_a_field() {
     if (k.offset == PFX_NO_OFFSET) continue;
     const field_span_t* s = span_of(k.offset);
     if (!s) return false;
-    const u32 width = k.kind == PFX_KEY_BOOL ? 1 : k.kind == PFX_KEY_STRING ? PARTICLE_NAME_CAPACITY : 4;
+    const u32 width = k.kind == PFX_KEY_BOOL ? 1 : k.kind == PFX_KEY_STRING ? (u32)PARTICLE_NAME_CAPACITY : 4u;
     const bool own = s->packed == k.offset && s->size == width;
     const bool in_modifier = s->size >= 24 && width == 4 && (k.offset - s->packed) % 4 == 0;
     if (!own && !in_modifier) return false;

@@ -171,6 +171,21 @@ bool fits_but_for_room(const char* text, u32 size) {
   return object;
 }
 
+enum : i64 { HEALTH_MAX = 1 << 24 };  // a prop's health is a float: every integer up to here is exact
+
+// Whether the type's "health", when present, is an integer in 0..HEALTH_MAX;
+// otherwise logged with the file and the key.
+bool health_valid(json_ref_t root, const char* path) {
+  json_ref_t health = at(root, "health");
+  if (health.node < 0) return true;  // none: the prop takes its health from its damaged states
+  const json_node_t* node = json_doc_node(health.doc, health.node);
+  const bool number = node && (node->kind == JSON_INT || node->kind == JSON_FLOAT);
+  const i64 v = number ? node->number.integer : -1;
+  if (number && v >= 0 && v <= HEALTH_MAX && (f32)v == node->number.value) return true;
+  LOG_WARN(g_log_props, "%s: \"health\" is not an integer in 0..%lld; no type", path, (long long)HEALTH_MAX);
+  return false;
+}
+
 // Reads one file into `row`; false (logged) when it takes no row.
 bool load_file(prop_type_t* row, const char* name) {
   char path[sizeof "props/" + PROP_TYPE_NAME_MAX + sizeof k_suffix];
@@ -194,7 +209,7 @@ bool load_file(prop_type_t* row, const char* name) {
       LOG_WARN(g_log_props, "%s: does not parse as a JSON object; no type", path);
     } else if (result != 0) {
       LOG_WARN(g_log_props, "%s: does not fit the %u-byte document; no type", path, (u32)PROP_TYPE_DOC_SIZE);
-    } else {
+    } else if (health_valid(holder, path)) {
       prop_type_read(row, holder, path);
       snprintf(row->name, sizeof row->name, "%s", name);
       ok = true;

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/allocator.h"
 #include "data/json.h"
 #include "draw/draw.h"
 #include "gfx/gfx.h"
@@ -29,11 +30,25 @@ settings_validate_fn s_settings_validate = settings_validate_document;
 
 namespace {
 
+// A refused file's bytes on their way to a name of their own beside it
+// ("orrin_settings.refused-<n>.json"), written only where no file is, so
+// that no refusal overwrites an earlier one.
+struct settings_keep_t {
+  const char* source;  // k_settings_file or k_backup_file; null when idle
+  u8* bytes;
+  u32 size;
+  u32 number;          // of the name being tried
+  char why[SETTINGS_MESSAGE_CAPACITY];  // what the message says befell the file
+};
+
 struct settings_io_t {
   save_data_api_t* service;
   json_doc_t* scratch;  // a file is parsed here first and validated before it becomes the document
   u8 write_failed;      // the last settings write failed; logged once until one succeeds
   u8 room_logged;       // a setter found the document full; logged once
+  u32 emptied_slots;    // the slots the last taken file held broken, emptied in it
+  char why[SETTINGS_REASON_CAPACITY];  // why the last file was refused, or what of it was emptied
+  settings_keep_t keep[2];  // the settings file's, the backup's
 };
 settings_io_t s_io;
 
@@ -98,29 +113,91 @@ void empty_slot_fill(json_ref_t slot) {
 
 // ---- validation ---------------------------------------------------------------------
 
-// A member that must be present; when it is a number, its integer must lie in [lo, hi].
-bool valid_member(json_ref_t object, const char* name, i64 lo, i64 hi) {
-  json_ref_t member = json_ref_at_key(object, name);
-  if (member.node < 0) return false;
-  if (!settings_is_number(member)) return true;  // present but not a number: reads as 0
-  const i64 v = node_of(member)->number.integer;
-  return v >= lo && v <= hi;
-}
+enum : i64 { RULE_STORY = -1 };  // as the upper bound: the story list's last position
 
-bool valid_slot(json_ref_t slot, i64 story_last) {
-  if (kind_of(slot) != JSON_OBJECT) return false;
-  return valid_member(slot, "game_finished", INT64_MIN, INT64_MAX) &&
-         valid_member(slot, "game_progress", 0, story_last) && valid_member(slot, "game_progress_max", 0, story_last) &&
-         valid_member(slot, "game_checkpoint", 0, story_last) && valid_member(slot, "game_difficulty", 0, 3) &&
-         valid_member(slot, "remaining_continues", 0, 100) &&
-         valid_member(slot, "secrets_collectables", 0, INT64_MAX) &&
-         valid_member(slot, "secrets_lost_npcs", 0, INT64_MAX) && valid_member(slot, "game_time", 0, INT64_MAX);
-}
+struct member_rule_t {
+  const char* key;
+  i64 lo, hi;  // the range of a number; a value of another type passes
+};
+
+const member_rule_t k_slot_rules[] = {
+    {"game_finished", INT64_MIN, INT64_MAX}, {"game_progress", 0, RULE_STORY},
+    {"game_progress_max", 0, RULE_STORY},    {"game_checkpoint", 0, RULE_STORY},
+    {"game_difficulty", 0, 3},               {"remaining_continues", 0, 100},
+    {"secrets_collectables", 0, INT64_MAX},  {"secrets_lost_npcs", 0, INT64_MAX},
+    {"game_time", 0, INT64_MAX},
+};
 
 const char* const k_present_root_keys[] = {
     "show_tutorial_prompt",    "headache_unlocked", "music_setting", "rumble_setting", "arcade_parts",
     "fullscreen_mode",         "crt_setting",       "language",      "vigilors_played", "window_resolution_scale",
 };
+
+// Whether slot `index` follows every slot rule; the first rule it breaks goes into `why`.
+bool slot_follows(json_ref_t slot, i32 index, i64 story_last, char* why, u32 size) {
+  if (kind_of(slot) != JSON_OBJECT) {
+    snprintf(why, size, "slot %d is not an object", index);
+    return false;
+  }
+  for (const member_rule_t& rule : k_slot_rules) {
+    json_ref_t member = json_ref_at_key(slot, rule.key);
+    if (member.node < 0) {
+      snprintf(why, size, "slot %d: \"%s\" is missing", index, rule.key);
+      return false;
+    }
+    if (!settings_is_number(member)) continue;  // present but not a number: reads as 0
+    const i64 hi = rule.hi == RULE_STORY ? story_last : rule.hi;
+    const i64 v = node_of(member)->number.integer;
+    if (v >= rule.lo && v <= hi) continue;
+    if (hi == INT64_MAX) {
+      snprintf(why, size, "slot %d: \"%s\" is %lld, below 0", index, rule.key, (long long)v);
+    } else {
+      snprintf(why, size, "slot %d: \"%s\" is %lld, outside %lld..%lld", index, rule.key, (long long)v,
+               (long long)rule.lo, (long long)hi);
+    }
+    return false;
+  }
+  return true;
+}
+
+// Checks `doc` against the rules of the settings and its four slots. False
+// when the document as a whole breaks them (the first fault in `why`); true
+// otherwise, with the slots that break them in *broken_slots (the first
+// one's fault in `why`).
+bool document_check(const json_doc_t* doc, char* why, u32 size, u32* broken_slots) {
+  *broken_slots = 0;
+  json_ref_t r = {const_cast<json_doc_t*>(doc), 0};
+  if (!doc || kind_of(r) != JSON_OBJECT) {
+    snprintf(why, size, "it is not an object");
+    return false;
+  }
+  for (const char* key : k_present_root_keys) {
+    if (json_ref_at_key(r, key).node >= 0) continue;
+    snprintf(why, size, "\"%s\" is missing", key);
+    return false;
+  }
+  json_ref_t heroes = json_ref_at_key(r, "num_unlocked_vigilors");
+  if (!settings_is_number(heroes)) {
+    snprintf(why, size, "\"num_unlocked_vigilors\" is %s", heroes.node < 0 ? "missing" : "not a number");
+    return false;
+  }
+  const i64 unlocked = node_of(heroes)->number.integer;
+  if (unlocked != 5 && unlocked != 6) {
+    snprintf(why, size, "\"num_unlocked_vigilors\" is %lld, not 5 or 6", (long long)unlocked);
+    return false;
+  }
+  json_ref_t slots = json_ref_at_key(r, "slots");
+  const u32 kind = kind_of(slots);
+  if ((kind != JSON_ARRAY && kind != JSON_OBJECT) || json_ref_size(slots) != (i32)SETTINGS_SLOT_COUNT) {
+    snprintf(why, size, "\"slots\" does not hold %u entries", (u32)SETTINGS_SLOT_COUNT);
+    return false;
+  }
+  const i64 last = (i64)level_story_count(&s_level_table) - 1;
+  for (i32 i = SETTINGS_SLOT_COUNT - 1; i >= 0; --i) {  // the first broken slot's fault is the one kept
+    if (!slot_follows(json_ref_at_index(slots, i), i, last, why, size)) *broken_slots |= 1u << i;
+  }
+  return true;
+}
 
 // ---- slots ---------------------------------------------------------------------------
 
@@ -148,23 +225,31 @@ json_ref_t slots_make() {
   return slots;
 }
 
+// `entry` of `slots` replaced in its place by an empty object under the same
+// name; node -1 when the document has no room (the entry then stays).
+json_ref_t entry_replace_with_object(json_ref_t slots, json_ref_t entry) {
+  json_doc_t* doc = entry.doc;
+  const i32 object = json_doc_new_node(doc, JSON_OBJECT);
+  if (object < 0) {
+    settings_log_no_room("slots");
+    return json_ref_t{doc, -1};
+  }
+  const json_node_t* old = node_of(entry);
+  json_node_t* made = json_doc_node(doc, object);
+  made->hash = old->hash;
+  made->name = old->name ? json_doc_strdup(doc, old->name, (i32)strlen(old->name)) : nullptr;
+  const i32 before = old->prev;
+  json_doc_free_node(doc, entry.node, false);
+  return json_ref_t{doc, json_doc_insert_after(doc, slots.node, before, object)};
+}
+
 // Entry `slot` of "slots" made an object (an entry of another kind is
 // replaced in its place); node -1 when it cannot be had.
 json_ref_t slot_make(i32 slot) {
   json_ref_t slots = slots_make();
   json_ref_t entry = slots.node >= 0 ? json_ref_at_index(slots, slot) : slots;
   if (entry.node < 0 || kind_of(entry) == JSON_OBJECT) return entry;
-  const i32 object = json_doc_alloc_node(s_settings_doc);
-  if (object < 0) {
-    settings_log_no_room("slots");
-    return json_ref_t{s_settings_doc, -1};
-  }
-  json_node_t* made = json_doc_node(s_settings_doc, object);
-  made->kind = JSON_OBJECT;
-  made->container = {0, -1, -1};
-  const i32 before = node_of(entry)->prev;
-  json_doc_free_node(s_settings_doc, entry.node, false);
-  return json_ref_t{s_settings_doc, json_doc_insert_after(s_settings_doc, slots.node, before, object)};
+  return entry_replace_with_object(slots, entry);
 }
 
 i32 story_last() {
@@ -176,6 +261,74 @@ i32 story_last() {
 i32 clamp_frames(u32 frames) { return frames > (u32)SETTINGS_INT_MAX ? (i32)SETTINGS_INT_MAX : (i32)frames; }
 
 bool slot_in_range(i32 slot) { return slot >= 0 && slot < (i32)SETTINGS_SLOT_COUNT; }
+
+// ---- refused files -----------------------------------------------------------------
+
+enum : u32 { KEEP_NAMES = 100 };  // names tried for one refused file before it is given up
+
+settings_keep_t* keep_of(u32 tag) {
+  return tag == SETTINGS_TAG_KEEP ? &s_io.keep[0] : tag == SETTINGS_TAG_KEEP_BACKUP ? &s_io.keep[1] : nullptr;
+}
+
+void keep_name(const settings_keep_t* keep, char* name, u32 size) {
+  const char* dot = strrchr(keep->source, '.');
+  snprintf(name, size, "%.*s.refused-%u.json", (int)(dot - keep->source), keep->source, keep->number);
+}
+
+void keep_write(settings_keep_t* keep, u32 tag) {
+  char name[SAVE_DATA_NAME_CAPACITY];
+  keep_name(keep, name, sizeof name);
+  save_data_write_request_t request = {name, keep->bytes, keep->size, 0, tag};
+  save_data_write(s_io.service, &request);
+}
+
+void keep_end(settings_keep_t* keep) {
+  if (keep->bytes) allocator_free(&g_default_allocator, keep->bytes);
+  *keep = {};
+}
+
+// Keeps the file `source` as it was read (its bytes) beside the new one under
+// a name of its own; the message, `what` befell the file and where it went,
+// follows once the name is known.
+void keep_refused(const char* source, const void* data, u32 size, const char* what) {
+  const u32 tag = source == k_settings_file ? SETTINGS_TAG_KEEP : SETTINGS_TAG_KEEP_BACKUP;
+  settings_keep_t* keep = keep_of(tag);
+  if (keep->source) {
+    LOG_WARN(g_log_game, "%s %s; not kept, as the file refused before it is still being kept", source, what);
+    return;
+  }
+  snprintf(keep->why, sizeof keep->why, "%s", what);
+  keep->bytes = size <= 0x7FFFFFFF ? (u8*)allocator_alloc(&g_default_allocator, (i32)size, 8) : nullptr;
+  if (!s_io.service || !keep->bytes) {
+    LOG_WARN(g_log_game, "%s %s; the file as it was could not be kept", source, keep->why);
+    keep_end(keep);
+    return;
+  }
+  memcpy(keep->bytes, data, size);
+  keep->source = source;
+  keep->size = size;
+  keep->number = 1;
+  keep_write(keep, tag);
+}
+
+// The keeping write finished: the message, or the next name when this one is taken.
+void keep_written(u32 tag, i32 result) {
+  settings_keep_t* keep = keep_of(tag);
+  if (!keep->source) return;
+  char name[SAVE_DATA_NAME_CAPACITY];
+  keep_name(keep, name, sizeof name);
+  if (result == SERVICE_EXISTS && keep->number < KEEP_NAMES) {
+    ++keep->number;
+    keep_write(keep, tag);
+    return;
+  }
+  if (result == SERVICE_OK) {
+    LOG_WARN(g_log_game, "%s %s; the file as it was is kept as %s", keep->source, keep->why, name);
+  } else {
+    LOG_WARN(g_log_game, "%s %s; the file as it was could not be kept (%d)", keep->source, keep->why, result);
+  }
+  keep_end(keep);
+}
 
 }  // namespace
 
@@ -234,34 +387,42 @@ bool settings_set_bool(json_ref_t parent, const char* name, u8 value) {
 }
 
 bool settings_validate_document(const json_doc_t* doc) {
-  json_ref_t r = {const_cast<json_doc_t*>(doc), 0};
-  if (!doc || kind_of(r) != JSON_OBJECT) return false;
-  for (const char* key : k_present_root_keys) {
-    if (json_ref_at_key(r, key).node < 0) return false;
-  }
-  json_ref_t heroes = json_ref_at_key(r, "num_unlocked_vigilors");
-  if (!settings_is_number(heroes)) return false;
-  const i64 unlocked = node_of(heroes)->number.integer;
-  if (unlocked != 5 && unlocked != 6) return false;
-  json_ref_t slots = json_ref_at_key(r, "slots");
-  const u32 kind = kind_of(slots);
-  if ((kind != JSON_ARRAY && kind != JSON_OBJECT) || json_ref_size(slots) != (i32)SETTINGS_SLOT_COUNT) return false;
-  const i64 last = (i64)level_story_count(&s_level_table) - 1;
-  for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
-    if (!valid_slot(json_ref_at_index(slots, i), last)) return false;
-  }
-  return true;
+  char why[SETTINGS_REASON_CAPACITY];
+  u32 broken_slots;
+  return document_check(doc, why, sizeof why, &broken_slots) && broken_slots == 0;
 }
 
 bool settings_validate() { return settings_validate_document(s_settings_doc); }
 
 // Parses a file's bytes into the cleared scratch document; when they parse and
-// validate, the scratch becomes the document. Nothing of a refused file stays.
+// validate, the scratch becomes the document. Under the game's own rules a
+// slot that breaks them is emptied there first when the rest of the document
+// follows them: a damaged slot costs that slot alone. Nothing of a refused
+// file stays; why it was refused is kept for the message.
 bool settings_take(const void* data, u32 size) {
+  s_io.emptied_slots = 0;
+  snprintf(s_io.why, sizeof s_io.why, "it is empty");
   if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
   document_clear(&s_io.scratch);
   if (!s_io.scratch) return false;
-  if (json_doc_parse(s_io.scratch, (const char*)data, (i32)size) != 0 || !s_settings_validate(s_io.scratch)) {
+  bool good = json_doc_parse(s_io.scratch, (const char*)data, (i32)size) == 0;
+  if (!good) snprintf(s_io.why, sizeof s_io.why, "it is not JSON");
+  if (good && s_settings_validate == settings_validate_document) {
+    good = document_check(s_io.scratch, s_io.why, sizeof s_io.why, &s_io.emptied_slots);
+    json_ref_t slots = json_ref_at_key(json_ref_t{s_io.scratch, 0}, "slots");
+    for (i32 i = 0; good && i < (i32)SETTINGS_SLOT_COUNT; ++i) {
+      if (!(s_io.emptied_slots >> i & 1)) continue;
+      json_ref_t emptied = entry_replace_with_object(slots, json_ref_at_index(slots, i));
+      good = emptied.node >= 0;
+      if (good) empty_slot_fill(emptied);
+    }
+  }
+  if (good && !s_settings_validate(s_io.scratch)) {
+    good = false;
+    snprintf(s_io.why, sizeof s_io.why, "it does not follow the settings rules");
+  }
+  if (!good) {
+    s_io.emptied_slots = 0;
     document_clear(&s_io.scratch);
     return false;
   }
@@ -286,6 +447,26 @@ void settings_save_backup() { write_document(k_backup_file, SETTINGS_TAG_BACKUP)
 
 void settings_schedule_save() { s_save_countdown = SETTINGS_SAVE_DELAY; }
 
+// What befell a file that was read: "was refused (<why>) and <then>", or the
+// slots emptied in it; "" when it was taken whole.
+void read_outcome(bool taken, const char* then, char* what, u32 size) {
+  what[0] = '\0';
+  if (!taken) {
+    snprintf(what, size, "was refused (%s) and %s", s_io.why, then);
+    return;
+  }
+  if (!s_io.emptied_slots) return;
+  char list[16] = "";
+  u32 count = 0;
+  for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
+    if (!(s_io.emptied_slots >> i & 1)) continue;
+    const size_t n = strlen(list);
+    snprintf(list + n, sizeof list - n, "%s%d", count++ ? ", " : "", i);
+  }
+  snprintf(what, size, "had %s %s emptied (%s); the rest of it is taken", count > 1 ? "slots" : "slot", list,
+           s_io.why);
+}
+
 void settings_io_callback(void* service, const api_event_t* event, void* user) {
   (void)service, (void)user;
   if (event->type == SAVE_DATA_EVENT_READ) {
@@ -293,19 +474,27 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     const bool settings = strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ;
     const bool backup = strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_BACKUP;
     if (!settings && !backup) return;  // another reader's file
+    const char* name = settings ? k_settings_file : k_backup_file;
+    const char* then = settings ? "orrin_backup.json is read in its place" : "the defaults are written in its place";
     const bool good = read->result == 0 && settings_take(read->data, read->size);
+    char what[SETTINGS_MESSAGE_CAPACITY];
+    if (read->result == SERVICE_NOT_A_FILE) {
+      LOG_WARN(g_log_game, "%s is not a regular file: refused, and %s", name, then);
+    } else if (read->result != 0) {
+      LOG_WARN(g_log_game, "%s could not be read (%d): %s", name, read->result,
+               settings ? "reading orrin_backup.json" : "writing the defaults");
+    } else {
+      read_outcome(good, then, what, sizeof what);
+      if (what[0]) keep_refused(name, read->data, read->size, what);
+    }
+    if (good && s_io.emptied_slots) settings_schedule_save();  // the mended document replaces the file
     if (settings) {
-      if (!good) {
-        LOG_WARN(g_log_game, "%s could not be read or is not valid (%d): reading %s", k_settings_file, read->result,
-                  k_backup_file);
-        read_request(k_backup_file, SETTINGS_TAG_BACKUP);
-      }
+      if (!good) read_request(k_backup_file, SETTINGS_TAG_BACKUP);
       settings_apply();
     } else {
       if (good) {
         settings_save();
       } else {
-        LOG_WARN(g_log_game, "%s could not be read or is not valid (%d): writing the defaults", k_backup_file, read->result);
         settings_write_defaults();
       }
       settings_apply();
@@ -314,6 +503,10 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
   }
   if (event->type != SAVE_DATA_EVENT_WRITTEN) return;
   const save_data_write_event_t* written = (const save_data_write_event_t*)event->data;
+  if (keep_of(written->kind)) {
+    keep_written(written->kind, written->result);
+    return;
+  }
   if (written->result != 0) {
     // A failed write is not a good file: no backup follows it, and the next save tries again.
     if (!s_io.write_failed) {

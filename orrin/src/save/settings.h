@@ -5,7 +5,12 @@
 // The road at sign-in: the settings file is read; a file that cannot be read
 // or does not validate is never applied, the backup is read instead; a valid
 // backup is written back as the settings file, a bad one gives way to the
-// defaults. Every change schedules a save 60 frames later (s_save_countdown).
+// defaults. A slot that breaks the rules in a file that otherwise follows them
+// is emptied and the rest taken. A refused file, and one with a slot emptied,
+// is kept as it was beside the new one ("orrin_settings.refused-<n>.json",
+// the first free number), and a warning names the fault and the kept file.
+// A name that is not a regular file (a FIFO) is refused unread.
+// Every change schedules a save 60 frames later (s_save_countdown).
 // Main thread only; file operations run on the save-data service's worker.
 #pragma once
 
@@ -28,6 +33,10 @@ enum : u32 {
   SETTINGS_TAG_READ = 0,          // request tags, given back by the completion events
   SETTINGS_TAG_WRITE = 1,
   SETTINGS_TAG_BACKUP = 2,
+  SETTINGS_TAG_KEEP = 3,         // a refused settings file kept under a name of its own
+  SETTINGS_TAG_KEEP_BACKUP = 4,  // the same of the backup
+  SETTINGS_REASON_CAPACITY = 160,   // why a file was refused
+  SETTINGS_MESSAGE_CAPACITY = 256,  // what the message says befell it
 };
 
 extern const char k_settings_file[];  // "orrin_settings.json"
@@ -59,6 +68,8 @@ void settings_io_callback(void* service, const api_event_t* event, void* user);
 
 // Parses a file's bytes into a cleared scratch document; when they parse and
 // validate it becomes the document (true), else the document stays as it was.
+// Under the game's own rules a broken slot is emptied first where the rest of
+// the document follows them.
 bool settings_take(const void* data, u32 size);
 
 // Reads every setting from the document into its global, held to its range.

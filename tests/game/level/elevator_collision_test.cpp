@@ -40,6 +40,7 @@ TEST_F(LevelFile, AnElevatorListOverOneHundredPointsIsRefusedWithOneLine) {
   EXPECT_EQ(s_elevator_collision.wide.edge_count, 100);
   EXPECT_NE(log.find("more than 100"), std::string::npos);
   EXPECT_EQ(log.find("more than 100"), log.rfind("more than 100")) << "one line";
+  elevator_collision_load();  // the shipped floors back for the tests after
 }
 
 TEST_F(LevelFile, AnElevatorFileThatDoesNotParseLeavesBothFloorsEmpty) {
@@ -51,6 +52,7 @@ TEST_F(LevelFile, AnElevatorFileThatDoesNotParseLeavesBothFloorsEmpty) {
     EXPECT_EQ(s_elevator_collision.ride.edge_count, 0) << bad;
     EXPECT_EQ(s_elevator_collision.wide.edge_count, 0) << bad;
   }
+  elevator_collision_load();  // the shipped floors back for the tests after
 }
 
 }  // namespace

@@ -50,6 +50,27 @@ struct log_counter_t {
   bool done_ = false;
 };
 
+// A level whose script spawns a prop before its 210 placed props fills the
+// pool: the last placed prop is refused with one warning and the level plays.
+TEST_F(LevelFile, AScriptSpawnBeforeAFullFileOfPropsRefusesTheLastOne) {
+  const std::string crate = R"({"position": {"x": 300, "y": 0, "z": 200}})";
+  write_level(LEVEL_BRAWLER_CANYON, R"({"script": "quessa_wand", "props": {"crate_00": )" +
+                                        repeated(crate, (i32)PROP_POOL_CAPACITY) + "}}");
+  log_counter_t warnings;
+  EXPECT_EQ(brawler_level_load(LEVEL_BRAWLER_CANYON), LEVEL_LOAD_OK);
+  EXPECT_EQ(warnings.count(), 1) << warnings.text_;
+  EXPECT_TRUE(s_level.loaded);
+  EXPECT_EQ(live_props(), (u32)PROP_POOL_CAPACITY);
+  u32 scripted = 0;
+  for (u32 i = 0; i < s_prop_pool.used; ++i) {
+    prop_t* p = &s_prop_pool.items[i];
+    scripted += s_prop_pool.live(p) && strcmp(prop_type_of(p)->name, "quessa_wand") == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(scripted, 1u) << "the script's crate came first";
+  harness_ticks(2);
+  EXPECT_TRUE(s_level.loaded);
+}
+
 TEST_F(LevelFile, AnEmptyObjectIsAnEmptyPlayableLevel) {
   {
     const i32 loaded = load("{}");

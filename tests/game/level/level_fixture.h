@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/actors.h"
 #include "actors/entity.h"
@@ -47,6 +48,9 @@ class LevelFile : public ::testing::Test {
     // ride left running by the test before.
     if (s_coaster_active) coaster_stage_free();
     coaster_state_clear();
+    // The level files an earlier test wrote over the archive's go.
+    for (const std::string& path : written_levels()) remove(path.c_str());
+    written_levels().clear();
   }
 
   // Reads `json` as a level file; its result.
@@ -68,11 +72,19 @@ class LevelFile : public ::testing::Test {
     return dir;
   }
 
+  // The files write_level put into the overlay, removed at the next test's start.
+  static std::vector<std::string>& written_levels() {
+    static std::vector<std::string> paths;
+    return paths;
+  }
+
   // Writes levels/<base name>.json of brawler level `level` into the overlay.
   static void write_level(i32 level, const std::string& json) {
     const char* base = brawler_level_file_name(level);
     ASSERT_NE(base, nullptr);
-    FILE* f = fopen(overlay().path(std::string("levels/") + base + ".json").c_str(), "wb");
+    const std::string path = overlay().path(std::string("levels/") + base + ".json");
+    written_levels().push_back(path);
+    FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(json.data(), 1, json.size(), f);
     fclose(f);

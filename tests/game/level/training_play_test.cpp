@@ -12,6 +12,7 @@
 #include "input/input.h"
 #include "menus/menus.h"
 #include "level_fixture.h"
+#include "save/settings.h"
 #include "shell/app.h"
 #include "state/game_serialize.h"
 #include "training_script.h"
@@ -150,6 +151,9 @@ TEST_F(TrainingPlay, MidSweepAndLessonFiveStreamBackAndTheSameKeysGiveOneHash) {
 
 TEST_F(TrainingPlay, ANewGameFromTheSaveSlotMenuAsksAboutTheTrainingAndYesStartsIt) {
   players_reset();
+  // The first slot empty and the question not yet answered, whatever an earlier test saved.
+  save_slot_erase(0);
+  s_game.show_tutorial_prompt = 1;
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
   auto press = [](u32 key) {
     harness_key(key, true);

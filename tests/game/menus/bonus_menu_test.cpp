@@ -183,8 +183,9 @@ TEST(FrontEndRoutes, FromTheLogosToTheTrainingStage) {
   EXPECT_EQ(s_game.brawler_level, 28);
 }
 
-// Route B: Down four times and Enter end the program; its shutdown runs.
-TEST(FrontEndRoutes, ExitEndsTheProgram) {
+// Route B: Down four times and Enter end the program; its shutdown runs, so
+// nothing of the game runs after it in its process (it runs alone).
+TEST(FrontEndRoutesAlone, ExitEndsTheProgram) {
   ASSERT_TRUE(harness_start(HARNESS_RECORDING));
   ASSERT_TRUE(harness_finish_startup());
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);

@@ -53,7 +53,7 @@ class PropTypes : public testing::Test {
 
 TEST_F(PropTypes, KeysTakeTheirValuesOrTheirDefaults) {
   write(dir_, "empty.json", "{}");
-  write(dir_, "draw_number.json", R"({"draw_sprite": 1, "health": 3.7, "points": "5", "weight": 2})");
+  write(dir_, "draw_number.json", R"({"draw_sprite": 1, "health": 3, "points": "5", "weight": 2})");
   write(dir_, "draw_false.json", R"({"draw_sprite": false, "takes_damage": true, "has_collider": true})");
   write(dir_, "damage.json",
         R"({"damage_and_buffs": {"deals_damage": true, "affects_types": 6, "amount_health": 7.5,
@@ -209,6 +209,25 @@ TEST_F(PropTypes, RefusedFilesAreLoggedAndTakeNoRow) {
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
   }
   EXPECT_EQ(log.find("crate_00.json.bak"), std::string::npos) << "another name is no type file";
+}
+
+// A health that is not an integer within what a prop's health holds exactly
+// refuses the type with the file and the key, never read as 0.
+TEST_F(PropTypes, AHealthThatIsNotAnIntegerInRangeRefusesTheType) {
+  const char* const refused[] = {R"("10")", "3.7", "-1", "16777217", "1e9", "true", "[3]"};
+  for (u32 i = 0; i < sizeof refused / sizeof *refused; ++i) {
+    write(dir_, "bad_" + std::to_string(i) + ".json", std::string("{\"health\": ") + refused[i] + "}");
+  }
+  write(dir_, "good.json", R"({"health": 16777216})");
+  write(dir_, "none.json", R"({"takes_damage": true})");
+  std::string log = load(dir_);
+  EXPECT_EQ(s_prop_types.count, 2) << log;
+  EXPECT_EQ(row("good").health, 16777216);
+  EXPECT_EQ(row("none").health, 0);
+  for (u32 i = 0; i < sizeof refused / sizeof *refused; ++i) {
+    const std::string line = "props/bad_" + std::to_string(i) + ".json: \"health\" is not an integer in 0..16777216";
+    EXPECT_NE(log.find(line), std::string::npos) << refused[i] << "\n" << log;
+  }
 }
 
 TEST_F(PropTypes, TheTableKeepsThreeHundredRowsAndSixteenEntriesAList) {

@@ -5,13 +5,17 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <string>
 
 #include "harness.h"
 #include "data/json.h"
 #include "save/settings.h"
+#include "save_data/save_data.h"
+#include "shell/app.h"
 #include "state/game_state.h"
 #include "temp_dir.h"
 
@@ -38,12 +42,16 @@ class SettingsRoad : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    // Let the harness's own first read finish before the road is walked again.
+    // Let the harness's own first read, and whatever an earlier test queued,
+    // finish before the road is walked again.
     ASSERT_TRUE(harness_ticks_until(
         [] { return json_ref_at_key(json_ref_t{s_settings_doc, 0}, "window_resolution_scale").node >= 0; }));
     harness_ticks(10);
+    s_save_countdown = 0;
+    ASSERT_TRUE(harness_ticks_until([] { return save_data_idle(s_app.save_data_service); }));
     remove(settings_path().c_str());
     remove(backup_path().c_str());
+    remove_kept_files();
     s_settings_validate = refuses_rejected;
     s_crt_setting = 0;
     s_window_scale = 2;
@@ -51,6 +59,12 @@ class SettingsRoad : public ::testing::Test {
   void TearDown() override {
     s_settings_validate = default_validate;
     s_save_countdown = 0;
+    remove_kept_files();
+  }
+  static void remove_kept_files() {
+    for (const auto& entry : std::filesystem::directory_iterator(harness_save_folder())) {
+      if (entry.path().filename().string().find(".refused-") != std::string::npos) std::filesystem::remove(entry);
+    }
   }
   // Reads the settings file as at sign-in and ticks until `settled` holds.
   void walk(bool (*settled)()) {
@@ -111,18 +125,51 @@ TEST_F(SettingsRoad, ValuesOutsideTheirRangesAreHeldToThem) {
   EXPECT_EQ(s_music_setting, 10);
 }
 
-// With the game's own rules: a whole document, held to them.
-std::string whole_document(const char* slot_zero_difficulty, i32 crt) {
+// With the game's own rules: a whole document, held to them, whose slot 0
+// has `from` replaced by `to`.
+std::string whole_document(const std::string& from, const std::string& to, i32 crt) {
   std::string slot = "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
                      " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
                      " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
   std::string first = slot;
-  const std::string normal = "\"game_difficulty\": 1";
-  first.replace(first.find(normal), normal.size(), "\"game_difficulty\": " + std::string(slot_zero_difficulty));
+  if (!from.empty()) first.replace(first.find(from), from.size(), to);
   return "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
          " \"music_setting\": 4, \"rumble_setting\": 1, \"arcade_parts\": 0, \"fullscreen_mode\": false,"
          " \"window_resolution_scale\": 2, \"crt_setting\": " + std::to_string(crt) +
          ", \"language\": -1, \"vigilors_played\": 0, \"slots\": [" + first + ", " + slot + ", " + slot + ", " + slot + "]}";
+}
+std::string whole_document(const char* slot_zero_difficulty, i32 crt) {
+  return whole_document("\"game_difficulty\": 1", std::string("\"game_difficulty\": ") + slot_zero_difficulty, crt);
+}
+
+std::string s_broken_text;  // a file as the test wrote it
+
+// Whether the backup has followed the settings file (neither a FIFO).
+bool backup_follows() {
+  return std::filesystem::is_regular_file(settings_path()) && std::filesystem::is_regular_file(backup_path()) &&
+         host_file_text(settings_path()) == host_file_text(backup_path());
+}
+
+// What the game logs while it ticks until `count` lines holding `needle` have
+// come (or a generous bound), `before` first.
+std::string log_until(std::string before, const std::string& needle, u32 count = 1) {
+  std::string log = std::move(before);
+  auto found = [&] {
+    u32 n = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+    return n >= count;
+  };
+  for (u32 i = 0; i < 5000 && !found(); ++i) {
+    testing::internal::CaptureStderr();
+    harness_ticks(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    log += testing::internal::GetCapturedStderr();
+  }
+  return log;
+}
+
+std::string kept_path(const char* file, i32 number) {
+  return harness_save_folder() + "/" + file + ".refused-" + std::to_string(number) + ".json";
 }
 
 class SettingsRules : public SettingsRoad {
@@ -133,15 +180,102 @@ class SettingsRules : public SettingsRoad {
   }
 };
 
-TEST_F(SettingsRules, ASlotOutsideTheRulesSendsTheRoadToTheBackup) {
-  write_file(settings_path(), whole_document("4", 4));
-  write_file(backup_path(), whole_document("2", 1));
-  walk([] { return s_crt_setting == 1; });
-  EXPECT_TRUE(harness_ticks_until([] { return host_file_text(settings_path()).find("\"crt_setting\": 1") != std::string::npos; }))
-      << host_file_text(settings_path());
-  save_slot_load(0);
-  EXPECT_EQ(s_game.difficulty, 2);
-  EXPECT_EQ(s_game_time, 16777217u);
+// One broken value of a slot, or a missing one, costs that slot alone: the
+// rest of the file is taken, the slot is emptied, the file as it was is kept
+// beside the new one and the warning names the key and the kept file.
+TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
+  struct row_t {
+    const char *from, *to, *named;
+  };
+  const row_t rows[] = {
+      {"\"game_progress\": 2", "\"game_progress\": 13", "slot 0: \"game_progress\" is 13, outside 0..12"},
+      {"\"game_time\": 16777217", "\"game_time\": -5", "slot 0: \"game_time\" is -5, below 0"},
+      {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
+      {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},
+  };
+  for (const row_t& row : rows) {
+    remove_kept_files();
+    s_crt_setting = 0;
+    const std::string text = whole_document(row.from, row.to, 4);
+    write_file(settings_path(), text);
+    write_file(backup_path(), whole_document("", "", 1));
+    testing::internal::CaptureStderr();
+    walk([] { return s_crt_setting == 4; });
+    const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
+    EXPECT_NE(log.find(row.named), std::string::npos) << log;
+    EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
+    EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
+    EXPECT_EQ(s_music_setting, 4) << "the options are taken";
+    save_slot_load(0);
+    EXPECT_EQ(s_game.progress, 0) << row.named;
+    EXPECT_EQ(s_game.difficulty, 1);
+    EXPECT_EQ(s_game_time, 0u);
+    save_slot_load(1);
+    EXPECT_EQ(s_game.progress, 2) << row.named;
+    EXPECT_EQ(s_game.continues, 10);
+    EXPECT_EQ(s_game_time, 16777217u);
+    // The mended document replaces the broken file, and the backup follows it.
+    EXPECT_TRUE(settings_validate());
+    s_broken_text = text;
+    EXPECT_TRUE(harness_ticks_until([] {
+      const std::string now = host_file_text(settings_path());
+      return now != s_broken_text && now == host_file_text(backup_path());
+    }));
+    EXPECT_NE(host_file_text(settings_path()).find("\"game_time\": 16777217"), std::string::npos);
+  }
+}
+
+// A fault outside the slots refuses the whole file; the backup, just as
+// broken, gives way to the defaults. Both files are kept, each under the
+// first free name, so a later refusal never overwrites an earlier one.
+TEST_F(SettingsRules, ARefusedFileIsKeptUnderANameNoLaterRefusalOverwrites) {
+  std::string broken = whole_document("", "", 4);
+  const std::string heroes = "\"num_unlocked_vigilors\": 5";
+  broken.replace(broken.find(heroes), heroes.size(), "\"num_unlocked_vigilors\": 7");
+  write_file(settings_path(), broken);
+  write_file(backup_path(), broken);
+  testing::internal::CaptureStderr();
+  walk([] { return s_window_scale == 3; });  // the defaults
+  const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as", 2);
+  EXPECT_NE(log.find("orrin_settings.json was refused (\"num_unlocked_vigilors\" is 7, not 5 or 6)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
+  EXPECT_NE(log.find("kept as orrin_backup.refused-1.json"), std::string::npos) << log;
+  EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), broken);
+  EXPECT_EQ(host_file_text(kept_path("orrin_backup", 1)), broken);
+
+  // The next refusal goes beside the first.
+  // The defaults' save and its backup are written before the next files are put in place.
+  ASSERT_TRUE(harness_ticks_until(
+      [] { return host_file_text(backup_path()).find("\"num_unlocked_vigilors\": 5") != std::string::npos; }))
+      << host_file_text(backup_path());
+  const std::string second = "{\"slots\": 3}";
+  write_file(settings_path(), second);
+  write_file(backup_path(), whole_document("", "", 2));
+  walk([] { return s_crt_setting == 2; });
+  EXPECT_TRUE(harness_ticks_until([] { return std::filesystem::exists(kept_path("orrin_settings", 2)); }));
+  EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), broken);
+  EXPECT_EQ(host_file_text(kept_path("orrin_settings", 2)), second);
+  save_slot_load(1);
+  EXPECT_EQ(s_game_time, 16777217u) << "the backup's slots";
+  EXPECT_TRUE(harness_ticks_until(backup_follows));
+}
+
+// A name in the save folder that is not a regular file is refused unread
+// (a FIFO would hold the read for ever) and the backup is read instead.
+TEST_F(SettingsRules, ASettingsPathThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(mkfifo(settings_path().c_str(), 0600), 0);
+  write_file(backup_path(), whole_document("", "", 2));
+  testing::internal::CaptureStderr();
+  walk([] { return s_crt_setting == 2; });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("orrin_settings.json is not a regular file: refused"), std::string::npos) << log;
+  // The backup is written back in its place, a regular file (a FIFO is never opened here).
+  EXPECT_TRUE(harness_ticks_until([] {
+    return std::filesystem::is_regular_file(settings_path()) &&
+           host_file_text(settings_path()).find("\"crt_setting\": 2") != std::string::npos;
+  }));
+  EXPECT_TRUE(harness_ticks_until(backup_follows));
 }
 
 TEST_F(SettingsRules, AFailedWriteIsNotFollowedByTheBackup) {

@@ -34,6 +34,9 @@ class GameMode : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
+    // Back to the logo mode where an earlier test of the process left another one.
+    for (i32 i = 0; i < 600 && s_game.transition_active; ++i) harness_ticks(1);
+    if (s_game.mode != GAME_MODE_LOGOS) cut_to(GAME_MODE_LOGOS);
     ASSERT_EQ(s_game.mode, GAME_MODE_LOGOS);
     ASSERT_FALSE(s_game.transition_active);
   }

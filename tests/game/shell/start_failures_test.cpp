@@ -1,5 +1,7 @@
 // What start-up does with a damaged archive or level table: one clear FATAL
-// line and the end of the program, never a crash further on.
+// line and the end of the program, never a crash further on. Each must be
+// the first start of its process: the suites named "...Alone" run alone
+// (a run of every test in one process leaves them out: --gtest_filter=-*Alone.*).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -33,20 +35,20 @@ void pack_program_folder(const temp_dir_t& dir, const char* extra_name, const st
   ASSERT_EQ(packer_pack(dir.path("src").c_str(), dir.path("program/assets.pie").c_str(), FS_ARCHIVE_KEY, stderr), 0);
 }
 
-TEST(StartFailures, ADamagedArchiveStopsTheProgram) {
+TEST(StartFailuresAlone, ADamagedArchiveStopsTheProgram) {
   temp_dir_t dir;
   write_file(dir.path("program/assets.pie"), std::string(4096, 'x'));
   EXPECT_FATAL(harness_start_in(HARNESS_RECORDING, dir.path("program").c_str()), "Cannot mount zip directory [assets.pie]");
 }
 
-TEST(StartFailures, AMissingLevelTableStopsTheProgram) {
+TEST(StartFailuresAlone, AMissingLevelTableStopsTheProgram) {
   temp_dir_t dir;
   pack_program_folder(dir, nullptr, "");
   EXPECT_FATAL(harness_start_in(HARNESS_RECORDING, dir.path("program").c_str()),
                "Cannot load the level table [properties/game_levels.xbd]");
 }
 
-TEST(StartFailures, ADamagedLevelTableStopsTheProgram) {
+TEST(StartFailuresAlone, ADamagedLevelTableStopsTheProgram) {
   temp_dir_t dir;
   // The right kind tag with a payload hash that does not match.
   pack_program_folder(dir, "properties/game_levels.xbd", std::string("\xB9\x56\xA2\x59\x00\x00\x00\x00", 8) + std::string(40, '\0'));

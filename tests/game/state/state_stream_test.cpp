@@ -2,6 +2,7 @@
 // length and one byte short, save-load-save in every mode, the brawler world
 // only where it is held, replays to one hash, damaged streams refused with
 // the game unchanged, and the callback registry's indices.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -167,6 +168,27 @@ TEST_F(StateStream, ReplayedTicksGiveOneHashAndALoadHalfwayChangesNothing) {
       harness_ticks(1);
     }
   });
+  harness_key(INPUT_KEY_RIGHT, false);
+}
+
+// Stands for a game field that the stream leaves out: it follows the play, and
+// the play at the halfway tick depends on it (a random number is drawn unless
+// it holds the tick before).
+u32 s_outside_seen;
+
+void run_with_a_field_left_out(u32 from, u32 to) {
+  for (u32 t = from; t < to; ++t) {
+    if (t == 150 && s_outside_seen + 1 != t) game_rand();
+    harness_key(INPUT_KEY_RIGHT, (t / 40) % 2 == 0);
+    s_outside_seen = t;
+    harness_ticks(1);
+  }
+}
+
+TEST_F(StateStream, TheReplayCheckCatchesAFieldTheStreamLeavesOut) {
+  enter_populated_stage();
+  s_outside_seen = 0;
+  EXPECT_NONFATAL_FAILURE(replay_check(300, run_with_a_field_left_out), "harness_state_hash()");
   harness_key(INPUT_KEY_RIGHT, false);
 }
 

@@ -93,17 +93,30 @@ static int fs_dir_access(u32 mode) {
   return (mode & FS_READ) ? O_RDWR : O_WRONLY;
 }
 
-// Opens a host file (never a folder) and takes its size; -1 on failure.
+// Opens a regular host file and takes its size; -1 on failure. The open does
+// not wait (a FIFO without a writer would hold it for ever) and anything but a
+// regular file (a folder, a FIFO, a device, a socket) is refused.
 static int fs_dir_open_host(const char* path, int flags, i64* size) {
-  int fd = open(path, flags | O_CLOEXEC, 0666);
+  int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     close(fd);
     return -1;
   }
   *size = (i64)info.st_size;
   return fd;
+}
+
+u32 fs_dir_kind(fs_device_t* device, const char* sub_path) {
+  char path[FS_DIR_MAX_PATH];
+  struct stat info;
+  if (!device || !sub_path || !fs_dir_host_path(fs_dir_device(device), sub_path, path) || stat(path, &info) != 0) {
+    return FS_DIR_MISSING;
+  }
+  return S_ISREG(info.st_mode) ? FS_DIR_FILE : FS_DIR_OTHER;
 }
 
 // ---- synchronous files --------------------------------------------------------

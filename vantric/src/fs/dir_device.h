@@ -61,9 +61,16 @@ fs_device_t* fs_mount_directory(const char* host_path, allocator_t* allocator);
 bool fs_make_dirs(const char* host_path);
 
 // Opens "<root>/<sub_path>": FS_READ and FS_WRITE choose the access; a write
-// creates the missing folders and truncates. Null for a missing file, a folder
-// or an overlong path.
+// creates the missing folders and truncates. Null for a missing file, anything
+// but a regular file (opened without waiting, so a FIFO never blocks) or an
+// overlong path.
 fs_file_t* fs_dir_open(fs_device_t* device, const char* sub_path, u32 mode);
+
+// What "<root>/<sub_path>" is on the host (links followed): missing (also
+// for an overlong path), a regular file, or something else (a folder, a FIFO,
+// a device, a socket), which the opens above refuse.
+enum : u32 { FS_DIR_MISSING = 0, FS_DIR_FILE = 1, FS_DIR_OTHER = 2 };
+u32 fs_dir_kind(fs_device_t* device, const char* sub_path);
 
 // As fs_dir_open, but a write neither creates folders nor truncates.
 fs_async_file_t* fs_dir_open_async(fs_device_t* device, const char* sub_path, u32 mode);

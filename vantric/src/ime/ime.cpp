@@ -142,6 +142,7 @@ enum : i32 {
 #define STB_TEXTEDIT_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // the library's find state, set on every path it reads
 #include "stb_textedit.h"
 #pragma GCC diagnostic pop
 

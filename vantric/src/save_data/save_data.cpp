@@ -78,7 +78,11 @@ static i32 save_data_read_file(save_data_backend_t* backend, save_data_op_t* op)
   char path[SAVE_DATA_PATH_CAPACITY];
   if (!save_data_path(backend, op->name, path)) return SERVICE_FAILED;
   u32 file = fs_open(path, FS_READ);
-  if (!file) return SERVICE_MISSING;
+  if (!file) {
+    char sub_path[SAVE_DATA_NAME_CAPACITY];
+    const bool named = fs_normalize_path(sub_path, op->name) == 0 && sub_path[0];
+    return named && fs_dir_kind(backend->mount, sub_path) == FS_DIR_OTHER ? SERVICE_NOT_A_FILE : SERVICE_MISSING;
+  }
   i64 size = fs_size(file);
   u8* data = size > 0 && size <= INT32_MAX ? (u8*)allocator_alloc(&g_object_allocator, (i32)size, 8) : nullptr;
   u64 got = 0;
@@ -209,6 +213,11 @@ i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* req
   if (!request->name) return 0;
   save_data_queue(service, request->name, request->kind, SAVE_DATA_READ);
   return 0;
+}
+
+bool save_data_idle(const save_data_api_t* service) {
+  return save_data_list_empty(&service->pending) && !service->backend_state->running &&
+         save_data_list_empty(&service->finished) && service->events.count == 0;
 }
 
 void save_data_backend_update(save_data_api_t* service) {

@@ -50,7 +50,7 @@ struct save_data_write_event_t {
 };
 
 struct save_data_read_event_t {
-  i32 result;  // 0, -97 the file is missing, -100 failed (an empty file too)
+  i32 result;  // 0, -95 not a regular file, -97 the file is missing, -100 failed (an empty file too)
   char name[SAVE_DATA_NAME_CAPACITY];
   u32 kind;
   void* data;  // the file's bytes, valid during the call only; null after a failure
@@ -143,6 +143,9 @@ i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* req
 // The tick: commands, start/drain the worker, finished operations become
 // events for the listeners, then the reported operations are freed.
 void save_data_update(save_data_api_t* service, f32 dt);
+
+// Whether nothing is queued, running or waiting to be reported.
+bool save_data_idle(const save_data_api_t* service);
 
 // Starts the next operation when none runs, then runs the worker's completions.
 void save_data_backend_update(save_data_api_t* service);

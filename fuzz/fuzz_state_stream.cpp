@@ -53,12 +53,48 @@
 #include "props/subway.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
+#include "core/hash.h"
+#include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
+#include "shell/app.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 
 namespace {
 
 std::vector<u8> s_before(STATE_STREAM_LIMIT), s_after(STATE_STREAM_LIMIT);
+
+// A renderer holding one sprite bank of the coaster's six track pieces: a
+// coaster stage's pieces are sized by its track sprite, so without it no
+// coaster state would load here. No other sprite is known.
+const char* const k_track_names[6] = {"props/rollercoaster/track_0", "props/rollercoaster/track_rear_0",
+                                      "props/rollercoaster/track_1", "props/rollercoaster/track_2",
+                                      "props/rollercoaster/track_rear_1", "props/rollercoaster/track_rear_2"};
+sprite_t s_track_sprites[6];
+
+void track_bank_init() {
+  static render2d_t renderer;
+  static sprite_bank_t bank;
+  static u32 names[6], slot_hashes[16], slot_sprites[16];
+  if (s_app.renderer) return;
+  bank.name_capacity = 16;
+  bank.sprite_count = 6;
+  bank.name_hashes = slot_hashes;
+  bank.sprite_indices = slot_sprites;
+  bank.sprites = s_track_sprites;
+  bank.names = names;
+  for (u32 i = 0; i < 6; ++i) {
+    names[i] = hash_bytes(0, k_track_names[i], (u32)strlen(k_track_names[i]));
+    s_track_sprites[i].source_width = 16;
+    s_track_sprites[i].source_height = 8;
+    u32 slot = names[i] & 15;
+    while (slot_hashes[slot]) slot = (slot + 1) & 15;
+    slot_hashes[slot] = names[i];
+    slot_sprites[slot] = i;
+  }
+  renderer.sprite_banks[0] = &bank;
+  s_app.renderer = &renderer;
+}
 
 actor_t* spawn(u32 kind, f32 x) {
   entity_handle_t handle = entity_alloc(kind);
@@ -74,6 +110,7 @@ actor_t* spawn(u32 kind, f32 x) {
 }
 
 void build_stage() {
+  track_bank_init();
   memset(&s_game, 0, sizeof s_game);
   cutscene_load_sprites();
   s_game.mode = GAME_MODE_BRAWLER;
@@ -294,6 +331,7 @@ void write_seeds(const char* folder) {
   build_stage();
   coaster_track_tables_init();
   coaster_segments_build();
+  for (u32 i = 0; i < 6; ++i) s_coaster.track_sprites[i] = &s_track_sprites[i];
   s_coaster.active[0] = COASTER_SEGMENT_START;
   s_coaster.active_count = 2;
   s_coaster.seat_slot[1] = 0;
@@ -303,6 +341,11 @@ void write_seeds(const char* folder) {
   coaster_score_popup_spawn(100.0f, 50.0f, 50, 0, 0xFFFFFFFF, 0);
   coaster_grell_pools_reset();
   coaster_grell_spawn(200.0f, 100.0f, 220.0f, 110.0f);
+  s_coaster.grells.walk([](enemy_t* g) {  // no animation library is loaded here
+    g->actor.anim = 0xFFFFFFFF;
+    for (u32& anim : g->actor.state_anims) anim = 0xFFFFFFFF;
+    g->actor.overlay_anim = -1;
+  });
   coaster_pie_spawn(200, 100, 240.0f, 175.0f, 180.0f);
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
@@ -475,6 +518,15 @@ void write_seeds(const char* folder) {
   build_stage();
   coaster_track_tables_init();
   coaster_segments_build();
+  for (u32 i = 0; i < 6; ++i) s_coaster.track_sprites[i] = &s_track_sprites[i];
+  coaster_grell_pools_reset();
+  coaster_eyeballs_reset();
+  enemy_t& waiting_eye = s_coaster.eye;  // the eye waits behind the track until its fight
+  waiting_eye.actor.kind = ENTITY_ENEMY;
+  waiting_eye.actor.anim = 0xFFFFFFFF;
+  for (u32& anim : waiting_eye.actor.state_anims) anim = 0xFFFFFFFF;
+  waiting_eye.actor.overlay_anim = -1;
+  s_coaster.tendrils.anim = -1;
   s_coaster.active[0] = COASTER_SEGMENT_START;
   s_coaster.active_count = 2;
   s_coaster_active = 1;

@@ -1,8 +1,8 @@
 // The HUD's section of the whole-state stream: its sprites as asset
 // references, the frames' meters and counters, the hub slide, the boss bar,
 // the found notice, the story's game time with the speed run's flag and
-// splits (what the stage-time overlay shows) and the mash prompt. A section from another machine is checked before any
-// of it is taken.
+// splits (what the stage-time overlay shows) and the mash prompt. A section
+// from another machine is checked before any of it is taken.
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"

@@ -15,7 +15,10 @@
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
 // finisher, the subway train stopped with a boarder on the platform, and
-// truncations of the stage's) and ends.
+// truncations of the stage's; every boss mid-fight, the hen and the gobbler
+// together, the green hero's taunt over the dragon machine's laser sweep,
+// the coaster's carts, and a state taken in each mode) and ends. A loaded
+// stage's coaster carts then take one step, as the tick would run them.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,9 +35,13 @@
 #include "coaster/coaster.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
+#include "bosses/boss_blinkor.h"
 #include "bosses/boss_brannoc.h"
+#include "bosses/boss_clukka.h"
 #include "bosses/boss_common.h"
+#include "bosses/boss_green.h"
 #include "bosses/boss_ossvek.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "menus/menus.h"
@@ -46,12 +53,48 @@
 #include "props/subway.h"
 #include "save/story.h"
 #include "shell/game_mode.h"
+#include "core/hash.h"
+#include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
+#include "shell/app.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 
 namespace {
 
 std::vector<u8> s_before(STATE_STREAM_LIMIT), s_after(STATE_STREAM_LIMIT);
+
+// A renderer holding one sprite bank of the coaster's six track pieces: a
+// coaster stage's pieces are sized by its track sprite, so without it no
+// coaster state would load here. No other sprite is known.
+const char* const k_track_names[6] = {"props/rollercoaster/track_0", "props/rollercoaster/track_rear_0",
+                                      "props/rollercoaster/track_1", "props/rollercoaster/track_2",
+                                      "props/rollercoaster/track_rear_1", "props/rollercoaster/track_rear_2"};
+sprite_t s_track_sprites[6];
+
+void track_bank_init() {
+  static render2d_t renderer;
+  static sprite_bank_t bank;
+  static u32 names[6], slot_hashes[16], slot_sprites[16];
+  if (s_app.renderer) return;
+  bank.name_capacity = 16;
+  bank.sprite_count = 6;
+  bank.name_hashes = slot_hashes;
+  bank.sprite_indices = slot_sprites;
+  bank.sprites = s_track_sprites;
+  bank.names = names;
+  for (u32 i = 0; i < 6; ++i) {
+    names[i] = hash_bytes(0, k_track_names[i], (u32)strlen(k_track_names[i]));
+    s_track_sprites[i].source_width = 16;
+    s_track_sprites[i].source_height = 8;
+    u32 slot = names[i] & 15;
+    while (slot_hashes[slot]) slot = (slot + 1) & 15;
+    slot_hashes[slot] = names[i];
+    slot_sprites[slot] = i;
+  }
+  renderer.sprite_banks[0] = &bank;
+  s_app.renderer = &renderer;
+}
 
 actor_t* spawn(u32 kind, f32 x) {
   entity_handle_t handle = entity_alloc(kind);
@@ -67,6 +110,7 @@ actor_t* spawn(u32 kind, f32 x) {
 }
 
 void build_stage() {
+  track_bank_init();
   memset(&s_game, 0, sizeof s_game);
   cutscene_load_sprites();
   s_game.mode = GAME_MODE_BRAWLER;
@@ -97,18 +141,53 @@ void build_stage() {
   spawn(ENTITY_PROP, 300.0f);
 }
 
+// Every boss: its type, a seed name and its set-up (the eye boss has none of its own).
+struct boss_row_t {
+  u32 type;
+  const char* name;
+  void (*init)(enemy_t*);
+  i32 phase;  // a phase of the fight under way
+};
+const boss_row_t k_bosses[] = {
+    {BOSS_BRANNOC, "brannoc", boss_brannoc_init, BOSS_BRANNOC_HOVERING},
+    {BOSS_OSSVEK_PHASE_1, "ossvek_1", boss_ossvek_init, 3},
+    {BOSS_OSSVEK_PHASE_2, "ossvek_2", boss_ossvek_init, 4},
+    {BOSS_OSSVEK_PHASE_3, "ossvek_3", boss_ossvek_init, 2},
+    {BOSS_BLINKOR, "blinkor", nullptr, 0},
+    {BOSS_MURLA, "murla", boss_murla_init, BOSS_MURLA_WATER_WAVES},
+    {BOSS_GREEN, "green", boss_green_init, BOSS_GREEN_ROAM},
+    {BOSS_CLUKKA, "clukka", boss_clukka_init, BOSS_CLUKKA_PORTAL_ATTACK},
+    {BOSS_WATTLOR, "wattlor", boss_wattlor_init, BOSS_WATTLOR_LASER},
+    {BOSS_QUESSA, "quessa", boss_robo_quessa_init, QUESSA_RALLY},
+};
+
 // A boss of `type` on the stage with its callbacks, in `state` and sub-phase `phase`.
 enemy_t* spawn_boss(u32 type, f32 x, u32 state, i32 phase) {
   enemy_t* e = (enemy_t*)spawn(ENTITY_ENEMY, x);
   e->actor.type = type;
   e->is_boss = 1;
+  e->health = e->max_health = 90.0f;
+  for (const boss_row_t& row : k_bosses) {
+    if (row.type == type && row.init) row.init(e);
+  }
   e->state = state;
   e->phase = phase;
-  e->health = e->max_health = 90.0f;
-  if (type == BOSS_BRANNOC) boss_brannoc_init(e);
-  else boss_ossvek_init(e);
   for (u32& anim : e->actor.state_anims) anim = 0xFFFFFFFF;
   return e;
+}
+
+// The coaster's three carts as the ride spawns them, part way along with one over the top.
+void spawn_carts() {
+  const f32 angles[COASTER_CARTS] = {12.0f, 180.0f, 350.0f};
+  for (u32 i = 0; i < COASTER_CARTS; ++i) {
+    prop_t* p = (prop_t*)spawn(ENTITY_PROP, 320.0f + 40.0f * (f32)i);
+    p->behavior = PROP_BEHAVIOUR_COASTER_CART;
+    p->special_kind = 2;  // the cart's
+    p->actor.angle = angles[i];
+    const coaster_cart_data_t d = {400.0f + 125.0f * (f32)i, 6.5f, i, (u8)(i == 1)};
+    coaster_cart_data_set(p, &d);
+    s_coaster.cart_handles[i] = p->handle_word;
+  }
 }
 
 std::vector<u8> write_state() {
@@ -252,6 +331,7 @@ void write_seeds(const char* folder) {
   build_stage();
   coaster_track_tables_init();
   coaster_segments_build();
+  for (u32 i = 0; i < 6; ++i) s_coaster.track_sprites[i] = &s_track_sprites[i];
   s_coaster.active[0] = COASTER_SEGMENT_START;
   s_coaster.active_count = 2;
   s_coaster.seat_slot[1] = 0;
@@ -261,6 +341,11 @@ void write_seeds(const char* folder) {
   coaster_score_popup_spawn(100.0f, 50.0f, 50, 0, 0xFFFFFFFF, 0);
   coaster_grell_pools_reset();
   coaster_grell_spawn(200.0f, 100.0f, 220.0f, 110.0f);
+  s_coaster.grells.walk([](enemy_t* g) {  // no animation library is loaded here
+    g->actor.anim = 0xFFFFFFFF;
+    for (u32& anim : g->actor.state_anims) anim = 0xFFFFFFFF;
+    g->actor.overlay_anim = -1;
+  });
   coaster_pie_spawn(200, 100, 240.0f, 175.0f, 180.0f);
   s_coaster_active = 1;
   const std::vector<u8> coaster = write_state();
@@ -406,6 +491,56 @@ void write_seeds(const char* folder) {
   const std::vector<u8> subway = write_state();
   write_seed(folder, "stage_subway_stopped", subway, subway.size());
   train = subway_t{};
+  // Every boss on its own, mid-fight.
+  for (const boss_row_t& row : k_bosses) {
+    build_stage();
+    spawn_boss(row.type, 240.0f, ENEMY_IDLE, row.phase);
+    const std::vector<u8> fight = write_state();
+    write_seed(folder, (std::string("stage_boss_") + row.name).c_str(), fight, fight.size());
+  }
+  // The duo: the hen winding up while the gobbler charges through a portal.
+  build_stage();
+  spawn_boss(BOSS_CLUKKA, 200.0f, ENEMY_IDLE, BOSS_CLUKKA_DUO_WIND);
+  spawn_boss(BOSS_WATTLOR, 280.0f, ENEMY_CHARGE, BOSS_WATTLOR_PORTAL_CHARGE);
+  const std::vector<u8> duo = write_state();
+  write_seed(folder, "stage_boss_duo", duo, duo.size());
+  // The green hero taunting from his escape while the dragon machine sweeps its laser.
+  build_stage();
+  spawn_boss(BOSS_GREEN, 240.0f, ENEMY_TAUNT, BOSS_GREEN_ESCAPE);
+  prop_t* machine = (prop_t*)spawn(ENTITY_PROP, 240.0f);
+  machine->behavior = PROP_BEHAVIOUR_SERRAKAR;
+  machine->special_kind = PROP_SPECIAL_SERRAKAR;
+  machine->behavior_state = SERRAKAR_LASER;
+  machine->behavior_state_frames = 40;
+  const std::vector<u8> sweep = write_state();
+  write_seed(folder, "stage_boss_green_taunt_sweep", sweep, sweep.size());
+  // The coaster's carts on the ride's track.
+  build_stage();
+  coaster_track_tables_init();
+  coaster_segments_build();
+  for (u32 i = 0; i < 6; ++i) s_coaster.track_sprites[i] = &s_track_sprites[i];
+  coaster_grell_pools_reset();
+  coaster_eyeballs_reset();
+  enemy_t& waiting_eye = s_coaster.eye;  // the eye waits behind the track until its fight
+  waiting_eye.actor.kind = ENTITY_ENEMY;
+  waiting_eye.actor.anim = 0xFFFFFFFF;
+  for (u32& anim : waiting_eye.actor.state_anims) anim = 0xFFFFFFFF;
+  waiting_eye.actor.overlay_anim = -1;
+  s_coaster.tendrils.anim = -1;
+  s_coaster.active[0] = COASTER_SEGMENT_START;
+  s_coaster.active_count = 2;
+  s_coaster_active = 1;
+  spawn_carts();
+  const std::vector<u8> carts = write_state();
+  write_seed(folder, "stage_coaster_carts", carts, carts.size());
+  s_coaster_active = 0;
+  // A state taken in each mode.
+  for (u32 mode = 0; mode < GAME_MODE_COUNT; ++mode) {
+    build_stage();
+    s_game.mode = mode;
+    const std::vector<u8> state = write_state();
+    write_seed(folder, (std::string("mode_") + std::to_string(mode)).c_str(), state, state.size());
+  }
 }
 
 }  // namespace
@@ -436,6 +571,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (after <= 0 || !game_state_load(s_after.data(), after)) abort();
     const i32 again = game_state_write(s_before.data(), (i32)s_before.size());
     if (again != after || memcmp(s_before.data(), s_after.data(), (size_t)after) != 0) abort();
+    // The carts of a loaded stage take their step of the tick: an angle the
+    // reader let through must not hold it.
+    s_prop_pool.walk([](prop_t* p) {
+      if (p->behavior == PROP_BEHAVIOUR_COASTER_CART) coaster_cart_update(p);
+    });
   }
   free(payload);
   return 0;

@@ -810,6 +810,40 @@ TEST_F(MixerWavStream, WavFilesPlayFromTheirFormatAndDataAlone) {
   }
 }
 
+// An Ogg Vorbis file reaches libsndfile only with its three headers read by
+// libvorbis: libsndfile 1.2.0 keeps part of a Vorbis set-up it abandons, so
+// a file whose headers fail (cut short, a damaged page, or the set-up header
+// the sound fuzz target found) is refused before it is opened.
+TEST_F(MixerWavStream, OggVorbisFilesReachLibsndfileOnlyWithTheirThreeHeaders) {
+  temp_dir_t dir;
+  const std::vector<uint8_t> tone = write_sound(dir.path("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 0.5f);
+  ASSERT_GT(tone.size(), 200u);
+  // The second page, holding the comment and set-up headers, starts at the next "OggS".
+  size_t second = 4;
+  while (second + 4 <= tone.size() && memcmp(&tone[second], "OggS", 4) != 0) ++second;
+  ASSERT_LT(second + 4, tone.size());
+  std::vector<uint8_t> damaged = tone;
+  damaged[second + 40] ^= 0x55;
+  std::ifstream in(std::string(ORRIN_SOUND_CORPUS_DIR) + "/vorbis_setup_header_broken.ogg", std::ios::binary);
+  const std::vector<uint8_t> found((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(found.empty());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t result;
+  } rows[] = {
+      {"the whole file", tone, mixer::RESULT_OK},
+      {"the first page alone", std::vector<uint8_t>(tone.begin(), tone.begin() + (long)second),
+       mixer::RESULT_FILE_LOAD_FAILED},
+      {"a damaged second page", damaged, mixer::RESULT_FILE_LOAD_FAILED},
+      {"the fuzz target's broken set-up header", found, mixer::RESULT_FILE_LOAD_FAILED},
+  };
+  for (const auto& row : rows) {
+    mixer::wav_stream sound;
+    EXPECT_EQ(sound.load_mem(row.bytes.data(), (uint32_t)row.bytes.size()), row.result) << row.what;
+  }
+}
+
 TEST_F(MixerWavStream, BytesThatAreNoSoundPlayNothing) {
   const char junk[] = "RIFF\x10\0\0\0WAVEfmt this is not a sound";
   mixer::wav_stream sound;

@@ -360,6 +360,12 @@ f32 coaster_ease_angle(f32 c, f32 t);
 // Whether `angle` brought into 0 to 360 lies strictly between 90 and 270.
 bool coaster_upside_down(f32 angle);
 
+// Whether a cart's angle read from a saved state is one a cart can hold:
+// the ease keeps it within half a turn of the track's direction (0 to 360),
+// so a finite angle within two turns of 0; a larger one would keep
+// `coaster_upside_down` turning it for ever.
+bool coaster_cart_angle_ok(f32 angle);
+
 // ---- the riders (coaster_riders.cpp) -----------------------------------------------------
 
 // Fills the riders' animation fields by name.

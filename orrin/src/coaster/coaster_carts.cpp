@@ -79,6 +79,8 @@ bool coaster_upside_down(f32 angle) {
   return angle > 90.0f && angle < 270.0f;
 }
 
+bool coaster_cart_angle_ok(f32 angle) { return angle >= -720.0f && angle <= 720.0f; }
+
 void coaster_carts_spawn(f32 distance) {
   const prop_t* track = s_prop_pool.lookup(s_coaster.track_prop);
   const vec3 at = track ? track->actor.pos : vec3{0.0f, 0.0f, 0.0f};

@@ -16,7 +16,9 @@ struct ui_ctx_t;
 enum : i32 {
   HUD_FRAMES_FEW = 5,      // frames while five heroes are unlocked
   HUD_FRAMES_MANY = 6,     // frames once the sixth hero is unlocked
-  HUD_STREAM_BYTES = 407 + 136,  // the HUD's section of the whole-state stream, the mash prompt's 136 last
+  // The HUD's section of the whole-state stream: the HUD's own 407, the game time, speed-run splits and
+  // flag, and the mash prompt's 136 last.
+  HUD_STREAM_BYTES = 407 + 4 + 24 * 4 + 1 + 136,
   HUD_QUEUE = 3,           // every HUD draw but the stage-time overlay's
   HUD_OVERLAY_QUEUE = 9,
   HUD_MATERIAL = 1,        // sprites with alpha

@@ -1,10 +1,12 @@
 // The HUD's section of the whole-state stream: its sprites as asset
-// references, the frames' meters and counters, the hub slide, the boss bar
-// and the found notice. A section from another machine is checked before any
-// of it is taken.
+// references, the frames' meters and counters, the hub slide, the boss bar,
+// the found notice, the story's game time with the speed run's flag and
+// splits (what the stage-time overlay shows) and the mash prompt. A section
+// from another machine is checked before any of it is taken.
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"
+#include "state/game_state.h"
 #include "state/state_sections.h"
 
 namespace {
@@ -65,6 +67,11 @@ void hud_globals_serialize(state_stream_t* s) {
   state_sync(s, &n.kind, 4);
   state_sync(s, &n.index, 4);
   state_sync(s, &n.active, 1);
+  u32 game_time = s_game_time;
+  hud_speed_run_t run = s_hud_speed_run;
+  state_sync(s, &game_time, 4);
+  state_sync(s, run.splits, sizeof run.splits);
+  state_sync(s, &run.active, 1);
   mash_prompt_t mash = s_mash;
   mash_prompt_serialize(s, &mash);
   if (!state_reading(s)) return;
@@ -75,8 +82,13 @@ void hud_globals_serialize(state_stream_t* s) {
   ok = ok && h.slide_state >= HUD_SLIDE_SHOWN && h.slide_state <= HUD_SLIDE_IN;
   for (i32 frame : h.activation_frame) ok = ok && frame >= 0 && frame <= 7;
   ok = ok && notice_valid(n);
+  // Times are frame counts that the overlay, the results and the save take as signed.
+  ok = ok && game_time <= (u32)INT32_MAX && run.active <= 1;
+  for (u32 split : run.splits) ok = ok && split <= (u32)INT32_MAX;
   if (state_check(s, ok) && state_committing(s)) {
     s_hud = h;
+    s_game_time = game_time;
+    s_hud_speed_run = run;
     s_hud_view.shown = shown;
     mash_prompt_carry_voice(&mash);
     s_mash = mash;

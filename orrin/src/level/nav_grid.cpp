@@ -105,8 +105,8 @@ void nav_storage_free() {
 
 void nav_grid_origin(i32* ox, i32* oy) {
   const camera_pair_t c = s_camera.locked ? s_camera.lock_pos : s_camera.pos;
-  *ox = (i32)(c.x - 240.0f);
-  *oy = (i32)(c.y - 135.0f);
+  *ox = prop_whole(c.x - 240.0f);
+  *oy = prop_whole(c.y - 135.0f);
 }
 
 void nav_grid_cell_of(f32 x, f32 z, i32* cx, i32* cy) {
@@ -160,7 +160,8 @@ vec3* nav_grid_scan_row(vec3* out, const vec3* start, i32 direction) {
     if (!(next > left && next < right) || cell(next, cy) != NAV_CELL_FREE) break;
     cx = next;
   }
-  *out = vec3{(f32)(NAV_CELL_SIZE * cx + ox + 5), 0.0f, (f32)(NAV_CELL_SIZE * cy + oy + 5)};
+  // In 64 bits: a camera read from a stream may hold the origin at the edge of the 32-bit range.
+  *out = vec3{(f32)((i64)NAV_CELL_SIZE * cx + ox + 5), 0.0f, (f32)((i64)NAV_CELL_SIZE * cy + oy + 5)};
   return out;
 }
 

@@ -51,6 +51,7 @@ enum : u32 {
   TRANSITION_SQUARES = 8,
   TRANSITION_STYLE_COUNT = 9,
   TRANSITION_WAVY_MIN_FRAMES = 30,
+  TRANSITION_FRAMES_MAX = 600,  // ten seconds; the game's longest transition takes 240 frames
 };
 
 // Render targets of the mode pictures and the transition.

@@ -226,6 +226,7 @@ f32 transition_square_width(f32 t, i32 column) {
 void game_set_mode(u32 mode, i32 arg, u32 style, i32 frames) {
   if (s_game.transition_active) return;
   if (frames < 0) frames = 0;
+  if (frames > (i32)TRANSITION_FRAMES_MAX) frames = (i32)TRANSITION_FRAMES_MAX;
   style = request_style(mode, style, frames);
   if (style == TRANSITION_INSTANT) frames = 0;  // a cut always switches within the request
   if (mode == GAME_MODE_VEHICLE && arg == SUPER_SCALER_LEVEL_STORY_START) s_game_time = 0;

@@ -53,7 +53,10 @@ void game_block_serialize(state_stream_t* s, game_state_t* g) {
   STATE_SYNC_RUN(s, g, game_state_t, spare_scale, continues);
   STATE_SYNC_RUN(s, g, game_state_t, level_completed, headache_unlocked);
   if (!state_reading(s)) return;
-  state_check(s, g->mode < GAME_MODE_COUNT && g->transition_style < TRANSITION_STYLE_COUNT &&
+  // A transition counts its frame up to its length, which a request holds to ten seconds.
+  const bool transition_ok = g->transition_frames >= 0 && g->transition_frames <= (i32)TRANSITION_FRAMES_MAX &&
+                             g->transition_frame >= 0 && g->transition_frame <= g->transition_frames;
+  state_check(s, transition_ok && g->mode < GAME_MODE_COUNT && g->transition_style < TRANSITION_STYLE_COUNT &&
                      g->transition_from_mode < GAME_MODE_COUNT && g->transition_to_mode < GAME_MODE_COUNT &&
                      g->resume_mode >= 0 && g->resume_mode < (i32)GAME_MODE_COUNT && g->save_slot >= -1 &&
                      g->save_slot <= 3 && g->difficulty >= 0 && g->difficulty <= 3);

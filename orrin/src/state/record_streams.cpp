@@ -6,6 +6,7 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "coaster/coaster.h"
 #include "enemies/enemies.h"
 #include "fx/fx_sprites.h"
 #include "heroes/hero.h"
@@ -16,6 +17,7 @@ STATE_RUN_BYTES(attack_info_t, source, explosive, 112);
 STATE_RUN_BYTES(actor_t, kind, no_ground_probe, 81);
 STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
 STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
+STATE_RUN_BYTES(actor_t, scale, pending, 97 - 12 - 4);
 STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
 STATE_RUN_BYTES(hero_t, state, civilian, 86);
 STATE_RUN_BYTES(enemy_t, partner, drifting, 4 + 20 + 8 + 5);
@@ -40,6 +42,17 @@ namespace {
 // An animation id the game may look up: none (-1, which wraps to 0 here), or one of the `count` loaded.
 bool anim_id_bad(u32 anim, u32 count) { return anim + 1 > count; }
 
+// The animation step and its carry: an advance runs one state update per
+// whole step they add up to, so both stay finite and small (heroes run at
+// 1 or 2, a carry stays below 1).
+const f32 ANIM_RATE_MAX = 8.0f;
+bool anim_rate_ok(f32 speed, f32 accum) {
+  return speed >= 0.0f && speed <= ANIM_RATE_MAX && accum >= 0.0f && accum <= ANIM_RATE_MAX;
+}
+
+// An enemy state the update dispatches on: one of the states, or none (a carried or unset enemy).
+bool enemy_state_ok(u32 state) { return state < ENEMY_STATE_COUNT || state == ENEMY_STATE_NONE; }
+
 }  // namespace
 
 void attack_serialize(state_stream_t* s, attack_info_t* attack) {
@@ -62,7 +75,10 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
   state_sync_asset_ref(s, &a->sprite);
   state_sync_asset_ref(s, &a->shadow_sprite);
-  STATE_SYNC_PLAIN_RUN(s, a, actor_t, draw_offset, pending);
+  // The angle is read in the check pass too: a cart's is checked with its prop.
+  STATE_SYNC_PLAIN_RUN(s, a, actor_t, draw_offset, draw_offset);
+  state_sync(s, &a->angle, 4);
+  STATE_SYNC_PLAIN_RUN(s, a, actor_t, scale, pending);
   attack_serialize(s, &a->hit_in);
   attack_serialize(s, &a->attack);
   if (!state_reading(s) || s->overflow) return;
@@ -70,7 +86,7 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   const u32 count = lib ? lib->anim_count : 0;
   u32 bad = (u32)anim_id_bad(a->anim, count) | (u32)anim_id_bad((u32)a->overlay_anim, count);
   for (u32 anim : a->state_anims) bad |= (u32)anim_id_bad(anim, count);
-  state_check(s, !bad);
+  state_check(s, !bad && anim_rate_ok(a->anim_speed, a->anim_accum));
 }
 
 void hero_serialize(state_stream_t* s, hero_t* h) {
@@ -116,7 +132,9 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
   state_sync(s, &e->reserved_pad, 4);
   if (!state_reading(s)) return;
   state_check(s, e->actor.kind == ENTITY_ENEMY && e->actor.handle == e->handle_word &&
-                     e->actor.type < ENEMY_TYPE_COUNT);
+                     e->actor.type < ENEMY_TYPE_COUNT && enemy_state_ok(e->state) &&
+                     e->queued_state < ENEMY_STATE_COUNT && e->has_queued_state <= 1 &&
+                     e->action_count <= ENEMY_ACTIONS && e->action_index <= e->action_count);
 }
 
 // A prop's sound emitters up to its count, the count before and after them.
@@ -152,7 +170,8 @@ void prop_serialize(state_stream_t* s, prop_t* p) {
   STATE_SYNC_RUN(s, p, prop_t, special_kind, destroy_on_world_collision);
   state_sync_string(s, p->hub_text, PROP_HUB_TEXT_CAPACITY);
   if (!state_reading(s)) return;
-  state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p));
+  state_check(s, p->actor.kind == ENTITY_PROP && p->actor.handle == p->handle_word && prop_record_valid(p) &&
+                     (p->behavior != PROP_BEHAVIOUR_COASTER_CART || coaster_cart_angle_ok(p->actor.angle)));
   if (state_committing(s) && !s->overflow) prop_collider_slot_mark(p);
 }
 

@@ -4,8 +4,11 @@
 //
 // Each takes the stream and its record and walks the record's fields in one
 // order; a read refuses what the game would use as a table index (an
-// animation, a hero state, colour or slot, an enemy type), a hit list above
-// 32 and a record whose kind or own handle is not its pool's.
+// animation, a hero state, colour or slot, an enemy type, state, queued
+// state or action), what would hold an update in a loop (an animation step
+// or carry beyond 8 steps a tick, a coaster cart's angle that whole turns
+// cannot bring into range), a hit list above 32 and a record whose kind or
+// own handle is not its pool's.
 #pragma once
 
 #include "state/state_stream.h"

@@ -437,6 +437,36 @@ TEST_F(Coaster, AMidRideLoadEndsWithTheSameHash) {
   harness_key(INPUT_KEY_UP, false);
 }
 
+// A cart's angle is turned into 0 to 360 by whole turns each tick: one that
+// no whole turn changes (huge or infinite) would hold the tick for ever, so
+// a state holding one is refused; a cart a turn off loads and rides on.
+TEST_F(Coaster, ACartAngleThatWouldTurnForEverIsRefused) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  harness_ticks(120);
+  ASSERT_NE(coaster_cart(2), nullptr);
+  const std::vector<u8> good = harness_state_bytes();
+  for (f32 angle : {1e10f, -1e10f, INFINITY, NAN, 721.0f}) {
+    SCOPED_TRACE(angle);
+    coaster_cart(2)->actor.angle = angle;
+    const std::vector<u8> bad = harness_state_bytes();
+    ASSERT_TRUE(game_state_load(good.data(), (i32)good.size()));
+    s_game.frame += 1;
+    const std::vector<u8> before = harness_state_bytes();
+    EXPECT_FALSE(game_state_load(bad.data(), (i32)bad.size()));
+    EXPECT_EQ(harness_state_bytes(), before);
+  }
+  ASSERT_TRUE(game_state_load(good.data(), (i32)good.size()));
+  coaster_cart(2)->actor.angle += 360.0f;
+  const std::vector<u8> turned = harness_state_bytes();
+  ASSERT_TRUE(game_state_load(turned.data(), (i32)turned.size()));
+  harness_ticks(240);
+  for (u32 i = 0; i < COASTER_CARTS; ++i) {
+    const f32 angle = coaster_cart(i)->actor.angle;
+    EXPECT_TRUE(angle > -180.0f && angle < 540.0f) << "cart " << i << " at " << angle;
+  }
+}
+
 TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   enter_coaster();
   ASSERT_TRUE(s_coaster_active);

@@ -29,6 +29,8 @@ class HudState : public ::testing::Test {
   }
   void TearDown() override {
     for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) harness_key(k, false);
+    s_hud_speed_run = hud_speed_run_t{};
+    s_game_time = 0;
   }
 };
 
@@ -56,6 +58,11 @@ void choosing() {
   for (i32 t = 0; t < 12; ++t) hud_found_notice_update();
   hud_boss_bar_draw(22, 0.25f, 0);
   hud_boss_bar_flash();
+  // A speed run under way: two stages done, the story's clock running.
+  s_hud_speed_run.active = 1;
+  s_hud_speed_run.splits[1] = 2400;
+  s_hud_speed_run.splits[2] = 5100;
+  s_game_time = 6000;
 }
 
 TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
@@ -66,6 +73,8 @@ TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
   hud_reset();
   s_hud_view.shown = 0;
   players_reset();
+  s_hud_speed_run = hud_speed_run_t{};
+  s_game_time = 0;
   ASSERT_TRUE(game_state_load(saved.data(), (i32)saved.size()));
   EXPECT_EQ(harness_state_bytes(), saved);
   EXPECT_EQ(hud_section(), hud);
@@ -75,6 +84,9 @@ TEST_F(HudState, SaveLoadSaveKeepsASelectionUnderWay) {
   EXPECT_EQ(s_hud.notice.slider, sprite_find_by_name("hud/slider_box"));
   EXPECT_EQ(s_hud.boss.name, sprite_find_by_name("hud/bosses/name_wattlor"));
   EXPECT_EQ(s_hud.portrait_sprites[5], sprite_find_by_name("hud/pframe_05"));
+  EXPECT_EQ(s_hud_speed_run.active, 1);
+  EXPECT_EQ(s_hud_speed_run.splits[2], 5100u);
+  EXPECT_EQ(s_game_time, 6000u);
 }
 
 TEST_F(HudState, DamagedSectionsAreRefused) {
@@ -88,21 +100,27 @@ TEST_F(HudState, DamagedSectionsAreRefused) {
   // The found notice's state, kind and index after the boss bar.
   const i32 notice_state = 39 * 4 + 170 + 48 + 4 + 8 + 4;
   const i32 notice_kind = notice_state + 8, notice_index = notice_kind + 4;
+  // The game time, the 24 splits and the speed-run flag before the mash prompt's 136 bytes.
+  const i32 game_time = (i32)good.size() - 136 - 101, split = game_time + 4, run_flag = split + 96;
   const struct {
     const char* what;
     i32 offset;
     i32 value;
+    i32 width = 4;
   } rows[] = {
       {"four frames", frame_count, 4},    {"seven frames", frame_count, 7},
       {"slide state 4", slide_state, 4},  {"slide state -1", slide_state, -1},
       {"activation frame 8", activation, 8}, {"activation frame -1", activation + 20, -1},
       {"notice state 4", notice_state, 4},   {"notice kind 3", notice_kind, 3},
       {"memory 20", notice_index, 20},       {"memory -1", notice_index, -1},
+      {"a game time past 2^31 frames", game_time, INT32_MIN},
+      {"a stage-23 split past 2^31 frames", split + 23 * 4, -1},
+      {"a speed-run flag of 2", run_flag, 2, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     bytes_t damaged = good;
-    memcpy(damaged.data() + row.offset, &row.value, 4);
+    memcpy(damaged.data() + row.offset, &row.value, (size_t)row.width);
     state_stream_t check = state_stream_reader(damaged.data(), (i32)damaged.size());
     check.mode = STATE_CHECK;
     hud_globals_serialize(&check);

@@ -2,6 +2,7 @@
 // the row scan and path steps over it.
 #include "stage_fixture.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
@@ -101,4 +102,27 @@ TEST_F(StageFloor, PathStepsAndTheRowScan) {
   EXPECT_EQ(out.x, 195.0f);  // its right neighbour is an outline: its own cell
   nav_grid_scan_row(&out, &start, 1);
   EXPECT_EQ(out.x, 55.0f);  // the band's left edge (48) stops the walk at the cell after it
+}
+
+// A camera read from a saved state may stand anywhere a float can: the grid's
+// origin is held to the 32-bit range (0 for NaN), and a row scan there
+// returns a point without overflowing.
+TEST_F(StageFloor, TheGridOriginOfAFarCameraFitsItsIntegers) {
+  const struct {
+    f32 x;
+    i32 origin;
+  } rows[] = {{1.0e30f, INT32_MAX}, {-1.0e30f, INT32_MIN}, {NAN, 0}, {240.5f, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.x);
+    s_camera.pos.x = row.x;
+    i32 ox = -1, oy = -1;
+    nav_grid_origin(&ox, &oy);
+    EXPECT_EQ(ox, row.origin);
+    EXPECT_EQ(oy, 0);
+    vec3 out;
+    const vec3 start = {150, 0, 100};
+    nav_grid_scan_row(&out, &start, 0);
+    EXPECT_EQ(out.z, 105.0f);
+  }
+  camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);
 }

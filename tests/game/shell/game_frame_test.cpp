@@ -256,9 +256,11 @@ TEST_F(GameFrame, ReplaysGiveTheSameState) {
   s_game.mode = GAME_MODE_BRAWLER;
   game_state_t start = s_game;
   results_state_t results = s_results;  // its guard counts the frames since start-up
+  const u32 game_time = s_game_time;     // counts the frames of play, in the state since it is saved
   u32 first = run();
   s_game = start;
   s_results = results;
+  s_game_time = game_time;
   EXPECT_EQ(run(), first);
   EXPECT_NE(first, (s_game = start, harness_state_hash()));
 }

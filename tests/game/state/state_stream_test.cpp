@@ -5,8 +5,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
 #include "level/level_ids.h"
@@ -274,6 +276,65 @@ TEST_F(StateStream, DamagedStreamsAreRefusedAndChangeNothing) {
     EXPECT_FALSE(game_state_load(good.data(), (i32)cut)) << cut;
   }
   EXPECT_TRUE(harness_state_load(good));
+}
+
+// Fields the update loops or indexes by, written with a hostile value from the
+// live records (a write copies what it finds): each such state is refused and
+// changes nothing, and the same fields at their edges load.
+TEST_F(StateStream, HostileLoopAndIndexFieldsAreRefusedAndChangeNothing) {
+  enter_populated_stage();
+  const bytes_t good = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(good));
+  auto first_enemy = [] {
+    enemy_t* found = nullptr;
+    s_enemy_pool.walk([&](enemy_t* e) { found = found ? found : e; });
+    return found;
+  };
+  auto first_hero = [] {
+    hero_t* found = nullptr;
+    s_hero_pool.walk([&](hero_t* h) { found = found ? found : h; });
+    return found;
+  };
+  const f32 nan = NAN, inf = INFINITY;
+  struct row_t {
+    const char* what;
+    bool loads;
+    std::function<void()> damage;
+  };
+  const row_t rows[] = {
+      {"a transition frame of -1", false, [] { s_game.transition_frame = -1; }},
+      {"a transition frame past its length", false,
+       [] { s_game.transition_frames = 30, s_game.transition_frame = 31; }},
+      {"a transition of 601 frames", false, [] { s_game.transition_frames = 601; }},
+      {"a transition of -1 frames", false, [] { s_game.transition_frames = -1, s_game.transition_frame = -1; }},
+      {"a transition of 600 frames at its end", true,
+       [] { s_game.transition_frames = s_game.transition_frame = 600; }},
+      {"an animation step of NaN", false, [&] { first_hero()->actor.anim_speed = nan; }},
+      {"an animation step of -1", false, [&] { first_hero()->actor.anim_speed = -1.0f; }},
+      {"an animation step of 1e30", false, [&] { first_enemy()->actor.anim_speed = 1e30f; }},
+      {"an animation carry of infinity", false, [&] { first_hero()->actor.anim_accum = inf; }},
+      {"an animation step of 8", true, [&] { first_enemy()->actor.anim_speed = 8.0f; }},
+      {"an enemy state of 61", false, [&] { first_enemy()->state = ENEMY_STATE_COUNT; }},
+      {"an enemy state of -2", false, [&] { first_enemy()->state = 0xFFFFFFFEu; }},
+      {"an enemy in no state", true, [&] { first_enemy()->state = ENEMY_STATE_NONE; }},
+      {"a queued state of 61", false, [&] { first_enemy()->queued_state = ENEMY_STATE_COUNT; }},
+      {"a queued-state flag of 2", false, [&] { first_enemy()->has_queued_state = 2; }},
+      {"five actions", false, [&] { first_enemy()->action_count = ENEMY_ACTIONS + 1; }},
+      {"an action index past the count", false,
+       [&] { first_enemy()->action_count = 2, first_enemy()->action_index = 3; }},
+      {"every action done", true, [&] { first_enemy()->action_count = first_enemy()->action_index = 4; }},
+  };
+  for (const row_t& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.damage();
+    const bytes_t damaged = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(good));
+    s_game.frame += 1;
+    const bytes_t before = harness_state_bytes();
+    EXPECT_EQ(harness_state_load(damaged), row.loads);
+    EXPECT_EQ(harness_state_bytes(), row.loads ? damaged : before);
+    ASSERT_TRUE(harness_state_load(good));
+  }
 }
 
 TEST_F(StateStream, AStringStreamsItsLengthAndBytesAndARefusedOneChangesNothing) {

@@ -269,3 +269,38 @@ TEST(RollnetSync, ALateWrongInputRollsBackToWhereTheTrueInputsLead) {
   EXPECT_EQ(f.toy.loads - loads, 1);
   EXPECT_EQ(err.asserts(), 0);
 }
+
+// A peer flooding refused inputs is heard of once a frame: the first refusal
+// at once, the rest as one count when the frame ends; a frame without
+// refusals logs nothing, and the next refusal is logged again.
+TEST(RollnetSync, AFloodOfRefusedInputsLogsOnceAFrameWithACount) {
+  sync_fixture_t f(2, 4, 8);
+  {
+    stderr_capture_t err;
+    ASSERT_TRUE(f.add_local());
+    for (i32 i = 0; i < 1000; i++) {
+      GameInput input = remote_input(1000000 + i, 1, 4);
+      f.sync->AddRemoteInput(1, input);
+      ASSERT_EQ(input.frame, GameInput::NullFrame);
+    }
+    EXPECT_EQ(err.count("[rollnet]"), 1);
+    EXPECT_EQ(err.count("input q1 | refusing input frame 1000000"), 1);
+  }
+  {
+    stderr_capture_t err;
+    f.run_frame();
+    EXPECT_EQ(err.count("[rollnet]"), 1);
+    EXPECT_EQ(err.count("input q1 | refused 999 more inputs this frame, the last for frame 1000999"), 1);
+  }
+  {
+    stderr_capture_t err;
+    ASSERT_TRUE(f.add_local());
+    f.run_frame();
+    GameInput late = remote_input(5000000, 1, 4);
+    f.sync->AddRemoteInput(1, late);
+    f.run_frame();
+    EXPECT_EQ(err.count("[rollnet]"), 1);
+    EXPECT_EQ(err.count("input q1 | refusing input frame 5000000"), 1);
+    EXPECT_EQ(err.asserts(), 0);
+  }
+}

@@ -1,9 +1,11 @@
 // Wave streams: encoded sound files kept in memory and decoded by libsndfile
 // while they play. Every instance opens the bytes on its own, through
 // libsndfile's virtual I/O with a read position of its own.
+#include <ogg/ogg.h>
 #include <sndfile.h>
 #include <stdio.h>
 #include <string.h>
+#include <vorbis/codec.h>
 
 #include "mixer/mixer.h"
 
@@ -117,13 +119,64 @@ void wave_write_plain(const uint8_t* data, const wave_layout_t& w, uint8_t* out)
   memcpy(body + 8, data + w.data_at, w.data_size);
 }
 
+// Whether an Ogg stream whose first packet starts a Vorbis stream carries its
+// three Vorbis headers, each accepted by libvorbis, in its first logical
+// stream; other Ogg streams pass. libsndfile 1.2.0 loses the Vorbis setup it
+// began (about 6 KB) when a header fails, so such files never reach it. The
+// pages are fed in 4 KB steps until the headers are read or the bytes end.
+bool ogg_vorbis_headers_ok(const uint8_t* data, uint32_t size) {
+  ogg_sync_state sync;
+  ogg_stream_state stream;
+  vorbis_info info;
+  vorbis_comment comment;
+  ogg_sync_init(&sync);
+  vorbis_info_init(&info);
+  vorbis_comment_init(&comment);
+  bool have_stream = false, other_codec = false, failed = false;
+  int headers = 0;
+  uint32_t fed = 0;
+  while (!failed && !other_codec && headers < 3) {
+    ogg_page page;
+    const int got = ogg_sync_pageout(&sync, &page);
+    if (got < 0) continue;  // bytes skipped up to the next page
+    if (got == 0) {
+      const uint32_t step = size - fed < 4096 ? size - fed : 4096;
+      char* buffer = step ? ogg_sync_buffer(&sync, step) : nullptr;
+      if (!buffer) break;  // the bytes ended before the headers did
+      memcpy(buffer, data + fed, step);
+      ogg_sync_wrote(&sync, step);
+      fed += step;
+      continue;
+    }
+    if (!have_stream) ogg_stream_init(&stream, ogg_page_serialno(&page));
+    have_stream = true;
+    if (ogg_stream_pagein(&stream, &page) < 0) continue;  // a page of another stream
+    ogg_packet packet;
+    for (int out; !failed && headers < 3 && (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
+      if (out < 0) continue;  // a gap before the next whole packet
+      if (headers == 0 && (packet.bytes < 7 || memcmp(packet.packet, "\x01vorbis", 7) != 0)) {
+        other_codec = true;
+        break;
+      }
+      failed = vorbis_synthesis_headerin(&info, &comment, &packet) < 0;
+      headers++;
+    }
+  }
+  if (have_stream) ogg_stream_clear(&stream);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  ogg_sync_clear(&sync);
+  return other_codec || (!failed && headers == 3);
+}
+
 // Whether the bytes are one of the kinds this mixer plays, WAV, FLAC, Ogg or
 // MP3. Other kinds that libsndfile would also try are refused, which keeps
 // its other parsers away from outside bytes.
 bool playable_kind(const uint8_t* data, uint32_t size) {
   if (size < 4) return false;
   if (is_wave(data, size)) return true;
-  if (memcmp(data, "fLaC", 4) == 0 || memcmp(data, "OggS", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
+  if (memcmp(data, "OggS", 4) == 0) return ogg_vorbis_headers_ok(data, size);
+  if (memcmp(data, "fLaC", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
   return data[0] == 0xFF && (data[1] & 0xE0) == 0xE0;  // an MPEG audio frame's sync
 }
 

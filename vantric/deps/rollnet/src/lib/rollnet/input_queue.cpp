@@ -11,6 +11,8 @@ void InputQueue::Init(i32 id, i32 input_size) {
   _tail = 0;
   _length = 0;
   _frame_delay = 0;
+  _refused = 0;
+  _refused_frame = GameInput::NullFrame;
   _first_frame = true;
   _last_user_added_frame = GameInput::NullFrame;
   _first_incorrect_frame = GameInput::NullFrame;
@@ -144,8 +146,11 @@ void InputQueue::AddInput(GameInput& input) {
   ASSERT(_last_user_added_frame == GameInput::NullFrame || input.frame == _last_user_added_frame + 1);
 
   if (!HasRoomFor(input.frame)) {
-    LOG_ERROR(g_log_rollnet, "input q%d | refusing input frame %d: the queue keeps %d of %d inputs", _id,
-              input.frame, _length, INPUT_QUEUE_LENGTH);
+    if (_refused++ == 0) {
+      LOG_ERROR(g_log_rollnet, "input q%d | refusing input frame %d: the queue keeps %d of %d inputs", _id,
+                input.frame, _length, INPUT_QUEUE_LENGTH);
+    }
+    _refused_frame = input.frame;
     input.frame = GameInput::NullFrame;
     return;
   }
@@ -157,6 +162,14 @@ void InputQueue::AddInput(GameInput& input) {
   // The caller learns the frame the input went to (after the delay), or that
   // it was dropped.
   input.frame = new_frame;
+}
+
+void InputQueue::ReportRefusals() {
+  if (_refused > 1) {
+    LOG_ERROR(g_log_rollnet, "input q%d | refused %d more inputs this frame, the last for frame %d", _id,
+              _refused - 1, _refused_frame);
+  }
+  _refused = 0;
 }
 
 // Applies the frame delay to user frame `frame`: pads with the last stored

@@ -14,8 +14,11 @@
 //     bool confirmed = queue.GetInput(frame, &input);
 //
 // Frame numbers may come from a peer, so a store that would keep more than
-// 128 inputs (its padding included) is refused whole: nothing is stored, the
-// input comes back with NullFrame and one line is logged on "rollnet". Slot
+// 128 inputs (its padding included) is refused whole: nothing is stored and
+// the input comes back with NullFrame. A peer can send such inputs by the
+// thousand, so the log hears of them once a frame: the first refusal since
+// the last report is logged on "rollnet" at once, and ReportRefusals, which
+// the session calls as each frame ends, logs how many more followed. Slot
 // indices stay inside the ring whatever a failed check found. The fields are
 // open for inspection; only the operations write them. Nothing is allocated.
 #pragma once
@@ -44,6 +47,9 @@ class InputQueue {
   // Stores a user input; rewrites input.frame with the frame it was stored
   // under, or NullFrame when it was dropped or refused.
   void AddInput(GameInput& input);
+  // Logs, in one line, the refusals after the first since the last report,
+  // and starts counting afresh.
+  void ReportRefusals();
 
   i32 _id;                     // queue number; only shown in diagnostics
   i32 _head;                   // slot of the next store
@@ -55,6 +61,8 @@ class InputQueue {
   i32 _first_incorrect_frame;
   i32 _last_requested_frame;
   i32 _frame_delay;
+  i32 _refused;        // refusals since the last report
+  i32 _refused_frame;  // the frame of the latest of them
   GameInput _inputs[INPUT_QUEUE_LENGTH];
   // The prediction's bits answer requests for frames not yet stored; its
   // frame is the next one expected, or NullFrame when not predicting.

@@ -17,6 +17,7 @@ Sync::Sync(const ConnectStatus* connect_status)
       _local_connect_status(connect_status) {}
 
 Sync::~Sync() {
+  for (i32 i = 0; _input_queues && i < _config.num_players; i++) _input_queues[i].ReportRefusals();
   // Every slot goes back to the game, the empty ones too.
   for (SavedState& state : _saved_states) {
     if (_callbacks.free_buffer) _callbacks.free_buffer(state.buf);
@@ -141,6 +142,7 @@ void Sync::CheckSimulation() {
 }
 
 void Sync::IncrementFrame() {
+  for (i32 i = 0; i < _config.num_players; i++) _input_queues[i].ReportRefusals();
   _framecount++;
   SaveCurrentFrame();
 }

@@ -171,7 +171,7 @@ void pickup(prop_t* prop, hero_t* hero) {
     hero->actor.anim_speed = 2.0f;
     hero->actor.outline_colour = (hero->actor.outline_colour & 0x00FFFFFF) | 0xFF000000;
   }
-  player_add_score(slot, (u32)prop->amount_points);
+  player_add_points(slot, (u32)prop->amount_points);
   if (prop->collectable) secret_collect((u32)prop->collectable_type);
   if (prop->arcade_part) arcade_part_found((u32)prop->arcade_part_type);
   prop->collected = 1;

@@ -1,4 +1,5 @@
 #include "asset_writers/grell_anim_writer.h"
+#include "asset_writers/placeholder_reach.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,8 @@ struct anim_t {
   std::vector<frame_t> frames;
 };
 
-// The smaller grells' reach matches their 45 px line-up; the megas' their 80.
-const int k_small_hit_width = 42;
+// The smaller grells' reach matches their line-up; the megas' their 80 px one.
+const int k_small_hit_width = k_line_up_hit_width;
 const int k_mega_hit_width = 76;
 
 frame_t plain(const char* pose, int ticks) { return {pose, ticks, false, {}, false}; }

@@ -1,4 +1,5 @@
 #include "asset_writers/hero_anim_writer.h"
+#include "asset_writers/placeholder_reach.h"
 
 #include <filesystem>
 #include <fstream>
@@ -350,9 +351,9 @@ std::string join(const std::vector<std::string>& items) {
 }
 
 // One animation file's text; the figure's feet stand on the origin (16, 60).
-// The grells strike from further off (they line up 45 px from a hero), so their "hit" region is wider.
+// Heroes and grells strike as far as grells line up; the bosses pass their own reach.
 std::string anim_json(const std::string& name, const std::string& pose_prefix, const anim_row_t& row,
-                      int hit_width = 14) {
+                      int hit_width = k_line_up_hit_width) {
   int total = 0;
   for (const frame_t& f : row.frames) total += f.ticks;
   std::string out = "{\n  \"meta\": {\"name\": \"" + name + "\", \"fps\": 60, \"total_frames\": " +
@@ -436,29 +437,29 @@ bool hero_anims_write(const char* folder, std::string* error) {
     for (const grell_row_t& g : grell_rows()) {
       if (!(g.types & (1u << type))) continue;
       std::string name = std::string(k_grell_prefixes[type]) + g.row.suffix;
-      std::string text = anim_json(name, "hero_green_", g.row, 42);
+      std::string text = anim_json(name, "hero_green_", g.row);
       if (!write_file(root / "enemies" / (name + ".json"), text, error)) return false;
     }
   }
   for (const grell_row_t& g : grell_rows()) {
     if (!(g.types & k_time_grell_types)) continue;
     std::string name = std::string(k_time_grell_prefix) + g.row.suffix;
-    if (!write_file(root / "enemies" / (name + ".json"), anim_json(name, "hero_green_", g.row, 42), error)) return false;
+    if (!write_file(root / "enemies" / (name + ".json"), anim_json(name, "hero_green_", g.row), error)) return false;
   }
   for (const anim_row_t& row : hazard_rows()) {
-    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_yellow_", row, 42),
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_yellow_", row),
                     error)) {
       return false;
     }
   }
   for (const anim_row_t& row : thrennik_rows()) {
-    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_blue_", row, 42),
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_blue_", row),
                     error)) {
       return false;
     }
   }
   for (const anim_row_t& row : boss_rows()) {
-    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_black_", row, 42),
+    if (!write_file(root / "enemies" / (std::string(row.suffix) + ".json"), anim_json(row.suffix, "hero_black_", row),
                     error)) {
       return false;
     }

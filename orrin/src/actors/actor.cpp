@@ -40,7 +40,7 @@ enum : u32 {
 
 // The kind's state handler, run by the frame advance for its extra frames.
 typedef void (*actor_state_fn)(actor_t* a);
-void hero_state_step(actor_t* a) { hero_state_update((hero_t*)a); }
+void hero_state_step(actor_t* a) { hero_update_state((hero_t*)a); }
 void enemy_state_step(actor_t* a) { enemy_update_state((enemy_t*)a); }
 actor_state_fn state_handler(u32 kind) {
   switch (kind) {

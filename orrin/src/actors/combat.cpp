@@ -149,7 +149,7 @@ void pickup(prop_t* prop, hero_t* hero) {
     hero->actor.anim_speed = 2.0f;
     hero->actor.outline_colour = (hero->actor.outline_colour & 0x00FFFFFF) | 0xFF000000;
   }
-  player_add_score(slot, (u32)prop->amount_points);
+  player_add_points(slot, (u32)prop->amount_points);
   // A number outside the tables (a u32 past i32's range turns negative) finds nothing.
   if (prop->collectable) secret_collect((i32)prop->collectable_type);
   if (prop->arcade_part) arcade_part_found((i32)prop->arcade_part_type);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "actors/actor.h"
 #include "anim/anim.h"
 #include "bosses/bosses.h"
 #include "core/hash.h"
@@ -416,7 +417,14 @@ void cutscene_start(const char* name, cutscene_done_fn on_done) {
   c.step_count = step_count();
   c.active = 1;
   s_game.cutscene_active = 1;
-  if (!c.passive) s_game.cutscene_freeze = 1;
+  if (c.passive) return;
+  // A cutscene that holds the world takes over the heroes: every one idle, and
+  // the input of every player still in the game on.
+  s_game.cutscene_freeze = 1;
+  actors_reset_to_idle();
+  for (player_t& p : s_players) {
+    if (p.joined && !p.out) p.input_active = 1;
+  }
 }
 
 void cutscene_run_step(i32 index) {

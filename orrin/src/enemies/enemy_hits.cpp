@@ -258,6 +258,7 @@ void enemy_apply_hit(enemy_t* e) {
       return;
     }
   }
+  if (killing && s_level.elevator_level) e->entering = 1;  // the body may fly off the platform's view
   if (e->state == ENEMY_STUN && !killing && !r->options[ATTACK_OPTION_THROW_HIT]) {
     r->knockdown = 0;
     r->knockback = vec3{0, 0, 0};
@@ -307,8 +308,13 @@ void enemy_wall_bounce(enemy_t* e) {
   f32 cy = floorf(camera_y()), h = camera_half_play_height();
   f32 top = cy - h, bottom = cy + h;
   bool inside = a->pos.x >= left && a->pos.x <= right && a->pos.z >= top && a->pos.z <= bottom;
-  if (e->entering_from_outside) e->entering = 1;
-  if (inside && actor_inside_walkable(a)) e->entering = e->entering_from_outside = 0;
+  // One coming in from outside is let in until it stands inside; one that is
+  // only `entering` (a football grell's run, a body flying off the elevator)
+  // stays free of the view until its own code says otherwise.
+  if (e->entering_from_outside) {
+    e->entering = 1;
+    if (inside && actor_inside_walkable(a)) e->entering = e->entering_from_outside = 0;
+  }
   if (!((e->in_play && !e->entering) || (e->is_boss && e->defeated))) return;
   bool wall = actor_clamp_to_walkable(a, 0);
   bool near_left = false, near_right = false;

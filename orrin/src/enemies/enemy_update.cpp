@@ -498,6 +498,15 @@ void enemy_draw_ice(enemy_t* e) {
 
 void enemy_approach_target(enemy_t* e) {
   actor_t* a = &e->actor;
+  const actor_t* carried = entity_from_handle(e->carried);
+  if (carried && carried->kind == ENTITY_PROP && ((const prop_t*)carried)->behavior == PROP_BEHAVIOUR_TIME_CRYSTAL) {
+    // The time device's crystal is thrown as soon as it is inside the view.
+    const f32 c = floorf(camera_x()), w = camera_half_play_width();
+    if (carried->pos.x > c - w && carried->pos.x < c + w) {
+      e->controls.pressed[PLAYER_ACTION_X] = 1;
+      return;
+    }
+  }
   hero_t* h = live_hero(a->related);
   if (!h) {
     h = hero_find_nearest(a);
@@ -505,7 +514,6 @@ void enemy_approach_target(enemy_t* e) {
     a->related = actor_entity(&h->actor);
   }
   if (e->state != ENEMY_IDLE && e->state != ENEMY_WALK) return;
-  const actor_t* carried = entity_from_handle(e->carried);
   f32 offset = carried && carried->kind == ENTITY_PROP ? (f32)((const prop_t*)carried)->throw_distance : 170.0f;
   const vec3& hp = h->actor.pos;
   f32 goal_x = view_clamp_x(a->pos.x <= hp.x ? hp.x - offset : hp.x + offset);

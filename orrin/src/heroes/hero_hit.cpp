@@ -102,10 +102,9 @@ void apply(hero_t* h, attack_info_t* in) {
   if (s_rumble_setting && device != PLAYER_DEVICE_NONE) rumble_queue_preset(device, 1);
 
   if (p->health == 0.0f && !in->knockdown) {
-    if (h->state == HERO_STATE_FROZEN) {
-      actor_t at = *a;  // the ice breaks 20 pixels above the hero
-      at.pos.y += 20.0f;
-      fx_ice_debris_spawn(&at);
+    if (h->state == HERO_STATE_FROZEN) {  // the ice breaks and lifts the hero out of it
+      fx_ice_debris_spawn(a);
+      a->pos.y += 20.0f;
       h->struggle = 0.0f;
     }
     in->knockdown = 1;

@@ -13,6 +13,8 @@
 #include "players/players.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "state/rewind.h"
+#include "state/stage_flow.h"
 
 namespace {
 
@@ -321,7 +323,7 @@ bool hero_on_ground(const hero_t* h) { return h->actor.pos.y <= (f32)h->actor.gr
 void hero_handle_input(hero_t* h) {
   actor_t* act = &h->actor;
   f32 a = act->pos.y > (f32)act->ground || act->vel.y > 0.0f ? 0.1f : 0.0f;
-  if (s_game.cutscene_active || act->no_control) return;
+  if (s_game.cutscene_active || results_active() || act->no_control || s_rewinding) return;
   if (h->power_timer > 0) hero_trail_afterimage(h);
   player_t* p = hero_player(h);
   if (!p->input_active || h->state > HERO_STATE_RUNNING_KICK) return;

@@ -51,6 +51,3 @@ void hero_trail_afterimage(hero_t* h);
 void hero_respawn_from_pit(hero_t* h);
 void hero_lose_life(hero_t* h);
 void hero_hit_spacing_update(hero_t* h);
-
-// The state handler; false when the hero's record was freed by a life loss.
-bool hero_update_state_checked(hero_t* h);

@@ -514,16 +514,11 @@ bool state_rule(hero_t* h) {
 
 }  // namespace
 
-bool hero_update_state_checked(hero_t* h) {
+void hero_update_state(hero_t* h) {
   actor_t* a = &h->actor;
-  if (a->anim_hold) {
-    a->sprite = anim_get_sprite((i32)a->anim, a->tick);
-    return true;
+  if (!a->anim_hold) {
+    a->tick = a->next_tick;
+    if (!state_rule(h)) return;  // the life loss freed the hero
   }
-  a->tick = a->next_tick;
-  if (!state_rule(h)) return false;
   a->sprite = anim_get_sprite((i32)a->anim, a->tick);
-  return true;
 }
-
-void hero_state_update(hero_t* h) { hero_update_state_checked(h); }

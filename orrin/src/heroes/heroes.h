@@ -53,7 +53,7 @@ hero_t* hero_pick_random();
 i32* hero_combo_counter(u32 hero);
 
 // A hero's per-tick state handler (the frame advance runs it for extra frames).
-void hero_state_update(hero_t* h);
+void hero_update_state(hero_t* h);
 
 // A hero's reaction to the hit waiting in `hit_in`.
 void hero_apply_hit(hero_t* h);

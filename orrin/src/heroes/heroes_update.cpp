@@ -19,6 +19,7 @@
 #include "menus/hub_interact.h"
 #include "players/players.h"
 #include "state/game_state.h"
+#include "state/rewind.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ enum : u32 {
   ALPHA_MASK = 0x00FFFFFF,
   HUD_DEPTH = 500,
   COMBO_TIMER_MAX = 300,
+  DEPTH_PLATFORM = 60005,  // among the station's doors, as the boarding enemies
 };
 
 const f32 k_fall_out_height = -270.0f;
@@ -79,6 +81,20 @@ void update_colours(hero_t* h) {
   }
 }
 
+// On a train level during a cutscene a hero off the car's floor (boarding or
+// leaving) is drawn at the station's doors; back on the floor, as usual again.
+void update_train_draw(hero_t* h) {
+  actor_t* a = &h->actor;
+  if (!s_level.train_level || !s_game.cutscene_active) return;
+  if (actor_inside_walkable(a)) {
+    a->draw_offset = vec3{0.0f, 0.0f, 0.0f};
+    a->depth_override = 0;
+    a->outside_walkable = 0;
+  } else {
+    a->depth_override = DEPTH_PLATFORM;
+  }
+}
+
 void update_hero(hero_t* h) {
   hero_handle_input(h);
   hero_integrate_motion(h);
@@ -87,9 +103,12 @@ void update_hero(hero_t* h) {
   hero_keep_in_bounds(h);
   update_pits(h);
   hero_update_timers(h);
-  if (!hero_update_state_checked(h)) return;  // the life loss freed the hero
+  const u32 handle = h->actor.handle;
+  hero_update_state(h);
+  if (s_hero_pool.lookup(handle) != h) return;  // the life loss freed the hero
   actor_run_frame_events(&h->actor);
   update_colours(h);
+  update_train_draw(h);
   debug_draw_prop_colliders(&h->actor);
   if (s_level.level_hub) hub_interact(hub_prop_near(h), h);
 }
@@ -97,7 +116,7 @@ void update_hero(hero_t* h) {
 }  // namespace
 
 void heroes_update() {
-  if (s_game.world_steps == 0) return;
+  if (s_game.world_steps == 0 && !s_rewinding) return;
   s_hero_pool.walk([](hero_t* h) {
     if (s_game.super_freeze && actor_entity(&h->actor) != s_game.super_hero) return;
     if (!h->actor.alive) return;

@@ -12,6 +12,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "state/stage_flow.h"
 #include "vehicle/vehicle.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool keyboard_accept() {
 // Whether this tick lets anybody drop in.
 bool drop_in_open() {
   if (s_game.mode == GAME_MODE_BRAWLER && s_rewind_used) return false;
-  if (s_rewinding || s_game.transition_active || s_game.cutscene_freeze) return false;
+  if (s_rewinding || s_game.transition_active || s_game.cutscene_freeze || results_active()) return false;
   if (!platform_window_in_front() || s_hud_speed_run.active || popup_is_active()) return false;
   if ((i32)s_player_count >= s_game.num_unlocked_vigilors || !s_game.join_allowed || s_netplay) return false;
   return true;

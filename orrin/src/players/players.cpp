@@ -152,8 +152,12 @@ u32 player_score_multiplier(i32 combo) {
 }
 
 void player_add_score(i32 slot, u32 points) {
+  if (const i32* combo = hero_combo_counter(s_players[slot].hero)) points *= player_score_multiplier(*combo);
+  player_add_points(slot, points);
+}
+
+void player_add_points(i32 slot, u32 points) {
   player_t* p = &s_players[slot];
-  if (const i32* combo = hero_combo_counter(p->hero)) points *= player_score_multiplier(*combo);
   p->score_total += points;
   p->stats_level.score += points;
   p->stats_stage.score += points;

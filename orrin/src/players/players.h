@@ -213,6 +213,8 @@ void player_set_super(i32 slot, f32 super);
 f32 player_get_super(i32 slot);
 void player_add_super(i32 slot, f32 amount);
 void player_add_score(i32 slot, u32 points);
+// The points as they stand, without the combo multiplier (a pickup's).
+void player_add_points(i32 slot, u32 points);
 u32 player_get_level_score(i32 slot);
 void player_count_hit_taken(i32 slot);
 void player_count_hit_landed(i32 slot);

@@ -21,6 +21,7 @@ const f32 PROP_RANGE = 960.0f;       // props this far from the camera's x or fu
 const i32 STAND_STEP = 15;           // an actor this far below a top or less steps onto it
 const u32 SPECIAL_KIND_RIDDEN_BALL = 4;
 const i32 PROP_HOLE_GROUND = -270;  // the ground of a prop falling into a pit
+const u32 HAZARD_DOWN_GRACE = 60;  // ticks a hero knocked down by a hazard ignores further hits
 
 bool prop_airborne(const prop_t* p) { return p->actor.pos.y > (f32)p->actor.ground || p->actor.vel.y > 0.0f; }
 
@@ -48,6 +49,7 @@ void stamp_hazard(prop_t* p, actor_t* a, vec2 contact) {
   at.source = entity_handle_of(&p->actor);
   at.contact = vec3{contact.x, p->actor.pos.y, contact.y};
   at.direction = p->actor.vel.x > 0.0f ? 1 : -1;
+  at.invuln_ticks = a->kind == ENTITY_HERO ? HAZARD_DOWN_GRACE : 0;
   at.active = 1;
   at.hits_downed = 0;
   a->hit_in = at;

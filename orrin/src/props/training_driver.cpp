@@ -52,6 +52,7 @@ enum : i32 {
   TRAINING_CHECKS = 3,
   TRAINING_DONE_TICKS = 60,  // ticks counted past the completion before the step changes
   TRAINING_SHOW_TICKS = 60,  // the zone's unfolding
+  TRAINING_DOWN_GRACE = 60,  // ticks a hero knocked down by the zone ignores further hits
   TRAINING_INTRO_TICK = 60,
   TRAINING_PROMPT_CAPACITY = 1024,
   TRAINING_FULL_SUPER = 200,
@@ -389,6 +390,7 @@ void training_danger_zone_update(prop_t* driver) {
     in->damage = 0.0f;
     in->contact = vec3{a->pos.x, a->pos.y + 20.0f, a->pos.z};
     in->direction = 1;
+    in->invuln_ticks = TRAINING_DOWN_GRACE;
     in->active = 1;
   });
 

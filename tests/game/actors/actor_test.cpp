@@ -16,7 +16,7 @@ using ActorHelpers = ActorWorld;
 
 // One tick of a hero as the per-tick updates run it: the state handler, then the frame advance.
 void hero_tick(hero_t* h) {
-  hero_state_update(h);
+  hero_update_state(h);
   actor_advance_frame(&h->actor);
 }
 

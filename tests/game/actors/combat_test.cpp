@@ -1,5 +1,5 @@
 // Hit boxes and their resolution on the placeholder hero animations: the
-// striking frame of combo_1 holds a "hit" region at (20, 18, 14 x 10) and
+// striking frame of combo_1 holds a "hit" region at (20, 18, 42 x 10) and
 // every frame a "body" region at (10, 8, 12 x 52), origin (16, 60).
 #include <gtest/gtest.h>
 
@@ -27,12 +27,12 @@ TEST_F(CombatBoxes, RegionsBecomeScreenRectanglesMirroredWhenFacingLeft) {
   EXPECT_EQ(hit.entity, actor_entity(&right->actor));
   EXPECT_EQ(hit.x, 104);
   EXPECT_EQ(hit.y, 158);
-  EXPECT_EQ(hit.w, 14);
+  EXPECT_EQ(hit.w, 42);
   EXPECT_EQ(hit.h, 10);
   EXPECT_EQ(hit.box_depth, 200.0f);
   EXPECT_EQ(hit.box_radius, 8.0f);
-  // Mirrored about the origin column: 16 - ((20 + 7) - 16) - 7 = -2.
-  EXPECT_EQ(s_hit_boxes.boxes[1].x, 300 - 16 - 2);
+  // Mirrored about the origin column: 16 - ((20 + 21) - 16) - 21 = -30.
+  EXPECT_EQ(s_hit_boxes.boxes[1].x, 300 - 16 - 30);
   EXPECT_EQ(s_hit_boxes.boxes[1].y, 150 - 60 - 10 + 18);
   EXPECT_EQ(s_body_boxes.boxes[1].x, 300 - 16 + 10);  // the body is symmetric about the origin
 }
@@ -45,11 +45,11 @@ TEST_F(CombatBoxes, PairsMeetOnlyWhenStrictlyOverlappingWithinTheDepthReach) {
     u32 target_kinds;
     bool struck;
   };
-  // The hit box spans x 104-118; an enemy at x has its body at x - 6 to x + 6.
+  // The hit box spans x 104-146; an enemy at x has its body at x - 6 to x + 6.
   const row_t rows[] = {
       {"overlapping", 115, 0, 6, true},
-      {"one pixel in", 123, 0, 6, true},
-      {"edges touching", 124, 0, 6, false},
+      {"one pixel in", 151, 0, 6, true},
+      {"edges touching", 152, 0, 6, false},
       {"depths 7.9 apart", 115, 7.9f, 6, true},
       {"depths 8 apart", 115, 8, 6, false},
       {"depths 8 apart behind", 115, -8, 6, false},
@@ -93,12 +93,12 @@ TEST_F(CombatBoxes, AHitWritesTheStrikersRecordWithWhereTheBoxesMet) {
   EXPECT_EQ(in.damage, 2.0f);
   EXPECT_EQ(in.hit_stop, 12u);
   EXPECT_EQ(in.direction, 1);
-  // The body spans x 109-121, y 148-200; the hit box x 104-118, y 158-168.
+  // The body spans x 109-121, y 148-200; the hit box x 104-146, y 158-168.
   EXPECT_EQ(in.overlap[0], 109);
   EXPECT_EQ(in.overlap[1], 158);
-  EXPECT_EQ(in.overlap[2], 9);
+  EXPECT_EQ(in.overlap[2], 12);
   EXPECT_EQ(in.overlap[3], 10);
-  EXPECT_EQ(in.contact.x, 113.5f);
+  EXPECT_EQ(in.contact.x, 115.0f);
   EXPECT_EQ(in.contact.y, 37.0f);  // the depth less the middle row
   EXPECT_EQ(in.contact.z, 200.0f);
   EXPECT_EQ(in.low_hit, 1u);  // the meeting's middle row 163 lies below the body's top quarter (148-161)

@@ -18,7 +18,9 @@
 #include "heroes/heroes.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/level_ids.h"
 #include "players/players.h"
+#include "shell/game_mode.h"
 #include "state/game_state.h"
 
 inline void fixture_stage() {
@@ -48,6 +50,36 @@ inline void join_slot(i32 slot, i32 device, u32 colour) {
   p->health = 100.0f;
   p->lives = 2;
   ++s_player_count;
+}
+
+// Whether the stage is in play: its transition over and slot 0's hero landed
+// from its warp-in, standing idle.
+inline bool hero_landed() {
+  const hero_t* h = s_hero_pool.lookup(s_players[0].hero);
+  return !s_game.transition_active && h && h->actor.alive && h->state == HERO_STATE_IDLE;
+}
+
+// The fixture stage entered through the game's own mode switch with slot 0
+// joined on `device` and a fixed seed; true once its hero stands in play.
+inline bool enter_fixture_stage(i32 device, u32 colour = HERO_RED) {
+  if (!harness_ticks_until([] { return !s_game.transition_active; })) return false;
+  if (s_game.mode == GAME_MODE_BRAWLER) {
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // leaving a stage empties it
+    harness_ticks(1);
+  }
+  // What the unit tests of this program may have left: heroes spawned outside a
+  // stage, a slowed clock, a super attack.
+  actor_pools_clear();
+  s_game.time_scale = 1.0f;
+  s_game.slowmo_frames = 0;
+  s_game.super_active = s_game.super_freeze = s_game.super_starting = 0;
+  players_reset();
+  fixture_stage();
+  join_slot(0, device, colour);
+  s_game.player_input_active = 1;
+  s_game.rng_state = 12345;
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  return harness_ticks_until(hero_landed);
 }
 
 // The heroes' side of n world steps: update, hit application, post update.

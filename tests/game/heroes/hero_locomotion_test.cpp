@@ -142,7 +142,7 @@ TEST_F(Locomotion, ABackflipMovesTwoAndAQuarterWalkSpeedsBackEveryTickInPowerMod
     ASSERT_EQ(h->actor.facing, 1) << "the backflip turns the hero; it moves away from the new facing";
     input(slot0(), {});
     f32 x = h->actor.pos.x;
-    hero_state_update(h);
+    hero_update_state(h);
     EXPECT_EQ(h->actor.pos.x, x + 3.375f) << power;
   }
 }

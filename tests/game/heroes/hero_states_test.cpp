@@ -68,7 +68,7 @@ TEST_F(HeroStates, TheComboChainsOnlyOnLandedHits) {
     slot0()->buffered_move = r.buffered;
     h->actor.next_tick = h->actor.anim_length;
     h->state_frames = 40;
-    hero_state_update(h);
+    hero_update_state(h);
     EXPECT_EQ(h->state, r.next) << r.state << " landed " << r.landed << " buffered " << r.buffered;
     if (r.next == HERO_STATE_JUMP) {
       EXPECT_EQ(h->jump_count, 1) << "a buffered jump starts from 0";
@@ -128,7 +128,7 @@ TEST_F(HeroStates, AHeroWithHealthGetsUpEarlyOnJump) {
     hero_set_state(h, HERO_STATE_KNOCKDOWN, true);
     h->actor.next_tick = 5;
     input(slot0(), {}, press ? std::initializer_list<u32>{PLAYER_ACTION_A} : std::initializer_list<u32>{});
-    hero_state_update(h);
+    hero_update_state(h);
     EXPECT_EQ(h->state, press ? HERO_STATE_RECOVER : HERO_STATE_KNOCKDOWN) << press;
   }
 }
@@ -327,7 +327,7 @@ TEST_F(HeroStates, TheDiveAimsAtTheNearestEnemyAheadOrFallsAtFortyFiveDegrees) {
     h->actor.vel = vec3{0.0f, 0.0f, 0.0f};
     hero_set_state(h, HERO_STATE_DIVE_ATTACK, true);
     h->actor.next_tick = (u32)anim_find_tag((i32)h->actor.anim, "fall");
-    hero_state_update(h);
+    hero_update_state(h);
   };
   dive();
   EXPECT_EQ(h->actor.vel.x, 0.577f * 20.0f) << "no target: 45 degrees at 20 from height 150";

@@ -146,6 +146,21 @@ TEST_F(Training, TheDangerZoneSweepsAndStrikesEachHeroOncePerPass) {
   EXPECT_EQ(h->actor.hit_in.damage, 0.0f);
 }
 
+// The zone sweeps over a hero standing in its path as the stage plays: it
+// knocks him down and leaves him 60 ticks in which nothing can hit him.
+TEST_F(Training, AHeroTheZoneKnocksDownIsSparedSixtyTicks) {
+  to_lessons();
+  training_danger_zone_start();
+  hero_t* h = hero(0);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->state, HERO_STATE_IDLE);
+  i32 t = 0;
+  for (; t < 400 && h->state != HERO_STATE_KNOCKDOWN; ++t) harness_ticks(1);
+  ASSERT_EQ(h->state, HERO_STATE_KNOCKDOWN) << "the sweep reached the hero";
+  EXPECT_EQ(h->actor.invuln_timer, 60);
+  EXPECT_EQ(player_get_health(0), 100.0f) << "the zone does not hurt";
+}
+
 TEST_F(Training, GuardsASixthEmitterNoPanelsAndABadStep) {
   to_lessons();
   prop_t* d = driver();

@@ -240,8 +240,8 @@ TEST_F(HubInteract, CabinetsWithoutTheirPartPlayTheirCutscene) {
     EXPECT_TRUE(s_cutscene.active) << i;
     EXPECT_EQ(std::string(s_cutscene.name), "cs_velmo_barcade_" + std::to_string(i));
     EXPECT_FALSE(s_game.transition_active) << "no game without the part";
-    // Only the first cabinet brings the actors to rest after its cutscene starts.
-    EXPECT_EQ(hero->state == HERO_STATE_IDLE, i == 0) << i;
+    // The cutscene brings the actors to rest as it starts (the first cabinet once more after it).
+    EXPECT_EQ(hero->state, HERO_STATE_IDLE) << i;
     cutscene_stop_running();
     s_game.cutscene_freeze = 0;
     s_hub_interact_cooldown = 0;

@@ -233,6 +233,42 @@ TEST_F(ElevatorPlay, TheRideFromBoardingThroughTheSlideToTheNextFloorAndTheResul
   EXPECT_EQ(s_enemy_pool.count, 0u);
 }
 
+// A grell killed on the riding platform flies off it into the shaft, where the
+// platform's edge turns living ones back; the killing blow arrives as the hit
+// resolution hands a hero's blow over.
+TEST_F(ElevatorPlay, AGrellKilledOnTheRideFliesOffThePlatform) {
+  enter_elevator();
+  enemy_t* victim = nullptr;
+  for (u32 t = 0; t < 1500 && !victim; ++t) {
+    harness_key(INPUT_KEY_RIGHT, t < 40);
+    harness_ticks(1);
+    s_enemy_pool.walk([&](enemy_t* e) {  // the patroller nearest the platform's right edge
+      if (e->actor.type != 0 || !e->in_play || e->entering || e->actor.pos.x < 300.0f) return;
+      if (e->actor.pos.x > hero()->actor.pos.x) victim = e;
+    });
+  }
+  release_keys();
+  ASSERT_NE(victim, nullptr) << "the first wave's patrollers came into play";
+  ASSERT_TRUE(actor_inside_walkable(&victim->actor));
+  const u32 handle = victim->actor.handle;
+  attack_info_t& r = victim->actor.hit_in;
+  r = {};
+  r.source = actor_entity(&hero()->actor);
+  r.damage = victim->health;
+  r.knockback = vec3{6, 4, 0};
+  r.knockdown = 1;
+  r.hit_stop = 12;
+  r.active = 1;
+  enemy_apply_hit(victim);
+  ASSERT_LE(victim->health, 0.0f);
+  bool off = false;
+  for (u32 t = 0; t < 120 && !off && s_enemy_pool.lookup(handle) == victim; ++t) {
+    harness_ticks(1);
+    off = s_enemy_pool.lookup(handle) == victim && !actor_inside_walkable(&victim->actor);
+  }
+  EXPECT_TRUE(off) << "the body left the platform";
+}
+
 TEST_F(ElevatorPlay, TheRideReplaysToOneHash) {
   enter_elevator();
   // Past the boarding, the first waves and into the mega grell's slide.

@@ -142,8 +142,18 @@ TEST_F(SubwayStage, TheTrainStopsTakesItsBoardersLeavesAndHandsTheLastStopToTheC
   EXPECT_STREQ(s_cutscene.name, "cs_follow_waypoints");
   EXPECT_EQ(s_cutscene.follow_waypoints, 1);
 
-  // The hero walks out through the door to the last waypoint, and the results open.
-  for (u32 i = 0; i < 600 && !results_active(); ++i) harness_ticks(1);
+  // The hero walks out through the door to the last waypoint, drawn at the
+  // station's doors once off the car's floor, and the results open.
+  u32 off_floor = 0, at_doors = 0;
+  for (u32 i = 0; i < 600 && !results_active(); ++i) {
+    harness_ticks(1);
+    const hero_t* w = subway_hero();
+    if (!w || !s_cutscene.active || actor_inside_walkable(&w->actor)) continue;
+    ++off_floor;
+    at_doors += w->actor.depth_override == 60005;
+  }
+  EXPECT_GT(off_floor, 0u);
+  EXPECT_EQ(at_doors, off_floor);
   ASSERT_TRUE(results_active());
   hero_t* h = subway_hero();
   ASSERT_NE(h, nullptr);

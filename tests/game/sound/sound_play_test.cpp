@@ -14,6 +14,8 @@
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
 #include "audio/audio.h"
+#include "arcade/karate_game.h"
+#include "arcade/space_game.h"
 #include "audio/wavebank.h"
 #include "core/hash.h"
 #include "level/camera.h"
@@ -88,6 +90,35 @@ TEST_F(SoundPlay, TheShippedTableLoadsItsBankAndBuses) {
   EXPECT_NE(xbd_packed_find(music, "mus_main_title"), nullptr);
   EXPECT_EQ(xbd_packed_find(music, "sfx_ui_transition"), nullptr);
   EXPECT_TRUE(plays(sound_play_by_name("sfx_ui_transition", nullptr)));
+}
+
+// The karate and space cabinets play from banks 11 and 12 by name; each name
+// they use is found there and sounds.
+TEST_F(SoundPlay, TheCabinetBanksHoldEverySoundTheirGamesPlay) {
+  EXPECT_EQ(sound_table_bank_count(&s_sound_ids), 13u);
+  struct row_t {
+    u32 bank;
+    std::vector<const char*> names;
+  };
+  const row_t rows[] = {
+      {KARATE_WAVE_BANK,
+       {"coinFall", "gong", "karate_complete", "levelIntro", "lose", "powerSet", "scoreBlip", "smash_bad",
+        "smash_good", "splat", "win_arpeggio", "wornOut"}},
+      {SPACE_WAVE_BANK,
+       {"blastVirus", "enemyShoot", "getPill", "grabVirus", "levelEnd", "playerShoot", "shipExplode", "shipHit",
+        "spawnMutants", "stinger", "tally_bad", "tally_good", "thrust", "virusRemain", "wallDie", "warningBlip",
+        "warp"}},
+  };
+  for (const row_t& row : rows) {
+    ASSERT_NE(s_wave_banks[row.bank], nullptr) << row.bank;
+    for (const char* name : row.names) {
+      const i32 wave = audio_bank_find(row.bank, name);
+      EXPECT_GE(wave, 0) << row.bank << " " << name;
+      const u32 voice = audio_bank_play(row.bank, wave, 0.0f, 0.0f, 1.0f, 0);
+      EXPECT_TRUE(plays(voice)) << row.bank << " " << name;
+      engine->stop(voice);
+    }
+  }
 }
 
 TEST_F(SoundPlay, UniqueEventsStartAWaveOncePerFrameWaveZeroIncluded) {

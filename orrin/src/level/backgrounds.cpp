@@ -35,6 +35,7 @@ void draw_layer(i32 i, parallax_layer_t* l) {
   for (i32 j = 0; j < n; ++j) {
     const sprite_t* s = l->sprites[j];
     if (!s) continue;
+    if (i == s_background.main_layer && s_background.main_override) s = s_background.main_override;
     if (special) level_draw_lightning();
     const f32 x = (f32)whole(px + r) + l->offset[0];
     const f32 y = (f32)whole(py) + l->offset[1];
@@ -68,6 +69,8 @@ void draw_foreground() {
 }
 
 }  // namespace
+
+void level_background_override_set(sprite_t* sprite) { s_background.main_override = sprite; }
 
 void level_draw_lightning() {
   const sprite_t* s = sprite_find_by_name("lightning");

@@ -153,6 +153,7 @@ struct level_background_t {
   i32 layer_count;
   i32 main_layer;   // the last layer whose parallax is exactly 0
   f32 stage_width;  // the widths of layer 0's sprites
+  sprite_t* main_override;  // a level event's replacement for each of the main layer's sprites (null: none)
 };
 
 struct foreground_sprite_t {
@@ -392,7 +393,8 @@ const f32* level_waypoint(i32 index);
 i32 encounter_phase(i32 index);
 
 // What level events ask of the stage: the elevator ride starts or stops; the
-// background is replaced by one sprite (null: none).
+// main background layer draws one sprite in place of each of its own (null:
+// its own again; a level load clears it).
 void elevator_start();
 void elevator_stop();
 void level_background_override_set(sprite_t* sprite);

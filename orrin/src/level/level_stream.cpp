@@ -75,6 +75,7 @@ void ambient_sync(state_stream_t* s, ambient_sounds_t* b) {
 
 void background_sync(state_stream_t* s, level_background_t* b, level_foreground_t* f) {
   field(s, &b->tint), field(s, &b->tint_target), field(s, &b->main_layer), field(s, &b->stage_width);
+  state_sync_asset_ref(s, &b->main_override);
   if (!count(s, &b->layer_count, LEVEL_LAYER_CAPACITY)) return;
   state_check(s, b->main_layer >= 0 && b->main_layer < (i32)LEVEL_LAYER_CAPACITY);
   for (i32 i = 0; i < b->layer_count; ++i) {

@@ -7,6 +7,8 @@
 
 #include "core/hash.h"
 #include "draw/draw.h"
+#include "draw/draw_lookup.h"
+#include "level/level_events.h"
 #include "level_fixture.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
@@ -97,6 +99,39 @@ TEST_F(LevelStage, LayersScrollByTheirParallax) {
   EXPECT_EQ(r[2].cmd->position.x, 200.0f) << "parallax 0.5 moves at half the camera's speed";
   EXPECT_EQ(r[2].cmd->position.y, 10.0f);
   EXPECT_EQ(r[0].material, 1u);
+}
+
+// The "blow" event of brawler level 19 draws the main layer as one other
+// sprite, and only there; the next level load draws the layer as loaded.
+TEST_F(LevelStage, TheBlowEventReplacesTheMainLayersSpritesUntilTheNextLoad) {
+  const std::string file = R"({"background": [{"sprites": ["backgrounds/tutorial_00", "backgrounds/tutorial_00"],
+                                                "parallax": 0},
+                                               {"sprites": ["backgrounds/tutorial_far"], "parallax": 0.5}]})";
+  ASSERT_EQ(load(file), LEVEL_LOAD_OK);
+  const sprite_t* blown = sprite_find_by_name("backgrounds/background_episode5_02b");
+  const sprite_t* own = sprite_find_by_name("backgrounds/tutorial_00");
+  const sprite_t* far = sprite_find_by_name("backgrounds/tutorial_far");
+  ASSERT_TRUE(blown && own && far);
+  const i32 level_before = s_game.brawler_level;
+  struct row_t {
+    i32 level;
+    const char* text;
+    const sprite_t* main;
+  };
+  const row_t rows[] = {{2, "blow(1)", own}, {19, "blow(2)", own}, {19, "blow(1)", blown}};
+  for (const row_t& r : rows) {
+    s_game.brawler_level = r.level;
+    level_event_run_text(r.text);
+    const std::vector<recorded_t> d = drawn();
+    ASSERT_EQ(d.size(), 3u) << r.text;
+    for (i32 i = 0; i < 2; ++i) EXPECT_EQ(d[i].cmd->rect_size.x, (f32)r.main->source_width) << r.level << r.text;
+    EXPECT_EQ(d[2].cmd->rect_size.x, (f32)far->source_width) << "the far layer keeps its own";
+    EXPECT_EQ(d[1].cmd->position.x, (f32)r.main->source_width) << "the strip lays the sprites it draws side by side";
+  }
+  EXPECT_EQ(s_background.main_override, blown);
+  ASSERT_EQ(load(file), LEVEL_LOAD_OK);
+  EXPECT_EQ(s_background.main_override, nullptr) << "a level load draws the layer as loaded";
+  s_game.brawler_level = level_before;
 }
 
 TEST_F(LevelStage, AMovingLayerWrapsAtItsFirstSpritesWidthAndAStillWaveDrawsPlainly) {

@@ -131,6 +131,18 @@ TEST_F(LevelEvents, CommandsAndWhatTheyChange) {
   EXPECT_EQ(crate->behavior_state, 1u);
 }
 
+// A level script's dropped crate: a breakable crate high over the camera's
+// x plus the first argument, falling into the walkable area.
+TEST_F(LevelEvents, TheDroppedCrateFallsInFromAboveTheCamera) {
+  level_event_run_text("orrin_crate(40, true)");
+  const prop_t* crate = prop_find_by_type(prop_type_find("crate_orrin"));
+  ASSERT_NE(crate, nullptr) << "the level's crate type is shipped";
+  EXPECT_EQ(crate->actor.pos.x, s_camera.pos.x + 40.0f);
+  EXPECT_GT(crate->actor.pos.y, 200.0f);
+  for (i32 i = 0; i < 240 && crate->actor.pos.y > 0.0f; ++i) props_update();
+  EXPECT_EQ(crate->actor.pos.y, 0.0f) << "it lands";
+}
+
 TEST_F(LevelEvents, WithoutAnActorCommandsThatNeedOneDoNothing) {
   const u32 props = s_prop_pool.count, sprites = fx_sprite_count();
   for (const char* text : {"destroy", "replace(crate_00)", "spawn_fx_floor(fx_hit_1)", "freeze_rand(5)",

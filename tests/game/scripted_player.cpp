@@ -15,6 +15,7 @@
 #include "level/level.h"
 #include "menus/hub_interact.h"
 #include "players/players.h"
+#include "props/elevator.h"
 #include "props/prop_hazards.h"
 #include "props/props.h"
 #include "shell/game_mode.h"
@@ -173,7 +174,7 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
       if (next_random(p) % 2) {
         p->jump_frames = 60 + (i32)(next_random(p) % 60);
       } else {
-        p->back_frames = 30 + (i32)(next_random(p) % 30);
+        p->back_frames = 40 + (i32)(next_random(p) % 80);
       }
     }
     if (p->back_frames > 0) {
@@ -327,6 +328,9 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
     scripted_player_init(&s->slots[i], slot, pad, seed + (u64)i);
   }
   s_game.player_input_active = 1;
+  // The game's draws start where a fresh game's do, whatever ran before: fewer differences between a
+  // row played alone and after others.
+  s_game.rng_state = GAME_RNG_SEED;
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
   s->lives_at_start = lives_of_all(s);
@@ -377,6 +381,12 @@ std::string scripted_stage_describe(const scripted_stage_t* s) {
            s->ticks, s_game.mode, s_game.brawler_level, s_camera.pos.x, s_camera.min.x, s_camera.max.x,
            s_camera.locked ? " locked" : "", s_game.transition_active, results_active() ? 1 : 0);
   std::string out = line;
+  out += s_level.waves_enabled ? " waves on" : " waves off";
+  if (s_level.elevator_level) {
+    snprintf(line, sizeof line, ", elevator state %d speed %.2f distance %.0f", s_elevator.state, s_elevator.speed,
+             s_elevator.distance);
+    out += line;
+  }
   for (u32 i = 0; i < s_level.encounter_count && i < ENCOUNTER_CAPACITY; ++i) {
     const encounter_t& e = s_encounters[i];
     snprintf(line, sizeof line, "\n  encounter %u at %.0f: %s, phase %d of %d", i, e.trigger[0],
@@ -395,10 +405,9 @@ std::string scripted_stage_describe(const scripted_stage_t* s) {
     out += line;
   }
   s_enemy_pool.walk([&](enemy_t* e) {
-    if (!e->actor.alive) return;
-    snprintf(line, sizeof line, "\n  enemy type %u%s at (%.0f, %.0f, %.0f) state %u health %.0f%s", e->actor.type,
+    snprintf(line, sizeof line, "\n  enemy type %u%s at (%.0f, %.0f, %.0f) state %u health %.0f%s%s", e->actor.type,
              e->is_boss ? " (boss)" : "", e->actor.pos.x, e->actor.pos.y, e->actor.pos.z, e->state, e->health,
-             e->actor.untouchable ? " untouchable" : "");
+             e->actor.untouchable ? " untouchable" : "", e->actor.alive ? "" : " not alive");
     out += line;
   });
   return out;

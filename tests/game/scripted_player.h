@@ -68,8 +68,9 @@ struct scripted_stage_t {
 };
 
 // Enters brawler level `level` with `players` pad players (1 to 4) joined in
-// slots 0 up, from the main menu (whatever an earlier run left); false when
-// the level does not start.
+// slots 0 up, from the main menu (whatever an earlier run left) with the
+// game's random numbers where a fresh game starts them; false when the level
+// does not start.
 bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed);
 
 // One tick: every player thinks, then the game runs one tick. Returns the end once it is reached.

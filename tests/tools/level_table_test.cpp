@@ -121,13 +121,18 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   EXPECT_EQ(level_record_find(&table_, ""), nullptr);  // hash 0
 
   // The story list in the source's order; one extra entry.
-  const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE",   "BRAWLER_LEVEL_HALDRUM_INTRO",
-                               "BRAWLER_LEVEL_CANYON",          "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
-                               "BRAWLER_LEVEL_ROOFTOPS",        "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
-                               "BRAWLER_LEVEL_ELEVATOR",        "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
-                               "BRAWLER_LEVEL_SUBWAY",          "BRAWLER_LEVEL_ROLLERCOASTER",
-                               "SUPER_SCALER_LEVEL_COASTER",    "BRAWLER_LEVEL_QUESSA_FINAL",
-                               "BRAWLER_LEVEL_DOJO"};
+  const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE",     "BRAWLER_LEVEL_HALDRUM_INTRO",
+                               "BRAWLER_LEVEL_CANYON",            "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
+                               "BRAWLER_LEVEL_ROOFTOPS",          "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
+                               "BRAWLER_LEVEL_ELEVATOR",          "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
+                               "BRAWLER_LEVEL_SUBWAY",            "BRAWLER_LEVEL_AMUSEMENT_PARK",
+                               "BRAWLER_LEVEL_VELMO_BAR_HUB_2",   "BRAWLER_LEVEL_VINTA_PLAYGROUND",
+                               "BRAWLER_LEVEL_PARK",              "BRAWLER_LEVEL_VELMO_BAR_HUB_3",
+                               "BRAWLER_LEVEL_INDUSTRIAL",        "BRAWLER_LEVEL_MURLA",
+                               "BRAWLER_LEVEL_VELMO_BAR_HUB_4",   "BRAWLER_LEVEL_SERRAKAR",
+                               "BRAWLER_LEVEL_DEMO_END",          "BRAWLER_LEVEL_VELMO_BAR_HUB_5",
+                               "BRAWLER_LEVEL_ROLLERCOASTER",     "SUPER_SCALER_LEVEL_COASTER",
+                               "BRAWLER_LEVEL_QUESSA_FINAL",      "BRAWLER_LEVEL_DOJO"};
   const u32 entries = sizeof story / sizeof story[0];
   ASSERT_EQ(level_story_count(&table_), entries);
   u32 extra = 0;

@@ -77,11 +77,13 @@ void cutscene_serialize(state_stream_t* s) {
     for (cutscene_tween_t& t : b.tweens) tween_sync(s, &t);
   }
   state_sync_count(s, CUTSCENE_WALKERS);
-  const i32 waypoints = level_waypoint_count();
+  // A walker keeps its last waypoint after its walk, into levels with fewer
+  // waypoints: the index is held to the table, and a lookup past the level's
+  // own points finds none.
   for (cutscene_walker_t& w : c.walkers) {
     state_sync(s, &w.waypoint, 4);
     state_sync(s, &w.arrived, 1);
-    if (state_reading(s)) state_check(s, w.waypoint >= 0 && w.waypoint < (waypoints > 0 ? waypoints : 1));
+    if (state_reading(s)) state_check(s, w.waypoint >= 0 && w.waypoint < (i32)LEVEL_WAYPOINT_CAPACITY);
   }
   state_callback_t done = (state_callback_t)c.on_done;
   u32 index = s->mode == STATE_WRITE ? callback_index_of(done) : 0;

@@ -66,10 +66,14 @@ void set_volume(u64 voice, f32 v) {
 // The shaft period H: wall 1's height; under 1 nothing scrolls.
 i32 period() { return s_elevator.wall_size[1]; }
 
-// (integer part of distance) mod H, 0 when the shaft has no period.
+// (integer part of distance) mod H, 0 when the shaft has no period. Below the
+// start, after a slide, it still runs from 0 to H - 1, so that a stop finds
+// its floor within one period.
 i32 shaft_phase() {
   const i32 h = period();
-  return h < 1 ? 0 : (i32)s_elevator.distance % h;
+  if (h < 1) return 0;
+  const i32 m = (i32)s_elevator.distance % h;
+  return m < 0 ? m + h : m;
 }
 
 sprite_t* random_wall() {
@@ -157,12 +161,13 @@ void move() {
     if (climb()) e.state = ELEVATOR_CRUISING;
   } else if (e.state == ELEVATOR_STOP_REQUESTED) {
     // A stop asked for below top speed (the platform still climbing back from
-    // a slide) keeps climbing: sliding down, the shaft would never come to the floor.
+    // a slide) keeps climbing, and brakes from top speed: sliding down, the
+    // shaft would never come to the floor.
     if (e.speed < e.top_speed && !e.heavy_load) climb();
     // Without a shaft period there is no floor to align with: the stop ends the ride at once.
     if (period() < 1) {
       end_ride();
-    } else if (fabsf((f32)shaft_phase() - STOP_ALIGN) < 10.0f) {
+    } else if (e.speed >= e.top_speed && fabsf((f32)shaft_phase() - STOP_ALIGN) < 10.0f) {
       e.state = ELEVATOR_BRAKING;
       sound_play_by_name("sfx_prop_elevator_stop", nullptr);
     }

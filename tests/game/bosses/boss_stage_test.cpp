@@ -102,7 +102,7 @@ struct duo_run_t {
 };
 
 TEST_F(BossStage, TheHenAloneEscapesToTheResultsAndItsCutscene) {
-  enter("levels/test_boss_chuvvet.json");
+  enter("levels/level_park.json");
   bool fought = false, portal_attack = false, escaped = false, results = false, cutscene = false;
   u32 t = 0;
   for (; t < 4000 && !cutscene; ++t) {
@@ -180,7 +180,7 @@ class DuoStage : public BossStage {
 };
 
 TEST_F(DuoStage, FourPhasesToBothDefeatsOneResultsScreenAndTheCutscene) {
-  enter("levels/test_boss_duo.json");
+  enter("levels/level_industrial.json");
   const duo_run_t r = fight(false);
   EXPECT_TRUE(r.cutscene);
   EXPECT_EQ(r.phases, 4);
@@ -214,7 +214,7 @@ TEST_F(DuoStage, BeatenTheBirdsFlyAwayWhenTheStageSaysSo) {
 }
 
 TEST_F(DuoStage, AHeroAboveEveryLaserEarnsTheNoLaserHitAchievement) {
-  enter("levels/test_boss_duo.json");
+  enter("levels/level_industrial.json");
   const duo_run_t r = fight(true);
   EXPECT_TRUE(r.cutscene);
   EXPECT_EQ(unlocked(r, k_boss_duo_achievement), 1u);
@@ -222,7 +222,7 @@ TEST_F(DuoStage, AHeroAboveEveryLaserEarnsTheNoLaserHitAchievement) {
 }
 
 TEST_F(DuoStage, EveryPhaseSavesLoadsAndSavesTheSameBytesAlsoInTransit) {
-  enter("levels/test_boss_duo.json");
+  enter("levels/level_industrial.json");
   duo_run_t r;
   u32 seen = 0;  // bits: hen phase (0-6) x 8 + gobbler phase (0-5), and bit 63 in transit
   u64 kinds = 0;
@@ -248,7 +248,7 @@ TEST_F(DuoStage, EveryPhaseSavesLoadsAndSavesTheSameBytesAlsoInTransit) {
 }
 
 TEST_F(DuoStage, TheDuoFightReplaysToOneHash) {
-  enter("levels/test_boss_duo.json");
+  enter("levels/level_industrial.json");
   replay_check(1500, [](u32 from, u32 to) {
     duo_run_t r;
     for (u32 t = from; t < to; ++t) duo_tick(t, false, &r);
@@ -257,7 +257,7 @@ TEST_F(DuoStage, TheDuoFightReplaysToOneHash) {
 }
 
 TEST_F(BossStage, TheSoloFightSavesLoadsAndSavesTheSameBytes) {
-  enter("levels/test_boss_chuvvet.json");
+  enter("levels/level_park.json");
   u32 at = 0;
   bool saw_portal = false;
   for (u32 until = 20; until <= 1300; until += 20) {
@@ -272,7 +272,7 @@ TEST_F(BossStage, TheSoloFightSavesLoadsAndSavesTheSameBytes) {
 }
 
 TEST_F(BossStage, TheSoloFightReplaysToOneHash) {
-  enter("levels/test_boss_chuvvet.json");
+  enter("levels/level_park.json");
   replay_check(700, run);
 }
 

@@ -312,8 +312,12 @@ TEST_F(Cutscene, HostileSectionsAreRefused) {
     std::vector<u8> bytes;
   } cases[] = {{"name length 0", patched(0, 0)},       {"name length 33", patched(0, 33)},
                {"portrait count 3", patched(portraits, 3)}, {"background count 7", patched(backgrounds, 7)},
-               {"walker count 7", patched(walkers, 7)}, {"waypoint 99", patched(walkers + 4, 99)}};
+               {"walker count 7", patched(walkers, 7)}, {"waypoint 99", patched(walkers + 4, 99)},
+               {"waypoint 10", patched(walkers + 4, LEVEL_WAYPOINT_CAPACITY)}};
   for (const auto& c : cases) EXPECT_FALSE(section_accepted(c.bytes)) << c.what;
+  // The last waypoint of an earlier level's walk, which this level lacks.
+  ASSERT_EQ(level_waypoint_count(), 0);
+  EXPECT_TRUE(section_accepted(patched(walkers + 4, 1))) << "a walker's waypoint left from another level";
   strcpy(s_cutscene.name, "../x");
   EXPECT_FALSE(section_accepted(section_bytes())) << "a name that is no plain file name";
   strcpy(s_cutscene.name, "cs_tutorial_intro");

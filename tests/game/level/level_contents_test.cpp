@@ -134,8 +134,18 @@ TEST_F(LevelContents, TheStartUpBuildReadsEachStoryFileAndLeavesPoolAndWorldList
   ASSERT_GE(elevator, 0);
   EXPECT_EQ(s_game.level_contents[elevator].collectables, 1u << 4);
   EXPECT_EQ(level_contents_total(elevator), 1);
+  // One arcade part for each cabinet: the intro's, the rooftops' and the third visit to the bar's.
+  const char* const with_part[] = {"BRAWLER_LEVEL_HALDRUM_INTRO", "BRAWLER_LEVEL_ROOFTOPS",
+                                   "BRAWLER_LEVEL_VELMO_BAR_HUB_2"};
+  i32 part_at[3];
+  for (u32 part = 0; part < 3; ++part) {
+    part_at[part] = level_story_position(&s_level_table, with_part[part]);
+    ASSERT_GE(part_at[part], 0) << with_part[part];
+    EXPECT_EQ(s_game.level_contents[part_at[part]].arcade_parts, 1u << part) << with_part[part];
+    EXPECT_EQ(level_contents_total(part_at[part]), 1) << with_part[part];
+  }
   for (i32 i = 0; i < (i32)GAME_LEVEL_CONTENTS_CAPACITY; ++i) {
-    if (i == canyon || i == elevator) continue;
+    if (i == canyon || i == elevator || i == part_at[0] || i == part_at[1] || i == part_at[2]) continue;
     EXPECT_EQ(level_contents_total(i), 0) << i;  // no file, or a vehicle stage without a collectable
   }
   EXPECT_EQ(s_prop_pool.count, props_before);

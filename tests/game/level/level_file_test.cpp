@@ -263,7 +263,7 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   }
   // A level without a file: refused the same way.
   log_counter_t errors;
-  EXPECT_EQ(brawler_level_load(level_id_from_name("BRAWLER_LEVEL_HALDRUM_INTRO")), LEVEL_LOAD_REFUSED);
+  EXPECT_EQ(brawler_level_load(5), LEVEL_LOAD_REFUSED) << "an id the table names no level for";
   EXPECT_EQ(brawler_level_load(99), LEVEL_LOAD_REFUSED) << "an id without a level record";
   EXPECT_EQ(errors.count(), 2);
   EXPECT_FALSE(s_level.loaded);

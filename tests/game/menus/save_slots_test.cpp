@@ -91,34 +91,36 @@ struct summary_case_t {
 
 // The story list: 0 the first vehicle level, 1 Haldrum, 2 the canyon, 3 the
 // bar, 4 the rooftops, 5 the bar again, 6 the elevator, 7 its rooftop, 8 the
-// subway, 9 the rollercoaster, 10 its vehicle-mode ride, 11 the palace
-// (checkpoints 0, 2, 3, 5, 11), then the dojo, an extra: twelve story levels.
+// subway, 9 to 19 the boss stages with the bar between them (at 10, 13, 16 and
+// 19), 20 the rollercoaster, 21 its vehicle-mode ride, 22 the palace
+// (checkpoints 0, 2, 3, 5, 10, 13, 16, 19, 22), then the dojo, an extra:
+// twenty-three story levels.
 const summary_case_t k_summaries[] = {
     {"never played", "{}", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"not an object", "7", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"position 1 by quick load", R"({"game_progress": 1, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
      "0%", "2 Continues", 0},
     {"continue from the last checkpoint", R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 2,
-      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "16%", "1 Continue", 0},
-    {"minus one is singular and exhausted", R"({"game_progress_max": 11, "remaining_continues": -1})", 0, 0, 0,
-     "str_level_quessa_final", "83%", "-1 Continue", 1},
+      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "8%", "1 Continue", 0},
+    {"minus one is singular and exhausted", R"({"game_progress_max": 22, "remaining_continues": -1})", 0, 0, 0,
+     "str_level_quessa_final", "91%", "-1 Continue", 1},
     {"the elevator by quick load", R"({"game_progress": 6, "remaining_continues": 1})", 1, 0, 0, "str_level_elevator",
-     "41%", "1 Continue", 0},
+     "21%", "1 Continue", 0},
     {"the subway by quick load", R"({"game_progress": 8, "remaining_continues": 1})", 1, 0, 0, "str_level_subway",
-     "58%", "1 Continue", 0},
-    {"the rollercoaster by quick load", R"({"game_progress": 9, "remaining_continues": 1})", 1, 0, 0,
-     "str_level_rollercoaster", "66%", "1 Continue", 0},
+     "30%", "1 Continue", 0},
+    {"the rollercoaster by quick load", R"({"game_progress": 20, "remaining_continues": 1})", 1, 0, 0,
+     "str_level_rollercoaster", "82%", "1 Continue", 0},
     {"finished", R"({"game_progress_max": 6, "game_finished": true})", 0, 0, 0, nullptr, "100%", "", 0},
-    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "16%", "", 0},
+    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "8%", "", 0},
     {"nightmare while the last game has continues", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 2, 0,
-     nullptr, "16%", "", 0},
-    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "16%",
+     nullptr, "8%", "", 0},
+    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "8%",
      "0 Continues", 1},
-    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "91%", "0 Continues", 1},
+    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "95%", "0 Continues", 1},
 };
 
 TEST_F(SaveSlots, SummariesOfTheSlots) {
-  ASSERT_EQ(s_game.story_length, 12u);
+  ASSERT_EQ(s_game.story_length, 23u);
   for (const summary_case_t& c : k_summaries) {
     SCOPED_TRACE(c.name);
     use_document(with(c.slot));

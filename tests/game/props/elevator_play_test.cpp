@@ -202,7 +202,7 @@ TEST_F(ElevatorPlay, TheRideFromBoardingThroughTheSlideToTheNextFloorAndTheResul
     }
     if (!e.heavy_load && before.speed < 0.0f && e.speed > before.speed) climbed = true;
     if (e.state == ELEVATOR_BRAKING) {
-      const i32 m = (i32)e.distance % e.wall_size[1];
+      const i32 h = e.wall_size[1], m = ((i32)e.distance % h + h) % h;  // below the start too
       if (braking_from < 0.0f) {
         braking_from = (f32)m;
         brake_speed = before.speed;

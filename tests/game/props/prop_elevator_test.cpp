@@ -194,6 +194,22 @@ TEST_F(Elevator, AStopAskedForWhileClimbingBackFromASlideStillReachesTheFloor) {
   EXPECT_TRUE(same_floor(s_walkable_area, s_elevator_collision.wide));
 }
 
+TEST_F(Elevator, AStopAfterALongSlideBelowTheStartFindsItsFloorWithinAPeriod) {
+  ride_to_cruising();
+  enemy_t* mega = mega_grell(0.0f);
+  for (int i = 0; i < 400; ++i) props_update();
+  ASSERT_LT(s_elevator.distance, -2000.0f) << "slid far below where the ride started";
+  mega->state = ENEMY_DEATH;
+  props_update();
+  elevator_stop();
+  // Back at top speed within 120 ticks, then at most one period (270 pixels at 2 a tick) to the floor.
+  i32 ticks = 0;
+  for (; ticks < 400 && s_elevator.state == ELEVATOR_STOP_REQUESTED; ++ticks) props_update();
+  EXPECT_EQ(s_elevator.state, ELEVATOR_BRAKING) << "still waiting after " << ticks << " ticks";
+  for (int i = 0; i < 400 && s_elevator.state != ELEVATOR_AT_REST; ++i) props_update();
+  EXPECT_EQ(s_elevator.state, ELEVATOR_AT_REST);
+}
+
 TEST_F(Elevator, WallFiveShowsOnceAVisitAndForegroundTwoEveryFifthWrap) {
   ride_to_cruising();
   const elevator_t& e = s_elevator;

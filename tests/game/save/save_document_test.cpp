@@ -168,7 +168,7 @@ TEST_F(SaveDocument, ASlotIsWrittenLoadedAndErased) {
   EXPECT_EQ(s_game_time, 1234u);
 
   // What the file may hold beyond the rules: a checkpoint past the story, masks with extra bits.
-  settings_set_int(slot(2), "game_checkpoint", 20);
+  settings_set_int(slot(2), "game_checkpoint", 60);
   settings_set_int(slot(2), "secrets_lost_npcs", 0xFF);
   save_slot_load(2);
   EXPECT_EQ(s_game.checkpoint, last_position());

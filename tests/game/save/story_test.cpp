@@ -1,11 +1,16 @@
 // The story flow over the shipped placeholder story:
-//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)
-//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)          8 BRAWLER_LEVEL_SUBWAY (goals)
-//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)            9 BRAWLER_LEVEL_ROLLERCOASTER (stage)
-//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)    10 SUPER_SCALER_LEVEL_COASTER
-//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              11 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    12 BRAWLER_LEVEL_DOJO (extra)
-//   6 BRAWLER_LEVEL_ELEVATOR (goals)
+//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   12 BRAWLER_LEVEL_PARK (goals)
+//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)         13 BRAWLER_LEVEL_VELMO_BAR_HUB_3 (hub, checkpoint)
+//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)           14 BRAWLER_LEVEL_INDUSTRIAL (goals)
+//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)    15 BRAWLER_LEVEL_MURLA (goals)
+//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              16 BRAWLER_LEVEL_VELMO_BAR_HUB_4 (hub, checkpoint)
+//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    17 BRAWLER_LEVEL_SERRAKAR (goals)
+//   6 BRAWLER_LEVEL_ELEVATOR (goals)                     18 BRAWLER_LEVEL_DEMO_END (goals)
+//   7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)             19 BRAWLER_LEVEL_VELMO_BAR_HUB_5 (hub, checkpoint)
+//   8 BRAWLER_LEVEL_SUBWAY (goals)                       20 BRAWLER_LEVEL_ROLLERCOASTER (stage)
+//   9 BRAWLER_LEVEL_AMUSEMENT_PARK (goals)               21 SUPER_SCALER_LEVEL_COASTER
+//  10 BRAWLER_LEVEL_VELMO_BAR_HUB_2 (hub, checkpoint)    22 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
+//  11 BRAWLER_LEVEL_VINTA_PLAYGROUND                     23 BRAWLER_LEVEL_DOJO (extra)
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -86,7 +91,7 @@ TEST_F(Story, TheHubFollowsTheFurthestHubReached) {
     i32 progress_max;
     u8 finished;
     i32 hub;
-  } cases[] = {{0, 0, 22}, {2, 0, 22}, {3, 0, 22}, {4, 0, 22}, {5, 0, 23}, {7, 0, 23}, {99, 0, 23}, {0, 1, 27}};
+  } cases[] = {{0, 0, 22}, {2, 0, 22}, {3, 0, 22}, {4, 0, 22}, {5, 0, 23}, {9, 0, 23}, {10, 0, 24}, {13, 0, 25}, {16, 0, 26}, {19, 0, 27}, {99, 0, 27}, {0, 1, 27}};
   for (const auto& c : cases) {
     s_game.progress_max = c.progress_max;
     s_game.game_finished = c.finished;

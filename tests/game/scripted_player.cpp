@@ -1,0 +1,422 @@
+#include "scripted_player.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "actors/entity.h"
+#include "enemies/enemies.h"
+#include "harness.h"
+#include "heroes/hero.h"
+#include "hud/hud.h"
+#include "hud/mash_prompt.h"
+#include "input/input.h"
+#include "level/camera.h"
+#include "level/level.h"
+#include "menus/hub_interact.h"
+#include "players/players.h"
+#include "props/elevator.h"
+#include "props/prop_hazards.h"
+#include "props/props.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+
+namespace {
+
+const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump, and accept
+const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
+const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
+const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
+const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
+
+const f32 LOW_HEALTH = 40.0f;
+const f32 DEPTH_LINE = 5.0f;     // depth difference the hero lines up within
+const f32 REACH_NEAR = 14.0f;    // the nearest x distance it strikes from
+const f32 REACH_FAR = 56.0f;     // and the farthest: a wide body keeps the hero this far off
+const f32 FLYING = 30.0f;        // height above which an enemy is jumped at
+const f32 HAZARD_RADIUS = 45.0f;
+
+u32 next_random(scripted_player_t* p) {
+  u64 x = p->rng;
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  p->rng = x;
+  return (u32)(x >> 32);
+}
+
+hero_t* hero_of(i32 slot) {
+  if (slot < 0 || slot >= (i32)PLAYER_COUNT || !s_players[slot].hero) return nullptr;
+  hero_t* h = s_hero_pool.lookup(s_players[slot].hero);
+  return h && h->actor.alive ? h : nullptr;
+}
+
+// A button pressed on this tick only when it was not held on the last: a tap every other tick.
+u32 tap(const scripted_player_t* p, u32 button) { return (p->held & button) ? 0 : button; }
+
+// The stick toward (x, z) from the hero: dead zones of `near_x` and DEPTH_LINE.
+u32 toward(const actor_t* a, f32 x, f32 z, f32 near_x) {
+  u32 b = 0;
+  if (x > a->pos.x + near_x) b |= PAD_RIGHT;
+  if (x < a->pos.x - near_x) b |= PAD_LEFT;
+  if (z > a->pos.z + DEPTH_LINE) b |= PAD_DOWN;
+  if (z < a->pos.z - DEPTH_LINE) b |= PAD_UP;
+  return b;
+}
+
+bool enemy_targetable(const enemy_t* e) {
+  const actor_t& a = e->actor;
+  return a.alive && e->health > 0.0f && !e->fragile && a.pos.y < 200.0f;
+}
+
+enemy_t* nearest_enemy(const actor_t* from) {
+  enemy_t* best = nullptr;
+  f32 best_d = 1e30f;
+  const f32 left = s_camera.pos.x - 260.0f, right = s_camera.pos.x + 260.0f;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    if (!enemy_targetable(e)) return;
+    const actor_t& a = e->actor;
+    if (!e->is_boss && (a.pos.x < left || a.pos.x > right)) return;  // not on the screen yet
+    const f32 dx = a.pos.x - from->pos.x, dz = (a.pos.z - from->pos.z) * 2.0f;
+    f32 d = dx * dx + dz * dz;
+    if (a.untouchable) d += 1e8f;  // one that can be struck comes first
+    if (d < best_d) {
+      best_d = d;
+      best = e;
+    }
+  });
+  return best;
+}
+
+// A bomb or boulder on its way down, or a bomb on the floor about to go off, near the hero.
+const prop_t* hazard_near(const actor_t* from) {
+  const prop_t* found = nullptr;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (!p->actor.alive) return;
+    const i32 b = p->behavior;
+    if (b != PROP_BEHAVIOUR_BOMB && b != PROP_BEHAVIOUR_BOULDER && b != PROP_BEHAVIOUR_CRANBERRY_BOMB &&
+        b != PROP_BEHAVIOUR_WAND_LIGHTNING)
+      return;
+    const f32 dx = p->actor.pos.x - from->pos.x, dz = p->actor.pos.z - from->pos.z;
+    if (dx * dx + dz * dz < HAZARD_RADIUS * HAZARD_RADIUS) found = p;
+  });
+  return found;
+}
+
+const prop_t* nearest_health(const actor_t* from) {
+  const prop_t* best = nullptr;
+  f32 best_d = 1e30f;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (!p->actor.alive || !p->collectable || p->amount_health <= 0.0f) return;
+    const f32 dx = p->actor.pos.x - from->pos.x, dz = p->actor.pos.z - from->pos.z;
+    const f32 d = dx * dx + dz * dz;
+    if (d < best_d) {
+      best_d = d;
+      best = p;
+    }
+  });
+  return best;
+}
+
+const prop_t* hub_exit() {
+  const prop_t* found = nullptr;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (p->actor.alive && p->hub_text[0] && hub_command_parse(p->hub_text).kind == HUB_COMMAND_EXIT) found = p;
+  });
+  return found;
+}
+
+u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
+  const actor_t* a = &h->actor;
+  const actor_t* t = &e->actor;
+  const f32 dx = t->pos.x - a->pos.x, adx = fabsf(dx);
+  const f32 dz = t->pos.z - a->pos.z;
+
+  if (h->state == HERO_STATE_GRAB || h->state == HERO_STATE_GRAB_PUNCH || h->state == HERO_STATE_GRAB_KICK) {
+    p->policy = "grab and throw";
+    // Two blows, then a throw; now and then a throw at once, away from the crowd.
+    if (next_random(p) % 4 == 0) return tap(p, PAD_X) | (dx > 0 ? PAD_LEFT : PAD_RIGHT);
+    return tap(p, PAD_X);
+  }
+
+  if (t->pos.y > FLYING && t->pos.y < 120.0f) {
+    p->policy = "jump attack";
+    u32 b = toward(a, t->pos.x, t->pos.z, REACH_NEAR);
+    if (adx < REACH_FAR + 20.0f && fabsf(dz) < DEPTH_LINE * 2.0f) {
+      if (a->pos.y <= (f32)a->ground + 0.5f) return b | tap(p, PAD_A);
+      if (a->pos.y + 30.0f > t->pos.y) b |= tap(p, PAD_X);
+    }
+    return b;
+  }
+
+  // Stand on the enemy's depth line, just off its side, facing it.
+  const f32 side = dx > 0 ? -1.0f : 1.0f;  // the side of the enemy the hero stands on
+  const f32 want_x = t->pos.x + side * REACH_NEAR;
+  const f32 want_z = t->pos.z + (p->jitter_frames > 0 ? p->jitter_z : 0.0f);
+  if (p->jitter_frames > 0) --p->jitter_frames;
+  const bool lined_up = fabsf(dz) <= DEPTH_LINE * 1.5f;
+  const bool in_reach = adx >= REACH_NEAR * 0.5f && adx <= REACH_FAR;
+  const bool facing = (dx < 0) == (a->facing != 0);
+  if (lined_up && in_reach) {
+    if (!facing) {
+      p->policy = "turn";
+      return dx > 0 ? PAD_RIGHT : PAD_LEFT;
+    }
+    // Blows that stop landing give way to jump attacks for a while, and back.
+    if (p->target_health != e->health || p->target != e) p->stale_frames = 0;
+    p->target = e;
+    p->target_health = e->health;
+    if (++p->stale_frames > 90) {
+      // Either jump attacks, or a step back that draws the enemy off a wall or a door into reach.
+      p->stale_frames = 0;
+      if (next_random(p) % 2) {
+        p->jump_frames = 60 + (i32)(next_random(p) % 60);
+      } else {
+        p->back_frames = 40 + (i32)(next_random(p) % 80);
+      }
+    }
+    if (p->back_frames > 0) {
+      --p->back_frames;
+      p->policy = "step back";
+      return dx > 0 ? PAD_LEFT : PAD_RIGHT;
+    }
+    if (p->jump_frames > 0) {
+      --p->jump_frames;
+      p->policy = "jump attack in reach";
+      const u32 at = dx > 0 ? PAD_RIGHT : PAD_LEFT;
+      if (a->pos.y <= (f32)a->ground + 0.5f) return at | tap(p, PAD_A);
+      return at | tap(p, PAD_X);
+    }
+    p->policy = "attack";
+    // Now and then a pause in the combo, so that a finisher is not always the blow that lands.
+    if (next_random(p) % 16 == 0) return 0;
+    return tap(p, PAD_X);
+  }
+  p->policy = "approach";
+  if (next_random(p) % 400 == 0) {
+    p->jitter_frames = 30;
+    p->jitter_z = (next_random(p) % 2 ? 1.0f : -1.0f) * 20.0f;
+  }
+  return toward(a, want_x, want_z, 3.0f);
+}
+
+}  // namespace
+
+void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed) {
+  *p = scripted_player_t{};
+  p->slot = slot;
+  p->pad = pad;
+  p->rng = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+  p->policy = "none";
+}
+
+void scripted_player_release(scripted_player_t* p) {
+  p->held = 0;
+  harness_pad(p->pad, 0, 0.0f, 0.0f);
+}
+
+void scripted_player_think(scripted_player_t* p) {
+  ++p->tick;
+  u32 b = 0;
+  hero_t* h = hero_of(p->slot);
+  if (s_mash.mash_count > 0 && s_mash.mash_state == MASH_MASHING) {
+    p->policy = "mash";
+    b = tap(p, PAD_X);
+  } else if (results_active() || s_game.transition_active) {
+    p->policy = "wait";
+  } else if (!h) {
+    p->policy = "no hero";
+  } else {
+    const actor_t* a = &h->actor;
+    const prop_t* hazard = hazard_near(a);
+    const prop_t* food = s_players[p->slot].health < LOW_HEALTH ? nearest_health(a) : nullptr;
+    const prop_t* exit = s_level.level_hub ? hub_exit() : nullptr;
+    enemy_t* e = exit ? nullptr : nearest_enemy(a);
+    if (hazard) {
+      p->policy = "leave the hazard";
+      b = toward(a, a->pos.x + (a->pos.x < hazard->actor.pos.x ? -60.0f : 60.0f),
+                 a->pos.z + (a->pos.z < hazard->actor.pos.z ? -40.0f : 40.0f), 1.0f);
+    } else if (food) {
+      p->policy = "fetch health";
+      b = toward(a, food->actor.pos.x, food->actor.pos.z, 2.0f);
+    } else if (exit) {
+      const f32 dx = exit->actor.pos.x - a->pos.x, dz = exit->actor.pos.z - a->pos.z;
+      if (dx * dx + dz * dz < (f32)(HUB_REACH * HUB_REACH) * 0.5f) {
+        p->policy = "use the exit";
+        b = tap(p, PAD_A) & (p->tick % 4 == 0 ? PAD_A : 0);
+      } else {
+        p->policy = "walk to the exit";
+        b = toward(a, exit->actor.pos.x, exit->actor.pos.z, 4.0f);
+      }
+    } else if (e) {
+      b = fight(p, h, e);
+    } else {
+      // Nothing to fight: on with the scroll; while the view holds still, to its middle (where a
+      // ride waits for everyone aboard).
+      if (s_camera.locked) {
+        p->policy = "to the middle of the view";
+        b = toward(a, s_camera.pos.x, a->pos.z, 12.0f) & ~(PAD_UP | PAD_DOWN);
+      } else {
+        p->policy = "follow the scroll";
+        b = toward(a, a->pos.x + 100.0f, a->pos.z, 1.0f) & ~(PAD_UP | PAD_DOWN);
+      }
+    }
+  }
+  p->held = b;
+  harness_pad(p->pad, b, 0.0f, 0.0f);
+}
+
+// ---- a level played to its end ---------------------------------------------------------
+
+namespace {
+
+i32 lives_of_all(const scripted_stage_t* s) {
+  i32 n = 0;
+  for (i32 i = 0; i < s->players; ++i) n += s_players[i].lives + (s_players[i].out ? 0 : 1);
+  return n;
+}
+
+f32 boss_health(bool* any) {
+  f32 sum = 0.0f;
+  *any = false;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    if (!e->is_boss || !e->actor.alive) return;
+    *any = true;
+    sum += e->health > 0.0f ? e->health : 0.0f;
+  });
+  return sum;
+}
+
+scripted_end_t end_reached(const scripted_stage_t* s) {
+  if (results_active() || s_game.level_completed) return SCRIPTED_RESULTS;
+  if (players_count_active() == 0) return SCRIPTED_GAME_OVER;
+  if (s_game.transition_active &&
+      (s_game.transition_to_mode != GAME_MODE_BRAWLER || s_game.transition_to_arg != s->level)) {
+    return SCRIPTED_EXIT;
+  }
+  return SCRIPTED_RUNNING;
+}
+
+}  // namespace
+
+bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed) {
+  *s = scripted_stage_t{};
+  if (players < 1 || players > 4) return false;
+  // Whatever an earlier run left (a results screen, a transition), the run starts from the main menu.
+  if (!harness_ticks_until([] { return !s_game.transition_active; })) return false;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  if (!harness_ticks_until([] { return !s_game.transition_active; })) return false;
+  s->level = level;
+  s->players = players;
+  players_reset();
+  for (i32 i = 0; i < players; ++i) {
+    const i32 pad = harness_pad_plug();
+    if (pad < 0) return false;
+    s->pads[i] = pad;
+    // A pad gets its port once it has shown activity.
+    harness_pad(pad, 1u << INPUT_BUTTON_BACK, 0.0f, 0.0f);
+    harness_ticks(1);
+    harness_pad(pad, 0, 0.0f, 0.0f);
+    harness_ticks(1);
+    const i32 port = s_input->pads[pad].activity_slot;
+    const i32 slot = player_join(port);
+    if (slot != i) return false;
+    player_set_joined(slot, 1);
+    player_set_color(slot, i);
+    scripted_player_init(&s->slots[i], slot, pad, seed + (u64)i);
+  }
+  s_game.player_input_active = 1;
+  // The game's draws start where a fresh game's do, whatever ran before: fewer differences between a
+  // row played alone and after others.
+  s_game.rng_state = GAME_RNG_SEED;
+  game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
+  const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
+  s->lives_at_start = lives_of_all(s);
+  return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == (u32)level;
+}
+
+scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
+  if (s->end != SCRIPTED_RUNNING) return s->end;
+  for (i32 i = 0; i < s->players; ++i) {
+    scripted_player_think(&s->slots[i]);
+    s->inputs.push_back(s->slots[i].held);
+  }
+  harness_ticks(1);
+  ++s->ticks;
+  bool any = false;
+  const f32 boss = boss_health(&any);
+  if (any && boss > s->boss_max) s->boss_max = boss;
+  if (s->ticks % 600 == 0 && s->boss_max > 0.0f) {
+    char part[24];
+    snprintf(part, sizeof part, "%s%.0f", s->boss_curve.empty() ? "" : " ", boss);
+    s->boss_curve += part;
+  }
+  s->end = end_reached(s);
+  return s->end;
+}
+
+void scripted_stage_replay_tick(const scripted_stage_t* s, u32 t) {
+  for (i32 i = 0; i < s->players; ++i) {
+    const size_t at = (size_t)t * (size_t)s->players + (size_t)i;
+    harness_pad(s->pads[i], at < s->inputs.size() ? s->inputs[at] : 0, 0.0f, 0.0f);
+  }
+  harness_ticks(1);
+}
+
+bool scripted_stage_at_end(const scripted_stage_t* s) { return end_reached(s) == s->end; }
+
+scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
+  while (s->ticks < budget && scripted_stage_tick(s) == SCRIPTED_RUNNING) {
+  }
+  return s->end;
+}
+
+i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_at_start - lives_of_all(s); }
+
+std::string scripted_stage_describe(const scripted_stage_t* s) {
+  char line[256];
+  snprintf(line, sizeof line, "tick %u mode %u level %u camera %.0f (min %.0f max %.0f%s) transition %u results %d",
+           s->ticks, s_game.mode, s_game.brawler_level, s_camera.pos.x, s_camera.min.x, s_camera.max.x,
+           s_camera.locked ? " locked" : "", s_game.transition_active, results_active() ? 1 : 0);
+  std::string out = line;
+  out += s_level.waves_enabled ? " waves on" : " waves off";
+  if (s_level.elevator_level) {
+    snprintf(line, sizeof line, ", elevator state %d speed %.2f distance %.0f", s_elevator.state, s_elevator.speed,
+             s_elevator.distance);
+    out += line;
+  }
+  for (u32 i = 0; i < s_level.encounter_count && i < ENCOUNTER_CAPACITY; ++i) {
+    const encounter_t& e = s_encounters[i];
+    snprintf(line, sizeof line, "\n  encounter %u at %.0f: %s, phase %d of %d", i, e.trigger[0],
+             e.active ? "fought" : e.triggered ? "over" : "waiting", e.current_phase, e.phase_count);
+    out += line;
+  }
+  for (i32 i = 0; i < s->players; ++i) {
+    hero_t* h = hero_of(i);
+    if (h) {
+      snprintf(line, sizeof line, "\n  slot %d: hero at (%.0f, %.0f, %.0f) state %d health %.0f lives %d, %s", i,
+               h->actor.pos.x, h->actor.pos.y, h->actor.pos.z, h->state, s_players[i].health, s_players[i].lives,
+               s->slots[i].policy);
+    } else {
+      snprintf(line, sizeof line, "\n  slot %d: no hero, lives %d out %d", i, s_players[i].lives, s_players[i].out);
+    }
+    out += line;
+  }
+  s_enemy_pool.walk([&](enemy_t* e) {
+    snprintf(line, sizeof line, "\n  enemy type %u%s at (%.0f, %.0f, %.0f) state %u health %.0f%s%s", e->actor.type,
+             e->is_boss ? " (boss)" : "", e->actor.pos.x, e->actor.pos.y, e->actor.pos.z, e->state, e->health,
+             e->actor.untouchable ? " untouchable" : "", e->actor.alive ? "" : " not alive");
+    out += line;
+  });
+  return out;
+}
+
+void scripted_stage_leave(scripted_stage_t* s) {
+  for (i32 i = 0; i < s->players; ++i) {
+    scripted_player_release(&s->slots[i]);
+    harness_pad_unplug(s->pads[i]);
+    s->pads[i] = -1;
+  }
+}

@@ -1,0 +1,95 @@
+// A scripted player for the headless game: each tick it looks at what a
+// person at the screen could see (the heroes, enemies and props where they
+// stand, their states and health, the HUD's prompts, the stage's scroll) and
+// holds the buttons and stick of one pad, nothing else. It never writes a
+// game record; its own random choices come from its own seeded generator.
+//
+//     scripted_player_t p;
+//     scripted_player_init(&p, slot, pad, 7);
+//     for (;;) { scripted_player_think(&p); harness_ticks(1); }
+//
+// Its policies, in order: answer a mash prompt; leave the results screen
+// alone (the run's end); step out of a bomb's or boulder's landing area;
+// fetch health when low; at a hub, walk to the exit and accept; else walk to
+// the nearest enemy's depth line, face it and strike in reach (jumping at one
+// that flies, punching and throwing one it grabbed); with no enemy about,
+// walk on with the stage's scroll.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+struct scripted_player_t {
+  i32 slot;  // the player slot whose hero it plays
+  i32 pad;   // the harness pad it holds
+  u64 rng;   // its own generator (xorshift64)
+  u32 tick;
+  u32 held;  // the buttons held last tick
+  i32 jitter_frames;  // ticks left of a random side-step out of a crowd
+  f32 jitter_z;
+  const void* target;  // the enemy struck at, only compared
+  f32 target_health;   // its health when last seen
+  i32 stale_frames;    // ticks of blows that took none of it
+  i32 jump_frames;     // ticks left of jump attacks
+  i32 back_frames;     // ticks left of a step back
+  const char* policy;  // what it did last tick, for reports
+};
+
+void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed);
+
+// Looks at the game and holds this tick's buttons on the player's pad.
+void scripted_player_think(scripted_player_t* p);
+
+// Lets go of every button.
+void scripted_player_release(scripted_player_t* p);
+
+// ---- a level played to its end ---------------------------------------------------------
+
+enum scripted_end_t : i32 {
+  SCRIPTED_RUNNING = 0,
+  SCRIPTED_RESULTS = 1,    // the stage's results screen opened (a boss stage's once the boss fell)
+  SCRIPTED_EXIT = 2,       // the level's exit took the game to another mode or level
+  SCRIPTED_GAME_OVER = 3,  // every player ran out of lives
+};
+
+struct scripted_stage_t {
+  i32 level = -1;
+  i32 players = 0;
+  scripted_player_t slots[4] = {};
+  i32 pads[4] = {-1, -1, -1, -1};
+  u32 ticks = 0;
+  i32 lives_at_start = 0;
+  f32 boss_max = 0.0f;     // the largest boss health seen
+  std::string boss_curve;  // boss health each 600 ticks
+  scripted_end_t end = SCRIPTED_RUNNING;
+  std::vector<u32> inputs;  // the buttons held, `players` words a tick
+};
+
+// Enters brawler level `level` with `players` pad players (1 to 4) joined in
+// slots 0 up, from the main menu (whatever an earlier run left) with the
+// game's random numbers where a fresh game starts them; false when the level
+// does not start.
+bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed);
+
+// One tick: every player thinks, then the game runs one tick. Returns the end once it is reached.
+scripted_end_t scripted_stage_tick(scripted_stage_t* s);
+
+// Plays tick `t` of a recorded run again: the recorded buttons on the pads, one game tick.
+void scripted_stage_replay_tick(const scripted_stage_t* s, u32 t);
+
+// Whether the game stands at the end the run reached.
+bool scripted_stage_at_end(const scripted_stage_t* s);
+
+// Ticks until the end or `budget` ticks in all.
+scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget);
+
+// Lives lost so far, over all players.
+i32 scripted_stage_lives_lost(const scripted_stage_t* s);
+
+// A line telling where the run stands: mode, camera, heroes, live enemies and bosses.
+std::string scripted_stage_describe(const scripted_stage_t* s);
+
+// Unplugs the pads and lets go of their buttons.
+void scripted_stage_leave(scripted_stage_t* s);

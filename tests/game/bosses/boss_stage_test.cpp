@@ -196,7 +196,7 @@ TEST_F(DuoStage, FourPhasesToBothDefeatsOneResultsScreenAndTheCutscene) {
 }
 
 TEST_F(DuoStage, BeatenTheBirdsFlyAwayWhenTheStageSaysSo) {
-  enter("levels/test_boss_duo.json");
+  enter("levels/level_industrial.json");
   ASSERT_TRUE(fight(false).cutscene);
   enemy_t* hen = boss_find(BOSS_CLUKKA);
   enemy_t* g = boss_find(BOSS_WATTLOR);

@@ -188,7 +188,7 @@ TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
     const char *from, *to, *named;
   };
   const row_t rows[] = {
-      {"\"game_progress\": 2", "\"game_progress\": 13", "slot 0: \"game_progress\" is 13, outside 0..12"},
+      {"\"game_progress\": 2", "\"game_progress\": 24", "slot 0: \"game_progress\" is 24, outside 0..23"},  // 24 story levels
       {"\"game_time\": 16777217", "\"game_time\": -5", "slot 0: \"game_time\" is -5, below 0"},
       {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
       {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},

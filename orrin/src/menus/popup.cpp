@@ -82,23 +82,31 @@ void backdrop(ui_ctx_t* ui) {
 
 void shadowed(ui_text_data_t* t) { menu_text_shadow(t, 1, MENU_PURPLE, 1); }
 
+// The question's glyphs hang below their boxes: the panel is this much
+// taller, and its lines sit this much higher above its bottom edge.
+const f32 BOTTOM_MARGIN = 10.0f;
+
 void question(ui_ctx_t* ui) {
   const popup_t* p = &s_popup;
   const font_t* font = font_of(MENU_FONT_HINT);
-  const f32 w = font ? (f32)font_measure_text(font, p->text) : 0;
-  const f32 W = (f32)clamp_i((i32)w + 20, 160, 200);
+  const bool extra = p->extra_text[0] != 0;
+  // The panel is as wide as its widest line, the extra line under the choices
+  // included, and one line taller with it, so no text leaves the frame.
+  const font_t* small = font_of(MENU_FONT_SMALL);
+  const i32 w = font ? font_measure_text(font, p->text) : 0;
+  const i32 ew = extra && small ? font_measure_text(small, p->extra_text) : 0;
+  const f32 W = (f32)clamp_i((w > ew ? w : ew) + 20, 160, 240);
   char wrapped[POPUP_TEXT_CAPACITY * 2];
   const i32 lines = font ? s_font_wrap_text(font, wrapped, sizeof wrapped, p->text, 155) + 1 : 1;
   const i32 lh = font ? font->line_height - 3 : 0;
-  const f32 H = (f32)((lines + 1) * lh + 70);
-  const bool extra = p->extra_text[0] != 0;
+  const f32 H = (f32)((lines + 1) * lh + 70) + BOTTOM_MARGIN;
 
   backdrop(ui);
   menu_panel(ui, {W, H}, {0, 0});
   ui_children_begin(ui);
 
   ui_text_data_t* t = menu_text(ui, MENU_FONT_HINT, "{menu_accept} %s", locale_get("str_gp_select"));
-  menu_place(ui, {W, H - 12}, {0, 0}, {0, 0}, {0, 0});
+  menu_place(ui, {W, H - 12 - BOTTOM_MARGIN}, {0, 0}, {0, 0}, {0, 0});
   menu_layer(ui, 0, true);
   menu_text_align(t, UI_ALIGN_CENTRE, UI_ALIGN_END);
   shadowed(t);
@@ -114,14 +122,14 @@ void question(ui_ctx_t* ui) {
 
   if (extra) {
     t = menu_text(ui, MENU_FONT_SMALL, "%s", p->extra_text);
-    menu_place(ui, {W, H - 28}, {0, 0}, {0, 0}, {0, 0});
+    menu_place(ui, {W, H - 28 - BOTTOM_MARGIN}, {0, 0}, {0, 0}, {0, 0});
     menu_layer(ui, 0, true);
     menu_text_align(t, UI_ALIGN_CENTRE, UI_ALIGN_END);
     shadowed(t);
   }
 
   ui_push(ui, nullptr, UI_KIND_GROUP);
-  menu_place(ui, {W, extra ? 88.0f : 78.0f}, {0.5f, 1}, {0.5f, 1}, {0, 0});
+  menu_place(ui, {W, extra ? 88.0f : 78.0f}, {0.5f, 1}, {0.5f, 1}, {0, -BOTTOM_MARGIN});
   ui_children_begin(ui);
   const f32 bob = sinf(TWO_PI * ((f32)s_game.frame / 60.0f) / 0.4f);
   for (u32 i = 0; i < 2; ++i) {

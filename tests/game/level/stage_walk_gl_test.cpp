@@ -238,6 +238,20 @@ TEST_F(PlayPictures, TheLastLifeLostOpensTheContinuePrompt) {
                                   [](u32 c) { return red(c) > 150 && red(c) < 220 && green(c) > 150; }),
             30)
       << "\"No\"";
+  // Every line keeps inside the panel's white frame: found from the empty
+  // row under the question, nothing white lies just outside it.
+  i32 left = 240, right = 240, bottom = 112;
+  while (left > 100 && !white(question.at_game((f32)left + 0.5f, 112.5f))) --left;
+  while (right < 380 && !white(question.at_game((f32)right + 0.5f, 112.5f))) ++right;
+  while (bottom < 240 && !white(question.at_game((f32)left + 2.5f, (f32)bottom + 0.5f))) ++bottom;
+  while (left > 100 && white(question.at_game((f32)left - 0.5f, 112.5f))) --left;  // the frame's outer edges
+  while (right < 380 && white(question.at_game((f32)right + 1.5f, 112.5f))) ++right;
+  while (bottom < 240 && white(question.at_game((f32)left + 2.5f, (f32)bottom + 1.5f))) ++bottom;
+  ASSERT_TRUE(left > 100 && right < 380 && bottom < 240) << left << " " << right << " " << bottom;
+  EXPECT_EQ(harness_picture_count(question, left - 14, 80, left, bottom + 1, white), 0) << "left of the frame";
+  EXPECT_EQ(harness_picture_count(question, right + 1, 80, right + 15, bottom + 1, white), 0) << "right of the frame";
+  EXPECT_EQ(harness_picture_count(question, left, bottom + 1, right + 1, bottom + 12, white), 0) << "below the frame";
+
   const u32 wall = question.at_game(30.5f, 80.5f);
   EXPECT_TRUE(red(wall) > 20 && blue(wall) > red(wall)) << std::hex << "the stage's wall, dimmed " << wall;
 

@@ -56,6 +56,16 @@ std::string plain_name(std::string signature, bool* qualified) {
   }
   const size_t paren = signature.find('(');
   std::string name = paren == std::string::npos ? signature : signature.substr(0, paren);
+  // "f(int)::{lambda(char)#1}::operator()(char) const" and the like are
+  // entities local to f, which debug builds lay out as inline functions.
+  if (paren != std::string::npos) {
+    size_t close = paren;
+    for (int depth = 0; close < signature.size(); ++close) {
+      depth += signature[close] == '(' ? 1 : signature[close] == ')' ? -1 : 0;
+      if (depth == 0) break;
+    }
+    if (signature.find("::", close) != std::string::npos) return "";
+  }
   if (name.empty() || name.find_first_of("<>{} ") != std::string::npos || name.find("operator") != std::string::npos) {
     return "";
   }

@@ -12,22 +12,7 @@ namespace {
 
 const u32 KEY_ATTACK = INPUT_KEY_A + ('c' - 'a');
 
-class HeroCombo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(enter_fixture_stage(PLAYER_DEVICE_KEYBOARD));
-    hero = s_hero_pool.lookup(s_players[0].hero);
-  }
-  void TearDown() override {
-    for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) harness_key(k, false);
-    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // leaving the stage empties it
-    harness_ticks(1);
-  }
-
-  hero_t* hero = nullptr;
-};
+class HeroCombo : public KeyboardHeroStage {};
 
 // The patroller stands where grells line up on the hero and takes the blows
 // without fighting back; it has health for all of them.

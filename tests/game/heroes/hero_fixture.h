@@ -13,6 +13,7 @@
 #include "actors/entity.h"
 #include "fx/fx.h"
 #include "harness.h"
+#include "input/input.h"
 #include "heroes/hero.h"
 #include "heroes/hero_moves.h"
 #include "heroes/heroes.h"
@@ -81,6 +82,25 @@ inline bool enter_fixture_stage(i32 device, u32 colour = HERO_RED) {
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   return harness_ticks_until(hero_landed);
 }
+
+// A test on the fixture stage with slot 0's hero on the keyboard; it lets go
+// of every key and leaves the stage afterwards, which empties it.
+class KeyboardHeroStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(enter_fixture_stage(PLAYER_DEVICE_KEYBOARD));
+    hero = s_hero_pool.lookup(s_players[0].hero);
+  }
+  void TearDown() override {
+    for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) harness_key(k, false);
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+  }
+
+  hero_t* hero = nullptr;
+};
 
 // The heroes' side of n world steps: update, hit application, post update.
 inline void heroes_step(i32 n = 1) {

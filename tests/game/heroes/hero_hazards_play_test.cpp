@@ -8,22 +8,7 @@
 
 namespace {
 
-class HeroHazards : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(enter_fixture_stage(PLAYER_DEVICE_KEYBOARD));
-    hero = s_hero_pool.lookup(s_players[0].hero);
-  }
-  void TearDown() override {
-    for (u32 k = 0; k < INPUT_KEY_COUNT; ++k) harness_key(k, false);
-    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // leaving the stage empties it
-    harness_ticks(1);
-  }
-
-  hero_t* hero = nullptr;
-};
+class HeroHazards : public KeyboardHeroStage {};
 
 TEST_F(HeroHazards, AHazardWalkedIntoKnocksTheHeroDownAndSparesHimSixtyTicks) {
   actor_t* a = &hero->actor;

@@ -84,6 +84,8 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_VELMO_BAR_HUB_4", 4, 600},
     {"BRAWLER_LEVEL_VELMO_BAR_HUB_5", 1, 600},
     {"BRAWLER_LEVEL_VELMO_BAR_HUB_5", 4, 600},
+    {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
+    {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

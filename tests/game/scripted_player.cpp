@@ -256,6 +256,16 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
     return b;
   }
 
+  // One that keeps its distance beyond a blow's reach (and stands still while a hero is in the air)
+  // is jumped at from where it waits, with blows in the air.
+  const bool keeps_off = e->attack_distance > REACH_FAR;
+  if (keeps_off && adx > REACH_FAR * 0.75f && adx < e->attack_distance + 30.0f && fabsf(dz) <= DEPTH_LINE * 1.5f) {
+    p->policy = "jump at the one that keeps off";
+    const u32 at = dx > 0 ? PAD_RIGHT : PAD_LEFT;
+    if (a->pos.y <= (f32)a->ground + 0.5f) return at | tap(p, PAD_A);
+    return at | tap(p, PAD_X);
+  }
+
   // Stand on the enemy's depth line, just off its side, facing it.
   const f32 side = dx > 0 ? -1.0f : 1.0f;  // the side of the enemy the hero stands on
   const f32 want_x = t->pos.x + side * REACH_NEAR;

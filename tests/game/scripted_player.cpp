@@ -37,6 +37,9 @@ const f32 REACH_NEAR = 14.0f;    // the nearest x distance it strikes from
 const f32 REACH_FAR = 56.0f;     // and the farthest: a wide body keeps the hero this far off
 const f32 FLYING = 30.0f;        // height above which an enemy is jumped at
 const f32 HAZARD_RADIUS = 45.0f;
+const f32 BALL_STRIKE_HEIGHT = 40.0f;  // a lobbed ball is struck once it falls below twice this
+const f32 BALL_MEET_OFFSET = 24.0f;    // and met this far past where it falls to that height
+const f32 BALL_STRIKE_LEAD = 5.0f;     // ticks of a ball's flight a blow is pressed ahead of its reach
 
 u32 next_random(scripted_player_t* p) {
   u64 x = p->rng;
@@ -128,6 +131,108 @@ const prop_t* hub_exit() {
   return found;
 }
 
+// An energy ball on its way at the heroes (one a blow has sent back aims at the enemies alone).
+const prop_t* ball_incoming(const actor_t* from) {
+  const prop_t* best = nullptr;
+  f32 best_d = 1e30f;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (!p->actor.alive || p->behavior != PROP_BEHAVIOUR_BALL || !(p->actor.attack.target_kinds & ENTITY_HERO)) return;
+    const f32 d = fabsf(p->actor.pos.x - from->pos.x);
+    if (d < best_d) {
+      best_d = d;
+      best = p;
+    }
+  });
+  return best;
+}
+
+// Stands on the ball's depth line facing it and strikes as it comes within reach: the blow sends it
+// back. A lobbed ball (one that falls) is met where its arc comes down to a blow's height.
+u32 return_ball(scripted_player_t* p, const actor_t* a, const prop_t* ball) {
+  const actor_t& t = ball->actor;
+  f32 meet_x = a->pos.x;
+  const bool lobbed = ball->physics_object && ball->weight > 0.0f && !ball->has_constant_motion;
+  if (lobbed) {
+    vec3 at = t.pos, v = t.vel;
+    for (i32 i = 0; i < 600 && at.y > BALL_STRIKE_HEIGHT; ++i) {
+      at.x += v.x, at.y += v.y;
+      v.y -= ball->weight;
+    }
+    meet_x = at.x + (t.vel.x > 0.0f ? BALL_MEET_OFFSET : -BALL_MEET_OFFSET);
+  }
+  const f32 dx = t.pos.x - a->pos.x, dz = t.pos.z - a->pos.z;
+  u32 b = 0;
+  if (dz > 2.0f) b |= PAD_DOWN;
+  if (dz < -2.0f) b |= PAD_UP;
+  if (lobbed && fabsf(meet_x - a->pos.x) > 3.0f) {
+    p->policy = "run under the ball";
+    return b | (meet_x > a->pos.x ? PAD_RIGHT : PAD_LEFT);
+  }
+  const bool facing = (dx < 0) == (a->facing != 0);
+  if (!facing && fabsf(dx) > 4.0f) {
+    p->policy = "face the ball";
+    return b | (dx > 0 ? PAD_RIGHT : PAD_LEFT);
+  }
+  // A fast ball is struck early: the blow's box comes out some ticks after the press.
+  const bool coming = (dx < 0) == (t.vel.x > 0) || fabsf(t.vel.x) < 0.5f;
+  const f32 reach = REACH_FAR + (coming ? fabsf(t.vel.x) * BALL_STRIKE_LEAD : 0.0f);
+  if (fabsf(dx) <= reach && fabsf(dz) <= DEPTH_LINE && (!lobbed || t.pos.y < BALL_STRIKE_HEIGHT * 2.0f)) {
+    p->policy = "return the ball";
+    return b | tap(p, PAD_X);
+  }
+  p->policy = "wait for the ball";
+  return b;
+}
+
+// A device the boss marks for breaking (the arena's robo pillars), still standing.
+const prop_t* device_to_break(const actor_t* from) {
+  const prop_t* best = nullptr;
+  f32 best_d = 1e30f;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (!p->actor.alive || p->behavior != PROP_BEHAVIOUR_ROBO_PILLAR || p->health <= 0.0f) return;
+    const f32 dx = p->actor.pos.x - from->pos.x, dz = p->actor.pos.z - from->pos.z;
+    const f32 d = dx * dx + dz * dz;
+    if (d < best_d) {
+      best_d = d;
+      best = p;
+    }
+  });
+  return best;
+}
+
+// Walks to the inner side of a prop's base, on the middle of its depth (a blow lands on a base only
+// at a depth inside it), faces it and strikes.
+u32 break_prop(scripted_player_t* p, const actor_t* a, const prop_t* target) {
+  i32 c[4][3];
+  prop_collider_quad(target, c);
+  i32 x0 = c[0][0], x1 = c[0][0], z0 = c[0][2], z1 = c[0][2];
+  for (const auto& k : c) {
+    x0 = k[0] < x0 ? k[0] : x0, x1 = k[0] > x1 ? k[0] : x1;
+    z0 = k[2] < z0 ? k[2] : z0, z1 = k[2] > z1 ? k[2] : z1;
+  }
+  const f32 mid_z = 0.5f * (f32)(z0 + z1);
+  const bool right_of = target->actor.pos.x < s_camera.pos.x;  // the side toward the arena's middle
+  const f32 want_x = right_of ? (f32)x1 + REACH_NEAR : (f32)x0 - REACH_NEAR;
+  const f32 dz = mid_z - a->pos.z;
+  const f32 dx = want_x - a->pos.x;
+  const f32 band = 0.25f * (f32)(z1 - z0);
+  if (fabsf(dz) <= band && fabsf(dx) <= REACH_NEAR * 0.75f) {
+    if ((a->facing != 0) != right_of) {
+      p->policy = "turn to the device";
+      return right_of ? PAD_LEFT : PAD_RIGHT;
+    }
+    p->policy = "break the device";
+    return tap(p, PAD_X);
+  }
+  p->policy = "walk to the device";
+  u32 b = 0;
+  if (dx > 2.0f) b |= PAD_RIGHT;
+  if (dx < -2.0f) b |= PAD_LEFT;
+  if (dz > band * 0.5f) b |= PAD_DOWN;
+  if (dz < -band * 0.5f) b |= PAD_UP;
+  return b;
+}
+
 u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   const actor_t* a = &h->actor;
   const actor_t* t = &e->actor;
@@ -149,6 +254,16 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
       if (a->pos.y + 30.0f > t->pos.y) b |= tap(p, PAD_X);
     }
     return b;
+  }
+
+  // One that keeps its distance beyond a blow's reach (and stands still while a hero is in the air)
+  // is jumped at from where it waits, with blows in the air.
+  const bool keeps_off = e->attack_distance > REACH_FAR;
+  if (keeps_off && adx > REACH_FAR * 0.75f && adx < e->attack_distance + 30.0f && fabsf(dz) <= DEPTH_LINE * 1.5f) {
+    p->policy = "jump at the one that keeps off";
+    const u32 at = dx > 0 ? PAD_RIGHT : PAD_LEFT;
+    if (a->pos.y <= (f32)a->ground + 0.5f) return at | tap(p, PAD_A);
+    return at | tap(p, PAD_X);
   }
 
   // Stand on the enemy's depth line, just off its side, facing it.
@@ -234,6 +349,8 @@ void scripted_player_think(scripted_player_t* p) {
     const prop_t* food = s_players[p->slot].health < LOW_HEALTH ? nearest_health(a) : nullptr;
     const prop_t* exit = s_level.level_hub ? hub_exit() : nullptr;
     enemy_t* e = exit ? nullptr : nearest_enemy(a);
+    const prop_t* device = exit ? nullptr : device_to_break(a);
+    const prop_t* ball = exit ? nullptr : ball_incoming(a);
     if (hazard) {
       p->policy = "leave the hazard";
       b = toward(a, a->pos.x + (a->pos.x < hazard->actor.pos.x ? -60.0f : 60.0f),
@@ -250,6 +367,10 @@ void scripted_player_think(scripted_player_t* p) {
         p->policy = "walk to the exit";
         b = toward(a, exit->actor.pos.x, exit->actor.pos.z, 4.0f);
       }
+    } else if (ball) {
+      b = return_ball(p, a, ball);
+    } else if (device) {
+      b = break_prop(p, a, device);
     } else if (e) {
       b = fight(p, h, e);
     } else {
@@ -382,6 +503,11 @@ std::string scripted_stage_describe(const scripted_stage_t* s) {
            s_camera.locked ? " locked" : "", s_game.transition_active, results_active() ? 1 : 0);
   std::string out = line;
   out += s_level.waves_enabled ? " waves on" : " waves off";
+  if (s_game.super_freeze || s_game.super_active) {
+    snprintf(line, sizeof line, ", super move: freeze %d active %d hero %d", (i32)s_game.super_freeze,
+             (i32)s_game.super_active, (i32)s_game.super_hero);
+    out += line;
+  }
   if (s_level.elevator_level) {
     snprintf(line, sizeof line, ", elevator state %d speed %.2f distance %.0f", s_elevator.state, s_elevator.speed,
              s_elevator.distance);
@@ -408,6 +534,19 @@ std::string scripted_stage_describe(const scripted_stage_t* s) {
     snprintf(line, sizeof line, "\n  enemy type %u%s at (%.0f, %.0f, %.0f) state %u health %.0f%s%s", e->actor.type,
              e->is_boss ? " (boss)" : "", e->actor.pos.x, e->actor.pos.y, e->actor.pos.z, e->state, e->health,
              e->actor.untouchable ? " untouchable" : "", e->actor.alive ? "" : " not alive");
+    out += line;
+  });
+  s_prop_pool.walk([&](prop_t* p) {
+    if (p->behavior == PROP_BEHAVIOUR_BALL) {
+      snprintf(line, sizeof line, "\n  ball at (%.0f, %.0f, %.0f) speed (%.1f, %.1f, %.1f) aimed at %u, returns %d of %d%s",
+               p->actor.pos.x, p->actor.pos.y, p->actor.pos.z, p->actor.vel.x, p->actor.vel.y, p->actor.vel.z,
+               p->actor.attack.target_kinds, p->behavior_data.ball.returns_made, p->behavior_data.ball.returns_needed,
+               p->actor.alive ? "" : " not alive");
+      out += line;
+    }
+    if (p->behavior != PROP_BEHAVIOUR_ROBO_PILLAR) return;
+    snprintf(line, sizeof line, "\n  device at (%.0f, %.0f, %.0f) health %.0f state %u%s", p->actor.pos.x, p->actor.pos.y,
+             p->actor.pos.z, p->health, p->behavior_state, p->actor.alive ? "" : " not alive");
     out += line;
   });
   return out;

@@ -10,10 +10,13 @@
 //
 // Its policies, in order: answer a mash prompt; leave the results screen
 // alone (the run's end); step out of a bomb's or boulder's landing area;
-// fetch health when low; at a hub, walk to the exit and accept; else walk to
-// the nearest enemy's depth line, face it and strike in reach (jumping at one
-// that flies, punching and throwing one it grabbed); with no enemy about,
-// walk on with the stage's scroll.
+// fetch health when low; at a hub, walk to the exit and accept; return an
+// energy ball on its way at the heroes with a blow (under a lobbed one where
+// it comes down); break a device the boss guards (at a depth inside its base);
+// else walk to the nearest enemy's depth line, face it and strike in reach
+// (jumping at one that flies or that keeps beyond a blow's reach, punching
+// and throwing one it grabbed); with no
+// enemy about, walk on with the stage's scroll.
 #pragma once
 
 #include <string>

@@ -28,6 +28,15 @@
 #include "shell/game_init.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "fx/fx.h"
+#include "heroes/super_attack.h"
+#include "particles/particles.h"
+#include "props/props.h"
+#include "save_data/save_data.h"
+#include "shell/game_mode.h"
+#include "state/rewind.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -43,6 +52,7 @@ struct harness_t {
   input_pad_state_t written[INPUT_PAD_COUNT];  // what the last tick saw
   bool in_front = true;
   bool play_logos = false;
+  std::vector<u8> fresh;  // the game's state stream once start-up loading first ended
 };
 harness_t s_harness;
 
@@ -230,8 +240,36 @@ void harness_ticks(u32 n, bool draw) {
 
 bool harness_finish_startup() {
   for (u32 i = 0; i < 100 && game_startup_loading(); ++i) harness_ticks(1);
-  return !game_startup_loading();
+  if (game_startup_loading()) return false;
+  if (s_harness.fresh.empty()) s_harness.fresh = harness_state_bytes();
+  return true;
 }
+
+void harness_reset_game() {
+  if (!s_harness.started || s_harness.fresh.empty()) return;
+  // Settings reads and writes in flight land now, not in the next test.
+  harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
+  // Leaving a stage through the game's own mode switch empties it.
+  if (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE || s_game.transition_active) {
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+  }
+  super_sequence_reset();
+  rewind_ring_reset();
+  rewind_flags_clear();
+  actor_pools_clear();
+  combat_boxes_clear();
+  props_clear_all();
+  fx_pools_reset();
+  particles_reset();
+  // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
+  harness_state_load(s_harness.fresh);
+  for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
+    if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
+  }
+  s_harness.in_front = true;
+}
+
 
 bool harness_ticks_until(bool (*done)()) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -50,6 +50,14 @@ void harness_ticks(u32 n, bool draw = false);
 // Ticks until start-up loading has ended (at most 100 ticks); false when it did not.
 bool harness_finish_startup();
 
+// Brings the game back to the state start-up left it in (taken when
+// harness_finish_startup first saw loading end): settings I/O in flight
+// finished, the stage left, the super attack and the rewind ended, the pools
+// emptied, the game block, slots, camera, HUD and menus' records loaded back,
+// pads unplugged and the window in front. Runs before every test of a program
+// that links the harness; nothing before the game has started.
+void harness_reset_game();
+
 // Ticks until `done` holds, giving the save-data worker time between ticks;
 // false when it does not within a generous bound.
 bool harness_ticks_until(bool (*done)());

@@ -247,6 +247,13 @@ bool harness_finish_startup() {
 
 void harness_reset_game() {
   if (!s_harness.started || s_harness.fresh.empty()) return;
+  // Ticks without frames keep what they recorded: two frames hand the
+  // commands to the backend and give both halves of the frame arena back.
+  for (i32 i = 0; i < 2; ++i) {
+    gfx_wait_idle();
+    gfx_submit_frame();
+  }
+  gfx_wait_idle();
   // Settings reads and writes in flight land now, not in the next test.
   harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
   // Leaving a stage through the game's own mode switch empties it.
@@ -254,6 +261,10 @@ void harness_reset_game() {
     game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
     harness_ticks(1);
   }
+  // A video left playing (the logos, the attract loop) ends, as the start ends the logos.
+  fullscreen_video_t* video = &s_fullscreen_video;
+  if (video->video) video->video->ops.destroy(video->video);
+  *video = fullscreen_video_t{};
   super_sequence_reset();
   rewind_ring_reset();
   rewind_flags_clear();
@@ -269,7 +280,6 @@ void harness_reset_game() {
   }
   s_harness.in_front = true;
 }
-
 
 bool harness_ticks_until(bool (*done)()) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

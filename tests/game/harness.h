@@ -51,8 +51,9 @@ void harness_ticks(u32 n, bool draw = false);
 bool harness_finish_startup();
 
 // Brings the game back to the state start-up left it in (taken when
-// harness_finish_startup first saw loading end): settings I/O in flight
-// finished, the stage left, the super attack and the rewind ended, the pools
+// harness_finish_startup first saw loading end): the commands and frame
+// arena that ticks without drawing kept given to a frame, settings I/O in flight
+// finished, the stage left, a fullscreen video ended, the super attack and the rewind ended, the pools
 // emptied, the game block, slots, camera, HUD and menus' records loaded back,
 // pads unplugged and the window in front. Runs before every test of a program
 // that links the harness; nothing before the game has started.

@@ -32,6 +32,7 @@
 #include "actors/entity.h"
 #include "fx/fx.h"
 #include "heroes/super_attack.h"
+#include "particles/particle_editor.h"
 #include "particles/particles.h"
 #include "props/props.h"
 #include "save_data/save_data.h"
@@ -256,6 +257,18 @@ void harness_reset_game() {
   gfx_wait_idle();
   // Settings reads and writes in flight land now, not in the next test.
   harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
+  // Keys a test left held go up, and the particle editor left open closes by its own key.
+  bool released = false;
+  for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) {
+    if (s_input->keys[key]) harness_key(key, false), released = true;
+  }
+  if (released) harness_ticks(1);
+  if (s_particle_editor.shown) {
+    harness_key(INPUT_KEY_F1 + 9, true);
+    harness_ticks(1);
+    harness_key(INPUT_KEY_F1 + 9, false);
+    harness_ticks(1);
+  }
   // Leaving a stage through the game's own mode switch empties it.
   if (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE || s_game.transition_active) {
     game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
@@ -279,6 +292,12 @@ void harness_reset_game() {
     if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
   }
   s_harness.in_front = true;
+  // Drawing the world without ending a frame keeps that frame's material
+  // clones and lists: two frames of the game give them back.
+  for (i32 i = 0; i < 2; ++i) {
+    s_app_desc->draw(s_app_desc);
+    gfx_wait_idle();
+  }
 }
 
 bool harness_ticks_until(bool (*done)()) {

@@ -53,9 +53,10 @@ bool harness_finish_startup();
 // Brings the game back to the state start-up left it in (taken when
 // harness_finish_startup first saw loading end): the commands and frame
 // arena that ticks without drawing kept given to a frame, settings I/O in flight
-// finished, the stage left, a fullscreen video ended, the super attack and the rewind ended, the pools
+// finished, held keys released, the particle editor closed, the stage left, a fullscreen video ended, the super attack and the rewind ended, the pools
 // emptied, the game block, slots, camera, HUD and menus' records loaded back,
-// pads unplugged and the window in front. Runs before every test of a program
+// pads unplugged, the window in front, and two frames drawn that end what
+// drawing without a frame kept (material clones, lists). Runs before every test of a program
 // that links the harness; nothing before the game has started.
 void harness_reset_game();
 

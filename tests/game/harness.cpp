@@ -37,6 +37,7 @@
 #include "props/props.h"
 #include "save_data/save_data.h"
 #include "shell/game_mode.h"
+#include "sound/sound.h"
 #include "state/rewind.h"
 #include <sys/stat.h>
 
@@ -286,6 +287,9 @@ void harness_reset_game() {
   props_clear_all();
   fx_pools_reset();
   particles_reset();
+  // The tracked sound loops stop, and their handles count from the first again.
+  sound_loops_stop_all();
+  s_sound_loops.clear();
   // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
   harness_state_load(s_harness.fresh);
   for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {

@@ -54,7 +54,7 @@ bool harness_finish_startup();
 // harness_finish_startup first saw loading end): the commands and frame
 // arena that ticks without drawing kept given to a frame, settings I/O in flight
 // finished, held keys released, the particle editor closed, the stage left, a fullscreen video ended, the super attack and the rewind ended, the pools
-// emptied, the game block, slots, camera, HUD and menus' records loaded back,
+// emptied, the tracked sound loops stopped and cleared, the game block, slots, camera, HUD and menus' records loaded back,
 // pads unplugged, the window in front, and two frames drawn that end what
 // drawing without a frame kept (material clones, lists). Runs before every test of a program
 // that links the harness; nothing before the game has started.

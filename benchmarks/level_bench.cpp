@@ -39,7 +39,10 @@ void start() {
 template <typename F>
 std::string list(i32 n, F item) {
   std::string out = "[";
-  for (i32 i = 0; i < n; ++i) out += (i ? "," : "") + item(i);
+  for (i32 i = 0; i < n; ++i) {
+    if (i) out += ",";
+    out += item(i);
+  }
   return out + "]";
 }
 

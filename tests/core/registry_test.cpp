@@ -109,7 +109,8 @@ TEST_F(Registry, RemovedSlotIsReusedButDoesNotHideALaterName) {
   std::vector<std::string> names;
   u32 home = home_slot("n0");
   for (i32 i = 0; names.size() < 3; ++i) {
-    std::string name = "n" + std::to_string(i);
+    std::string name = "n";
+    name += std::to_string(i);
     if (home_slot(name) == home) names.push_back(name);
   }
   ASSERT_EQ(registry_register(names[0].c_str(), &objects[0]), 0);
@@ -129,7 +130,9 @@ TEST_F(Registry, RemovedSlotIsReusedButDoesNotHideALaterName) {
 TEST_F(Registry, FullRegistryRefusesMore) {
   std::vector<counter_t> many(REGISTRY_CAPACITY + 1, counter_t{&k_counter_vtable, 0, 0});
   for (i32 i = 0; i < REGISTRY_CAPACITY; ++i) {
-    ASSERT_EQ(registry_register(("o" + std::to_string(i)).c_str(), &many[i]), i);
+    std::string name = "o";
+    name += std::to_string(i);
+    ASSERT_EQ(registry_register(name.c_str(), &many[i]), i);
   }
   EXPECT_EQ(registry_register("one more", &many[REGISTRY_CAPACITY]), -1);
   registry_update_all(0.0f);

@@ -118,8 +118,9 @@ TEST_F(XbdTest, EightByteFileIsAnEmptyPayload) {
 
 TEST_F(XbdTest, RefusesDamagedShortOrForeignFiles) {
   std::vector<u8> good = xbd_file(XBD_TAG_LEVEL_TABLE, "level table bytes");
-  std::vector<u8> last_flipped = good;
-  last_flipped.back() ^= 0x01;
+  ASSERT_FALSE(good.empty());
+  std::vector<u8> last_flipped(good.begin(), good.end() - 1);
+  last_flipped.push_back((u8)(good.back() ^ 0x01));
   std::vector<u8> checksum_flipped = good;
   checksum_flipped[4] ^= 0x80;
   std::vector<u8> seven(good.begin(), good.begin() + 7);

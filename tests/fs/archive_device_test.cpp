@@ -487,8 +487,8 @@ TEST_F(ArchiveDevice, CorruptedOrTruncatedArchivesAreRefused) {
          return b;
        }, 0},
       {"data before the archive", [](const std::vector<u8>& p, u64, u64) {
-         std::vector<u8> b(64, 0);
-         b.insert(b.end(), p.begin(), p.end());
+         std::vector<u8> b(64 + p.size(), 0);
+         std::copy(p.begin(), p.end(), b.begin() + 64);
          return b;
        }, 0},
       {"scrambled with another key", [](const std::vector<u8>& p, u64, u64) {

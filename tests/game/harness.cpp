@@ -28,6 +28,17 @@
 #include "shell/game_init.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
+#include "actors/actors.h"
+#include "actors/entity.h"
+#include "fx/fx.h"
+#include "heroes/super_attack.h"
+#include "particles/particle_editor.h"
+#include "particles/particles.h"
+#include "props/props.h"
+#include "save_data/save_data.h"
+#include "shell/game_mode.h"
+#include "sound/sound.h"
+#include "state/rewind.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -43,6 +54,7 @@ struct harness_t {
   input_pad_state_t written[INPUT_PAD_COUNT];  // what the last tick saw
   bool in_front = true;
   bool play_logos = false;
+  std::vector<u8> fresh;  // the game's state stream once start-up loading first ended
 };
 harness_t s_harness;
 
@@ -230,7 +242,66 @@ void harness_ticks(u32 n, bool draw) {
 
 bool harness_finish_startup() {
   for (u32 i = 0; i < 100 && game_startup_loading(); ++i) harness_ticks(1);
-  return !game_startup_loading();
+  if (game_startup_loading()) return false;
+  if (s_harness.fresh.empty()) s_harness.fresh = harness_state_bytes();
+  return true;
+}
+
+void harness_reset_game() {
+  if (!s_harness.started || s_harness.fresh.empty()) return;
+  // Ticks without frames keep what they recorded: two frames hand the
+  // commands to the backend and give both halves of the frame arena back.
+  for (i32 i = 0; i < 2; ++i) {
+    gfx_wait_idle();
+    gfx_submit_frame();
+  }
+  gfx_wait_idle();
+  // Settings reads and writes in flight land now, not in the next test.
+  harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
+  // Keys a test left held go up, and the particle editor left open closes by its own key.
+  bool released = false;
+  for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) {
+    if (s_input->keys[key]) harness_key(key, false), released = true;
+  }
+  if (released) harness_ticks(1);
+  if (s_particle_editor.shown) {
+    harness_key(INPUT_KEY_F1 + 9, true);
+    harness_ticks(1);
+    harness_key(INPUT_KEY_F1 + 9, false);
+    harness_ticks(1);
+  }
+  // Leaving a stage through the game's own mode switch empties it.
+  if (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE || s_game.transition_active) {
+    game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+  }
+  // A video left playing (the logos, the attract loop) ends, as the start ends the logos.
+  fullscreen_video_t* video = &s_fullscreen_video;
+  if (video->video) video->video->ops.destroy(video->video);
+  *video = fullscreen_video_t{};
+  super_sequence_reset();
+  rewind_ring_reset();
+  rewind_flags_clear();
+  actor_pools_clear();
+  combat_boxes_clear();
+  props_clear_all();
+  fx_pools_reset();
+  particles_reset();
+  // The tracked sound loops stop, and their handles count from the first again.
+  sound_loops_stop_all();
+  s_sound_loops.clear();
+  // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
+  harness_state_load(s_harness.fresh);
+  for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
+    if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
+  }
+  s_harness.in_front = true;
+  // Drawing the world without ending a frame keeps that frame's material
+  // clones and lists: two frames of the game give them back.
+  for (i32 i = 0; i < 2; ++i) {
+    s_app_desc->draw(s_app_desc);
+    gfx_wait_idle();
+  }
 }
 
 bool harness_ticks_until(bool (*done)()) {

@@ -50,6 +50,16 @@ void harness_ticks(u32 n, bool draw = false);
 // Ticks until start-up loading has ended (at most 100 ticks); false when it did not.
 bool harness_finish_startup();
 
+// Brings the game back to the state start-up left it in (taken when
+// harness_finish_startup first saw loading end): the commands and frame
+// arena that ticks without drawing kept given to a frame, settings I/O in flight
+// finished, held keys released, the particle editor closed, the stage left, a fullscreen video ended, the super attack and the rewind ended, the pools
+// emptied, the tracked sound loops stopped and cleared, the game block, slots, camera, HUD and menus' records loaded back,
+// pads unplugged, the window in front, and two frames drawn that end what
+// drawing without a frame kept (material clones, lists). Runs before every test of a program
+// that links the harness; nothing before the game has started.
+void harness_reset_game();
+
 // Ticks until `done` holds, giving the save-data worker time between ticks;
 // false when it does not within a generous bound.
 bool harness_ticks_until(bool (*done)());

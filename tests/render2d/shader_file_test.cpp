@@ -198,7 +198,9 @@ TEST_F(ShaderFile, SecondVariantWinsWhenItHasASize) {
 TEST_F(ShaderFile, TableFullRefusesTheNextShader) {
   bytes_t file = shader_parts_t().build();
   for (i32 i = 0; i < SHADER_TABLE_CAPACITY; ++i) {
-    ASSERT_NE(load(file, ("s" + std::to_string(i)).c_str()), nullptr) << i;
+    std::string name = "s";
+    name += std::to_string(i);
+    ASSERT_NE(load(file, name.c_str()), nullptr) << i;
     run_frame();  // keeps the frame arena from filling
   }
   EXPECT_EQ(load(file, "one_more"), nullptr);

@@ -24,6 +24,7 @@ void font_writer_block(std::vector<u8>* out, u8 type, const std::vector<u8>& byt
 
 bool font_writer_write(const font_writer_desc_t& d, std::vector<u8>* out) {
   std::vector<u8> file = {'B', 'M', 'F', 3}, b;
+  b.reserve(64);
   // info: size, bits (unicode), charset, stretch 100, aa 1, padding 4 x 0, spacing 1 1, outline 0, face
   font_put(&b, (u16)d.size, 2);
   b.insert(b.end(), {0x02, 0});

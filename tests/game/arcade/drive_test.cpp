@@ -194,7 +194,7 @@ TEST_F(Drive, RoadRowsLayTheirTilesSymmetricallyWithEdgesAndBarriers) {
     arcade_drive_spawn_road();
     EXPECT_EQ(s_drive.road_index, c.tiles) << c.width;
     EXPECT_EQ(s_drive_road_tiles[0].barrier, c.barrier) << c.width;
-    if (c.barrier) EXPECT_EQ(s_drive_road_tiles[0].x, 240);
+    if (c.barrier) { EXPECT_EQ(s_drive_road_tiles[0].x, 240); }
   }
 
   // The ring: a pair starts at 4090; the next column starts again at 0.

@@ -211,7 +211,7 @@ TEST_F(Bosses, EveryCallbackOfThePhasesTravelsThroughTheStream) {
                                 (state_callback_t)e->on_vo_laugh, (state_callback_t)e->on_vo_winning,
                                 (state_callback_t)e->on_defeat, (state_callback_t)e->on_think,
                                 (state_callback_t)e->on_anim_frame}) {
-      if (fn || e->actor.type < 21) EXPECT_NE(callback_index_of(fn), 0u);  // the hen and gobbler have no summon end
+      if (fn || e->actor.type < 21) { EXPECT_NE(callback_index_of(fn), 0u); }  // the hen and gobbler have no summon end
     }
   }
   EXPECT_EQ(callback_index_of(boss_ossvek_defeat_cutscene), 61u);

@@ -154,7 +154,7 @@ TEST_F(Murla, EachThresholdStartsOnePhaseAndEachPhaseEnds) {
     } else {
       EXPECT_NE(s_murla_water_voice, 0u);
       EXPECT_TRUE(sound_is_playing(s_murla_water_voice));
-      if (n == 3) EXPECT_FALSE(sound_is_playing(first_loop)) << "a new wave phase stops the old loop";
+      if (n == 3) { EXPECT_FALSE(sound_is_playing(first_loop)) << "a new wave phase stops the old loop"; }
       if (n == 1) first_loop = s_murla_water_voice;
       ASSERT_TRUE(step_until([&] { return count_props("murla_water_wave") >= 8; }, 70));
       EXPECT_EQ(count_props("murla_water_wave") % 8, 0u);

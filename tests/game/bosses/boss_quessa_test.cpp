@@ -240,7 +240,7 @@ TEST_F(Quessa, TheStunEndsByHealthOrTime) {
     step();
     EXPECT_EQ(e->phase, r.next_phase);
     EXPECT_EQ(e->state == ENEMY_TAUNT, r.ends);
-    if (r.ends && r.cycle < 3) EXPECT_EQ(quessa_untargetable(e), 1);
+    if (r.ends && r.cycle < 3) { EXPECT_EQ(quessa_untargetable(e), 1); }
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(Wattlor, TheLaserStrikesWithinTenWholeDegreesAtAnyLengthBelowItsHeight) {
     boss_wattlor_laser_beam(e, vec3{100.0f, 30.0f, 200.0f}, beam, 30000 - 200);
     EXPECT_EQ(boss_tally(e), r.struck ? 1 : 0);
     EXPECT_EQ(h->actor.hit_in.active, r.struck ? 1 : 0);
-    if (r.struck) EXPECT_EQ(h->actor.hit_in.source, enemy_entity(e));
+    if (r.struck) { EXPECT_EQ(h->actor.hit_in.source, enemy_entity(e)); }
   }
 }
 

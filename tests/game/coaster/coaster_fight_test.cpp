@@ -247,7 +247,7 @@ TEST_F(CoasterFight, AWavesEyeballsLeaveEvery30TicksAndLand300TicksLater) {
         EXPECT_EQ(e->target[1], 160.0f);
         EXPECT_EQ(e->flight, 300.0f);
       });
-      if (tick < 150) EXPECT_EQ(s_coaster.motion_clock, 1090u) << "the eye holds still while it launches";
+      if (tick < 150) { EXPECT_EQ(s_coaster.motion_clock, 1090u) << "the eye holds still while it launches"; }
       coaster_eye_attacks_update();
       s_coaster.eyeballs.walk([&](coaster_eye_attack_t* e) {
         const flight_t& f = seen[e->handle_word];

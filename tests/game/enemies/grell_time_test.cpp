@@ -78,7 +78,7 @@ TEST_F(TimeGrell, ItDrawsOneRandomNumberEveryTickAndShimmersInAndOut) {
     warps += warped;
     EXPECT_EQ(draws, warped ? 3u : 1u) << "tick " << tick << " phase " << e->phase;  // a warp adds a point's two
     if (tick == 0) first_interlace = e->actor.interlace;
-    if (warped) EXPECT_GE(e->actor.interlace, 10.0f);  // fully apart where it shows up
+    if (warped) { EXPECT_GE(e->actor.interlace, 10.0f); }  // fully apart where it shows up
   }
   EXPECT_EQ(warps, 2u);
   EXPECT_GE(first_interlace, 10.0f);  // fully shifted apart as it appears
@@ -150,7 +150,7 @@ TEST_F(TimeGrell, SnapshotsAreTakenAfterTheWorldUpdateAndTheWorldSlows) {
   for (i32 carry = 0; carry < 40; ++carry) {
     const u32 most = 1 + (carry > 10) + (carry > 20) + (carry > 30);
     EXPECT_TRUE(pushes[carry] == 0 || pushes[carry] == most) << carry;
-    if (carry > 30) EXPECT_EQ(pushes[carry], 4u) << carry;  // every tick after tick 30
+    if (carry > 30) { EXPECT_EQ(pushes[carry], 4u) << carry; }  // every tick after tick 30
   }
   EXPECT_EQ(pushes[1], 0u);  // five ticks apart at first
   EXPECT_EQ(pushes[3], 1u);

@@ -92,8 +92,8 @@ TEST_F(FxWorld, TheSwarmLandsFloatsAwayAndTellsTheBossOnlyWhenTheLeaderIsAlone) 
     bool landed = true;
     for (u32 i = 0; i < s_bone_pool.used; ++i) landed &= !s_bone_pool.live(&s_bone_pool.items[i]) || s_bone_pool.items[i].landed;
     if (landed && all_landed_at < 0) all_landed_at = frame;
-    if (s_bone_pool.count) EXPECT_EQ(s_ossvek_swarm_gone, 0) << frame;
-    if (!s_bone_pool.count) EXPECT_EQ(live, 1u) << "the leader goes alone";
+    if (s_bone_pool.count) { EXPECT_EQ(s_ossvek_swarm_gone, 0) << frame; }
+    if (!s_bone_pool.count) { EXPECT_EQ(live, 1u) << "the leader goes alone"; }
   }
   ASSERT_EQ(s_bone_pool.count, 0u);
   EXPECT_EQ(s_ossvek_swarm_gone, 1);

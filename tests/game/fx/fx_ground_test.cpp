@@ -49,7 +49,7 @@ TEST_F(FxWorld, ARippleOnADryFloorLivesUnseen) {
     while (s_ripple_pool.count && ticks < 200) {
       ASSERT_EQ(update(), 1u);
       const sprite_cmd_t* c = fx_command<sprite_cmd_t>(fx_world_list(), 0);
-      if (wet == 0) EXPECT_EQ(c->colour >> 24, 0u) << ticks;
+      if (wet == 0) { EXPECT_EQ(c->colour >> 24, 0u) << ticks; }
       if (ticks == 0) {
         EXPECT_EQ(c->colour >> 24, (u32)wet);
         EXPECT_FLOAT_EQ(c->scale.x, 0.2f);

@@ -156,8 +156,8 @@ TEST_F(HeroGame, HeldRightWalksAtTheWalkSpeed) {
     harness_ticks(1);
     step = h->actor.pos.x - last;
     last = h->actor.pos.x;
-    if (t == 0) EXPECT_NEAR(step, 0.45f, 0.0001f) << "three tenths of the walk speed on the first tick";
-    if (t >= 20) ASSERT_NEAR(step, 1.5f, 0.002f) << "tick " << t;
+    if (t == 0) { EXPECT_NEAR(step, 0.45f, 0.0001f) << "three tenths of the walk speed on the first tick"; }
+    if (t >= 20) { ASSERT_NEAR(step, 1.5f, 0.002f) << "tick " << t; }
     ASSERT_EQ(h->state, HERO_STATE_WALK) << "tick " << t;
   }
   key(INPUT_KEY_RIGHT, false);

@@ -10,7 +10,11 @@ namespace {
 // A ring of `n` points along a line, as a "world_collision" list.
 std::string points(i32 n) {
   std::string out = "[";
-  for (i32 i = 0; i < n; ++i) out += (i ? "," : "") + std::string("{\"x\": ") + std::to_string(i) + ", \"y\": 200}";
+  for (i32 i = 0; i < n; ++i) {
+    out += i ? ",{\"x\": " : "{\"x\": ";
+    out += std::to_string(i);
+    out += ", \"y\": 200}";
+  }
   return out + "]";
 }
 

@@ -103,7 +103,7 @@ TEST_F(PropSpawners, SpawnsBeyondTheViewAtIntervalsOfSixtyToOneHundredTwentyTick
     EXPECT_EQ(sp->counter, 1) << "the counter reads 1 after the spawn's tick";
     EXPECT_GE(sp->interval, 60);
     EXPECT_LE(sp->interval, 120);
-    if (spawned > 0) EXPECT_GE(t - last_spawn, 60u);
+    if (spawned > 0) { EXPECT_GE(t - last_spawn, 60u); }
     last_spawn = t;
     ++spawned;
   }
@@ -213,7 +213,7 @@ TEST_F(PropSpawners, WithoutFalloffAStretchPlaysExactlyInsideItsEnds) {
     level_ambient_sounds_update();
     const bool inside = x >= 500.0f && x <= 600.0f;
     EXPECT_EQ(r->playing, inside ? 1 : 0) << x;
-    if (inside) EXPECT_NEAR(voice_get_volume(r->voice), WIND, 1e-4) << x;
+    if (inside) { EXPECT_NEAR(voice_get_volume(r->voice), WIND, 1e-4) << x; }
     EXPECT_EQ(unused->playing, 0) << "a record out of use is skipped";
   }
 }
@@ -296,7 +296,7 @@ TEST_F(TestStage, SpawnersAndTheWindFollowTheCamera) {
         EXPECT_NEAR(p->actor.pos.x, cx + 480.0f, 2.0f) << "beyond the view's right edge, tick " << t;
         EXPECT_GT(cx, 600.0f);
         EXPECT_LT(cx, 2000.0f);
-        if (pickups > 0) EXPECT_GE(t - last_pickup, 60u);
+        if (pickups > 0) { EXPECT_GE(t - last_pickup, 60u); }
         if (pickups == 0) first_pickup = t;
         last_pickup = t, ++pickups;
       } else if (p->type_index == crate) {

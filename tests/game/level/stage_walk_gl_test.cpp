@@ -146,7 +146,7 @@ TEST_F(PlayPictures, AHeldWalkScrollsEachStageUnderAStillHud) {
     ASSERT_TRUE(harness_ticks_until(hero_standing_in_view));
     // The HUD's frame has played in and its health bar has filled (on the hub it has slid out).
     ASSERT_TRUE(harness_ticks_until([] { return s_hud.shown_health[0] >= s_players[0].health; }));
-    if (stage.hub) ASSERT_TRUE(harness_ticks_until([] { return s_hud.slide_state == HUD_SLIDE_HIDDEN; }));
+    if (stage.hub) { ASSERT_TRUE(harness_ticks_until([] { return s_hud.slide_state == HUD_SLIDE_HIDDEN; })); }
     harness_ticks(30);
     f32 cx, cy, rotation;
     camera_view(&cx, &cy, &rotation);

@@ -206,8 +206,8 @@ TEST_F(Training, TheHologramsAppearWithTheLessonAndVanishOnceItIsDone) {
     harness_ticks(1);
     const i32 shown = data().show_timer;
     const u32 opacity = hologram()->actor.colour >> 24;
-    if (shown <= 13) EXPECT_EQ(opacity, 0u) << shown;
-    if (shown >= 17) EXPECT_EQ(opacity, 255u) << shown;
+    if (shown <= 13) { EXPECT_EQ(opacity, 0u) << shown; }
+    if (shown >= 17) { EXPECT_EQ(opacity, 255u) << shown; }
     if (shown == 20) settling = hologram()->actor.interlace;
   }
   EXPECT_GT(settling, 5.0f);
@@ -219,8 +219,8 @@ TEST_F(Training, TheHologramsAppearWithTheLessonAndVanishOnceItIsDone) {
     harness_ticks(1);
     const i32 done = data().done_timer;
     const u32 opacity = hologram()->actor.colour >> 24;
-    if (done >= 2 && done <= 44) EXPECT_EQ(opacity, 255u) << done;
-    if (done >= 47) EXPECT_EQ(opacity, 0u) << done;
+    if (done >= 2 && done <= 44) { EXPECT_EQ(opacity, 255u) << done; }
+    if (done >= 47) { EXPECT_EQ(opacity, 0u) << done; }
     if (done == 30) growing = hologram()->actor.interlace;
   }
   EXPECT_GT(growing, 0.5f);

@@ -94,7 +94,7 @@ TEST_F(SaveSlotsGl, RowsAndHintsKeepInsideTheirBoxes) {
     SCOPED_TRACE(r);
     const i32 x0 = (i32)rows[r].position.x, y0 = (i32)rows[r].position.y;
     const i32 x1 = x0 + (i32)rows[r].size.x, y1 = y0 + (i32)rows[r].size.y;
-    if (r + 1 < rows.size()) EXPECT_LE(y1, (i32)rows[r + 1].position.y) << "rows do not overlap";
+    if (r + 1 < rows.size()) { EXPECT_LE(y1, (i32)rows[r + 1].position.y) << "rows do not overlap"; }
     EXPECT_EQ(harness_picture_count(p, x0, y1, x1, y1 + 2, text_pixel), 0) << "nothing spills below the row";
     // The left column's lines: runs of pixel rows holding text.
     i32 runs = 0;

@@ -131,7 +131,7 @@ TEST_F(SaveSlots, SummariesOfTheSlots) {
     EXPECT_EQ(s.empty, c.empty);
     EXPECT_EQ(s.exhausted, c.exhausted);
     if (c.empty) continue;
-    if (c.title_key) EXPECT_STREQ(s.title, locale_get(c.title_key));
+    if (c.title_key) { EXPECT_STREQ(s.title, locale_get(c.title_key)); }
     EXPECT_STREQ(s.progress, c.progress);
     EXPECT_STREQ(s.continues, c.continues);
   }

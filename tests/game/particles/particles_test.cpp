@@ -465,7 +465,7 @@ TEST_F(Particles, OptionsOverrideOnlyWhatTheySet) {
   EXPECT_EQ(b->color_2, 0u);
   // Every particle of the overridden instance fades to transparent black.
   for (particle_t* p : live_particles()) {
-    if (p->emitter == b->handle_word) EXPECT_EQ(p->color_2, 0u);
+    if (p->emitter == b->handle_word) { EXPECT_EQ(p->color_2, 0u); }
   }
   // Moving the instance moves where new particles are born, from the next tick.
   get_particle_manager(kept)->options.x = 300;

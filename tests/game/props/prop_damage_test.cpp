@@ -61,7 +61,7 @@ TEST_F(PropDamage, TheCrateTakesThreeHitsThroughItsDamagedLooksAndScoresItsBreak
     EXPECT_EQ(crate->actor.flash_timer, 4u);
     EXPECT_EQ(crate->damage_state, (u32)n);
     EXPECT_EQ(crate->actor.tick, 0u);
-    if (n < 3) EXPECT_EQ((i32)crate->actor.anim, looks[n - 1]);
+    if (n < 3) { EXPECT_EQ((i32)crate->actor.anim, looks[n - 1]); }
     EXPECT_EQ(crate->actor.hit_in.active, 0);
     EXPECT_EQ(hero_->actor.pending_hit_stop, 6u);
     EXPECT_EQ(hero_->actor.related, actor_entity(&crate->actor));

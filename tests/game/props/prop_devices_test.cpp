@@ -74,7 +74,7 @@ TEST_F(Devices, TheCrystalsHealthFollowsDifficultyPlayersAndTheReplay) {
     EXPECT_EQ(c->health, r.health) << r.difficulty << " " << r.players;
     EXPECT_EQ(c->behavior_data.crystal.health_max, r.max);
     EXPECT_EQ(c->special_kind, PROP_SPECIAL_TIME_CRYSTAL);
-    if (!r.replaying) EXPECT_EQ(s_crystal_health_saved, (i32)r.health);
+    if (!r.replaying) { EXPECT_EQ(s_crystal_health_saved, (i32)r.health); }
     entity_destroy(actor_entity(&c->actor));
   }
 }
@@ -114,7 +114,7 @@ TEST_F(Devices, ACarriedCrystalWaitsAndADroppedOneExplodesSixHundredTicksLater) 
   while (entity_from_handle(crystal) && after < 100) {
     props_update();
     ++after;
-    if (entity_from_handle(crystal)) EXPECT_LT(s_game.time_scale, 1.0f);
+    if (entity_from_handle(crystal)) { EXPECT_LT(s_game.time_scale, 1.0f); }
   }
   EXPECT_EQ(after, 40u) << "removed 40 ticks after the blast";
   EXPECT_EQ(s_game.time_scale, 1.0f);

@@ -85,7 +85,7 @@ TEST_F(SubwayStage, TheTrainStopsTakesItsBoardersLeavesAndHandsTheLastStopToTheC
   EXPECT_GT(s_subway.door_offset, 0.0f);
   for (prop_t* d : doors()) EXPECT_EQ(d->actor.tick, 0u) << "closed while the train moves";
   s_enemy_pool.walk([](enemy_t* e) {
-    if (e->actor.outside_walkable) EXPECT_EQ(e->actor.draw_offset.x, s_subway.door_offset) << "drawn with the station";
+    if (e->actor.outside_walkable) { EXPECT_EQ(e->actor.draw_offset.x, s_subway.door_offset) << "drawn with the station"; }
   });
 
   // The doors open with the tick after the one whose braking took the speed below 0.1.

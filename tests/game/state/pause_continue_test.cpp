@@ -114,7 +114,7 @@ TEST_F(PauseContinue, ContinuesBySpentDifficulty) {
     continue_screen_update();
     EXPECT_EQ(s_game.continues, row.continues_after);
     EXPECT_EQ(s_game.transition_active && s_game.transition_to_mode == GAME_MODE_GAME_OVER, row.game_over);
-    if (!row.game_over) EXPECT_STREQ(continue_prompt_extra(), row.extra);
+    if (!row.game_over) { EXPECT_STREQ(continue_prompt_extra(), row.extra); }
     EXPECT_EQ(popup_is_active(), !row.game_over) << "the continue prompt is up";
     popup_close();
     for (player_t& p : s_players) p.out = 0;

@@ -455,7 +455,7 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
   s->lives_at_start = lives_of_all(s);
-  return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == (u32)level;
+  return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
 scripted_end_t scripted_stage_tick(scripted_stage_t* s) {

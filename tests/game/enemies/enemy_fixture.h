@@ -7,13 +7,16 @@
 #include "enemies/enemies.h"
 #include "state/game_state.h"
 
-// A patroller of `type` spawned outside any encounter, standing at (x, height, z).
-inline enemy_t* enemy_fixture_spawn(u32 type, f32 x, f32 z, u32 state = ENEMY_IDLE, f32 height = 0.0f) {
+// A patroller of `type` spawned outside any encounter, standing at (x, height, z),
+// carrying entry `carrying` of the carry list.
+inline enemy_t* enemy_fixture_spawn(u32 type, f32 x, f32 z, u32 state = ENEMY_IDLE, f32 height = 0.0f,
+                                    u32 carrying = 0) {
   enemy_spawn_t s = {};
   s.position = vec3{x, height, z};
   s.type = type;
   s.spawn_state = state;
   s.encounter = -1;
+  s.carrying = carrying;
   return (enemy_t*)entity_from_handle(enemy_spawn(&s));
 }
 

@@ -37,12 +37,7 @@ class EnemyPlay : public ::testing::Test {
 
   // An enemy of `type` standing at (x, z) outside any encounter, carrying entry `carrying` of the carry list.
   static enemy_t* spawn(u32 type, f32 x, f32 z, u32 carrying = 0) {
-    enemy_spawn_t s = {};
-    s.position = vec3{x, 0, z};
-    s.type = type;
-    s.encounter = -1;
-    s.carrying = carrying;
-    return (enemy_t*)entity_from_handle(enemy_spawn(&s));
+    return enemy_fixture_spawn(type, x, z, ENEMY_IDLE, 0.0f, carrying);
   }
 
   // The first live prop of the named type, or null.

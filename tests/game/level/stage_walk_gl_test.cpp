@@ -13,6 +13,7 @@
 #include "arcade/arcade.h"
 #include "coaster/coaster.h"
 #include "harness.h"
+#include "../heroes/hero_fixture.h"
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "hud/hud_state.h"
@@ -70,13 +71,8 @@ class PlayPictures : public ::testing::Test {
     game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // a stage is entered from the menus
     harness_ticks(1);
     players_reset();
-    player_t* p = &s_players[0];
-    p->joined = 1;
-    p->device = PLAYER_DEVICE_KEYBOARD;
-    p->colour = HERO_RED;
-    p->health = 100.0f;
-    p->lives = lives;
-    s_player_count = 1;
+    join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
+    s_players[0].lives = lives;
     s_game.player_input_active = 1;
     s_game.rng_state = GAME_RNG_SEED;  // the same fight whatever ran before
     game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);

@@ -5,6 +5,7 @@
 #include "achievement/achievement.h"
 #include "actors/entity.h"
 #include "harness.h"
+#include "../heroes/hero_fixture.h"
 #include "heroes/hero.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
@@ -110,12 +111,7 @@ struct walk_t {
 template <typename F>
 walk_t walk_onto(const char* type, F&& set) {
   players_reset();
-  player_t* player = &s_players[0];
-  player->joined = 1;
-  player->device = PLAYER_DEVICE_KEYBOARD;
-  player->lives = 2;
-  player->health = 100.0f;
-  s_player_count = 1;
+  join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
   s_hud_speed_run.active = 0;
   if (s_game.mode == GAME_MODE_BRAWLER) {
     game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);  // leaving a stage empties it
@@ -130,7 +126,7 @@ walk_t walk_onto(const char* type, F&& set) {
   s_game.super_active = s_game.super_freeze = 0;
   harness_ticks(60);  // the warp-in
   walk_t w = {};
-  const hero_t* hero = s_hero_pool.lookup(player->hero);
+  const hero_t* hero = s_hero_pool.lookup(s_players[0].hero);
   EXPECT_NE(hero, nullptr);
   if (!hero) return w;
   const entity_handle_t pickup =

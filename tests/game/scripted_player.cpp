@@ -18,6 +18,7 @@
 #include "props/elevator.h"
 #include "props/prop_hazards.h"
 #include "props/props.h"
+#include "scripted_coaster.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -341,6 +342,8 @@ void scripted_player_think(scripted_player_t* p) {
     b = tap(p, PAD_X);
   } else if (results_active() || s_game.transition_active) {
     p->policy = "wait";
+  } else if (scripted_coaster_riding()) {
+    b = scripted_coaster_think(p);
   } else if (!h) {
     p->policy = "no hero";
   } else {
@@ -400,8 +403,7 @@ i32 lives_of_all(const scripted_stage_t* s) {
 }
 
 f32 boss_health(bool* any) {
-  f32 sum = 0.0f;
-  *any = false;
+  f32 sum = scripted_coaster_boss_health(any);
   s_enemy_pool.walk([&](enemy_t* e) {
     if (!e->is_boss || !e->actor.alive) return;
     *any = true;
@@ -503,6 +505,7 @@ std::string scripted_stage_describe(const scripted_stage_t* s) {
            s_camera.locked ? " locked" : "", s_game.transition_active, results_active() ? 1 : 0);
   std::string out = line;
   out += s_level.waves_enabled ? " waves on" : " waves off";
+  out += scripted_coaster_describe();
   if (s_game.super_freeze || s_game.super_active) {
     snprintf(line, sizeof line, ", super move: freeze %d active %d hero %d", (i32)s_game.super_freeze,
              (i32)s_game.super_active, (i32)s_game.super_hero);

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "level/level_ids.h"
 #include "replay_check.h"
+#include "scripted_coaster.h"
 #include "scripted_player.h"
 
 namespace {
@@ -19,9 +20,14 @@ struct row_t {
   const char* level;
   i32 players;
   u32 budget;  // ticks
+  i32 visit = 1;  // the rollercoaster's second visit starts at its eye fight
 };
 
-std::ostream& operator<<(std::ostream& out, const row_t& r) { return out << r.level << " x" << r.players; }
+const u32 COASTER_FIRST_VISIT_BUDGET = 5500;  // ticks of the ride before a second visit
+
+std::ostream& operator<<(std::ostream& out, const row_t& r) {
+  return out << r.level << (r.visit == 2 ? " second visit" : "") << " x" << r.players;
+}
 
 class StageTable : public ::testing::TestWithParam<row_t> {
  protected:
@@ -36,10 +42,13 @@ TEST_P(StageTable, TheScriptedPlayerReachesTheLevelsEndAndTheRunReplays) {
   const i32 level = level_id_from_name(row.level);
   ASSERT_GE(level, 0) << row.level;
 
-  ASSERT_TRUE(scripted_stage_enter(&s, level, row.players, 17)) << scripted_stage_describe(&s);
+  const bool entered = row.visit == 2 ? scripted_coaster_enter_second_visit(&s, row.players, 17, COASTER_FIRST_VISIT_BUDGET)
+                                      : scripted_stage_enter(&s, level, row.players, 17);
+  ASSERT_TRUE(entered) << scripted_stage_describe(&s);
   const std::vector<u8> start = harness_state_bytes();
   const scripted_end_t end = scripted_stage_run(&s, row.budget);
-  printf("%s with %d: end %d after %u ticks, %d lives lost, bosses' health %s\n", row.level, row.players, end,
+  printf("%s%s with %d: end %d after %u ticks, %d lives lost, bosses' health %s\n", row.level,
+         row.visit == 2 ? " (second visit)" : "", row.players, end,
          s.ticks, scripted_stage_lives_lost(&s), s.boss_curve.empty() ? "-" : s.boss_curve.c_str());
   EXPECT_TRUE(end == SCRIPTED_RESULTS || end == SCRIPTED_EXIT) << scripted_stage_describe(&s);
   if (end == SCRIPTED_RESULTS || end == SCRIPTED_EXIT) {
@@ -89,11 +98,16 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_INDUSTRIAL", 4, 16000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 3500},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 5500},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 2500, 2},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 2500, 2},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {
   std::string name = info.param.level + 14;  // past "BRAWLER_LEVEL_"
   for (char& c : name) c = c == '_' ? 'x' : c;
+  if (info.param.visit == 2) name += "xSECONDxVISIT";
   return name + "_" + std::to_string(info.param.players);
 }
 

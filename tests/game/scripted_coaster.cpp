@@ -36,6 +36,20 @@ const f32 SHOT_TICKS = 10.0f;
 const f32 SUPER_FULL = 200.0f;
 const f32 DEAD_ZONE = 1.5f;  // the crosshair is left alone this close to where it should be
 const f32 MARGIN = 4.0f;     // aimed this far inside a target's reach
+const f32 THREAT_KEPT_TICKS = 30.0f;  // a threat aimed at is kept over one due this much sooner at most
+const f32 TAKEN_WITHIN = 30.0f;       // another rider's crosshair this near a target is on it
+
+// What the stage shows of its targets: a pie grows from 15 to 25 px of reach
+// over its flight, an eyeball's reach is three quarters of its drawn width, a
+// grell's body is 16 by 32 px about its position and a shot's splash there
+// 10 px, the eye's reach 15 px.
+const f32 PIE_REACH = 15.0f, PIE_GROWTH = 10.0f;
+const f32 EYEBALL_REACH = 0.75f;
+const f32 GRELL_REACH = 10.0f, GRELL_HALF_HEIGHT = 16.0f;
+const f32 EYE_REACH = 15.0f;
+const u32 TARGETS_MAX = COASTER_PIE_CAPACITY + COASTER_EYEBALL_CAPACITY + COASTER_GRELL_CAPACITY + 1;
+
+const f32 NOT_A_THREAT = 1e9f;
 
 enum target_kind_t { TARGET_PIE, TARGET_EYEBALL, TARGET_GRELL, TARGET_EYE };
 
@@ -44,7 +58,7 @@ struct target_t {
   target_kind_t kind;
   f32 x, y;     // where a shot should land
   f32 reach;    // how far from that point it still hits
-  f32 ticks;    // until it lands on the carts (a threat), or a large number
+  f32 ticks;    // until it lands on the carts (a threat), or NOT_A_THREAT
   f32 aim_x, aim_y;  // where the crosshair must stand for that
 };
 
@@ -112,14 +126,14 @@ u32 targets_seen(const rider_view_t& r, target_t* out, u32 capacity) {
   if (s_coaster.pies.items) {
     s_coaster.pies.walk([&](coaster_pie_t* q) {
       if (q->hits_left == 0 || q->flight <= 0) return;
-      const f32 reach = (f32)q->age * 10.0f / (f32)q->flight + 15.0f;
+      const f32 reach = (f32)q->age * PIE_GROWTH / (f32)q->flight + PIE_REACH;
       add({q, TARGET_PIE, q->pos[0], q->pos[1], reach - MARGIN, (f32)q->flight - (f32)q->age, 0, 0});
     });
   }
   if (s_coaster.eyeballs.items) {
     s_coaster.eyeballs.walk([&](coaster_eye_attack_t* e) {
       if (!e->hittable || !e->actor.sprite) return;
-      const f32 reach = (f32)e->actor.sprite->source_width * 0.75f * e->actor.scale;
+      const f32 reach = (f32)e->actor.sprite->source_width * EYEBALL_REACH * e->actor.scale;
       add({e, TARGET_EYEBALL, e->actor.pos.x, e->actor.pos.y, reach - MARGIN, e->flight - (f32)e->age, 0, 0});
     });
   }
@@ -129,37 +143,60 @@ u32 targets_seen(const rider_view_t& r, target_t* out, u32 capacity) {
       // Its body, or, below the crosshair's reach, the top of it.
       const f32 x = g->actor.pos.x, y = g->actor.pos.y;
       const u32 before = n;
-      add({g, TARGET_GRELL, x, y, 12.0f - MARGIN * 0.5f, 1e9f, 0, 0});
-      if (n == before) add({g, TARGET_GRELL, x, y - 16.0f, 10.0f - MARGIN * 0.5f, 1e9f, 0, 0});
+      const f32 reach = GRELL_REACH - MARGIN * 0.5f;
+      add({g, TARGET_GRELL, x, y, reach, NOT_A_THREAT, 0, 0});
+      if (n == before) add({g, TARGET_GRELL, x, y - GRELL_HALF_HEIGHT, reach, NOT_A_THREAT, 0, 0});
     });
   }
   const enemy_t& eye = s_coaster.eye;
   if (eye.actor.alive && eye.state == COASTER_EYE_FIGHT) {
-    add({&eye, TARGET_EYE, eye.actor.pos.x, eye.actor.pos.y, 15.0f - MARGIN, 1e9f, 0, 0});
+    add({&eye, TARGET_EYE, eye.actor.pos.x, eye.actor.pos.y, EYE_REACH - MARGIN, NOT_A_THREAT, 0, 0});
   }
   return n;
 }
 
 bool is_threat(const target_t& t) { return t.kind == TARGET_PIE || t.kind == TARGET_EYEBALL; }
 
-// The threat due first that a shot can still meet in time; else the target
-// aimed at last tick while it can be hit; else the one nearest the crosshair.
+// Whether a rider of a lower slot has its crosshair on `t` already: riders
+// share out what the view holds rather than all shooting at one target.
+bool taken(const rider_view_t& r, const target_t& t) {
+  for (i32 slot = 0; slot < r.slot; ++slot) {
+    const player_t& p = s_players[slot];
+    if (!p.joined || p.hero == 0 || p.colour >= COASTER_RIDERS) continue;
+    const f32* cross = s_coaster.riders[p.colour].crosshair;
+    if (hypotf(cross[0] - t.x, cross[1] - t.y) < TAKEN_WITHIN) return true;
+  }
+  return false;
+}
+
+// The threat due first that a shot can still meet in time (the one aimed at
+// last tick while it is not much later); else the target aimed at last tick
+// while it can be hit; else the one nearest the crosshair. A target another
+// rider is on comes after every other.
 const target_t* choose(const rider_view_t& r, const target_t* t, u32 n, const void* last) {
-  const target_t* best = nullptr;
-  for (u32 i = 0; i < n; ++i) {
-    if (!is_threat(t[i]) || ticks_to_hit(r, t[i]) >= t[i].ticks) continue;
-    if (!best || t[i].ticks < best->ticks || (t[i].id == last && t[i].ticks <= best->ticks + 30.0f)) best = &t[i];
+  for (const bool share : {true, false}) {
+    const target_t *first = nullptr, *kept = nullptr;
+    for (u32 i = 0; i < n; ++i) {
+      if (!is_threat(t[i]) || ticks_to_hit(r, t[i]) >= t[i].ticks || (share && taken(r, t[i]))) continue;
+      if (!first || t[i].ticks < first->ticks) first = &t[i];
+      if (t[i].id == last) kept = &t[i];
+    }
+    if (first) return kept && kept->ticks <= first->ticks + THREAT_KEPT_TICKS ? kept : first;
   }
-  if (best) return best;
-  for (u32 i = 0; i < n; ++i) {
-    if (t[i].id == last) return &t[i];
+  for (const bool share : {true, false}) {
+    for (u32 i = 0; i < n; ++i) {
+      if (t[i].id == last && !(share && taken(r, t[i]))) return &t[i];
+    }
+    const target_t* nearest = nullptr;
+    f32 best = 1e30f;
+    for (u32 i = 0; i < n; ++i) {
+      if (share && taken(r, t[i])) continue;
+      const f32 d = hypotf(t[i].aim_x - r.cross_x, t[i].aim_y - r.cross_y);
+      if (d < best) best = d, nearest = &t[i];
+    }
+    if (nearest) return nearest;
   }
-  f32 best_d = 1e30f;
-  for (u32 i = 0; i < n; ++i) {
-    const f32 d = hypotf(t[i].aim_x - r.cross_x, t[i].aim_y - r.cross_y);
-    if (d < best_d) best_d = d, best = &t[i];
-  }
-  return best;
+  return nullptr;
 }
 
 }  // namespace
@@ -168,7 +205,7 @@ bool scripted_coaster_riding() { return s_coaster_active && s_game.brawler_level
 
 u32 scripted_coaster_think(scripted_player_t* p) {
   const player_t& pl = s_players[p->slot];
-  if (pl.hero <= 0 || pl.colour >= COASTER_RIDERS || s_game.cutscene_freeze) {
+  if (pl.hero == 0 || pl.colour >= COASTER_RIDERS || s_game.cutscene_freeze) {
     p->policy = "ride";
     return 0;
   }
@@ -180,8 +217,8 @@ u32 scripted_coaster_think(scripted_player_t* p) {
   r.laser = rider.laser_ticks > 0;
   gun_point(r.colour, &r.gun_x, &r.gun_y);
 
-  target_t seen[64];
-  const u32 n = s_coaster.shooting_enabled ? targets_seen(r, seen, 64) : 0;
+  target_t seen[TARGETS_MAX];
+  const u32 n = s_coaster.shooting_enabled ? targets_seen(r, seen, TARGETS_MAX) : 0;
   const target_t* t = choose(r, seen, n, p->target);
   if (!t) {
     p->target = nullptr;
@@ -224,8 +261,8 @@ std::string scripted_coaster_describe() {
     const player_t& p = s_players[slot];
     if (!p.joined || p.colour >= COASTER_RIDERS) continue;
     const coaster_rider_t& r = s_coaster.riders[p.colour];
-    snprintf(line, sizeof line, "\n  rider %d: seat %lld crosshair (%.0f, %.0f) health %.0f lives %d super %.0f laser %d",
-             slot, (long long)p.hero, r.crosshair[0], r.crosshair[1], p.health, p.lives, p.super, r.laser_ticks);
+    snprintf(line, sizeof line, "\n  rider %d: seat %u crosshair (%.0f, %.0f) health %.0f lives %d super %.0f laser %d",
+             slot, p.hero, r.crosshair[0], r.crosshair[1], p.health, p.lives, p.super, r.laser_ticks);
     out += line;
   }
   if (s_coaster.grells.items) {
@@ -248,9 +285,8 @@ bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 s
   // The vehicle mode's ride ends where its level's script takes the story on:
   // back on level 7, whose phase record the first visit left in the balloons.
   game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
-  if (!harness_ticks_until([] { return !s_game.transition_active && scripted_coaster_riding() && s_players[0].hero; })) {
+  if (!harness_ticks_until([] { return !s_game.transition_active && scripted_coaster_riding() && s_players[0].hero; }))
     return false;
-  }
   s->lives_at_start -= scripted_stage_lives_lost(s);
   s->ticks = 0;
   s->inputs.clear();

@@ -1,6 +1,8 @@
 // Every shipped brawler level played to its end by the scripted player, with
 // one player and with four, through pad inputs alone: a stage to its results,
-// a boss stage to the boss's fall and its results, a hub to its exit. Each row
+// a boss stage to the boss's fall and its results, a hub to its exit, the
+// rollercoaster's first visit to its ride into the vehicle mode and its second
+// visit (entered after a first) from the eye fight to its results. Each row
 // prints the ticks it took, the lives lost and the bosses' health every 600
 // ticks, and a row that does not end within its budget fails with where the
 // run stands. The recorded inputs then play the run again from its start to
@@ -23,7 +25,7 @@ struct row_t {
   i32 visit = 1;  // the rollercoaster's second visit starts at its eye fight
 };
 
-const u32 COASTER_FIRST_VISIT_BUDGET = 5500;  // ticks of the ride before a second visit
+const u32 COASTER_FIRST_VISIT_BUDGET = 4700;  // ticks of the ride before a second visit
 
 std::ostream& operator<<(std::ostream& out, const row_t& r) {
   return out << r.level << (r.visit == 2 ? " second visit" : "") << " x" << r.players;
@@ -42,14 +44,15 @@ TEST_P(StageTable, TheScriptedPlayerReachesTheLevelsEndAndTheRunReplays) {
   const i32 level = level_id_from_name(row.level);
   ASSERT_GE(level, 0) << row.level;
 
-  const bool entered = row.visit == 2 ? scripted_coaster_enter_second_visit(&s, row.players, 17, COASTER_FIRST_VISIT_BUDGET)
-                                      : scripted_stage_enter(&s, level, row.players, 17);
+  const bool entered = row.visit == 2
+                           ? scripted_coaster_enter_second_visit(&s, row.players, 17, COASTER_FIRST_VISIT_BUDGET)
+                           : scripted_stage_enter(&s, level, row.players, 17);
   ASSERT_TRUE(entered) << scripted_stage_describe(&s);
   const std::vector<u8> start = harness_state_bytes();
   const scripted_end_t end = scripted_stage_run(&s, row.budget);
   printf("%s%s with %d: end %d after %u ticks, %d lives lost, bosses' health %s\n", row.level,
-         row.visit == 2 ? " (second visit)" : "", row.players, end,
-         s.ticks, scripted_stage_lives_lost(&s), s.boss_curve.empty() ? "-" : s.boss_curve.c_str());
+         row.visit == 2 ? " (second visit)" : "", row.players, end, s.ticks, scripted_stage_lives_lost(&s),
+         s.boss_curve.empty() ? "-" : s.boss_curve.c_str());
   EXPECT_TRUE(end == SCRIPTED_RESULTS || end == SCRIPTED_EXIT) << scripted_stage_describe(&s);
   if (end == SCRIPTED_RESULTS || end == SCRIPTED_EXIT) {
     const u32 finish = harness_state_hash();
@@ -98,10 +101,10 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_INDUSTRIAL", 4, 16000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
-    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 3500},
-    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 5500},
-    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 2500, 2},
-    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 2500, 2},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 2500},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 4700},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 2200, 2},
+    {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 2200, 2},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

@@ -351,7 +351,8 @@ void scripted_player_think(scripted_player_t* p) {
     enemy_t* e = exit ? nullptr : nearest_enemy(a);
     const prop_t* device = exit ? nullptr : device_to_break(a);
     const prop_t* ball = exit ? nullptr : ball_incoming(a);
-    if (hazard) {
+    if (scripted_boss_think(p, h, &b)) {
+    } else if (hazard) {
       p->policy = "leave the hazard";
       b = toward(a, a->pos.x + (a->pos.x < hazard->actor.pos.x ? -60.0f : 60.0f),
                  a->pos.z + (a->pos.z < hazard->actor.pos.z ? -40.0f : 40.0f), 1.0f);

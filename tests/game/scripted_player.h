@@ -45,6 +45,11 @@ void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed);
 // Looks at the game and holds this tick's buttons on the player's pad.
 void scripted_player_think(scripted_player_t* p);
 
+// The policy of a boss that asks for more than the general fight (scripted_bosses.cpp): true when it
+// chose this tick's buttons.
+struct hero_t;
+bool scripted_boss_think(scripted_player_t* p, const hero_t* h, u32* buttons);
+
 // Lets go of every button.
 void scripted_player_release(scripted_player_t* p);
 

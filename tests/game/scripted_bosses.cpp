@@ -4,10 +4,16 @@
 // The sea witch: keep clear of her hair while she casts it from the side of
 // the screen, step out from under the marks where her fireballs come down,
 // and jump her rolling water waves.
+//
+// The skeleton: leave the line its breath of fireballs and its hover laser
+// are aimed along (and strike it while it holds the breath's pose), step out
+// from under the head's fireball rain and jump the head's flights of wave
+// heads and its eye laser.
 #include <math.h>
 
 #include "bosses/boss_common.h"
 #include "bosses/boss_murla.h"
+#include "bosses/boss_ossvek.h"
 #include "heroes/hero.h"
 #include "input/input.h"
 #include "level/camera.h"
@@ -19,6 +25,7 @@
 namespace {
 
 const u32 PAD_A = 1u << INPUT_BUTTON_A;
+const u32 PAD_X = 1u << INPUT_BUTTON_X;
 const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
 const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
@@ -27,6 +34,8 @@ const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
 const f32 HAIR_LEAVE_LINE = 50.0f;  // how far off her depth line the hero waits out her hair
 const f32 HAIR_JUMP_AT = 95.0f;     // and a strand's tip this near is jumped
 const f32 FIREBALL_SPLASH = 85.0f;  // a fireball's blast reaches this far from its mark
+const f32 REACH_BEHIND = 20.0f;     // where a blow from behind is struck from
+const f32 REACH_UNDER = 16.0f;      // how far off a low floating head a blow is struck from
 const f32 WAVE_JUMP_AT = 34.0f;     // a wave this near in x on the hero's depth line is jumped
 
 // Where she comes in for her hair: the depth she aimed her teleport at.
@@ -107,8 +116,119 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
   return false;
 }
 
+// Walks to `depth_off` off the depth line `line`, on the side with more room, keeping x.
+u32 leave_line(const actor_t* a, f32 line, f32 depth_off) {
+  f32 near_z, far_z;
+  walkable_depth_range_at(a->pos.x, &near_z, &far_z);
+  const f32 up = line - depth_off, down = line + depth_off;
+  if (fabsf(a->pos.z - line) >= depth_off) return 0;
+  return walk_to(a, a->pos.x, up - near_z > far_z - down ? up : down);
+}
+
+u32 jump(const scripted_player_t* p, const actor_t* a) { return on_ground(a) && !(p->held & PAD_A) ? PAD_A : 0; }
+
+bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
+  enemy_t* e = boss_ossvek_find_main();
+  if (!e || e->defeated) return false;
+  const actor_t* a = &h->actor;
+  f32 d = 0.0f;
+  if (const prop_t* mark = nearest_prop(prop_type_find("bomb_marker"), a, &d); mark && d < 60.0f) {
+    p->policy = "out from under a fireball";
+    const f32 away_x = a->pos.x < mark->actor.pos.x ? -1.0f : 1.0f;
+    *buttons = walk_to(a, a->pos.x + away_x * 50.0f, a->pos.z);
+    return true;
+  }
+  const u32 type = e->actor.type;
+  if (type == BOSS_OSSVEK_PHASE_2) {
+    // The breath's fireballs fly at the point it aimed at, the laser sweeps the aim's depth line.
+    const bool breathing = e->state == ENEMY_ATTACK_1 && e->state_frames < 60;
+    const bool lasering = e->state == ENEMY_SUMMON && e->phase == 7;
+    if (breathing || lasering) {
+      p->policy = breathing ? "leave the breath's line" : "leave the laser's line";
+      *buttons = leave_line(a, e->boss_point.z, lasering ? 45.0f : 25.0f);
+      if (*buttons != 0 || lasering) return true;
+    }
+    if (e->state == ENEMY_ATTACK_1) {
+      // It holds the breath's pose with its blow out in front: where there is room behind it, the
+      // hero goes round at a depth beside its line and strikes from behind.
+      const f32 facing = e->actor.facing ? -1.0f : 1.0f;  // +1: it faces right
+      const f32 ahead = (a->pos.x - e->actor.pos.x) * facing;
+      const f32 behind_x = e->actor.pos.x - facing * REACH_BEHIND;
+      const f32 cx = s_camera.pos.x;
+      const bool room = behind_x > cx - 190.0f && behind_x < cx + 190.0f;
+      if (ahead > -4.0f && room) {
+        f32 near_z, far_z;
+        walkable_depth_range_at(a->pos.x, &near_z, &far_z);
+        const f32 side_z = e->actor.pos.z + (e->actor.pos.z - near_z > far_z - e->actor.pos.z ? -30.0f : 30.0f);
+        p->policy = "round behind it";
+        const bool beside = fabsf(a->pos.z - e->actor.pos.z) >= 24.0f;
+        *buttons = walk_to(a, beside ? behind_x : a->pos.x, beside ? e->actor.pos.z : side_z);
+        if (beside && fabsf(a->pos.z - side_z) > 6.0f) *buttons = walk_to(a, behind_x, side_z);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (type == BOSS_OSSVEK_PHASE_3) {
+    // Wave heads fly low across the screen: a hero above their height lets them pass.
+    bool wave_near = false;
+    s_enemy_pool.walk([&](enemy_t* w) {
+      if (!w->actor.alive || w->state != ENEMY_QUICKCOMBO || w->actor.type != BOSS_OSSVEK_PHASE_3) return;
+      const f32 dx = w->actor.pos.x - a->pos.x, dz = w->actor.pos.z - a->pos.z;
+      const bool coming = (dx > 0.0f) == (w->actor.facing != 0);
+      if (fabsf(dz) < 22.0f && fabsf(dx) < 30.0f && (coming || fabsf(dx) < 18.0f)) wave_near = true;
+    });
+    if (wave_near) {
+      p->policy = "jump the wave heads";
+      *buttons = jump(p, a);
+      return true;
+    }
+    if (e->state == ENEMY_ATTACK_2 || e->state == ENEMY_QUICKCOMBO) {
+      p->policy = "wait for the wave heads";  // it cannot be struck until they have crossed
+      *buttons = 0;
+      return true;
+    }
+    if (e->state == ENEMY_ATTACK_1) {
+      // The beam runs along the head's depth, and the head's path never comes nearer the back of the
+      // stage than 25 pixels: the hero waits out the beam there.
+      f32 near_z, far_z;
+      walkable_depth_range_at(s_camera.pos.x, &near_z, &far_z);
+      const f32 safe_z = near_z + 8.0f;
+      if (a->pos.z > safe_z + 4.0f) {
+        p->policy = "to the back, out of the eye laser's way";
+        *buttons = walk_to(a, a->pos.x, safe_z);
+        return true;
+      }
+      p->policy = "wait out the eye laser";
+      *buttons = 0;
+      return true;
+    }
+    if (e->state == ENEMY_KNOCKDOWN && !e->defeated) {
+      // Stunned, it drifts low: the hero stands right under it and strikes, jumping when it floats up.
+      const f32 dx = e->actor.pos.x - a->pos.x, dz = e->actor.pos.z - a->pos.z;
+      const f32 want_x = e->actor.pos.x + (dx > 0.0f ? -REACH_UNDER : REACH_UNDER);
+      if (fabsf(want_x - a->pos.x) > 6.0f || fabsf(dz) > 4.0f) {
+        p->policy = "under the stunned head";
+        *buttons = walk_to(a, want_x, e->actor.pos.z);
+        return true;
+      }
+      const bool facing = (dx < 0.0f) == (a->facing != 0);
+      if (!facing) {
+        p->policy = "face the stunned head";
+        *buttons = dx > 0.0f ? PAD_RIGHT : PAD_LEFT;
+        return true;
+      }
+      p->policy = "strike the stunned head";
+      const u32 strike = (p->held & PAD_X) ? 0 : PAD_X;
+      *buttons = e->actor.pos.y > 24.0f && on_ground(a) ? jump(p, a) : strike;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool scripted_boss_think(scripted_player_t* p, const hero_t* h, u32* buttons) {
-  return sea_witch(p, h, buttons);
+  return sea_witch(p, h, buttons) || skeleton(p, h, buttons);
 }

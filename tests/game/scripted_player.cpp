@@ -404,7 +404,7 @@ f32 boss_health(bool* any) {
   f32 sum = 0.0f;
   *any = false;
   s_enemy_pool.walk([&](enemy_t* e) {
-    if (!e->is_boss || !e->actor.alive) return;
+    if (!e->is_boss || !e->actor.alive || e->fragile) return;  // a clone that any hit breaks is not the boss
     *any = true;
     sum += e->health > 0.0f ? e->health : 0.0f;
   });
@@ -455,12 +455,14 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   s_game.rng_state = GAME_RNG_SEED;
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
-  s->lives_at_start = lives_of_all(s);
+  s->lives_at_start = s->lives_lowest = lives_of_all(s);
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
 scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
   if (s->end != SCRIPTED_RUNNING) return s->end;
+  const i32 lives = lives_of_all(s);
+  if (lives < s->lives_lowest) s->lives_lowest = lives;
   for (i32 i = 0; i < s->players; ++i) {
     scripted_player_think(&s->slots[i]);
     s->inputs.push_back(s->slots[i].held);
@@ -495,7 +497,10 @@ scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
   return s->end;
 }
 
-i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_at_start - lives_of_all(s); }
+i32 scripted_stage_lives_lost(const scripted_stage_t* s) {
+  const i32 lives = lives_of_all(s);
+  return s->lives_at_start - (lives < s->lives_lowest ? lives : s->lives_lowest);
+}
 
 std::string scripted_stage_describe(const scripted_stage_t* s) {
   char line[256];

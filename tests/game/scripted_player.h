@@ -69,6 +69,7 @@ struct scripted_stage_t {
   i32 pads[4] = {-1, -1, -1, -1};
   u32 ticks = 0;
   i32 lives_at_start = 0;
+  i32 lives_lowest = 0;    // the fewest seen before a tick (the results screen gives every life back)
   f32 boss_max = 0.0f;     // the largest boss health seen
   std::string boss_curve;  // boss health each 600 ticks
   scripted_end_t end = SCRIPTED_RUNNING;

@@ -91,6 +91,8 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
     {"BRAWLER_LEVEL_MURLA", 1, 18000},
     {"BRAWLER_LEVEL_MURLA", 4, 18000},
+    {"BRAWLER_LEVEL_AMUSEMENT_PARK", 1, 44000},
+    {"BRAWLER_LEVEL_AMUSEMENT_PARK", 4, 34000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

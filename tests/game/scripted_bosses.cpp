@@ -6,11 +6,13 @@
 // and jump her rolling water waves.
 //
 // The skeleton: leave the line its breath of fireballs and its hover laser
-// are aimed along (and strike it while it holds the breath's pose), step out
-// from under the head's fireball rain and jump the head's flights of wave
-// heads and its eye laser.
+// are aimed along, and strike it from behind while it holds the breath's
+// pose; step out from under the head's fireball rain, wait out its eye laser
+// at the back of the stage where the head never flies, jump its flights of
+// wave heads, and strike it while it drifts stunned.
 #include <math.h>
 
+#include "actors/entity.h"
 #include "bosses/boss_common.h"
 #include "bosses/boss_murla.h"
 #include "bosses/boss_ossvek.h"
@@ -19,7 +21,6 @@
 #include "level/camera.h"
 #include "level/walkable.h"
 #include "props/props.h"
-#include "actors/entity.h"
 #include "scripted_player.h"
 
 namespace {
@@ -37,9 +38,8 @@ const f32 FIREBALL_SPLASH = 85.0f;  // a fireball's blast reaches this far from 
 const f32 REACH_BEHIND = 20.0f;     // where a blow from behind is struck from
 const f32 REACH_UNDER = 16.0f;      // how far off a low floating head a blow is struck from
 const f32 WAVE_JUMP_AT = 34.0f;     // a wave this near in x on the hero's depth line is jumped
-
-// Where she comes in for her hair: the depth she aimed her teleport at.
-f32 boss_aim_depth(const enemy_t* e) { return e->boss_point.z; }
+const f32 HERO_BAND = 190.0f;       // how far from the camera's middle a hero may stand
+const i32 OSSVEK_LASER = 7;         // the skeleton's phase while it hovers for its laser
 
 bool on_ground(const actor_t* a) { return a->pos.y <= (f32)a->ground + 0.5f; }
 
@@ -70,26 +70,45 @@ const prop_t* nearest_prop(i32 type, const actor_t* from, f32* distance) {
   return best;
 }
 
+// Walks to `depth_off` off the depth line `line`, on the side with more room, keeping x; nothing once there.
+u32 leave_line(const actor_t* a, f32 line, f32 depth_off) {
+  f32 near_z, far_z;
+  walkable_depth_range_at(a->pos.x, &near_z, &far_z);
+  const f32 up = line - depth_off, down = line + depth_off;
+  if (fabsf(a->pos.z - line) >= depth_off) return 0;
+  return walk_to(a, a->pos.x, up - near_z > far_z - down ? up : down);
+}
+
+// A jump pressed from the ground.
+u32 jump(const scripted_player_t* p, const actor_t* a) { return on_ground(a) && !(p->held & PAD_A) ? PAD_A : 0; }
+
+// Away from the nearest mark of a fireball on its way down (`depth_step` 0: along x alone), when one lies
+// within `radius`.
+bool step_off_mark(scripted_player_t* p, const actor_t* a, f32 radius, f32 depth_step, u32* buttons) {
+  f32 d = 0.0f;
+  const prop_t* mark = nearest_prop(prop_type_find("bomb_marker"), a, &d);
+  if (!mark || d >= radius) return false;
+  p->policy = "out from under a fireball";
+  const f32 away_x = a->pos.x < mark->actor.pos.x ? -1.0f : 1.0f;
+  const f32 away_z = a->pos.z < mark->actor.pos.z ? -1.0f : 1.0f;
+  *buttons = walk_to(a, a->pos.x + away_x * 60.0f, a->pos.z + away_z * depth_step);
+  return true;
+}
+
 bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
-  const enemy_t* e = boss_murla_find();
+  enemy_t* e = boss_murla_find();
   if (!e || e->defeated) return false;
   const actor_t* a = &h->actor;
   if (h->state == HERO_STATE_FROZEN || h->state == HERO_STATE_STUN) return false;
 
+  if (step_off_mark(p, a, FIREBALL_SPLASH, 30.0f, buttons)) return true;
   f32 d = 0.0f;
-  if (const prop_t* mark = nearest_prop(prop_type_find("bomb_marker"), a, &d); mark && d < FIREBALL_SPLASH) {
-    p->policy = "out from under a fireball";
-    const f32 away_x = a->pos.x < mark->actor.pos.x ? -1.0f : 1.0f;
-    const f32 away_z = a->pos.z < mark->actor.pos.z ? -1.0f : 1.0f;
-    *buttons = walk_to(a, a->pos.x + away_x * 60.0f, a->pos.z + away_z * 30.0f);
-    return true;
-  }
   if (const prop_t* wave = nearest_prop(prop_type_find("murla_water_wave"), a, &d); wave) {
     const f32 dx = wave->actor.pos.x - a->pos.x;
     const bool coming = (dx > 0.0f) == (wave->motion_velocity.x < 0.0f);
     if (coming && fabsf(dx) < WAVE_JUMP_AT && fabsf(wave->actor.pos.z - a->pos.z) < 14.0f) {
       p->policy = "jump the wave";
-      *buttons = on_ground(a) ? ((p->held & PAD_A) ? 0 : PAD_A) : PAD_A;
+      *buttons = on_ground(a) ? jump(p, a) : PAD_A;  // held in the air: the whole jump
       return true;
     }
   }
@@ -100,7 +119,7 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
     p->policy = "keep clear of her hair";
     f32 near_z, far_z;
     walkable_depth_range_at(a->pos.x, &near_z, &far_z);
-    const f32 line = e->state == ENEMY_TELEPORT_OUT ? boss_aim_depth(e) : e->actor.pos.z;
+    const f32 line = e->state == ENEMY_TELEPORT_OUT ? boss_aim(e).z : e->actor.pos.z;  // where she comes in
     const f32 up = line - HAIR_LEAVE_LINE, down = line + HAIR_LEAVE_LINE;
     const f32 want_z = up - near_z > far_z - down ? up : down;
     *buttons = walk_to(a, a->pos.x, want_z);
@@ -108,7 +127,7 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
       const f32 dx = st.p3.x - a->pos.x, dz = 2.0f * (st.p3.z - a->pos.z);
       if (st.p3.x != 0.0f && dx * dx + dz * dz < HAIR_JUMP_AT * HAIR_JUMP_AT && on_ground(a)) {
         p->policy = "jump her hair";
-        *buttons |= (p->held & PAD_A) ? 0 : PAD_A;
+        *buttons |= jump(p, a);
       }
     }
     return true;
@@ -116,36 +135,19 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
   return false;
 }
 
-// Walks to `depth_off` off the depth line `line`, on the side with more room, keeping x.
-u32 leave_line(const actor_t* a, f32 line, f32 depth_off) {
-  f32 near_z, far_z;
-  walkable_depth_range_at(a->pos.x, &near_z, &far_z);
-  const f32 up = line - depth_off, down = line + depth_off;
-  if (fabsf(a->pos.z - line) >= depth_off) return 0;
-  return walk_to(a, a->pos.x, up - near_z > far_z - down ? up : down);
-}
-
-u32 jump(const scripted_player_t* p, const actor_t* a) { return on_ground(a) && !(p->held & PAD_A) ? PAD_A : 0; }
-
 bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
   enemy_t* e = boss_ossvek_find_main();
   if (!e || e->defeated) return false;
   const actor_t* a = &h->actor;
-  f32 d = 0.0f;
-  if (const prop_t* mark = nearest_prop(prop_type_find("bomb_marker"), a, &d); mark && d < 60.0f) {
-    p->policy = "out from under a fireball";
-    const f32 away_x = a->pos.x < mark->actor.pos.x ? -1.0f : 1.0f;
-    *buttons = walk_to(a, a->pos.x + away_x * 50.0f, a->pos.z);
-    return true;
-  }
+  if (step_off_mark(p, a, 60.0f, 0.0f, buttons)) return true;
   const u32 type = e->actor.type;
   if (type == BOSS_OSSVEK_PHASE_2) {
     // The breath's fireballs fly at the point it aimed at, the laser sweeps the aim's depth line.
     const bool breathing = e->state == ENEMY_ATTACK_1 && e->state_frames < 60;
-    const bool lasering = e->state == ENEMY_SUMMON && e->phase == 7;
+    const bool lasering = e->state == ENEMY_SUMMON && e->phase == OSSVEK_LASER;
     if (breathing || lasering) {
       p->policy = breathing ? "leave the breath's line" : "leave the laser's line";
-      *buttons = leave_line(a, e->boss_point.z, lasering ? 45.0f : 25.0f);
+      *buttons = leave_line(a, boss_aim(e).z, lasering ? 45.0f : 25.0f);
       if (*buttons != 0 || lasering) return true;
     }
     if (e->state == ENEMY_ATTACK_1) {
@@ -155,7 +157,7 @@ bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
       const f32 ahead = (a->pos.x - e->actor.pos.x) * facing;
       const f32 behind_x = e->actor.pos.x - facing * REACH_BEHIND;
       const f32 cx = s_camera.pos.x;
-      const bool room = behind_x > cx - 190.0f && behind_x < cx + 190.0f;
+      const bool room = behind_x > cx - HERO_BAND && behind_x < cx + HERO_BAND;
       if (ahead > -4.0f && room) {
         f32 near_z, far_z;
         walkable_depth_range_at(a->pos.x, &near_z, &far_z);

@@ -138,9 +138,10 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
 bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
   enemy_t* e = boss_ossvek_find_main();
   if (!e || e->defeated) return false;
+  const u32 type = e->actor.type;
+  if (type != BOSS_OSSVEK_PHASE_1 && type != BOSS_OSSVEK_PHASE_2 && type != BOSS_OSSVEK_PHASE_3) return false;
   const actor_t* a = &h->actor;
   if (step_off_mark(p, a, 60.0f, 0.0f, buttons)) return true;
-  const u32 type = e->actor.type;
   if (type == BOSS_OSSVEK_PHASE_2) {
     // The breath's fireballs fly at the point it aimed at, the laser sweeps the aim's depth line.
     const bool breathing = e->state == ENEMY_ATTACK_1 && e->state_frames < 60;

@@ -9,7 +9,8 @@
 //     for (;;) { scripted_player_think(&p); harness_ticks(1); }
 //
 // Its policies, in order: answer a mash prompt; leave the results screen
-// alone (the run's end); step out of a bomb's or boulder's landing area;
+// alone (the run's end); what a boss asks for beyond the general fight
+// (scripted_bosses.cpp); step out of a bomb's or boulder's landing area;
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
 // it comes down); break a device the boss guards (at a depth inside its base);

@@ -354,7 +354,8 @@ void scripted_player_think(scripted_player_t* p) {
     enemy_t* e = exit ? nullptr : nearest_enemy(a);
     const prop_t* device = exit ? nullptr : device_to_break(a);
     const prop_t* ball = exit ? nullptr : ball_incoming(a);
-    if (hazard) {
+    if (scripted_boss_think(p, h, &b)) {
+    } else if (hazard) {
       p->policy = "leave the hazard";
       b = toward(a, a->pos.x + (a->pos.x < hazard->actor.pos.x ? -60.0f : 60.0f),
                  a->pos.z + (a->pos.z < hazard->actor.pos.z ? -40.0f : 40.0f), 1.0f);
@@ -405,7 +406,7 @@ i32 lives_of_all(const scripted_stage_t* s) {
 f32 boss_health(bool* any) {
   f32 sum = scripted_coaster_boss_health(any);
   s_enemy_pool.walk([&](enemy_t* e) {
-    if (!e->is_boss || !e->actor.alive) return;
+    if (!e->is_boss || !e->actor.alive || e->fragile) return;  // a clone that any hit breaks is not the boss
     *any = true;
     sum += e->health > 0.0f ? e->health : 0.0f;
   });
@@ -456,12 +457,14 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   s_game.rng_state = GAME_RNG_SEED;
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
-  s->lives_at_start = lives_of_all(s);
+  s->lives_at_start = s->lives_lowest = lives_of_all(s);
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
 scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
   if (s->end != SCRIPTED_RUNNING) return s->end;
+  const i32 lives = lives_of_all(s);
+  if (lives < s->lives_lowest) s->lives_lowest = lives;
   for (i32 i = 0; i < s->players; ++i) {
     scripted_player_think(&s->slots[i]);
     s->inputs.push_back(s->slots[i].held);
@@ -496,7 +499,10 @@ scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
   return s->end;
 }
 
-i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_at_start - lives_of_all(s); }
+i32 scripted_stage_lives_lost(const scripted_stage_t* s) {
+  const i32 lives = lives_of_all(s);
+  return s->lives_at_start - (lives < s->lives_lowest ? lives : s->lives_lowest);
+}
 
 std::string scripted_stage_describe(const scripted_stage_t* s) {
   char line[256];

@@ -9,7 +9,8 @@
 //     for (;;) { scripted_player_think(&p); harness_ticks(1); }
 //
 // Its policies, in order: answer a mash prompt; leave the results screen
-// alone (the run's end); step out of a bomb's or boulder's landing area;
+// alone (the run's end); what a boss asks for beyond the general fight
+// (scripted_bosses.cpp); step out of a bomb's or boulder's landing area;
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
 // it comes down); break a device the boss guards (at a depth inside its base);
@@ -45,6 +46,11 @@ void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed);
 // Looks at the game and holds this tick's buttons on the player's pad.
 void scripted_player_think(scripted_player_t* p);
 
+// The policy of a boss that asks for more than the general fight (scripted_bosses.cpp): true when it
+// chose this tick's buttons.
+struct hero_t;
+bool scripted_boss_think(scripted_player_t* p, const hero_t* h, u32* buttons);
+
 // Lets go of every button.
 void scripted_player_release(scripted_player_t* p);
 
@@ -64,6 +70,7 @@ struct scripted_stage_t {
   i32 pads[4] = {-1, -1, -1, -1};
   u32 ticks = 0;
   i32 lives_at_start = 0;
+  i32 lives_lowest = 0;    // the fewest seen before a tick (the results screen gives every life back)
   f32 boss_max = 0.0f;     // the largest boss health seen
   std::string boss_curve;  // boss health each 600 ticks
   scripted_end_t end = SCRIPTED_RUNNING;

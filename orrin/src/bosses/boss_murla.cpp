@@ -60,6 +60,10 @@ const f32 k_thresholds[4] = {0.8f, 0.6f, 0.4f, 0.2f};
 
 bool at_end(const actor_t* a) { return a->tick >= a->anim_length; }
 
+// 1 + the tick of her breath animation whose breath has left, 0 none yet (her countdown slot, which
+// she has no other use for).
+i32& breath_left_at(enemy_t* e) { return boss_countdown(e); }
+
 void jump_if_blocked(enemy_t* e) {
   if (e->blocked_by_prop) grell_press(e, PLAYER_ACTION_A);
 }
@@ -351,7 +355,10 @@ void boss_murla_update(enemy_t* e) {
 void boss_murla_attack_setup(enemy_t* e) {
   actor_t* a = &e->actor;
   const u32 s = e->state;
-  if (s == ENEMY_ATTACK_2) boss_cooldown_frames(e) = k_breath_cooldown;
+  if (s == ENEMY_ATTACK_2) {
+    boss_cooldown_frames(e) = k_breath_cooldown;
+    breath_left_at(e) = 0;
+  }
   if (s == ENEMY_TELEPORT_IN) {
     a->pos = boss_aim(e);
     if (e->phase != BOSS_MURLA_FIGHTING) {
@@ -428,8 +435,13 @@ u32 boss_murla_on_anim_frame(enemy_t* e) {
   if (e->state == ENEMY_ATTACK_2) {
     const u64 packed = anim_find_anchor((i32)a->anim, a->tick, "breath");
     const i32 ax = (i32)(u32)packed, ay = (i32)(u32)(packed >> 32);
+    // A hit pause holds her animation on one tick, and a breath that strikes pauses her: the breath
+    // leaves once for each tick the animation reaches, or it would strike again on every tick of the
+    // pause and hold her and the frozen hero there for good.
+    const bool new_tick = breath_left_at(e) != (i32)a->tick + 1;
     vec3 at;
-    if (ax >= 1 && ay >= 1 && grell_anchor_world(e, "breath", &at)) {
+    if (new_tick && ax >= 1 && ay >= 1 && grell_anchor_world(e, "breath", &at)) {
+      breath_left_at(e) = (i32)a->tick + 1;
       // The breath strikes through its prop: without one it has no effect.
       prop_t* p = (prop_t*)entity_from_handle(prop_try_spawn(a->queue, a->material, "fx_murla_breath", at, a->facing));
       if (p) {

@@ -455,6 +455,33 @@ TEST_F(Murla, OnceSheIsDefeatedAHeroFrozenForThirtyTicksThawsAtOnce) {
   EXPECT_EQ(h->state, HERO_STATE_KNOCKDOWN);
 }
 
+// A breath that strikes gives her its hit pause, which holds her animation on the tick that breathes:
+// that tick must not breathe again, or every tick of the pause strikes the frozen hero again and
+// renews the pause, and the two stand there for good.
+TEST_F(Murla, AHitPauseOnTheBreathingTickBreathesOnce) {
+  enemy_t* e = spawn(BOSS_MURLA, 300, 220);
+  enemy_set_state(e, ENEMY_ATTACK_2);
+  u32 breathing_tick = 0;
+  for (u32 t = 0; t < e->actor.anim_length && count_props("fx_murla_breath") == 0; t++) {
+    e->actor.tick = breathing_tick = t;
+    boss_murla_on_anim_frame(e);
+  }
+  ASSERT_EQ(count_props("fx_murla_breath"), 1u);
+  for (u32 n = 0; n < 12; n++) {  // the pause: the same tick, again and again
+    e->actor.tick = breathing_tick;
+    boss_murla_on_anim_frame(e);
+  }
+  EXPECT_EQ(count_props("fx_murla_breath"), 1u);
+  e->actor.tick = breathing_tick + 1;  // the animation moves on: the breath goes on too
+  boss_murla_on_anim_frame(e);
+  EXPECT_EQ(count_props("fx_murla_breath"), 2u);
+  enemy_set_state(e, ENEMY_IDLE);
+  enemy_set_state(e, ENEMY_ATTACK_2);  // a new breath breathes from its first breathing tick
+  e->actor.tick = breathing_tick;
+  boss_murla_on_anim_frame(e);
+  EXPECT_EQ(count_props("fx_murla_breath"), 3u);
+}
+
 TEST_F(Murla, NoBreathWithoutItsAnchor) {
   enemy_t* e = spawn(BOSS_MURLA, 300, 220);
   enemy_set_state(e, ENEMY_ATTACK_2);

@@ -3,7 +3,7 @@
 // change nothing; huge finite ones, and a velocity that is no number, load
 // and are played and drawn for a few ticks through the actors' drawing, the
 // prop colliders, the walkable area and its holes, the sprite effects, the
-// hit boxes and the heroes' ground probe and warp-in, whose conversions to
+// hit boxes and the heroes' return point and warp-in, whose conversions to
 // whole pixels must hold them (run under UndefinedBehaviorSanitizer's
 // float-cast check, a conversion of such a value stops the program).
 #include <gtest/gtest.h>

@@ -5,9 +5,11 @@
 //
 // The file is outside input. Missing keys and values of the wrong kind give
 // their defaults, as level files are read leniently; a list beyond its
-// capacity, a file that cannot be read or parsed, or one that does not fit
-// the document refuses the whole file (one error line) and leaves an empty
-// level, so that a cut or half-read level is never played.
+// capacity, a file that cannot be read or parsed, one that does not fit the
+// document or holds no keys, a position or size past the whole pixels, or a
+// floor that encloses nothing refuses the whole file (one error line naming
+// the key) and leaves an empty level, so that a cut or half-read level is
+// never played.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -211,10 +213,11 @@ bool unrepresentable(json_ref_t root, refusal_t* r) {
              [&](json_ref_t o, const char* where) { check_pixels(&c, o, {"position", "width"}, where); });
   const json_ref_t waves = at(root, "waves");
   for (i32 e = 0; e < size_of(waves); ++e) {
+    const json_ref_t wave = json_ref_at_index(waves, e);
     char where[96];
     snprintf(where, sizeof where, "\"waves\" %d", e);
-    xy(at(json_ref_at_index(waves, e), "trigger"), where);
-    const json_ref_t phases = at(json_ref_at_index(waves, e), "phases");
+    xy(at(wave, "trigger"), where);
+    const json_ref_t phases = at(wave, "phases");
     for (i32 p = 0; p < size_of(phases); ++p) {
       const json_ref_t enemies = at(json_ref_at_index(phases, p), "enemies");
       for (i32 k = 0; k < size_of(enemies); ++k) {

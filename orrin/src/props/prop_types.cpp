@@ -7,7 +7,9 @@
 // than its own, takes its default (booleans come only from true and false).
 // A file that cannot be read, does not parse as an object or does not fit
 // the 32,768-byte document is logged and takes no row; so is a name that is
-// not a plain "<type>.json" of at most 58 characters before ".json".
+// not a plain "<type>.json" of at most 58 characters before ".json", and a
+// file of no keys, of a size or surface past the whole pixels, of a surface
+// that encloses nothing or of a collider without one.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>

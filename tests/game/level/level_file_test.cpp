@@ -1,6 +1,8 @@
 // The level file reader: its lenient defaults, the spawner bound, the
-// refusal of every list beyond its capacity and of unreadable files (each
-// leaving an empty level and the way to the main menu), loads that give
+// refusal of every list beyond its capacity, of unreadable files, of a file
+// of no keys, of positions and sizes past the whole pixels and of floors that
+// enclose nothing (each leaving an empty level and the way to the main menu,
+// its line naming the key), loads that give
 // byte-identical records, and the level records' part of the state stream.
 #include <dirent.h>
 

@@ -27,7 +27,9 @@ if(ORRIN_BUILD_FUZZERS)
     message(FATAL_ERROR "The fuzz targets need clang with libFuzzer (use the 'fuzz' preset)")
   endif()
   # Everything is instrumented for coverage; only the fuzz targets link the
-  # libFuzzer driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # libFuzzer driver. A float converted to an integer it does not fit is
+  # checked by name: states and files set positions that become whole pixels.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()

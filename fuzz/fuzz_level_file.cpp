@@ -7,7 +7,10 @@
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there
 // (the combat-training stage, a stage with every kind of entry, and a
-// truncation) and ends.
+// truncation, and files the loader refuses for a floor that encloses nothing
+// or a position past the whole pixels) and ends. An accepted level holds no
+// position past the whole pixels.
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -102,6 +105,35 @@ void check_bounds() {
   }
 }
 
+// Whether `v` is a whole-pixel position the loader may accept: finite and within 2^24.
+bool pixels(f32 v) { return fabsf(v) <= 16777216.0f; }
+
+// An accepted level holds no position past the whole pixels: the starts, the
+// return points, the waypoints, the floor, the triggers, the waiting enemies
+// and the placed props.
+void check_positions() {
+  bool ok = true;
+  for (const auto& start : s_level.players.start) ok = ok && pixels(start[0]) && pixels(start[1]) && pixels(start[2]);
+  for (f32 v : s_level.players.walk_spawn) ok = ok && pixels(v);
+  for (u32 i = 0; i < s_level.respawn_count; ++i) ok = ok && pixels(s_level.respawns[i][0]) && pixels(s_level.respawns[i][2]);
+  for (u32 i = 0; i < s_level.waypoint_count; ++i) ok = ok && pixels(s_level.waypoints[i][0]) && pixels(s_level.waypoints[i][2]);
+  for (i32 i = 0; i < s_walkable_area.edge_count; ++i) {
+    const walkable_edge_t& e = s_walkable_area.edges[i];
+    ok = ok && pixels(e.x0) && pixels(e.z0) && pixels(e.x1) && pixels(e.z1);
+  }
+  for (u32 i = 0; i < s_level.trigger_count; ++i) ok = ok && pixels(s_level.triggers[i].x);
+  for (u32 e = 0; e < s_level.encounter_count; ++e) {
+    for (i32 p = 0; p < s_encounters[e].phase_count; ++p) {
+      const wave_phase_t& phase = s_encounters[e].phases[p];
+      for (i32 k = 0; k < phase.enemy_count; ++k) {
+        for (f32 v : phase.enemies[k].position) ok = ok && pixels(v);
+      }
+    }
+  }
+  s_prop_pool.walk([&](prop_t* p) { ok = ok && pixels(p->actor.pos.x) && pixels(p->actor.pos.y) && pixels(p->actor.pos.z); });
+  if (!ok) abort();
+}
+
 void write_seeds(const char* folder) {
   const std::string every = R"j({"cutscene": "cs", "level_hub": true, "restore_player_health": true,
     "prop_spawners": {"tires": [{"frequency": {"min": 2, "max": 1}, "range_x": {"min": 0, "max": 100}}]},
@@ -119,7 +151,7 @@ void write_seeds(const char* folder) {
                             "spawn": {"override_spawn": true, "collectable": true, "collectable_type": 40, "lost_npc": true, "lost_npc_type": 2},
                             "event_subscription": {"subscribed": true, "name": "n", "action": "a"},
                             "instance_death_script": {"enabled": true, "script": "d"}}]},
-    "waves": [{"trigger": {"x": 1e39}, "phases": [{"phase_fuse": 1e20, "script": "p", "enemies": [
+    "waves": [{"trigger": {"x": 500}, "phases": [{"phase_fuse": 1e20, "script": "p", "enemies": [
       {"enemy_type": "Grell (Patroller)", "spawn_method": 3, "spawn_state": 99, "carrying": 40, "activation_behavior": 1,
        "action_sequence": [{"action": 1, "duration": 5, "position": {"x": 1}, "velocity": {"y": 2}}]},
       {"enemy_type": "nobody", "spawn_method": 6, "y": 120}]}]}]})j";
@@ -127,7 +159,21 @@ void write_seeds(const char* folder) {
   const struct {
     const char* name;
     std::string text;
-  } seeds[] = {{"known", known}, {"every", every}, {"truncated", every.substr(0, every.size() / 2)}};
+  } seeds[] = {{"known", known},
+               {"every", every},
+               {"truncated", every.substr(0, every.size() / 2)},
+               // Files the loader refuses: no keys, floors that enclose nothing, and positions past the pixels.
+               {"hostile_no_keys", "{}"},
+               {"hostile_empty_floor", R"({"world_collision": [], "camera": {"x": 300}})"},
+               {"hostile_flat_floor", R"({"world_collision": [{"x": 0, "y": 150}, {"x": 90, "y": 150}, {"x": 900, "y": 150}]})"},
+               {"hostile_start", R"({"players": {"enabled": true, "spawn_type": 0, "positions": [{"x": 1e30}], "walk_spawn": {"z": 1e39}}})"},
+               {"hostile_places", R"j({"respawns": {"positions": [{"x": 1, "z": -3e9}]}, "waypoints": {"enabled": true, "positions": [{"x": 2e7}]},
+                 "props": {"crate_00": [{"position": {"x": 300, "y": -1e20, "z": 200}}]},
+                 "world_holes": [{"p1": {"x": 1e12}}], "scripts": [{"script": "x", "position": {"x": -1e39}}],
+                 "waves": [{"trigger": {"x": 1e39}, "phases": [{"enemies": [{"enemy_type": "Grell (Patroller)", "z": 1e30,
+                   "action_sequence": [{"position": {"x": 5e9}}]}]}]}],
+                 "foreground": {"sprites": [{"position": {"y": 1e10}}]}, "ambient_sounds": [{"width": 1e39}],
+                 "prop_spawners": {"tires": [{"range_x": {"max": 1e30}}]}, "camera": {"y": -1e38}})j"}};
   for (const auto& s : seeds) {
     FILE* f = fopen((std::string(folder) + "/" + s.name).c_str(), "wb");
     if (!f) abort();
@@ -159,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     }
     return 0;
   }
+  check_positions();
   const std::vector<u8> first = records();
   s_game.rng_state = seed;
   if (brawler_level_load_text(text.data(), (u32)text.size(), "fuzz") != LEVEL_LOAD_OK) abort();

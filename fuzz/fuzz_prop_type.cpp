@@ -3,7 +3,8 @@
 // and removes a prop of the type when it loaded. Every text of the row must
 // end inside its field and every list count keep to its 16 entries (a write
 // past a field inside the table is no overflow AddressSanitizer could see);
-// the conversions run under UndefinedBehaviorSanitizer.
+// the conversions run under UndefinedBehaviorSanitizer. An accepted type's
+// surface is whole pixels, and a collider's encloses something.
 #include <stdlib.h>
 #include <string.h>
 
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   fuzz_check_list(t->damaged_state_count, t->damaged_states);
   fuzz_check_list(t->damage_debris_count, t->damage_debris);
   fuzz_check_list(t->death_debris_count, t->death_debris);
+  // Its surface is whole pixels, and a collider's encloses something.
+  i64 twice_area = 0;
+  for (u32 i = 0; i < 4; ++i) {
+    const prop_point_t &a = t->surface[i], &b = t->surface[(i + 1) % 4];
+    if (llabs(a.x) > 16777216 || llabs(a.height) > 16777216 || llabs(a.z) > 2 * 16777216) abort();
+    twice_area += (i64)a.x * b.z - (i64)b.x * a.z;
+  }
+  if (t->has_collider && twice_area == 0) abort();
   for (const prop_type_t* rest = t + 1; rest < s_prop_types.rows + PROP_TYPES_CAPACITY; ++rest) {
     if (rest->name[0] || rest->animation[0]) abort();
   }

@@ -17,8 +17,11 @@
 // finisher, the subway train stopped with a boarder on the platform, and
 // truncations of the stage's; every boss mid-fight, the hen and the gobbler
 // together, the green hero's taunt over the dragon machine's laser sweep,
-// the coaster's carts, and a state taken in each mode) and ends. A loaded
-// stage's coaster carts then take one step, as the tick would run them.
+// the coaster's carts, stages whose heroes, enemies and props lie far past any
+// stage's pixels, and a state taken in each mode) and ends. A loaded stage's
+// coaster carts then take one step, as the tick would run them, and its
+// actors and props are converted to whole pixels as the tick and the drawing
+// convert them.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,6 +47,10 @@
 #include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
+#include "heroes/heroes.h"
+#include "level/level.h"
+#include "level/camera.h"
+#include "level/walkable.h"
 #include "menus/menus.h"
 #include "menus/popup.h"
 #include "hud/hud_state.h"
@@ -202,6 +209,82 @@ void write_seed(const std::string& folder, const char* name, const std::vector<u
   if (!f) abort();
   fwrite(bytes.data(), 1, length, f);
   fclose(f);
+}
+
+// The stage's first hero, enemy and prop.
+template <typename T>
+T* first_of(sparse_array<T>* pool) {
+  T* found = nullptr;
+  pool->walk([&](T* item) { found = found ? found : item; });
+  return found;
+}
+
+// Stages whose numbers lie far past any stage's pixels, each loaded and
+// converted to whole pixels by the target: a living hero far right, far back,
+// wide, over a pit, near a return point, standing on a prop far back; an
+// enemy far below; a colliding prop far up and far back.
+void write_hostile_seeds(const char* folder) {
+  const f32 huge = 1e30f;
+  const struct {
+    const char* name;
+    void (*set)(f32 huge);
+  } rows[] = {
+      {"hostile_hero_far_right", [](f32 v) { first_of(&s_hero_pool)->actor.pos.x = v; }},
+      {"hostile_hero_far_back", [](f32 v) { first_of(&s_hero_pool)->actor.pos.z = v; }},
+      {"hostile_hero_wide", [](f32 v) { first_of(&s_hero_pool)->actor.width = first_of(&s_hero_pool)->actor.depth_radius = v; }},
+      {"hostile_hero_over_a_pit",
+       [](f32 v) {
+         s_world_holes.enabled = 1;
+         s_world_holes.count = 1;
+         const collider_corner_t pit[4] = {{0, 0, 100}, {400, 0, 100}, {400, 0, 300}, {0, 0, 300}};
+         memcpy(s_world_holes.holes[0].p, pit, sizeof pit);
+         first_of(&s_hero_pool)->actor.pos.x = -v;
+       }},
+      {"hostile_hero_near_a_return_point",
+       [](f32 v) {
+         s_level.respawn_count = 1;
+         s_level.respawns[0][0] = 240.0f, s_level.respawns[0][2] = 200.0f;
+         camera_reset(240.0f, 135.0f, 0.0f, 0.0f, 0.0f);  // the return points near its middle count
+         first_of(&s_hero_pool)->actor.pos.x = v;
+       }},
+      {"hostile_hero_on_a_far_prop",
+       [](f32 v) {
+         prop_t* p = first_of(&s_prop_pool);
+         p->actor.pos.z = v;
+         actor_t* a = &first_of(&s_hero_pool)->actor;
+         a->surface_prop = p->actor.handle;
+         a->ground = 10;
+       }},
+      {"hostile_enemy_far_below", [](f32 v) { first_of(&s_enemy_pool)->actor.pos.y = -v; }},
+      {"hostile_collider_far_up",
+       [](f32 v) {
+         prop_t* p = first_of(&s_prop_pool);
+         p->has_collider = 1;
+         p->surface[1].x = p->surface[2].x = 40, p->surface[2].z = p->surface[3].z = 12;
+         p->actor.pos.y = v;
+       }},
+      {"hostile_collider_far_back",
+       [](f32 v) {
+         prop_t* p = first_of(&s_prop_pool);
+         p->has_collider = 1;
+         p->surface[1].x = p->surface[2].x = 40, p->surface[2].z = p->surface[3].z = 12;
+         p->actor.pos.z = -v;
+       }},
+  };
+  // The pits, the return points and the camera are kept for the seeds that follow.
+  static level_state_t level;
+  level = s_level;
+  const world_holes_t holes = s_world_holes;
+  const camera_t camera = s_camera;
+  for (const auto& row : rows) {
+    build_stage();
+    s_hero_pool.walk([](hero_t* h) { h->actor.alive = 1; });  // only the living are drawn
+    row.set(huge);
+    const std::vector<u8> state = write_state();
+    if (!game_state_load(state.data(), (i32)state.size())) abort();  // a seed that is refused reaches nothing
+    write_seed(folder, row.name, state, state.size());
+    s_level = level, s_world_holes = holes, s_camera = camera;
+  }
 }
 
 void write_seeds(const char* folder) {
@@ -534,6 +617,7 @@ void write_seeds(const char* folder) {
   const std::vector<u8> carts = write_state();
   write_seed(folder, "stage_coaster_carts", carts, carts.size());
   s_coaster_active = 0;
+  write_hostile_seeds(folder);
   // A state taken in each mode.
   for (u32 mode = 0; mode < GAME_MODE_COUNT; ++mode) {
     build_stage();
@@ -541,6 +625,35 @@ void write_seeds(const char* folder) {
     const std::vector<u8> state = write_state();
     write_seed(folder, (std::string("mode_") + std::to_string(mode)).c_str(), state, state.size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The conversions to whole pixels that the tick and the drawing make of a
+// loaded stage's actors (screen points, draw depths, footprints over the props
+// and the pits, return points) and props (collider corners): whatever number
+// the reader let through must convert without undefined behaviour.
+void to_whole_pixels() {
+  for (u32 i = 0; i < s_world_entities.count && i < WORLD_ENTITIES_CAPACITY; ++i) {
+    actor_t* a = entity_from_handle(s_world_entities.handles[i]);
+    if (!a) continue;
+    actor_screen_position(a, 0, 0);
+    actor_check_holes(a, 0, 1);
+    f32 ground[4];
+    actor_collide_props_into(a, ground);
+    hero_pick_respawn_point(a->pos);
+    // The draw depth comes before the sprite is drawn; no sprite is drawn here.
+    sprite_t* sprite = a->sprite;
+    a->sprite = nullptr;
+    actor_draw(a);
+    a->sprite = sprite;
+  }
+  s_prop_pool.walk([](prop_t* p) {
+    collider_corner_t corners[4];
+    prop_collider_corners(corners, p);
+  });
 }
 
 }  // namespace
@@ -576,6 +689,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     s_prop_pool.walk([](prop_t* p) {
       if (p->behavior == PROP_BEHAVIOUR_COASTER_CART) coaster_cart_update(p);
     });
+    to_whole_pixels();
   }
   free(payload);
   return 0;

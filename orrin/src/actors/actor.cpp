@@ -80,6 +80,14 @@ i32 anim_frame_index(i32 anim, i64 t) {
 
 u16 depth_u16(i32 depth) { return (u16)(depth < 0 ? 0 : depth > 65535 ? 65535 : depth); }
 
+// A draw depth from a float: whole, and held far inside the i32 range, so
+// that the steps added to it cannot overflow wherever a state or a level put
+// the actor (the drawn depth is held to 0-65535 in the end).
+i32 depth_whole(f32 v) {
+  const i32 d = prop_whole(v), limit = 1 << 24;
+  return d < -limit ? -limit : d > limit ? limit : d;
+}
+
 prop_t* surface_prop_of(actor_t* a) {
   if (!a->surface_prop) return nullptr;
   prop_t* p = s_prop_pool.lookup(a->surface_prop);
@@ -157,9 +165,9 @@ vec3 actor_screen_position(const actor_t* a, i32 px, i32 py) {
   i32 ox = anim_origin_x((i32)a->anim), oy = anim_origin_y((i32)a->anim);
   if (a->facing) px = 2 * ox - px;
   vec3 out;
-  out.x = (f32)(i32)(a->pos.x - (f32)ox + (f32)px);
+  out.x = (f32)prop_whole(a->pos.x - (f32)ox + (f32)px);
   out.z = a->pos.z;
-  out.y = a->pos.z - (f32)(i32)(a->pos.z - a->pos.y - (f32)oy + (f32)py);
+  out.y = a->pos.z - (f32)prop_whole(a->pos.z - a->pos.y - (f32)oy + (f32)py);
   return out;
 }
 
@@ -183,16 +191,16 @@ void actor_advance_frame(actor_t* a) {
 
 void actor_draw(actor_t* a) {
   if (!a->alive) return;
-  i32 depth = (i32)((f32)ACTOR_DEPTH_BASE - a->pos.z);
+  i32 depth = depth_whole((f32)ACTOR_DEPTH_BASE - a->pos.z);
   if (prop_t* p = surface_prop_of(a)) {
     if (a->ground > 0) {
       const prop_type_t* type = prop_type_of(p);
-      i32 r = (i32)((f32)ACTOR_DEPTH_BASE - p->actor.pos.z);
+      i32 r = depth_whole((f32)ACTOR_DEPTH_BASE - p->actor.pos.z);
       if (type->slice_using_surface_collider) {
-        depth = (i32)((f32)ACTOR_DEPTH_BASE - a->pos.z - 2);
+        depth = depth_whole((f32)ACTOR_DEPTH_BASE - a->pos.z - 2);
       } else if (type->captures_shadows) {
         f32 ahead = a->pos.z - (p->actor.pos.z - (f32)collider_depth_extent(p));
-        depth = (i32)((f32)r - (ahead > 1.0f ? ahead : 1.0f));
+        depth = depth_whole((f32)r - (ahead > 1.0f ? ahead : 1.0f));
       } else {
         depth = r - 1;
       }
@@ -205,9 +213,9 @@ void actor_draw(actor_t* a) {
   if (!blink_shows(a) || !a->sprite) return;
 
   i32 anim = (i32)a->anim;
-  sprite_pass_t pass = {a->queue, (f32)(i32)(a->pos.x + a->draw_offset.x),
-                        (f32)((i32)a->pos.z - (i32)(a->pos.y + a->draw_offset.y)), (f32)anim_origin_x(anim),
-                        (f32)anim_origin_y(anim)};
+  sprite_pass_t pass = {a->queue, (f32)prop_whole(a->pos.x + a->draw_offset.x),
+                        (f32)prop_whole(a->pos.z) - (f32)prop_whole(a->pos.y + a->draw_offset.y),
+                        (f32)anim_origin_x(anim), (f32)anim_origin_y(anim)};
   u16 material = a->material == MATERIAL_ATLAS_FX ? atlas_fx_material(a->sprite) : (u16)a->material;
   draw_pass(a, pass, a->sprite, material, depth, a->colour);
   if (colour_alpha(a->flash_colour)) draw_pass(a, pass, a->sprite, MATERIAL_FLASH, depth, a->flash_colour);
@@ -253,13 +261,13 @@ void actor_draw_shadow(actor_t* a) {
   i32 depth = a->depth + 1 > (i32)SHADOW_DEPTH_FLOOR ? a->depth + 1 : (i32)SHADOW_DEPTH_FLOOR;
   if (a->on_prop) {
     if (prop_t* p = surface_prop_of(a)) {
-      depth = prop_type_of(p)->slice_using_surface_collider ? (i32)((f32)ACTOR_DEPTH_BASE - a->pos.z)
-                                                            : (i32)((f32)ACTOR_DEPTH_BASE - p->actor.pos.z) - 1;
+      depth = prop_type_of(p)->slice_using_surface_collider ? depth_whole((f32)ACTOR_DEPTH_BASE - a->pos.z)
+                                                            : depth_whole((f32)ACTOR_DEPTH_BASE - p->actor.pos.z) - 1;
     }
   }
   i32 anim = (i32)a->anim;
-  draw_sprite(a->queue, a->sprite, MATERIAL_NORMAL, depth_u16(depth), (f32)(i32)(a->pos.x + a->draw_offset.x),
-              (f32)((i32)a->pos.z - g), (f32)anim_origin_x(anim), (f32)anim_origin_y(anim), 0.0f, s, s * 0.25f,
+  draw_sprite(a->queue, a->sprite, MATERIAL_NORMAL, depth_u16(depth), (f32)prop_whole(a->pos.x + a->draw_offset.x),
+              (f32)prop_whole(a->pos.z) - (f32)g, (f32)anim_origin_x(anim), (f32)anim_origin_y(anim), 0.0f, s, s * 0.25f,
               a->facing, 0, SHADOW_COLOUR);
 }
 
@@ -287,7 +295,7 @@ void actor_hold_position(actor_t* holder, actor_t* held, u8 with_height) {
     const anim_anchor_t* anchor = anim_get_anchor(anim, holder->tick, i);
     if (!anchor || strcmp(anchor->name, "grab") != 0) continue;
     i32 ax = holder->facing ? 2 * ox - anchor->x : anchor->x;
-    hx = (i32)(holder->pos.x - (f32)ox + (f32)ax);
+    hx = prop_whole(holder->pos.x - (f32)ox + (f32)ax);
     ay = anchor->y;
     found = true;
   }
@@ -301,7 +309,7 @@ void actor_hold_position(actor_t* holder, actor_t* held, u8 with_height) {
   }
   f32 height = holder->pos.y + (f32)(oy - ay);
   if (own) {
-    held->pos.x = (f32)(hx - anim_origin_x(held_anim) + own->x);
+    held->pos.x = (f32)hx - (f32)anim_origin_x(held_anim) + (f32)own->x;
     height -= (f32)(anim_origin_y(held_anim) - own->y);
   } else {
     held->pos.x = (f32)hx;

@@ -66,10 +66,10 @@ bool collider_slice(const prop_t* p, f32 depth, hitbox_t* out) {
   vec2 i1 = math_line_intersection(vec2{(f32)c[0][0], (f32)c[0][2]}, vec2{(f32)c[3][0], (f32)c[3][2]}, h0, h1);
   vec2 i2 = math_line_intersection(vec2{(f32)c[1][0], (f32)c[1][2]}, vec2{(f32)c[2][0], (f32)c[2][2]}, h0, h1);
   f32 height = (f32)c[0][1];
-  out->x = (i32)i1.x;
-  out->y = (i32)(i1.y - height);
-  out->w = (i32)fabsf(i1.x - i2.x);
-  out->h = (i32)height;
+  out->x = prop_whole(i1.x);
+  out->y = prop_whole(i1.y - height);
+  out->w = prop_whole(fabsf(i1.x - i2.x));
+  out->h = (i32)c[0][1];
   out->box_depth = depth;
   out->box_radius = 2.0f;
   return true;
@@ -84,8 +84,8 @@ hitbox_t region_box(const actor_t* e, const anim_region_t* r, i32 ox, i32 oy) {
   }
   hitbox_t b = {};
   b.entity = actor_entity(e);
-  b.x = (i32)(e->pos.x - (f32)ox + (f32)rx);
-  b.y = (i32)(e->pos.z - (f32)oy - e->pos.y + (f32)r->y);
+  b.x = prop_whole(e->pos.x - (f32)ox + (f32)rx);
+  b.y = prop_whole(e->pos.z - (f32)oy - e->pos.y + (f32)r->y);
   b.w = r->w;
   b.h = r->h;
   b.box_depth = e->pos.z;

@@ -217,8 +217,8 @@ void fx_sprites_update() {
         i32 ox, oy;
         actor_anim_origin(s->anim.anim, &ox, &oy);
         const vec3& o = s->desc.offset;
-        f32 x = (f32)(i32)(o.x + s->pos.x);
-        f32 y = (f32)((i32)(o.z + s->pos.z) - (i32)(o.y + s->pos.y));
+        f32 x = (f32)fx_trunc(o.x + s->pos.x);
+        f32 y = (f32)fx_trunc(o.z + s->pos.z) - (f32)fx_trunc(o.y + s->pos.y);
         draw_sprite(s->desc.queue, s->desc.sprite, (u16)s->desc.material, (u16)s->desc.depth, x, y, (f32)ox,
                     (f32)oy, s->desc.angle, s->desc.scale, s->desc.scale, s->desc.flip_x, s->desc.flip_y,
                     s->desc.colour);

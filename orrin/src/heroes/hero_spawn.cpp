@@ -72,7 +72,7 @@ void probe_ground(hero_t* h) {
   hero_collide_props(h);
   a->pos = at;
   a->pos.y = a->landing_height;
-  a->ground = (i32)a->landing_height;
+  a->ground = prop_whole(a->landing_height);
 }
 
 void warp_in(hero_t* h, u32 delay) {
@@ -82,7 +82,7 @@ void warp_in(hero_t* h, u32 delay) {
   w.colour = hero_player(h)->colour;
   w.delay = (i32)delay;
   w.duration = (i32)WARP_IN_TICKS;
-  fx_warp_in_spawn((i32)(30000.0f - h->actor.pos.z + 1.0f), &w);
+  fx_warp_in_spawn(prop_whole(30000.0f - h->actor.pos.z + 1.0f), &w);
 }
 
 const level_player_block_t* players_block() {
@@ -269,6 +269,9 @@ void heroes_spawn_joined() {
   const level_player_block_t* b = level_player_block();
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     if (!wants_hero(&s_players[slot])) continue;
+    // A loaded state may leave a slot unlinked from the hero it still has:
+    // the count above then lets more joiners in than the pool holds.
+    if (s_hero_pool.count >= HERO_POOL_CAPACITY) break;
     if (hub_level()) {
       u32 colour = s_players[slot].colour;
       i32 type = colour < HERO_COLOUR_COUNT ? prop_type_find(k_civilian_figures[colour]) : -1;
@@ -298,7 +301,7 @@ vec3 hero_pick_respawn_point(vec3 p) {
   for (u32 i = 0; i < n; ++i) {
     const f32* q = level_respawn_point(i);
     if (!q || !(q[0] > c - r && q[0] < c + r)) continue;
-    i32 d = (i32)fabsf(q[0] - p.x);
+    i32 d = prop_whole(fabsf(q[0] - p.x));
     if (!best || d < best_distance) best = q, best_distance = d;
   }
   return best ? vec3{best[0], best[1], best[2]} : vec3{0.0f, 0.0f, 0.0f};
@@ -358,7 +361,8 @@ void hero_hit_spacing_update(hero_t* h) {
                                        vec2{0.0f, m}, vec2{1.0f, m});
       vec2 i2 = math_line_intersection(vec2{(f32)q[1][0], (f32)q[1][2]}, vec2{(f32)q[2][0], (f32)q[2][2]},
                                        vec2{0.0f, m}, vec2{1.0f, m});
-      f32 edge = a->facing ? (f32)((i32)fabsf(i1.x - i2.x) + (i32)i1.x - 5) : (f32)((i32)i1.x + 5);
+      const f32 x = (f32)prop_whole(i1.x);
+      f32 edge = a->facing ? (f32)prop_whole(fabsf(i1.x - i2.x)) + x - 5.0f : x + 5.0f;
       dx = hx - edge;
       dd = hd - m;
     }

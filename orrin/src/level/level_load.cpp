@@ -5,13 +5,17 @@
 //
 // The file is outside input. Missing keys and values of the wrong kind give
 // their defaults, as level files are read leniently; a list beyond its
-// capacity, a file that cannot be read or parsed, or one that does not fit
-// the document refuses the whole file (one error line) and leaves an empty
-// level, so that a cut or half-read level is never played.
+// capacity, a file that cannot be read or parsed, one that does not fit the
+// document or holds no keys, a position or size past the whole pixels, or a
+// floor that encloses nothing refuses the whole file (one error line naming
+// the key) and leaves an empty level, so that a cut or half-read level is
+// never played.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <initializer_list>
 
 #include "actors/entity.h"
 #include "anim/anim.h"
@@ -145,6 +149,123 @@ bool over_capacity(json_ref_t root, refusal_t* r) {
     return true;
   }
   return false;
+}
+
+// ---- positions, sizes and the floor ---------------------------------------------------
+
+// A number that becomes a position or a size must be finite and within 2^24
+// pixels of the origin, where a float still holds every whole pixel: past
+// that the game's whole pixels are not the file's. Other numbers stay lenient.
+const f32 PIXEL_LIMIT = 16777216.0f;
+
+struct pixel_check_t {
+  refusal_t* r;
+  bool refused;
+};
+
+// Checks the numbers of `o` under `keys`; `where` names `o` in the reason.
+void check_pixels(pixel_check_t* c, json_ref_t o, std::initializer_list<const char*> keys, const char* where) {
+  for (const char* key : keys) {
+    if (c->refused) return;
+    const json_ref_t v = at(o, key);
+    if (kind_of(v) != JSON_FLOAT && kind_of(v) != JSON_INT) continue;
+    const f32 f = json_ref_as_float(v, 0.0f);
+    if (fabsf(f) <= PIXEL_LIMIT) continue;
+    snprintf(c->r->reason, sizeof c->r->reason, "%s \"%s\" is %g, beyond the whole pixels a position holds", where, key,
+             (double)f);
+    c->refused = true;
+  }
+}
+
+// check_pixels over every entry of a list, each named "<what> <index>".
+template <typename F>
+void each_entry(json_ref_t list, const char* what, F check) {
+  char where[144];
+  for (i32 i = 0; i < size_of(list); ++i) {
+    snprintf(where, sizeof where, "%s %d", what, i);
+    check(json_ref_at_index(list, i), (const char*)where);
+  }
+}
+
+// True when a position or size of the file cannot be represented; the reason names its key.
+bool unrepresentable(json_ref_t root, refusal_t* r) {
+  pixel_check_t c = {r, false};
+  auto xyz = [&](json_ref_t o, const char* where) { check_pixels(&c, o, {"x", "y", "z"}, where); };
+  auto xy = [&](json_ref_t o, const char* where) { check_pixels(&c, o, {"x", "y"}, where); };
+  const json_ref_t players = at(root, "players");
+  each_entry(at(players, "positions"), "\"players\" \"positions\"", xyz);
+  xyz(at(players, "walk_spawn"), "\"players\" \"walk_spawn\"");
+  each_entry(at(at(root, "waypoints"), "positions"), "\"waypoints\" \"positions\"", xyz);
+  each_entry(at(at(root, "respawns"), "positions"), "\"respawns\" \"positions\"", xyz);
+  xy(at(root, "camera"), "\"camera\"");
+  each_entry(at(root, "world_collision"), "\"world_collision\"", xy);
+  each_entry(at(root, "world_holes"), "\"world_holes\"", [&](json_ref_t hole, const char* where) {
+    for (const char* corner : {"p1", "p2", "p3", "p4"}) {
+      char named[176];
+      snprintf(named, sizeof named, "%s \"%s\"", where, corner);
+      xy(at(hole, corner), named);
+    }
+  });
+  each_entry(at(root, "scripts"), "\"scripts\"", [&](json_ref_t o, const char* where) { xy(at(o, "position"), where); });
+  each_entry(at(at(root, "foreground"), "sprites"), "\"foreground\" \"sprites\"",
+             [&](json_ref_t o, const char* where) { xy(at(o, "position"), where); });
+  each_entry(at(root, "ambient_sounds"), "\"ambient_sounds\"",
+             [&](json_ref_t o, const char* where) { check_pixels(&c, o, {"position", "width"}, where); });
+  const json_ref_t waves = at(root, "waves");
+  for (i32 e = 0; e < size_of(waves); ++e) {
+    const json_ref_t wave = json_ref_at_index(waves, e);
+    char where[96];
+    snprintf(where, sizeof where, "\"waves\" %d", e);
+    xy(at(wave, "trigger"), where);
+    const json_ref_t phases = at(wave, "phases");
+    for (i32 p = 0; p < size_of(phases); ++p) {
+      const json_ref_t enemies = at(json_ref_at_index(phases, p), "enemies");
+      for (i32 k = 0; k < size_of(enemies); ++k) {
+        snprintf(where, sizeof where, "\"waves\" %d phase %d enemy %d", e, p, k);
+        xyz(json_ref_at_index(enemies, k), where);
+        char actions[112];
+        snprintf(actions, sizeof actions, "%s action", where);
+        each_entry(at(json_ref_at_index(enemies, k), "action_sequence"), actions,
+                   [&](json_ref_t o, const char* action) { xyz(at(o, "position"), action); });
+      }
+    }
+  }
+  const json_ref_t props = at(root, "props"), spawners = at(root, "prop_spawners");
+  for (i32 m = 0; m < size_of(props); ++m) {
+    const json_ref_t member = json_ref_at_index(props, m);
+    const char* name = json_ref_key(member);
+    char what[96];
+    snprintf(what, sizeof what, "\"props\" \"%s\"", name ? name : "");
+    each_entry(member, what, [&](json_ref_t o, const char* where) { xyz(at(o, "position"), where); });
+  }
+  for (i32 m = 0; m < size_of(spawners); ++m) {
+    const json_ref_t member = json_ref_at_index(spawners, m);
+    const char* name = json_ref_key(member);
+    char what[96];
+    snprintf(what, sizeof what, "\"prop_spawners\" \"%s\"", name ? name : "");
+    each_entry(member, what, [&](json_ref_t o, const char* where) {
+      check_pixels(&c, at(o, "range_x"), {"min", "max"}, where);
+      check_pixels(&c, at(o, "range_z"), {"min", "max"}, where);
+    });
+  }
+  return c.refused;
+}
+
+// True when the file gives a floor ("world_collision") that encloses
+// nothing: no points, fewer than three, or all on one line. A level without
+// the key has an open floor.
+bool floor_degenerate(json_ref_t root, refusal_t* r) {
+  const json_ref_t list = at(root, "world_collision");
+  if (list.node < 0) return false;
+  const i32 n = size_of(list);
+  f64 twice_area = 0.0;
+  for (i32 i = 0; i < n; ++i) {
+    const json_ref_t a = json_ref_at_index(list, i), b = json_ref_at_index(list, (i + 1) % n);
+    twice_area += (f64)num(a, "x") * (f64)num(b, "y") - (f64)num(b, "x") * (f64)num(a, "y");
+  }
+  if (n >= 3 && twice_area != 0.0) return false;
+  snprintf(r->reason, sizeof r->reason, "\"world_collision\" holds %d points enclosing no floor", n);
+  return true;
 }
 
 // ---- the records -----------------------------------------------------------------------
@@ -712,7 +833,10 @@ i32 brawler_level_load_text(const char* text, u32 size, const char* path) {
   } else if (parsed != 0) {
     refuse(path, "does not parse as a JSON object");
     result = LEVEL_LOAD_REFUSED;
-  } else if (over_capacity(holder, &r)) {
+  } else if (size_of(holder) == 0) {
+    refuse(path, "holds no keys");
+    result = LEVEL_LOAD_REFUSED;
+  } else if (over_capacity(holder, &r) || unrepresentable(holder, &r) || floor_degenerate(holder, &r)) {
     refuse(path, r.reason);
     result = LEVEL_LOAD_REFUSED;
   } else {

@@ -198,7 +198,8 @@ collider_corner_t* prop_collider_corners(collider_corner_t out[4], const prop_t*
   const vec3 pos = p->actor.pos;
   for (i32 i = 0; i < 4; ++i) {
     const prop_point_t& s = p->surface[i];
-    out[i] = {(i32)((f32)s.x + (pos.x - (f32)ox)), (i32)((f32)s.height + pos.y), (i32)((f32)s.z + (pos.z - (f32)oy))};
+    out[i] = {prop_whole((f32)s.x + (pos.x - (f32)ox)), prop_whole((f32)s.height + pos.y),
+              prop_whole((f32)s.z + (pos.z - (f32)oy))};
   }
   return out;
 }
@@ -242,9 +243,10 @@ f32 side_at(const collider_corner_t& a, const collider_corner_t& b, f32 z) {
 bool actor_check_holes(actor_t* a, i32 mode, i32 any_height) {
   const world_holes_t& w = s_world_holes;
   if (!w.enabled || w.count < 1) return false;
-  const i32 width = (i32)a->width, depth = (i32)a->depth_radius;
-  const i32 left = (i32)(a->pos.x - (f32)width / 2.0f), top = (i32)(a->pos.z - (f32)depth);
-  const i32 box_w = mode == 1 ? 2 * width : width, box_d = mode == 1 ? 2 * depth : depth;
+  // Whole pixels, added up as floats: a state or a level may put the actor anywhere.
+  const f32 width = (f32)prop_whole(a->width), depth = (f32)prop_whole(a->depth_radius);
+  const f32 left = (f32)prop_whole(a->pos.x - width / 2.0f), top = (f32)prop_whole(a->pos.z - depth);
+  const f32 box_w = mode == 1 ? 2.0f * width : width, box_d = mode == 1 ? 2.0f * depth : depth;
   const i32 count = w.count < WORLD_HOLE_CAPACITY ? w.count : WORLD_HOLE_CAPACITY;
   const world_hole_t* found = nullptr;
   collide_poly_t poly;
@@ -253,18 +255,18 @@ bool actor_check_holes(actor_t* a, i32 mode, i32 any_height) {
     if (!((f32)h.p[0].height > a->pos.y) && !any_height) continue;
     collide_poly_from_corners(&poly, h.p);
     if (poly.count < 3) continue;
-    const f32 x0 = (f32)left, z0 = (f32)top, x1 = (f32)(left + box_w), z1 = (f32)(top + box_d);
+    const f32 x0 = left, z0 = top, x1 = left + box_w, z1 = top + box_d;
     if (box_overlaps_poly_bounds(x0, z0, x1, z1, &poly) && collide_aabb_poly(x0, z0, x1, z1, &poly)) found = &h;
   }
   if (!found) return false;
 
   if (mode == 1) {
     const f32 probe = actor_probe_props_right(a);
-    const f32 left_side = side_at(found->p[0], found->p[3], (f32)top);
-    const f32 right_side = side_at(found->p[1], found->p[2], (f32)top);
-    f32 x = right_side + (f32)box_w;
+    const f32 left_side = side_at(found->p[0], found->p[3], top);
+    const f32 right_side = side_at(found->p[1], found->p[2], top);
+    f32 x = right_side + box_w;
     if (probe > -1.0f) x = fminf(x, probe);
-    if (x > floorf(s_camera.pos.x) + s_camera.actor_bounds.x) x = left_side - (f32)box_w;
+    if (x > floorf(s_camera.pos.x) + s_camera.actor_bounds.x) x = left_side - box_w;
     a->pos.x = x;
     return true;
   }

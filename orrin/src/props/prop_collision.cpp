@@ -164,9 +164,9 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
       box.z0 = fminf(box.z0, own.verts[k].y), box.z1 = fmaxf(box.z1, own.verts[k].y);
     }
   } else {
-    const i32 w = (i32)a->width, d = (i32)a->depth_radius;
-    const i32 left = (i32)(a->pos.x - (f32)(w / 2)), top = (i32)(a->pos.z - (f32)d);
-    box = {(f32)left, (f32)top, (f32)(left + w), (f32)(top + d)};
+    const i32 w = prop_whole(a->width), d = prop_whole(a->depth_radius);
+    const f32 left = (f32)prop_whole(a->pos.x - (f32)(w / 2)), top = (f32)prop_whole(a->pos.z - (f32)d);
+    box = {left, top, left + (f32)w, top + (f32)d};
   }
   const f32 cam_x = s_camera.pos.x;
   walk_collider_slots([&](prop_t* p) {
@@ -213,7 +213,7 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     if (a->kind == ENTITY_HERO && a->pos.y == top && p->special_kind == SPECIAL_KIND_RIDDEN_BALL) {
       stamp_hazard(p, a, m.contacts[0]);
     }
-    const f32 step = (f32)(i32)fmaxf(top - (f32)STAND_STEP, 0.0f);
+    const f32 step = (f32)prop_whole(fmaxf(top - (f32)STAND_STEP, 0.0f));
     if (a->pos.y >= step) {
       *shadow_surface = p->captures_shadows;
       *ground = fmaxf(*ground, top);
@@ -251,7 +251,7 @@ void prop_settle_on_props(prop_t* p) {
   u8 shadow = 0;
   actor_collide_props(a, &ground, &surface, &top, &shadow);
   if (a->ground == PROP_HOLE_GROUND) return;
-  a->ground = (i32)ground;
+  a->ground = prop_whole(ground);
   a->surface_prop = surface;
   a->on_prop = shadow;
   a->landing_height = fmaxf(a->landing_height, top);

@@ -7,7 +7,10 @@
 // than its own, takes its default (booleans come only from true and false).
 // A file that cannot be read, does not parse as an object or does not fit
 // the 32,768-byte document is logged and takes no row; so is a name that is
-// not a plain "<type>.json" of at most 58 characters before ".json".
+// not a plain "<type>.json" of at most 58 characters before ".json", and a
+// file of no keys, of a size or surface past the whole pixels, of a surface
+// that encloses nothing or of a collider without one.
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -186,6 +189,56 @@ bool health_valid(json_ref_t root, const char* path) {
   return false;
 }
 
+// A number that becomes a position or a size: finite and within 2^24, where
+// a float still holds every whole pixel. A missing value is 0.
+bool pixels_ok(json_ref_t v) {
+  const json_node_t* node = json_doc_node(v.doc, v.node);
+  if (!node || (node->kind != JSON_INT && node->kind != JSON_FLOAT)) return true;
+  return fabsf(node->number.value) <= 16777216.0f && node->number.integer >= -16777216 &&
+         node->number.integer <= 16777216;
+}
+
+// Whether the type's sizes and its collider are what a prop can hold: a
+// file of no keys, a "height", "altitude" or "surface" point beyond the whole
+// pixels, a "surface" that encloses nothing, or a collider with no "surface",
+// takes no row (logged with the file and the key).
+bool shape_valid(json_ref_t root, const char* path) {
+  if (json_ref_size(root) == 0) {
+    LOG_WARN(g_log_props, "%s: holds no keys; no type", path);
+    return false;
+  }
+  for (const char* key : {"height", "altitude"}) {
+    if (!pixels_ok(at(root, key))) {
+      LOG_WARN(g_log_props, "%s: \"%s\" is beyond the whole pixels a prop holds; no type", path, key);
+      return false;
+    }
+  }
+  static const char* const k_points[4] = {"p1", "p2", "p3", "p4"};
+  const json_ref_t surface = at(root, "surface");
+  f64 x[4], y[4];
+  for (u32 i = 0; i < 4; ++i) {
+    const json_ref_t point = at(surface, k_points[i]);
+    if (!pixels_ok(at(point, "x")) || !pixels_ok(at(point, "y"))) {
+      LOG_WARN(g_log_props, "%s: \"surface\" \"%s\" is beyond the whole pixels a prop holds; no type", path,
+               k_points[i]);
+      return false;
+    }
+    x[i] = (f64)json_ref_as_int(at(point, "x"), 0);
+    y[i] = (f64)json_ref_as_int(at(point, "y"), 0);
+  }
+  f64 twice_area = 0.0;
+  for (u32 i = 0; i < 4; ++i) twice_area += x[i] * y[(i + 1) % 4] - x[(i + 1) % 4] * y[i];
+  if (surface.node >= 0 && twice_area == 0.0) {
+    LOG_WARN(g_log_props, "%s: \"surface\" encloses nothing; no type", path);
+    return false;
+  }
+  if (surface.node < 0 && json_ref_as_bool(at(root, "has_collider"), 0)) {
+    LOG_WARN(g_log_props, "%s: \"has_collider\" with no \"surface\" to collide with; no type", path);
+    return false;
+  }
+  return true;
+}
+
 // Reads one file into `row`; false (logged) when it takes no row.
 bool load_file(prop_type_t* row, const char* name) {
   char path[sizeof "props/" + PROP_TYPE_NAME_MAX + sizeof k_suffix];
@@ -209,7 +262,7 @@ bool load_file(prop_type_t* row, const char* name) {
       LOG_WARN(g_log_props, "%s: does not parse as a JSON object; no type", path);
     } else if (result != 0) {
       LOG_WARN(g_log_props, "%s: does not fit the %u-byte document; no type", path, (u32)PROP_TYPE_DOC_SIZE);
-    } else if (health_valid(holder, path)) {
+    } else if (health_valid(holder, path) && shape_valid(holder, path)) {
       prop_type_read(row, holder, path);
       snprintf(row->name, sizeof row->name, "%s", name);
       ok = true;

@@ -56,9 +56,10 @@ enum : u32 {
   PROP_RENDER_QUEUE_WORLD = 2,
 };
 
-// The whole part of `v` held to the i32 range (NaN gives 0): type files and
-// the positions built from them may hold any float, and converting one
-// outside the range is undefined.
+// The whole part of `v` held to the i32 range (NaN gives 0): the game's one
+// conversion to whole pixels of a float that a file or a loaded state can
+// set (type and level files, the positions built from them, a state's
+// actors), since converting one outside the range is undefined.
 static inline i32 prop_whole(f32 v) {
   if (v != v) return 0;
   if (v <= -2147483648.0f) return INT32_MIN;

@@ -1,5 +1,6 @@
 #include "state/record_streams.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -17,7 +18,6 @@ STATE_RUN_BYTES(attack_info_t, source, explosive, 112);
 STATE_RUN_BYTES(actor_t, kind, no_ground_probe, 81);
 STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
 STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
-STATE_RUN_BYTES(actor_t, scale, pending, 97 - 12 - 4);
 STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
 STATE_RUN_BYTES(hero_t, state, civilian, 86);
 STATE_RUN_BYTES(enemy_t, partner, drifting, 4 + 20 + 8 + 5);
@@ -50,6 +50,19 @@ bool anim_rate_ok(f32 speed, f32 accum) {
   return speed >= 0.0f && speed <= ANIM_RATE_MAX && accum >= 0.0f && accum <= ANIM_RATE_MAX;
 }
 
+// The position, its drawing offset and the footprint are numbers: the
+// update and the drawing turn them into whole pixels, so no infinity or NaN
+// may come in with a state.
+bool actor_extent_ok(const actor_t* a) {
+  const f32 values[] = {a->pos.x,         a->pos.y,          a->pos.z,          a->draw_offset.x,
+                        a->draw_offset.y, a->draw_offset.z,  a->width,          a->height,
+                        a->depth_radius,  a->landing_height, a->scale};
+  for (f32 v : values) {
+    if (!isfinite(v)) return false;
+  }
+  return true;
+}
+
 // An enemy state the update dispatches on: one of the states, or none (a carried or unset enemy).
 bool enemy_state_ok(u32 state) { return state < ENEMY_STATE_COUNT || state == ENEMY_STATE_NONE; }
 
@@ -75,10 +88,9 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
   state_sync_asset_ref(s, &a->sprite);
   state_sync_asset_ref(s, &a->shadow_sprite);
-  // The angle is read in the check pass too: a cart's is checked with its prop.
-  STATE_SYNC_PLAIN_RUN(s, a, actor_t, draw_offset, draw_offset);
-  state_sync(s, &a->angle, 4);
-  STATE_SYNC_PLAIN_RUN(s, a, actor_t, scale, pending);
+  // Read in the check pass too: a cart's angle is checked with its prop, and
+  // the position and the offset below.
+  STATE_SYNC_RUN(s, a, actor_t, draw_offset, pending);
   attack_serialize(s, &a->hit_in);
   attack_serialize(s, &a->attack);
   if (!state_reading(s) || s->overflow) return;
@@ -86,7 +98,7 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   const u32 count = lib ? lib->anim_count : 0;
   u32 bad = (u32)anim_id_bad(a->anim, count) | (u32)anim_id_bad((u32)a->overlay_anim, count);
   for (u32 anim : a->state_anims) bad |= (u32)anim_id_bad(anim, count);
-  state_check(s, !bad && anim_rate_ok(a->anim_speed, a->anim_accum));
+  state_check(s, !bad && anim_rate_ok(a->anim_speed, a->anim_accum) && actor_extent_ok(a));
 }
 
 void hero_serialize(state_stream_t* s, hero_t* h) {

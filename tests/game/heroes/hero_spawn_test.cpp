@@ -232,6 +232,22 @@ TEST_F(HeroSpawning, AJoinerOnAHubWithoutItsFigureStandsAtItsStartAsACivilian) {
   EXPECT_EQ(h->actor.alive, 1);
 }
 
+// A loaded state may hold a joined slot whose link to its hero is zero while
+// the hero still stands: joiners take only the room the pool of six has left.
+TEST_F(HeroSpawning, JoinersSpawnOnlyWhileThePoolHasRoom) {
+  for (i32 slot = 1; slot < 5; ++slot) join_slot(slot, PLAYER_DEVICE_COMPUTER, (u32)slot);
+  heroes_spawn_joined();
+  ASSERT_EQ(heroes_live_count(), 5);
+  s_players[4].hero = 0;
+  join_slot(5, PLAYER_DEVICE_COMPUTER, HERO_COLOUR_COUNT - 1);
+  heroes_spawn_joined();
+  EXPECT_EQ(heroes_live_count(), (i32)HERO_POOL_CAPACITY);
+  EXPECT_NE(s_players[4].hero, 0u) << "the first slot that wants a hero takes the last room";
+  EXPECT_EQ(s_players[5].hero, 0u);
+  heroes_spawn_joined();
+  EXPECT_EQ(heroes_live_count(), (i32)HERO_POOL_CAPACITY);
+}
+
 TEST_F(HeroSpawning, AJoinerElsewhereWarpsInInItsHudColumn) {
   heroes_spawn_joined();
   ASSERT_EQ(heroes_live_count(), 1);

@@ -1,6 +1,8 @@
 // The level file reader: its lenient defaults, the spawner bound, the
-// refusal of every list beyond its capacity and of unreadable files (each
-// leaving an empty level and the way to the main menu), loads that give
+// refusal of every list beyond its capacity, of unreadable files, of a file
+// of no keys, of positions and sizes past the whole pixels and of floors that
+// enclose nothing (each leaving an empty level and the way to the main menu,
+// its line naming the key), loads that give
 // byte-identical records, and the level records' part of the state stream.
 #include <dirent.h>
 
@@ -71,9 +73,9 @@ TEST_F(LevelFile, AScriptSpawnBeforeAFullFileOfPropsRefusesTheLastOne) {
   EXPECT_TRUE(s_level.loaded);
 }
 
-TEST_F(LevelFile, AnEmptyObjectIsAnEmptyPlayableLevel) {
+TEST_F(LevelFile, AFileOfEmptyListsIsAnEmptyPlayableLevel) {
   {
-    const i32 loaded = load("{}");
+    const i32 loaded = load(R"({"waves": [], "props": {}})");
     ASSERT_EQ(loaded, LEVEL_LOAD_OK);
   }
   EXPECT_TRUE(s_level.loaded);
@@ -221,6 +223,7 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
   const struct {
     const char* what;
     std::string json;
+    const char* says = nullptr;  // a part of the error line
   } rows[] = {
       {"eleven layers", R"({"background": )" + repeated(layer, 11) + "}"},
       {"33 sprites in a layer", R"({"background": [{"sprites": )" + repeated("\"x\"", 33) + "}]}"},
@@ -240,6 +243,33 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
       {"a root that is no object", "[1, 2, 3]"},
       {"an empty file", ""},
       {"a document past 2 MiB", huge},
+      {"an empty object", "{}", "holds no keys"},
+      {"an empty floor", R"({"world_collision": []})", "\"world_collision\" holds 0 points enclosing no floor"},
+      {"a floor of two points", R"({"world_collision": [{"x": 0, "y": 150}, {"x": 900, "y": 265}]})", "\"world_collision\" holds 2 points"},
+      {"a floor on one line", R"({"world_collision": [{"x": 0, "y": 150}, {"x": 90, "y": 150}, {"x": 200, "y": 150}]})",
+       "\"world_collision\" holds 3 points enclosing no floor"},
+      {"a start past the pixels", R"({"players": {"enabled": true, "positions": [{}, {"x": 1e30}]}})",
+       "\"players\" \"positions\" 1 \"x\" is 1e+30, beyond the whole pixels a position holds"},
+      {"an infinite walk-in", R"({"players": {"walk_spawn": {"z": 1e39}}})", "\"players\" \"walk_spawn\" \"z\" is inf"},
+      {"a respawn past the pixels", R"({"respawns": {"positions": [{"y": -2e7}]}})", "\"respawns\" \"positions\" 0 \"y\""},
+      {"a waypoint", R"({"waypoints": {"positions": [{"z": 3e9}]}})", "\"waypoints\" \"positions\" 0 \"z\""},
+      {"a prop past the pixels", R"({"props": {"crate_00": [{}, {"position": {"y": -3e9}}]}})",
+       "\"props\" \"crate_00\" 1 \"y\""},
+      {"a hole's corner", R"({"world_holes": [{"p3": {"y": 2e7}}]})", "\"world_holes\" 0 \"p3\" \"y\""},
+      {"a floor point", R"({"world_collision": [{"x": 0}, {"x": 1e20}, {"y": 1}]})", "\"world_collision\" 1 \"x\""},
+      {"a script's place", R"({"scripts": [{"script": "x", "position": {"x": -1e39}}]})", "\"scripts\" 0 \"x\" is -inf"},
+      {"an encounter's trigger", R"({"waves": [{"trigger": {"x": 1e39}}]})", "\"waves\" 0 \"x\" is inf"},
+      {"a waiting enemy", R"j({"waves": [{"phases": [{"enemies": [{"enemy_type": "Grell (Patroller)", "z": -1e20}]}]}]})j",
+       "\"waves\" 0 phase 0 enemy 0 \"z\""},
+      {"an enemy's walk", R"({"waves": [{"phases": [{"enemies": [{"action_sequence": [{"position": {"x": 1e9}}]}]}]}]})",
+       "\"waves\" 0 phase 0 enemy 0 action 0 \"x\""},
+      {"the camera", R"({"camera": {"y": 1e38}})", "\"camera\" \"y\""},
+      {"a foreground sprite", R"({"foreground": {"sprites": [{"position": {"x": 1e10}}]}})",
+       "\"foreground\" \"sprites\" 0 \"x\""},
+      {"an ambient sound's width", R"({"ambient_sounds": [{"sound_id": "a", "width": 1e39}]})",
+       "\"ambient_sounds\" 0 \"width\""},
+      {"a spawner's range", R"({"prop_spawners": {"tires": [{"range_z": {"max": 5e9}}]}})",
+       "\"prop_spawners\" \"tires\" 0 \"max\""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -248,6 +278,9 @@ TEST_F(LevelFile, RefusedFilesLeaveAnEmptyLevelAndTheWayToTheMainMenu) {
     log_counter_t errors;
     EXPECT_EQ(load(row.json), LEVEL_LOAD_REFUSED);
     EXPECT_EQ(errors.count(), 1) << "one error line: " << errors.text_;
+    if (row.says) {
+      EXPECT_NE(errors.text_.find(std::string("levels/test.json: ") + row.says), std::string::npos) << errors.text_;
+    }
     EXPECT_FALSE(s_level.loaded);
     EXPECT_TRUE(s_level.return_to_menu);
     EXPECT_EQ(s_level.encounter_count, 0u);

@@ -52,9 +52,10 @@ class PropTypes : public testing::Test {
 };
 
 TEST_F(PropTypes, KeysTakeTheirValuesOrTheirDefaults) {
-  write(dir_, "empty.json", "{}");
+  write(dir_, "empty.json", R"({"note": "a key no row reads"})");
   write(dir_, "draw_number.json", R"({"draw_sprite": 1, "health": 3, "points": "5", "weight": 2})");
-  write(dir_, "draw_false.json", R"({"draw_sprite": false, "takes_damage": true, "has_collider": true})");
+  write(dir_, "draw_false.json", R"({"draw_sprite": false, "takes_damage": true, "has_collider": true,
+                                      "surface": {"p2": {"x": 10}, "p3": {"x": 10, "y": 5}}})");
   write(dir_, "damage.json",
         R"({"damage_and_buffs": {"deals_damage": true, "affects_types": 6, "amount_health": 7.5,
             "knockback": true, "fx": 3, "camera_shake": {"x": 1.5, "y": -2}, "immune_to_dodge": true,
@@ -179,7 +180,7 @@ TEST_F(PropTypes, KeysTakeTheirValuesOrTheirDefaults) {
 }
 
 TEST_F(PropTypes, RefusedFilesAreLoggedAndTakeNoRow) {
-  write(dir_, "crate_00.json", "{}");
+  write(dir_, "crate_00.json", R"({"note": 0})");
   write(dir_, "crate_00.json.bak", "{}");
   write(dir_, "readme.txt", "{}");
   write(dir_, ".json", "{}");
@@ -192,8 +193,15 @@ TEST_F(PropTypes, RefusedFilesAreLoggedAndTakeNoRow) {
     for (i32 i = 0; i < 3000; ++i) s += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
     return s;
   }() + "]}");
-  write(dir_, std::string(58, 'a') + ".json", "{}");
+  write(dir_, std::string(58, 'a') + ".json", R"({"note": 0})");
   write(dir_, std::string(59, 'b') + ".json", "{}");
+  // Shapes a prop cannot hold.
+  write(dir_, "no_keys.json", "{}");
+  write(dir_, "collider_alone.json", R"({"has_collider": true, "height": 20})");
+  write(dir_, "flat_surface.json", R"({"surface": {"p1": {"x": 0}, "p2": {"x": 10}, "p3": {"x": 20}, "p4": {"x": 5}}})");
+  write(dir_, "far_surface.json", R"({"has_collider": true, "surface": {"p2": {"x": 10}, "p3": {"x": 1e30, "y": 5}}})");
+  write(dir_, "tall.json", R"({"height": 1e39})");
+  write(dir_, "high.json", R"({"altitude": -3e9})");
   std::string log = load(dir_);
 
   EXPECT_EQ(s_prop_types.count, 2) << log;
@@ -205,7 +213,12 @@ TEST_F(PropTypes, RefusedFilesAreLoggedAndTakeNoRow) {
   for (const char* expected : {"props/broken.json: does not parse", "props/array.json: does not parse",
                                "props/oversize.json: 32811 bytes do not fit the 32768-byte document",
                                "props/crowded.json: does not fit the 32768-byte document",
-                               "a type name is at most 58 characters"}) {
+                               "a type name is at most 58 characters", "props/no_keys.json: holds no keys; no type",
+                               "props/collider_alone.json: \"has_collider\" with no \"surface\" to collide with",
+                               "props/flat_surface.json: \"surface\" encloses nothing; no type",
+                               "props/far_surface.json: \"surface\" \"p3\" is beyond the whole pixels",
+                               "props/tall.json: \"height\" is beyond the whole pixels",
+                               "props/high.json: \"altitude\" is beyond the whole pixels"}) {
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
   }
   EXPECT_EQ(log.find("crate_00.json.bak"), std::string::npos) << "another name is no type file";
@@ -234,7 +247,7 @@ TEST_F(PropTypes, TheTableKeepsThreeHundredRowsAndSixteenEntriesAList) {
   for (i32 i = 0; i < 301; ++i) {
     char name[16];
     snprintf(name, sizeof name, "t%03d.json", i);
-    write(dir_, name, "{}");
+    write(dir_, name, R"({"note": 0})");
   }
   std::string seventeen = "[";
   for (i32 i = 0; i < 17; ++i) seventeen += (i ? ",\"d" : "\"d") + std::to_string(i) + "\"";

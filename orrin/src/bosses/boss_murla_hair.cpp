@@ -367,8 +367,8 @@ void boss_murla_serialize(state_stream_t* s) {
   memcpy(s_murla_hair, strands, sizeof strands);
   s_murla_wet_level = wet;
   s_murla_mist_level = mist;
-  s_murla_shock_voice = sound_loop_after_load(s_murla_shock_voice, shock != 0, "sfx_player_electricute_loop");
+  s_murla_shock_voice = sound_loop_after_load(s_murla_shock_voice, shock != 0, sound_find("sfx_player_electricute_loop"), nullptr);
   const bool water_started = water && !sound_is_playing(s_murla_water_voice);
-  s_murla_water_voice = sound_loop_after_load(s_murla_water_voice, water != 0, "sfx_boss_murla_water_loop");
+  s_murla_water_voice = sound_loop_after_load(s_murla_water_voice, water != 0, sound_find("sfx_boss_murla_water_loop"), nullptr);
   if (water_started) voice_fade_volume(s_murla_water_voice, 0.5f, 1.0f);
 }

@@ -11,7 +11,6 @@
 
 #include "anim/anim.h"
 #include "props/elevator.h"
-#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
@@ -63,11 +62,11 @@ void elevator_serialize(state_stream_t* s) {
   if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;
   // A loop the loaded state does not play stops; one it plays keeps this machine's voice or starts
   // silent (the next update sets its volume from the ride's speed).
-  const bool loop_started = loop_playing && !sound_is_playing(s_elevator.loop_sound);
-  const bool squeak_started = squeak_playing && !sound_is_playing(s_elevator.squeak_sound);
-  e.loop_sound = sound_loop_after_load(s_elevator.loop_sound, loop_playing != 0, "sfx_prop_elevator_loop");
-  e.squeak_sound = sound_loop_after_load(s_elevator.squeak_sound, squeak_playing != 0, "sfx_prop_elevator_squeak_loop");
-  if (loop_started && e.loop_sound) voice_set_volume(e.loop_sound, 0.0f);
-  if (squeak_started && e.squeak_sound) voice_set_volume(e.squeak_sound, 0.0f);
+  sound_override_t silent;
+  sound_override_init(&silent);
+  silent.volume_db = SOUND_SILENT_DB;
+  e.loop_sound = sound_loop_after_load(s_elevator.loop_sound, loop_playing != 0, sound_find("sfx_prop_elevator_loop"), &silent);
+  e.squeak_sound =
+      sound_loop_after_load(s_elevator.squeak_sound, squeak_playing != 0, sound_find("sfx_prop_elevator_squeak_loop"), &silent);
   s_elevator = e;
 }

@@ -113,7 +113,9 @@ void world_entities_serialize(state_stream_t* s) {
 }
 
 void props_world_serialize(state_stream_t* s) {
+  if (state_committing(s)) prop_voices_hold();
   state_sync_pool(s, &s_prop_pool, PROP_POOL_CAPACITY, prop_serialize);
+  if (state_committing(s) && !s->overflow) prop_voices_carry();
   level_world_serialize(s);
   level_records_serialize(s);
 }

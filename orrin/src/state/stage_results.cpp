@@ -638,7 +638,8 @@ void results_serialize(state_stream_t* s) {
   }
   if (state_committing(s) && !s->overflow) {
     r.request.on_done = (results_done_fn)done;
-    r.count_sound = sound_loop_after_load(s_results.count_sound, count_playing != 0, "ui_multiplayer_count_loop");
+    r.count_sound = sound_loop_after_load(s_results.count_sound, count_playing != 0,
+                                          sound_find("ui_multiplayer_count_loop"), nullptr);
     s_results = r;
   }
 }

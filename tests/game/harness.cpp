@@ -77,18 +77,30 @@ bool harness_in_front() { return s_harness.in_front; }
 // The pads the test holds, as input_update leaves a polled pad: the previous
 // state, this tick's with the menu copies of A and B and the left stick's
 // direction bits, and its activity port.
+input_pad_state_t pad_as_polled(input_pad_state_t now) {
+  u32 b = now.buttons & 0xFFFF;
+  b |= (b >> INPUT_BUTTON_A & 1) << INPUT_BUTTON_MENU_ACCEPT;
+  b |= (b >> INPUT_BUTTON_B & 1) << INPUT_BUTTON_MENU_BACK;
+  f32 t = s_input->axis_threshold, x = now.axes[INPUT_AXIS_LEFT_X], y = now.axes[INPUT_AXIS_LEFT_Y];
+  b |= (u32)(x >= t) << INPUT_BUTTON_LSTICK_RIGHT | (u32)(x <= -t) << INPUT_BUTTON_LSTICK_LEFT;
+  b |= (u32)(y >= t) << INPUT_BUTTON_LSTICK_DOWN | (u32)(y <= -t) << INPUT_BUTTON_LSTICK_UP;
+  now.buttons = b;
+  return now;
+}
+
+input_pad_state_t pad_held(u32 buttons, f32 x, f32 y) {
+  input_pad_state_t state = {};
+  state.buttons = buttons;
+  state.axes[INPUT_AXIS_LEFT_X] = x;
+  state.axes[INPUT_AXIS_LEFT_Y] = y;
+  return state;
+}
+
 void pads_write() {
   for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
     if (!s_harness.pad_plugged[pad]) continue;
     input_pad_t* p = &s_input->pads[pad];
-    input_pad_state_t now = s_harness.pads[pad];
-    u32 b = now.buttons & 0xFFFF;
-    b |= (b >> INPUT_BUTTON_A & 1) << INPUT_BUTTON_MENU_ACCEPT;
-    b |= (b >> INPUT_BUTTON_B & 1) << INPUT_BUTTON_MENU_BACK;
-    f32 t = s_input->axis_threshold, x = now.axes[INPUT_AXIS_LEFT_X], y = now.axes[INPUT_AXIS_LEFT_Y];
-    b |= (u32)(x >= t) << INPUT_BUTTON_LSTICK_RIGHT | (u32)(x <= -t) << INPUT_BUTTON_LSTICK_LEFT;
-    b |= (u32)(y >= t) << INPUT_BUTTON_LSTICK_DOWN | (u32)(y <= -t) << INPUT_BUTTON_LSTICK_UP;
-    now.buttons = b;
+    const input_pad_state_t now = pad_as_polled(s_harness.pads[pad]);
     p->previous = s_harness.written[pad];
     p->current = now;
     s_harness.written[pad] = now;
@@ -207,10 +219,12 @@ void harness_pad_unplug(i32 pad) {
 
 void harness_pad(i32 pad, u32 buttons, f32 x, f32 y) {
   if (pad < 0 || pad >= INPUT_PAD_COUNT) return;
-  s_harness.pads[pad] = input_pad_state_t{};
-  s_harness.pads[pad].buttons = buttons;
-  s_harness.pads[pad].axes[INPUT_AXIS_LEFT_X] = x;
-  s_harness.pads[pad].axes[INPUT_AXIS_LEFT_Y] = y;
+  s_harness.pads[pad] = pad_held(buttons, x, y);
+}
+
+void harness_pad_previous(i32 pad, u32 buttons, f32 x, f32 y) {
+  if (pad < 0 || pad >= INPUT_PAD_COUNT) return;
+  s_harness.written[pad] = pad_as_polled(pad_held(buttons, x, y));
 }
 
 void harness_window_in_front(bool in_front) { s_harness.in_front = in_front; }

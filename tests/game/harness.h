@@ -79,6 +79,9 @@ void harness_pad_unplug(i32 pad);
 // leaves it (with its menu copies of A and B); a pad that shows activity gets
 // its port in the activity list.
 void harness_pad(i32 pad, u32 buttons, f32 x, f32 y);
+// What the pad held on the tick before the next, as the next tick's previous
+// state (a load of an earlier frame gives its pads the input of that frame).
+void harness_pad_previous(i32 pad, u32 buttons, f32 x, f32 y);
 
 // Whether the game's window counts as in front (it does until a test says otherwise).
 void harness_window_in_front(bool in_front);

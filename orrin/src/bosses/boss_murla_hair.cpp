@@ -17,6 +17,7 @@
 #include "level/camera.h"
 #include "math/math_routines.h"
 #include "players/players.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/state_stream.h"
@@ -344,14 +345,9 @@ bool strand_ok(const murla_hair_strand_t& s) {
 }  // namespace
 
 // The loop handles are the mixer's, not game state: each streams as whether a
-// loop plays (1) or not (0). A read keeps the loop that plays now where the
-// state says one plays and stops it where the state says none does.
-static void loop_carry(u64* live, u64 loaded) {
-  if (loaded || !*live) return;
-  sound_stop(*live);
-  *live = 0;
-}
-
+// loop plays (1) or not (0). A read keeps the loop that plays now, or starts
+// it, where the state says one plays, and stops it where the state says none
+// does.
 void boss_murla_serialize(state_stream_t* s) {
   murla_hair_strand_t strands[MURLA_STRANDS];
   i16 wet = s_murla_wet_level, mist = s_murla_mist_level;
@@ -366,11 +362,13 @@ void boss_murla_serialize(state_stream_t* s) {
   state_sync(s, &shock, 8);
   state_sync(s, &water, 8);
   if (!state_reading(s)) return;
-  if (!state_check(s, wet >= 0 && wet <= 255 && mist >= 0 && mist <= 255)) return;
+  if (!state_check(s, wet >= 0 && wet <= 255 && mist >= 0 && mist <= 255 && shock <= 1 && water <= 1)) return;
   if (!state_committing(s) || s->overflow) return;
   memcpy(s_murla_hair, strands, sizeof strands);
   s_murla_wet_level = wet;
   s_murla_mist_level = mist;
-  loop_carry(&s_murla_shock_voice, shock);
-  loop_carry(&s_murla_water_voice, water);
+  s_murla_shock_voice = sound_loop_after_load(s_murla_shock_voice, shock != 0, sound_find("sfx_player_electricute_loop"), nullptr);
+  const bool water_started = water && !sound_is_playing(s_murla_water_voice);
+  s_murla_water_voice = sound_loop_after_load(s_murla_water_voice, water != 0, sound_find("sfx_boss_murla_water_loop"), nullptr);
+  if (water_started) voice_fade_volume(s_murla_water_voice, 0.5f, 1.0f);
 }

@@ -165,8 +165,12 @@ void malfunction_loop(enemy_t* e) {
   prop_t* p = (prop_t*)entity_from_handle(h);
   if (!p) return;
   if (prop_emitter_append(p, sound_id("sfx_quessa_malfunction_loop"), 0.0f, 1, 0)) {
-    p->emitters[p->emitter_count - 1].playing = 1;
-    p->emitters[p->emitter_count - 1].name_hash = sound_id("sfx_quessa_malfunction_loop");
+    prop_sound_emitter_t* loop = &p->emitters[p->emitter_count - 1];
+    loop->playing = 1;
+    loop->name_hash = sound_id("sfx_quessa_malfunction_loop");
+    // The emitter has no range, so its voice is started here: without one the loop would be
+    // silent and the emitter replaced every tick.
+    loop->voice = sound_play(sound_find_id(loop->sound_id), nullptr);
   }
   p->actor.related = actor_entity(a);
   boss_attached(e) = h;

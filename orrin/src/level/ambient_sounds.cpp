@@ -18,8 +18,6 @@
 
 namespace {
 
-const f32 SILENT_DB = -1000.0f;
-
 // The level of a sound for a listener at x: 1 inside the stretch, fading to 0 over the falloff.
 f32 level_at(const ambient_sound_t* r, f32 x) {
   if (r->left_x <= x && x <= r->right_x) return 1.0f;
@@ -53,7 +51,7 @@ void level_ambient_sounds_update() {
       r->playing = 1;
       sound_override_t o;
       sound_override_init(&o);
-      o.volume_db = SILENT_DB;
+      o.volume_db = SOUND_SILENT_DB;
       r->voice = sound_play(event, &o);
     } else {
       voice_set_volume(r->voice, powf(10.0f, (event ? event->volume_db : 0.0f) / 20.0f) * f);

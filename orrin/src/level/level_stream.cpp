@@ -129,19 +129,19 @@ void encounters_sync(state_stream_t* s, encounter_t* list, u32 n) {
 // The scratch records a read fills; zeroed first, so that what lies past
 // the counts read is zero as after a load.
 // A loaded ambient sound that plays keeps the voice the same record plays
-// now (one without such a voice stays silent until it stops and starts
-// again), and a voice that the loaded records no longer play is stopped.
+// now, or starts silent as the update starts one (the next update gives it
+// its level), and a voice that the loaded records no longer play is stopped.
 void ambient_voices_carry(ambient_sounds_t* loaded) {
+  sound_override_t silent;
+  sound_override_init(&silent);
+  silent.volume_db = SOUND_SILENT_DB;
   for (u32 i = 0; i < AMBIENT_SOUND_CAPACITY; ++i) {
     ambient_sound_t* to = &loaded->records[i];
     const ambient_sound_t& now = s_ambient_sounds.records[i];
-    const bool same = to->playing && now.playing && strncmp(to->sound_id, now.sound_id, sizeof to->sound_id) == 0;
-    if (same) {
-      to->voice = now.voice;
-      continue;
-    }
-    if (now.playing) sound_stop(now.voice);
-    to->voice = 0;
+    to->sound_id[AMBIENT_SOUND_ID_CAPACITY - 1] = 0;
+    const bool same = now.playing && strncmp(to->sound_id, now.sound_id, sizeof to->sound_id) == 0;
+    if (now.playing && !same) sound_stop(now.voice);
+    to->voice = sound_loop_after_load(same ? now.voice : 0, to->playing != 0, sound_find(to->sound_id), &silent);
   }
 }
 

@@ -16,7 +16,9 @@
 #include "save/collectables.h"
 #include "shell/game_mode.h"
 #include "sound/sound.h"
+#include "players/players.h"
 #include "state/game_state.h"
+#include "state/state_sections.h"
 #include "text/font.h"
 #include "text/rich_text.h"
 #include "ui/ui.h"
@@ -240,4 +242,20 @@ void gallery_exit() {
   s_gallery.columns = GALLERY_COLUMNS;
   s_gallery.cursor = 0;
   s_gallery.is_open = 0;
+}
+
+// The gallery's place in the whole-state stream: the cursor, the owner and
+// whether it is open (a state taken in the gallery goes back to the hub with
+// the owner's input). The sprites and the element context are start-up's.
+void gallery_serialize(state_stream_t* s) {
+  gallery_state_t g = s_gallery;
+  state_sync(s, &g.cursor, 4);
+  state_sync(s, &g.owner, 4);
+  state_sync(s, &g.is_open, 1);
+  if (!state_reading(s)) return;
+  if (!state_check(s, g.cursor >= 0 && g.cursor < GALLERY_ITEMS && g.owner >= -1 && g.owner < (i32)PLAYER_COUNT &&
+                          g.is_open <= 1)) {
+    return;
+  }
+  if (state_committing(s) && !s->overflow) s_gallery = g;
 }

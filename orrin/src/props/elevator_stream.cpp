@@ -6,7 +6,7 @@
 // The stream is outside input: the state, the counter, the gear indexes, the
 // flags and the distance (which becomes whole pixels) are checked, and nothing
 // live is written until the whole read has passed. A loop the state plays
-// keeps this machine's voice; one it does not play stops.
+// keeps this machine's voice or starts; one it does not play stops.
 #include <math.h>
 
 #include "anim/anim.h"
@@ -60,10 +60,13 @@ void elevator_serialize(state_stream_t* s) {
                   e.fg_counter <= 4 && anim_valid(e.gear_anims[0]) && anim_valid(e.gear_anims[1]) &&
                   e.fifth_wall_used <= 1 && e.heavy_load <= 1 && loop_playing <= 1 && squeak_playing <= 1;
   if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;
-  // A loop the loaded state does not play stops; one it plays keeps this machine's voice.
-  e.loop_sound = s_elevator.loop_sound;
-  e.squeak_sound = s_elevator.squeak_sound;
-  if (!loop_playing && e.loop_sound) sound_stop(e.loop_sound), e.loop_sound = 0;
-  if (!squeak_playing && e.squeak_sound) sound_stop(e.squeak_sound), e.squeak_sound = 0;
+  // A loop the loaded state does not play stops; one it plays keeps this machine's voice or starts
+  // silent (the next update sets its volume from the ride's speed).
+  sound_override_t silent;
+  sound_override_init(&silent);
+  silent.volume_db = SOUND_SILENT_DB;
+  e.loop_sound = sound_loop_after_load(s_elevator.loop_sound, loop_playing != 0, sound_find("sfx_prop_elevator_loop"), &silent);
+  e.squeak_sound =
+      sound_loop_after_load(s_elevator.squeak_sound, squeak_playing != 0, sound_find("sfx_prop_elevator_squeak_loop"), &silent);
   s_elevator = e;
 }

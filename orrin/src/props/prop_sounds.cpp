@@ -8,6 +8,7 @@
 // here are safe under rollback re-simulation.
 #include <float.h>
 #include <math.h>
+#include <string.h>
 
 #include "actors/entity.h"
 #include "heroes/hero.h"
@@ -18,8 +19,6 @@
 #include "sound/sound.h"
 
 namespace {
-
-const f32 SILENT_DB = -1000.0f;  // a loop starts at this and gets its level the next tick
 
 // The floor points of the heroes that count as listeners this tick.
 struct listeners_t {
@@ -68,7 +67,7 @@ void emitter_update(prop_sound_emitter_t* e, const actor_t* a, const listeners_t
       e->playing = 1;
       sound_override_t o;
       sound_override_init(&o);
-      o.volume_db = SILENT_DB;
+      o.volume_db = SOUND_SILENT_DB;
       e->voice = sound_play(event, &o);
     } else {
       const f32 g = powf(10.0f, (event ? event->volume_db : 0.0f) / 20.0f);
@@ -96,5 +95,58 @@ void prop_sounds_update() {
                   : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? (i32)PROP_EMITTERS_CAPACITY
                                                                    : p->emitter_count;
     for (i32 i = 0; i < n; ++i) emitter_update(&p->emitters[i], &p->actor, &s_listeners);
+  }
+}
+
+// ---- voices across a load ----------------------------------------------------------------
+
+namespace {
+
+struct held_voice_t {
+  u64 voice;  // 0 when the emitter played none
+  u32 sound_id;
+};
+held_voice_t s_held_voices[PROP_POOL_CAPACITY][PROP_EMITTERS_CAPACITY];
+
+i32 emitters_of(const prop_t* p) {
+  return p->emitter_count < 0                             ? 0
+         : p->emitter_count > (i32)PROP_EMITTERS_CAPACITY ? (i32)PROP_EMITTERS_CAPACITY
+                                                         : p->emitter_count;
+}
+
+}  // namespace
+
+void prop_voices_hold() {
+  memset(s_held_voices, 0, sizeof s_held_voices);
+  for (u32 slot = 0; slot < s_prop_pool.used && slot < PROP_POOL_CAPACITY; ++slot) {
+    prop_t* p = &s_prop_pool.items[slot];
+    if (!s_prop_pool.live(p)) continue;
+    for (i32 i = 0; i < emitters_of(p); ++i) {
+      const prop_sound_emitter_t& e = p->emitters[i];
+      if (e.playing && e.voice) s_held_voices[slot][i] = held_voice_t{e.voice, e.sound_id};
+    }
+  }
+}
+
+void prop_voices_carry() {
+  sound_override_t silent;
+  sound_override_init(&silent);
+  silent.volume_db = SOUND_SILENT_DB;
+  for (u32 slot = 0; slot < s_prop_pool.used && slot < PROP_POOL_CAPACITY; ++slot) {
+    prop_t* p = &s_prop_pool.items[slot];
+    if (!s_prop_pool.live(p)) continue;
+    for (i32 i = 0; i < emitters_of(p); ++i) {
+      prop_sound_emitter_t& e = p->emitters[i];
+      held_voice_t& held = s_held_voices[slot][i];
+      const u64 live = held.voice && held.sound_id == e.sound_id ? held.voice : 0;
+      if (live) held.voice = 0;
+      e.voice = sound_loop_after_load(live, e.playing != 0, sound_find_id(e.sound_id), e.range > 0.0f ? &silent : nullptr);
+    }
+  }
+  for (auto& emitters : s_held_voices) {
+    for (held_voice_t& held : emitters) {
+      if (held.voice) sound_stop(held.voice);
+      held.voice = 0;
+    }
   }
 }

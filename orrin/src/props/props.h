@@ -517,6 +517,15 @@ bool props_timer_frozen();
 // stopped out of range, panned by the prop's place on screen.
 void prop_sounds_update();
 
+// Around a load of the prop pool (emitters stream whether their loop plays,
+// never its voice): the hold before the read remembers every voice that plays
+// now; the carry after it gives each loaded emitter that plays the voice its
+// slot played with the same sound, or a fresh one (silent for an emitter with
+// a range, whose next update gives its level; at the sound's own level for one
+// its behaviour owns), and stops every other voice it remembered.
+void prop_voices_hold();
+void prop_voices_carry();
+
 // The subway train stage: set up by a train level's load, stepped by the backgrounds.
 void subway_train_init();
 void subway_train_update();

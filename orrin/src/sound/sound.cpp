@@ -492,6 +492,12 @@ bool sound_is_playing(u64 voice) {
   return voice && s_audio && s_audio->engine->is_valid_voice_handle((u32)voice);
 }
 
+u64 sound_loop_after_load(u64 live, bool playing, const sound_event_t* event, const sound_override_t* o) {
+  if (playing && sound_is_playing(live)) return live;
+  if (live) sound_stop(live);
+  return playing ? sound_play(event, o) : 0;
+}
+
 static bool sound_is_bus_voice(u32 voice) {
   for (const sound_bus_t& b : s_sound_buses) {
     if (b.voice == voice) return true;

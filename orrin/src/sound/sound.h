@@ -164,3 +164,14 @@ void rewind_sound_stop(u64 voice);
 void music_voice_pause();
 void music_voice_resume();
 bool sound_is_playing(u64 voice);
+
+// The override level (dB) of a loop that starts silent and gets its level from its owner's next update.
+const f32 SOUND_SILENT_DB = -1000.0f;
+
+// A looping sound as a state just loaded has it (states hold whether a loop
+// plays, never its voice): where the state says it plays, the voice that
+// plays here now is kept, or `event` starts afresh when none does; where
+// it says silent, the voice is stopped. The voice to hold from now on (0 when
+// silent or when the event does not start); a fresh voice starts with the
+// override `o` (may be null).
+u64 sound_loop_after_load(u64 live, bool playing, const sound_event_t* event, const sound_override_t* o);

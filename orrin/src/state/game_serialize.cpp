@@ -113,7 +113,9 @@ void world_entities_serialize(state_stream_t* s) {
 }
 
 void props_world_serialize(state_stream_t* s) {
+  if (state_committing(s)) prop_voices_hold();
   state_sync_pool(s, &s_prop_pool, PROP_POOL_CAPACITY, prop_serialize);
+  if (state_committing(s) && !s->overflow) prop_voices_carry();
   level_world_serialize(s);
   level_records_serialize(s);
 }
@@ -133,29 +135,109 @@ bool transition_away_from(u32 mode, u8 active, u32 style, u32 from_mode) {
 
 }  // namespace
 
+// ---- the walk, with the places where its blocks start --------------------------------
+
+namespace {
+
+struct section_marks_t {
+  state_section_t* out;
+  i32 capacity;
+  i32 count;
+};
+
+void mark(section_marks_t* m, const state_stream_t* s, const char* name) {
+  if (m && m->count < m->capacity) m->out[m->count++] = state_section_t{name, s->position};
+}
+
+struct walk_step_t {
+  const char* name;
+  void (*serialize)(state_stream_t* s);
+};
+
+void walk(state_stream_t* s, section_marks_t* m, const walk_step_t* steps, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    mark(m, s, steps[i].name);
+    steps[i].serialize(s);
+  }
+}
+
+const walk_step_t k_brawler_world[] = {
+    {"world entities", world_entities_serialize},
+    {"enemy pool", [](state_stream_t* s) { state_sync_pool(s, &s_enemy_pool, ENEMY_POOL_CAPACITY, actor_serialize); }},
+    {"hero pool", [](state_stream_t* s) { state_sync_pool(s, &s_hero_pool, HERO_POOL_CAPACITY, hero_serialize); }},
+    {"props and stage", props_world_serialize},
+    {"super attack", super_attack_serialize},
+    {"football warning", football_flag_serialize},
+    {"hen monster and gobbler", boss_gobbler_serialize},
+    {"elevator", elevator_serialize},
+    {"team voice lines", voice_lines_serialize},
+    {"ferris wheel and dragon laser", stage_props_serialize},
+    {"coaster stage", coaster_state_serialize},
+    {"skeleton warning", boss_skeleton_serialize},
+    {"subway train", subway_serialize},
+    {"sea witch", boss_murla_serialize},
+    {"robot queen", boss_robot_queen_serialize},
+    {"boss beams", boss_beams_serialize},
+    {"hub", hub_serialize},
+    {"navigation grid", nav_grid_serialize},
+};
+
+const walk_step_t k_screens[] = {
+    {"hud", hud_globals_serialize},
+    {"camera", camera_serialize},
+    {"cutscene", cutscene_serialize},
+    {"effects", fx_serialize},
+    {"results", results_serialize},
+    {"popup", popup_serialize},
+    {"game over screen", [](state_stream_t* s) { end_screen_serialize(s, &s_game_over_screen); }},
+    {"hero unlock screen", [](state_stream_t* s) { end_screen_serialize(s, &s_hero_unlock_screen); }},
+    {"options menu", options_menu_serialize},
+    {"credits", credits_serialize},
+    {"gallery", gallery_serialize},
+};
+
+const char* const k_slot_names[PLAYER_COUNT] = {"player slot 0", "player slot 1", "player slot 2",
+                                                "player slot 3", "player slot 4", "player slot 5"};
+
+void whole_state_walk(state_stream_t* s, section_marks_t* m) {
+  // The block is read into a copy, so the conditions below see the values
+  // just read whether or not the stream commits.
+  mark(m, s, "game block");
+  game_state_t g = s_game;
+  game_block_serialize(s, &g);
+  if (state_committing(s) && !s->overflow) s_game = g;
+
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    mark(m, s, k_slot_names[slot]);
+    player_slot_serialize(s, slot);
+  }
+  mark(m, s, "player count");
+  u32 player_count = s_player_count;
+  state_sync(s, &player_count, 4);
+  if (state_check(s, player_count <= PLAYER_COUNT) && state_committing(s)) s_player_count = player_count;
+
+  walk(s, m, k_screens, sizeof k_screens / sizeof k_screens[0]);
+  if (s->overflow) return;
+
+  if (state_holds_brawler_world(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
+    walk(s, m, k_brawler_world, sizeof k_brawler_world / sizeof k_brawler_world[0]);
+  }
+  if (state_holds_vehicle(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
+    mark(m, s, "vehicle");
+    super_scaler_serialize(s);
+  }
+  mark(m, s, "end");
+}
+
+}  // namespace
+
 void brawler_world_serialize(state_stream_t* s) {
-  world_entities_serialize(s);
-  state_sync_pool(s, &s_enemy_pool, ENEMY_POOL_CAPACITY, actor_serialize);
-  state_sync_pool(s, &s_hero_pool, HERO_POOL_CAPACITY, hero_serialize);
-  props_world_serialize(s);
-  super_attack_serialize(s);
-  football_flag_serialize(s);
-  boss_gobbler_serialize(s);
-  elevator_serialize(s);
-  voice_lines_serialize(s);
-  stage_props_serialize(s);
-  coaster_state_serialize(s);
-  boss_skeleton_serialize(s);
-  subway_serialize(s);
-  boss_murla_serialize(s);
-  boss_robot_queen_serialize(s);
-  boss_beams_serialize(s);
-  hub_serialize(s);
-  nav_grid_serialize(s);
+  walk(s, nullptr, k_brawler_world, sizeof k_brawler_world / sizeof k_brawler_world[0]);
 }
 
 bool state_holds_brawler_world(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode) {
-  return mode == GAME_MODE_BRAWLER ||
+  // The gallery opens over the hub stage, which stays loaded for the way back.
+  return mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY ||
          transition_away_from(GAME_MODE_BRAWLER, transition_active, transition_style, transition_from_mode);
 }
 
@@ -170,36 +252,15 @@ void player_slot_serialize(state_stream_t* s, i32 slot) {
   if (state_committing(s) && !s->overflow) s_players[slot] = p;
 }
 
-void game_state_serialize(state_stream_t* s) {
-  // The block is read into a copy, so the conditions below see the values
-  // just read whether or not the stream commits.
-  game_state_t g = s_game;
-  game_block_serialize(s, &g);
-  if (state_committing(s) && !s->overflow) s_game = g;
+void game_state_serialize(state_stream_t* s) { whole_state_walk(s, nullptr); }
 
-  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) player_slot_serialize(s, slot);
-  u32 player_count = s_player_count;
-  state_sync(s, &player_count, 4);
-  if (state_check(s, player_count <= PLAYER_COUNT) && state_committing(s)) s_player_count = player_count;
-
-  hud_globals_serialize(s);
-  camera_serialize(s);
-  cutscene_serialize(s);
-  fx_serialize(s);
-  results_serialize(s);
-  popup_serialize(s);
-  end_screen_serialize(s, &s_game_over_screen);
-  end_screen_serialize(s, &s_hero_unlock_screen);
-  options_menu_serialize(s);
-  credits_serialize(s);
-  if (s->overflow) return;
-
-  if (state_holds_brawler_world(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
-    brawler_world_serialize(s);
-  }
-  if (state_holds_vehicle(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
-    super_scaler_serialize(s);
-  }
+i32 game_state_sections(const void* buffer, i32 length, state_section_t* out, i32 capacity) {
+  if (!buffer || length <= 0) return 0;
+  state_stream_t check = state_stream_reader(buffer, length);
+  check.mode = STATE_CHECK;
+  section_marks_t marks = {out, capacity, 0};
+  whole_state_walk(&check, &marks);
+  return marks.count;
 }
 
 i32 game_state_write(void* buffer, i32 capacity) {

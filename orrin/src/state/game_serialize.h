@@ -38,6 +38,16 @@ void brawler_world_serialize(state_stream_t* s);
 bool state_holds_brawler_world(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode);
 bool state_holds_vehicle(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode);
 
+// Where each block of the walk starts in a state, for a report of where two
+// states differ: the walk of `buffer` (read without committing) fills up to
+// `capacity` sections in order, the last one "end" where a whole walk ends;
+// the number filled. Past a value the walk refuses, the sections start where it stopped.
+struct state_section_t {
+  const char* name;
+  i32 start;  // byte offset in the state
+};
+i32 game_state_sections(const void* buffer, i32 length, state_section_t* out, i32 capacity);
+
 // Writes the whole state into `buffer`; its length, or -1 (and logged) when
 // it does not fit `capacity`.
 i32 game_state_write(void* buffer, i32 capacity);

@@ -610,14 +610,18 @@ void goals_achievement_check() {
   achievement_add_command("all_goals");
 }
 
-// The record in the whole-state stream; the sprites looked up at start-up are not streamed.
+// The record in the whole-state stream; the sprites looked up at start-up are
+// not streamed. A load starts the count-up loop that the state plays and stops
+// one that it does not.
 void results_serialize(state_stream_t* s) {
   results_state_t r = s_results;
   state_sync(s, &r.state, 4);
   state_sync(s, &r.anim_frames, 4);
   state_sync(s, &r.state_frames, 4);
   state_sync(s, &r.fade, 4);
-  state_sync(s, &r.count_sound, 8);
+  // Whether the count-up loop plays, not its voice: the mixer's handles differ from run to run.
+  u64 count_playing = r.count_sound != 0;
+  state_sync(s, &count_playing, 8);
   state_callback_t done = (state_callback_t)s_results.request.on_done;
   callback_ptr_serialize(s, &done, CALLBACK_KIND_PLAIN);
   state_sync(s, &r.request.time_reversals, 4);
@@ -628,12 +632,14 @@ void results_serialize(state_stream_t* s) {
   state_sync(s, r.reveal, (i32)sizeof r.reveal);
   state_sync(s, r.checkbox_pos, (i32)sizeof r.checkbox_pos);
   state_sync_asset_ref(s, &r.rank_sprite);
-  if (!state_check(s, r.state <= RESULTS_CLOSING && r.fade <= 128)) return;
+  if (!state_check(s, r.state <= RESULTS_CLOSING && r.fade <= 128 && count_playing <= 1)) return;
   for (i32 v : r.reveal) {
     if (!state_check(s, v >= 0 && v <= REVEAL_STEP * (i32)RESULTS_GOALS)) return;
   }
   if (state_committing(s) && !s->overflow) {
     r.request.on_done = (results_done_fn)done;
+    r.count_sound = sound_loop_after_load(s_results.count_sound, count_playing != 0,
+                                          sound_find("ui_multiplayer_count_loop"), nullptr);
     s_results = r;
   }
 }

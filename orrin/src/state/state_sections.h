@@ -13,6 +13,7 @@ void fx_serialize(state_stream_t* s);           // fx/
 void results_serialize(state_stream_t* s);      // state/ (stage flow)
 void popup_serialize(state_stream_t* s);        // menus/: the popup's callback and block
 void options_menu_serialize(state_stream_t* s); // menus/
+void gallery_serialize(state_stream_t* s);      // menus/
 
 // The brawler world, after the entity list and the enemy and hero pools.
 void level_world_serialize(state_stream_t* s);    // level/: the walkable area and the holes, after the prop pool

@@ -9,6 +9,7 @@
 
 #include "../props/prop_fixture.h"
 #include "level/camera.h"
+#include "heroes/hero.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -355,6 +356,55 @@ TEST_F(TestStage, ALoadKeepsTheVoiceOfAPlayingStretchAndStopsOneTheStateDoesNotP
   ASSERT_TRUE(game_state_load(silent.data(), (i32)silent.size()));
   EXPECT_EQ(wind.playing, 0);
   EXPECT_FALSE(sound_is_playing(voice)) << "a loop the loaded state does not play is stopped";
+  ASSERT_TRUE(game_state_load(playing.data(), (i32)playing.size()));
+  EXPECT_EQ(wind.playing, 1);
+  EXPECT_TRUE(sound_is_playing(wind.voice)) << "a loop the loaded state plays starts again";
+  EXPECT_LT(voice_get_volume(wind.voice), 0.001f) << "silent until the next update gives its level";
+  EXPECT_EQ(harness_state_bytes(), playing);
+}
+
+// A waterfall's loop plays while the hero stands by it: a state taken then,
+// loaded after the hero walked away and the loop stopped, starts it again; a
+// state taken away from it stops it.
+TEST_F(TestStage, ALoadStartsAPropsLoopItsStatePlaysAndStopsOneItDoesNot) {
+  const char stage[] = R"({"props": {"waterfall": [{"position": {"x": 1300, "y": 0, "z": 200}}]}})";
+  ASSERT_EQ(brawler_level_load_text(stage, sizeof stage - 1, "levels/test_stage.json"), LEVEL_LOAD_OK);
+  s_level.stage_width = 4000.0f;
+  player_t* p = &s_players[0];
+  p->joined = 1;
+  p->device = PLAYER_DEVICE_KEYBOARD;
+  s_player_count = 1;
+  hero_t* hero = hero_spawn(0, 1300.0f, 0.0f, 210.0f, 0, 0);
+  ASSERT_NE(hero, nullptr);
+  prop_t* fall = nullptr;
+  s_prop_pool.walk([&](prop_t* q) { fall = q->emitter_count > 0 ? q : fall; });
+  ASSERT_NE(fall, nullptr);
+  const prop_sound_emitter_t& loop = fall->emitters[0];
+  camera_reset(1300.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+  hero->actor.pos = {1300.0f, 0.0f, 210.0f};
+  harness_ticks(2);
+
+  ASSERT_EQ(loop.playing, 1);
+  const std::vector<u8> playing = harness_state_bytes();
+  const u64 before = loop.voice;
+
+  camera_reset(2500.0f, 135.0f, 0.0f, 0.0f, 0.0f);
+  hero->actor.pos = {2500.0f, 0.0f, 210.0f};
+  harness_ticks(2);
+  ASSERT_EQ(loop.playing, 0);
+  EXPECT_FALSE(sound_is_playing(before));
+  const std::vector<u8> away = harness_state_bytes();
+
+  ASSERT_TRUE(game_state_load(playing.data(), (i32)playing.size()));
+  EXPECT_EQ(loop.playing, 1);
+  EXPECT_TRUE(sound_is_playing(loop.voice)) << "the loaded state's loop plays";
+  EXPECT_EQ(harness_state_bytes(), playing);
+  const u64 started = loop.voice;
+  ASSERT_TRUE(game_state_load(playing.data(), (i32)playing.size()));
+  EXPECT_EQ(loop.voice, started) << "a loop that plays keeps its voice";
+  ASSERT_TRUE(game_state_load(away.data(), (i32)away.size()));
+  EXPECT_EQ(loop.playing, 0);
+  EXPECT_FALSE(sound_is_playing(started)) << "a loop the loaded state does not play is stopped";
 }
 
 }  // namespace

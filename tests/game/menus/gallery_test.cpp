@@ -22,6 +22,7 @@
 #include "props/props.h"
 #include "render2d/batch.h"
 #include "render2d/render_list.h"
+#include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "text/rich_text.h"
@@ -91,6 +92,7 @@ class Gallery : public ::testing::Test {
     hero = hero_spawn(0, 240.0f, 0.0f, 262.0f, 0, 1);
     ASSERT_NE(hero, nullptr);
     p.input_active = 1;
+    s_hub_interact_cooldown = 0;  // an earlier test's use, which no level start clears
   }
   void open() {
     prop_t* trophy = nullptr;
@@ -189,6 +191,32 @@ TEST_F(Gallery, BackReturnsToTheHubWithoutReloadingAndReopensAtTheFirstItem) {
   harness_ticks(HUB_INTERACT_COOLDOWN);
   open();
   EXPECT_EQ(s_gallery.cursor, 0);
+}
+
+// The hero at the trophy case opens the gallery, moves the cursor, goes back
+// and walks about the hub: the same keys from the same state give the same
+// state, also from a state taken in the gallery before the way back.
+TEST_F(Gallery, AVisitAndTheWayBackToTheHubReplayToOneHash) {
+  prop_t* trophy = nullptr;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (strcmp(p->hub_text, "trophy_case") == 0) trophy = p;
+  });
+  ASSERT_NE(trophy, nullptr);
+  hero->actor.pos = {trophy->actor.pos.x, 0.0f, trophy->actor.pos.z + 20.0f};
+  harness_ticks(1, true);
+  replay_check(400, [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      harness_key(INPUT_KEY_ENTER, t == 2);
+      harness_key(INPUT_KEY_RIGHT, t == 100 || (t >= 330 && t < 360));
+      harness_key(INPUT_KEY_ESCAPE, t == 200);
+      harness_key(INPUT_KEY_LEFT, t >= 280 && t < 320);
+      harness_key(INPUT_KEY_DOWN, t >= 300 && t < 350);
+      harness_ticks(1);
+    }
+  });
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+  EXPECT_FALSE(s_game.transition_active);
+  EXPECT_FALSE(s_gallery.is_open) << "the run went to the gallery and back";
 }
 
 }  // namespace

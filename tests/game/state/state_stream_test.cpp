@@ -114,7 +114,7 @@ TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
   const u32 modes[] = {GAME_MODE_LOGOS,      GAME_MODE_TITLE,    GAME_MODE_MAIN_MENU,
                        GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_OPTIONS,  GAME_MODE_BRAWLER,
                        GAME_MODE_VEHICLE,    GAME_MODE_ARCADE,   GAME_MODE_GAME_OVER,
-                       GAME_MODE_CREDITS,    GAME_MODE_HERO_UNLOCK};
+                       GAME_MODE_CREDITS,    GAME_MODE_HERO_UNLOCK, GAME_MODE_GALLERY};
   size_t menu_length = 0;
   for (u32 mode : modes) {
     if (mode == GAME_MODE_BRAWLER) {
@@ -127,8 +127,9 @@ TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
     ASSERT_TRUE(harness_state_load(first)) << mode;
     EXPECT_EQ(harness_state_bytes(), first) << mode;
     if (mode == GAME_MODE_LOGOS) menu_length = first.size();
-    // Outside the brawler and vehicle modes only the shared blocks are streamed.
-    if (mode == GAME_MODE_BRAWLER) {
+    // Outside the brawler and vehicle modes only the shared blocks are streamed; the gallery
+    // opens over the hub stage, whose world it streams.
+    if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY) {
       EXPECT_GT(first.size(), menu_length);
     } else if (mode != GAME_MODE_VEHICLE) {
       EXPECT_EQ(first.size(), menu_length) << mode;

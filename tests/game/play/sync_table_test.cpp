@@ -1,0 +1,149 @@
+// The rollback library's sync test on every shipped brawler stage: six
+// scripted players for 3,000 frames, each frame saved, and every 8 (or 17)
+// frames the state from that many frames back loaded and the frames run
+// again; every re-run state must match its first run's byte for byte. A row
+// that does not match names the first frames that differ and where their
+// states part (the block of the walk and the offset in it). Each row runs in
+// its own process, in a temporary folder that takes the library's frame logs.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+#include "level/level_ids.h"
+#include "shell/game_mode.h"
+#include "state/game_serialize.h"
+#include "state/game_state.h"
+#include "sync_test_driver.h"
+
+namespace {
+
+const u32 FRAMES = 3000;
+const i32 PLAYERS = 6;
+
+struct row_t {
+  const char* level;
+  i32 check_distance;
+};
+
+std::ostream& operator<<(std::ostream& out, const row_t& r) { return out << r.level << " every " << r.check_distance; }
+
+// The library's logs go into a folder of the test's own, removed afterwards.
+class SyncTable : public ::testing::TestWithParam<row_t> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orrin-sync-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+  }
+  void TearDown() override {
+    sync_run_leave(&run);
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(folder, ignored);
+  }
+  sync_run_t run;
+  std::filesystem::path folder, previous;
+};
+
+TEST_P(SyncTable, EveryReRunFrameMatchesItsFirstRun) {
+  const row_t& row = GetParam();
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  const i32 level = level_id_from_name(row.level);
+  ASSERT_GE(level, 0) << row.level;
+  ASSERT_TRUE(sync_run_enter(&run, level, PLAYERS, 17)) << row.level;
+
+  sync_run_start(&run, row.check_distance);
+  sync_run_frames(&run, FRAMES);
+  printf("%s every %d: %u frames, %u checked, ended in mode %u, %zu mismatches\n", row.level, row.check_distance,
+         run.frames, run.checked, s_game.mode, run.mismatches.size());
+  EXPECT_EQ(run.frames, FRAMES);
+  EXPECT_EQ(run.checked, FRAMES - FRAMES % (u32)row.check_distance);
+  std::string first;
+  for (size_t i = 0; i < run.mismatches.size() && i < 5; ++i) first += "\n  " + run.mismatches[i];
+  EXPECT_TRUE(run.mismatches.empty()) << run.mismatches.size() << " mismatches, the first:" << first;
+}
+
+const char* const k_levels[] = {
+    "BRAWLER_LEVEL_HALDRUM_INTRO",  "BRAWLER_LEVEL_CANYON",         "BRAWLER_LEVEL_ROOFTOPS",
+    "BRAWLER_LEVEL_QUESSA_FINAL",   "BRAWLER_LEVEL_VELMO_BAR_HUB_0", "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
+    "BRAWLER_LEVEL_VELMO_BAR_HUB_2", "BRAWLER_LEVEL_VELMO_BAR_HUB_3", "BRAWLER_LEVEL_VELMO_BAR_HUB_4",
+    "BRAWLER_LEVEL_VELMO_BAR_HUB_5", "BRAWLER_LEVEL_ELEVATOR",       "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
+    "BRAWLER_LEVEL_SUBWAY",         "BRAWLER_LEVEL_TUTORIAL",       "BRAWLER_LEVEL_DOJO",
+    "BRAWLER_LEVEL_ROLLERCOASTER",  "BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
+    "BRAWLER_LEVEL_DEMO_END",       "BRAWLER_LEVEL_MURLA",          "BRAWLER_LEVEL_PARK",
+    "BRAWLER_LEVEL_INDUSTRIAL",     "BRAWLER_LEVEL_SERRAKAR",
+};
+
+std::vector<row_t> rows() {
+  std::vector<row_t> out;
+  for (const char* level : k_levels) {
+    out.push_back({level, 8});
+    out.push_back({level, 17});
+  }
+  return out;
+}
+
+std::string row_name(const ::testing::TestParamInfo<row_t>& info) {
+  std::string name = info.param.level + 14;  // past "BRAWLER_LEVEL_"
+  for (char& c : name) c = c == '_' ? 'x' : c;
+  return name + "_" + std::to_string(info.param.check_distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, SyncTable, ::testing::ValuesIn(rows()), row_name);
+
+// Every brawler level with a name and a file is a row.
+TEST(SyncTableRows, EveryShippedBrawlerLevelIsARow) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  for (i32 id = 0; id < LEVEL_BRAWLER_COUNT; ++id) {
+    const char* name = level_name_from_id(GAME_MODE_BRAWLER, id);
+    if (!name || !brawler_level_file_name(id)) continue;
+    bool listed = false;
+    for (const char* level : k_levels) listed = listed || strcmp(level, name) == 0;
+    EXPECT_TRUE(listed) << name;
+  }
+}
+
+// A mismatch report names the block of the walk and the offset in it, and a state that ends early.
+TEST(SyncDifference, NamesTheBlockAndTheOffsetOfTheFirstByteThatDiffers) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  sync_run_t run;
+  ASSERT_TRUE(sync_run_enter(&run, level_id_from_name("BRAWLER_LEVEL_ELEVATOR_ROOFTOP"), 1, 3));
+  const std::vector<u8> saved = harness_state_bytes();
+  sync_run_leave(&run);
+  state_section_t sections[64];
+  const i32 count = game_state_sections(saved.data(), (i32)saved.size(), sections, 64);
+  ASSERT_GT(count, 2);
+  EXPECT_STREQ(sections[0].name, "game block");
+  EXPECT_STREQ(sections[count - 1].name, "end");
+  EXPECT_EQ(sections[count - 1].start, (i32)saved.size());
+  const state_section_t* elevator = nullptr;
+  for (i32 i = 0; i < count; ++i) elevator = strcmp(sections[i].name, "elevator") == 0 ? &sections[i] : elevator;
+  ASSERT_NE(elevator, nullptr);
+
+  std::vector<u8> replayed = saved;
+  EXPECT_EQ(sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), "");
+  const i32 at = elevator->start + 36;
+  replayed[at] ^= 1;
+  char expected[128];
+  snprintf(expected, sizeof expected, "byte %d (elevator + 36): %u saved, %u replayed", at, saved[at], replayed[at]);
+  EXPECT_EQ(sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), expected);
+
+  replayed = saved;
+  replayed.pop_back();
+  snprintf(expected, sizeof expected, "the lengths differ (%d saved, %d replayed) from byte %d (navigation grid + ",
+           (i32)saved.size(), (i32)replayed.size(), (i32)replayed.size());
+  const std::string report =
+      sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size());
+  EXPECT_EQ(report.rfind(expected, 0), 0u) << report;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "harness.h"
 #include "heroes/hero.h"
@@ -13,6 +14,7 @@
 #include "input/input.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/walkable.h"
 #include "menus/hub_interact.h"
 #include "players/players.h"
 #include "props/elevator.h"
@@ -26,6 +28,8 @@ namespace {
 
 const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump, and accept
 const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
+const u32 PAD_B = 1u << INPUT_BUTTON_B;  // dodge (a flip that no blow lands on)
+const u32 PAD_Y = 1u << INPUT_BUTTON_Y;  // taunt; with a full meter, the super attack
 const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
 const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
@@ -84,7 +88,7 @@ enemy_t* nearest_enemy(const actor_t* from) {
     if (!e->is_boss && (a.pos.x < left || a.pos.x > right)) return;  // not on the screen yet
     const f32 dx = a.pos.x - from->pos.x, dz = (a.pos.z - from->pos.z) * 2.0f;
     f32 d = dx * dx + dz * dz;
-    if (a.untouchable) d += 1e8f;  // one that can be struck comes first
+    if (a.untouchable || (e->is_boss && a.dodging)) d += 1e8f;  // one that can be struck (a boss can parry) comes first
     if (d < best_d) {
       best_d = d;
       best = e;
@@ -233,11 +237,158 @@ u32 break_prop(scripted_player_t* p, const actor_t* a, const prop_t* target) {
   return b;
 }
 
+bool winding_up(u32 state) {
+  switch (state) {
+    case ENEMY_ATTACK_1:
+    case ENEMY_ATTACK_1_MOVING:
+    case ENEMY_ATTACK_2:
+    case ENEMY_QUICKCOMBO:
+    case ENEMY_COMBO_4:
+    case ENEMY_COMBO_5:
+    case ENEMY_RISING_ATTACK:
+    case ENEMY_AOE_ATTACK:
+    case ENEMY_RUNNING_KICK:
+    case ENEMY_GRAB: return true;
+    default: return false;
+  }
+}
+
+// What is about to strike the hero: an enemy starting a blow close by on its depth line and facing it
+// (a slam strikes all round), or one charging along its line from anywhere on the screen.
+enum threat_t { THREAT_NONE, THREAT_BLOW, THREAT_CHARGE };
+
+threat_t threat_to(const actor_t* a, f32* from_x, f32* from_z, f32* from_reach) {
+  threat_t found = THREAT_NONE;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    const actor_t& t = e->actor;
+    if (!t.alive || e->health <= 0.0f || found == THREAT_BLOW) return;
+    const f32 dx = a->pos.x - t.pos.x, dz = fabsf(a->pos.z - t.pos.z);
+    const bool faces = (dx < 0.0f) == (t.facing != 0);
+    if (e->state == ENEMY_AOE_ATTACK && fabsf(dx) < 100.0f && dz < 50.0f) {
+      found = THREAT_BLOW;
+    } else if (winding_up(e->state) && faces && fabsf(dx) < fmaxf(90.0f, e->attack_distance + 10.0f) && dz < 16.0f &&
+               e->state_frames < 8) {
+      found = THREAT_BLOW;
+    } else if ((e->state == ENEMY_CHARGE || e->state == ENEMY_TELEGRAPH) && faces && dz < 20.0f &&
+               fabsf(dx) < 480.0f) {
+      found = THREAT_CHARGE;
+    } else {
+      return;
+    }
+    *from_x = t.pos.x;
+    *from_z = t.pos.z;
+    *from_reach = e->attack_distance;
+  });
+  return found;
+}
+
+// The way a flip takes the hero clear of an enemy at `from_x`: away from it while the floor behind
+// the hero has room for the flip, else past it when it stands close; zero when neither fits.
+u32 flip_way(const actor_t* a, f32 from_x) {
+  const f32 FLIP = 60.0f;  // a flip's length, and a little
+  const bool left_of = from_x > a->pos.x;
+  const f32 room = left_of ? a->pos.x - (s_camera.pos.x - 240.0f) : s_camera.pos.x + 240.0f - a->pos.x;
+  if (room > FLIP * 2.0f) return left_of ? PAD_LEFT : PAD_RIGHT;
+  if (fabsf(from_x - a->pos.x) < FLIP * 0.6f) return left_of ? PAD_RIGHT : PAD_LEFT;
+  return 0;
+}
+
+// The gobbler's spinning beam strikes what stands below its height as it sweeps past: a high jump as it
+// comes round to the hero, read off the beam's angle as it is drawn.
+u32 jump_the_beam(scripted_player_t* p, const hero_t* h) {
+  const actor_t* a = &h->actor;
+  const enemy_t* spinner = nullptr;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    if (e->actor.alive && e->actor.type == BOSS_WATTLOR && e->state == ENEMY_QUICKCOMBO && e->state_frames >= 40)
+      spinner = e;
+  });
+  if (!spinner || spinner->actor.anim_length == 0) return 0;
+  const actor_t& t = spinner->actor;
+  const f32 angle = (f32)t.tick * 360.0f / (f32)t.anim_length - 22.5f;
+  // The drawn angle steps with the spin's frames: its speed is smoothed over some ticks.
+  f32 step = angle - p->beam_angle;
+  step = step < 0.0f ? step + 360.0f : step;
+  p->beam_angle = angle;
+  if (step < 20.0f) p->beam_speed = p->beam_speed * 0.9f + step * 0.1f;
+  const f32 bearing = atan2f(t.pos.z - a->pos.z, t.pos.x - a->pos.x) * 57.2957795f + 180.0f;
+  const f32 ahead = fmodf(bearing - angle + 720.0f, 360.0f);  // degrees the beam still turns to reach the hero
+  // Aloft above the beam's height from some 8 ticks into a jump until some 30.
+  const bool coming = p->beam_speed > 0.5f && ahead > p->beam_speed * 8.0f && ahead < p->beam_speed * 14.0f;
+  if (a->pos.y > (f32)a->ground + 0.5f) {
+    p->policy = "over the beam";
+    return PAD_A;  // held, the jump goes higher
+  }
+  if (!coming) return 0;
+  p->policy = "jump the beam";
+  return tap(p, PAD_A);
+}
+
+// A dodge away from a blow about to land (the flip goes the way the stick points); a step off the depth
+// line of a charge. Zero when nothing threatens or no dodge is possible.
+u32 dodge(scripted_player_t* p, const hero_t* h) {
+  const actor_t* a = &h->actor;
+  if (h->state == HERO_STATE_BACKFLIP && p->tick - p->dodged_at < 20) {
+    // A blow pressed now would end the flip: it comes as the flip ends, at the back of one flipped past.
+    p->policy = "dodge";
+    return p->tick - p->dodged_at >= 10 && p->dodge_through ? tap(p, PAD_X) : p->dodge_stick;
+  }
+  // Getting up or reeling beside an enemy: a flip buffered now comes at once, the way the stick points,
+  // toward the open floor (past the enemy when it holds the hero against the screen's edge).
+  if (h->state == HERO_STATE_RECOVER || h->state == HERO_STATE_HIT_LOW || h->state == HERO_STATE_HIT_HIGH ||
+      h->state == HERO_STATE_HIT_BACK) {
+    const enemy_t* e = nearest_enemy(a);
+    if (!e || fabsf(e->actor.pos.z - a->pos.z) > 20.0f) return 0;
+    const u32 way = flip_way(a, e->actor.pos.x);
+    if (!way) return 0;
+    p->policy = "flip out";
+    p->dodge_stick = way;
+    p->dodge_through = (way == PAD_RIGHT) == (e->actor.pos.x > a->pos.x);
+    p->dodged_at = p->tick;
+    return way | tap(p, PAD_B);
+  }
+  if (const u32 j = jump_the_beam(p, h)) return j;
+  f32 from_x = 0.0f, from_z = 0.0f, from_reach = 0.0f;
+  const threat_t threat = threat_to(a, &from_x, &from_z, &from_reach);
+  if (threat == THREAT_NONE) return 0;
+  // Past one that strikes from close by, to strike its back, and in at one that strikes from beyond a
+  // blow's reach; else away.
+  const bool through = threat == THREAT_BLOW && (fabsf(from_x - a->pos.x) < 50.0f || from_reach > REACH_FAR);
+  const u32 away = through ? (from_x > a->pos.x ? PAD_RIGHT : PAD_LEFT) : flip_way(a, from_x);
+  if (threat == THREAT_CHARGE) {
+    // Away from the charger's line, unless the floor ends that way.
+    f32 lo, hi;
+    walkable_depth_range_at(a->pos.x, &lo, &hi);
+    const bool down = a->pos.z >= from_z ? hi - a->pos.z > 20.0f : a->pos.z - lo < 20.0f;
+    p->policy = "step off the charge";
+    return down ? PAD_DOWN : PAD_UP;
+  }
+  const bool can_flip = h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK || h->state == HERO_STATE_LAND ||
+                        (h->state >= HERO_STATE_COMBO_1 && h->state <= HERO_STATE_COMBO_4);
+  if (!can_flip || !away || p->tick - p->dodged_at < 62) return 0;
+  p->policy = "dodge";
+  p->dodged_at = p->tick;
+  p->dodge_stick = away;
+  p->dodge_through = through;
+  return away | PAD_B;
+}
+
+// The super attack once the HUD shows the meter full, while something it can strike is on the screen.
+bool super_ready(const scripted_player_t* p, const hero_t* h, const enemy_t* e) {
+  if (s_players[p->slot].super < 200.0f || s_game.super_active || e->actor.dodging) return false;
+  return h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK || h->state == HERO_STATE_GRAB;
+}
+
 u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   const actor_t* a = &h->actor;
   const actor_t* t = &e->actor;
   const f32 dx = t->pos.x - a->pos.x, adx = fabsf(dx);
   const f32 dz = t->pos.z - a->pos.z;
+
+  if (super_ready(p, h, e)) {
+    p->policy = "super attack";
+    return tap(p, PAD_Y);
+  }
+  if (const u32 d = dodge(p, h)) return d;
 
   if (h->state == HERO_STATE_GRAB || h->state == HERO_STATE_GRAB_PUNCH || h->state == HERO_STATE_GRAB_KICK) {
     p->policy = "grab and throw";
@@ -317,6 +468,26 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   return toward(a, want_x, want_z, 3.0f);
 }
 
+// A walk that takes the hero nowhere (a prop or a wall in the way) turns into a step up or down the
+// floor, toward the side with more room, until the way is clear.
+u32 round_obstacles(scripted_player_t* p, const hero_t* h, u32 b) {
+  const actor_t* a = &h->actor;
+  const bool walking = (b & (PAD_LEFT | PAD_RIGHT)) && (h->state == HERO_STATE_WALK || h->state == HERO_STATE_RUN);
+  if (!walking || fabsf(a->pos.x - p->walk_x) > 0.5f || fabsf(a->pos.z - p->walk_z) > 0.5f) {
+    p->walk_x = a->pos.x;
+    p->walk_z = a->pos.z;
+    p->blocked_frames = 0;
+  } else if (++p->blocked_frames > 12 && p->detour_frames == 0) {
+    f32 lo, hi;
+    walkable_depth_range_at(a->pos.x, &lo, &hi);
+    p->detour = a->pos.z - lo < hi - a->pos.z ? PAD_DOWN : PAD_UP;
+    p->detour_frames = 40;
+  }
+  if (p->detour_frames == 0) return b;
+  --p->detour_frames;
+  return (b & ~(PAD_UP | PAD_DOWN)) | p->detour;
+}
+
 }  // namespace
 
 void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed) {
@@ -372,7 +543,7 @@ void scripted_player_think(scripted_player_t* p) {
     } else if (device) {
       b = break_prop(p, a, device);
     } else if (e) {
-      b = fight(p, h, e);
+      b = round_obstacles(p, h, fight(p, h, e));
     } else {
       // Nothing to fight: on with the scroll; while the view holds still, to its middle (where a
       // ride waits for everyone aboard).
@@ -383,6 +554,7 @@ void scripted_player_think(scripted_player_t* p) {
         p->policy = "follow the scroll";
         b = toward(a, a->pos.x + 100.0f, a->pos.z, 1.0f) & ~(PAD_UP | PAD_DOWN);
       }
+      b = round_obstacles(p, h, b);
     }
   }
   p->held = b;

@@ -37,6 +37,15 @@ struct scripted_player_t {
   i32 stale_frames;    // ticks of blows that took none of it
   i32 jump_frames;     // ticks left of jump attacks
   i32 back_frames;     // ticks left of a step back
+  f32 walk_x, walk_z;  // where the hero stood when its walk was last seen to move
+  i32 blocked_frames;  // ticks of a held walk that took the hero nowhere
+  i32 detour_frames;   // ticks left of a step round what blocks the way
+  u32 detour;          // the up or down held on it
+  u32 dodged_at;       // the tick of its last dodge (a dodge waits a second after the last)
+  u32 dodge_stick;     // the way it flipped, held through the flip
+  bool dodge_through;  // the flip goes past the enemy
+  f32 beam_angle;      // a spinning beam's angle when last seen
+  f32 beam_speed;      // and how fast it turns, in degrees a tick
   const char* policy;  // what it did last tick, for reports
 };
 

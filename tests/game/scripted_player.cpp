@@ -565,11 +565,7 @@ void scripted_player_think(scripted_player_t* p) {
 
 namespace {
 
-i32 lives_of_all(const scripted_stage_t* s) {
-  i32 n = 0;
-  for (i32 i = 0; i < s->players; ++i) n += s_players[i].lives + (s_players[i].out ? 0 : 1);
-  return n;
-}
+i32 lives_of(i32 slot) { return s_players[slot].lives + (s_players[slot].out ? 0 : 1); }
 
 f32 boss_health(bool* any) {
   f32 sum = 0.0f;
@@ -626,7 +622,7 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   s_game.rng_state = GAME_RNG_SEED;
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
-  s->lives_at_start = lives_of_all(s);
+  for (i32 i = 0; i < players; ++i) s->lives_seen[i] = lives_of(i);
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
@@ -638,6 +634,11 @@ scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
   }
   harness_ticks(1);
   ++s->ticks;
+  for (i32 i = 0; i < s->players; ++i) {
+    const i32 lives = lives_of(i);
+    if (lives < s->lives_seen[i]) s->lives_lost += s->lives_seen[i] - lives;
+    s->lives_seen[i] = lives;
+  }
   bool any = false;
   const f32 boss = boss_health(&any);
   if (any && boss > s->boss_max) s->boss_max = boss;
@@ -666,7 +667,7 @@ scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
   return s->end;
 }
 
-i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_at_start - lives_of_all(s); }
+i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_lost; }
 
 std::string scripted_stage_describe(const scripted_stage_t* s) {
   char line[256];

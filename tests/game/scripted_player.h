@@ -72,7 +72,8 @@ struct scripted_stage_t {
   scripted_player_t slots[4] = {};
   i32 pads[4] = {-1, -1, -1, -1};
   u32 ticks = 0;
-  i32 lives_at_start = 0;
+  i32 lives_seen[4] = {};  // each player's lives (the one playing among them) last tick
+  i32 lives_lost = 0;      // lives lost so far (a life won back does not undo one)
   f32 boss_max = 0.0f;     // the largest boss health seen
   std::string boss_curve;  // boss health each 600 ticks
   scripted_end_t end = SCRIPTED_RUNNING;

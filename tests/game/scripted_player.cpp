@@ -35,6 +35,8 @@ const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
 const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
 
+const u32 GRELL_BLADE = 6;  // the blade grell's enemy type
+
 const f32 LOW_HEALTH = 40.0f;
 const f32 DEPTH_LINE = 5.0f;     // depth difference the hero lines up within
 const f32 REACH_NEAR = 14.0f;    // the nearest x distance it strikes from
@@ -269,6 +271,8 @@ threat_t threat_to(const actor_t* a, f32* from_x, f32* from_z, f32* from_reach) 
     } else if (winding_up(e->state) && faces && fabsf(dx) < fmaxf(90.0f, e->attack_distance + 10.0f) && dz < 16.0f &&
                e->state_frames < 8) {
       found = THREAT_BLOW;
+    } else if (e->state == ENEMY_TELEGRAPH && fabsf(dx) <= REACH_FAR - 6.0f && dz <= DEPTH_LINE * 1.5f) {
+      return;  // a wind-up within a blow's reach is struck, which stops the charge
     } else if ((e->state == ENEMY_CHARGE || e->state == ENEMY_TELEGRAPH) && faces && dz < 20.0f &&
                fabsf(dx) < 480.0f) {
       found = THREAT_CHARGE;
@@ -405,6 +409,15 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
       if (a->pos.y + 30.0f > t->pos.y) b |= tap(p, PAD_X);
     }
     return b;
+  }
+
+  // A blade grell backs off to the wall behind it while the hero faces it, and comes in to slash when the
+  // hero does not: the hero turns its back and lets it come (its slash is dodged past, and its back struck).
+  const bool facing_it = (dx < 0) == (a->facing != 0);
+  if (t->type == GRELL_BLADE && adx > 70.0f && (e->state == ENEMY_IDLE || e->state == ENEMY_WALK) &&
+      (h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK)) {
+    p->policy = "back to the blade";
+    return facing_it ? (dx > 0 ? PAD_LEFT : PAD_RIGHT) : 0;
   }
 
   // One that keeps its distance beyond a blow's reach (and stands still while a hero is in the air)

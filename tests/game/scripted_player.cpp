@@ -413,11 +413,11 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
 
   // A blade grell backs off to the wall behind it while the hero faces it, and comes in to slash when the
   // hero does not: the hero turns its back and lets it come (its slash is dodged past, and its back struck).
-  const bool facing_it = (dx < 0) == (a->facing != 0);
+  const bool facing = (dx < 0) == (a->facing != 0);
   if (t->type == GRELL_BLADE && adx > 70.0f && (e->state == ENEMY_IDLE || e->state == ENEMY_WALK) &&
       (h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK)) {
     p->policy = "back to the blade";
-    return facing_it ? (dx > 0 ? PAD_LEFT : PAD_RIGHT) : 0;
+    return facing ? (dx > 0 ? PAD_LEFT : PAD_RIGHT) : 0;
   }
 
   // One that keeps its distance beyond a blow's reach (and stands still while a hero is in the air)
@@ -437,7 +437,6 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   if (p->jitter_frames > 0) --p->jitter_frames;
   const bool lined_up = fabsf(dz) <= DEPTH_LINE * 1.5f;
   const bool in_reach = adx >= REACH_NEAR * 0.5f && adx <= REACH_FAR;
-  const bool facing = (dx < 0) == (a->facing != 0);
   if (lined_up && in_reach) {
     if (!facing) {
       p->policy = "turn";

@@ -13,10 +13,14 @@
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
 // it comes down); break a device the boss guards (at a depth inside its base);
-// else walk to the nearest enemy's depth line, face it and strike in reach
-// (jumping at one that flies or that keeps beyond a blow's reach, punching
-// and throwing one it grabbed); with no
-// enemy about, walk on with the stage's scroll.
+// else fight the nearest enemy: the super attack once the meter is full; a
+// flip past (or away from) a blow about to land, striking the back of one it
+// flipped past, a flip out of a knockdown or a reeling hit, a step off a
+// charge's line and a jump over a spinning beam; then walk to its depth line,
+// face it and strike in reach (jumping at one that flies or that keeps beyond
+// a blow's reach, punching and throwing one it grabbed, turning its back on a
+// blade grell to draw it in); with no enemy about, walk on with the stage's
+// scroll. A walk that a prop blocks steps round it.
 #pragma once
 
 #include <string>

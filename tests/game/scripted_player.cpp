@@ -298,15 +298,16 @@ u32 flip_way(const actor_t* a, f32 from_x) {
 }
 
 // The gobbler's spinning beam strikes what stands below its height as it sweeps past: a high jump as it
-// comes round to the hero, read off the beam's angle as it is drawn.
-u32 jump_the_beam(scripted_player_t* p, const hero_t* h) {
+// comes round to the hero, read off the beam's angle as it is drawn. While it spins nothing else is
+// worth a jump: the hero waits for it. Whether a beam spins; `b` gets the buttons.
+bool jump_the_beam(scripted_player_t* p, const hero_t* h, u32* b) {
   const actor_t* a = &h->actor;
   const enemy_t* spinner = nullptr;
   s_enemy_pool.walk([&](enemy_t* e) {
     if (e->actor.alive && e->actor.type == BOSS_WATTLOR && e->state == ENEMY_QUICKCOMBO && e->state_frames >= 40)
       spinner = e;
   });
-  if (!spinner || spinner->actor.anim_length == 0) return 0;
+  if (!spinner || spinner->actor.anim_length == 0) return false;
   const actor_t& t = spinner->actor;
   const f32 angle = (f32)t.tick * 360.0f / (f32)t.anim_length - 22.5f;
   // The drawn angle steps with the spin's frames: its speed is smoothed over some ticks.
@@ -320,11 +321,12 @@ u32 jump_the_beam(scripted_player_t* p, const hero_t* h) {
   const bool coming = p->beam_speed > 0.5f && ahead > p->beam_speed * 8.0f && ahead < p->beam_speed * 14.0f;
   if (a->pos.y > (f32)a->ground + 0.5f) {
     p->policy = "over the beam";
-    return PAD_A;  // held, the jump goes higher
+    *b = PAD_A;  // held, the jump goes higher
+  } else {
+    p->policy = coming ? "jump the beam" : "wait for the beam";
+    *b = coming ? tap(p, PAD_A) : 0;
   }
-  if (!coming) return 0;
-  p->policy = "jump the beam";
-  return tap(p, PAD_A);
+  return true;
 }
 
 // A dodge away from a blow about to land (the flip goes the way the stick points); a step off the depth
@@ -350,7 +352,6 @@ u32 dodge(scripted_player_t* p, const hero_t* h) {
     p->dodged_at = p->tick;
     return way | tap(p, PAD_B);
   }
-  if (const u32 j = jump_the_beam(p, h)) return j;
   f32 from_x = 0.0f, from_z = 0.0f, from_reach = 0.0f;
   const threat_t threat = threat_to(a, &from_x, &from_z, &from_reach);
   if (threat == THREAT_NONE) return 0;
@@ -392,6 +393,8 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
     p->policy = "super attack";
     return tap(p, PAD_Y);
   }
+  u32 beam = 0;
+  if (jump_the_beam(p, h, &beam)) return beam;
   if (const u32 d = dodge(p, h)) return d;
 
   if (h->state == HERO_STATE_GRAB || h->state == HERO_STATE_GRAB_PUNCH || h->state == HERO_STATE_GRAB_KICK) {

@@ -90,8 +90,8 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
     {"BRAWLER_LEVEL_ROOFTOPS", 1, 4000},
-    {"BRAWLER_LEVEL_INDUSTRIAL", 1, 14000},
-    {"BRAWLER_LEVEL_DEMO_END", 1, 12000},
+    {"BRAWLER_LEVEL_INDUSTRIAL", 1, 10000},
+    {"BRAWLER_LEVEL_DEMO_END", 1, 10000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

@@ -287,7 +287,7 @@ bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 s
   game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
   if (!harness_ticks_until([] { return !s_game.transition_active && scripted_coaster_riding() && s_players[0].hero; }))
     return false;
-  s->lives_at_start -= scripted_stage_lives_lost(s);
+  s->lives_lost = 0;
   s->ticks = 0;
   s->inputs.clear();
   s->boss_max = 0.0f;

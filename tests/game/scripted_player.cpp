@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "actors/entity.h"
+#include "bosses/boss_wattlor.h"
 #include "enemies/enemies.h"
 #include "harness.h"
 #include "heroes/hero.h"
@@ -13,6 +14,7 @@
 #include "input/input.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/walkable.h"
 #include "menus/hub_interact.h"
 #include "players/players.h"
 #include "props/elevator.h"
@@ -27,10 +29,14 @@ namespace {
 
 const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump, and accept
 const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
+const u32 PAD_B = 1u << INPUT_BUTTON_B;  // dodge (a flip that no blow lands on)
+const u32 PAD_Y = 1u << INPUT_BUTTON_Y;  // taunt; with a full meter, the super attack
 const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
 const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
 const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
+
+const u32 GRELL_BLADE = 6;  // the blade grell's enemy type
 
 const f32 LOW_HEALTH = 40.0f;
 const f32 DEPTH_LINE = 5.0f;     // depth difference the hero lines up within
@@ -85,7 +91,7 @@ enemy_t* nearest_enemy(const actor_t* from) {
     if (!e->is_boss && (a.pos.x < left || a.pos.x > right)) return;  // not on the screen yet
     const f32 dx = a.pos.x - from->pos.x, dz = (a.pos.z - from->pos.z) * 2.0f;
     f32 d = dx * dx + dz * dz;
-    if (a.untouchable) d += 1e8f;  // one that can be struck comes first
+    if (a.untouchable || (e->is_boss && a.dodging)) d += 1e8f;  // one that can be struck (a boss can parry) comes first
     if (d < best_d) {
       best_d = d;
       best = e;
@@ -234,11 +240,163 @@ u32 break_prop(scripted_player_t* p, const actor_t* a, const prop_t* target) {
   return b;
 }
 
+bool winding_up(u32 state) {
+  switch (state) {
+    case ENEMY_ATTACK_1:
+    case ENEMY_ATTACK_1_MOVING:
+    case ENEMY_ATTACK_2:
+    case ENEMY_QUICKCOMBO:
+    case ENEMY_COMBO_4:
+    case ENEMY_COMBO_5:
+    case ENEMY_RISING_ATTACK:
+    case ENEMY_AOE_ATTACK:
+    case ENEMY_RUNNING_KICK:
+    case ENEMY_GRAB: return true;
+    default: return false;
+  }
+}
+
+// What is about to strike the hero: an enemy starting a blow close by on its depth line and facing it
+// (a slam strikes all round), or one charging along its line from anywhere on the screen.
+enum threat_t { THREAT_NONE, THREAT_BLOW, THREAT_CHARGE };
+
+threat_t threat_to(const actor_t* a, f32* from_x, f32* from_z, f32* from_reach) {
+  threat_t found = THREAT_NONE;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    const actor_t& t = e->actor;
+    if (!t.alive || e->health <= 0.0f || found == THREAT_BLOW) return;
+    const f32 dx = a->pos.x - t.pos.x, dz = fabsf(a->pos.z - t.pos.z);
+    const bool faces = (dx < 0.0f) == (t.facing != 0);
+    if (e->state == ENEMY_AOE_ATTACK && fabsf(dx) < 100.0f && dz < 50.0f) {
+      found = THREAT_BLOW;
+    } else if (winding_up(e->state) && faces && fabsf(dx) < fmaxf(90.0f, e->attack_distance + 10.0f) && dz < 16.0f &&
+               e->state_frames < 8) {
+      found = THREAT_BLOW;
+    } else if (e->state == ENEMY_TELEGRAPH && fabsf(dx) <= REACH_FAR - 6.0f && dz <= DEPTH_LINE * 1.5f) {
+      return;  // a wind-up within a blow's reach is struck, which stops the charge
+    } else if ((e->state == ENEMY_CHARGE || e->state == ENEMY_TELEGRAPH) && faces && dz < 20.0f &&
+               fabsf(dx) < 480.0f) {
+      found = THREAT_CHARGE;
+    } else {
+      return;
+    }
+    *from_x = t.pos.x;
+    *from_z = t.pos.z;
+    *from_reach = e->attack_distance;
+  });
+  return found;
+}
+
+// The way a flip takes the hero clear of an enemy at `from_x`: away from it while the floor behind
+// the hero has room for the flip, else past it when it stands close; zero when neither fits.
+u32 flip_way(const actor_t* a, f32 from_x) {
+  const f32 FLIP = 60.0f;  // a flip's length, and a little
+  const bool left_of = from_x > a->pos.x;
+  const f32 room = left_of ? a->pos.x - (s_camera.pos.x - 240.0f) : s_camera.pos.x + 240.0f - a->pos.x;
+  if (room > FLIP * 2.0f) return left_of ? PAD_LEFT : PAD_RIGHT;
+  if (fabsf(from_x - a->pos.x) < FLIP * 0.6f) return left_of ? PAD_RIGHT : PAD_LEFT;
+  return 0;
+}
+
+// The gobbler's spinning beam strikes what stands below its height as it sweeps past: a high jump as it
+// comes round to the hero, read off the beam's angle as it is drawn. While it spins nothing else is
+// worth a jump: the hero waits for it. Whether a beam spins; `b` gets the buttons.
+bool jump_the_beam(scripted_player_t* p, const hero_t* h, u32* b) {
+  const actor_t* a = &h->actor;
+  const enemy_t* spinner = nullptr;
+  s_enemy_pool.walk([&](enemy_t* e) {
+    if (e->actor.alive && e->actor.type == BOSS_WATTLOR && e->state == ENEMY_QUICKCOMBO && e->state_frames >= 40)
+      spinner = e;
+  });
+  if (!spinner || spinner->actor.anim_length == 0) return false;
+  const actor_t& t = spinner->actor;
+  const f32 angle = (f32)t.tick * 360.0f / (f32)t.anim_length - 22.5f;
+  // The drawn angle steps with the spin's frames: its speed is smoothed over some ticks.
+  f32 step = angle - p->beam_angle;
+  step = step < 0.0f ? step + 360.0f : step;
+  p->beam_angle = angle;
+  if (step < 20.0f) p->beam_speed = p->beam_speed * 0.9f + step * 0.1f;
+  const f32 bearing = atan2f(t.pos.z - a->pos.z, t.pos.x - a->pos.x) * 57.2957795f + 180.0f;
+  const f32 ahead = fmodf(bearing - angle + 720.0f, 360.0f);  // degrees the beam still turns to reach the hero
+  // Aloft above the beam's height from some 8 ticks into a jump until some 30.
+  const bool coming = p->beam_speed > 0.5f && ahead > p->beam_speed * 8.0f && ahead < p->beam_speed * 14.0f;
+  if (a->pos.y > (f32)a->ground + 0.5f) {
+    p->policy = "over the beam";
+    *b = PAD_A;  // held, the jump goes higher
+  } else {
+    p->policy = coming ? "jump the beam" : "wait for the beam";
+    *b = coming ? tap(p, PAD_A) : 0;
+  }
+  return true;
+}
+
+// A dodge away from a blow about to land (the flip goes the way the stick points); a step off the depth
+// line of a charge. Zero when nothing threatens or no dodge is possible.
+u32 dodge(scripted_player_t* p, const hero_t* h) {
+  const actor_t* a = &h->actor;
+  if (h->state == HERO_STATE_BACKFLIP && p->tick - p->dodged_at < 20) {
+    // A blow pressed now would end the flip: it comes as the flip ends, at the back of one flipped past.
+    p->policy = "dodge";
+    return p->tick - p->dodged_at >= 10 && p->dodge_through ? tap(p, PAD_X) : p->dodge_stick;
+  }
+  // Getting up or reeling beside an enemy: a flip buffered now comes at once, the way the stick points,
+  // toward the open floor (past the enemy when it holds the hero against the screen's edge).
+  if (h->state == HERO_STATE_RECOVER || h->state == HERO_STATE_HIT_LOW || h->state == HERO_STATE_HIT_HIGH ||
+      h->state == HERO_STATE_HIT_BACK) {
+    const enemy_t* e = nearest_enemy(a);
+    if (!e || fabsf(e->actor.pos.z - a->pos.z) > 20.0f) return 0;
+    const u32 way = flip_way(a, e->actor.pos.x);
+    if (!way) return 0;
+    p->policy = "flip out";
+    p->dodge_stick = way;
+    p->dodge_through = (way == PAD_RIGHT) == (e->actor.pos.x > a->pos.x);
+    p->dodged_at = p->tick;
+    return way | tap(p, PAD_B);
+  }
+  f32 from_x = 0.0f, from_z = 0.0f, from_reach = 0.0f;
+  const threat_t threat = threat_to(a, &from_x, &from_z, &from_reach);
+  if (threat == THREAT_NONE) return 0;
+  // Past one that strikes from close by, to strike its back, and in at one that strikes from beyond a
+  // blow's reach; else away.
+  const bool through = threat == THREAT_BLOW && (fabsf(from_x - a->pos.x) < 50.0f || from_reach > REACH_FAR);
+  const u32 away = through ? (from_x > a->pos.x ? PAD_RIGHT : PAD_LEFT) : flip_way(a, from_x);
+  if (threat == THREAT_CHARGE) {
+    // Away from the charger's line, unless the floor ends that way.
+    f32 lo, hi;
+    walkable_depth_range_at(a->pos.x, &lo, &hi);
+    const bool down = a->pos.z >= from_z ? hi - a->pos.z > 20.0f : a->pos.z - lo < 20.0f;
+    p->policy = "step off the charge";
+    return down ? PAD_DOWN : PAD_UP;
+  }
+  const bool can_flip = h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK || h->state == HERO_STATE_LAND ||
+                        (h->state >= HERO_STATE_COMBO_1 && h->state <= HERO_STATE_COMBO_4);
+  if (!can_flip || !away || p->tick - p->dodged_at < 62) return 0;
+  p->policy = "dodge";
+  p->dodged_at = p->tick;
+  p->dodge_stick = away;
+  p->dodge_through = through;
+  return away | PAD_B;
+}
+
+// The super attack once the HUD shows the meter full, while something it can strike is on the screen.
+bool super_ready(const scripted_player_t* p, const hero_t* h, const enemy_t* e) {
+  if (s_players[p->slot].super < 200.0f || s_game.super_active || e->actor.dodging) return false;
+  return h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK || h->state == HERO_STATE_GRAB;
+}
+
 u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   const actor_t* a = &h->actor;
   const actor_t* t = &e->actor;
   const f32 dx = t->pos.x - a->pos.x, adx = fabsf(dx);
   const f32 dz = t->pos.z - a->pos.z;
+
+  if (super_ready(p, h, e)) {
+    p->policy = "super attack";
+    return tap(p, PAD_Y);
+  }
+  u32 beam = 0;
+  if (jump_the_beam(p, h, &beam)) return beam;
+  if (const u32 d = dodge(p, h)) return d;
 
   if (h->state == HERO_STATE_GRAB || h->state == HERO_STATE_GRAB_PUNCH || h->state == HERO_STATE_GRAB_KICK) {
     p->policy = "grab and throw";
@@ -255,6 +413,15 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
       if (a->pos.y + 30.0f > t->pos.y) b |= tap(p, PAD_X);
     }
     return b;
+  }
+
+  // A blade grell backs off to the wall behind it while the hero faces it, and comes in to slash when the
+  // hero does not: the hero turns its back and lets it come (its slash is dodged past, and its back struck).
+  const bool facing = (dx < 0) == (a->facing != 0);
+  if (t->type == GRELL_BLADE && adx > 70.0f && (e->state == ENEMY_IDLE || e->state == ENEMY_WALK) &&
+      (h->state == HERO_STATE_IDLE || h->state == HERO_STATE_WALK)) {
+    p->policy = "back to the blade";
+    return facing ? (dx > 0 ? PAD_LEFT : PAD_RIGHT) : 0;
   }
 
   // One that keeps its distance beyond a blow's reach (and stands still while a hero is in the air)
@@ -274,7 +441,6 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   if (p->jitter_frames > 0) --p->jitter_frames;
   const bool lined_up = fabsf(dz) <= DEPTH_LINE * 1.5f;
   const bool in_reach = adx >= REACH_NEAR * 0.5f && adx <= REACH_FAR;
-  const bool facing = (dx < 0) == (a->facing != 0);
   if (lined_up && in_reach) {
     if (!facing) {
       p->policy = "turn";
@@ -316,6 +482,26 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
     p->jitter_z = (next_random(p) % 2 ? 1.0f : -1.0f) * 20.0f;
   }
   return toward(a, want_x, want_z, 3.0f);
+}
+
+// A walk that takes the hero nowhere (a prop or a wall in the way) turns into a step up or down the
+// floor, toward the side with more room, until the way is clear.
+u32 round_obstacles(scripted_player_t* p, const hero_t* h, u32 b) {
+  const actor_t* a = &h->actor;
+  const bool walking = (b & (PAD_LEFT | PAD_RIGHT)) && (h->state == HERO_STATE_WALK || h->state == HERO_STATE_RUN);
+  if (!walking || fabsf(a->pos.x - p->walk_x) > 0.5f || fabsf(a->pos.z - p->walk_z) > 0.5f) {
+    p->walk_x = a->pos.x;
+    p->walk_z = a->pos.z;
+    p->blocked_frames = 0;
+  } else if (++p->blocked_frames > 12 && p->detour_frames == 0) {
+    f32 lo, hi;
+    walkable_depth_range_at(a->pos.x, &lo, &hi);
+    p->detour = a->pos.z - lo < hi - a->pos.z ? PAD_DOWN : PAD_UP;
+    p->detour_frames = 40;
+  }
+  if (p->detour_frames == 0) return b;
+  --p->detour_frames;
+  return (b & ~(PAD_UP | PAD_DOWN)) | p->detour;
 }
 
 }  // namespace
@@ -376,7 +562,7 @@ void scripted_player_think(scripted_player_t* p) {
     } else if (device) {
       b = break_prop(p, a, device);
     } else if (e) {
-      b = fight(p, h, e);
+      b = round_obstacles(p, h, fight(p, h, e));
     } else {
       // Nothing to fight: on with the scroll; while the view holds still, to its middle (where a
       // ride waits for everyone aboard).
@@ -387,6 +573,7 @@ void scripted_player_think(scripted_player_t* p) {
         p->policy = "follow the scroll";
         b = toward(a, a->pos.x + 100.0f, a->pos.z, 1.0f) & ~(PAD_UP | PAD_DOWN);
       }
+      b = round_obstacles(p, h, b);
     }
   }
   p->held = b;
@@ -397,11 +584,7 @@ void scripted_player_think(scripted_player_t* p) {
 
 namespace {
 
-i32 lives_of_all(const scripted_stage_t* s) {
-  i32 n = 0;
-  for (i32 i = 0; i < s->players; ++i) n += s_players[i].lives + (s_players[i].out ? 0 : 1);
-  return n;
-}
+i32 lives_of(i32 slot) { return s_players[slot].lives + (s_players[slot].out ? 0 : 1); }
 
 f32 boss_health(bool* any) {
   f32 sum = scripted_coaster_boss_health(any);
@@ -457,20 +640,23 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   s_game.rng_state = GAME_RNG_SEED;
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
-  s->lives_at_start = s->lives_lowest = lives_of_all(s);
+  for (i32 i = 0; i < players; ++i) s->lives_seen[i] = lives_of(i);
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
 scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
   if (s->end != SCRIPTED_RUNNING) return s->end;
-  const i32 lives = lives_of_all(s);
-  if (lives < s->lives_lowest) s->lives_lowest = lives;
   for (i32 i = 0; i < s->players; ++i) {
     scripted_player_think(&s->slots[i]);
     s->inputs.push_back(s->slots[i].held);
   }
   harness_ticks(1);
   ++s->ticks;
+  for (i32 i = 0; i < s->players; ++i) {
+    const i32 lives = lives_of(i);
+    if (lives < s->lives_seen[i]) s->lives_lost += s->lives_seen[i] - lives;
+    s->lives_seen[i] = lives;
+  }
   bool any = false;
   const f32 boss = boss_health(&any);
   if (any && boss > s->boss_max) s->boss_max = boss;
@@ -499,10 +685,7 @@ scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
   return s->end;
 }
 
-i32 scripted_stage_lives_lost(const scripted_stage_t* s) {
-  const i32 lives = lives_of_all(s);
-  return s->lives_at_start - (lives < s->lives_lowest ? lives : s->lives_lowest);
-}
+i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_lost; }
 
 std::string scripted_stage_describe(const scripted_stage_t* s) {
   char line[256];

@@ -14,10 +14,14 @@
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
 // it comes down); break a device the boss guards (at a depth inside its base);
-// else walk to the nearest enemy's depth line, face it and strike in reach
-// (jumping at one that flies or that keeps beyond a blow's reach, punching
-// and throwing one it grabbed); with no
-// enemy about, walk on with the stage's scroll.
+// else fight the nearest enemy: the super attack once the meter is full; a
+// flip past (or away from) a blow about to land, striking the back of one it
+// flipped past, a flip out of a knockdown or a reeling hit, a step off a
+// charge's line and a jump over a spinning beam; then walk to its depth line,
+// face it and strike in reach (jumping at one that flies or that keeps beyond
+// a blow's reach, punching and throwing one it grabbed, turning its back on a
+// blade grell to draw it in); with no enemy about, walk on with the stage's
+// scroll. A walk that a prop blocks steps round it.
 #pragma once
 
 #include <string>
@@ -38,6 +42,15 @@ struct scripted_player_t {
   i32 stale_frames;    // ticks of blows that took none of it
   i32 jump_frames;     // ticks left of jump attacks
   i32 back_frames;     // ticks left of a step back
+  f32 walk_x, walk_z;  // where the hero stood when its walk was last seen to move
+  i32 blocked_frames;  // ticks of a held walk that took the hero nowhere
+  i32 detour_frames;   // ticks left of a step round what blocks the way
+  u32 detour;          // the up or down held on it
+  u32 dodged_at;       // the tick of its last dodge (a dodge waits a second after the last)
+  u32 dodge_stick;     // the way it flipped, held through the flip
+  bool dodge_through;  // the flip goes past the enemy
+  f32 beam_angle;      // a spinning beam's angle when last seen
+  f32 beam_speed;      // and how fast it turns, in degrees a tick
   const char* policy;  // what it did last tick, for reports
 };
 
@@ -69,8 +82,8 @@ struct scripted_stage_t {
   scripted_player_t slots[4] = {};
   i32 pads[4] = {-1, -1, -1, -1};
   u32 ticks = 0;
-  i32 lives_at_start = 0;
-  i32 lives_lowest = 0;    // the fewest seen before a tick (the results screen gives every life back)
+  i32 lives_seen[4] = {};  // each player's lives (the one playing among them) last tick
+  i32 lives_lost = 0;      // lives lost so far (a life won back does not undo one)
   f32 boss_max = 0.0f;     // the largest boss health seen
   std::string boss_curve;  // boss health each 600 ticks
   scripted_end_t end = SCRIPTED_RUNNING;

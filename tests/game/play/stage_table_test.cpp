@@ -109,6 +109,9 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 4700},
     {"BRAWLER_LEVEL_ROLLERCOASTER", 1, 2200, 2},
     {"BRAWLER_LEVEL_ROLLERCOASTER", 4, 2200, 2},
+    {"BRAWLER_LEVEL_ROOFTOPS", 1, 4000},
+    {"BRAWLER_LEVEL_INDUSTRIAL", 1, 10000},
+    {"BRAWLER_LEVEL_DEMO_END", 1, 10000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

@@ -9,7 +9,8 @@
 //     for (;;) { scripted_player_think(&p); harness_ticks(1); }
 //
 // Its policies, in order: answer a mash prompt; leave the results screen
-// alone (the run's end); step out of a bomb's or boulder's landing area;
+// alone (the run's end); in the combat training, each lesson's move
+// (scripted_training.h); step out of a bomb's or boulder's landing area;
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
 // it comes down); break a device the boss guards (at a depth inside its base);
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "scripted_training.h"
 
 struct scripted_player_t {
   i32 slot;  // the player slot whose hero it plays
@@ -38,8 +40,10 @@ struct scripted_player_t {
   i32 jump_frames;     // ticks left of jump attacks
   i32 back_frames;     // ticks left of a step back
   const char* policy;  // what it did last tick, for reports
+  scripted_training_t training;  // its place in the combat training's lessons
 };
 
+// With `pad` -1 it holds no harness pad: the caller sends `held` on itself (as keys, say).
 void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed);
 
 // Looks at the game and holds this tick's buttons on the player's pad.

@@ -89,6 +89,8 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_INDUSTRIAL", 4, 16000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
+    {"BRAWLER_LEVEL_TUTORIAL", 1, 4000},
+    {"BRAWLER_LEVEL_TUTORIAL", 4, 7000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

@@ -128,6 +128,13 @@ u32 down_smash(scripted_training_t* t, const hero_t* h, const prop_t* target) {
   return c < 2 || (c >= 8 && c < 10) ? PAD_A : (c >= 16 && c < 18) ? PAD_X : 0;
 }
 
+// The super once no other hero's is under way: a full meter's taunt while
+// another super starts spends the meter without a super of its own.
+u32 super_attack(scripted_training_t* t, const hero_t* h) {
+  if (s_game.super_starting || s_game.super_active || s_game.super_freeze || !standing(h)) return t->ticks = 0, 0;
+  return t->ticks % 20 < 2 ? PAD_Y : 0;
+}
+
 bool is(const char* move, const char* name) { return move && strcmp(move, name) == 0; }
 
 }  // namespace
@@ -165,7 +172,7 @@ bool scripted_training_think(scripted_player_t* p, const hero_t* h, u32* buttons
   } else if (is(move, "str_move_dodge")) {
     *buttons = dodge(p, h, lesson.sweep_x);
   } else if (is(move, "str_move_super_attack")) {
-    *buttons = t->ticks % 20 < 2 ? PAD_Y : 0;
+    *buttons = super_attack(t, h);
   } else if (!target) {
     *buttons = wait_for_hologram(p, h);
   } else if (is(move, "str_move_attack")) {

@@ -90,7 +90,7 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_QUESSA_FINAL", 1, 20000},
     {"BRAWLER_LEVEL_QUESSA_FINAL", 4, 20000},
     {"BRAWLER_LEVEL_TUTORIAL", 1, 4000},
-    {"BRAWLER_LEVEL_TUTORIAL", 4, 7000},
+    {"BRAWLER_LEVEL_TUTORIAL", 4, 5000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

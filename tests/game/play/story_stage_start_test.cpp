@@ -22,7 +22,7 @@ TEST(StoryStageStart, EveryPlayerHasItsOwnHeroOnAStageChosenOnTheMap) {
   ASSERT_TRUE(harness_finish_startup());
   scripted_stage_t s;
   ASSERT_TRUE(scripted_stage_enter(&s, LEVEL_BRAWLER_TUTORIAL, 4, 17));
-  EXPECT_EQ(scripted_stage_run(&s, 7000), SCRIPTED_EXIT) << scripted_stage_describe(&s);
+  EXPECT_EQ(scripted_stage_run(&s, 5000), SCRIPTED_EXIT) << scripted_stage_describe(&s);
   ASSERT_TRUE(harness_ticks_until([] {
     return s_game.mode == GAME_MODE_VEHICLE && s_game.vehicle_level == LEVEL_VEHICLE_LEVEL_SELECT &&
            !s_game.transition_active;

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "input/input.h"
 #include "platform/platform.h"
 #include "shell/app.h"
 
@@ -18,6 +19,13 @@ inline void route_push_key(SDL_Scancode key, bool down) {
   e.key.keysym.scancode = key;
   e.key.keysym.sym = SDL_GetKeyFromScancode(key);
   SDL_PushEvent(&e);
+}
+
+// Engine key `key` (INPUT_KEY_*) pushed as the SDL key event of its scancode.
+inline void route_push_input_key(u32 key, bool down) {
+  for (u32 scancode = 0; scancode < INPUT_SCANCODE_COUNT; ++scancode) {
+    if (s_input->key_table[scancode] == key) return route_push_key((SDL_Scancode)scancode, down);
+  }
 }
 
 // The game's descriptor with `tick` in place of its tick, which goes into

@@ -512,6 +512,7 @@ void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed) {
   p->pad = pad;
   p->rng = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
   p->policy = "none";
+  p->training.step = -1;
 }
 
 void scripted_player_release(scripted_player_t* p) {
@@ -528,6 +529,8 @@ void scripted_player_think(scripted_player_t* p) {
     b = tap(p, PAD_X);
   } else if (results_active() || s_game.transition_active) {
     p->policy = "wait";
+  } else if (scripted_training_think(p, h, &b)) {
+    // the combat training's lessons
   } else if (scripted_coaster_riding()) {
     b = scripted_coaster_think(p);
   } else if (!h) {

@@ -9,7 +9,8 @@
 //     for (;;) { scripted_player_think(&p); harness_ticks(1); }
 //
 // Its policies, in order: answer a mash prompt; leave the results screen
-// alone (the run's end); what a boss asks for beyond the general fight
+// alone (the run's end); in the combat training, each lesson's move
+// (scripted_training.h); what a boss asks for beyond the general fight
 // (scripted_bosses.cpp); step out of a bomb's or boulder's landing area;
 // fetch health when low; at a hub, walk to the exit and accept; return an
 // energy ball on its way at the heroes with a blow (under a lobbed one where
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "scripted_training.h"
 
 struct scripted_player_t {
   i32 slot;  // the player slot whose hero it plays
@@ -52,8 +54,10 @@ struct scripted_player_t {
   f32 beam_angle;      // a spinning beam's angle when last seen
   f32 beam_speed;      // and how fast it turns, in degrees a tick
   const char* policy;  // what it did last tick, for reports
+  scripted_training_t training;  // its place in the combat training's lessons
 };
 
+// With `pad` -1 it holds no harness pad: the caller sends `held` on itself (as keys, say).
 void scripted_player_init(scripted_player_t* p, i32 slot, i32 pad, u64 seed);
 
 // Looks at the game and holds this tick's buttons on the player's pad.

@@ -20,6 +20,7 @@ void combat_collect_boxes();
 void combat_resolve_hits();
 void actors_apply_hits();
 
-// Empties the hero and enemy pools (count 0, generation 1, free head 65535); the prop pool.
+// Empties the hero and enemy pools (count 0, generation 1, free head 65535) and lets go of every
+// player's hero handle; the prop pool.
 void hero_enemy_pools_clear();
 void prop_pool_clear();

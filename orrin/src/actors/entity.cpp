@@ -4,6 +4,7 @@
 #include "actors/actors.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
+#include "players/players.h"
 #include "props/props.h"
 #include "state/game_state.h"
 
@@ -54,6 +55,9 @@ void world_entities_clear() { s_world_entities.count = 0; }
 void hero_enemy_pools_clear() {
   s_hero_pool.clear();
   s_enemy_pool.clear();
+  // The emptied pool hands its handles out again: a slot that kept its old one would take another's new
+  // hero for its own, or count as having one and get none on the next stage.
+  for (player_t& p : s_players) p.hero = 0;
 }
 
 void prop_pool_clear() { s_prop_pool.clear(); }

@@ -31,6 +31,8 @@ void training_fill_super_meters_on_done();
 
 // The move of lesson `step` (0 to 7; nothing outside) with its button hint, and the check-box rows.
 void training_draw_move_prompt(i32 step);
+// The text key of lesson `step`'s move, as its prompt names it ("str_move_dash"); nullptr outside 0 to 7.
+const char* training_move_key(i32 step);
 void training_draw_checkboxes();
 
 // The burst of a check box as it lands.

@@ -237,11 +237,14 @@ void training_driver_update(prop_t* driver) {
   actor_run_frame_events(&driver->actor);
 }
 
+const char* training_move_key(i32 step) { return step >= 0 && step < TRAINING_STEPS ? k_lessons[step].key : nullptr; }
+
 void training_draw_move_prompt(i32 step) {
-  if (step < 0 || step >= TRAINING_STEPS) return;
-  const char* name = locale_get(k_lessons[step].key);
+  const char* key = training_move_key(step);
+  if (!key) return;
+  const char* name = locale_get(key);
   char text[TRAINING_PROMPT_CAPACITY];
-  snprintf(text, sizeof text, "%s: %s", name ? name : k_lessons[step].key, k_lessons[step].hint);
+  snprintf(text, sizeof text, "%s: %s", name ? name : key, k_lessons[step].hint);
   draw_text_params_t p;
   draw_text_params_init(&p);
   p.position = vec2{240.0f, 255.0f};

@@ -1,5 +1,5 @@
 // The combat training played through with the keyboard as a player plays it:
-// the scripted player of training_script.h holds the keys, the hero and the
+// the scripted player holds the keys of its buttons, the hero and the
 // props count the moves, and all eight lessons pass before the story goes on
 // (or, entered from the bonus menu, the main menu comes back). Mid-sweep and
 // in lesson 5 the whole state streams back byte for byte, and the same keys
@@ -15,7 +15,8 @@
 #include "save/settings.h"
 #include "shell/app.h"
 #include "state/game_serialize.h"
-#include "training_script.h"
+#include "scripted_keys.h"
+#include "scripted_player.h"
 
 namespace {
 
@@ -41,20 +42,13 @@ class TrainingPlay : public LevelFile {
     return s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == LEVEL_BRAWLER_TUTORIAL;
   }
 
-  // One tick with the scripted player's keys held.
+  // The keyboard's player, slot 0, from its start.
+  void new_player() { scripted_player_init(&player, 0, -1, 17); }
+
+  // One tick with the keys of the scripted player's buttons held.
   void play_tick() {
-    static const u32 k_keys[][2] = {
-        {TRAINING_KEY_LEFT, INPUT_KEY_LEFT},
-        {TRAINING_KEY_RIGHT, INPUT_KEY_RIGHT},
-        {TRAINING_KEY_UP, INPUT_KEY_UP},
-        {TRAINING_KEY_DOWN, INPUT_KEY_DOWN},
-        {TRAINING_KEY_JUMP, INPUT_KEY_SPACE},
-        {TRAINING_KEY_DODGE, INPUT_KEY_A + ('x' - 'a')},
-        {TRAINING_KEY_ATTACK, INPUT_KEY_A + ('c' - 'a')},
-        {TRAINING_KEY_SUPER, INPUT_KEY_A + ('z' - 'a')},
-    };
-    const u32 keys = player.keys();
-    for (const auto& k : k_keys) harness_key(k[1], (keys & k[0]) != 0);
+    scripted_player_think(&player);
+    for (const scripted_key_t& k : k_scripted_keys) harness_key(k.key, (player.held & k.button) != 0);
     harness_ticks(1, true);  // drawn, as the program draws each tick
   }
 
@@ -79,11 +73,12 @@ class TrainingPlay : public LevelFile {
     return true;
   }
 
-  training_player_t player;
+  scripted_player_t player = {};
 };
 
 TEST_F(TrainingPlay, EveryLessonPassesWithTheKeyboardAndTheStoryGoesOn) {
   enter(GAME_MODE_MAIN_MENU);
+  new_player();
   s_players[1].device = 0;  // a pad that has not joined holds the intro
   harness_ticks(200);
   EXPECT_EQ(driver()->behavior_state, 0u);
@@ -94,7 +89,7 @@ TEST_F(TrainingPlay, EveryLessonPassesWithTheKeyboardAndTheStoryGoesOn) {
   const u32 queued = s_app.achievement_service->commands.used;
   ASSERT_TRUE(play_lessons());
   EXPECT_GT(s_app.achievement_service->commands.used, queued) << "the finishing achievement, queued on the last tick";
-  EXPECT_EQ(player.dodges, 3u) << "each timed dodge through the zone parried it";
+  EXPECT_EQ(player.training.dodges, 3u) << "each timed dodge through the zone parried it";
   EXPECT_GE(s_players[0].stats_stage.hits_dodged, 3u);
   EXPECT_STREQ(s_cutscene.name, "cs_training_4");
 
@@ -106,6 +101,7 @@ TEST_F(TrainingPlay, EveryLessonPassesWithTheKeyboardAndTheStoryGoesOn) {
 
 TEST_F(TrainingPlay, FromTheBonusMenuItEndsInTheMainMenu) {
   enter(GAME_MODE_BONUS);
+  new_player();
   ASSERT_TRUE(play_lessons());
   ASSERT_GT(play_until([] { return !on_training(); }, 2000), 0);
   EXPECT_EQ(s_game.mode, (u32)GAME_MODE_MAIN_MENU);
@@ -120,7 +116,7 @@ TEST_F(TrainingPlay, MidSweepAndLessonFiveStreamBackAndTheSameKeysGiveOneHash) {
   // The hash once the closing cutscene has played.
   auto run = [&](bool reload) {
     EXPECT_TRUE(harness_state_load(start));
-    player = training_player_t{};
+    new_player();
     const i32 swept = play_until([] { return step() == 2 && driver()->behavior_data.training.sweep_x > 150.0f; }, 3000);
     EXPECT_GT(swept, 0);
     const std::vector<u8> mid_sweep = harness_state_bytes();
@@ -130,7 +126,7 @@ TEST_F(TrainingPlay, MidSweepAndLessonFiveStreamBackAndTheSameKeysGiveOneHash) {
     const i32 fifth = play_until([] { return step() == 5 && driver()->behavior_data.training.show_timer >= 30; }, 6000);
     EXPECT_GT(fifth, 0);
     const std::vector<u8> lesson_5 = harness_state_bytes();
-    const training_player_t player_at_5 = player;
+    const scripted_player_t player_at_5 = player;
     EXPECT_TRUE(harness_state_load(lesson_5));
     EXPECT_EQ(harness_state_bytes(), lesson_5) << "lesson 5: save, load, save";
     if (reload) {

@@ -112,6 +112,8 @@ const row_t k_rows[] = {
     {"BRAWLER_LEVEL_ROOFTOPS", 1, 4000},
     {"BRAWLER_LEVEL_INDUSTRIAL", 1, 10000},
     {"BRAWLER_LEVEL_DEMO_END", 1, 10000},
+    {"BRAWLER_LEVEL_TUTORIAL", 1, 4000},
+    {"BRAWLER_LEVEL_TUTORIAL", 4, 5000},
 };
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {

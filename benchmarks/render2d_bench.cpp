@@ -7,7 +7,9 @@
 // turn, and times each until its picture is finished: every side reads one
 // pixel back, which waits for the driver to draw. The manual time is the 2D
 // renderer's; the counters give the other sides' times per frame and the 2D
-// renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster), and
+// renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster), the
+// median of those ratios frame by frame, which other work on a shared
+// machine disturbs less ("median_ratio_sdl", "median_ratio_gl"), and
 // "lp_threads" llvmpipe's rasterizer threads.
 // All three do the same work: they clear the colour alone, sample the
 // texture at its nearest texel and blend by alpha.
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -310,6 +313,12 @@ struct raw_gl_side_t {
   }
 };
 
+f64 median(std::vector<f64>& values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + (i64)values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 bool bench_window() {
   static bool made = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -337,6 +346,7 @@ void BM_TexturedQuadsPerFrame(benchmark::State& state) {
     return;
   }
   f64 ours_seconds = 0, sdl_seconds = 0, gl_seconds = 0;
+  std::vector<f64> over_sdl, over_gl;  // per frame
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     ours.frame(quads);
@@ -349,12 +359,16 @@ void BM_TexturedQuadsPerFrame(benchmark::State& state) {
     ours_seconds += a;
     sdl_seconds += std::chrono::duration<f64>(t2 - t1).count();
     gl_seconds += std::chrono::duration<f64>(t3 - t2).count();
+    over_sdl.push_back(a / std::chrono::duration<f64>(t2 - t1).count());
+    over_gl.push_back(a / std::chrono::duration<f64>(t3 - t2).count());
     state.SetIterationTime(a);
   }
   state.counters["sdl_ms_per_frame"] = sdl_seconds * 1000 / (f64)state.iterations();
   state.counters["gl_ms_per_frame"] = gl_seconds * 1000 / (f64)state.iterations();
   state.counters["ratio_sdl"] = sdl_seconds > 0 ? ours_seconds / sdl_seconds : 0;
   state.counters["ratio_gl"] = gl_seconds > 0 ? ours_seconds / gl_seconds : 0;
+  state.counters["median_ratio_sdl"] = median(over_sdl);
+  state.counters["median_ratio_gl"] = median(over_gl);
   state.counters["lp_threads"] = atoi(getenv("LP_NUM_THREADS"));
   state.SetItemsProcessed((i64)state.iterations() * quads);
 }

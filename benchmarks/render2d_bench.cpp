@@ -14,7 +14,8 @@
 // All three do the same work: they clear the colour alone, sample the
 // texture at its nearest texel and blend by alpha.
 //
-//     build/release/benchmarks/render2d_bench
+//     build/release/benchmarks/render2d_bench                    # 1 and 6 threads
+//     LP_NUM_THREADS=6 build/release/benchmarks/render2d_bench   # 6 alone
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdio.h>

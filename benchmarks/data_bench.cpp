@@ -179,12 +179,13 @@ struct bench_json_t {
   ~bench_json_t() { json_ref_destroy(&doc); }
 };
 
-// Our reader and RapidJSON's DOM parse on the same text of range(0) bytes, in
-// turn in every iteration. The manual time is ours; "rapidjson_us" is
-// RapidJSON's time per parse and "ratio" ours over it (below 1: faster).
+// Our reader, into a document on a block of range(1) bytes, and RapidJSON's
+// DOM parse on the same text of range(0) bytes, in turn in every iteration.
+// The manual time is ours; "rapidjson_us" is RapidJSON's time per parse and
+// "ratio" ours over it (below 1: faster).
 void BM_JsonParse(benchmark::State& state) {
   bench_json_t bench((u32)state.range(0));
-  json_ref_t target = json_ref_create(BENCH_JSON_BLOCK_SIZE);
+  json_ref_t target = json_ref_create((u32)state.range(1));
   f64 ours_seconds = 0, rapid_seconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -214,7 +215,15 @@ void BM_JsonParse(benchmark::State& state) {
   state.counters["ratio"] = rapid_seconds > 0 ? ours_seconds / rapid_seconds : 0;
   json_ref_destroy(&target);
 }
-BENCHMARK(BM_JsonParse)->Arg(4 << 10)->Arg(1 << 20)->ArgName("bytes")->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The game's blocks: the default document's 32 KiB, 256 KiB and 16 MiB.
+BENCHMARK(BM_JsonParse)
+    ->Args({4 << 10, 32 << 10})
+    ->Args({4 << 10, 256 << 10})
+    ->Args({4 << 10, 16 << 20})
+    ->Args({1 << 20, 16 << 20})
+    ->ArgNames({"bytes", "block"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_JsonWrite(benchmark::State& state) {
   bench_json_t bench;

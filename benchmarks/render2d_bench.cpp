@@ -7,16 +7,24 @@
 // turn, and times each until its picture is finished: every side reads one
 // pixel back, which waits for the driver to draw. The manual time is the 2D
 // renderer's; the counters give the other sides' times per frame and the 2D
-// renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster).
+// renderer's time over each ("ratio_sdl", "ratio_gl"; below 1: faster), the
+// median of those ratios frame by frame, which other work on a shared
+// machine disturbs less ("median_ratio_sdl", "median_ratio_gl"), and
+// "lp_threads" llvmpipe's rasterizer threads.
 // All three do the same work: they clear the colour alone, sample the
 // texture at its nearest texel and blend by alpha.
 //
-//     build/release/benchmarks/render2d_bench
+//     build/release/benchmarks/render2d_bench                    # 1 and 6 threads
+//     LP_NUM_THREADS=6 build/release/benchmarks/render2d_bench   # 6 alone
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -306,6 +314,12 @@ struct raw_gl_side_t {
   }
 };
 
+f64 median(std::vector<f64>& values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + (i64)values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 bool bench_window() {
   static bool made = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -333,6 +347,7 @@ void BM_TexturedQuadsPerFrame(benchmark::State& state) {
     return;
   }
   f64 ours_seconds = 0, sdl_seconds = 0, gl_seconds = 0;
+  std::vector<f64> over_sdl, over_gl;  // per frame
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     ours.frame(quads);
@@ -345,12 +360,17 @@ void BM_TexturedQuadsPerFrame(benchmark::State& state) {
     ours_seconds += a;
     sdl_seconds += std::chrono::duration<f64>(t2 - t1).count();
     gl_seconds += std::chrono::duration<f64>(t3 - t2).count();
+    over_sdl.push_back(a / std::chrono::duration<f64>(t2 - t1).count());
+    over_gl.push_back(a / std::chrono::duration<f64>(t3 - t2).count());
     state.SetIterationTime(a);
   }
   state.counters["sdl_ms_per_frame"] = sdl_seconds * 1000 / (f64)state.iterations();
   state.counters["gl_ms_per_frame"] = gl_seconds * 1000 / (f64)state.iterations();
   state.counters["ratio_sdl"] = sdl_seconds > 0 ? ours_seconds / sdl_seconds : 0;
   state.counters["ratio_gl"] = gl_seconds > 0 ? ours_seconds / gl_seconds : 0;
+  state.counters["median_ratio_sdl"] = median(over_sdl);
+  state.counters["median_ratio_gl"] = median(over_gl);
+  state.counters["lp_threads"] = atoi(getenv("LP_NUM_THREADS"));
   state.SetItemsProcessed((i64)state.iterations() * quads);
 }
 BENCHMARK(BM_TexturedQuadsPerFrame)
@@ -361,3 +381,31 @@ BENCHMARK(BM_TexturedQuadsPerFrame)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// llvmpipe reads LP_NUM_THREADS once, when the process opens its display: run
+// without it, the program runs itself once with each count of rasterizer
+// threads, fixed in each run for all three sides.
+int main(int argc, char** argv) {
+  if (!getenv("LP_NUM_THREADS")) {
+    int failed = 0;
+    for (const char* threads : {"1", "6"}) {
+      fflush(stdout);
+      const pid_t child = fork();
+      if (child == 0) {
+        setenv("LP_NUM_THREADS", threads, 1);
+        execv("/proc/self/exe", argv);
+        _exit(127);
+      }
+      int status = 0;
+      if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failed = 1;
+      }
+    }
+    return failed;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -348,6 +348,48 @@ TEST(JsonTextPaths, OnePassAndTokenBuildAgree) {
   }
 }
 
+// Every JSON text of the fuzz corpora and of the asset sources, read into
+// blocks from small to large: the one pass (into an empty document) and the
+// token build (into a document holding a released node) give the same answer
+// and the same tree, however little room the block leaves beside the text.
+TEST(JsonTextPaths, OnePassAndTokenBuildAgreeOnEveryCorpus) {
+  namespace stdfs = std::filesystem;
+  std::vector<std::string> texts;
+  for (const char* dir : {"fuzz/corpus/json", "fuzz/corpus/settings", "fuzz/corpus/particle_json", "assets"}) {
+    for (const auto& entry : stdfs::recursive_directory_iterator(std::string(ORRIN_SOURCE_DIR) + "/" + dir)) {
+      const bool asset = strcmp(dir, "assets") == 0;
+      if (entry.is_regular_file() && (!asset || entry.path().extension() == ".json")) {
+        texts.push_back(file_text(entry.path().string()));
+      }
+    }
+  }
+  ASSERT_GT(texts.size(), 400u);
+  // Mostly blanks, and one member read five times over: the later arrays
+  // reuse the nodes the earlier ones release, so the values outnumber the
+  // nodes the array ever holds.
+  std::string repeated = "{";
+  for (i32 i = 0; i < 5; ++i) {
+    repeated += "\"k\": [";
+    for (i32 j = 0; j < 150; ++j) repeated += j ? ", 1" : "1";
+    repeated += i < 4 ? "]," : "]";
+    repeated.append(5000, ' ');
+  }
+  texts.push_back(repeated + "}");
+  for (u32 block : {4u << 10, 32u << 10, 64u << 10, 256u << 10, 16u << 20}) {
+    for (const std::string& text : texts) {
+      json_ref_t once = json_ref_create(block);
+      json_ref_t twice = json_ref_create(block);
+      json_doc_free_node(twice.doc, json_doc_object_add_object(twice.doc, 0, "released"), false);
+      const i32 result = json_doc_parse(once.doc, text.data(), (i32)text.size());
+      ASSERT_EQ(result, json_doc_parse(twice.doc, text.data(), (i32)text.size())) << block << ": " << text;
+      ASSERT_EQ(once.doc->count, twice.doc->count) << block << ": " << text;
+      expect_same_tree(once.doc, 0, twice.doc, 0);
+      json_ref_destroy(&once);
+      json_ref_destroy(&twice);
+    }
+  }
+}
+
 TEST_F(JsonText, NestingDepthIsBounded) {
   auto nested = [](i32 depth) {
     return "{\"a\": " + std::string((size_t)depth - 1, '[') + std::string((size_t)depth - 1, ']') + "}";

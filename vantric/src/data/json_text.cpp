@@ -778,9 +778,11 @@ static i32 json_build(const json_builder_t* b, i32 token, i32 node) {
 // Its memory: a text block as long as the text (every string's copy and NUL
 // fit in the bytes its quotes span), and, for texts that may hold more nodes
 // than the array has, one array with room for as many as there can be (each
-// node but the root follows a '[', ',' or ':' of its own); when the heap has
-// no room for them the text goes the two-pass way. Both are larger than the
-// heap's small bins, so giving them back leaves the heap as it was.
+// node but the root follows a '[', ',' or ':' of its own) or as the heap has
+// room for beside the text block, cut back to the size the two passes would
+// reserve once the text is read; a text that needs more nodes than that goes
+// the two-pass way. Both are larger than the heap's small bins, so giving
+// them back leaves the heap as it was.
 
 enum : u32 {
   JSON_READ_STOP = 0,  // a position of 0: give up and go the two-pass way
@@ -1099,13 +1101,14 @@ static bool json_doc_read_once(json_doc_t* doc, const char* text, u32 length) {
   json_node_t* const nodes = doc->nodes;
   const json_node_t root = nodes[0];
   if (!json_doc_open_text(doc, length > 512 ? length : 512)) return false;
-  // Every node but the root follows a byte of its own.
-  const u64 most = (u64)length / 2 + 2;
+  // Every node but the root follows a byte of its own; the array takes as
+  // many of those as the heap has room for beside the text block.
+  u64 most = (u64)length / 2 + 2;
+  const u64 room = heap_largest_free(doc->heap) / sizeof(json_node_t);
+  if (most > room) most = room;
   json_node_t* grown = nullptr;
   if (most > (u64)capacity) {
-    grown = most * sizeof(json_node_t) < largest_free
-                ? (json_node_t*)heap_alloc(doc->heap, most * sizeof(json_node_t), 8)
-                : nullptr;
+    grown = (json_node_t*)heap_alloc(doc->heap, most * sizeof(json_node_t), 8);
     if (grown) {
       memcpy(grown, nodes, (size_t)doc->used * sizeof(json_node_t));
       doc->nodes = grown;
@@ -1113,13 +1116,19 @@ static bool json_doc_read_once(json_doc_t* doc, const char* text, u32 length) {
     }
   }
   json_reader_t r = {doc, (const u8*)text, length, 0, 0, 0, 0};
-  if ((grown || most <= (u64)capacity) && json_read_text(&r) && json_read_would_fit(&r, largest_free, count)) {
+  if (json_read_text(&r) && json_read_would_fit(&r, largest_free, count)) {
     json_doc_close_text(doc);
     // The capacity the two passes reserve: room for the values beside what was there.
     const i64 reserved = (i64)count + r.values;
     if (grown && reserved > capacity) {
-      heap_shrink(doc->heap, grown, (u64)reserved * sizeof(json_node_t));
-      doc->capacity = (i32)reserved;
+      // Members read again under the same name reuse released nodes, so the
+      // array may hold fewer than the values: it then grows like the two passes'.
+      if (reserved <= doc->capacity) {
+        heap_shrink(doc->heap, grown, (u64)reserved * sizeof(json_node_t));
+        doc->capacity = (i32)reserved;
+      } else {
+        json_doc_reserve(doc, (i32)reserved);
+      }
       heap_free(doc->heap, nodes);
     } else if (grown) {
       memcpy(nodes, grown, (size_t)doc->used * sizeof(json_node_t));

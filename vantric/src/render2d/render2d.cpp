@@ -10,6 +10,8 @@
 
 namespace {
 
+enum : u32 { RENDER_PREFETCH_AHEAD = 8 };
+
 bool backend_is_opengl() {
   u32 id = gfx_backend_id();
   return id == 5 || id == GFX_BACKEND_OPENGL;
@@ -186,6 +188,11 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
   for (u32 i = 0; i < list->count; ++i) {
     u64 key = list->keys[i];
     const u8* command = list->data + render_key_offset(key);
+    // Sorted commands lie scattered over the list's data: ask for one a few
+    // keys ahead, so that its executor and payload have arrived by its turn.
+    if (i + RENDER_PREFETCH_AHEAD < list->count) {
+      __builtin_prefetch(list->data + render_key_offset(list->keys[i + RENDER_PREFETCH_AHEAD]));
+    }
     material_t* m = &r->materials.materials[render_key_material(key)];
     u32 texture = render_key_texture(key);
     if (texture != previous_texture) {

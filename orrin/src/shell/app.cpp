@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "achievement/achievement.h"
 #include "audio/audio.h"
@@ -44,11 +43,13 @@ namespace {
 app_record_t* record_of(app_desc_t* app) { return (app_record_t*)app; }
 
 // Smoke runs: ORRIN_QUIT_AFTER_TICKS=N ends the program after N ticks and
-// reports how long start-up took to reach the first game frame.
+// reports how long start-up took to reach the first game frame: the time
+// since the game's init, and the processor time since the process started,
+// of every thread (the graphics driver's start and its threads included) and
+// of the main thread, which runs the game.
 struct smoke_run_t {
   i32 quit_after_ticks;  // 0: run until the window closes
   u32 ticks;
-  clock_t start;      // processor time of every thread of the process
   f64 start_seconds;  // the platform clock
   u8 loading_reported;
 };
@@ -56,7 +57,7 @@ smoke_run_t s_smoke;
 
 void smoke_run_start() {
   const char* quit_after = getenv("ORRIN_QUIT_AFTER_TICKS");
-  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, clock(), platform_clock(), 0};
+  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_clock(), 0};
 }
 
 void smoke_run_tick() {
@@ -64,8 +65,11 @@ void smoke_run_tick() {
   ++s_smoke.ticks;
   if (!s_smoke.loading_reported && !game_startup_loading()) {
     s_smoke.loading_reported = 1;
-    LOG_INFO(g_log_game, "start-up took %u ticks, %.3f s, and %.3f s of processor time over all threads", s_smoke.ticks,
-             platform_clock() - s_smoke.start_seconds, (f64)(clock() - s_smoke.start) / CLOCKS_PER_SEC);
+    LOG_INFO(g_log_game,
+             "start-up took %u ticks, %.3f s; processor time from the process start: %.3f s over all threads, "
+             "%.3f s on the main thread",
+             s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(),
+             platform_thread_seconds());
   }
   if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) s_platform.quit = 1;
 }

@@ -1,17 +1,17 @@
 // The whole frame of the busiest brawler scene, through the tests' harness on
 // the recording graphics backend, so that only the program's own processing
-// is timed: the canyon stage with six heroes, 64 enemies and 210 props, then
-// the same with every effect pool (the sprite effects beside the stage
-// effects; the lightning bolts are left out, see fill_every_effect) and the
-// particle system full.
+// is timed: the canyon stage with six heroes, 64 enemies and as many of 210
+// props as the world list takes, then the same with every effect pool (the
+// sprite effects beside the stage effects; the lightning bolts are left out,
+// see fill_every_effect) and the particle system full.
 //
 // Each iteration is one frame: the tick (input, the game's step and its draw
 // recording), the draw (the renderer's sort, batching and submission) and the
 // wait for the render thread to finish that frame. The effect pools are
 // filled again before every frame, untimed, so that every frame draws them
 // full. Counters give each phase's median, 95th percentile and worst in
-// milliseconds ("frame" the three together) and the draws the renderer
-// refused in the worst frame ("refused", which must be 0).
+// milliseconds ("frame" the three together) and the most commands the
+// renderer refused in one frame ("refused", which must be 0).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -55,10 +55,10 @@ void start() {
 
 const char* prop_type(u32 i) { return i % 3 == 0 ? "pickup_health_1" : i % 3 == 1 ? "tires" : "crate_00"; }
 
-// Six heroes, 64 enemies of the foot soldiers' types and 210 props on the
-// screen; the world list takes 256 of them, so the last 24 props are spawned
-// outside combat, as entity_alloc leaves a record that a spawner could not
-// append (they are drawn and ticked like the others).
+// Six heroes, 64 enemies of the foot soldiers' types and up to 210 props on
+// the screen. The world list holds 256 handles, and the stage keeps some of
+// its own, so the props stop where the list refuses them (prop_spawn spawns
+// nothing then); the "props" counter gives how many there are.
 void place_crowd() {
   actor_pools_clear();
   s_game.rng_state = GAME_RNG_SEED;

@@ -298,4 +298,29 @@ TEST(Allocator, DefaultAllocatorAlignsTo16) {
   }
 }
 
+// Zeroed blocks from the runtime heap and from an allocator of the caller's,
+// each after a block of the same size was dirtied and freed before it.
+TEST(Allocator, ZeroedBlocksAreZeroFromEveryAllocator) {
+  std::vector<u8> area(1 << 22);
+  heap_t* heap = heap_create(area.data(), area.size());
+  ASSERT_NE(heap, nullptr);
+  allocator_t on_heap = {heap, [](void* h, i32 size, i32 alignment) { return heap_alloc(h, (u64)size, (u64)alignment); },
+                         [](void* h, void* block) { heap_free(h, block); }};
+  for (allocator_t* allocator : {&g_default_allocator, &on_heap}) {
+    for (i32 size : {24, 4096, 1 << 20}) {
+      SCOPED_TRACE(size);
+      void* dirty = allocator_alloc(allocator, size, 16);
+      ASSERT_NE(dirty, nullptr);
+      memset(dirty, 0x5A, (size_t)size);
+      allocator_free(allocator, dirty);
+      u8* p = (u8*)allocator_alloc_zeroed(allocator, size, 16);
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(is_aligned(p, 16));
+      EXPECT_TRUE(std::all_of(p, p + size, [](u8 b) { return b == 0; }));
+      allocator_free(allocator, p);
+    }
+  }
+  heap_destroy(heap);
+}
+
 }  // namespace

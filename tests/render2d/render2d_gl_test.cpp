@@ -288,13 +288,15 @@ TEST_F(Render2dGl, SegmentsSplitAt65536VerticesAndKeepBothHalves) {
 }
 
 TEST_F(Render2dGl, CommandsPastTheFrameBuffersAreDropped) {
-  // 262,144 indices a frame: 43,690 quads fit, the next is dropped.
-  render_list_t* big = render_list_create(43691, 43691 * 32, nullptr);
-  for (i32 i = 0; i < 43691; ++i) rect(big, 0, MAT_NONE, 0, 0, SIZE, SIZE, GREEN);
+  // 262,144 vertices a frame, with six indices for every four: 65,536 quads fit, the next is dropped.
+  const u32 quads = RENDER_FRAME_VERTICES / 4;
+  render_list_t* big = render_list_create(quads + 1, (quads + 1) * 32, nullptr);
+  for (u32 i = 0; i <= quads; ++i) rect(big, 0, MAT_NONE, 0, 0, SIZE, SIZE, GREEN);
   frame([&](render2d_t* r) { draw_lists(r, camera_view(32, 32, SIZE, SIZE), {big}); });
   u32 indices = 0;
   for (const gfx_draw_t& d : draws_) indices += d.index_count;
-  EXPECT_EQ(indices, 43690u * 6);
+  EXPECT_EQ(indices, quads * 6);
+  EXPECT_EQ(r_->refused_last_frame, 1u);
   render_list_destroy(big);
 }
 

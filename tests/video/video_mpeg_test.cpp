@@ -424,7 +424,7 @@ TEST_F(VideoMpegTest, FilesThatDoNotPlayGiveAnInertVideo) {
   // A missing file, and a WebM file, which is no program stream.
   for (const char* name : {"missing.mpg", "colours_vp8.webm"}) {
     create(name);
-    EXPECT_FALSE(mpeg()->thread.joinable) << name;
+    EXPECT_EQ(mpeg()->worker, nullptr) << name;
     s_now = 1.0;
     update();
     EXPECT_EQ(mpeg()->textures[0], GFX_NONE) << name;

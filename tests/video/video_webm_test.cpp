@@ -30,6 +30,7 @@
 #include "render2d/render_list.h"
 #include "temp_dir.h"
 #include "video/video.h"
+#include "video/video_workers.h"
 #include "video/webm_player.h"
 #include "video/webm_segment.h"
 #include "video_test_colours.h"
@@ -299,6 +300,35 @@ TEST_P(WebmCodecTest, SeeksToTheCuePointAtOrBeforeTheTime) {
   EXPECT_FALSE(webm_seek(player, 1.5));
   EXPECT_EQ(player->clock, clock);
   EXPECT_EQ(player->buffering, 0);
+}
+
+// A video that ended hands its decoder and its decoding thread on: the next
+// video opens no decoder and starts no thread, and plays from its own first
+// picture to its end, at its own size, as a fresh decoder would.
+TEST_P(WebmCodecTest, ANextVideoTakesTheDecoderAndThreadOfOneThatEnded) {
+  open(GetParam());
+  play_to(5.0);
+  ASSERT_EQ(player->finished, 1);  // its decoder was drained to the end of the stream
+  webm_destroy(player);
+  player = nullptr;
+  const u32 decoders = webm_vdec_opened(), threads = video_workers_started();
+
+  const bool vp8 = std::string(GetParam()).find("vp8") != std::string::npos;
+  for (const char* next : {GetParam(), vp8 ? "narrow_vp8.webm" : GetParam()}) {
+    seen = capture_t{};
+    open(next);
+    play_to(0.25);
+    ASSERT_FALSE(seen.pictures.empty()) << next;
+    EXPECT_EQ(seen.pictures.back().width, player->width) << next;
+    expect_near_colour(seen.pictures.back().centre, colour_at(0.25), next);
+    play_to(5.0);
+    EXPECT_EQ(player->finished, 1) << next;
+    EXPECT_EQ(seen.pictures.size(), std::string(next) == "narrow_vp8.webm" ? 30u : 60u) << next;
+    EXPECT_EQ(webm_vdec_opened(), decoders) << next;
+    EXPECT_EQ(video_workers_started(), threads) << next;
+    webm_destroy(player);
+    player = nullptr;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, WebmCodecTest, ::testing::Values("colours_vp8.webm", "colours_vp9.webm"));

@@ -42,8 +42,7 @@ struct sparse_array {
   // Storage for `slots` records, zero-filled; kept until the program ends.
   void create(u32 slots) {
     static_assert(offsetof(T, handle_word) + sizeof(u32) == sizeof(T), "a pooled record ends with its handle word");
-    items = (T*)allocator_alloc(&g_default_allocator, (i32)(sizeof(T) * slots), (i32)alignof(T));
-    memset(items, 0, sizeof(T) * slots);
+    items = (T*)allocator_alloc_zeroed(&g_default_allocator, (i32)(sizeof(T) * slots), (i32)alignof(T));
     capacity = slots;
     clear();
   }

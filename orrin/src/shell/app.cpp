@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "achievement/achievement.h"
 #include "audio/audio.h"
@@ -44,30 +43,52 @@ namespace {
 app_record_t* record_of(app_desc_t* app) { return (app_record_t*)app; }
 
 // Smoke runs: ORRIN_QUIT_AFTER_TICKS=N ends the program after N ticks and
-// reports how long start-up took to reach the first game frame.
+// reports how long start-up took to reach the first game frame: the time
+// since the game's init, and the processor time since the process started,
+// of every thread (the graphics driver's start and its threads included) and
+// of the main thread, which runs the game. At the end it reports the
+// longest tick after start-up, in time and in the main thread's processor
+// time (which a machine busy with other work does not lengthen).
 struct smoke_run_t {
   i32 quit_after_ticks;  // 0: run until the window closes
   u32 ticks;
-  clock_t start;      // processor time of every thread of the process
   f64 start_seconds;  // the platform clock
   u8 loading_reported;
+  f64 worst_tick;      // seconds, after start-up
+  u32 worst_tick_at;   // its number
+  f64 worst_tick_cpu;  // processor seconds of the main thread, after start-up
 };
 smoke_run_t s_smoke;
 
 void smoke_run_start() {
   const char* quit_after = getenv("ORRIN_QUIT_AFTER_TICKS");
-  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, clock(), platform_clock(), 0};
+  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_clock(), 0, 0.0, 0, 0.0};
 }
 
-void smoke_run_tick() {
+// The tick that began at `tick_start` (the platform clock and the main
+// thread's processor time) has ended.
+void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
   if (s_smoke.quit_after_ticks <= 0) return;
   ++s_smoke.ticks;
+  const f64 took = platform_clock() - tick_start, took_cpu = platform_thread_seconds() - tick_start_cpu;
+  if (s_smoke.loading_reported && took > s_smoke.worst_tick) {
+    s_smoke.worst_tick = took;
+    s_smoke.worst_tick_at = s_smoke.ticks;
+  }
+  if (s_smoke.loading_reported && took_cpu > s_smoke.worst_tick_cpu) s_smoke.worst_tick_cpu = took_cpu;
   if (!s_smoke.loading_reported && !game_startup_loading()) {
     s_smoke.loading_reported = 1;
-    LOG_INFO(g_log_game, "start-up took %u ticks, %.3f s, and %.3f s of processor time over all threads", s_smoke.ticks,
-             platform_clock() - s_smoke.start_seconds, (f64)(clock() - s_smoke.start) / CLOCKS_PER_SEC);
+    LOG_INFO(g_log_game,
+             "start-up took %u ticks, %.3f s; processor time from the process start: %.3f s over all threads, "
+             "%.3f s on the main thread",
+             s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(),
+             platform_thread_seconds());
   }
-  if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) s_platform.quit = 1;
+  if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) {
+    LOG_INFO(g_log_game, "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms",
+             s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0);
+    s_platform.quit = 1;
+  }
 }
 
 // Queues the first read of the settings whenever the user service answers a sign-in.
@@ -149,6 +170,8 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
 }
 
 i32 app_tick(app_desc_t* desc, f32 dt) {
+  const f64 tick_start = platform_clock();
+  const f64 tick_start_cpu = s_smoke.quit_after_ticks > 0 ? platform_thread_seconds() : 0.0;
   app_record_t* app = record_of(desc);
   render2d_reset_lists(app->renderer);
   imgui_impl_new_frame(dt);
@@ -165,7 +188,7 @@ i32 app_tick(app_desc_t* desc, f32 dt) {
   game_tick(dt);
   debug_window_record(app);
   ImGui::EndFrame();
-  smoke_run_tick();
+  smoke_run_tick(tick_start, tick_start_cpu);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "core/allocator.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <new>
 
@@ -21,6 +22,15 @@ allocator_t g_object_allocator = {nullptr, object_allocator_alloc, object_alloca
 void* allocator_alloc(allocator_t* allocator, i32 size, i32 alignment) {
   allocator = allocator_or_default(allocator);
   return allocator->alloc(allocator->user, size, alignment);
+}
+
+void* allocator_alloc_zeroed(allocator_t* allocator, i32 size, i32 alignment) {
+  allocator = allocator_or_default(allocator);
+  const size_t bytes = (size_t)(size > 0 ? size : 0);
+  if (allocator == &g_default_allocator) return calloc(1, bytes);  // its 16-byte alignment, as malloc's
+  void* block = allocator->alloc(allocator->user, size, alignment);
+  if (block) memset(block, 0, bytes);
+  return block;
 }
 
 void allocator_free(allocator_t* allocator, void* block) {

@@ -28,6 +28,11 @@ static inline allocator_t* allocator_or_default(allocator_t* allocator) {
 void* allocator_alloc(allocator_t* allocator, i32 size, i32 alignment);
 void allocator_free(allocator_t* allocator, void* block);
 
+// As allocator_alloc, the block zero-filled. From the runtime heap a large
+// block comes as pages the system gives zeroed, left untouched until used,
+// so a pool that is mostly empty costs no page of memory.
+void* allocator_alloc_zeroed(allocator_t* allocator, i32 size, i32 alignment);
+
 // A module heap: a heap laid on a block the module supplies.
 typedef void heap_t;
 

@@ -457,7 +457,7 @@ gfx_scissor_rect_t* gfx_scissor(u32 index) {
 i32 gfx_draw_push(const gfx_draw_t* draw) {
   gfx_command_buffer_t* buffer = s_gfx->recording;
   if (buffer->draw_count >= GFX_DRAW_CAPACITY) {
-    LOG_ERROR(g_log_gfx_frontend, "draw list full: draw dropped");
+    if (buffer->draws_refused++ == 0) LOG_ERROR(g_log_gfx_frontend, "draw list full: draw dropped");
     return -1;
   }
   buffer->draws[buffer->draw_count++] = *draw;
@@ -465,6 +465,7 @@ i32 gfx_draw_push(const gfx_draw_t* draw) {
 }
 
 u32 gfx_draw_count() { return s_gfx->recording->draw_count; }
+u32 gfx_draws_refused() { return s_gfx->recording->draws_refused; }
 
 // ---- bindings -------------------------------------------------------------------------
 

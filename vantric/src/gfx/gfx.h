@@ -189,10 +189,12 @@ struct gfx_draw_t {
 enum { GFX_DRAW_CAPACITY = 8192 };
 
 // Appends a copy of `draw` to the frame's draw list (main thread only): 0, or
-// -1 when the list is full (the draw is dropped and an error logged).
+// -1 when the list is full (the draw is dropped; the frame's first such
+// refusal is logged).
 i32 gfx_draw_push(const gfx_draw_t* draw);
-// Draws appended to the frame being recorded.
+// Draws appended to the frame being recorded, and the draws it refused.
 u32 gfx_draw_count();
+u32 gfx_draws_refused();
 
 // ---- start-up, frames and shutdown ------------------------------------------------------
 

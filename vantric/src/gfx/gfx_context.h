@@ -72,6 +72,7 @@ struct gfx_command_buffer_t {
   gfx_command_stream_t pre_draw;   // everything but destroys, replayed before the draws
   gfx_command_stream_t post_draw;  // destroys, replayed after the draws
   u32 draw_count;
+  u32 draws_refused;  // pushes the full draw list refused (the first is logged)
   gfx_draw_t draws[GFX_DRAW_CAPACITY];
   gfx_view_t views[GFX_VIEW_COUNT];  // copies taken at handover
   gfx_scissor_rect_t scissors[GFX_SCISSOR_COUNT];

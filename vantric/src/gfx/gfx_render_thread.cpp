@@ -66,6 +66,7 @@ void gfx_submit_frame() {
     next->pre_draw.written = next->pre_draw.read = 0;
     next->post_draw.written = next->post_draw.read = 0;
     next->draw_count = 0;
+    next->draws_refused = 0;
   }
   static_assert(sizeof ctx->views == sizeof ctx->executing->views, "view tables match");
   static_assert(sizeof ctx->scissors == sizeof ctx->executing->scissors, "scissor tables match");

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 platform_t s_platform;
@@ -22,6 +23,17 @@ f64 platform_clock() {
   if (s_clock_override) return s_clock_override();
   return (f64)SDL_GetPerformanceCounter() / s_platform.timer_frequency - s_platform.start_time;
 }
+
+namespace {
+f64 cpu_seconds(clockid_t clock) {
+  timespec t = {};
+  clock_gettime(clock, &t);
+  return (f64)t.tv_sec + (f64)t.tv_nsec * 1e-9;
+}
+}  // namespace
+
+f64 platform_process_seconds() { return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID); }
+f64 platform_thread_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 void platform_sleep(u32 milliseconds) {
   if (s_sleep_override) {

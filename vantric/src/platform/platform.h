@@ -190,6 +190,11 @@ typedef void (*platform_sleep_fn)(u32 milliseconds);
 // Seconds since platform_init. Other modules that need wall time read this.
 f64 platform_clock();
 
+// Processor seconds since the process started: of every thread of the
+// process, and of the calling thread alone. For reports, never for the game.
+f64 platform_process_seconds();
+f64 platform_thread_seconds();
+
 // Sleeps about `milliseconds`: the main loop's pause when no tick was due.
 void platform_sleep(u32 milliseconds);
 

@@ -19,7 +19,10 @@ bool render2d_reserve(render_batch_t* b, u32 vertices, u32 indices) {
   u64 frame_vertices = (u64)b->segment_base + (u64)b->vertex_count + vertices;
   if (frame_vertices > RENDER_FRAME_VERTICES || (u64)b->index_count + indices > RENDER_FRAME_INDICES ||
       vertices > RENDER_SEGMENT_VERTICES || !b->vertex_blob) {
-    LOG_ERROR(g_log_render2d, "frame buffers full: command of %u vertices and %u indices dropped", vertices, indices);
+    if (b->refused_vertices++ == 0) {
+      LOG_ERROR(g_log_render2d, "frame buffers full: command of %u vertices and %u indices dropped", vertices,
+                indices);
+    }
     return false;
   }
   if ((u64)b->vertex_count + vertices > RENDER_SEGMENT_VERTICES) {

@@ -12,7 +12,7 @@
 //     if (c) *c = {x0, y0, x1, y1, z, colour};
 //
 // A command that does not fit the frame's vertex or index buffer is dropped
-// with a logged error.
+// and counted; the frame's first such refusal is logged.
 #pragma once
 
 #include "core/types.h"
@@ -30,7 +30,8 @@ static_assert(sizeof(vertex2d_t) == 24, "vertex2d_t is 24 bytes");
 enum : u32 {
   RENDER_SEGMENT_VERTICES = 65536,
   RENDER_FRAME_VERTICES = 262144,
-  RENDER_FRAME_INDICES = 262144,
+  // Six indices for every four vertices of a quad, the most any command uses.
+  RENDER_FRAME_INDICES = RENDER_FRAME_VERTICES / 2 * 3,
   RENDER_CMD_HEADER = 8,  // the executor pointer before every payload
 };
 

@@ -17,18 +17,36 @@ bool backend_is_opengl() {
   return id == 5 || id == GFX_BACKEND_OPENGL;
 }
 
-// The next 256-byte block of the frame's constants holding `size` bytes: its
-// byte offset, or -1 (logged) when the 64 KiB are used up.
-i32 take_constants(render_batch_t* b, u32 size) {
-  u32 rounded = (size + RENDER_CONSTANT_BLOCK - 1) & ~(RENDER_CONSTANT_BLOCK - 1);
-  if (!b->constant_blob || rounded > RENDER_CONSTANT_BYTES - (u32)b->constant_bytes) {
-    LOG_ERROR(g_log_render2d, "frame constants full: %d bytes used, %u more refused", b->constant_bytes, size);
-    return -1;
+struct constants_t {
+  u16 buffer;
+  u8 block;  // within the buffer, in units of 256 bytes
+  u8* data;  // zeroed
+};
+
+// The next 256-byte blocks of the frame's constants holding `size` bytes,
+// inside one buffer (a buffer's first use takes its memory from the frame
+// arena); false (counted, logged once a frame) when every buffer is used up.
+bool take_constants(render_batch_t* b, u32 size, constants_t* out) {
+  const u32 rounded = (size + RENDER_CONSTANT_BLOCK - 1) & ~(RENDER_CONSTANT_BLOCK - 1);
+  u32 used = (u32)b->constant_bytes;
+  if (used % RENDER_CONSTANT_BYTES + rounded > RENDER_CONSTANT_BYTES) {
+    used += RENDER_CONSTANT_BYTES - used % RENDER_CONSTANT_BYTES;  // the rest of this buffer stays unused
   }
-  i32 offset = b->constant_bytes;
-  memset((u8*)b->constant_blob->data + offset, 0, rounded);
-  b->constant_bytes += (i32)rounded;
-  return offset;
+  const u32 index = used / RENDER_CONSTANT_BYTES;
+  if (rounded > RENDER_CONSTANT_BYTES || index >= RENDER_CONSTANT_BUFFERS || !b->vertex_blob) {
+    if (b->refused_constants++ == 0) {
+      LOG_ERROR(g_log_render2d, "frame constants full: %d bytes used, %u more refused", b->constant_bytes, size);
+    }
+    return false;
+  }
+  if (!b->constant_blobs[index]) b->constant_blobs[index] = gfx_blob_alloc(RENDER_CONSTANT_BYTES);
+  const u32 offset = used % RENDER_CONSTANT_BYTES;
+  out->buffer = b->constant_buffers[index];
+  out->block = (u8)(offset / RENDER_CONSTANT_BLOCK);
+  out->data = (u8*)b->constant_blobs[index]->data + offset;
+  memset(out->data, 0, rounded);
+  b->constant_bytes = (i32)(used + rounded);
+  return true;
 }
 
 void set_key(render_batch_t* b, gfx_key_field_t field, u64 value) {
@@ -47,11 +65,11 @@ void upload_material(render2d_t* r, render_batch_t* b, material_t* m) {
   if (!m->dirty || size == 0) return;
   if (size > MATERIAL_UNIFORM_SIZE) size = MATERIAL_UNIFORM_SIZE;
   if (m->clone) {
-    i32 offset = take_constants(b, size);
-    if (offset < 0) return;
-    memcpy((u8*)b->constant_blob->data + offset, m->uniforms, size);
-    m->constant_buffer = b->constant_buffer;
-    m->constant_offset = offset / (i32)RENDER_CONSTANT_BLOCK;
+    constants_t c;
+    if (!take_constants(b, size, &c)) return;
+    memcpy(c.data, m->uniforms, size);
+    m->constant_buffer = c.buffer;
+    m->constant_offset = c.block;
   } else {
     gfx_blob_t* blob = gfx_blob_alloc(size);
     memcpy(blob->data, m->uniforms, size);
@@ -71,7 +89,7 @@ render2d_t* render2d_init() {
   if (!r) LOG_FATAL(g_log_render2d, "Out of memory! Asked for [%u][%d]", (u32)sizeof(render2d_t), 16);
   memset(r, 0, sizeof *r);
   for (render_batch_t& b : r->batches) {
-    b.constant_buffer = gfx_create_constant_buffer(RENDER_CONSTANT_BYTES, nullptr);
+    for (u16& buffer : b.constant_buffers) buffer = gfx_create_constant_buffer(RENDER_CONSTANT_BYTES, nullptr);
     b.vertex_buffer = gfx_create_vertex_buffer(RENDER_FRAME_VERTICES * (u32)sizeof(vertex2d_t));
     b.index_buffer = gfx_create_index_buffer(RENDER_FRAME_INDICES * 2);
   }
@@ -118,7 +136,8 @@ void render2d_begin_frame(render2d_t* r) {
   render_states_refresh(r);
   render_batch_t* b = render2d_batch(r);
   b->segment_base = b->vertex_count = b->index_count = b->constant_bytes = 0;
-  b->constant_blob = gfx_blob_alloc(RENDER_CONSTANT_BYTES);
+  b->refused_constants = b->refused_vertices = 0;
+  memset(b->constant_blobs, 0, sizeof b->constant_blobs);
   b->vertex_blob = gfx_blob_alloc(RENDER_FRAME_VERTICES * (u32)sizeof(vertex2d_t));
   b->index_blob = gfx_blob_alloc(RENDER_FRAME_INDICES * 2);
   memset(&b->pending, 0, sizeof b->pending);
@@ -126,12 +145,12 @@ void render2d_begin_frame(render2d_t* r) {
   set_key(b, GFX_KEY_INDEX_BUFFER, b->index_buffer);
   gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 0, 0);
   gfx_binding_set_sampler(&b->pending.bindings, 0, GFX_NONE);
-  i32 offset = take_constants(b, RENDER_CONSTANT_BLOCK);
+  constants_t c;
+  take_constants(b, RENDER_CONSTANT_BLOCK, &c);  // the first block of the frame: always there
   f32 seconds = (f32)platform_clock();
-  memcpy((u8*)b->constant_blob->data + offset, &seconds, 4);
+  memcpy(c.data, &seconds, 4);
   render2d_flush(b);
-  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_FRAME, b->constant_buffer,
-                          (u8)(offset / (i32)RENDER_CONSTANT_BLOCK));
+  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_FRAME, c.buffer, c.block);
 }
 
 void render2d_set_view(render2d_t* r, const view_desc_t* v, u32 k) {
@@ -152,9 +171,9 @@ void render2d_set_view(render2d_t* r, const view_desc_t* v, u32 k) {
   mat4_frustum_planes((plane_t*)b->clip_planes, v->view_proj);
   render2d_flush(b);
   set_key(b, GFX_KEY_VIEW, k);
-  i32 offset = take_constants(b, RENDER_CONSTANT_BLOCK);
-  if (offset < 0) return;
-  u8* block = (u8*)b->constant_blob->data + offset;
+  constants_t c;
+  if (!take_constants(b, RENDER_CONSTANT_BLOCK, &c)) return;
+  u8* block = c.data;
   f32 matrix[16];
   memcpy(matrix, v->view_proj, sizeof matrix);
   if (v->framebuffer != 0 && backend_is_opengl()) {
@@ -170,14 +189,13 @@ void render2d_set_view(render2d_t* r, const view_desc_t* v, u32 k) {
   u64 size = gfx_framebuffer_size(v->framebuffer);
   const f32 target_size[2] = {(f32)(u32)size, (f32)(u32)(size >> 32)};
   memcpy(block + 64, target_size, sizeof target_size);
-  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, b->constant_buffer,
-                          (u8)(offset / (i32)RENDER_CONSTANT_BLOCK));
+  gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, c.buffer, c.block);
 }
 
 void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
   render_batch_t* b = render2d_batch(r);
   u8 view_offset = 0;
-  bound_cbuffer(b, GFX_CBUFFER_VIEW, &view_offset);
+  const u16 view_buffer = bound_cbuffer(b, GFX_CBUFFER_VIEW, &view_offset);
   // Offscreen views are drawn upside down on OpenGL (render2d_set_view), which
   // turns the winding: the framebuffer the view actually draws into decides.
   const gfx_view_t* drawn = gfx_view(k);
@@ -233,9 +251,9 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
     render_cmd_fn executor;
     memcpy(&executor, command, sizeof executor);
     executor(b, command + RENDER_CMD_HEADER);
-    if (bound_cbuffer(b, GFX_CBUFFER_VIEW, &offset) != b->constant_buffer || offset != view_offset) {
+    if (bound_cbuffer(b, GFX_CBUFFER_VIEW, &offset) != view_buffer || offset != view_offset) {
       render2d_flush(b);
-      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, b->constant_buffer, view_offset);
+      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, view_buffer, view_offset);
     }
   }
   render2d_flush(b);
@@ -251,16 +269,27 @@ void render2d_submit(render2d_t* r) {
   }
   if (r->frame_hook) r->frame_hook(r, r->frame_hook_user);
   render_batch_t* b = render2d_batch(r);
+  u32 refused = b->refused_constants + b->refused_vertices + gfx_draws_refused();
+  for (u32 i = 0; i < r->list_count; ++i) refused += r->lists[i]->refused;
+  for (u32 i = 0; i < r->pass_count; ++i) refused += r->passes_acquired[i]->list->refused;
+  r->refused_last_frame = refused;
   u32 vertices = (u32)(b->segment_base + b->vertex_count);
   if (vertices) gfx_update_vertex_buffer(b->vertex_buffer, vertices * (u32)sizeof(vertex2d_t), 0, b->vertex_blob);
   if (b->index_count) gfx_update_index_buffer(b->index_buffer, (u32)b->index_count * 2, 0, b->index_blob);
-  if (b->constant_bytes) gfx_update_constant_buffer(b->constant_buffer, (u32)b->constant_bytes, 0, b->constant_blob);
+  for (u32 i = 0; i < RENDER_CONSTANT_BUFFERS; ++i) {
+    const i32 used = b->constant_bytes - (i32)(i * RENDER_CONSTANT_BYTES);
+    if (used <= 0 || !b->constant_blobs[i]) break;
+    const u32 bytes = used < (i32)RENDER_CONSTANT_BYTES ? (u32)used : RENDER_CONSTANT_BYTES;
+    gfx_update_constant_buffer(b->constant_buffers[i], bytes, 0, b->constant_blobs[i]);
+  }
   b->segment_base = b->vertex_count = b->index_count = b->constant_bytes = 0;
   b->pending.first_index = b->pending.index_count = 0;
   b->pending.base_vertex = 0;
-  b->vertex_blob = b->index_blob = b->constant_blob = nullptr;
+  b->vertex_blob = b->index_blob = nullptr;
+  memset(b->constant_blobs, 0, sizeof b->constant_blobs);
   r->current_batch ^= 1;
   r->materials.clone_count = 0;
   r->pass_count = 0;
   memset(r->pass_in_use, 0, sizeof r->pass_in_use);
 }
+

@@ -17,9 +17,9 @@
 //     render2d_execute_list(r, list, 0);
 //
 // Main thread only. All per-frame memory comes from the front end's frame
-// arena; a frame that fills the 64 KiB of constants or the vertex and index
-// buffers drops what does not fit (logged). font_get and view indices are
-// not range-checked.
+// arena; a frame that fills its constants or the vertex and index buffers
+// drops what does not fit, counted in refused_last_frame and logged once a
+// frame. font_get and view indices are not range-checked.
 #pragma once
 
 #include "core/types.h"
@@ -35,8 +35,11 @@ struct font_t;
 struct sprite_bank_t;
 
 enum : u32 {
-  RENDER_CONSTANT_BYTES = 65536,
+  RENDER_CONSTANT_BYTES = 65536,  // one constant buffer: 256 blocks, as far as a binding's offset reaches
   RENDER_CONSTANT_BLOCK = 256,
+  // A frame's constants: the frame's block, a block per view set and one per
+  // material clone, whose table holds at most 4,096 materials, fit 18 buffers.
+  RENDER_CONSTANT_BUFFERS = 18,
   RENDER_LIST_NAME_CAPACITY = 16,
   RENDER_VIEW_COUNT = 16,
   RENDER_FONT_SLOTS = 128,
@@ -53,16 +56,18 @@ enum : u32 {
 };
 
 struct render_batch_t {
-  u16 constant_buffer;  // 64 KiB
-  u16 vertex_buffer;    // 262,144 vertices
-  u16 index_buffer;     // 262,144 u16 indices
+  u16 constant_buffers[RENDER_CONSTANT_BUFFERS];  // 64 KiB each, filled in order
+  u16 vertex_buffer;    // RENDER_FRAME_VERTICES vertices
+  u16 index_buffer;     // RENDER_FRAME_INDICES u16 indices
   gfx_blob_t* vertex_blob;
   gfx_blob_t* index_blob;
-  gfx_blob_t* constant_blob;
+  gfx_blob_t* constant_blobs[RENDER_CONSTANT_BUFFERS];  // taken from the frame arena as the frame needs them
   i32 segment_base;   // first vertex of the current segment
   i32 vertex_count;   // vertices of the current segment
   i32 index_count;    // this frame
-  i32 constant_bytes; // this frame, a multiple of 256
+  i32 constant_bytes; // this frame over all its buffers, a multiple of 256
+  u32 refused_constants;  // blocks this frame's constants refused
+  u32 refused_vertices;   // commands this frame's vertex and index buffers refused
   gfx_draw_t pending;
   f32 clip_planes[6][4];
 };
@@ -77,6 +82,9 @@ struct render2d_view_t {
 struct render2d_t {
   render_batch_t batches[2];
   u32 current_batch;
+  // What the last submitted frame left out: commands its lists and buffers
+  // refused and draws the front end's draw list refused.
+  u32 refused_last_frame;
   render2d_frame_hook_fn frame_hook;
   u32 frame_hook_user;
 

@@ -36,8 +36,10 @@ void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u6
   u32 offset = list->data_used;
   if (list->count >= list->key_capacity || size < 8 || size > list->data_capacity - offset ||
       offset / 8 >= RENDER_KEY_OFFSET_LIMIT) {
-    LOG_ERROR(g_log_render2d, "render list full: %u of %u commands, %u + %u of %u bytes", list->count,
-              list->key_capacity, offset, size, list->data_capacity);
+    if (list->refused++ == 0) {
+      LOG_ERROR(g_log_render2d, "render list full: %u of %u commands, %u + %u of %u bytes", list->count,
+                list->key_capacity, offset, size, list->data_capacity);
+    }
     return nullptr;
   }
   u8* command = list->data + offset;

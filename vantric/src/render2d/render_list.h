@@ -10,8 +10,9 @@
 // A command is its executor pointer followed by its payload, 8-byte aligned in
 // the list's data area. The key's low 20 bits hold the command's offset / 8,
 // so no two keys of one list are equal. A push past the key capacity, the data
-// capacity or the 20-bit offset field is refused with a logged error. Lists
-// are never shrunk; render_list_destroy gives the block back.
+// capacity or the 20-bit offset field is refused and counted; the first
+// refusal after a clear (once a frame) is logged. Lists are never shrunk;
+// render_list_destroy gives the block back.
 #pragma once
 
 #include "core/allocator.h"
@@ -36,6 +37,7 @@ struct render_list_t {
   u32 data_used;      // bytes
   u32 data_capacity;  // bytes
   u32 sort_mode;      // RENDER_SORT_*
+  u32 refused;        // pushes refused since the last clear
   u64* keys;          // key_capacity keys, then as many words of sort scratch
   u8* data;
   allocator_t* allocator;
@@ -59,12 +61,13 @@ void render_list_destroy(render_list_t* list);
 // Appends a command of `size` bytes (rounded up to 8, executor included) whose
 // key is `key` with the command's offset put into its low 20 bits; writes the
 // executor and returns the payload to fill (size - 8 bytes, zeroed), or null
-// when the list has no room (logged).
+// when the list has no room (counted in `refused`).
 void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key);
 
 static inline void render_list_clear(render_list_t* list) {
   list->count = 0;
   list->data_used = 0;
+  list->refused = 0;
 }
 
 // Radix sort of keys[0 .. count): ascending in mode 1, the exact reverse in

@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "render2d/material.h"
+#include "video/video_workers.h"
 
 // The thread writes the head's done, paused and loop bytes (and `ended`) while the owner reads them.
 static void video_mpeg_store(u8* field, u8 value) { std::atomic_ref<u8>(*field).store(value); }
@@ -230,11 +231,11 @@ void video_mpeg_draw(video_t* video, const video_draw_params_t* params) {
 
 void video_mpeg_destroy(video_t* video) {
   video_mpeg_t* v = (video_mpeg_t*)video;
-  if (v->thread.joinable) {
+  if (v->worker) {
     // Quit must get through: wait for the thread to make room.
     const video_mpeg_cmd_t quit = {VIDEO_MPEG_CMD_QUIT, {}};
     while (!video_mpeg_enqueue(v, &quit)) platform_sleep(1);
-    thread_join(&v->thread);
+    video_worker_give_back(v->worker);
   }
   for (video_mpeg_slot_t& slot : v->slots) {
     for (u32 p = 0; p < 3; ++p) {
@@ -309,6 +310,7 @@ video_t* video_mpeg_create(const video_desc_t* desc) {
   v->head.duration = (f32)plm_get_duration(v->decoder);
   if (plm_get_num_audio_streams(v->decoder) > 0 && !video_mpeg_open_sound(v)) return &v->head;
   if (desc->autostart) video_mpeg_push_flag(&v->head, VIDEO_MPEG_CMD_PAUSE, 0);
-  thread_start(&v->thread, video_mpeg_thread, v, 0);
+  v->worker = video_worker_take();
+  if (v->worker) thread_pool_submit(v->worker, video_mpeg_thread, v);
   return &v->head;
 }

@@ -20,7 +20,7 @@
 
 #include <mutex>
 
-#include "core/thread.h"
+#include "core/thread_pool.h"
 #include "video/mpeg_decoder.h"
 #include "video/video.h"
 
@@ -74,7 +74,7 @@ struct video_mpeg_t {
   u32 command_head;
   u32 command_count;
 
-  thread_t thread;  // not joinable for an inert video
+  thread_pool_t* worker;  // runs the decoding thread's loop; null for an inert video
   plm_buffer_t* buffer;
   plm_t* decoder;
   u16 textures[3];  // Y, Cr, Cb of the picture last taken; GFX_NONE before the first

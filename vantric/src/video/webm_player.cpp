@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "platform/platform.h"
 #include "video/webm_video_decoder.h"
+#include "video/video_workers.h"
 
 namespace {
 
@@ -469,8 +470,11 @@ webm_t* webm_video_create(const webm_desc_t* desc) {
 
   player->cluster = 0;
   player->block_entry = -1;
-  if (thread_start(&player->thread, webm_decode_thread, player, 0) < 0) {
+  player->worker = video_worker_take();
+  if (!player->worker) {
     LOG_ERROR(g_log_webm, "webm_video_create() : the decoding thread did not start");
+  } else {
+    thread_pool_submit(player->worker, webm_decode_thread, player);
   }
   return player;
 }
@@ -758,7 +762,8 @@ bool webm_seek(webm_t* player, f64 seconds) {
 void webm_destroy(webm_t* player) {
   if (!player) return;
   player->quit.store(1, std::memory_order_release);
-  thread_join(&player->thread);
+  player->room.notify_all();
+  video_worker_give_back(player->worker);
   if (player->sound_ok) {
     vorbis_block_clear(&player->block);
     vorbis_dsp_clear(&player->dsp);

@@ -28,7 +28,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/thread.h"
+#include "core/thread_pool.h"
 #include "core/types.h"
 #include "video/webm_segment.h"
 #include "video/webm_video_decoder.h"
@@ -149,7 +149,7 @@ struct webm_t {
   f64 buffering_wait;
   webm_ring_t* video_rings;
   webm_ring_t* sound_rings;
-  thread_t thread;
+  thread_pool_t* worker;  // runs the decoding loop; kept for the next player when this one ends
   std::atomic<u8> quit;
   std::atomic<u8> failed;  // a fault met while playing; ends the video
   // Wakes the decoding thread when it waits for room among the decoded pictures.

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <mutex>
 #include <new>
 
 extern "C" {
@@ -13,13 +14,44 @@ extern "C" {
 struct webm_vdec_t {
   AVCodecContext* context;
   AVPacket* packet;
+  webm_vdec_codec_t codec;
 };
 
+namespace {
+
+enum : u32 { WEBM_VDEC_KEPT = 2 };  // per codec: as many videos as play at once
+
+struct kept_decoders_t {
+  std::mutex lock;
+  webm_vdec_t* kept[2][WEBM_VDEC_KEPT];
+  u32 count[2];
+  u32 opened;
+};
+
+kept_decoders_t& kept_decoders() {
+  static kept_decoders_t* k = new kept_decoders_t{};  // never destroyed, like the threads it keeps
+  return *k;
+}
+
+void close_decoder(webm_vdec_t* d) {
+  av_packet_free(&d->packet);
+  avcodec_free_context(&d->context);
+  delete d;
+}
+
+}  // namespace
+
 webm_vdec_t* webm_vdec_create(webm_vdec_codec_t codec) {
+  kept_decoders_t& k = kept_decoders();
+  {
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.count[codec] > 0) return k.kept[codec][--k.count[codec]];
+  }
   const AVCodec* found = avcodec_find_decoder(codec == WEBM_VDEC_VP9 ? AV_CODEC_ID_VP9 : AV_CODEC_ID_VP8);
   if (!found) return nullptr;
   webm_vdec_t* d = new (std::nothrow) webm_vdec_t{};
   if (!d) return nullptr;
+  d->codec = codec;
   d->context = avcodec_alloc_context3(found);
   d->packet = av_packet_alloc();
   if (d->context) {
@@ -28,17 +60,34 @@ webm_vdec_t* webm_vdec_create(webm_vdec_codec_t codec) {
     d->context->thread_type = FF_THREAD_FRAME;
   }
   if (!d->context || !d->packet || avcodec_open2(d->context, found, nullptr) < 0) {
-    webm_vdec_destroy(d);
+    close_decoder(d);
     return nullptr;
   }
+  std::lock_guard<std::mutex> guard(k.lock);
+  ++k.opened;
   return d;
 }
 
 void webm_vdec_destroy(webm_vdec_t* d) {
   if (!d) return;
-  av_packet_free(&d->packet);
-  avcodec_free_context(&d->context);
-  delete d;
+  // Flushed, the decoder forgets the stream it was given, its end included:
+  // the next video starts it as a new one.
+  avcodec_flush_buffers(d->context);
+  kept_decoders_t& k = kept_decoders();
+  {
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.count[d->codec] < WEBM_VDEC_KEPT) {
+      k.kept[d->codec][k.count[d->codec]++] = d;
+      return;
+    }
+  }
+  close_decoder(d);
+}
+
+u32 webm_vdec_opened() {
+  kept_decoders_t& k = kept_decoders();
+  std::lock_guard<std::mutex> guard(k.lock);
+  return k.opened;
 }
 
 i32 webm_vdec_send(webm_vdec_t* d, const u8* data, u32 size, i64 tag) {

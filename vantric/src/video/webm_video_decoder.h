@@ -45,9 +45,14 @@ struct webm_vdec_picture_t {
   void* frame;  // the decoder's, allocated by the first receive
 };
 
-// Null when FFmpeg has no decoder for the codec or it does not open.
+// Null when FFmpeg has no decoder for the codec or it does not open. A
+// decoder that was destroyed is kept open for the program's life, flushed,
+// with its threads waiting, and the next create of its codec takes it: only
+// a create that finds none kept opens one and starts its threads.
 webm_vdec_t* webm_vdec_create(webm_vdec_codec_t codec);
 void webm_vdec_destroy(webm_vdec_t* decoder);
+// Decoders opened so far, in use or kept.
+u32 webm_vdec_opened();
 
 // One compressed frame (copied), or the end of the stream (data null).
 i32 webm_vdec_send(webm_vdec_t* decoder, const u8* data, u32 size, i64 tag);

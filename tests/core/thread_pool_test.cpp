@@ -203,6 +203,7 @@ TEST(ThreadPoolCreate, UsesItsAllocatorAndFreesEverything) {
     EXPECT_EQ(pool != nullptr, fail_at == 0);
     if (pool) {
       EXPECT_EQ(counter.live, 2);
+      EXPECT_TRUE(thread_pool_has_worker(pool));
       thread_pool_destroy(pool);
     }
     EXPECT_EQ(counter.live, 0);

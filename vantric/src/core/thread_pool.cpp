@@ -164,6 +164,12 @@ void thread_pool_drain_completions(thread_pool_t* pool) {
   }
 }
 
+bool thread_pool_has_worker(thread_pool_t* pool) {
+  thread_pool_worker_t* worker = pool->worker;
+  std::lock_guard<std::mutex> lock(worker->lock);
+  return worker->live_threads > 0;
+}
+
 void thread_pool_wait_idle(thread_pool_t* pool) {
   thread_pool_worker_t* worker = pool->worker;
   std::unique_lock<std::mutex> lock(worker->lock);

@@ -35,6 +35,9 @@ thread_pool_t* thread_pool_create(allocator_t* allocator);
 // jobs and undrained completions are dropped without running.
 void thread_pool_destroy(thread_pool_t* pool);
 
+// Whether the pool's worker thread started and has not ended.
+bool thread_pool_has_worker(thread_pool_t* pool);
+
 // Queues fn(arg) for the worker; dropped when the job ring is full.
 void thread_pool_submit(thread_pool_t* pool, thread_pool_fn fn, void* arg);
 

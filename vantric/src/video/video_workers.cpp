@@ -29,6 +29,11 @@ thread_pool_t* video_worker_take() {
     if (w.idle_count > 0) return w.idle[--w.idle_count];
   }
   thread_pool_t* worker = thread_pool_create(nullptr);
+  if (worker && !thread_pool_has_worker(worker)) {
+    // A pool without its thread would never run the decoding loop, nor take its quit.
+    thread_pool_destroy(worker);
+    return nullptr;
+  }
   if (worker) {
     std::lock_guard<std::mutex> guard(w.lock);
     ++w.started;

@@ -95,9 +95,24 @@ bool step_off_mark(scripted_player_t* p, const actor_t* a, f32 radius, f32 depth
   return true;
 }
 
-bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
+// The sea witch while she fights.
+enemy_t* sea_witch_fighting() {
   enemy_t* e = boss_murla_find();
-  if (!e || e->defeated) return false;
+  return e && !e->defeated ? e : nullptr;
+}
+
+// The skeleton in one of its three forms while it fights.
+enemy_t* skeleton_fighting() {
+  enemy_t* e = boss_ossvek_find_main();
+  if (!e || e->defeated) return nullptr;
+  const u32 type = e->actor.type;
+  const bool form = type == BOSS_OSSVEK_PHASE_1 || type == BOSS_OSSVEK_PHASE_2 || type == BOSS_OSSVEK_PHASE_3;
+  return form ? e : nullptr;
+}
+
+bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
+  enemy_t* e = sea_witch_fighting();
+  if (!e) return false;
   const actor_t* a = &h->actor;
   if (h->state == HERO_STATE_FROZEN || h->state == HERO_STATE_STUN) return false;
 
@@ -136,10 +151,9 @@ bool sea_witch(scripted_player_t* p, const hero_t* h, u32* buttons) {
 }
 
 bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
-  enemy_t* e = boss_ossvek_find_main();
-  if (!e || e->defeated) return false;
+  enemy_t* e = skeleton_fighting();
+  if (!e) return false;
   const u32 type = e->actor.type;
-  if (type != BOSS_OSSVEK_PHASE_1 && type != BOSS_OSSVEK_PHASE_2 && type != BOSS_OSSVEK_PHASE_3) return false;
   const actor_t* a = &h->actor;
   if (step_off_mark(p, a, 60.0f, 0.0f, buttons)) return true;
   if (type == BOSS_OSSVEK_PHASE_2) {
@@ -231,6 +245,12 @@ bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
 }
 
 }  // namespace
+
+// The general fight's flips (away from a wind-up, out of getting up) cost these two fights more than they
+// save: the hero spends on flips the moments it should strike in (the witch falls about half as fast), and
+// against the skeleton it loses more lives. Their own policies step off what the witch and the skeleton
+// throw; in their fights the hero stays on its feet.
+bool scripted_boss_lets_dodge() { return !sea_witch_fighting() && !skeleton_fighting(); }
 
 bool scripted_boss_think(scripted_player_t* p, const hero_t* h, u32* buttons) {
   return sea_witch(p, h, buttons) || skeleton(p, h, buttons);

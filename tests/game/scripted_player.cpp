@@ -396,7 +396,9 @@ u32 fight(scripted_player_t* p, const hero_t* h, const enemy_t* e) {
   }
   u32 beam = 0;
   if (jump_the_beam(p, h, &beam)) return beam;
-  if (const u32 d = dodge(p, h)) return d;
+  if (scripted_boss_lets_dodge()) {
+    if (const u32 d = dodge(p, h)) return d;
+  }
 
   if (h->state == HERO_STATE_GRAB || h->state == HERO_STATE_GRAB_PUNCH || h->state == HERO_STATE_GRAB_KICK) {
     p->policy = "grab and throw";

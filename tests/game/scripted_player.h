@@ -18,7 +18,9 @@
 // else fight the nearest enemy: the super attack once the meter is full; a
 // flip past (or away from) a blow about to land, striking the back of one it
 // flipped past, a flip out of a knockdown or a reeling hit, a step off a
-// charge's line and a jump over a spinning beam; then walk to its depth line,
+// charge's line (none of these in the sea witch's and the skeleton's fights,
+// whose own policies step off their attacks) and a jump over a spinning
+// beam; then walk to its depth line,
 // face it and strike in reach (jumping at one that flies or that keeps beyond
 // a blow's reach, punching and throwing one it grabbed, turning its back on a
 // blade grell to draw it in); with no enemy about, walk on with the stage's
@@ -67,6 +69,9 @@ void scripted_player_think(scripted_player_t* p);
 // chose this tick's buttons.
 struct hero_t;
 bool scripted_boss_think(scripted_player_t* p, const hero_t* h, u32* buttons);
+
+// Whether the general fight's dodges suit the boss fought now (scripted_bosses.cpp).
+bool scripted_boss_lets_dodge();
 
 // Lets go of every button.
 void scripted_player_release(scripted_player_t* p);

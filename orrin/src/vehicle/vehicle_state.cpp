@@ -129,6 +129,10 @@ STATE_RUN_BYTES(trovak_t, drift, hit_stun, 6 * 4);
 // An object: its state, and only for a record in use its other 26 words. A
 // record read as free gets the cleared form, since lookups read free records.
 void mobj_serialize(state_stream_t* s, mobj_t* m) {
+  if (s->mode == STATE_WRITE) {  // a record in use is one run of 27 words
+    state_sync(s, m, m->state ? (i32)sizeof(mobj_t) : 4);
+    return;
+  }
   mobj_t scratch = {};
   mobj_t* rec = s->mode == STATE_CHECK ? &scratch : m;
   state_sync(s, &rec->state, 4);
@@ -143,6 +147,10 @@ void mobj_serialize(state_stream_t* s, mobj_t* m) {
 bool bullet_owner_is_player(i32 type) { return type == 0 || type == 1 || type == 23 || type == 24; }
 
 void bullet_serialize(state_stream_t* s, i32 slot) {
+  if (s->mode == STATE_WRITE) {
+    state_sync(s, &s_bullets[slot], s_bullets[slot].state ? (i32)sizeof(bullet_t) : 4);
+    return;
+  }
   bullet_t scratch = {};
   bullet_t* rec = s->mode == STATE_CHECK ? &scratch : &s_bullets[slot];
   state_sync(s, &rec->state, 4);
@@ -169,8 +177,11 @@ void trovak_serialize(state_stream_t* s, trovak_t* t) {
 }
 
 bool waypoint_is_free_form(const waypoint_t& w) {
-  static const waypoint_t free_form = {-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
-  return memcmp(&w, &free_form, sizeof w) == 0;
+  u32 words[9];
+  memcpy(words, &w, sizeof words);
+  u32 rest = 0;
+  for (i32 i = 1; i < 9; ++i) rest |= words[i];
+  return words[0] == 0xFFFFFFFFu && rest == 0;
 }
 
 // Waypoints and sets up to one past the last record that differs from the
@@ -179,12 +190,12 @@ bool waypoint_is_free_form(const waypoint_t& w) {
 void waypoints_serialize(state_stream_t* s) {
   i32 count = 0, set_count = 0;
   if (!state_reading(s)) {
-    for (i32 i = 0; i < WAYPOINT_CAPACITY; ++i) {
-      if (!waypoint_is_free_form(s_waypoints[i])) count = i + 1;
-    }
-    for (i32 i = 0; i < WAYPOINT_SET_CAPACITY; ++i) {
-      const waypoint_set_t& w = s_waypoint_sets[i];
-      if (w.wp_start != -1 || w.wp_end != -1) set_count = i + 1;
+    count = WAYPOINT_CAPACITY;
+    while (count > 0 && waypoint_is_free_form(s_waypoints[count - 1])) --count;
+    set_count = WAYPOINT_SET_CAPACITY;
+    while (set_count > 0 && s_waypoint_sets[set_count - 1].wp_start == -1 &&
+           s_waypoint_sets[set_count - 1].wp_end == -1) {
+      --set_count;
     }
   }
   state_sync(s, &count, 4);
@@ -203,7 +214,9 @@ void waypoints_serialize(state_stream_t* s) {
     sync_ranged(s, &s_waypoint_sets[i].wp_end, -1, WAYPOINT_CAPACITY - 1);
   }
   if (state_committing(s) && !s->overflow) {
-    for (i32 i = count; i < WAYPOINT_CAPACITY; ++i) s_waypoints[i] = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
+    for (i32 i = count; i < WAYPOINT_CAPACITY; ++i) {
+      if (!waypoint_is_free_form(s_waypoints[i])) s_waypoints[i] = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
+    }
     for (i32 i = set_count; i < WAYPOINT_SET_CAPACITY; ++i) s_waypoint_sets[i] = waypoint_set_t{-1, -1};
   }
 }

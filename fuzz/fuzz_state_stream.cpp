@@ -10,7 +10,8 @@
 // sea witch's hair holding a hero and with her stage soaked, the menus with the continue prompt counting and
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
-// from it, the vehicle mode, a stage in mid-dialog and the credits roll, the
+// from it, the vehicle mode (empty, with full pools and tables, with a gap
+// in its waypoints, truncated, and in a transition away from it), a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
@@ -66,6 +67,9 @@
 #include "shell/app.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -287,6 +291,49 @@ void write_hostile_seeds(const char* folder) {
   }
 }
 
+// The vehicle mode with full pools and tables, with a gap in its waypoints,
+// and in a transition away from it, with truncations of the full one.
+void write_vehicle_seeds(const char* folder) {
+  s_game.mode = GAME_MODE_VEHICLE;
+  vehicle_state_init();
+  const f32 pos[3] = {1, 2, 3}, bez[3] = {0, 4, 0};
+  waypoint_define(0, 0, 1, 1.0f, pos, bez);
+  waypoint_define(6, 0, 2, 1.0f, pos, bez);
+  waypoint_set_define(0, 0, 0);
+  waypoint_set_define(3, 6, 6);
+  const std::vector<u8> gap = write_state();
+  write_seed(folder, "vehicle_waypoint_gap", gap, gap.size());
+
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) mobj_spawn(i % MOBJ_TYPE_COUNT, i, (f32)i, -(f32)i, 0, 1, 2, 3, 0.5f);
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    const i32 type = i % BULLET_TYPE_COUNT;
+    s_bullets[i] = bullet_t{1 + i % 3, type, i, 1, 2, 3, 4, 5, 6, (f32)(i % MOBJ_CAPACITY), 1, i % 6, -1, -1, 0};
+  }
+  ss_last_bullet = BULLET_CAPACITY - 1;
+  for (i32 i = 0; i < WAYPOINT_CAPACITY; ++i) waypoint_define(i, i % 3, i, 1.0f, pos, bez);
+  for (i32 i = 0; i < WAYPOINT_SET_CAPACITY; ++i) waypoint_set_define(i, i * 10, i * 10 + 9);
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_trovak[i].active = 1;
+    s_trovak[i].type = i;
+    ss_lock_target[i] = i * 100;
+  }
+  const std::vector<u8> full = write_state();
+  write_seed(folder, "vehicle_full", full, full.size());
+  write_seed(folder, "vehicle_full_short", full, full.size() - 1);
+  write_seed(folder, "vehicle_full_half", full, full.size() / 2);
+  write_seed(folder, "vehicle_full_tenth", full, full.size() / 10);
+
+  const game_state_t kept = s_game;
+  s_game.mode = GAME_MODE_TITLE;
+  s_game.transition_active = 1;
+  s_game.transition_style = TRANSITION_WAVY;
+  s_game.transition_from_mode = GAME_MODE_VEHICLE;
+  const std::vector<u8> leaving = write_state();
+  write_seed(folder, "leaving_vehicle", leaving, leaving.size());
+  s_game = kept;
+  vehicle_state_init();
+}
+
 void write_seeds(const char* folder) {
   build_stage();
   const std::vector<u8> stage = write_state();
@@ -382,6 +429,7 @@ void write_seeds(const char* folder) {
   s_game.mode = GAME_MODE_VEHICLE;
   const std::vector<u8> vehicle = write_state();
   write_seed(folder, "vehicle", vehicle, vehicle.size());
+  write_vehicle_seeds(folder);
   // A stage in mid-dialog: the cutscene section with a name, running portraits and a camera move.
   s_game.mode = GAME_MODE_BRAWLER;
   strcpy(s_cutscene.name, "cs_tutorial_intro");
@@ -670,6 +718,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (size > STATE_STREAM_LIMIT) return 0;
   build_stage();
+  vehicle_state_init();
   u8* payload = (u8*)malloc(size ? size : 1);
   if (!payload) return 0;
   if (size) memcpy(payload, data, size);

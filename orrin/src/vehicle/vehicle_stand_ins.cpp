@@ -15,11 +15,6 @@ void super_scaler_start_level(i32 level) { (void)level; }
 void trovak_enable_from_players() {}
 void vehicle_models_free() {}
 
-// Their places in the whole-state stream: nothing of this area is streamed yet.
-#include "state/state_sections.h"
-
-void super_scaler_serialize(state_stream_t* s) { (void)s; }
-
 // Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
 void trovak_init(i32 slot) { (void)slot; }
 

@@ -1,0 +1,44 @@
+// The vehicle records' read-only queries: which vehicles are in play, where
+// the leading, front and rear ones are, and the per-player counts. Slot
+// queries answer "not in play" for a slot outside 0..5.
+#pragma once
+
+#include "core/types.h"
+#include "vehicle/vehicle_state.h"
+
+enum ss_player_type_t : i32 {
+  SS_PLAYER_VIGILOR = 0,
+  SS_PLAYER_TROVAK = 1,
+  SS_PLAYER_COLOSSAR = 2,
+  SS_PLAYER_COCKPIT = 3,
+  SS_PLAYER_FIRST_PERSON = 4,
+  SS_PLAYER_VOLTRIKE = 5,
+  SS_PLAYER_NO_CHARACTER = 6,
+  SS_PLAYER_FIRST_PERSON_V2 = 7,
+  SS_PLAYER_TYPE_COUNT = 8,
+};
+
+// Camera 1 while its x is not 0, else camera 0.
+i32 mcam_active_index();
+
+bool ss_player_is_out(i32 slot);
+i32 ss_scale_by_missing_players(i32 value);
+i32 ss_next_active_player(i32 slot);
+bool trovak_in_play(i32 i);
+bool trovak_ahead_of_camera(i32 i);
+bool trovak_is_untouchable(i32 i);
+// A random active vehicle with x in xmin..xmax on the ground (one random step), -1 when none is.
+i32 trovak_random_in_x_range(f32 xmin, f32 xmax);
+// A copy of that vehicle's record; all zeros when none is.
+trovak_t trovak_copy_random_in_x_range(f32 xmin, f32 xmax);
+bool trovak_not_all_respawning();
+void ss_add_score(i32 slot, i32 points);
+i32 trovak_count_active();
+i32 ss_count_players_out();
+f32 trovak_average_x();
+ss_point3_t trovak_front_pos();
+ss_point3_t trovak_rear_pos();
+ss_point3_t trovak_leader_pos();
+i32 trovak_leader_index();
+i32 trovak_total_missile_ammo();
+f32 trovak_adjust_target_y(trovak_t record, f32 value);

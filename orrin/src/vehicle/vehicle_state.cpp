@@ -1,0 +1,269 @@
+// The vehicle mode's members, their program-start values and the mode's
+// section of the whole-state stream.
+#include "vehicle/vehicle_state.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "state/state_sections.h"
+#include "state/state_stream.h"
+#include "vehicle/waypoints.h"
+
+#define VEHICLE_DEFINE_SCALAR(T, name, ...) T name;
+#define VEHICLE_DEFINE_ARRAY(T, name, n, ...) T name[n];
+VEHICLE_ROWS_FRONT(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
+                   VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+VEHICLE_ROWS_BACK(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
+                  VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+
+i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];
+f32 ss_base_arms[12];
+mobj_t s_mobj[MOBJ_CAPACITY];
+bullet_t s_bullets[BULLET_CAPACITY];
+mcam_t s_mcam[MCAM_COUNT];
+fp_command_t ss_fp_commands[FP_COMMAND_COUNT];
+trovak_t s_trovak[TROVAK_COUNT];
+waypoint_t s_waypoints[WAYPOINT_CAPACITY];
+waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
+map_node_t s_map_nodes[MAP_NODE_COUNT];
+
+static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
+
+void vehicle_state_init() {
+#define VEHICLE_ZERO(T, name, ...) memset(&name, 0, sizeof name);
+  VEHICLE_ROWS_FRONT(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  VEHICLE_ROWS_BACK(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+#undef VEHICLE_ZERO
+  memset(s_mobj_census, 0, sizeof s_mobj_census);
+  memset(s_mobj, 0, sizeof s_mobj);
+  memset(s_mcam, 0, sizeof s_mcam);
+  memset(ss_fp_commands, 0, sizeof ss_fp_commands);
+  memset(s_trovak, 0, sizeof s_trovak);
+  memset(s_map_nodes, 0, sizeof s_map_nodes);
+  memset(s_bullets, 0, sizeof s_bullets);
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) s_bullets[i].type = -1;
+  waypoints_reset();
+
+  ss_intermission_model_frame = 110;
+  ss_sprite_bank = 5;
+  ss_level_index = 12;
+  ss_shadow_color = rgba(172, 109, 64, 255);
+  ss_gold_color = rgba(255, 215, 0, 255);
+  ss_edit_depth = 500;
+  ss_player_type = 1;
+  lfx[0] = lfx[1] = -40;
+  lfz[0] = lfz[1] = 10;
+  ss_fist_bob_phase[1] = 0.45f;
+  ss_step_counter = 0xFFFFFFFFu;
+  ss_fist_reach = 200;
+  for (i32 i = 0; i < 2; ++i) dodge_lfz[i] = (i32)lfz[i];
+  ss_sword_aim_slow_x = 10;
+  ss_sword_pivot_x = 240;
+  ss_sword_pivot_y = 200;
+  ss_sword_ease = 9;
+  ss_sword_table = 1;
+  ss_sword_length_target = 300;
+  ss_sword_length = 300;
+  ss_tunnel_length = 200;
+  for (f32& arm : ss_base_arms) arm = 1.0f;
+}
+
+namespace {
+// Runs before the game starts, so the members hold their start values from the first frame.
+struct vehicle_state_start_t {
+  vehicle_state_start_t() { vehicle_state_init(); }
+} s_vehicle_state_start;
+}  // namespace
+
+void bullet_clear(i32 slot) {
+  bullet_t& b = s_bullets[slot];
+  b.state = 0;
+  b.age = 0;
+  b.type = -1;
+  b.vx = b.vy = b.vz = 0;
+  b.target = 0;
+  b.param = 0;
+  b.owner = 0;
+}
+
+// ---- the section ------------------------------------------------------------------
+
+namespace {
+
+// What steers the walk over the pools: the live members when writing or
+// reading, the values read when checking.
+struct vehicle_walk_t {
+  i32 ss_last_bullet, ss_last_mobj;
+};
+
+// A 32-bit value refused outside lo..hi; returns the value streamed.
+i32 sync_ranged(state_stream_t* s, i32* live, i32 lo, i32 hi) {
+  i32 scratch = 0;
+  state_sync(s, s->mode == STATE_CHECK ? &scratch : live, 4);
+  const i32 v = s->mode == STATE_CHECK ? scratch : *live;
+  if (state_reading(s)) state_check(s, v >= lo && v <= hi);
+  return v;
+}
+
+template <typename T>
+void sync_plain(state_stream_t* s, T* live, i32 n) {
+  state_sync_plain(s, live, (i32)sizeof(T) * n);
+}
+
+#define ROW_PLAIN(T, name) sync_plain(s, &name, 1);
+#define ROW_RANGE(T, name, lo, hi) sync_ranged(s, &name, lo, hi);
+#define ROW_WALK(T, name, lo, hi) walk.name = sync_ranged(s, &name, lo, hi);
+#define ROW_ARRAY(T, name, n) sync_plain(s, name, n);
+#define ROW_COUNTED(T, name, n) \
+  state_sync_count(s, n);       \
+  sync_plain(s, name, n);
+#define ROW_COUNTED_RANGE(T, name, n, lo, hi) \
+  state_sync_count(s, n);                     \
+  for (i32 i = 0; i < (n); ++i) sync_ranged(s, &name[i], lo, hi);
+
+STATE_RUN_BYTES(mobj_t, misc1, color, 26 * 4);
+STATE_RUN_BYTES(bullet_t, type, beam_depth, 14 * 4);
+STATE_RUN_BYTES(trovak_t, x, fight_c, 25 * 4);
+STATE_RUN_BYTES(trovak_t, drift, hit_stun, 6 * 4);
+
+// An object: its state, and only for a record in use its other 26 words. A
+// record read as free gets the cleared form, since lookups read free records.
+void mobj_serialize(state_stream_t* s, mobj_t* m) {
+  if (s->mode == STATE_WRITE) {  // a record in use is one run of 27 words
+    state_sync(s, m, m->state ? (i32)sizeof(mobj_t) : 4);
+    return;
+  }
+  mobj_t scratch = {};
+  mobj_t* rec = s->mode == STATE_CHECK ? &scratch : m;
+  state_sync(s, &rec->state, 4);
+  if (rec->state == 0) {
+    if (state_committing(s)) *m = mobj_t{};
+    return;
+  }
+  STATE_SYNC_RUN(s, rec, mobj_t, misc1, color);
+  if (state_reading(s)) state_check(s, rec->type >= 0 && rec->type < MOBJ_TYPE_COUNT);
+}
+
+bool bullet_owner_is_player(i32 type) { return type == 0 || type == 1 || type == 23 || type == 24; }
+
+void bullet_serialize(state_stream_t* s, i32 slot) {
+  if (s->mode == STATE_WRITE) {
+    state_sync(s, &s_bullets[slot], s_bullets[slot].state ? (i32)sizeof(bullet_t) : 4);
+    return;
+  }
+  bullet_t scratch = {};
+  bullet_t* rec = s->mode == STATE_CHECK ? &scratch : &s_bullets[slot];
+  state_sync(s, &rec->state, 4);
+  if (rec->state == 0) {
+    if (state_committing(s)) bullet_clear(slot);
+    return;
+  }
+  STATE_SYNC_RUN(s, rec, bullet_t, type, beam_depth);
+  if (!state_reading(s)) return;
+  if (state_check(s, rec->type >= 0 && rec->type < BULLET_TYPE_COUNT) && bullet_owner_is_player(rec->type)) {
+    state_check(s, rec->owner >= 0 && rec->owner < TROVAK_SLOTS);
+  }
+}
+
+void trovak_serialize(state_stream_t* s, trovak_t* t) {
+  trovak_t scratch = {};
+  trovak_t* rec = s->mode == STATE_CHECK ? &scratch : t;
+  STATE_SYNC_RUN(s, rec, trovak_t, x, fight_c);
+  state_sync(s, &rec->active, 1);
+  state_sync(s, &rec->on_block, 1);
+  state_sync(s, &rec->pit, 1);
+  STATE_SYNC_RUN(s, rec, trovak_t, drift, hit_stun);
+  if (state_reading(s)) state_check(s, rec->type >= 0 && rec->type < VEHICLE_COLORS);
+}
+
+bool waypoint_is_free_form(const waypoint_t& w) {
+  u32 words[9];
+  memcpy(words, &w, sizeof words);
+  u32 rest = 0;
+  for (i32 i = 1; i < 9; ++i) rest |= words[i];
+  return words[0] == 0xFFFFFFFFu && rest == 0;
+}
+
+// Waypoints and sets up to one past the last record that differs from the
+// free form, so gaps and full tables survive; a read leaves the free form
+// beyond its counts.
+void waypoints_serialize(state_stream_t* s) {
+  i32 count = 0, set_count = 0;
+  if (!state_reading(s)) {
+    count = WAYPOINT_CAPACITY;
+    while (count > 0 && waypoint_is_free_form(s_waypoints[count - 1])) --count;
+    set_count = WAYPOINT_SET_CAPACITY;
+    while (set_count > 0 && s_waypoint_sets[set_count - 1].wp_start == -1 &&
+           s_waypoint_sets[set_count - 1].wp_end == -1) {
+      --set_count;
+    }
+  }
+  state_sync(s, &count, 4);
+  state_sync(s, &set_count, 4);
+  if (state_reading(s)) {
+    state_check(s, count >= 0 && count <= WAYPOINT_CAPACITY);
+    state_check(s, set_count >= 0 && set_count <= WAYPOINT_SET_CAPACITY);
+    if (s->overflow) return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    waypoint_t scratch;
+    state_sync_plain(s, s->mode == STATE_CHECK ? &scratch : &s_waypoints[i], (i32)sizeof(waypoint_t));
+  }
+  for (i32 i = 0; i < set_count; ++i) {
+    sync_ranged(s, &s_waypoint_sets[i].wp_start, -1, WAYPOINT_CAPACITY - 1);
+    sync_ranged(s, &s_waypoint_sets[i].wp_end, -1, WAYPOINT_CAPACITY - 1);
+  }
+  if (state_committing(s) && !s->overflow) {
+    for (i32 i = count; i < WAYPOINT_CAPACITY; ++i) {
+      if (!waypoint_is_free_form(s_waypoints[i])) s_waypoints[i] = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
+    }
+    for (i32 i = set_count; i < WAYPOINT_SET_CAPACITY; ++i) s_waypoint_sets[i] = waypoint_set_t{-1, -1};
+  }
+}
+
+void map_nodes_serialize(state_stream_t* s) {
+  for (map_node_t& node : s_map_nodes) {
+    sync_plain(s, &node.x, 2);
+    i32* links[] = {&node.up, &node.down, &node.left, &node.right};
+    for (i32* link : links) sync_ranged(s, link, INT32_MIN, MAP_NODE_COUNT - 1);
+    sync_plain(s, &node.highlight, 1);
+  }
+}
+
+i32 min_i32(i32 a, i32 b) { return a < b ? a : b; }
+
+}  // namespace
+
+void super_scaler_serialize(state_stream_t* s) {
+  // The marks before a load: slots above what the stream holds are cleared up to them.
+  const i32 kept_last_mobj = ss_last_mobj;
+  const i32 kept_last_bullet = ss_last_bullet;
+  vehicle_walk_t walk = {};
+
+  VEHICLE_ROWS_FRONT(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
+  if (s->overflow) return;
+
+  sync_plain(s, &s_mobj_census[0][0], MOBJ_CENSUS_TYPES * 3);
+  sync_plain(s, ss_base_arms, 12);
+
+  const i32 mobj_top = min_i32(walk.ss_last_mobj + 10, MOBJ_CAPACITY - 1);
+  for (i32 i = 0; i <= mobj_top && !s->overflow; ++i) mobj_serialize(s, &s_mobj[i]);
+  const i32 bullet_end = min_i32(walk.ss_last_bullet + 100, BULLET_CAPACITY);
+  for (i32 i = 0; i < bullet_end && !s->overflow; ++i) bullet_serialize(s, i);
+
+  state_sync_count(s, MCAM_COUNT);
+  for (mcam_t& cam : s_mcam) sync_plain(s, &cam.x, 13);
+  for (fp_command_t& c : ss_fp_commands) sync_plain(s, &c.command, 1);
+  state_sync_count(s, TROVAK_COUNT);
+  for (trovak_t& t : s_trovak) trovak_serialize(s, &t);
+  if (s->overflow) return;
+
+  if (state_committing(s)) {
+    for (i32 i = mobj_top + 1; i <= kept_last_mobj && i < MOBJ_CAPACITY; ++i) s_mobj[i] = mobj_t{};
+    for (i32 i = bullet_end; i <= kept_last_bullet && i < BULLET_CAPACITY; ++i) bullet_clear(i);
+  }
+
+  VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
+  waypoints_serialize(s);
+  map_nodes_serialize(s);
+}

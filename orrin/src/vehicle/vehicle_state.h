@@ -1,0 +1,345 @@
+// The vehicle mode's whole state: module-wide members and fixed pools that
+// live for the whole program, with no heap allocation. Every part of the mode
+// reads and writes them by name; super_scaler_serialize streams them in the
+// fixed order of the row lists below (both peers must produce the same bytes).
+#pragma once
+
+#include "core/types.h"
+
+enum : i32 {
+  MOBJ_CAPACITY = 3000,
+  MOBJ_TYPE_COUNT = 382,  // object types 0..381
+  MOBJ_CENSUS_TYPES = 500,
+  BULLET_CAPACITY = 5000,
+  BULLET_TYPE_COUNT = 29,  // projectile types 0..28
+  MCAM_COUNT = 12,
+  TROVAK_COUNT = 13,  // records 0..5 are the player slots', 6..11 their auxiliaries
+  TROVAK_SLOTS = 6,
+  VEHICLE_COLORS = 6,
+  WAYPOINT_CAPACITY = 2000,
+  WAYPOINT_SET_CAPACITY = 200,
+  MAP_NODE_COUNT = 50,
+  FP_COMMAND_COUNT = 12,
+  LOOP_VOICE_COUNT = 32,
+};
+
+// One object of the pool; a `state` of 0 marks a free slot. The eleven
+// misc words mean what each object type makes of them.
+struct mobj_t {
+  i32 state;  // 0 free, 1 just spawned, above 1 the type's own phases
+  i32 misc1, misc2;
+  i32 type;  // 0..381
+  i32 misc3, misc4;
+  f32 fmisc1, fmisc2, fmisc3;
+  i32 misc5, misc6, misc7, misc8;
+  i32 health;
+  f32 x, y, z, r;
+  f32 vx, vy, vz, vr;
+  f32 tx, ty, tz, tr;
+  u32 color;  // RGBA, red in the low byte
+};
+static_assert(sizeof(mobj_t) == 27 * 4, "mobj_t is 27 words");
+
+// One projectile; a `state` of 0 marks a free slot.
+struct bullet_t {
+  i32 state;
+  i32 type;  // 0..28; -1 once freed
+  i32 age;
+  f32 x, y, z;
+  f32 vx, vy, vz;
+  f32 target;  // object slot of a lock-on missile, -1 none; other types reuse it
+  f32 param;
+  i32 owner;  // player slot 0..5 of a player weapon, -1 none
+  i32 beam_slot, beam_part, beam_depth;
+};
+static_assert(sizeof(bullet_t) == 15 * 4, "bullet_t is 15 words");
+
+// A camera record.
+struct mcam_t {
+  f32 x, y, z, r, twist, pitch, hbend, vbend;
+  f32 offset_x, offset_y, offset_z, offset_r, offset_pitch;
+};
+static_assert(sizeof(mcam_t) == 13 * 4, "mcam_t is 13 words");
+
+// One vehicle: the machine, motorbike, hero on foot or colossar a player steers.
+struct trovak_t {
+  f32 x, y, z;
+  f32 prev_x, prev_y, prev_z;
+  f32 vx, vy, vz;
+  f32 trail, fmisc1, fmisc2, mj, y_offset, dodge_velocity;
+  i32 inv;
+  i32 type;  // hero colour 0..5
+  i32 jump_lock, fight_a, fight_b, respawn, next_fire, weapon, dodge, fight_c;
+  u8 active, on_block, pit;
+  u8 spare;  // keeps the record free of padding; never streamed
+  f32 drift, floor_z, ground_z;
+  i32 coins, comp, hit_stun;
+};
+static_assert(sizeof(trovak_t) == 31 * 4 + 4, "trovak_t has no padding");
+
+// A point of a path; a `state` of -1 marks a free record.
+struct waypoint_t {
+  i32 state;
+  i32 type;
+  f32 speed;
+  f32 pos[3];
+  f32 bez[3];  // control point of the curve to the next waypoint; all 0 for a straight segment
+};
+static_assert(sizeof(waypoint_t) == 9 * 4, "waypoint_t is nine words");
+
+// A run of consecutive waypoints, wp_start to wp_end inclusive; a `wp_start` of -1 marks a free set.
+struct waypoint_set_t {
+  i32 wp_start, wp_end;
+};
+
+// A node of the level-select map; links below 0 are none.
+struct map_node_t {
+  f32 x, y;  // a negative x marks a node not in use
+  i32 up, down, left, right;
+  f32 highlight;
+};
+static_assert(sizeof(map_node_t) == 7 * 4, "map_node_t is seven words");
+
+// A player's command of the first-person fight; only `command` is streamed.
+struct fp_command_t {
+  i32 hold, command;
+};
+
+struct ss_point3_t {
+  f32 x, y, z;
+};
+struct ss_point2_t {
+  f32 x, y;
+};
+
+// The streamed members, in stream order. Kinds:
+//   PLAIN(T, name)                 a value no check reads
+//   RANGE(T, name, lo, hi)         refused outside lo..hi
+//   WALK(T, name, lo, hi)          as RANGE; its value steers the pools' loops
+//   ARRAY(T, name, n)              n elements, no count
+//   COUNTED(T, name, n)            count word n, then n elements
+//   COUNTED_RANGE(T, name, n, lo, hi)  as COUNTED, each element refused outside lo..hi
+#define VEHICLE_ROWS_FRONT(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+  PLAIN(i32, ss_intermission_model_frame)                                     \
+  PLAIN(i32, ss_loopback_forward_range)                                       \
+  PLAIN(i32, ss_loopback_init)                                                \
+  RANGE(i32, ss_sprite_bank, 0, 15)                                           \
+  PLAIN(u8, ss_scenery_subpixel)                                              \
+  PLAIN(f32, ss_draw_distance)                                                \
+  PLAIN(f32, ss_fog_scale)                                                    \
+  RANGE(i32, ss_active_cam_index, 0, 1)                                       \
+  WALK(i32, ss_last_bullet, 0, BULLET_CAPACITY - 1)                           \
+  WALK(i32, ss_last_mobj, 0, MOBJ_CAPACITY - 1)                               \
+  PLAIN(f32, ss_shake)                                                        \
+  PLAIN(i32, ss_live_count)                                                   \
+  PLAIN(i32, ss_bullet_count)                                                 \
+  RANGE(i32, ss_level_index, 0, 42)                                           \
+  PLAIN(u32, ss_shadow_color)                                                 \
+  PLAIN(u32, ss_level_color)                                                  \
+  PLAIN(u32, ss_gold_color)                                                   \
+  PLAIN(i32, ss_background_sprite)                                            \
+  PLAIN(f32, ss_shake_x)                                                      \
+  PLAIN(f32, ss_shake_y)                                                      \
+  PLAIN(f32, ss_edit_depth)                                                   \
+  PLAIN(i32, ss_debug_level)                                                  \
+  PLAIN(f32, ss_hit_x)                                                        \
+  PLAIN(f32, ss_hit_y)                                                        \
+  PLAIN(f32, ss_hit_z)                                                        \
+  PLAIN(f32, ss_hit_vx)                                                       \
+  PLAIN(f32, ss_hit_vy)                                                       \
+  PLAIN(f32, ss_hit_vz)                                                       \
+  PLAIN(i32, ss_hit_damage)                                                   \
+  PLAIN(i32, ss_rock_barrier_state)                                           \
+  PLAIN(i32, ss_hit_state)                                                    \
+  PLAIN(i32, ss_hit_flag)                                                     \
+  PLAIN(i32, ss_hit_owner)                                                    \
+  PLAIN(f32, ss_ground_offset)                                                \
+  PLAIN(f32, ss_wave_half_length)                                             \
+  PLAIN(f32, ss_wave_amplitude)                                               \
+  PLAIN(f32, ss_wave_param)                                                   \
+  ARRAY(u64, ss_loop_voices, LOOP_VOICE_COUNT)                                \
+  RANGE(i32, ss_level_select_node, 0, MAP_NODE_COUNT - 1)                     \
+  PLAIN(i32, ss_level_select_motion)                                          \
+  PLAIN(f32, ss_respawn_x)                                                    \
+  PLAIN(f32, ss_respawn_y)                                                    \
+  PLAIN(f32, ss_respawn_z)                                                    \
+  PLAIN(f32, ss_no_hit)                                                       \
+  PLAIN(u8, ss_flag_coaster)                                                  \
+  PLAIN(u8, ss_video_pending)                                                 \
+  PLAIN(i32, ss_video_started)                                                \
+  RANGE(i32, ss_intro_video_kind, 0, 2)                                       \
+  PLAIN(f32, ss_prev_cam_y)                                                   \
+  PLAIN(f32, ss_cam_bump)                                                     \
+  COUNTED(f32, ss_bike_rev, 8)                                                \
+  COUNTED_RANGE(i32, ss_lock_target, 8, -1, MOBJ_CAPACITY - 1)                \
+  COUNTED(i32, ss_bike_spawn_a, 8)                                            \
+  COUNTED(f32, ss_trovak_ammo, 8)                                             \
+  COUNTED(i32, ss_bike_spawn_b, 8)                                            \
+  PLAIN(f32, ss_cam_z_smooth)                                                 \
+  COUNTED(ss_point3_t, ss_eye_wave_points, 32)                                \
+  COUNTED(i32, ss_eye_wave_ids, 32)                                           \
+  PLAIN(i32, ss_wave_shot_counter)                                            \
+  COUNTED(u8, ss_bike_flag, 6)                                                \
+  PLAIN(u8, ss_flag_crystal)                                                  \
+  PLAIN(u8, ss_flag_crystal_run)                                              \
+  ARRAY(i32, ss_trovak_flash, 12)                                             \
+  PLAIN(i32, ss_scaler_time)                                                  \
+  PLAIN(u8, ss_restart_request)                                               \
+  PLAIN(u8, ss_hold_a)                                                        \
+  PLAIN(f32, ss_cam_pitch_intro)                                              \
+  PLAIN(f32, ss_cam_y_intro)                                                  \
+  PLAIN(f32, ss_cam_z_intro)                                                  \
+  PLAIN(i32, ss_freeze)                                                       \
+  PLAIN(i32, ss_freeze_timer)                                                 \
+  PLAIN(i32, ss_go_prompt_state)                                              \
+  PLAIN(f32, ss_bolt_scale)                                                   \
+  PLAIN(f32, ss_intermission_slide)                                           \
+  PLAIN(f32, ss_intermission_timer)                                           \
+  RANGE(i32, ss_player_type, 0, 7)                                            \
+  PLAIN(i32, ss_cockpit_boss_a)                                               \
+  PLAIN(f32, ss_cam_x_smooth)                                                 \
+  COUNTED(f32, ss_trovak_tilt, 6)                                             \
+  COUNTED(f32, ss_trovak_tilt_v, 6)                                           \
+  PLAIN(f32, ss_xlimit_min)                                                   \
+  PLAIN(f32, ss_xlimit_max)                                                   \
+  PLAIN(f32, ss_boss_x)                                                       \
+  PLAIN(f32, ss_boss_y)                                                       \
+  PLAIN(f32, ss_boss_track)                                                   \
+  PLAIN(f32, ss_boss_param)                                                   \
+  PLAIN(f32, ss_boss_warning)                                                 \
+  PLAIN(f32, ss_boss_timer)                                                   \
+  RANGE(i32, ss_boss_slot, -1, MOBJ_CAPACITY - 1)                             \
+  PLAIN(i32, ss_boss_eye_state)                                               \
+  PLAIN(i32, ss_boss_flags)                                                   \
+  PLAIN(i32, ss_boss_eye_aux)                                                 \
+  PLAIN(f32, ss_city_scroll)                                                  \
+  PLAIN(f32, ss_city_last_cam_y)                                              \
+  PLAIN(f32, ss_punch_hits)                                                   \
+  PLAIN(f32, ss_servo_level)                                                  \
+  PLAIN(f32, ss_punch_carry)                                                  \
+  PLAIN(i32, ss_sword_phase)                                                  \
+  PLAIN(i32, ss_punch_left)                                                   \
+  PLAIN(i32, ss_punch_right)                                                  \
+  PLAIN(i32, ss_dodge_left)                                                   \
+  PLAIN(i32, ss_dodge_right)                                                  \
+  PLAIN(i32, ss_fp_any_left)                                                  \
+  PLAIN(i32, ss_fp_any_right)                                                 \
+  PLAIN(i32, ss_fp_up)                                                        \
+  PLAIN(i32, ss_fp_down)                                                      \
+  PLAIN(i32, ss_fp_force_up)                                                  \
+  PLAIN(i32, ss_fp_force_down)                                                \
+  COUNTED(i32, lstate, 2)                                                     \
+  PLAIN(u32, ss_punch_toggle)                                                 \
+  COUNTED(f32, lfx, 2)                                                        \
+  COUNTED(f32, lfy, 2)                                                        \
+  COUNTED(f32, lfz, 2)                                                        \
+  COUNTED(f32, ss_fist_tilt, 2)                                               \
+  COUNTED(f32, ss_fist_speed, 2)                                              \
+  COUNTED(f32, lhook, 2)                                                      \
+  COUNTED(f32, lbob, 2)                                                       \
+  COUNTED(f32, ss_fist_bob_target, 2)                                         \
+  COUNTED(f32, ss_fist_bob_phase, 2)                                          \
+  PLAIN(u8, ss_select_flag)                                                   \
+  PLAIN(i32, ss_wavebank_looked_up)                                           \
+  PLAIN(u32, ss_step_counter)                                                 \
+  PLAIN(u8, ss_step_toggle)                                                   \
+  PLAIN(f32, ss_fist_reach)                                                   \
+  PLAIN(f32, ss_fist_height)                                                  \
+  PLAIN(i32, ss_dodge_dir)                                                    \
+  COUNTED(i32, dodge_lfz, 2)                                                  \
+  PLAIN(f32, ss_sword_tip_x)                                                  \
+  PLAIN(f32, ss_sword_tip_y)                                                  \
+  PLAIN(f32, ss_sword_base_x)                                                 \
+  PLAIN(f32, ss_sword_base_y)                                                 \
+  PLAIN(f32, ss_sword_tip_prev_x)                                             \
+  PLAIN(f32, ss_sword_tip_prev_y)                                             \
+  PLAIN(f32, ss_sword_base_prev_x)                                            \
+  PLAIN(f32, ss_sword_base_prev_y)                                            \
+  PLAIN(f32, ss_edit_mouse_x)                                                 \
+  PLAIN(f32, ss_edit_mouse_y)                                                 \
+  PLAIN(i32, ss_go_prompt_timer)                                              \
+  PLAIN(f32, ss_speed_line_prev_y)                                            \
+  COUNTED(i32, ss_select_a, 6)                                                \
+  COUNTED(i32, ss_select_b, 6)                                                \
+  PLAIN(f32, ss_sword_aim_slow_x)                                             \
+  PLAIN(f32, ss_sword_aim_slow_y)                                             \
+  PLAIN(f32, ss_sword_angle)                                                  \
+  PLAIN(f32, ss_sword_aim_copy_x)                                             \
+  PLAIN(f32, ss_sword_aim_copy_y)                                             \
+  RANGE(i32, ss_sword_step, 0, 3)                                             \
+  PLAIN(f32, ss_sword_pivot_x)                                                \
+  PLAIN(f32, ss_sword_pivot_y)                                                \
+  PLAIN(f32, ss_sword_aim_x)                                                  \
+  PLAIN(f32, ss_sword_aim_y)                                                  \
+  PLAIN(f32, ss_sword_aim_target_x)                                           \
+  PLAIN(f32, ss_sword_aim_target_y)                                           \
+  PLAIN(i32, ss_sword_step_frames)                                            \
+  PLAIN(f32, ss_sword_ease)                                                   \
+  RANGE(i32, ss_sword_table, 0, 1)                                            \
+  PLAIN(f32, ss_sword_length_target)                                          \
+  PLAIN(f32, ss_sword_length)                                                 \
+  PLAIN(i32, ss_cockpit_boss_b)                                               \
+  PLAIN(i32, ss_boss_fight_stage)
+
+// The members streamed after the pools and vehicle records.
+#define VEHICLE_ROWS_BACK(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+  RANGE(i32, ss_bullet_cursor, 0, BULLET_CAPACITY - 1)                       \
+  PLAIN(f32, ss_trovak_extent_left)                                          \
+  PLAIN(f32, ss_trovak_extent_right)                                         \
+  PLAIN(i32, ss_bullet_step)                                                 \
+  PLAIN(i32, ss_team_grace)                                                  \
+  PLAIN(i32, ss_debug_count)                                                 \
+  PLAIN(u8, ss_go_prompt_flag)                                               \
+  PLAIN(f32, ss_cam_override_z)                                              \
+  PLAIN(i32, ss_fp_value)                                                    \
+  RANGE(i32, ss_pilot_slot, -1, TROVAK_SLOTS - 1)                            \
+  PLAIN(i32, ss_mash_result)                                                 \
+  PLAIN(i32, ss_mash_progress)                                               \
+  PLAIN(u8, ss_powered)                                                      \
+  RANGE(i32, ss_current_mobj, 0, MOBJ_CAPACITY - 1)                          \
+  ARRAY(i32, ss_cockpit_frame, 8)                                            \
+  ARRAY(ss_point2_t, ss_crosshair_pos, 8)                                    \
+  ARRAY(i32, ss_blinkor_words, 10)                                           \
+  PLAIN(f32, ss_y_stop)                                                      \
+  PLAIN(i32, ss_crystal_traffic)                                             \
+  PLAIN(i32, ss_crystal_aux)                                                 \
+  RANGE(i32, ss_crystal_manager_slot, -1, MOBJ_CAPACITY - 1)                 \
+  PLAIN(u8, ss_hold_b)                                                       \
+  PLAIN(f32, ss_tunnel_length)                                               \
+  PLAIN(i32, ss_brannoc_fight_a)                                             \
+  PLAIN(i32, ss_brannoc_fight_b)                                             \
+  PLAIN(i32, ss_brannoc_fight_c)                                             \
+  PLAIN(i32, ss_brannoc_fight_d)                                             \
+  PLAIN(i32, ss_blinkor_fight_a)                                             \
+  PLAIN(i32, ss_brannoc_fight_e)                                             \
+  PLAIN(i32, ss_cockpit_pilot_anim)                                          \
+  PLAIN(i32, ss_fp_last_command)                                             \
+  PLAIN(u8, ss_boss_fight)                                                   \
+  ARRAY(f32, ss_bike_steer, 6)                                               \
+  ARRAY(f32, ss_trovak_anim, 6)
+
+#define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
+#define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];
+VEHICLE_ROWS_FRONT(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
+                   VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+VEHICLE_ROWS_BACK(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
+                  VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+
+// The pools and tables.
+extern i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];
+extern f32 ss_base_arms[12];
+extern mobj_t s_mobj[MOBJ_CAPACITY];
+extern bullet_t s_bullets[BULLET_CAPACITY];
+extern mcam_t s_mcam[MCAM_COUNT];
+extern fp_command_t ss_fp_commands[FP_COMMAND_COUNT];
+extern trovak_t s_trovak[TROVAK_COUNT];
+extern waypoint_t s_waypoints[WAYPOINT_CAPACITY];
+extern waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
+extern map_node_t s_map_nodes[MAP_NODE_COUNT];
+
+// Every member back at its program-start value (tests; the program's own start runs it once).
+void vehicle_state_init();
+
+// A projectile slot as a free one: state 0, age 0, type -1, motion, target,
+// parameter and owner 0; position and the beam words keep their values.
+void bullet_clear(i32 slot);

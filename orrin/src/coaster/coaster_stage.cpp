@@ -215,7 +215,8 @@ void coaster_stage_free() {
 void coaster_loops_after_load() {
   const sound_override_t o = silent();
   s_coaster.ride_voice = sound_loop_after_load(s_coaster.ride_voice, true, sound_find("sfx_coaster_loop"), &o);
-  s_coaster.squeak_voice = sound_loop_after_load(s_coaster.squeak_voice, true, sound_find("sfx_coaster_squeak_loop"), &o);
+  s_coaster.squeak_voice =
+      sound_loop_after_load(s_coaster.squeak_voice, true, sound_find("sfx_coaster_squeak_loop"), &o);
 }
 
 void coaster_state_clear() { s_coaster.phase = {}; }

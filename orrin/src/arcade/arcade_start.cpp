@@ -1,6 +1,7 @@
 // The cabinets' start from the hub and its end: who plays which game, the
 // hub frozen underneath while it runs, and the playing slot handed back.
 #include "actors/actor.h"
+#include "actors/entity.h"
 #include "arcade/arcade.h"
 #include "arcade/drive.h"
 #include "arcade/karate_game.h"
@@ -11,6 +12,7 @@
 #include "shell/game_log.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
+#include "state/state_sections.h"
 
 arcade_state_t s_arcade_state;
 
@@ -75,4 +77,30 @@ void arcade_player_back_in_play() {
   const i32 slot = s_arcade_state.slot;
   if (slot >= 0 && slot < (i32)PLAYER_COUNT) s_players[slot].input_active = 1;
   s_arcade_state.slot = -1;
+}
+
+// The cabinets' place in the whole-state stream, after the hub they run over:
+// who plays which game and the quit prompt. The records the block points at
+// come back from the playing slot. The cabinet games' own play, which runs on
+// their own random numbers, is not part of the game state.
+void arcade_serialize(state_stream_t* s) {
+  arcade_state_t a = s_arcade_state;
+  state_sync(s, &a.active, 1);
+  state_sync(s, &a.quit_prompt, 1);
+  state_sync(s, &a.running, 1);
+  state_sync(s, &a.quit_closed, 1);
+  state_sync(s, &a.game, 4);
+  state_sync(s, &a.slot, 4);
+  state_sync(s, &a.quit_frames, 4);
+  state_sync(s, &a.quit_selection, 4);
+  if (!state_reading(s)) return;
+  if (!state_check(s, a.active <= 1 && a.quit_prompt <= 1 && a.running <= 1 && a.quit_closed <= 1 && a.slot >= -1 &&
+                          a.slot < (i32)PLAYER_COUNT && a.quit_frames >= 0 && a.quit_selection >= 0 &&
+                          a.quit_selection <= 1 && (!a.active || a.slot >= 0))) {
+    return;
+  }
+  if (!state_committing(s) || s->overflow) return;
+  a.context = a.active ? &s_players[a.slot] : nullptr;
+  a.hero = a.active ? s_hero_pool.lookup(s_players[a.slot].hero) : nullptr;
+  s_arcade_state = a;
 }

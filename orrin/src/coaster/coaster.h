@@ -292,6 +292,11 @@ void coaster_stage_init();
 // Stops the loops and clears the active flag.
 void coaster_stage_free();
 
+// The ride and squeak loops as a loaded stage has them: they play, silent
+// until the carts set their volume, for as long as the stage is active, so
+// the ones playing now are kept and missing ones start silent.
+void coaster_loops_after_load();
+
 // Clears the phase record (a new game starts at the intro).
 void coaster_state_clear();
 

@@ -31,12 +31,17 @@ const u32 LEVEL_COMPLETE_TICKS = 180, BEATEN_TICKS = 90, BEATEN_TICK = 3;
 const f32 BEATEN_HEALTH = 10.0f;
 const f32 SILENT_DB = -1000.0f;
 
-u64 start_silent_loop(const char* name) {
-  const sound_event_t* e = sound_find(name);
-  if (!e) return 0;
+sound_override_t silent() {
   sound_override_t o;
   sound_override_init(&o);
   o.volume_db = o.volume_min_db = o.volume_max_db = SILENT_DB;
+  return o;
+}
+
+u64 start_silent_loop(const char* name) {
+  const sound_event_t* e = sound_find(name);
+  if (!e) return 0;
+  const sound_override_t o = silent();
   return sound_play(e, &o);
 }
 
@@ -205,6 +210,13 @@ void coaster_stage_free() {
   coaster_grell_pools_free();
   coaster_eyeballs_free();
   s_coaster_active = 0;
+}
+
+void coaster_loops_after_load() {
+  const sound_override_t o = silent();
+  s_coaster.ride_voice = sound_loop_after_load(s_coaster.ride_voice, true, sound_find("sfx_coaster_loop"), &o);
+  s_coaster.squeak_voice =
+      sound_loop_after_load(s_coaster.squeak_voice, true, sound_find("sfx_coaster_squeak_loop"), &o);
 }
 
 void coaster_state_clear() { s_coaster.phase = {}; }

@@ -186,10 +186,12 @@ void coaster_state_serialize(state_stream_t* s) {
   coaster_t c = s_coaster;
   sync_block(s, &c);
   if (!state_committing(s) || s->overflow) return;
-  // The loops keep playing: their voices belong to this machine.
+  // The voices belong to this machine: the loops that play here go on, and the
+  // ones the stage has that do not play here start (the laser's tick starts its own).
   c.ride_voice = s_coaster.ride_voice;
   c.squeak_voice = s_coaster.squeak_voice;
   c.laser_voice = s_coaster.laser_voice;
   s_coaster = c;
   s_coaster_active = 1;
+  coaster_loops_after_load();
 }

@@ -257,11 +257,12 @@ void fx_warp_portal_reset() {
 }
 
 void fx_warp_portal_carry_voices(fx_warp_block_t* loaded) {
-  const bool warp = loaded->enabled, electric = warp && loaded->phase >= FX_WARP_PHASE_RUNNING;
-  if (!warp) sound_stop(w.warp_voice);
-  if (!electric) sound_stop(w.electric_voice);
-  loaded->warp_voice = warp ? w.warp_voice : 0;
-  loaded->electric_voice = electric ? w.electric_voice : 0;
+  // The electric loop starts with the running phase, and only in the portal's mode 1.
+  const bool warp = loaded->enabled;
+  const bool electric = warp && loaded->mode == 1 && loaded->phase >= FX_WARP_PHASE_RUNNING;
+  loaded->warp_voice = sound_loop_after_load(w.warp_voice, warp, sound_find("sfx_warp_loop"), nullptr);
+  loaded->electric_voice =
+      sound_loop_after_load(w.electric_voice, electric, sound_find("sfx_electrical_loop"), nullptr);
 }
 
 void fx_warp_beam_update() {

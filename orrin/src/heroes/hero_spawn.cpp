@@ -96,6 +96,11 @@ vec3 start_of(const level_player_block_t* b, i32 slot) {
 
 bool wants_hero(const player_t* p) { return p->joined && p->hero == 0 && !p->out; }
 
+// A loaded state may leave a slot unlinked from the hero it still has: a
+// count of heroes against players then lets more heroes in than the pool
+// holds, so each spawn of a loop asks for room first.
+bool hero_pool_has_room() { return s_hero_pool.count < HERO_POOL_CAPACITY; }
+
 // The civilian figure prop of each hero colour on a hub level.
 const char* const k_civilian_figures[HERO_COLOUR_COUNT] = {"npc_kellan", "npc_orsen", "npc_emrick",
                                                            "npc_wrenna", "npc_lysa",  "npc_doran"};
@@ -201,6 +206,7 @@ void heroes_jump_in() {
   if (heroes_live_count() >= (i32)s_player_count) return;
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     if (!wants_hero(&s_players[slot])) continue;
+    if (!hero_pool_has_room()) break;
     f32 r1 = (f32)game_rand(), r2 = (f32)game_rand(), r3 = (f32)game_rand();
     vec3 pos = {camera_x() - 340.0f, 0.0f, 240.0f + 40.0f * r1 / 32767.0f};
     hero_spawn_moving(slot, pos, 5.0f + 2.0f * r2 / 32767.0f, 18.0f + 2.0f * r3 / 32767.0f);
@@ -235,6 +241,7 @@ void heroes_spawn_for_level(i32 phase) {
   if ((i32)s_player_count > heroes_live_count()) {
     for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
       if (!wants_hero(&s_players[slot])) continue;
+      if (!hero_pool_has_room()) break;
       if (type == SPAWN_START || type == SPAWN_ALL) {
         vec3 s = start_of(b, slot);
         hero_spawn(slot, s.x, s.y, s.z, civilian, 0);
@@ -249,7 +256,7 @@ void heroes_spawn_for_level(i32 phase) {
   i32 slots[PLAYER_COUNT];
   i32 unlocked = s_game.num_unlocked_vigilors;
   i32 taken = players_take_computer_slots(unlocked - heroes_live_count(), unlocked, slots);
-  for (i32 i = 0; i < taken; ++i) {
+  for (i32 i = 0; i < taken && hero_pool_has_room(); ++i) {
     if (type == SPAWN_ALL_WARP) {
       hero_spawn_warp(slots[i], 1);
     } else {
@@ -269,9 +276,7 @@ void heroes_spawn_joined() {
   const level_player_block_t* b = level_player_block();
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
     if (!wants_hero(&s_players[slot])) continue;
-    // A loaded state may leave a slot unlinked from the hero it still has:
-    // the count above then lets more joiners in than the pool holds.
-    if (s_hero_pool.count >= HERO_POOL_CAPACITY) break;
+    if (!hero_pool_has_room()) break;
     if (hub_level()) {
       u32 colour = s_players[slot].colour;
       i32 type = colour < HERO_COLOUR_COUNT ? prop_type_find(k_civilian_figures[colour]) : -1;

@@ -414,8 +414,8 @@ void mash_prompt_carry_voice(mash_prompt_t* loaded) {
   i32 finished = 0;
   for (i32 order : loaded->mash_done_order) finished += order != 0;
   loop = loop && finished > 0;
-  if (!loop) sound_stop(s_mash.mash_loop_voice);
-  loaded->mash_loop_voice = loop ? s_mash.mash_loop_voice : 0;
+  loaded->mash_loop_voice =
+      sound_loop_after_load(s_mash.mash_loop_voice, loop, sound_find("sfx_ui_lightning_attack_loop"), nullptr);
 }
 
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m) {

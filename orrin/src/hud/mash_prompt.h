@@ -62,7 +62,7 @@ bool hud_mash_succeeded();
 // is the mixer's, not game state, and is written as 0: a loaded record gets
 // its voice from mash_prompt_carry_voice.
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m);
-// A load of `loaded` over the running prompt: it keeps the lightning loop that
-// plays now where the loaded prompt has one (a completed slot, before the
-// outro) and stops it otherwise.
+// A load of `loaded` over the running prompt: where the loaded prompt has the
+// lightning loop (a completed slot, before the outro) it keeps the one that
+// plays now or starts it, and it stops it otherwise.
 void mash_prompt_carry_voice(mash_prompt_t* loaded);

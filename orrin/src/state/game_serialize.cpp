@@ -179,6 +179,7 @@ const walk_step_t k_brawler_world[] = {
     {"robot queen", boss_robot_queen_serialize},
     {"boss beams", boss_beams_serialize},
     {"hub", hub_serialize},
+    {"arcade cabinets", arcade_serialize},
     {"navigation grid", nav_grid_serialize},
 };
 
@@ -236,8 +237,8 @@ void brawler_world_serialize(state_stream_t* s) {
 }
 
 bool state_holds_brawler_world(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode) {
-  // The gallery opens over the hub stage, which stays loaded for the way back.
-  return mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY ||
+  // The gallery and the cabinets open over the hub stage, which stays loaded for the way back.
+  return mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY || mode == GAME_MODE_ARCADE ||
          transition_away_from(GAME_MODE_BRAWLER, transition_active, transition_style, transition_from_mode);
 }
 

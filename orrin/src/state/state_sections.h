@@ -31,6 +31,7 @@ void boss_murla_serialize(state_stream_t* s);     // bosses/
 void boss_robot_queen_serialize(state_stream_t* s);  // bosses/
 void boss_beams_serialize(state_stream_t* s);     // bosses/
 void hub_serialize(state_stream_t* s);            // menus/
+void arcade_serialize(state_stream_t* s);         // arcade/: the cabinet the hub runs
 void nav_grid_serialize(state_stream_t* s);       // level/
 
 // The vehicle mode's state.

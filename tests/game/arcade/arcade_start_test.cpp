@@ -3,6 +3,9 @@
 // playing slot's pause toggling the quit prompt, and the slot handed back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "actors/entity.h"
 #include "arcade/arcade.h"
 #include "arcade/karate_game.h"
 #include "harness.h"
@@ -10,8 +13,11 @@
 #include "heroes/heroes.h"
 #include "hud/hud.h"
 #include "input/input.h"
+#include "menus/hub_interact.h"
 #include "level/level_ids.h"
+#include "props/props.h"
 #include "players/players.h"
+#include "replay_check.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
 #include "state/game_state.h"
@@ -183,3 +189,34 @@ TEST_F(ArcadeStartOffTheHub, TheArcadeModeRunsOnlyThePauseHandling) {
 }
 
 }  // namespace
+
+// The hero walks up to the karate cabinet, starts it, plays a little, quits
+// through the prompt and walks about the hub: the same keys from the same state
+// give the same state, also from a state taken while the cabinet runs.
+TEST_F(ArcadeStart, AVisitToACabinetAndTheWayBackReplayToOneHash) {
+  s_game.found_arcade_parts = 7;
+  s_hub_interact_cooldown = 0;  // an earlier test's use, which no level start clears
+  prop_t* cabinet = nullptr;
+  s_prop_pool.walk([&](prop_t* p) {
+    if (strcmp(p->hub_text, "arcade_2") == 0) cabinet = p;
+  });
+  ASSERT_NE(cabinet, nullptr);
+  hero->actor.pos = {cabinet->actor.pos.x, 0.0f, cabinet->actor.pos.z + 20.0f};
+  harness_ticks(1, true);
+  bool visited = false;
+  replay_check(500, [&](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      harness_key(INPUT_KEY_ENTER, t == 2 || t == 150 || t == 236);
+      harness_key(INPUT_KEY_RIGHT, (t >= 160 && t < 190) || (t >= 400 && t < 430));
+      harness_key(INPUT_KEY_ESCAPE, t == 220);
+      harness_key(INPUT_KEY_DOWN, t == 230 || (t >= 380 && t < 450));
+      harness_ticks(1);
+      if (s_game.mode == GAME_MODE_ARCADE && s_arcade_state.running) visited = true;
+    }
+  });
+  EXPECT_TRUE(visited) << "the run played the cabinet";
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_BRAWLER);
+  EXPECT_FALSE(s_game.transition_active);
+  EXPECT_FALSE(s_arcade_state.active) << "the run went back to the hub";
+  EXPECT_EQ(s_players[0].input_active, 1);
+}

@@ -248,6 +248,29 @@ TEST_F(HeroSpawning, JoinersSpawnOnlyWhileThePoolHasRoom) {
   EXPECT_EQ(heroes_live_count(), (i32)HERO_POOL_CAPACITY);
 }
 
+// The same state reaches the level's spawn and the jump-in: each spawns into
+// the room left and no further.
+TEST_F(HeroSpawning, TheLevelSpawnAndTheJumpInSpawnOnlyWhileThePoolHasRoom) {
+  const struct {
+    const char* name;
+    void (*spawn)();
+  } rows[] = {{"level spawn", [] { heroes_spawn_for_level(0); }}, {"jump-in", heroes_jump_in}};
+  for (const auto& row : rows) {
+    actor_pools_clear();
+    players_reset();
+    join_slot(0, PLAYER_DEVICE_KEYBOARD, HERO_RED);
+    for (i32 slot = 1; slot < 5; ++slot) join_slot(slot, PLAYER_DEVICE_COMPUTER, (u32)slot);
+    heroes_spawn_joined();
+    ASSERT_EQ(heroes_live_count(), 5) << row.name;
+    s_players[4].hero = 0;
+    join_slot(5, PLAYER_DEVICE_COMPUTER, HERO_COLOUR_COUNT - 1);
+    row.spawn();
+    EXPECT_EQ(heroes_live_count(), (i32)HERO_POOL_CAPACITY) << row.name;
+    EXPECT_NE(s_players[4].hero, 0u) << row.name << ": the first slot that wants a hero takes the last room";
+    EXPECT_EQ(s_players[5].hero, 0u) << row.name;
+  }
+}
+
 TEST_F(HeroSpawning, AJoinerElsewhereWarpsInInItsHudColumn) {
   heroes_spawn_joined();
   ASSERT_EQ(heroes_live_count(), 1);

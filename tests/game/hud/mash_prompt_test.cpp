@@ -202,8 +202,8 @@ TEST_F(MashPrompt, ThePromptTravelsWithTheHudAndDamagedRecordsAreRefused) {
 
 // Two players mash through a prompt on the fighting stage, the first finishing
 // before the second: the same presses give one state hash, also after a load
-// in the middle of the mashing, and the lightning loop of the abandoned run
-// does not outlive the loads that have no completed slot.
+// in the middle of the mashing; the load starts the lightning loop again
+// after the run's end stopped it, and a load without a completed slot stops it.
 TEST_F(MashPrompt, AReplayWithALoadWhileMashingGivesOneHash) {
   game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
   harness_ticks(2);
@@ -234,7 +234,8 @@ TEST_F(MashPrompt, AReplayWithALoadWhileMashingGivesOneHash) {
   EXPECT_EQ(harness_state_hash(), first);
 
   ASSERT_TRUE(harness_state_load(middle));
-  EXPECT_EQ(s_mash.mash_loop_voice, 0u) << "the ended run's loop had stopped";
+  EXPECT_TRUE(sound_is_playing(s_mash.mash_loop_voice)) << "the loaded state's loop plays again";
+  EXPECT_EQ(harness_state_bytes(), middle);
   run(120, 250);
   EXPECT_EQ(harness_state_hash(), first);
 

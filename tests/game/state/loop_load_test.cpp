@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bosses/boss_murla.h"
+#include "coaster/coaster.h"
+#include "fx/fx_warp_portal.h"
 #include "harness.h"
 #include "level/level_ids.h"
 #include "props/elevator.h"
@@ -87,5 +89,51 @@ std::string place_name(const ::testing::TestParamInfo<place_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LoopLoad, ::testing::ValuesIn(k_places), place_name);
+
+// Loops that the state does not hold as a flag but that follow from it (the
+// prompt's completed slots, the portal's phase, the coaster being active):
+// a state of another stage and one taken while the loop plays are loaded in
+// turn. The silent one stops the voice, the playing one starts it
+// again, and saving at once gives the bytes loaded.
+class DerivedLoopLoad : public LoopLoad {};
+
+TEST_P(DerivedLoopLoad, ALoadStartsOrStopsTheLoopItsStateImplies) {
+  const place_t& place = GetParam();
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  // A state of another stage, whose world holds no coaster and whose effects no portal.
+  ASSERT_TRUE(scripted_stage_enter(&s, LEVEL_BRAWLER_CANYON, place.players, 17));
+  ASSERT_EQ(place.voice(), 0u);
+  const std::vector<u8> silent = harness_state_bytes();
+  scripted_stage_leave(&s);
+  ASSERT_TRUE(scripted_stage_enter(&s, level_id_from_name(place.level), place.players, 17));
+  ASSERT_TRUE(play_until(place.budget, [&] { return place.voice() != 0; })) << scripted_stage_describe(&s);
+  ASSERT_TRUE(sound_is_playing(place.voice()));
+  const std::vector<u8> playing = harness_state_bytes();
+  printf("%s: the loop plays from tick %u\n", place.what, played);
+
+  const u64 voice = place.voice();
+  ASSERT_TRUE(harness_state_load(silent));
+  EXPECT_EQ(place.voice(), 0u);
+  EXPECT_FALSE(sound_is_playing(voice)) << "the silent state stops the loop";
+  EXPECT_EQ(harness_state_bytes(), silent);
+  ASSERT_TRUE(harness_state_load(playing));
+  EXPECT_TRUE(sound_is_playing(place.voice())) << "the loaded state's loop plays";
+  EXPECT_EQ(harness_state_bytes(), playing);
+}
+
+const place_t k_derived_places[] = {
+    {"the coaster's ride", "BRAWLER_LEVEL_ROLLERCOASTER", 4, 2000, [] { return s_coaster.ride_voice; }},
+    {"the coaster's squeak", "BRAWLER_LEVEL_ROLLERCOASTER", 4, 2000, [] { return s_coaster.squeak_voice; }},
+    {"the warp portal", "BRAWLER_LEVEL_QUESSA_FINAL", 4, 40000, [] { return s_warp_block.warp_voice; }},
+};
+
+std::string derived_name(const ::testing::TestParamInfo<place_t>& info) {
+  std::string name = info.param.what + 4;  // past "the "
+  for (char& c : name) c = (c >= 'a' && c <= 'z') ? c : 'x';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DerivedLoopLoad, ::testing::ValuesIn(k_derived_places), derived_name);
 
 }  // namespace

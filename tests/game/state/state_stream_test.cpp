@@ -128,8 +128,8 @@ TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
     EXPECT_EQ(harness_state_bytes(), first) << mode;
     if (mode == GAME_MODE_LOGOS) menu_length = first.size();
     // Outside the brawler and vehicle modes only the shared blocks are streamed; the gallery
-    // opens over the hub stage, whose world it streams.
-    if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY) {
+    // and the cabinets open over the hub stage, whose world they stream.
+    if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY || mode == GAME_MODE_ARCADE) {
       EXPECT_GT(first.size(), menu_length);
     } else if (mode != GAME_MODE_VEHICLE) {
       EXPECT_EQ(first.size(), menu_length) << mode;

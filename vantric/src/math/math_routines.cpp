@@ -147,9 +147,10 @@ u32 math_color_lerp(u32 from, u32 to, f32 t) {
     const i32 d = (i32)(to >> shift & 0xFF) - a;
     const f32 step = k_channel_steps.step[d < 0 ? -d : d];
     const f32 tt = t > step ? t : step;
-    // A t so far past 1 that the channel has no i32 keeps the end it lies beyond.
+    // A t so far past 1 that the channel has no i32 keeps the end it lies beyond;
+    // within the i32 range the conversion truncates.
     const f32 value = (f32)a + (f32)d * tt;
-    const i32 byte = fabsf(value) < 2147483520.0f ? (i32)truncf(value) & 0xFF : a + d;
+    const i32 byte = fabsf(value) < 2147483520.0f ? (i32)value & 0xFF : a + d;
     out |= (u32)byte << shift;
   }
   return out;

@@ -9,15 +9,18 @@
 // The same resolution hands out pickups and deflects the ball. Area attacks
 // strike everything within a radius without boxes.
 //
-// The tables hold 128 body and 256 hit boxes per step and an attack's hit
-// list 32 handles: a further box of the step is dropped (one log line per
-// step), and a full hit list counts every further target as already struck.
+// The body table holds a box for every entry the world list can hold (a
+// frame has at most one "body" region, and a prop without one stands in with
+// its collider), the hit table 256 boxes per step and an attack's hit list 32
+// handles: a further box of the step is dropped (one log line per step), and a
+// full hit list counts every further target as already struck.
 #pragma once
 
 #include "actors/actor.h"
+#include "actors/entity.h"
 
 enum : u32 {
-  BODY_BOXES_CAPACITY = 128,
+  BODY_BOXES_CAPACITY = WORLD_ENTITIES_CAPACITY,
   HIT_BOXES_CAPACITY = 256,
   PICKUP_DELAY_TICKS = 45,  // a pickup prop gives nothing before it is this old
 };

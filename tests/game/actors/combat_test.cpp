@@ -139,24 +139,25 @@ TEST_F(CombatBoxes, AFrameWithoutABodyCannotBeStruck) {
   EXPECT_EQ(e->hit_in.active, 0);
 }
 
-TEST_F(CombatBoxes, FullTablesDropFurtherBoxesWithOneLineEach) {
-  // 129 props with a body each; 64 enemies and 2 heroes in the finisher's
-  // frame, four hit regions each: 264 hit boxes.
-  for (u32 i = 0; i < BODY_BOXES_CAPACITY + 1; ++i) place_actor(ENTITY_PROP, "green_idle", 1000, 0, 200);
+TEST_F(CombatBoxes, AFullWorldListKeepsEveryBodyAndAFullHitTableDropsWithOneLine) {
+  // The world list full: 190 props with a body each; 64 enemies and 2 heroes
+  // in the finisher's frame, a body and four hit regions each: 256 bodies and
+  // 264 hit boxes.
+  const u32 props = WORLD_ENTITIES_CAPACITY - ENEMY_POOL_CAPACITY - 2;
+  for (u32 i = 0; i < props; ++i) place_actor(ENTITY_PROP, "green_idle", 1000, 0, 200);
   for (u32 i = 0; i < ENEMY_POOL_CAPACITY; ++i) place_actor(ENTITY_ENEMY, "red_combo_5", 0, 0, 0, 5);
   place_striking_hero(HERO_RED, 100, 200, HERO_STATE_COMBO_5);
   place_striking_hero(HERO_RED, 100, 200, HERO_STATE_COMBO_5);
-  ASSERT_EQ(s_world_entities.count, 129u + 64u + 2u);
+  ASSERT_EQ(s_world_entities.count, (u32)WORLD_ENTITIES_CAPACITY);
   testing::internal::CaptureStderr();
   combat_collect_boxes();
   std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(s_body_boxes.count, (u32)BODY_BOXES_CAPACITY);
+  ASSERT_EQ(s_body_boxes.count, (u32)WORLD_ENTITIES_CAPACITY);
+  for (u32 i = 0; i < WORLD_ENTITIES_CAPACITY; ++i) EXPECT_EQ(s_body_boxes.boxes[i].entity, s_world_entities.handles[i]);
   EXPECT_EQ(s_hit_boxes.count, (u32)HIT_BOXES_CAPACITY);
-  EXPECT_EQ(s_body_boxes.boxes[BODY_BOXES_CAPACITY - 1].entity, s_world_entities.handles[BODY_BOXES_CAPACITY - 1]);
-  size_t body = log.find("body boxes full"), hit = log.find("hit boxes full");
-  ASSERT_NE(body, std::string::npos) << log;
+  EXPECT_EQ(log.find("body boxes full"), std::string::npos) << log;
+  size_t hit = log.find("hit boxes full");
   ASSERT_NE(hit, std::string::npos) << log;
-  EXPECT_EQ(log.find("body boxes full", body + 1), std::string::npos);
   EXPECT_EQ(log.find("hit boxes full", hit + 1), std::string::npos);
 }
 

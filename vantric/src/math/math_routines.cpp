@@ -127,19 +127,30 @@ vec3* math_circle_point_3d(vec3* out, const vec3* centre, f32 radius, f32 tilt_a
 
 // ---- colour step ------------------------------------------------------------------
 
+namespace {
+// 1 / d for every channel difference d; the entry for 0 is any finite step,
+// as a channel that does not change keeps its byte whatever the step.
+struct channel_steps_t {
+  f32 step[256];
+  constexpr channel_steps_t() : step() {
+    step[0] = 1.0f;
+    for (i32 d = 1; d < 256; ++d) step[d] = 1.0f / (f32)d;
+  }
+};
+constexpr channel_steps_t k_channel_steps;
+}  // namespace
+
 u32 math_color_lerp(u32 from, u32 to, f32 t) {
   u32 out = 0;
   for (i32 shift = 0; shift < 32; shift += 8) {
-    i32 a = (i32)(from >> shift & 0xFF);
-    i32 d = (i32)(to >> shift & 0xFF) - a;
-    i32 byte = a;
-    if (d != 0) {
-      f32 step = 1.0f / (f32)(d < 0 ? -d : d);
-      f32 tt = t > step ? t : step;
-      // A t so far past 1 that the channel has no i32 keeps the end it lies beyond.
-      const f32 value = (f32)a + (f32)d * tt;
-      byte = fabsf(value) < 2147483520.0f ? (i32)truncf(value) & 0xFF : a + d;
-    }
+    const i32 a = (i32)(from >> shift & 0xFF);
+    const i32 d = (i32)(to >> shift & 0xFF) - a;
+    const f32 step = k_channel_steps.step[d < 0 ? -d : d];
+    const f32 tt = t > step ? t : step;
+    // A t so far past 1 that the channel has no i32 keeps the end it lies beyond;
+    // within the i32 range the conversion truncates.
+    const f32 value = (f32)a + (f32)d * tt;
+    const i32 byte = fabsf(value) < 2147483520.0f ? (i32)value & 0xFF : a + d;
     out |= (u32)byte << shift;
   }
   return out;

@@ -52,25 +52,40 @@ void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u6
 
 namespace {
 
-// Stable LSD radix sort of keys[0 .. n) on the `digits` bytes of (key >>
-// shift), each digit xored with `flip`, using `scratch` (n words). One read
-// of the keys counts every digit; a digit that all keys share would move
-// nothing, so its pass is skipped.
-void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 digits, u32 flip) {
-  u32 counters[8][256] = {};
+// Stable LSD radix sort of keys[0 .. n) on DIGITS digits of BITS bits of
+// (key >> shift), each digit xored with `flip`, using `scratch` (n words).
+// One read of the keys counts every digit; a digit that all keys share would
+// move nothing, so its pass is skipped.
+template <u32 BITS, u32 DIGITS>
+void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
+  constexpr u32 RADIX = 1u << BITS, MASK = RADIX - 1;
+  u32 counters[DIGITS][RADIX] = {};
   for (u32 i = 0; i < n; ++i) {
     const u64 k = keys[i] >> shift;
-    for (u32 d = 0; d < digits; ++d) ++counters[d][((k >> (8 * d)) & 0xFF) ^ flip];
+    for (u32 d = 0; d < DIGITS; ++d) ++counters[d][((k >> (BITS * d)) & MASK) ^ flip];
   }
   u64* source = keys;
   u64* target = scratch;
-  for (u32 d = 0; d < digits; ++d) {
+  for (u32 d = 0; d < DIGITS; ++d) {
     u32* c = counters[d];
-    const u32 digit_shift = shift + 8 * d;
-    if (c[((source[0] >> digit_shift) & 0xFF) ^ flip] == n) continue;
-    for (u32 v = 1; v < 256; ++v) c[v] += c[v - 1];
+    const u32 digit_shift = shift + BITS * d;
+    if (c[((source[0] >> digit_shift) & MASK) ^ flip] == n) continue;
+    for (u32 v = 1; v < RADIX; ++v) c[v] += c[v - 1];
     // Backwards into decremented run ends: equal digits keep their order.
-    for (u32 i = n; i-- > 0;) target[--c[((source[i] >> digit_shift) & 0xFF) ^ flip]] = source[i];
+    // Draw lists come in long runs of one digit, so the current digit's end
+    // stays in a register until the digit changes, rather than every key
+    // waiting on the previous key's store to the same counter.
+    u32 run = ((source[n - 1] >> digit_shift) & MASK) ^ flip;
+    u32 end = c[run];
+    for (u32 i = n; i-- > 0;) {
+      const u32 digit = ((source[i] >> digit_shift) & MASK) ^ flip;
+      if (digit != run) {
+        c[run] = end;
+        run = digit;
+        end = c[digit];
+      }
+      target[--end] = source[i];
+    }
     u64* t = source;
     source = target;
     target = t;
@@ -93,10 +108,12 @@ void render_list_sort(render_list_t* list) {
   bool pushed_order = true;
   for (u32 i = 1; i < n && pushed_order; ++i) pushed_order = (keys[i] & 0xFFFFF) > (keys[i - 1] & 0xFFFFF);
   if (!pushed_order) {
-    radix_sort(keys, scratch, n, 0, 8, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
+    radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
     return;
   }
-  radix_sort(keys, scratch, n, 20, 6, 0);
+  // The upper 44 bits as four 11-bit digits: a pass fewer than bytes take,
+  // and the texture and material digits are often shared and skipped.
+  radix_sort<11, 4>(keys, scratch, n, 20, 0);
   if (list->sort_mode == RENDER_SORT_DESCENDING) {
     for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
       const u64 t = keys[i];

@@ -323,7 +323,12 @@ void prop_type_read(prop_type_t* row, json_ref_t root, const char* path) {
 }
 
 void prop_types_load() {
-  memset(&s_prop_types, 0, sizeof s_prop_types);
+  // Only rows below count + 1 were ever written (a refused file leaves its
+  // row at count); the table's other pages are still the zeroed ones the
+  // program started with, so they are not touched.
+  const u32 written = s_prop_types.count < (i32)PROP_TYPES_CAPACITY ? (u32)s_prop_types.count + 1 : PROP_TYPES_CAPACITY;
+  memset(s_prop_types.rows, 0, sizeof(prop_type_t) * written);
+  s_prop_types.count = 0;
   s_prop_types.bomb_marker = s_prop_types.fireball_rain = s_prop_types.boulder = s_prop_types.boulder_dark = -1;
 
   u32 listing = fs_list_dir("props");

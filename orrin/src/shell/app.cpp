@@ -48,7 +48,10 @@ app_record_t* record_of(app_desc_t* app) { return (app_record_t*)app; }
 // of every thread (the graphics driver's start and its threads included) and
 // of the main thread, which runs the game. At the end it reports the
 // longest tick after start-up, in time and in the main thread's processor
-// time (which a machine busy with other work does not lengthen).
+// time (which a machine busy with other work does not lengthen). The main
+// thread's time is split into the graphics driver's start (everything before
+// the game's init: the loader, SDL and the window; and the graphics backend's
+// start) and the game's own part, which is the rest.
 struct smoke_run_t {
   i32 quit_after_ticks;  // 0: run until the window closes
   u32 ticks;
@@ -57,12 +60,13 @@ struct smoke_run_t {
   f64 worst_tick;      // seconds, after start-up
   u32 worst_tick_at;   // its number
   f64 worst_tick_cpu;  // processor seconds of the main thread, after start-up
+  f64 driver_start_cpu;  // processor seconds of the main thread before the game's init and in the graphics start
 };
 smoke_run_t s_smoke;
 
 void smoke_run_start() {
   const char* quit_after = getenv("ORRIN_QUIT_AFTER_TICKS");
-  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_clock(), 0, 0.0, 0, 0.0};
+  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_clock(), 0, 0.0, 0, 0.0, 0.0};
 }
 
 // The tick that began at `tick_start` (the platform clock and the main
@@ -78,11 +82,12 @@ void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
   if (s_smoke.loading_reported && took_cpu > s_smoke.worst_tick_cpu) s_smoke.worst_tick_cpu = took_cpu;
   if (!s_smoke.loading_reported && !game_startup_loading()) {
     s_smoke.loading_reported = 1;
+    const f64 main_cpu = platform_thread_seconds();
     LOG_INFO(g_log_game,
              "start-up took %u ticks, %.3f s; processor time from the process start: %.3f s over all threads, "
-             "%.3f s on the main thread",
-             s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(),
-             platform_thread_seconds());
+             "%.3f s on the main thread: %.3f s in the graphics driver's start and %.3f s the game's own",
+             s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(), main_cpu,
+             s_smoke.driver_start_cpu, main_cpu - s_smoke.driver_start_cpu);
   }
   if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) {
     LOG_INFO(g_log_game, "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms",
@@ -127,11 +132,14 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   // The noise field takes the runtime's first rand(), before anything else draws one.
   simplex_noise_init();
   smoke_run_start();
+  const f64 before_init_cpu = platform_thread_seconds();
 
   steam_config_t steam = {1, STEAM_APP_ID};
   steam_init(&steam);
   app_mount_file_systems(desc);
+  const f64 gfx_start_cpu = platform_thread_seconds();
   s_app_start_ops.gfx_start(app_gfx_request(argc, argv));
+  s_smoke.driver_start_cpu = before_init_cpu + platform_thread_seconds() - gfx_start_cpu;
   s_app_start_ops.audio_start();
   app->renderer = renderer_setup();
 

@@ -36,6 +36,7 @@ struct fs_archive_member_t {
   i64 compressed_size;
   i64 uncompressed_size;
   u64 local_header_offset;
+  u64 data_offset;  // where its bytes begin, past the local header the mount checked
   u32 crc;     // CRC-32 of the uncompressed bytes
   u16 flags;   // general-purpose bits
   u16 method;  // 0 stored
@@ -285,7 +286,10 @@ static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_lay
   if (fs_archive_le16(central + 34) != 0) return fs_archive_refuse(refusal, "%s: on another disk", name);
 
   u8 local[ARCHIVE_LOCAL_HEADER_SIZE];
-  if (fs_archive_stream_fetch(s, m->local_header_offset, local, sizeof local) != sizeof local ||
+  // The local headers lie apart from the directory and from each other, so
+  // they are read as they stand: through the read-ahead window each would
+  // fetch a window of its own and push out the directory's.
+  if (fs_archive_read_raw(&s->device->base, (i64)m->local_header_offset, local, sizeof local) != sizeof local ||
       fs_archive_le32(local) != ARCHIVE_LOCAL_HEADER_SIGNATURE) {
     return fs_archive_refuse(refusal, "%s: no local header where the directory puts it", name);
   }
@@ -294,7 +298,7 @@ static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_lay
   u8* local_name = central_extra + extra_length;
   u8* local_extra = local_name + local_name_length;
   const u64 fields_at = m->local_header_offset + ARCHIVE_LOCAL_HEADER_SIZE;
-  if (fs_archive_stream_fetch(s, fields_at, local_name, local_name_length + local_extra_length) !=
+  if (fs_archive_read_raw(&s->device->base, (i64)fields_at, local_name, local_name_length + local_extra_length) !=
       local_name_length + local_extra_length) {
     return fs_archive_refuse(refusal, "%s: the local header runs past the file", name);
   }
@@ -315,7 +319,8 @@ static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_lay
       !agrees(local_compressed, compressed) || !agrees(local_uncompressed, uncompressed)) {
     return fs_archive_refuse(refusal, "%s: its local header disagrees with the ZIP directory", name);
   }
-  const u64 data_end = fields_at + local_name_length + local_extra_length + compressed;
+  m->data_offset = fields_at + local_name_length + local_extra_length;
+  const u64 data_end = m->data_offset + compressed;
   if (data_end > layout->directory_offset) {
     return fs_archive_refuse(refusal, "%s: its data runs into the ZIP directory", name);
   }
@@ -482,18 +487,8 @@ static u64 fs_archive_read(fs_file_t* file, void* buffer, u64 size) {
   if (size > left) size = left;
   if (size == 0) return 0;
 
-  u8 header[ARCHIVE_LOCAL_HEADER_SIZE];
-  if (fs_archive_read_raw(&d->base, (i64)m->local_header_offset, header, sizeof header) != sizeof header) {
-    fs_archive_set_error(d, FS_ARCHIVE_READ_FAILED);
-    return 0;
-  }
-  if (fs_archive_le32(header) != ARCHIVE_LOCAL_HEADER_SIGNATURE) {
-    fs_archive_set_error(d, FS_ARCHIVE_CORRUPTED);
-    return 0;
-  }
-  // No overflow: the offset is below 2^32, the two lengths below 2^16, the position below 2^63.
-  u64 start = m->local_header_offset + ARCHIVE_LOCAL_HEADER_SIZE + fs_archive_le16(header + 26) +
-              fs_archive_le16(header + 28) + (u64)f->position;
+  // No overflow: the data offset is below 2^33, the position below 2^63.
+  u64 start = m->data_offset + (u64)f->position;
   u64 archive_size = (u64)d->archive_size;
   if (start > archive_size || size > archive_size - start) {
     fs_archive_set_error(d, FS_ARCHIVE_CORRUPTED);

@@ -18,6 +18,7 @@
 #include "coaster/coaster.h"
 #include "core/hash.h"
 #include "enemies/enemies.h"
+#include "bench_memcpy.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "players/players.h"
@@ -152,25 +153,8 @@ void BM_StateLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_StateLoad);
 
-// Both buffers start on a 64-byte line: glibc's copy takes a slow path for
-// buffers whose addresses differ by 16 bytes modulo 64, which two vectors of
-// this size may well get, and would make the anchor read several times slower
-// than a plain copy.
-void BM_MemcpySameBytes(benchmark::State& state) {
-  const std::vector<u8>& bytes = full_state();
-  const size_t size = (bytes.size() + 63) & ~(size_t)63;
-  u8* from = (u8*)aligned_alloc(64, size);
-  u8* to = (u8*)aligned_alloc(64, size);
-  if (!from || !to) abort();
-  memcpy(from, bytes.data(), bytes.size());
-  for (auto _ : state) {
-    memcpy(to, from, bytes.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
-  free(from);
-  free(to);
-}
+// The plain copy of the same bytes.
+void BM_MemcpySameBytes(benchmark::State& state) { bench_memcpy_aligned(state, full_state()); }
 BENCHMARK(BM_MemcpySameBytes);
 
 void BM_StateHash(benchmark::State& state) {

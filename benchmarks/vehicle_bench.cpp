@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "bench_memcpy.h"
 #include "core/hash.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
@@ -89,22 +90,7 @@ void BM_VehicleSectionHash(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleSectionHash)->Arg(0)->Arg(1);
 
-// Both buffers on a 64-byte line, so the anchor takes the library's fast path.
-void BM_VehicleSectionMemcpy(benchmark::State& state) {
-  const std::vector<u8> bytes = section_for(state.range(0));
-  const size_t size = (bytes.size() + 63) & ~(size_t)63;
-  u8* from = (u8*)aligned_alloc(64, size);
-  u8* to = (u8*)aligned_alloc(64, size);
-  if (!from || !to) abort();
-  memcpy(from, bytes.data(), bytes.size());
-  for (auto _ : state) {
-    memcpy(to, from, bytes.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed((i64)state.iterations() * (i64)bytes.size());
-  free(from);
-  free(to);
-}
+void BM_VehicleSectionMemcpy(benchmark::State& state) { bench_memcpy_aligned(state, section_for(state.range(0))); }
 BENCHMARK(BM_VehicleSectionMemcpy)->Arg(0)->Arg(1);
 
 // 50 objects spread over the full pool cleared (each detaching its missiles

@@ -89,11 +89,12 @@ void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
              s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(), main_cpu,
              s_smoke.driver_start_cpu, main_cpu - s_smoke.driver_start_cpu);
   }
-  if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) {
+  // The last frame's remaining ticks still run after the quit is asked for: report once.
+  if ((i32)s_smoke.ticks == s_smoke.quit_after_ticks) {
     LOG_INFO(g_log_game, "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms",
              s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0);
-    s_platform.quit = 1;
   }
+  if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) s_platform.quit = 1;
 }
 
 // Queues the first read of the settings whenever the user service answers a sign-in.

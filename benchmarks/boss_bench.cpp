@@ -23,7 +23,7 @@
 #include "render2d/render2d.h"
 #include "shell/app.h"
 #include "enemies/enemies.h"
-#include "bench_heroes.h"
+#include "bench_crowd.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "level/level.h"

@@ -9,7 +9,7 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "enemies/enemies.h"
-#include "bench_heroes.h"
+#include "bench_crowd.h"
 #include "harness.h"
 #include "heroes/hero.h"
 #include "state/game_state.h"

@@ -23,7 +23,7 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "bench_fx_pools.h"
-#include "bench_heroes.h"
+#include "bench_crowd.h"
 #include "draw/draw.h"
 #include "enemies/enemies.h"
 #include "fx/fx.h"
@@ -63,13 +63,7 @@ void place_crowd() {
   actor_pools_clear();
   s_game.rng_state = GAME_RNG_SEED;
   bench_place_heroes();
-  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
-    enemy_spawn_t s = {};
-    s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
-    s.type = i % 5;
-    s.encounter = -1;
-    if (!enemy_spawn(&s)) abort();
-  }
+  bench_place_enemies();
   for (u32 i = 0; i < PROP_POOL_CAPACITY; ++i) {
     vec3 at = {20.0f + (f32)(i % 40) * 11, 0, 120.0f + (f32)(i / 40) * 25};
     if (!prop_spawn(PROP_RENDER_QUEUE_WORLD, 1, prop_type(i), at, (u8)(i & 1))) break;

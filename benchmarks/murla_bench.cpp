@@ -8,7 +8,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
-#include "bench_heroes.h"
+#include "bench_crowd.h"
 #include "bosses/boss_murla.h"
 #include "bosses/bosses.h"
 #include "draw/draw.h"

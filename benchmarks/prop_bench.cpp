@@ -13,6 +13,7 @@
 #include "actors/actors.h"
 #include "anim/anim.h"
 #include "actors/entity.h"
+#include "bench_crowd.h"
 #include "data/json.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
@@ -145,13 +146,7 @@ void stage_world() {
     // sound carriers, which nothing strikes, leave it for the enemies.
     if (i < 24) handle_list_remove(&s_world_entities, actor_entity(&p->actor));
   }
-  for (u32 i = 0; i < ENEMY_POOL_CAPACITY; i++) {
-    enemy_spawn_t s = {};
-    s.position = vec3{20.0f + 7.0f * (f32)i, 0.0f, 150.0f + (f32)((i * 37) % 100)};
-    s.type = i % 5;
-    s.encounter = -1;
-    if (!enemy_spawn(&s)) abort();
-  }
+  bench_place_enemies();
   // Sixteen spawners counting towards spawns that never come: half of them
   // over the whole stage, half respawners beside the props.
   s_prop_spawners = prop_spawners_t{};

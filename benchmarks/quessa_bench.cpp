@@ -10,7 +10,7 @@
 
 #include "actors/actors.h"
 #include "actors/entity.h"
-#include "bench_heroes.h"
+#include "bench_crowd.h"
 #include "bosses/boss_quessa.h"
 #include "enemies/enemies.h"
 #include "fx/fx_debris.h"

@@ -6,7 +6,7 @@
 #include "coaster/coaster.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
-#include "fx/fx.h"
+#include "game_common/fx_trunc.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "render2d/sprite_file.h"

@@ -3,7 +3,7 @@
 
 #include <math.h>
 
-#include "fx/fx.h"
+#include "game_common/fx_trunc.h"
 #include "players/players.h"
 #include "state/game_state.h"
 

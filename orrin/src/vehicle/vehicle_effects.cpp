@@ -10,8 +10,11 @@
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "render2d/sprite_file.h"
+#include "shell/game_log.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/mcam.h"
+#include "vehicle/vehicle_math.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ enum : u32 {
   RING_MATERIAL = 3,  // additive
   RING_DEPTH = 900,
   RING_PIECES = 75,
+  GLOW_COLOR = 0xFFFF3232u,  // opaque blue with a little red and green
 };
 
 // A depth key as the render queues take it.
@@ -86,6 +90,75 @@ void ss_draw_beam_segment(ss_point2_t p0, ss_point2_t p1, i32 depth, f32 half_wi
   quad_b[3].colour = with_opacity(color, across[1] * along[1]);
   draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, depth_key(depth), quad_a);
   draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, depth_key(depth), quad_b);
+}
+
+// ---- lightning ---------------------------------------------------------------------------------
+
+namespace {
+
+// How much of a bolt shows at fade f: fully from 1/7 to 6/7, nothing outside 0..1.
+f32 lightning_along(f32 f) {
+  const f32 v = fminf(7.0f * f, 7.0f * (1.0f - f));
+  return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+}
+
+ss_point2_t screen_of(const mcam_projection_t& p) { return ss_point2_t{p.sx, p.sy}; }
+
+}  // namespace
+
+void ss_draw_lightning(const ss_point3_t* a, const ss_point3_t* b, f32 segment, i32 seed, f32 intensity, f32 jag,
+                       u32 color) {
+  if (intensity > 1.0f) intensity = 1.0f;
+  const f32 d = ss_distance3(a->x, a->y, a->z, b->x, b->y, b->z);
+  const i32 c = mcam_active_index();
+  const f32 ylimit = s_mcam[c].y + 100.0f;
+  // A step of no length would never reach the end; a bolt of no length has none.
+  if (!(d > 0.0f) || !(segment > 0.0f)) return;
+
+  vertex2d_t core_a[4] = {}, core_b[4] = {}, glow_a[4] = {}, glow_b[4] = {};
+  const f32 core_across[2] = {0.6f, 1.0f}, glow_across[2] = {0.0f, 0.7f};
+  u8 fresh = 1;
+  f32 t = 0.0f;
+  ss_point3_t previous = *a;
+  u32 s = (u32)seed;
+  const f32 half = d / 2.0f;
+  for (i32 n = 0; t < d; ++n) {
+    if (n == SS_LIGHTNING_MAX_SEGMENTS) {
+      static u32 s_logged_frame = 0xFFFFFFFFu;
+      if (s_logged_frame != s_game.frame) {
+        LOG_WARN(g_log_game, "ss_draw_lightning: a bolt of %g units in steps of %g stops after %d segments", d,
+                 segment, SS_LIGHTNING_MAX_SEGMENTS);
+        s_logged_frame = s_game.frame;
+      }
+      return;
+    }
+    f32 u[5];
+    for (f32& v : u) v = ss_lcg_random01(&s);
+    const f32 step = (u[0] + 0.5f) * segment;
+    const f32 reach = t + segment;
+    ss_point3_t next = {a->x + (b->x - a->x) * reach / d, a->y + (b->y - a->y) * reach / d,
+                        a->z + (b->z - a->z) * reach / d};
+    if (!(reach > d)) {
+      const f32 amp = (u[1] - 0.5f) * segment * jag;
+      next.x += (u[2] - 0.5f) * amp;
+      next.y += (u[3] - 0.5f) * amp;
+      next.z += (u[4] - 0.5f) * amp;
+    }
+    const mcam_projection_t p0 = mcam_project(c, previous.x, previous.y, previous.z, 0.0f);
+    const mcam_projection_t p1 = mcam_project(c, next.x, next.y, next.z, 0.0f);
+    const f32 w = 1.4f + 1.4f * (1.0f - fabsf(t - half) / half);
+    const f32 f0 = 1.2f * intensity - 0.2f * t / d, f1 = 1.2f * intensity - 0.2f * (t + step) / d;
+    const f32 along[2] = {lightning_along(f0), lightning_along(f1)};
+    t += step;
+    if ((along[0] > 0.0f || along[1] > 0.0f) && previous.y < ylimit && next.y < ylimit) {
+      ss_draw_beam_segment(screen_of(p0), screen_of(p1), p0.depth - 3, w, fresh, core_a, core_b, core_across, along,
+                           color);
+      ss_draw_beam_segment(screen_of(p0), screen_of(p1), p0.depth - 2, 1.8f * w, fresh, glow_a, glow_b, glow_across,
+                           along, GLOW_COLOR);
+      fresh = 0;
+    }
+    previous = next;
+  }
 }
 
 // ---- mega ring ---------------------------------------------------------------------------------

@@ -27,6 +27,19 @@ extern const u32 ss_hero_colors[VEHICLE_COLORS];
 void ss_draw_beam_segment(ss_point2_t p0, ss_point2_t p1, i32 depth, f32 half_width, u8 fresh, vertex2d_t quad_a[4],
                           vertex2d_t quad_b[4], const f32 across[2], const f32 along[2], u32 color);
 
+enum : i32 {
+  SS_LIGHTNING_MAX_SEGMENTS = 1024,  // a longer bolt stops there (logged once a frame)
+};
+
+// One jagged bolt in the world from a to b through the active camera: steps
+// of about `segment` units, each bent by up to `jag` times its length, the
+// shape from `seed` alone. `intensity` (at most 1) fades it in from its start
+// and, above 5/6, erases it from its start toward its end. A white-hot core
+// in `color` inside a blue glow, in queue 4 just in front of the bolt's
+// start. Nothing for a bolt of no length or a segment length not above 0.
+void ss_draw_lightning(const ss_point3_t* a, const ss_point3_t* b, f32 segment, i32 seed, f32 intensity, f32 jag,
+                       u32 color);
+
 // The spiral of 75 pieces from `start` to `end` (screen points) in the shot
 // colours of hero colour `hero_color`, turning with the frame and `phase`;
 // render queue 3, additive, depth 900.

@@ -6,6 +6,7 @@
 #include "game_common/fx_trunc.h"
 #include "players/players.h"
 #include "state/game_state.h"
+#include "vehicle/mcam.h"
 
 // ---- arithmetic, easing and waves ----------------------------------------------------------
 
@@ -152,6 +153,32 @@ bool ss_quads_overlap(const ss_point2_t a[4], const ss_point2_t b[4]) {
 
 bool ss_quads_overlap_depth(const ss_point2_t a[4], const ss_point2_t b[4], f32 depth_a, f32 depth_b, f32 tolerance) {
   return ss_quads_overlap(a, b) && (f64)tolerance > (f64)fabsf(depth_a - depth_b);
+}
+
+bool ss_point_in_ring_panels(i32 slot, f32 x, f32 y, f32 z) {
+  if (slot < 0 || slot >= MOBJ_CAPACITY) return false;
+  const mobj_t& o = s_mobj[slot];
+  const i32 c = mcam_active_index();
+  const mcam_projection_t hit = mcam_project(c, x, y, z, 0.0f);
+  const ss_point2_t p = {hit.sx, hit.sy};
+  const f32 a0 = -(o.r / 2400.0f) - 624.0f;
+  const f32 centre_y = o.y - 1800.0f;
+  const f32 yp = o.y - 1280.0f - 352.0f - 10.0f;
+  const f32 zt = o.z + 9720.0f + 1500.0f, zb = zt - 12288.0f;
+  // Eight panels a 0.785 turn apart (the sum taken in double reaches 6.28 after the eighth).
+  for (f64 k = 0.0; k < 6.28; k += 0.785) {
+    const f64 theta = (f64)a0 + k;
+    if (!((f32)(sin(theta) * 1500.0 * 0.55 + (f64)centre_y) > yp)) continue;  // only the near side counts
+    const f32 xc = (f32)(cos(theta) * 1500.0 * 1.8 + (f64)o.x);
+    const f32 xs[4] = {xc - 84.0f, xc + 84.0f, xc + 84.0f, xc - 84.0f}, zs[4] = {zb, zb, zt, zt};
+    ss_point2_t quad[4];
+    for (i32 i = 0; i < 4; ++i) {
+      const mcam_projection_t q = mcam_project(c, xs[i], yp, zs[i], 0.0f);
+      quad[i] = ss_point2_t{q.sx, q.sy};
+    }
+    if (ss_point_in_quad(p, quad)) return true;
+  }
+  return false;
 }
 
 // ---- random numbers and time -----------------------------------------------------------------

@@ -63,6 +63,11 @@ bool ss_quads_overlap(const ss_point2_t a[4], const ss_point2_t b[4]);
 // ss_quads_overlap, and the depths closer than `tolerance`.
 bool ss_quads_overlap_depth(const ss_point2_t a[4], const ss_point2_t b[4], f32 depth_a, f32 depth_b, f32 tolerance);
 
+// Whether world point (x, y, z), seen through the active camera, falls on one
+// of the eight upright panels on the near side of the ring that object
+// `slot` carries (1800 above it); false for a slot outside the pool.
+bool ss_point_in_ring_panels(i32 slot, f32 x, f32 y, f32 z);
+
 // ---- random numbers and time -----------------------------------------------------------------
 
 // One step of the caller's generator (state * 1664525 + 1013904223); the new

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "batch_fixture.h"
@@ -22,6 +23,7 @@
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 #include "vehicle/vehicle_effects.h"
+#include "vehicle/vehicle_math.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -90,6 +92,159 @@ TEST_F(VehicleEffects, BeamSegmentsWidenAcrossTheirLineAndJoinOn) {
   }
   EXPECT_EQ(q->keys[4] >> 48, 0xFFFFu);
   EXPECT_EQ(q->keys[6] >> 48, 0u);
+}
+
+// Camera 0 at the origin looking down the track, as a level starts it.
+void level_camera() {
+  s_mcam[0] = mcam_t{};
+  s_mcam[0].pitch = -135;
+  ss_draw_distance = 4000;
+}
+
+// The vertices of every quad queue 4 holds, in push order.
+std::vector<vertex2d_t> queued_vertices() {
+  const render_list_t* q = render_queue_get(4);
+  std::vector<vertex2d_t> out;
+  for (u32 i = 0; i < q->count; ++i) {
+    const auto* c = list_payload<render_quad_cmd_t>(q, i);
+    out.insert(out.end(), c->vertices, c->vertices + 4);
+  }
+  return out;
+}
+
+// Where each step of a bolt of length d ends, from the first of the five numbers each step draws.
+std::vector<f32> step_ends(i32 seed, f32 segment, f32 d) {
+  std::vector<f32> ends;
+  u32 s = (u32)seed;
+  for (f32 t = 0; t < d;) {
+    const f32 u1 = ss_lcg_random01(&s);
+    for (i32 i = 0; i < 4; ++i) ss_lcg_random01(&s);
+    t += (u1 + 0.5f) * segment;
+    ends.push_back(t);
+  }
+  return ends;
+}
+
+const ss_point3_t k_bolt_a = {-60, -600, 0}, k_bolt_b = {60, -400, 0};
+
+TEST_F(VehicleEffects, OneSeedDrawsOneBoltWhateverElseHappened) {
+  level_camera();
+  s_game.rng_state = 99;
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  const std::vector<vertex2d_t> first = queued_vertices();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(s_game.rng_state, 99u) << "the shape never draws the game's random numbers";
+  render_list_clear(render_queue_get(4));
+  s_game.frame += 17;
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 8, 0.5f, 1.0f, 0xFFFFFFFFu);
+  EXPECT_NE(queued_vertices().size() == first.size() &&
+                memcmp(queued_vertices().data(), first.data(), first.size() * sizeof(vertex2d_t)) == 0,
+            true)
+      << "another seed, another bolt";
+  render_list_clear(render_queue_get(4));
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  const std::vector<vertex2d_t> again = queued_vertices();
+  ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(memcmp(again.data(), first.data(), first.size() * sizeof(vertex2d_t)), 0);
+
+  // Core then glow for each step, each as two quads, the core a key in front of the glow.
+  const render_list_t* q = render_queue_get(4);
+  const f32 d = sqrtf(120 * 120 + 200 * 200);
+  ASSERT_EQ(q->count, 4 * step_ends(7, 20, d).size());
+  EXPECT_EQ(q->keys[0] >> 48, (q->keys[2] >> 48) + 1);
+  EXPECT_EQ(opacity(list_payload<render_quad_cmd_t>(q, 2)->vertices[0].colour), 0u) << "the glow's edge is clear";
+  EXPECT_EQ(list_payload<render_quad_cmd_t>(q, 2)->vertices[1].colour & 0xFFFFFF, 0xFF3232u) << "blue";
+}
+
+// The opacity of the core's centre at the start (vertex 1 of quad A) and at the end (vertex 2) of each drawn step.
+struct step_opacity_t {
+  u32 start, end;
+  f32 start_x, end_x;
+};
+std::vector<step_opacity_t> core_opacities() {
+  const render_list_t* q = render_queue_get(4);
+  std::vector<step_opacity_t> out;
+  for (u32 i = 0; i < q->count; i += 4) {
+    const auto* a = list_payload<render_quad_cmd_t>(q, i);
+    out.push_back({opacity(a->vertices[1].colour), opacity(a->vertices[2].colour), a->vertices[1].x, a->vertices[2].x});
+  }
+  return out;
+}
+
+TEST_F(VehicleEffects, TheIntensityFadesTheBoltInFromItsStartAndOutTowardItsEnd) {
+  level_camera();
+  const f32 d = sqrtf(120 * 120 + 200 * 200);
+  const std::vector<f32> ends = step_ends(7, 20, d);
+  ASSERT_GT(ends.back(), d) << "the last step runs past the end";
+
+  // 0.5: the whole bolt, every along factor 1.
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  std::vector<step_opacity_t> steps = core_opacities();
+  ASSERT_EQ(steps.size(), ends.size());
+  for (const step_opacity_t& s : steps) {
+    EXPECT_EQ(s.start, 255u);
+    EXPECT_EQ(s.end, 255u);
+  }
+  const std::vector<step_opacity_t> whole = steps;
+
+  // 0.9: nothing of the steps that end within the first 40 %, then fading in.
+  render_list_clear(render_queue_get(4));
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, 0.9f, 1.0f, 0xFFFFFFFFu);
+  steps = core_opacities();
+  size_t hidden = 0;
+  while (ends[hidden] <= 0.4f * d) ++hidden;
+  ASSERT_GE(hidden, 2u);
+  ASSERT_EQ(steps.size(), ends.size() - hidden);
+  EXPECT_EQ(steps[0].start_x, whole[hidden].start_x) << "the same bolt, its start not drawn";
+  EXPECT_EQ(steps[0].start, 0u);
+  EXPECT_GT(steps[0].end, 0u);
+  for (size_t i = 1; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].start, steps[i - 1].end) << "joined";
+    EXPECT_GT(steps[i].end, steps[i].start) << "growing toward the end";
+  }
+  EXPECT_LT(steps.back().end, 255u) << "never fully opaque above 5/6";
+
+  // 1 (and more): only a faint tail where the last step runs past the end.
+  for (f32 intensity : {1.0f, 3.0f}) {
+    render_list_clear(render_queue_get(4));
+    ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, intensity, 1.0f, 0xFFFFFFFFu);
+    steps = core_opacities();
+    ASSERT_EQ(steps.size(), 1u) << intensity;
+    EXPECT_EQ(steps[0].start, 0u);
+    EXPECT_NEAR((f32)steps[0].end, 255 * 1.4f * (ends.back() - d) / d, 1.0f);
+  }
+}
+
+TEST_F(VehicleEffects, ABoltWithoutLengthOrStepDrawsNothingAndALongOneStops) {
+  level_camera();
+  const render_list_t* q = render_queue_get(4);
+  for (f32 segment : {0.0f, -5.0f, NAN}) ss_draw_lightning(&k_bolt_a, &k_bolt_b, segment, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  ss_draw_lightning(&k_bolt_a, &k_bolt_a, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  EXPECT_EQ(q->count, 0u);
+
+  // Behind the camera (past 100 units behind it) or through a camera that is no number: nothing.
+  const ss_point3_t behind_a = {-60, 150, 0}, behind_b = {60, 400, 0};
+  ss_draw_lightning(&behind_a, &behind_b, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  EXPECT_EQ(q->count, 0u);
+  s_mcam[0].y = NAN;
+  ss_draw_lightning(&k_bolt_a, &k_bolt_b, 20, 7, 0.5f, 1.0f, 0xFFFFFFFFu);
+  EXPECT_EQ(q->count, 0u);
+  level_camera();
+
+  // A million units in steps of about one: 1024 steps, and one line a frame says so.
+  const ss_point3_t far_a = {-500000, -600, 0}, far_b = {500000, -600, 0};
+  testing::internal::CaptureStderr();
+  ss_draw_lightning(&far_a, &far_b, 1, 7, 0.5f, 0.0f, 0xFFFFFFFFu);
+  ss_draw_lightning(&far_a, &far_b, 1, 7, 0.5f, 0.0f, 0xFFFFFFFFu);
+  ++s_game.frame;
+  ss_draw_lightning(&far_a, &far_b, 1, 7, 0.5f, 0.0f, 0xFFFFFFFFu);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(q->count, 3u * 4 * SS_LIGHTNING_MAX_SEGMENTS);
+  size_t lines = 0;
+  for (size_t at = log.find("stops after 1024"); at != std::string::npos; at = log.find("stops after 1024", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2u);
 }
 
 // The sprite commands queue 3 holds from `first` on.

@@ -156,6 +156,34 @@ TEST(VehicleMath, PointsInQuadsAndOverlapsOfQuads) {
   EXPECT_FALSE(ss_quads_overlap_depth(square, apart, 10, 10, 5));
 }
 
+TEST(VehicleMath, PointsOnTheRingsNearPanelsSeenThroughTheCamera) {
+  vehicle_state_init();
+  s_mcam[0].pitch = -135;
+  ss_draw_distance = 4000;
+  mobj_t& ring = s_mobj[7];
+  ring.state = 2;
+  ring.x = 100;
+  ring.y = -6000;
+  ring.r = 1200;
+  // Each panel's centre: those on the near part of the ring are hit, each seen where it stands.
+  const f32 a0 = -(ring.r / 2400.0f) - 624.0f, yp = ring.y - 1642.0f;
+  const f32 zt = ring.z + 11220.0f, zb = zt - 12288.0f;
+  i32 near = 0;
+  for (i32 panel = 0; panel < 8; ++panel) {
+    const f64 theta = (f64)a0 + 0.785 * panel;
+    const f32 xc = (f32)(cos(theta) * 2700.0 + ring.x);
+    const bool near_side = (f32)(sin(theta) * 825.0 + (ring.y - 1800.0f)) > yp;
+    near += near_side;
+    if (!near_side) continue;
+    EXPECT_TRUE(ss_point_in_ring_panels(7, xc, yp, (zt + zb) / 2)) << panel;
+    EXPECT_FALSE(ss_point_in_ring_panels(7, xc + 200, yp, (zt + zb) / 2)) << "beside panel " << panel;
+  }
+  EXPECT_GE(near, 2);
+  EXPECT_FALSE(ss_point_in_ring_panels(7, 100000, yp, 0));
+  for (i32 slot : {-1, (i32)MOBJ_CAPACITY, 1 << 30}) EXPECT_FALSE(ss_point_in_ring_panels(slot, 0, yp, 0)) << slot;
+  vehicle_state_init();
+}
+
 // The state whose next step gives `target` (the step is a bijection: the multiplier is odd).
 u32 lcg_state_before(u32 target) {
   u32 inverse = 1664525u;

@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
 #include "harness.h"
+#include "replay_check.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "render2d/render_list.h"
@@ -328,6 +329,41 @@ TEST_F(VehicleEffects, TheBossBarSitsWhereAskedAndShowsNothingForAnEmptyMaximum)
   EXPECT_EQ(draws(40, 20), 0u);
   s_results.state = RESULTS_OFF;
   EXPECT_EQ(s_hud.boss.y, 240.0f) << "neither moves the bar";
+}
+
+// A running vehicle level whose camera test code moves 8 units a tick, with a
+// bolt and the mega ring drawn each tick: the ring's pieces draw the game's
+// random numbers, the bolt none; it replays to one hash and saves, loads and
+// saves the same bytes.
+TEST(VehicleEffectsReplay, BoltsAndTheRingEachTickReplayToOneHash) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  vehicle_state_init();
+  game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  level_camera();
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      s_mcam[0].y -= 8;
+      const ss_point3_t a = {-60, s_mcam[0].y - 600, 0}, b = {60, s_mcam[0].y - 400, -40};
+      ss_draw_lightning(&a, &b, 20, (i32)s_game.frame, 0.5f, 1.0f, 0xFFFFFFFFu);
+      const ss_point2_t start = {120, 200};
+      ss_draw_mega_ring({360, 80}, &start, (i32)(s_game.frame / 60 % 6), (i32)s_game.frame);
+      harness_ticks(1, true);
+    }
+  };
+  replay_check(600, run);
+  auto save_load_save = [](const char* when) {
+    const std::vector<u8> first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << when;
+    EXPECT_EQ(harness_state_bytes(), first) << when;
+  };
+  save_load_save("at 0");
+  run(0, 300);
+  save_load_save("at 300");
+  run(300, 600);
+  save_load_save("at 600");
+  vehicle_state_init();
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ class VehicleEffects : public ::testing::Test {
 
 u32 opacity(u32 colour) { return colour >> 24; }
 
+TEST_F(VehicleEffects, TheModesBankHoldsTheBlankSpriteAndTheHitMarkersFrames) {
+  const i32 bank = ss_sprite_bank;
+  ASSERT_EQ(bank, 5);
+  const u32 blank = sprite_bank_find(bank, "blank");
+  ASSERT_NE(blank, SPRITE_INDEX_NONE);
+  EXPECT_EQ(sprite_get_size(bank, (i32)blank).x, 8);
+  const u32 first = sprite_bank_find(bank, "HUD/hit_indicator_01");
+  ASSERT_NE(first, SPRITE_INDEX_NONE);
+  const char* frames[] = {"HUD/hit_indicator_02", "HUD/hit_indicator_03", "HUD/hit_indicator_04"};
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(sprite_bank_find(bank, frames[i]), first + 1 + i) << "consecutive indices";
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(sprite_get_size(bank, (i32)(first + i)).x, 25);
+    EXPECT_EQ(sprite_get_size(bank, (i32)(first + i)).y, 28);
+  }
+}
+
 TEST_F(VehicleEffects, BeamSegmentsWidenAcrossTheirLineAndJoinOn) {
   const render_list_t* q = render_queue_get(4);
   vertex2d_t a[4] = {}, b[4] = {};

@@ -14,8 +14,6 @@ bool slot_in_play(i32 slot) { return s_players[slot].joined && !s_players[slot].
 
 }  // namespace
 
-i32 mcam_active_index() { return s_mcam[1].x != 0 ? 1 : 0; }
-
 bool ss_player_is_out(i32 slot) {
   const i32 c = slot < 0 ? 0 : slot > 5 ? 5 : slot;
   return s_players[c].out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
 
 enum ss_player_type_t : i32 {
@@ -17,9 +18,6 @@ enum ss_player_type_t : i32 {
   SS_PLAYER_FIRST_PERSON_V2 = 7,
   SS_PLAYER_TYPE_COUNT = 8,
 };
-
-// Camera 1 while its x is not 0, else camera 0.
-i32 mcam_active_index();
 
 bool ss_player_is_out(i32 slot);
 i32 ss_scale_by_missing_players(i32 value);

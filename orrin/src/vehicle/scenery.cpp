@@ -137,7 +137,8 @@ bool due(f32 y, f32 ycam, f32 dd, f32 range, i32 loop) {
 bool ss_draw_scaled_sprite(i32 bank, i32 sprite, i32 lifecycle, f32 r, f32 x, f32 y, f32 z, f32 rx, f32 ry, f32 w,
                            f32 h, u32 color, i32 effect, u8 hflip, u8 vflip, f32 depthmod) {
   if (ss_loopback_init != 0 && y < (f32)ss_loopback_init && lifecycle != 1) return false;
-  const msprite_t m = record_of(bank, sprite, lifecycle, r, x, y, z, rx, ry, w, h, color, effect, hflip, vflip, depthmod);
+  const msprite_t m =
+      record_of(bank, sprite, lifecycle, r, x, y, z, rx, ry, w, h, color, effect, hflip, vflip, depthmod);
   const f32 dd = ss_draw_distance;
   if (lifecycle == 1) {
     const i32 c = mcam_active_index();

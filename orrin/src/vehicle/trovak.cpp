@@ -1,6 +1,7 @@
 // Queries over the vehicle records 0..5.
 #include "vehicle/trovak.h"
 
+#include "game_common/fx_trunc.h"
 #include "players/players.h"
 #include "state/game_state.h"
 
@@ -159,9 +160,9 @@ i32 trovak_leader_index() {
 i32 trovak_total_missile_ammo() {
   f32 total = 0;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
-    if (s_trovak[i].active && s_trovak[i].weapon == 2) total = (f32)(i32)(total + ss_trovak_ammo[i]);
+    if (s_trovak[i].active && s_trovak[i].weapon == 2) total = (f32)fx_trunc(total + ss_trovak_ammo[i]);
   }
-  return (i32)total;
+  return fx_trunc(total);
 }
 
 f32 trovak_adjust_target_y(trovak_t record, f32 value) { return record.type == 3 ? value - 150 : value; }

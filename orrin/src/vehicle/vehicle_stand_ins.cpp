@@ -18,12 +18,6 @@ void vehicle_models_free() {}
 // Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
 void trovak_init(i32 slot) { (void)slot; }
 
-// Stand-in: the vehicle mode plays no voices yet.
-void vehicle_voices_stop() {}
-
-// No vehicle mode plays looping sounds yet.
-void super_scaler_loop_sounds_stop() {}
-
 // Stand-ins: no backdrop scene flies the camera on into the game yet, so the
 // enter command carries the story on at the next main-menu tick instead: the
 // slots holding a device join play as the scene's hero choice would have

@@ -7,6 +7,7 @@
 #include "draw/draw_lookup.h"
 #include "harness.h"
 #include "shell/game_mode.h"
+#include "state/game_state.h"
 #include "vehicle/mcam.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_state.h"
@@ -45,7 +46,10 @@ class VehicleGl : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness_start_pictures());
-    game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+    // The vehicle mode's picture on screen, without the mode's entry rerouting the other views.
+    saved_ = s_game;
+    s_game.mode = GAME_MODE_VEHICLE;
+    s_game.scene_target = s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
     harness_ticks(1);
     ASSERT_TRUE(vehicle_scene_start());
     vehicle_scene_store(240, 50);
@@ -56,6 +60,9 @@ class VehicleGl : public ::testing::Test {
   void TearDown() override {
     vehicle_state_init();
     scenery_init();
+    s_game.mode = saved_.mode;
+    s_game.scene_target = saved_.scene_target;
+    s_game.prev_scene_target = saved_.prev_scene_target;
   }
   static harness_picture_t picture(const char* name) {
     vehicle_scene_frame();
@@ -67,6 +74,7 @@ class VehicleGl : public ::testing::Test {
     const mcam_projection_t q = mcam_project(0, x, y, z, 0);
     return p.at_game(q.sx, q.sy);
   }
+  game_state_t saved_ = {};
 };
 
 TEST_F(VehicleGl, TheSceneThroughTheLevelCamera) {

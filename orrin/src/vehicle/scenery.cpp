@@ -36,6 +36,13 @@ struct scenery_t {
   // The game frame of the last level start; its scenery is the level's own.
   u32 level_frame;
   u8 level_started;
+  // One past the highest record of each list written since the reset, and the
+  // latest frame any record still listed may have been stored in: a drop
+  // after a load looks at no more than that, and at nothing when no record is
+  // newer than the loaded frame.
+  i32 active_top, inactive_top;
+  u32 newest_store;
+  u8 stored;
 };
 scenery_t s_scenery;
 
@@ -48,6 +55,22 @@ struct pick_t {
 };
 
 bool free_inactive_known() { return ss_msprite_free_inactive >= 0 && ss_msprite_free_inactive < MSPRITE_CAPACITY; }
+
+void put_active(i32 i, const msprite_t& m) {
+  s_msprite_active[i] = m;
+  if (i >= s_scenery.active_top) s_scenery.active_top = i + 1;
+}
+
+void put_inactive(i32 i, const msprite_t& m) {
+  s_msprite_inactive[i] = m;
+  if (i >= s_scenery.inactive_top) s_scenery.inactive_top = i + 1;
+}
+
+// A new record stored in this game frame.
+void note_store() {
+  if (!s_scenery.stored || s_game.frame > s_scenery.newest_store) s_scenery.newest_store = s_game.frame;
+  s_scenery.stored = 1;
+}
 
 i32 blank_index() {
   const u32 i = sprite_bank_find(ss_sprite_bank, "blank");
@@ -155,7 +178,8 @@ bool ss_draw_scaled_sprite(i32 bank, i32 sprite, i32 lifecycle, f32 r, f32 x, f3
   const f32 y0 = s_mcam[0].y;
   const bool out_of_range = y > y0 + range || y < y0 - dd - range;
   if (out_of_range && lifecycle == 0 && free_inactive_known()) {
-    s_msprite_inactive[ss_msprite_free_inactive] = m;
+    put_inactive(ss_msprite_free_inactive, m);
+    note_store();
     ss_msprite_free_inactive = -1;
     msprite_activate_in_range(ss_active_cam_index, MSPRITE_STORE_SWEEP);
     return true;
@@ -163,7 +187,8 @@ bool ss_draw_scaled_sprite(i32 bank, i32 sprite, i32 lifecycle, f32 r, f32 x, f3
   const i32 slot = find_free_active();
   if (slot < 0) return false;
   ++ss_msprite_last;
-  s_msprite_active[slot] = m;
+  put_active(slot, m);
+  note_store();
   return true;
 }
 
@@ -216,7 +241,7 @@ void msprite_draw_all(i32 camera) {
       }
       const bool far = m.y > ycam + range || m.y < ycam - dd - range;
       if (far && free_inactive_known()) {
-        s_msprite_inactive[ss_msprite_free_inactive] = m;
+        put_inactive(ss_msprite_free_inactive, m);
         ss_msprite_free_inactive = -1;
         free_active(i);
         msprite_activate_in_range(ss_active_cam_index, MSPRITE_PARK_SWEEP);
@@ -266,7 +291,7 @@ void msprite_activate_in_range(i32 camera, i32 steps) {
     if (m.state != 0 && due(m.y, ycam, dd, range, loop)) {
       const i32 slot = find_free_active();
       if (slot >= 0) {
-        s_msprite_active[slot] = m;
+        put_active(slot, m);
         m.state = 0;
         ss_msprite_free_inactive = p;
         ++activated;
@@ -317,6 +342,8 @@ void msprite_lists_reset() {
   s_scenery.free_hint = 0;
   s_scenery.level_frame = s_game.frame;
   s_scenery.level_started = 1;
+  s_scenery.active_top = s_scenery.inactive_top = 0;
+  s_scenery.stored = 0;
 }
 
 void scenery_init() {
@@ -332,12 +359,36 @@ void scenery_init() {
 }
 
 void scenery_drop_after_load(u32 frame) {
+  if (!s_scenery.stored || s_scenery.newest_store < frame) return;
   auto restored = [frame](const msprite_t& m) {
     if (s_scenery.level_started && m.stored_frame == s_scenery.level_frame) return false;
     return m.stored_frame >= frame;
   };
-  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) {
-    if (s_msprite_active[i].state != 0 && restored(s_msprite_active[i])) free_active(i);
-    if (s_msprite_inactive[i].state != 0 && restored(s_msprite_inactive[i])) s_msprite_inactive[i].state = 0;
+  // What is kept was stored before `frame` or at the level start.
+  u32 newest = 0;
+  bool kept = false;
+  auto keep = [&](const msprite_t& m) {
+    if (!kept || m.stored_frame > newest) newest = m.stored_frame;
+    kept = true;
+  };
+  for (i32 i = 0; i < s_scenery.active_top; ++i) {
+    msprite_t& m = s_msprite_active[i];
+    if (m.state == 0) continue;
+    if (restored(m)) {
+      free_active(i);
+    } else {
+      keep(m);
+    }
   }
+  for (i32 i = 0; i < s_scenery.inactive_top; ++i) {
+    msprite_t& m = s_msprite_inactive[i];
+    if (m.state == 0) continue;
+    if (restored(m)) {
+      m.state = 0;
+    } else {
+      keep(m);
+    }
+  }
+  s_scenery.newest_store = newest;
+  s_scenery.stored = kept;
 }

@@ -65,7 +65,8 @@ target_include_directories(vantric_mspace PUBLIC deps/mspace)
 
 # The Steam stand-in; the language it reports is a setting of the build.
 set(ORRIN_STEAM_LANGUAGE "english" CACHE STRING "The game language the Steam stand-in reports")
-add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp deps/steam_standin/stats_file.cpp)
+add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp deps/steam_standin/stats_file.cpp
+            deps/steam_standin/lobby_client.cpp deps/steam_standin/lobby_core.cpp deps/steam_standin/lobby_wire.cpp)
 target_include_directories(vantric_steam_standin PUBLIC deps/steam_standin)
 target_compile_definitions(vantric_steam_standin PUBLIC STEAM_STANDIN_DEFAULT_LANGUAGE="${ORRIN_STEAM_LANGUAGE}")
 

@@ -41,6 +41,9 @@ set(VANTRIC_SHARED_SOURCES
   src/net/net_events.cpp
   src/net/net_id.cpp
   src/net/net_offline.cpp
+  src/net/net_steam.cpp
+  src/net/net_steam_keys.cpp
+  src/net/net_steam_update.cpp
   src/opt/locale/locale.cpp
   src/opt/steam/steam.cpp
   src/platform/platform_loop.cpp

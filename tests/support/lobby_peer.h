@@ -23,6 +23,7 @@
 #include "lobby_wire.h"
 #include "steam_standin.h"
 
+#ifdef STEAM_LOBBY_SERVICE_PATH
 // The service program, started on a free port and killed at the end.
 struct lobby_service_process_t {
   pid_t pid = -1;
@@ -56,6 +57,7 @@ struct lobby_service_process_t {
 
   ~lobby_service_process_t() { stop(); }
 };
+#endif
 
 // Frame builders for what a user sends.
 inline std::string lobby_frame(uint8_t kind, const std::function<void(lobby_writer_t*)>& fields = nullptr) {

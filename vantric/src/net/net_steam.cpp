@@ -148,7 +148,7 @@ static void net_steam_handle_data_update(CCallbackBase* self, void* param) {
   }
 }
 
-static u64 net_steam_identity_user(const SteamNetworkingIdentity* identity) {
+u64 net_steam_identity_user(const SteamNetworkingIdentity* identity) {
   return identity->m_eType == k_ESteamNetworkingIdentityType_SteamID ? identity->m_steamID64 : 0;
 }
 

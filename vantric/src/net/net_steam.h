@@ -191,6 +191,7 @@ u64 net_steam_own_id();
 u64 net_steam_lobby_of(const net_ctx_t* ctx);
 void net_steam_persona(char* out, u32 capacity, u64 user);
 SteamNetworkingIdentity net_steam_identity(u64 user);
+u64 net_steam_identity_user(const SteamNetworkingIdentity* identity);  // 0 unless it names a SteamID
 void net_steam_append(net_steam_callbacks_t* holder, const net_steam_pending_t* record);
 
 // The four interfaces (null while Steam does not run).

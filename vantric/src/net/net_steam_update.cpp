@@ -48,10 +48,6 @@ void net_steam_release_message(const void*, void* handle) {
   if (message && message->m_pfnRelease) message->m_pfnRelease(message);
 }
 
-static u64 net_steam_sender(const SteamNetworkingMessage_t* message) {
-  return message->m_identityPeer.m_eType == k_ESteamNetworkingIdentityType_SteamID ? message->m_identityPeer.m_steamID64 : 0;
-}
-
 // ---- session control ------------------------------------------------------------
 
 void net_steam_receive_session_control(net_ctx_t* ctx) {
@@ -61,7 +57,7 @@ void net_steam_receive_session_control(net_ctx_t* ctx) {
   SteamNetworkingMessage_t* message = nullptr;
   while (SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(net_steam_messages(), NET_STEAM_CONTROL_CHANNEL,
                                                                     &message, 1) == 1) {
-    const u64 sender = net_steam_sender(message);
+    const u64 sender = net_steam_identity_user(&message->m_identityPeer);
     if (owner && message->m_cbSize >= 1 && net_steam_is_lobby_member(lobby, sender)) {
       const u8 code = *(const u8*)message->m_pData;
       const bool listed = net_steam_record_lists(&holder->session_record, sender);
@@ -392,7 +388,7 @@ static void net_steam_receive_messages(net_ctx_t* ctx) {
     // What does not fit this tick's events waits with Steam for the next tick.
     while (net_steam_room_for_message(ctx) &&
            SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(net_steam_messages(), channel, &message, 1) == 1) {
-      const u64 sender = net_steam_sender(message);
+      const u64 sender = net_steam_identity_user(&message->m_identityPeer);
       if (!net_steam_is_lobby_member(lobby, sender) || message->m_cbSize < 0) {
         message->m_pfnRelease(message);
         continue;

@@ -388,6 +388,153 @@ TEST_F(NetSteamTest, WaitingMessagesAboveOneTicksEventRoomArriveOverLaterTicksIn
   }
 }
 
+// A peer's lobby with the owner keys a lister checks, and `extra` data keys.
+u64 peer_lobby(lobby_peer_t* p, u64 call, u32 type, i32 limit, const std::vector<std::pair<std::string, std::string>>& extra,
+               bool owner_keys = true) {
+  p->send_raw(lobby_create(call, type, limit));
+  const lobby_received_t* created = p->wait_for(LOBBY_S_CREATED);
+  if (!created) return 0;
+  lobby_reader_t r = created->reader();
+  lobby_get_u64(&r);
+  lobby_get_u32(&r);
+  const u64 id = lobby_get_u64(&r);
+  char owner[17];
+  snprintf(owner, sizeof owner, "%016llx", (unsigned long long)p->id);
+  if (owner_keys) p->send_raw(lobby_set_data(id, "_owner_id", owner) + lobby_set_data(id, "_owner_name", "peer"));
+  for (const auto& [key, value] : extra) p->send_raw(lobby_set_data(id, key, value));
+  return id;
+}
+
+TEST_F(NetSteamTest, ListsKeepLobbiesWithValidOwnerKeysRoomAndPassingFilters) {
+  identify();
+  lobby_peer_t* a = peer("a");
+  lobby_peer_t* b = peer("b");
+  lobby_peer_t* c = peer("c");
+  lobby_peer_t* d = peer("d");
+  const u64 listed = peer_lobby(a, 1, LOBBY_TYPE_PUBLIC, 4, {{"_s3", "5"}});
+  peer_lobby(b, 1, LOBBY_TYPE_PUBLIC, 1, {{"_s3", "5"}});          // full
+  peer_lobby(c, 1, LOBBY_TYPE_PUBLIC, 4, {{"_s3", "5"}}, false);   // no owner keys
+  const u64 other = peer_lobby(d, 1, LOBBY_TYPE_PUBLIC, 4, {{"_s3", "x"}});  // an attribute that is no number
+  struct case_t {
+    std::vector<net_steam_filter_t> filters;
+    std::vector<u64> lobbies;
+  };
+  const case_t cases[] = {
+      {{}, {listed, other}},
+      {{{3, 5, 0}}, {listed}},
+      {{{3, 5, 3}}, {}},
+      {{{3, 5, 6}}, {}},  // an unknown comparison never holds
+      {{{9, 5, 3}}, {listed, other}},  // a key number beyond 7 is passed over
+  };
+  for (const case_t& k : cases) {
+    std::vector<u8> payload(8 + 12 * k.filters.size());
+    const i32 n = (i32)k.filters.size();
+    memcpy(&payload[4], &n, 4);
+    if (n) memcpy(&payload[8], k.filters.data(), 12 * k.filters.size());
+    net_add_command_payload(s_net, NET_CMD_SEARCH_LOBBIES, payload.data(), (i32)payload.size());
+    seen.clear();
+    tick(2);
+    ASSERT_NE(find(NET_EVENT_LOBBY_LIST), nullptr);
+    ASSERT_EQ(s_net->lobby_list_count, k.lobbies.size());
+    for (size_t i = 0; i < k.lobbies.size(); ++i) {
+      EXPECT_EQ(s_net->lobby_list[i].lobby.value, k.lobbies[i]);
+      EXPECT_STREQ(s_net->lobby_list[i].owner_name, "peer");
+      EXPECT_EQ(s_net->lobby_list[i].member_limit, 4);
+    }
+  }
+  EXPECT_EQ(s_net->lobby_list[0].owner.value, a->id);
+}
+
+TEST_F(NetSteamTest, AFriendsOnlySearchAsksEachFriendsLobbyInTurn) {
+  identify();
+  lobby_peer_t* a = peer("a");
+  lobby_peer_t* b = peer("b");
+  peer("in no lobby");
+  const u64 first = peer_lobby(a, 1, LOBBY_TYPE_FRIENDS, 4, {});
+  const u64 second = peer_lobby(b, 1, LOBBY_TYPE_FRIENDS, 4, {});
+  tick();
+  const u8 search[8] = {1};
+  net_add_command_payload(s_net, NET_CMD_SEARCH_LOBBIES, search, sizeof search);
+  seen.clear();
+  tick();
+  EXPECT_EQ(holder->friend_lobby_count, 2);
+  EXPECT_EQ(holder->friend_lobby_requested, 0);
+  tick(4);
+  ASSERT_NE(find(NET_EVENT_LOBBY_LIST), nullptr);
+  ASSERT_EQ(s_net->lobby_list_count, 2u);
+  EXPECT_EQ(s_net->lobby_list[0].lobby.value, first);
+  EXPECT_EQ(s_net->lobby_list[1].lobby.value, second);
+  EXPECT_EQ(holder->friend_lobbies, nullptr);
+}
+
+TEST_F(NetSteamTest, FriendsInvitationsAndTheSessionCommandsOfTheWrongParty) {
+  identify();
+  lobby_peer_t* a = peer("Alfred with a persona name of forty chars!");
+  peer("");
+  steam_standin_local_user_add("[unknown]");
+  tick();
+  net_add_command(s_net, NET_CMD_LIST_FRIENDS, 8);
+  tick();
+  ASSERT_EQ(s_net->friends_count, 2u);  // "[unknown]" is left out
+  EXPECT_EQ(s_net->friends[0].id.value, a->id);
+  EXPECT_EQ(std::string(s_net->friends[0].name), std::string("Alfred with a persona name of forty chars!").substr(0, 31));
+
+  // An invitation to a lobby of a's.
+  const u64 lobby_id = peer_lobby(a, 1, LOBBY_TYPE_PRIVATE, 4, {});
+  a->send_raw(lobby_u64_request(LOBBY_C_INVITE, lobby_id));
+  seen.clear();
+  tick();
+  const seen_event_t* invited = find(NET_EVENT_INVITE);
+  ASSERT_NE(invited, nullptr);
+  EXPECT_EQ(net_pending_online_join()->id.value, lobby_id);
+  EXPECT_STREQ(net_pending_online_join()->text, "");
+
+  // Joined there: publishing is the owner's, and the owner's join request is refused at once.
+  net_join_t join = {net_lobby_id_make(NET_ID_STEAM, lobby_id), nullptr};
+  ASSERT_EQ(net_join_lobby(&join), 0);
+  tick(2);
+  ASSERT_EQ(s_net->lobby_state, NET_LOBBY_IN);
+  net_publish_t publish = {1, 0, 0, nullptr};
+  ASSERT_EQ(net_publish_session(&publish), 0);
+  seen.clear();
+  tick();
+  ASSERT_NE(find(NET_EVENT_SESSION_RESULT), nullptr);
+  EXPECT_EQ(find(NET_EVENT_SESSION_RESULT)->arg, NET_ARG_FAILED);
+  EXPECT_EQ(find(NET_EVENT_SESSION_RESULT)->value, NET_SESSION_FAILED);
+  EXPECT_EQ(s_net->session_state, NET_SESSION_IDLE);
+
+  // Leaving: event 2 and every state word back at the start.
+  net_add_command(s_net, NET_CMD_LEAVE_LOBBY, 8);
+  seen.clear();
+  tick();
+  EXPECT_NE(find(NET_EVENT_LEFT_LOBBY), nullptr);
+  EXPECT_EQ(s_net->lobby_state, NET_LOBBY_NONE);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(net_steam_matchmaking(), lobby_id), 0);
+  EXPECT_EQ(holder->session_record.version, 0u);
+}
+
+TEST_F(NetSteamTest, ClosingTheOwnersLobbyMakesItUnjoinableAndReportsItsCode) {
+  own_lobby_with_session();
+  const u64 closed = lobby();
+  const u8 code[4] = {7, 0, 0, 0};
+  net_add_command_payload(s_net, NET_CMD_CLOSE_LOBBY, code, sizeof code);
+  seen.clear();
+  tick();
+  const seen_event_t* event = find(NET_EVENT_LOBBY_CLOSED);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->value, 7u);
+  EXPECT_EQ(s_net->lobby_state, NET_LOBBY_IDLE);
+  EXPECT_EQ(s_net->session_state, NET_SESSION_IDLE);
+  lobby_peer_t* late = peer("late");
+  late->send_raw(lobby_join(1, closed));
+  const lobby_received_t* enter = late->wait_for(LOBBY_S_ENTER);
+  ASSERT_NE(enter, nullptr);
+  lobby_reader_t r = enter->reader();
+  lobby_get_u64(&r);
+  lobby_get_u64(&r);
+  EXPECT_EQ(lobby_get_u32(&r), (u32)LOBBY_ENTER_MISSING);  // the owner was its only member
+}
+
 // ---- the session record's text ------------------------------------------------
 
 TEST(NetSteamKeysTest, SessionInfoTextsReadAsTheirRules) {

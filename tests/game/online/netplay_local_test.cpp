@@ -226,4 +226,32 @@ TEST_F(NetplayLocal, SlotsWhoseHeroIsGoneAreFreedAndHeroesNoSlotOwnsAreDestroyed
   EXPECT_EQ(s_player_count, 0u);
 }
 
+// Offline too: when the time device's rewind has nothing left to play back in a
+// stage, its end frees a slot whose hero the restored state lacks.
+TEST_F(NetplayLocal, TheEndOfAnOfflineRewindRemovesASlotWithoutItsHero) {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  players_reset();
+  for (i32 slot = 0; slot < 2; ++slot) {
+    s_players[slot].joined = 1;
+    s_players[slot].device = PLAYER_DEVICE_KEYBOARD;
+    ASSERT_NE(hero_spawn(slot, 120.0f + 40.0f * (f32)slot, 0, 0, 0, 1), nullptr);
+  }
+  s_player_count = 2;
+  const u32 gone = s_players[1].hero;
+  s_hero_pool.free(s_hero_pool.lookup(gone));
+  ASSERT_GT(checkpoint_save(), 0u);
+  rewind_ring_reset();
+  rewind_start();
+  ASSERT_TRUE(s_rewinding);
+  harness_ticks(2);
+  EXPECT_FALSE(s_rewinding);
+  EXPECT_EQ(s_player_count, 1u);
+  EXPECT_EQ(s_players[1].joined, 0);
+  EXPECT_EQ(s_players[1].device, PLAYER_DEVICE_NONE);
+  EXPECT_FALSE(in_world(gone));
+  EXPECT_EQ(s_players[0].joined, 1);
+}
+
 }  // namespace

@@ -28,7 +28,7 @@
 // The shell's side:
 //
 //     // app_init, step 14 and 15: start the module, then start listener ids at 1.
-//     net_config_t config = {NET_BACKEND_OFFLINE};   // NET_BACKEND_STEAM once it exists
+//     net_config_t config = {NET_BACKEND_STEAM};     // or NET_BACKEND_OFFLINE
 //     net_init(&config);
 //     net_listeners()->next_id = 1;
 //
@@ -41,8 +41,8 @@
 //
 // The listener table and the pending online-join record live in the context
 // (net_listeners, net_pending_online_join), so nothing else has to hand them
-// in. The catalogue of commands and events is in net_protocol.h; the offline
-// backend in net_offline.h.
+// in. The catalogue of commands and events is in net_protocol.h; the Steam
+// backend in net_steam.h, the offline backend in net_offline.h.
 #pragma once
 
 #include "core/types.h"

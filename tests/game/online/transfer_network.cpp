@@ -55,7 +55,7 @@ bool post_to_outbox(void* user, const net_id_t* to, u32 reliable, u8 channel, co
 }  // namespace
 
 void transfer_network_start(transfer_network_t* world, i32 count, u64 seed, const memory_network_settings_t& settings,
-                            i32 max_size) {
+                            allocator_t* allocator) {
   memory_network_init(&world->net, seed, settings);
   world->count = count;
   world->tick = 0;
@@ -65,7 +65,7 @@ void transfer_network_start(transfer_network_t* world, i32 count, u64 seed, cons
   for (i32 i = 0; i < count; ++i) {
     transfer_machine_t* m = &world->machines[i];
     m->id = net_id_make(NET_ID_STEAM, transfer_machine_value(i));
-    m->transfer = net_transfer_create(max_size, on_done, world, nullptr);
+    m->transfer = net_transfer_create(2097152, on_done, world, allocator);
     m->transfer->post = post_to_outbox;
     m->transfer->post_user = m;
     m->outbox.clear();

@@ -51,8 +51,9 @@ struct transfer_network_t {
 // The 64-bit value of machine `index`'s identity.
 u64 transfer_machine_value(i32 index);
 
+// `allocator` serves the objects and their blocks (null: the default allocator).
 void transfer_network_start(transfer_network_t* world, i32 count, u64 seed, const memory_network_settings_t& settings,
-                            i32 max_size = 2097152);
+                            allocator_t* allocator = nullptr);
 void transfer_network_stop(transfer_network_t* world);
 
 // Starts a transfer of `block` from machine `from` to machines `to`; the result of net_transfer_send.

@@ -1,12 +1,14 @@
 // A transfer to oneself through the network module, as a host sends whole
 // states to itself too: posts become send commands, the frame step carries
 // them back as messages, and a listener hands each channel-6 message to the
-// object, in the order of the application's tick.
+// object, in the order of the application's tick. On the offline backend and
+// on the Steam backend over the Steam stand-in's lobbies in this process.
 #include <gtest/gtest.h>
 
-#include "core/hash.h"
 #include "net/net.h"
 #include "online/net_transfer.h"
+#include "steam_standin.h"
+#include "temp_dir.h"
 #include "transfer_network.h"
 
 namespace {
@@ -32,38 +34,48 @@ struct loopback_t {
   }
 };
 
+// One application tick of the network: Steam's callbacks first, then the frame step.
+void network_tick(bool steam) {
+  if (steam) SteamAPI_RunCallbacks();
+  net_frame_step(s_net, 1.0f / 60.0f);
+}
+
+// Ticks until `word` holds `value`, at most ten.
+void tick_until(bool steam, const u32* word, u32 value) {
+  for (i32 i = 0; i < 10 && *word != value; ++i) network_tick(steam);
+  ASSERT_EQ(*word, value);
+}
+
 // Identified, in a lobby of its own and in a ready session (words 4, 5 and 5).
-void enter_session() {
+void enter_session(bool steam) {
   const net_identify_t request = {1, "me", 0, nullptr, 0};
   net_identify(&request);
   s_net->net_state = NET_STATE_IDENTIFYING;
-  net_frame_step(s_net, 1.0f / 60.0f);
+  tick_until(steam, &s_net->net_state, NET_STATE_READY);
   const u8 public_for_two[12] = {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   net_add_command_payload(s_net, NET_CMD_CREATE_LOBBY, public_for_two, 12);
   s_net->lobby_state = NET_LOBBY_CREATING;
-  net_frame_step(s_net, 1.0f / 60.0f);
+  tick_until(steam, &s_net->lobby_state, NET_LOBBY_IN);
   const net_publish_t publish = {1, 0, 0, nullptr};
   ASSERT_EQ(net_publish_session(&publish), 0);
-  net_frame_step(s_net, 1.0f / 60.0f);
-  ASSERT_EQ(s_net->net_state, (u32)NET_STATE_READY);
-  ASSERT_EQ(s_net->lobby_state, (u32)NET_LOBBY_IN);
-  ASSERT_EQ(s_net->session_state, (u32)NET_SESSION_IN);
+  tick_until(steam, &s_net->session_state, NET_SESSION_IN);
 }
 
 void transfer_to_oneself(u32 backend) {
+  const bool steam = backend == NET_BACKEND_STEAM;
   const net_config_t config = {backend};
   net_init(&config);
   loopback_t loop;
   loop.t = net_transfer_create(2097152, loopback_t::on_done, &loop, nullptr);
   const i32 listener = net_add_listener(loopback_t::listen, &loop);
-  enter_session();
+  enter_session(steam);
 
   const std::vector<u8> block = transfer_block(2097152, 11);
   const net_transfer_request_t request = {block.data(), (i32)block.size(), &s_net->own_id, 1};
   ASSERT_EQ(net_transfer_send(loop.t, &request), 0);
   i32 ticks = 0;
   for (; ticks < 600 && loop.done.size() < 2; ++ticks) {
-    net_frame_step(s_net, 1.0f / 60.0f);
+    network_tick(steam);
     net_transfer_update(loop.t, 1.0f / 60.0f);
     if (s_net->command_used > loop.most_commands) loop.most_commands = s_net->command_used;
   }
@@ -82,6 +94,17 @@ void transfer_to_oneself(u32 backend) {
 
 TEST(NetTransferLoopback, ATransferToOneselfThroughTheOfflineBackendCompletes) {
   transfer_to_oneself(NET_BACKEND_OFFLINE);
+}
+
+TEST(NetTransferLoopback, ATransferToOneselfThroughTheInProcessSteamStandInCompletes) {
+  temp_dir_t dir;
+  steam_standin_settings_t settings = {700010, nullptr, dir.root.c_str(), 0, nullptr, "host", nullptr};
+  steam_standin_configure(&settings);
+  ASSERT_TRUE(SteamAPI_Init());
+  transfer_to_oneself(NET_BACKEND_STEAM);
+  SteamAPI_Shutdown();
+  settings.persona = nullptr;
+  steam_standin_configure(&settings);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@
 // with the exact length its place in the block gives it, so a block counts
 // whole only when every byte of it arrived; receiving slots belong to their
 // id and sender together, at most two to a sender; a slot that hears nothing
-// for 10 s is released without completion. One update queues at most 74
-// fragments (a recipient's credit is held to one grant), so a transfer never
-// fills the network module's command buffer.
+// for 10 s is released without completion. At 60 updates a second one update
+// queues at most 74 fragments (a recipient's credit is held to one grant), so
+// a transfer never fills the network module's command buffer.
 //
 // Times are sums of the dt values given to the update; the object reads no
 // clock. The completion callback runs inside the update and may read a

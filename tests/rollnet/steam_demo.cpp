@@ -16,6 +16,12 @@
 // "gone <uptime>" (seconds of /proc/uptime) when both have come. A process
 // exits 1 when the session broke, a reliable message came out of order, or it
 // took longer than two minutes.
+//
+// With "transfer" in place of the frames, the two play nothing: each sends the
+// other a 2 MiB block by chunked transfer on channel 6, at 60 updates a
+// second, and prints "transfer <ms> <hash>" to standard output once its own
+// block has reached the other and the other's block has arrived with the bytes
+// player <other> sends; it exits 1 when that took more than 10 s.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,8 +29,10 @@
 
 #include <vector>
 
+#include "core/hash.h"
 #include "net/net.h"
 #include "net/net_steam.h"
+#include "online/net_transfer.h"
 #include "opt/steam/steam.h"
 #include "platform/platform.h"
 #include "rollnet/rollnet.h"
@@ -175,17 +183,90 @@ u64 meet(i32 player, u32 start) {
   return 0;
 }
 
+// ---- a 2 MiB block each way ----------------------------------------------------------
+
+enum { BLOCK_SIZE = 2097152, TRANSFER_LIMIT_MS = 10000 };
+
+struct exchange_t {
+  bool sent = false, received = false, equal = false;
+  u32 hash = 0;
+} s_exchange;
+
+// The block player `player` sends.
+std::vector<u8> block_of(i32 player) {
+  std::vector<u8> block(BLOCK_SIZE);
+  u32 x = 2654435761u * (u32)player;
+  for (u8& b : block) {
+    x = x * 1664525u + 1013904223u;
+    b = (u8)(x >> 24);
+  }
+  return block;
+}
+
+void on_transfer_done(net_transfer_t*, const net_transfer_done_t* done, void* user) {
+  if (done->kind == NET_TRANSFER_DONE_SENT) {
+    s_exchange.sent = true;
+    return;
+  }
+  const std::vector<u8>& expected = *(const std::vector<u8>*)user;
+  s_exchange.received = true;
+  s_exchange.equal = done->size == (i32)expected.size() && memcmp(done->data, expected.data(), expected.size()) == 0;
+  s_exchange.hash = hash_bytes(0, done->data, (u32)done->size);
+}
+
+void on_transfer_messages(const net_event_t* events, i32 count, void* user) {
+  for (i32 i = 0; i < count; ++i) {
+    if (events[i].type != NET_EVENT_MESSAGE) continue;
+    const net_message_t* m = (const net_message_t*)events[i].data;
+    if (m->channel == NET_TRANSFER_CHANNEL) net_transfer_on_message((net_transfer_t*)user, m);
+  }
+}
+
+// Sends this player's block to the other and receives the other's, one tick
+// every 1/60 s; true when both arrived whole within the limit.
+bool exchange_blocks(i32 player) {
+  const std::vector<u8> mine = block_of(player), theirs = block_of(3 - player);
+  net_transfer_t* t = net_transfer_create(BLOCK_SIZE, on_transfer_done, (void*)&theirs, nullptr);
+  net_add_listener(on_transfer_messages, t);
+  const net_id_t peer = net_id_make(NET_ID_STEAM, s_demo.peer);
+  const net_transfer_request_t request = {mine.data(), BLOCK_SIZE, &peer, 1};
+  const u32 start = (u32)(platform_clock() * 1000.0);
+  bool ok = net_transfer_send(t, &request) == 0;
+  u32 now = start, done_at = 0;
+  for (u32 tick = 0; ok; ++tick) {
+    now = (u32)(platform_clock() * 1000.0);
+    if (now - start > TRANSFER_LIMIT_MS) break;
+    if (s_exchange.sent && s_exchange.received && !done_at) done_at = now;
+    if (done_at && now - done_at > LINGER_MS) break;  // the other may still wait for our answers
+    net_tick();
+    net_transfer_update(t, 1.0f / 60.0f);
+    const u32 due = start + (tick + 1) * 1000 / 60;
+    now = (u32)(platform_clock() * 1000.0);
+    if (due > now) platform_sleep(due - now);
+  }
+  net_transfer_destroy(t);
+  ok = ok && done_at && s_exchange.equal;
+  if (ok) {
+    printf("transfer %u %08x\n", done_at - start, s_exchange.hash);
+  } else {
+    fprintf(stderr, "steam_demo %d: sent %d, received %d, equal %d after %u ms\n", player, s_exchange.sent,
+            s_exchange.received, s_exchange.equal, now - start);
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4 || (argc == 4 && strcmp(argv[3], "stay") != 0)) {
-    fprintf(stderr, "usage: steam_demo <player 1|2> <frames> [stay]\n");
+    fprintf(stderr, "usage: steam_demo <player 1|2> <frames> [stay]\n       steam_demo <player 1|2> transfer\n");
     return 2;
   }
   const i32 player = atoi(argv[1]);
-  const i32 frames = atoi(argv[2]);
+  const bool transfer = strcmp(argv[2], "transfer") == 0;
+  const i32 frames = transfer ? 0 : atoi(argv[2]);
   const bool stay = argc == 4;
-  if ((player != 1 && player != 2) || frames < 1) return 2;
+  if ((player != 1 && player != 2) || (!transfer && frames < 1)) return 2;
 
   platform_init();
   while (platform_clock() < 0.002) platform_sleep(1);
@@ -206,6 +287,12 @@ int main(int argc, char** argv) {
   if (!s_demo.peer) {
     fprintf(stderr, "steam_demo %d: the session did not come about\n", player);
     return 1;
+  }
+  if (transfer) {
+    const bool ok = exchange_blocks(player);
+    net_shutdown();
+    SteamAPI_Shutdown();
+    return ok ? 0 : 1;
   }
   const u64 ids[2] = {player == 1 ? s_net->own_id.value : s_demo.peer, player == 1 ? s_demo.peer : s_net->own_id.value};
 

@@ -15,7 +15,7 @@ void render2d_flush(render_batch_t* b) {
   b->pending.index_count = 0;
 }
 
-bool render2d_reserve(render_batch_t* b, u32 vertices, u32 indices) {
+bool render2d_reserve_next_segment(render_batch_t* b, u32 vertices, u32 indices) {
   u64 frame_vertices = (u64)b->segment_base + (u64)b->vertex_count + vertices;
   if (frame_vertices > RENDER_FRAME_VERTICES || (u64)b->index_count + indices > RENDER_FRAME_INDICES ||
       vertices > RENDER_SEGMENT_VERTICES || !b->vertex_blob) {

@@ -127,10 +127,12 @@ static inline u32 render_quad_cmd_size(i32 count) {
 // Appends the pending draw to the frame's draw list when it has indices.
 void render2d_flush(render_batch_t* batch);
 
-// Room for `vertices` more vertices and `indices` more indices: starts a new
-// segment when the current one would pass 65,536 vertices. False (logged)
-// when the frame's buffers cannot take them.
-bool render2d_reserve(render_batch_t* batch, u32 vertices, u32 indices);
+// What render2d_reserve does when the current segment cannot take the
+// command: starts a new segment, or refuses.
+bool render2d_reserve_next_segment(render_batch_t* batch, u32 vertices, u32 indices);
+
+// render2d_reserve(batch, vertices, indices), the room executors ask for
+// before they write, is inline in render2d.h, after the batch record.
 
 // Writes 4 vertices (top-left, top-right, bottom-left, bottom-right) and their
 // two triangles.

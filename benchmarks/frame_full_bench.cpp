@@ -13,7 +13,8 @@
 // milliseconds ("frame" the three together), the main thread's processor
 // time of the tick and the draw ("cpu", which descheduling on a shared
 // machine does not inflate) and the most commands the renderer refused in
-// one frame ("refused", which must be 0).
+// one frame ("refused", which must be 0). "state_hash" is the game state's
+// hash after the last frame: two builds that simulate alike show the same.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -155,6 +156,7 @@ void run_frames(benchmark::State& state, bool effects) {
   state.counters["world_cmds"] = (f64)commands;
   state.counters["enemies"] = (f64)s_enemy_pool.count;
   state.counters["props"] = (f64)s_prop_pool.count;
+  state.counters["state_hash"] = (f64)harness_state_hash();
   if (effects) {
     fx_pools_reset();
     particles_reset();

@@ -135,6 +135,12 @@ void render2d_exec_line(render_batch_t* b, const void* payload) {
   commit_quad(b);
 }
 
+void render2d_exec_line_pair(render_batch_t* b, const void* payload) {
+  const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
+  render2d_exec_line(b, &c->lines[0]);
+  render2d_exec_line(b, &c->lines[1]);
+}
+
 void render2d_exec_quad(render_batch_t* b, const void* payload) {
   const render_quad_cmd_t* c = (const render_quad_cmd_t*)payload;
   emit_fan(b, c->vertices, c->count);

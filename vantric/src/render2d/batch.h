@@ -50,6 +50,12 @@ struct render_line_cmd_t {
   u32 colour;
 };
 
+// Two lines of one material and depth drawn one after the other, as two line
+// commands pushed in a row would be: one key and one command in place of two.
+struct render_line_pair_cmd_t {
+  render_line_cmd_t lines[2];
+};
+
 // Followed by `count` vertices (the command is 8 + 4 + 24 n bytes, rounded up to 8).
 struct render_quad_cmd_t {
   i32 count;  // at least 3
@@ -142,6 +148,7 @@ void render2d_emit_quad(render_batch_t* batch, const vertex2d_t corners[4]);
 
 void render2d_exec_rect(render_batch_t* batch, const void* payload);
 void render2d_exec_line(render_batch_t* batch, const void* payload);
+void render2d_exec_line_pair(render_batch_t* batch, const void* payload);
 void render2d_exec_quad(render_batch_t* batch, const void* payload);
 void render2d_exec_quad_tex3(render_batch_t* batch, const void* payload);
 void render2d_exec_fullscreen_tex2(render_batch_t* batch, const void* payload);

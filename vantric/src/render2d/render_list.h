@@ -63,8 +63,9 @@ void render_list_destroy(render_list_t* list);
 // Appends a command of `size` bytes (rounded up to 8, executor included) whose
 // key is `key` with the command's offset put into its low 20 bits; writes the
 // executor and returns the payload to fill (size - 8 bytes, zeroed), or null
-// when the list has no room (counted in `refused`). Inline, so that a payload
-// its caller writes whole is not zeroed first as well.
+// when the list has no room (counted in `refused`). Inline: every draw
+// pushes, and with the size known where it is called the zeroing is a few
+// stores rather than a call.
 void* render_list_refuse(render_list_t* list, u32 size);
 static inline void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key) {
   size = (size + 7) & ~7u;

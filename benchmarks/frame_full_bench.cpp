@@ -10,11 +10,15 @@
 // wait for the render thread to finish that frame. The effect pools are
 // filled again before every frame, untimed, so that every frame draws them
 // full. Counters give each phase's median, 95th percentile and worst in
-// milliseconds ("frame" the three together) and the most commands the
-// renderer refused in one frame ("refused", which must be 0).
+// milliseconds ("frame" the three together), the main thread's processor
+// time of the tick and the draw ("cpu", which descheduling on a shared
+// machine does not inflate) and the most commands the renderer refused in
+// one frame ("refused", which must be 0). "state_hash" is the game state's
+// hash after the last frame: two builds that simulate alike show the same.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +105,12 @@ void fill_every_effect() {
 
 f64 ms(clock_type::duration d) { return std::chrono::duration<f64, std::milli>(d).count(); }
 
+f64 thread_cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (f64)t.tv_sec * 1e3 + (f64)t.tv_nsec / 1e6;
+}
+
 struct phase_times_t {
   std::vector<f64> samples;
   void report(benchmark::State& state, const char* name) {
@@ -115,17 +125,19 @@ struct phase_times_t {
 void run_frames(benchmark::State& state, bool effects) {
   start();
   place_crowd();
-  phase_times_t tick, draw, finish, frame;
+  phase_times_t tick, draw, finish, frame, cpu;
   u32 refused = 0, commands = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (effects) fill_every_effect();
     state.ResumeTiming();
+    const f64 c0 = thread_cpu_ms();
     const clock_type::time_point t0 = clock_type::now();
     harness_ticks(1);
     const clock_type::time_point t1 = clock_type::now();
     s_app_desc->draw(s_app_desc);
     const clock_type::time_point t2 = clock_type::now();
+    cpu.samples.push_back(thread_cpu_ms() - c0);
     gfx_wait_idle();
     const clock_type::time_point t3 = clock_type::now();
     tick.samples.push_back(ms(t1 - t0));
@@ -139,10 +151,12 @@ void run_frames(benchmark::State& state, bool effects) {
   draw.report(state, "draw");
   finish.report(state, "finish");
   frame.report(state, "frame");
+  cpu.report(state, "cpu");
   state.counters["refused"] = (f64)refused;
   state.counters["world_cmds"] = (f64)commands;
   state.counters["enemies"] = (f64)s_enemy_pool.count;
   state.counters["props"] = (f64)s_prop_pool.count;
+  state.counters["state_hash"] = (f64)harness_state_hash();
   if (effects) {
     fx_pools_reset();
     particles_reset();

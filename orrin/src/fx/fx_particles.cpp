@@ -47,6 +47,14 @@ void push_dot(u32 queue, u32 depth, i32 x, i32 y) {
   if (c) *c = {x, y, x + side, y + side, 0.0f, grey | grey << 8 | grey << 16 | 0xFF000000u};
 }
 
+render_line_pair_cmd_t* push_streak(u32 queue, u16 material, u16 depth) {
+  render_list_t* list = render_queue_get(queue);
+  if (!list) return nullptr;
+  return (render_line_pair_cmd_t*)render_list_push(list, render2d_exec_line_pair,
+                                                    render_cmd_size<render_line_pair_cmd_t>(),
+                                                    render_key_make(depth, material, 0, 0));
+}
+
 // The shade of an afterimage in a hero's colour: darkest first, lighter as it ages.
 u32 hero_shade(i32 hero_colour, i32 age) {
   i32 shade = age < 4 ? 0 : age < 8 ? 1 : 2;
@@ -94,16 +102,20 @@ void fx_particle_spawn(u32 queue, u32 depth, const fx_particle_desc_t* desc) {
 void fx_particles_update() {
   fx_pool_update(&s_small_particle_pool, [](fx_particle_t* p) {
     u32 depth = p->depth == FX_PARTICLE_AUTO_DEPTH ? (u32)fx_trunc(30000.0f - p->pos.z) : p->depth;
-    u16 material = (u16)p->material;
-    f32 thickness = (f32)p->thickness;
-    draw_line(p->queue, material, (u16)depth, p->prev.x, p->prev.z - p->prev.y, p->pos.x, p->pos.z - p->pos.y,
-              thickness, p->colour);
+    // The streak from the last place to this one and on to the next, as one
+    // command of two lines.
+    render_line_pair_cmd_t* streak = push_streak(p->queue, (u16)p->material, (u16)depth);
+    const i32 thickness = (i32)(f32)p->thickness;
+    if (streak) {
+      streak->lines[0] = {p->prev.x, p->prev.z - p->prev.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
+    }
     p->prev = p->pos;
     vec3 before = p->pos;
     p->pos.x += p->vel.x, p->pos.y += p->vel.y, p->pos.z += p->vel.z;
     p->pos.x += p->drift.x, p->pos.y += p->drift.y, p->pos.z += p->drift.z;
-    draw_line(p->queue, material, (u16)depth, before.x, before.z - before.y, p->pos.x, p->pos.z - p->pos.y,
-              thickness, p->colour);
+    if (streak) {
+      streak->lines[1] = {before.x, before.z - before.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
+    }
     p->colour = math_color_lerp(p->colour, k_particle_fade_colour, 0.02f);
     push_dot(p->queue, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y));
     p->vel.x *= p->damping, p->vel.y *= p->damping, p->vel.z *= p->damping;

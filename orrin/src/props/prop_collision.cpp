@@ -87,22 +87,43 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 // A collider prop's footprint in the world as the pair test last saw it: the
 // corners and their bounds, kept while the prop's place and animation stay
 // (a prop's collider quad changes only with them, or when the slot is made
-// anew, which marks it). The test runs for every pair of a tick.
+// anew, which marks it), and the polygon of the corners once a pair has
+// needed it. The test runs for every pair of a tick: what it reads of every
+// prop stays in one small record, and the corners and the polygon, needed
+// only for a prop the actor's box meets, lie apart.
 struct footprint_t {
   vec3 pos;
   u32 anim;
-  u8 valid;
-  collider_corner_t corners[4];
   i32 lx, hx, lz, hz;
+  u8 valid;
+  u8 poly_valid;
+};
+struct footprint_shape_t {
+  collider_corner_t corners[4];
+  collide_poly_t poly;
 };
 footprint_t s_footprints[PROP_POOL_CAPACITY];
+footprint_shape_t s_footprint_shapes[PROP_POOL_CAPACITY];
+
+u32 footprint_slot(const prop_t* p) { return (p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY; }
+
+const collide_poly_t& footprint_poly(const prop_t* p) {
+  const u32 slot = footprint_slot(p);
+  footprint_shape_t& shape = s_footprint_shapes[slot];
+  if (!s_footprints[slot].poly_valid) {
+    collide_poly_from_corners(&shape.poly, shape.corners);
+    s_footprints[slot].poly_valid = 1;
+  }
+  return shape.poly;
+}
 
 const footprint_t& footprint_of(const prop_t* p) {
-  footprint_t& f = s_footprints[(p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY];
+  const u32 slot = footprint_slot(p);
+  footprint_t& f = s_footprints[slot];
   const vec3& pos = p->actor.pos;
   if (f.valid && f.anim == p->actor.anim && memcmp(&f.pos, &pos, sizeof pos) == 0) return f;
-  prop_collider_corners(f.corners, p);
-  const collider_corner_t* c = f.corners;
+  f.poly_valid = 0;
+  const collider_corner_t* c = prop_collider_corners(s_footprint_shapes[slot].corners, p);
   f.lx = f.hx = c[0].x, f.lz = f.hz = c[0].z;
   for (i32 k = 1; k < 4; ++k) {
     f.lx = c[k].x < f.lx ? c[k].x : f.lx, f.hx = c[k].x > f.hx ? c[k].x : f.hx;
@@ -169,17 +190,40 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     box = {left, top, left + (f32)w, top + (f32)d};
   }
   const f32 cam_x = s_camera.pos.x;
+  // What the enemies carry, gathered once at the first prop that needs it:
+  // nothing here picks a prop up or puts one down, so the one look serves
+  // every prop this actor meets (more carriers than it holds, or a prop whose
+  // handle is 0, the mark of carrying nothing, ask the enemies each time).
+  enum : u32 { CARRIED_CAPACITY = 64 };
+  entity_handle_t carried_handles[CARRIED_CAPACITY];
+  i32 carried_count = -1;
+  const auto carried = [&](const prop_t* p) {
+    if (carried_count < 0) {
+      carried_count = 0;
+      s_enemy_pool.walk([&](enemy_t* e) {
+        if (e->carried == 0) return;
+        if (carried_count < (i32)CARRIED_CAPACITY) carried_handles[carried_count] = e->carried;
+        ++carried_count;
+      });
+    }
+    const entity_handle_t h = entity_handle_of(&p->actor);
+    if (h == 0 || carried_count > (i32)CARRIED_CAPACITY) return prop_is_carried(p);
+    for (i32 i = 0; i < carried_count; ++i) {
+      if (carried_handles[i] == h) return true;
+    }
+    return false;
+  };
   walk_collider_slots([&](prop_t* p) {
     actor_t& pa = p->actor;
-    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE) || &pa == a || !pa.alive || !p->has_collider) return;
-    // The corners' bounds are the footprint's: a box apart from them meets nothing.
+    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE)) return;
+    // The corners' bounds are the footprint's: a box apart from them meets
+    // nothing. Most props are apart, so this comes before the checks that
+    // read further into the prop's record.
     const footprint_t& f = footprint_of(p);
     if (box.x1 < (f32)f.lx || box.x0 > (f32)f.hx || box.z1 < (f32)f.lz || box.z0 > (f32)f.hz) return;
-    collider_corner_t c[4];
-    memcpy(c, f.corners, sizeof c);
-    if (prop_is_carried(p)) return;
-    collide_poly_t poly;
-    collide_poly_from_corners(&poly, c);
+    if (&pa == a || !pa.alive || !p->has_collider) return;
+    if (carried(p)) return;
+    const collide_poly_t& poly = footprint_poly(p);
     if (poly.count < 3) return;  // a degenerate footprint blocks nothing
     collide_manifold_t m = {};
     if (self_collider) {

@@ -47,25 +47,35 @@ TEST_F(FxWorld, ABatchOfParticlesFitsOnlyBelowTheWholePool) {
   EXPECT_LE(p.damping, 0.95f);
 }
 
-// Each particle records two streaks and a dot; one on the ground bounces at once.
+// Each particle records two streaks (one command of two lines, from where it
+// was to where it is and on to where it moves) and a dot; one on the ground
+// bounces at once.
 TEST_F(FxWorld, AGroundedSparkBouncesAndDrawsTwoStreaksAndADot) {
   fx_particle_desc_t d = still_particle({100, 0, 150}, 2);
+  d.vel = {3, 0, 0};
+  d.thickness = 2;
   fx_particle_spawn(2, FX_PARTICLE_AUTO_DEPTH, &d);
-  ASSERT_EQ(update(), 3u);
+  ASSERT_EQ(update(), 2u);
   const render_list_t* list = fx_world_list();
-  EXPECT_EQ(fx_command_exec(list, 0), render2d_exec_line);
-  EXPECT_EQ(fx_command_exec(list, 1), render2d_exec_line);
-  EXPECT_EQ(fx_command_exec(list, 2), render2d_exec_rect);
-  EXPECT_EQ(fx_command_material(list, 2), (u32)FX_PARTICLE_DOT_MATERIAL);
-  EXPECT_EQ(fx_command_depth(list, 2), 30000u - 150u);
-  const render_rect_cmd_t* dot = fx_command<render_rect_cmd_t>(list, 2);
-  EXPECT_EQ(dot->x0, 100);
+  EXPECT_EQ(fx_command_exec(list, 0), render2d_exec_line_pair);
+  EXPECT_EQ(fx_command_depth(list, 0), 30000u - 150u);
+  const render_line_pair_cmd_t* streak = fx_command<render_line_pair_cmd_t>(list, 0);
+  EXPECT_EQ(streak->lines[0].x0, 100.0f);
+  EXPECT_EQ(streak->lines[0].x1, 100.0f) << "the first streak ends where the spark is";
+  EXPECT_EQ(streak->lines[1].x0, 100.0f);
+  EXPECT_EQ(streak->lines[1].x1, 103.0f) << "the second runs on by its velocity";
+  EXPECT_EQ(streak->lines[1].thickness, 2);
+  EXPECT_EQ(fx_command_exec(list, 1), render2d_exec_rect);
+  EXPECT_EQ(fx_command_material(list, 1), (u32)FX_PARTICLE_DOT_MATERIAL);
+  EXPECT_EQ(fx_command_depth(list, 1), 30000u - 150u);
+  const render_rect_cmd_t* dot = fx_command<render_rect_cmd_t>(list, 1);
+  EXPECT_EQ(dot->x0, 103);
   EXPECT_EQ(dot->y0, 150);
   const fx_particle_t& p = s_small_particle_pool.items[0];
   EXPECT_FLOAT_EQ(p.drift.y, 0.02f) << "-0.08, turned back up by a quarter";
   EXPECT_EQ(p.pos.y, 0.0f);
   EXPECT_EQ(p.life, 1);
-  EXPECT_EQ(update(), 3u);
+  EXPECT_EQ(update(), 2u);
   EXPECT_EQ(s_small_particle_pool.count, 0u) << "freed when its life runs out";
 
   fx_particle_spawn(2, 27000, &d);

@@ -467,36 +467,6 @@ i32 gfx_draw_push(const gfx_draw_t* draw) {
 u32 gfx_draw_count() { return s_gfx->recording->draw_count; }
 u32 gfx_draws_refused() { return s_gfx->recording->draws_refused; }
 
-// ---- bindings -------------------------------------------------------------------------
-
-void gfx_binding_set(gfx_bindings_t* bindings, u32 kind, u32 slot, u16 handle) {
-  if (kind >= GFX_BIND_KINDS || slot >= GFX_BIND_SLOTS) return;
-  u32 stored = handle >= GFX_BIND_STORED_NONE ? (u32)GFX_BIND_STORED_NONE : (u32)handle;
-  u8* field = bindings->handles[kind] + slot * 12 / 8;
-  u32 shift = slot * 12 % 8;  // 0 or 4
-  u16 word = gfx_load<u16>(field);
-  word = (u16)((word & ~(0xFFFu << shift)) | stored << shift);
-  memcpy(field, &word, 2);
-  bindings->mask[kind] |= (u8)(1u << slot);
-}
-
-u16 gfx_binding_get(const gfx_bindings_t* bindings, u32 kind, u32 slot) {
-  if (kind >= GFX_BIND_KINDS || slot >= GFX_BIND_SLOTS) return GFX_NONE;
-  if (!(bindings->mask[kind] >> slot & 1)) return GFX_NONE;
-  u32 stored = gfx_load<u16>(bindings->handles[kind] + slot * 12 / 8) >> (slot * 12 % 8) & 0xFFF;
-  return stored == GFX_BIND_STORED_NONE ? (u16)GFX_NONE : (u16)stored;
-}
-
-void gfx_binding_set_sampler(gfx_bindings_t* bindings, u32 slot, u16 sampler) {
-  gfx_binding_set(bindings, GFX_BIND_SAMPLER, slot, sampler);
-}
-
-void gfx_binding_set_cbuffer(gfx_bindings_t* bindings, u32 slot, u16 cbuffer, u8 offset_256) {
-  if (slot >= GFX_BIND_SLOTS) return;
-  gfx_binding_set(bindings, GFX_BIND_CBUFFER, slot, cbuffer);
-  bindings->cbuffer_offset[slot] = offset_256;
-}
-
 // ---- frame arena and blobs ------------------------------------------------------------
 
 gfx_frame_arena_t* gfx_frame_arena() { return &s_gfx->arena; }

@@ -26,6 +26,8 @@
 // There is no sorting, no batching and no resource tracking beyond handles.
 #pragma once
 
+#include <string.h>
+
 #include "core/types.h"
 #include "gfx/gfx_backend.h"
 
@@ -170,13 +172,37 @@ struct gfx_bindings_t {
 static_assert(sizeof(gfx_bindings_t) == 48, "bindings are 48 packed bytes");
 
 // Sets slot `slot` (0-7) of kind `kind` to `handle`; handles of 4096 or more
-// (GFX_NONE among them) are stored as none.
-void gfx_binding_set(gfx_bindings_t* bindings, u32 kind, u32 slot, u16 handle);
+// (GFX_NONE among them) are stored as none. Inline: the 2D renderer sets and
+// checks bindings for every command it executes.
+static inline void gfx_binding_set(gfx_bindings_t* bindings, u32 kind, u32 slot, u16 handle) {
+  if (kind >= GFX_BIND_KINDS || slot >= GFX_BIND_SLOTS) return;
+  const u32 stored = handle >= GFX_BIND_STORED_NONE ? (u32)GFX_BIND_STORED_NONE : (u32)handle;
+  u8* field = bindings->handles[kind] + slot * 12 / 8;
+  const u32 shift = slot * 12 % 8;  // 0 or 4
+  u16 word;
+  memcpy(&word, field, 2);
+  word = (u16)((word & ~(0xFFFu << shift)) | stored << shift);
+  memcpy(field, &word, 2);
+  bindings->mask[kind] |= (u8)(1u << slot);
+}
 // GFX_NONE for an unassigned slot or a stored none.
-u16 gfx_binding_get(const gfx_bindings_t* bindings, u32 kind, u32 slot);
+static inline u16 gfx_binding_get(const gfx_bindings_t* bindings, u32 kind, u32 slot) {
+  if (kind >= GFX_BIND_KINDS || slot >= GFX_BIND_SLOTS) return GFX_NONE;
+  if (!(bindings->mask[kind] >> slot & 1)) return GFX_NONE;
+  u16 word;
+  memcpy(&word, bindings->handles[kind] + slot * 12 / 8, 2);
+  const u32 stored = (u32)word >> (slot * 12 % 8) & 0xFFF;
+  return stored == GFX_BIND_STORED_NONE ? (u16)GFX_NONE : (u16)stored;
+}
 // GFX_NONE selects the bound texture's default sampler.
-void gfx_binding_set_sampler(gfx_bindings_t* bindings, u32 slot, u16 sampler);
-void gfx_binding_set_cbuffer(gfx_bindings_t* bindings, u32 slot, u16 cbuffer, u8 offset_256);
+static inline void gfx_binding_set_sampler(gfx_bindings_t* bindings, u32 slot, u16 sampler) {
+  gfx_binding_set(bindings, GFX_BIND_SAMPLER, slot, sampler);
+}
+static inline void gfx_binding_set_cbuffer(gfx_bindings_t* bindings, u32 slot, u16 cbuffer, u8 offset_256) {
+  if (slot >= GFX_BIND_SLOTS) return;
+  gfx_binding_set(bindings, GFX_BIND_CBUFFER, slot, cbuffer);
+  bindings->cbuffer_offset[slot] = offset_256;
+}
 
 struct gfx_draw_t {
   u64 key;  // pipeline key (GFX_KEY_*)

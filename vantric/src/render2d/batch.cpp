@@ -15,7 +15,7 @@ void render2d_flush(render_batch_t* b) {
   b->pending.index_count = 0;
 }
 
-bool render2d_reserve(render_batch_t* b, u32 vertices, u32 indices) {
+bool render2d_reserve_next_segment(render_batch_t* b, u32 vertices, u32 indices) {
   u64 frame_vertices = (u64)b->segment_base + (u64)b->vertex_count + vertices;
   if (frame_vertices > RENDER_FRAME_VERTICES || (u64)b->index_count + indices > RENDER_FRAME_INDICES ||
       vertices > RENDER_SEGMENT_VERTICES || !b->vertex_blob) {
@@ -133,6 +133,12 @@ void render2d_exec_line(render_batch_t* b, const void* payload) {
   v[2] = {c->x1 + nx, c->y1 + ny, c->z, 0, 1, c->colour};
   v[3] = {c->x1 - nx, c->y1 - ny, c->z, 1, 1, c->colour};
   commit_quad(b);
+}
+
+void render2d_exec_line_pair(render_batch_t* b, const void* payload) {
+  const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
+  render2d_exec_line(b, &c->lines[0]);
+  render2d_exec_line(b, &c->lines[1]);
 }
 
 void render2d_exec_quad(render_batch_t* b, const void* payload) {

@@ -50,6 +50,12 @@ struct render_line_cmd_t {
   u32 colour;
 };
 
+// Two lines of one material and depth drawn one after the other, as two line
+// commands pushed in a row would be: one key and one command in place of two.
+struct render_line_pair_cmd_t {
+  render_line_cmd_t lines[2];
+};
+
 // Followed by `count` vertices (the command is 8 + 4 + 24 n bytes, rounded up to 8).
 struct render_quad_cmd_t {
   i32 count;  // at least 3
@@ -127,10 +133,12 @@ static inline u32 render_quad_cmd_size(i32 count) {
 // Appends the pending draw to the frame's draw list when it has indices.
 void render2d_flush(render_batch_t* batch);
 
-// Room for `vertices` more vertices and `indices` more indices: starts a new
-// segment when the current one would pass 65,536 vertices. False (logged)
-// when the frame's buffers cannot take them.
-bool render2d_reserve(render_batch_t* batch, u32 vertices, u32 indices);
+// What render2d_reserve does when the current segment cannot take the
+// command: starts a new segment, or refuses.
+bool render2d_reserve_next_segment(render_batch_t* batch, u32 vertices, u32 indices);
+
+// render2d_reserve(batch, vertices, indices), the room executors ask for
+// before they write, is inline in render2d.h, after the batch record.
 
 // Writes 4 vertices (top-left, top-right, bottom-left, bottom-right) and their
 // two triangles.
@@ -140,6 +148,7 @@ void render2d_emit_quad(render_batch_t* batch, const vertex2d_t corners[4]);
 
 void render2d_exec_rect(render_batch_t* batch, const void* payload);
 void render2d_exec_line(render_batch_t* batch, const void* payload);
+void render2d_exec_line_pair(render_batch_t* batch, const void* payload);
 void render2d_exec_quad(render_batch_t* batch, const void* payload);
 void render2d_exec_quad_tex3(render_batch_t* batch, const void* payload);
 void render2d_exec_fullscreen_tex2(render_batch_t* batch, const void* payload);

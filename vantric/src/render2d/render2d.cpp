@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : u32 { RENDER_PREFETCH_AHEAD = 8 };
+enum : u32 { RENDER_PREFETCH_AHEAD = 16 };
 
 bool backend_is_opengl() {
   u32 id = gfx_backend_id();
@@ -206,10 +206,13 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
   for (u32 i = 0; i < list->count; ++i) {
     u64 key = list->keys[i];
     const u8* command = list->data + render_key_offset(key);
-    // Sorted commands lie scattered over the list's data: ask for one a few
-    // keys ahead, so that its executor and payload have arrived by its turn.
+    // Sorted commands lie scattered over the list's data: ask for one sixteen
+    // keys ahead, both the line it starts in and the next (a sprite's 80
+    // bytes cross one), so that its executor and payload have arrived by its turn.
     if (i + RENDER_PREFETCH_AHEAD < list->count) {
-      __builtin_prefetch(list->data + render_key_offset(list->keys[i + RENDER_PREFETCH_AHEAD]));
+      const u8* ahead = list->data + render_key_offset(list->keys[i + RENDER_PREFETCH_AHEAD]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
     }
     material_t* m = &r->materials.materials[render_key_material(key)];
     u32 texture = render_key_texture(key);

@@ -72,6 +72,18 @@ struct render_batch_t {
   f32 clip_planes[6][4];
 };
 
+// Room for `vertices` more vertices and `indices` more indices: starts a new
+// segment when the current one would pass 65,536 vertices. False (logged)
+// when the frame's buffers cannot take them.
+static inline bool render2d_reserve(render_batch_t* b, u32 vertices, u32 indices) {
+  const u64 segment_vertices = (u64)b->vertex_count + vertices;
+  if (segment_vertices <= RENDER_SEGMENT_VERTICES && (u64)b->segment_base + segment_vertices <= RENDER_FRAME_VERTICES &&
+      (u64)b->index_count + indices <= RENDER_FRAME_INDICES && b->vertex_blob) {
+    return true;
+  }
+  return render2d_reserve_next_segment(b, vertices, indices);
+}
+
 typedef void (*render2d_frame_hook_fn)(render2d_t* renderer, u32 user);
 
 struct render2d_view_t {

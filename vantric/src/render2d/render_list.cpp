@@ -31,23 +31,14 @@ void render_list_destroy(render_list_t* list) {
   if (list) allocator_free(list->allocator, list);
 }
 
-void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key) {
-  size = (size + 7) & ~7u;
-  u32 offset = list->data_used;
-  if (list->count >= list->key_capacity || size < 8 || size > list->data_capacity - offset ||
-      offset / 8 >= RENDER_KEY_OFFSET_LIMIT) {
-    if (list->refused++ == 0) {
-      LOG_ERROR(g_log_render2d, "render list full: %u of %u commands, %u + %u of %u bytes", list->count,
-                list->key_capacity, offset, size, list->data_capacity);
-    }
-    return nullptr;
+// The refusal of a push that does not fit: counted, and logged for the first
+// after a clear.
+void* render_list_refuse(render_list_t* list, u32 size) {
+  if (list->refused++ == 0) {
+    LOG_ERROR(g_log_render2d, "render list full: %u of %u commands, %u + %u of %u bytes", list->count,
+              list->key_capacity, list->data_used, size, list->data_capacity);
   }
-  u8* command = list->data + offset;
-  memcpy(command, &executor, sizeof executor);
-  memset(command + 8, 0, size - 8);
-  list->keys[list->count++] = (key & ~(u64)0xFFFFF) | offset / 8;
-  list->data_used = offset + size;
-  return command + 8;
+  return nullptr;
 }
 
 namespace {

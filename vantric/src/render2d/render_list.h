@@ -15,6 +15,8 @@
 // render_list_destroy gives the block back.
 #pragma once
 
+#include <string.h>
+
 #include "core/allocator.h"
 #include "core/log.h"
 #include "core/types.h"
@@ -61,8 +63,24 @@ void render_list_destroy(render_list_t* list);
 // Appends a command of `size` bytes (rounded up to 8, executor included) whose
 // key is `key` with the command's offset put into its low 20 bits; writes the
 // executor and returns the payload to fill (size - 8 bytes, zeroed), or null
-// when the list has no room (counted in `refused`).
-void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key);
+// when the list has no room (counted in `refused`). Inline: every draw
+// pushes, and with the size known where it is called the zeroing is a few
+// stores rather than a call.
+void* render_list_refuse(render_list_t* list, u32 size);
+static inline void* render_list_push(render_list_t* list, render_cmd_fn executor, u32 size, u64 key) {
+  size = (size + 7) & ~7u;
+  const u32 offset = list->data_used;
+  if (list->count >= list->key_capacity || size < 8 || size > list->data_capacity - offset ||
+      offset / 8 >= RENDER_KEY_OFFSET_LIMIT) {
+    return render_list_refuse(list, size);
+  }
+  u8* command = list->data + offset;
+  memcpy(command, &executor, sizeof executor);
+  memset(command + 8, 0, size - 8);
+  list->keys[list->count++] = (key & ~(u64)0xFFFFF) | offset / 8;
+  list->data_used = offset + size;
+  return command + 8;
+}
 
 static inline void render_list_clear(render_list_t* list) {
   list->count = 0;

@@ -36,10 +36,8 @@ void vehicle_models_free();
 // Sets up the vehicle record of a slot that joined during vehicle play.
 void trovak_init(i32 slot);
 
-// Stops every voice of the vehicle mode's table of 32 and empties it.
-void vehicle_voices_stop();
-
-// Stops and clears the vehicle mode's looping sounds.
+// Stops every voice of the vehicle mode's table of 32 (its looping sounds and
+// the shot voice) and empties it.
 void super_scaler_loop_sounds_stop();
 
 // The backdrop scene's command object that carries a started story on into the game.

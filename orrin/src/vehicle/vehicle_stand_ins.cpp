@@ -12,12 +12,6 @@
 void gltf_model_cache_reset() {}
 void vehicle_models_free() {}
 
-// Stand-in: the vehicle mode plays no voices yet.
-void vehicle_voices_stop() {}
-
-// No vehicle mode plays looping sounds yet.
-void super_scaler_loop_sounds_stop() {}
-
 // Stand-ins: no level script runs and no model loads yet.
 void super_scaler_load_lua_level(const char* path) { (void)path; }
 i32 gltf_model_load(const char* name, const char* label) {

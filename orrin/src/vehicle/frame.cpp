@@ -7,6 +7,8 @@
 #include "vehicle/frame_phases.h"
 #include "vehicle/level_control.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
+#include "vehicle/screen_draw.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -17,7 +19,10 @@ enum : i32 {
   JOIN_GRACE = 240,
   HELD_GRACE = 10,  // grace while a cutscene or the results screen holds the game
   SS_LEVEL_COASTER = 28,
+  WORLD_QUEUE = 4,
 };
+
+const u32 OPAQUE_WHITE = 0xFFFFFFFFu;
 
 // Each vehicle follows its player slot: a slot that has just joined starts at
 // camera 0's track position with its grace frames.
@@ -44,6 +49,17 @@ void vehicles_follow_slots() {
 void pointer_to_screen() {
   ss_mouse_x = (i32)((f32)mouse_get_x() / 1280 * 480);
   ss_mouse_y = (i32)((f32)mouse_get_y() / 720 * 270);
+}
+
+// The full-screen background behind everything of the world, sliding with
+// the camera's pitch and height and turning with its roll.
+void background_draw(i32 cam) {
+  const mcam_t& c = s_mcam[cam];
+  const f64 depth = 16384 - 0.2 * (f64)ss_draw_distance;
+  const u16 key = depth > 0 ? (depth < 65535 ? (u16)depth : (u16)65535) : (u16)0;  // NaN gives 0
+  const f32 y = (f32)((f64)(135 - (c.pitch + 135)) - 0.05 * (f64)c.z);
+  ss_draw_screen_sprite(WORLD_QUEUE, ss_sprite_bank, ss_background_sprite, 1, key, 240, y, c.r * 57.2958f, 1, 1, 0, 0,
+                        OPAQUE_WHITE);
 }
 
 // Objects and projectiles move and draw only while the world is not frozen.
@@ -78,6 +94,8 @@ void super_scaler_frame() {
   vehicles_follow_slots();
   pointer_to_screen();
   const i32 cam = s_mcam[1].x != 0 ? 1 : ss_active_cam_index;
+  background_draw(cam);
+  msprite_draw_all(cam);
   world_update(cam);
 
   if (ss_player_type == SS_PLAYER_COCKPIT) {

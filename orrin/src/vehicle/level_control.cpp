@@ -4,6 +4,7 @@
 #include "players/players.h"
 #include "sound/music.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -20,13 +21,6 @@ const f32 BOSS_RESPAWN_BEHIND = 400;
 
 const f32 k_respawn_dx[TROVAK_SLOTS] = {0, -100, 100, -200, 200, -300};
 
-void loop_voices_stop() {
-  for (u64& voice : ss_loop_voices) {
-    voice_stop(voice);
-    voice = 0;
-  }
-}
-
 bool level_hides_hud(i32 level) { return level == 5 || level == 11 || level == 34 || level == 35; }
 
 void respawn_point_from_vehicle_0() {
@@ -41,7 +35,7 @@ void selected_level_restart() {
   ss_freeze_timer = 50;
   ss_hold_a = 0;
   ss_restart_request = 0;
-  loop_voices_stop();
+  super_scaler_loop_sounds_stop();
   ss_loopback_forward_range = 0;
   ss_level_index = (ss_level_index + 1) % LEVEL_COUNT;
   if (players_get_count() != 0 && !level_hides_hud(ss_level_index)) hud_set_visible(1);
@@ -81,6 +75,7 @@ void restart_from_respawn_point() {
     player_back(k);
   }
   s_mcam[cam_index].y = ss_respawn_y + RESPAWN_BEHIND;
+  ss_rewind_refresh_scenery();
 }
 
 void boss_fight_respawn() {

@@ -22,6 +22,7 @@
 #include "state/rewind.h"
 #include "state/stage_flow.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -149,6 +150,7 @@ void intro_offsets(f32 y) {
 }
 
 void settings_trovak_brannoc(bool) {
+  ss_rewind_refresh_scenery();
   x_limits(0, 1600);
   intro_offsets(100);
   go_prompt(1);
@@ -199,6 +201,13 @@ void settings_first_person(bool) {
 
 void settings_story_start(bool) { players_set_join_allowed(0); }
 
+void settings_haldrum(bool) { ss_activation_range = 1400; }
+
+void settings_haldrum_scene(bool) {
+  s_game.join_allowed = 0;
+  ss_activation_range = 1400;
+}
+
 void settings_no_hud(bool) { hud_set_visible(0); }
 
 // clang-format off
@@ -234,8 +243,8 @@ const level_row_t k_level_rows[] = {
   {32, 32, "levels/moonshot.lua", 0, 1, PLACE_GROUND, 0, 0, settings_playground},
   {33, 33, "levels/kx_clukka.lua", 1, 4, PLACE_SPREAD_Z0, 0, 0, settings_first_person},
   {34, 34, "levels/selvaine.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, settings_story_start},
-  {35, 35, "levels/haldrum.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, nullptr},
-  {36, 37, "levels/haldrum_scene.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, settings_no_joins},
+  {35, 35, "levels/haldrum.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, settings_haldrum},
+  {36, 37, "levels/haldrum_scene.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, settings_haldrum_scene},
   {38, 38, "levels/kx_training.lua", 1, 4, PLACE_SPREAD_Z0, 0, 0, settings_first_person},
   {39, 41, "levels/trovak_intro.lua", 0, 6, PLACE_GROUND, 0, 0, settings_no_hud},
   {42, 42, "levels/ending.lua", 0, 6, PLACE_FIXED_ROW, 0, 0, nullptr},
@@ -301,10 +310,7 @@ void reset_members() {
 void reset_loops_and_tables() {
   memset(ss_bike_rev, 0, sizeof ss_bike_rev);
   memset(ss_trovak_flash, 0, sizeof ss_trovak_flash);
-  for (u64& voice : ss_loop_voices) {
-    voice_stop(voice);
-    voice = 0;
-  }
+  super_scaler_loop_sounds_stop();
   memset(ss_fp_commands, 0, sizeof ss_fp_commands);
   ss_step_counter = 0;
   for (map_node_t& node : s_map_nodes) node.x = -1.0f;
@@ -329,6 +335,7 @@ void reset_values() {
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;
+  ss_activation_range = MSPRITE_ACTIVATION_RANGE;
   ss_y_stop = 0;
   ss_active_cam_index = 0;
   ss_cam_x_smooth = 0;
@@ -382,6 +389,7 @@ void developer_window_size() {
 }
 
 void pools_free() {
+  msprite_lists_reset();
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) bullet_clear(i);
   for (mobj_t& m : s_mobj) m = mobj_t{};
 }
@@ -444,6 +452,7 @@ void soft_restart_players() {
     ss_trovak_ammo[i] = 0;
   }
   active_camera().y = ss_respawn_y - 800;
+  ss_rewind_refresh_scenery();
 }
 
 bool first_person_level(i32 level, bool with_training) {

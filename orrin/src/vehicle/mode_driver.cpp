@@ -15,6 +15,7 @@
 #include "state/game_state.h"
 #include "state/rewind.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -25,6 +26,7 @@ enum : i32 {
   INTRO_VIDEO_DEPTH = 10,
   REWIND_STEP_BACK = 4,     // ring entries each rewind tick goes back
   REWIND_LOOP_TICK = 40,    // the loop sound takes over from the start sound
+  REWIND_REFRESH_EVERY = 5, // rewind ticks between scenery refreshes
   LEVEL_SELECT_FIRST_NODE = 2,
   MOBJ_TYPE_BOSS_BLINKOR_COCKPIT = 22,
   MOBJ_TYPE_LOAD_NEXT_LEVEL = 120,
@@ -59,11 +61,13 @@ void rewind_end() {
   ss_rewind_tick = 0;
 }
 
-// One tick of the playback: the state from four entries back.
+// One tick of the playback: the state from four entries back, the scenery
+// refreshed every fifth tick (the camera jumps).
 void rewind_play(i32 n) {
   if (s_game.mode != GAME_MODE_MAIN_MENU) {
     ss_rewind_frames = n - 1;
     rewind_restore(REWIND_STEP_BACK);
+    if (ss_rewind_tick % REWIND_REFRESH_EVERY == 0) ss_rewind_refresh_scenery();
     ++ss_rewind_tick;
     if (ss_rewind_tick == 1) {
       crt_rewind_look(true);

@@ -33,7 +33,6 @@ map_node_t s_map_nodes[MAP_NODE_COUNT];
 i32 ss_max_trucks, ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
 u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
-i32 ss_mouse_x, ss_mouse_y;
 u8 ss_level_started;
 
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
@@ -57,7 +56,6 @@ void vehicle_state_init() {
   ss_rewind_frames = ss_rewind_tick = 0;
   ss_rewind_loop_voice = 0;
   ss_rewind_done = 0;
-  ss_mouse_x = ss_mouse_y = 0;
   ss_level_started = 0;
 
   ss_intermission_model_frame = 110;

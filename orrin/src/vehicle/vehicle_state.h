@@ -354,5 +354,4 @@ extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
-extern i32 ss_mouse_x, ss_mouse_y;  // the pointer in virtual-screen pixels (the developer window's)
 extern u8 ss_level_started;         // a level has been started since the program began

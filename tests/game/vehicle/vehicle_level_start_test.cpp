@@ -144,6 +144,7 @@ TEST_F(VehicleLevelStart, MotorbikesStartStaggeredAndLevel31GivesBackTwoLives) {
   EXPECT_GE(s_trovak[2].fmisc1 - s_trovak[1].fmisc1, 300.0f);
   EXPECT_LE(s_trovak[2].fmisc1 - s_trovak[1].fmisc1, 400.0f);
   EXPECT_EQ(s_trovak[2].fmisc2, 20.0f);
+  EXPECT_NE(ss_loop_voices[6], 0u) << "the engine loop plays";
   EXPECT_EQ(s_players[0].lives, 0);
 
   super_scaler_start_level(31);

@@ -121,25 +121,26 @@ def shaft():
 
 
 def road(line):
-    """A strip of road, grey with kerbs; `line` the centre dashes' colour (None for none)."""
-    rows = []
-    for y in range(4):
-        row = []
-        for x in range(64):
+    """A 128-pixel strip across the street: pavement, kerbs and the road
+    between them (the middle sixth, the part between the levels' x limits);
+    `line` the centre dashes' colour (None for none)."""
+    row = []
+    for x in range(128):
+        c = (150, 150, 150, 255)  # pavement
+        if x in (53, 74):
+            c = (200, 200, 200, 255)
+        elif 53 < x < 74:
             c = (70, 70, 75, 255)
-            if x < 3 or x >= 61:
-                c = (180, 180, 180, 255)
-            elif line and 30 <= x < 34:
+            if line and x in (63, 64):
                 c = line
-            row.append(c)
-        rows.append(row)
-    return rows
+        row.append(c)
+    return [list(row) for _ in range(4)]
 
 
 def crossing():
-    """The cross street's piece: road with white zebra stripes."""
-    return [[(235, 235, 235, 255) if (x // 4) % 2 == 0 and 3 <= x < 61 else (70, 70, 75, 255)
-             for x in range(64)] for _ in range(4)]
+    """The cross street's piece: the road across with white zebra stripes."""
+    return [[(235, 235, 235, 255) if 53 < x < 74 and x % 3 == 0 else (70, 70, 75, 255)
+             for x in range(128)] for _ in range(4)]
 
 
 BROWN = (110, 80, 50, 255)

@@ -41,6 +41,9 @@ set(VANTRIC_SHARED_SOURCES
   src/net/net_events.cpp
   src/net/net_id.cpp
   src/net/net_offline.cpp
+  src/net/net_steam.cpp
+  src/net/net_steam_keys.cpp
+  src/net/net_steam_update.cpp
   src/opt/locale/locale.cpp
   src/opt/steam/steam.cpp
   src/platform/platform_loop.cpp
@@ -65,7 +68,8 @@ target_include_directories(vantric_mspace PUBLIC deps/mspace)
 
 # The Steam stand-in; the language it reports is a setting of the build.
 set(ORRIN_STEAM_LANGUAGE "english" CACHE STRING "The game language the Steam stand-in reports")
-add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp deps/steam_standin/stats_file.cpp)
+add_library(vantric_steam_standin STATIC deps/steam_standin/steam_standin.cpp deps/steam_standin/stats_file.cpp
+            deps/steam_standin/lobby_client.cpp deps/steam_standin/lobby_core.cpp deps/steam_standin/lobby_wire.cpp)
 target_include_directories(vantric_steam_standin PUBLIC deps/steam_standin)
 target_compile_definitions(vantric_steam_standin PUBLIC STEAM_STANDIN_DEFAULT_LANGUAGE="${ORRIN_STEAM_LANGUAGE}")
 

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "fatal_trap.h"
 #include "net/net_offline.h"
+#include "net/net_steam.h"
 #include "net_fixture.h"
 
 namespace {
@@ -36,9 +37,19 @@ TEST_F(NetTest, OfflineWordStartsTheOfflineBackend) {
   EXPECT_EQ(ctx->listeners.next_id, 0u);
 }
 
+TEST(NetInit, WordsZeroAndOneStartTheSteamBackend) {
+  for (u32 word : {0u, 1u}) {
+    const net_config_t config = {word};
+    net_init(&config);
+    EXPECT_EQ(s_net->ops, &g_net_steam_backend);
+    EXPECT_EQ(s_net->platform, (u32)NET_PLATFORM_STEAM);
+    EXPECT_EQ(s_net->net_state, (u32)NET_STATE_STARTED);
+    net_shutdown();
+  }
+}
+
 TEST(NetInit, WordsWithoutABackendAreFatal) {
-  // Words 0 and 1 belong to the Steam backend, which this build does not have yet.
-  for (u32 word : {0u, 1u, 2u, 6u, 8u, 0xFFFFFFFFu}) {
+  for (u32 word : {2u, 6u, 8u, 0xFFFFFFFFu}) {
     const net_config_t config = {word};
     const std::string line = fatal_line_of([&] { net_init(&config); });
     EXPECT_EQ(line.rfind("[net] ", 0), 0u) << line;

@@ -18,7 +18,8 @@ static u64 memory_network_next(memory_network_t* net) {
 
 f64 memory_network_uniform(memory_network_t* net) { return (f64)(memory_network_next(net) >> 11) / 9007199254740992.0; }
 
-static void memory_network_post(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length, u32 now) {
+static memory_message_t* memory_network_post(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length,
+                                             u32 now) {
   u32 span = net->settings.delay_max - net->settings.delay_min + 1;
   memory_message_t message;
   message.due = now + net->settings.delay_min + (u32)(memory_network_next(net) % span);
@@ -27,6 +28,7 @@ static void memory_network_post(memory_network_t* net, u64 from, u64 to, const u
   message.to = to;
   message.bytes.assign(bytes, bytes + length);
   net->in_flight.push_back(std::move(message));
+  return &net->in_flight.back();
 }
 
 void memory_network_send(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length, u32 now) {
@@ -39,6 +41,17 @@ void memory_network_send(memory_network_t* net, u64 from, u64 to, const u8* byte
     net->duplicated++;
     memory_network_post(net, from, to, bytes, length, now);
   }
+}
+
+void memory_network_send_reliable(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length, u32 now) {
+  memory_message_t* message = memory_network_post(net, from, to, bytes, length, now);
+  for (memory_reliable_road_t& road : net->reliable_roads) {
+    if (road.from != from || road.to != to) continue;
+    if (message->due < road.due) message->due = road.due;  // a tie keeps the sending order
+    road.due = message->due;
+    return;
+  }
+  net->reliable_roads.push_back({from, to, message->due});
 }
 
 bool memory_network_receive(memory_network_t* net, u64 to, u32 now, memory_message_t* message) {

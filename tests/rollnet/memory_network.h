@@ -9,7 +9,9 @@
 //
 // Delays are drawn per message between delay_min and delay_max, so messages
 // sent close together arrive out of order; a duplicate travels with a delay
-// of its own.
+// of its own. A reliable send is never lost or duplicated and arrives no
+// earlier than the previous reliable send between the same two ids, as a
+// platform's reliable mode delivers.
 #pragma once
 
 #include <vector>
@@ -31,6 +33,13 @@ struct memory_message_t {
   std::vector<u8> bytes;
 };
 
+// The due time of the last reliable send from one id to another.
+struct memory_reliable_road_t {
+  u64 from;
+  u64 to;
+  u32 due;
+};
+
 struct memory_network_t {
   memory_network_settings_t settings;
   u64 random_state;
@@ -38,10 +47,12 @@ struct memory_network_t {
   u64 lost;
   u64 duplicated;
   std::vector<memory_message_t> in_flight;
+  std::vector<memory_reliable_road_t> reliable_roads;
 };
 
 void memory_network_init(memory_network_t* net, u64 seed, const memory_network_settings_t& settings);
 void memory_network_send(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length, u32 now);
+void memory_network_send_reliable(memory_network_t* net, u64 from, u64 to, const u8* bytes, i32 length, u32 now);
 // The earliest message for `to` that is due at `now`; false when none is.
 bool memory_network_receive(memory_network_t* net, u64 to, u32 now, memory_message_t* message);
 // Forgets every message to or from `id`.

@@ -167,8 +167,7 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
 
   app->achievement_service = achievement_create(&g_achievement_backend_steam);
 
-  // Only the offline backend exists here: identities are this machine's and messages come back to it.
-  net_config_t net = {NET_BACKEND_OFFLINE};
+  net_config_t net = {NET_BACKEND_STEAM};
   net_init(&net);
   net_listeners()->next_id = 1;
   online_join_request_clear();

@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include "core/hash.h"
 #include "harness.h"
+#include "input/input.h"
+#include "level/level_ids.h"
 #include "net/net.h"
 #include "shell/app.h"
 #include "shell/game_mode.h"
@@ -23,7 +26,7 @@ void listen(const net_event_t* events, i32 count, void* user) {
   for (i32 i = 0; i < count; ++i) s_seen.push_back(events[i].type);
 }
 
-TEST(AppNet, TheOfflineModuleAnswersThroughTheApplicationTick) {
+TEST(AppNet, TheModuleAnswersThroughTheApplicationTick) {
   ASSERT_TRUE(harness_start(HARNESS_RECORDING));
   ASSERT_TRUE(harness_finish_startup());
   EXPECT_EQ(net_listeners()->next_id, 1u);
@@ -56,6 +59,47 @@ TEST(AppNet, TheOfflineModuleAnswersThroughTheApplicationTick) {
   EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_ONLINE_MENU);
   online_join_request_clear();
   EXPECT_FALSE(online_join_request_pending(net_pending_online_join()));
+}
+
+// Starts the network module again on configuration word `word`.
+void restart_net(u32 word) {
+  net_shutdown();
+  const net_config_t config = {word};
+  net_init(&config);
+  net_listeners()->next_id = 1;
+}
+
+// The network module holds no game state: the canyon plays to the same state
+// over the Steam backend (word 0, as the program starts) and the offline one.
+TEST(AppNet, TheCanyonPlaysTheSameOverTheSteamAndTheOfflineBackend) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_EQ(s_net->platform, (u32)NET_PLATFORM_STEAM);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  s_game.rng_state = 12345;
+  const std::vector<u8> start = harness_state_bytes();
+  auto play = []() -> u32 {
+    const u32 keys[] = {INPUT_KEY_ENTER, INPUT_KEY_RIGHT, INPUT_KEY_RIGHT, INPUT_KEY_SPACE};
+    for (u32 t = 0; t < 300; ++t) {
+      const u32 key = keys[(t / 25) % 4];
+      harness_key(key, t % 25 < 12);
+      harness_ticks(1);
+      harness_key(key, false);
+    }
+    return harness_state_hash();
+  };
+  const u32 over_steam = play();
+  EXPECT_NE(over_steam, hash_bytes(0, start.data(), (u32)start.size()));
+
+  restart_net(NET_BACKEND_OFFLINE);
+  ASSERT_TRUE(harness_state_load(start));
+  EXPECT_EQ(play(), over_steam);
+  const std::vector<u8> saved = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(saved));
+  EXPECT_EQ(harness_state_bytes(), saved);
+  restart_net(NET_BACKEND_STEAM);
 }
 
 }  // namespace

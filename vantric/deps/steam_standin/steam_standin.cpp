@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "standin_internal.h"
 #include "stats_file.h"
 
 namespace stdfs = std::filesystem;
@@ -43,17 +44,21 @@ struct standin_config_t {
   char language[STEAM_STANDIN_LANGUAGE_CAPACITY];
   char data_folder[STEAM_STANDIN_PATH_CAPACITY];
   uint8_t gamepad_text_overlay;
+  char lobby_service[16];
+  char persona[128];
+  char faults[128];
 };
 
 struct standin_queued_t {
   int32_t id;
   uint32_t size;
+  SteamAPICall_t call;  // 0 for a callback, else the call whose result this is
   alignas(8) uint8_t data[STEAM_STANDIN_PAYLOAD_CAPACITY];
 };
 
 struct standin_t {
   // Settings: as configured, and as taken by the running client.
-  standin_config_t configured = {0, STEAM_STANDIN_DEFAULT_LANGUAGE, "", 0};
+  standin_config_t configured = {0, STEAM_STANDIN_DEFAULT_LANGUAGE, "", 0, "", "", ""};
   standin_config_t active;
   char stats_path[STEAM_STANDIN_PATH_CAPACITY];
 
@@ -64,6 +69,11 @@ struct standin_t {
   // Callback objects in registration order, and the callbacks waiting for them.
   CCallbackBase* registered[STEAM_STANDIN_CALLBACK_CAPACITY];
   uint32_t registered_count;
+  struct {
+    CCallbackBase* object;
+    SteamAPICall_t call;
+  } results[STEAM_STANDIN_CALLBACK_CAPACITY];  // call-result objects with the call each waits for
+  uint32_t result_count;
   standin_queued_t queue[STEAM_STANDIN_QUEUE_CAPACITY];
   uint32_t queue_head;
   uint32_t queue_count;
@@ -97,12 +107,15 @@ void steam_standin_configure(const steam_standin_settings_t* settings) {
   standin_copy(c.language, sizeof c.language, settings->language, STEAM_STANDIN_DEFAULT_LANGUAGE);
   standin_copy(c.data_folder, sizeof c.data_folder, settings->data_folder, "");
   c.gamepad_text_overlay = settings->gamepad_text_overlay;
+  standin_copy(c.lobby_service, sizeof c.lobby_service, settings->lobby_service, "");
+  standin_copy(c.persona, sizeof c.persona, settings->persona, "");
+  standin_copy(c.faults, sizeof c.faults, settings->faults, "");
   s_standin.configured = c;
 }
 
 void steam_standin_get_settings(steam_standin_settings_t* out) {
   const standin_config_t* c = &s_standin.configured;
-  *out = {c->app_id, c->language, c->data_folder, c->gamepad_text_overlay};
+  *out = {c->app_id, c->language, c->data_folder, c->gamepad_text_overlay, c->lobby_service, c->persona, c->faults};
 }
 
 static bool standin_stats_path_of(const standin_config_t* c, char* out, size_t capacity) {
@@ -143,24 +156,81 @@ void SteamAPI_UnregisterCallback(CCallbackBase* callback) {
   callback->m_nCallbackFlags &= (uint8_t)~k_ECallbackFlagsRegistered;
 }
 
-bool steam_standin_post_callback(int32_t id, const void* data, uint32_t size) {
+static bool standin_queue(int32_t id, SteamAPICall_t call, const void* data, uint32_t size) {
   if (!s_standin.running || size > STEAM_STANDIN_PAYLOAD_CAPACITY || (size && !data)) return false;
-  if (s_standin.queue_count == STEAM_STANDIN_QUEUE_CAPACITY) return false;
+  if (s_standin.queue_count == STEAM_STANDIN_QUEUE_CAPACITY) {
+    fprintf(stderr, "steam_standin: the callback queue is full; callback %d dropped\n", id);
+    return false;
+  }
   standin_queued_t* q = &s_standin.queue[(s_standin.queue_head + s_standin.queue_count) % STEAM_STANDIN_QUEUE_CAPACITY];
   q->id = id;
   q->size = size;
+  q->call = call;
   memset(q->data, 0, sizeof q->data);
   if (size) memcpy(q->data, data, size);
   ++s_standin.queue_count;
   return true;
 }
 
+bool steam_standin_post_callback(int32_t id, const void* data, uint32_t size) { return standin_queue(id, 0, data, size); }
+
+bool standin_post_call_result(SteamAPICall_t call, int32_t id, const void* data, uint32_t size) {
+  return call != 0 && standin_queue(id, call, data, size);
+}
+
+static int32_t standin_result_index(const CCallbackBase* callback, SteamAPICall_t call) {
+  for (uint32_t i = 0; i < s_standin.result_count; ++i) {
+    if (s_standin.results[i].call == call && (!callback || s_standin.results[i].object == callback)) return (int32_t)i;
+  }
+  return -1;
+}
+
+static void standin_result_remove(int32_t index) {
+  memmove(&s_standin.results[index], &s_standin.results[index + 1],
+          (s_standin.result_count - (uint32_t)index - 1) * sizeof s_standin.results[0]);
+  --s_standin.result_count;
+}
+
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+  if (!callback || call == 0) return;
+  int32_t index = standin_result_index(nullptr, call);
+  if (index >= 0) {
+    s_standin.results[index].object = callback;
+    return;
+  }
+  if (s_standin.result_count == STEAM_STANDIN_CALLBACK_CAPACITY) {
+    fprintf(stderr, "steam_standin: too many call results waiting; call %llu is not followed\n", (unsigned long long)call);
+    return;
+  }
+  s_standin.results[s_standin.result_count++] = {callback, call};
+}
+
+void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
+  int32_t index = callback ? standin_result_index(callback, call) : -1;
+  if (index >= 0) standin_result_remove(index);
+}
+
+// Hands a call's result to the object waiting for it, which then waits no more.
+static void standin_deliver_result(standin_queued_t* q) {
+  int32_t index = standin_result_index(nullptr, q->call);
+  if (index < 0) return;
+  CCallbackBase* object = s_standin.results[index].object;
+  standin_result_remove(index);
+  if (object->m_iCallback == q->id && object->run) object->run(object, q->data);
+}
+
 void SteamAPI_RunCallbacks() {
+  if (!s_standin.running) return;
+  standin_lobby_pump();
   for (uint32_t due = s_standin.queue_count; due > 0 && s_standin.running; --due) {
     // Taken out first: a callback may queue more or stop the client.
     standin_queued_t q = s_standin.queue[s_standin.queue_head];
     s_standin.queue_head = (s_standin.queue_head + 1) % STEAM_STANDIN_QUEUE_CAPACITY;
     --s_standin.queue_count;
+    if (q.call) {
+      standin_deliver_result(&q);
+      continue;
+    }
 
     // A callback may (un)register objects; each of the objects registered now
     // runs if it is still registered when its turn comes.
@@ -194,14 +264,17 @@ bool SteamAPI_Init() {
   standin_clear_session();
   s_standin.running = true;
   ++s_standin.generation;
+  standin_lobby_start(c->app_id, c->lobby_service, c->persona, c->faults);
   return true;
 }
 
 void SteamAPI_Shutdown() {
   if (!s_standin.running) return;
+  standin_lobby_stop();
   s_standin.running = false;
   ++s_standin.generation;
   standin_clear_session();
+  s_standin.result_count = 0;
 }
 
 HSteamUser SteamAPI_GetHSteamUser() { return s_standin.running ? 1 : 0; }
@@ -211,7 +284,7 @@ void* SteamInternal_FindOrCreateUserInterface(HSteamUser user, const char* versi
   if (strcmp(version, STEAMUSERSTATS_INTERFACE_VERSION) == 0) return &s_standin_user_stats;
   if (strcmp(version, STEAMAPPS_INTERFACE_VERSION) == 0) return &s_standin_apps;
   if (strcmp(version, STEAMUTILS_INTERFACE_VERSION) == 0) return &s_standin_utils;
-  return nullptr;
+  return standin_lobby_interface(version);
 }
 
 void* SteamInternal_ContextInit(void* context_init_data) {
@@ -254,7 +327,7 @@ bool SteamAPI_ISteamUserStats_RequestCurrentStats(ISteamUserStats* self) {
   UserStatsReceived_t received = {};
   received.m_nGameID = s_standin.active.app_id;
   received.m_eResult = s_standin.stats_read ? k_EResultOK : k_EResultFail;
-  received.m_steamIDUser = 0x0110000100000001ull;  // the one local user
+  received.m_steamIDUser = standin_lobby_own_id();
   steam_standin_post_callback(UserStatsReceived_t::k_iCallback, &received, sizeof received);
   return true;
 }

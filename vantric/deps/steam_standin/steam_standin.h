@@ -34,6 +34,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 // ---- types of the Steamworks API ------------------------------------------------------
 
 typedef int32_t HSteamUser;
@@ -207,6 +209,209 @@ uint32_t SteamAPI_ISteamUtils_GetEnteredGamepadTextLength(ISteamUtils* self);
 // there is none or it does not fit `size` bytes.
 bool SteamAPI_ISteamUtils_GetEnteredGamepadTextInput(ISteamUtils* self, char* text, uint32_t size);
 
+// ---- users, friends, lobbies and peer messages ----------------------------------------
+// A lobby world: this process's alone, or that of every process connected to
+// the same steam_lobby_service (settings.lobby_service). Users are
+// 0x0110000100000000 | n, n counted per connection (1 without a service);
+// lobbies 0x0184000000000000 | n. Every other user is a friend. Calls that
+// ask the world (create, join, list) give a call handle, never 0, whose
+// result reaches the call-result object registered for it in a later
+// SteamAPI_RunCallbacks; lobby data and membership as the world last told
+// this client. Lost contact with the service ends every member's presence
+// (LobbyChatUpdate_t, disconnected) and every session (SessionFailed_t).
+
+typedef uint64_t SteamAPICall_t;
+
+#define STEAMUSER_INTERFACE_VERSION "SteamUser021"
+#define STEAMFRIENDS_INTERFACE_VERSION "SteamFriends017"
+#define STEAMMATCHMAKING_INTERFACE_VERSION "SteamMatchMaking009"
+#define STEAMNETWORKINGMESSAGES_INTERFACE_VERSION "SteamNetworkingMessages002"
+
+struct ISteamUser;
+struct ISteamFriends;
+struct ISteamMatchmaking;
+struct ISteamNetworkingMessages;
+
+enum : int32_t {
+  k_EResultNoConnection = 3,
+  k_EResultInvalidParam = 8,
+};
+
+enum : int32_t { k_ESteamNetworkingIdentityType_SteamID = 16 };
+
+struct SteamNetworkingIdentity {
+  int32_t m_eType;   // k_ESteamNetworkingIdentityType_SteamID for a user
+  int32_t m_cbSize;  // 8 for a SteamID
+  union {
+    uint64_t m_steamID64;
+    uint8_t m_reserved[128];
+  };
+};
+
+enum : int32_t {
+  k_nSteamNetworkingSend_Unreliable = 1,  // no Nagle delay
+  k_nSteamNetworkingSend_Reliable = 9,    // no Nagle delay
+};
+
+// A received message: release it through m_pfnRelease once its bytes are read.
+struct SteamNetworkingMessage_t {
+  void* m_pData;
+  int32_t m_cbSize;
+  int32_t m_nChannel;
+  int32_t m_nFlags;
+  SteamNetworkingIdentity m_identityPeer;
+  void (*m_pfnRelease)(SteamNetworkingMessage_t* message);
+};
+
+struct FriendGameInfo_t {
+  uint64_t m_gameID;  // the application id in the low 24 bits
+  uint32_t m_unGameIP;
+  uint16_t m_usGamePort;
+  uint16_t m_usQueryPort;
+  uint64_t m_steamIDLobby;  // 0 when the friend is in no lobby
+};
+
+// Callbacks.
+struct LobbyDataUpdate_t {
+  enum { k_iCallback = 505 };
+  uint64_t m_ulSteamIDLobby;
+  uint64_t m_ulSteamIDMember;  // the lobby itself for its own data
+  uint8_t m_bSuccess;
+};
+
+enum : uint32_t {
+  k_EChatMemberStateChangeEntered = 1,
+  k_EChatMemberStateChangeLeft = 2,
+  k_EChatMemberStateChangeDisconnected = 4,
+  k_EChatMemberStateChangeKicked = 8,
+  k_EChatMemberStateChangeBanned = 16,
+};
+
+struct LobbyChatUpdate_t {
+  enum { k_iCallback = 506 };
+  uint64_t m_ulSteamIDLobby;
+  uint64_t m_ulSteamIDUserChanged;
+  uint64_t m_ulSteamIDMakingChange;
+  uint32_t m_rgfChatMemberStateChange;
+};
+
+struct SteamNetworkingMessagesSessionRequest_t {
+  enum { k_iCallback = 1251 };
+  SteamNetworkingIdentity m_identityRemote;
+};
+
+struct SteamNetworkingMessagesSessionFailed_t {
+  enum { k_iCallback = 1252 };
+  SteamNetworkingIdentity m_identityRemote;
+  int32_t m_eEndReason;
+};
+
+struct GameLobbyJoinRequested_t {
+  enum { k_iCallback = 333 };
+  uint64_t m_steamIDLobby;
+  uint64_t m_steamIDFriend;
+};
+
+// Call results.
+struct LobbyCreated_t {
+  enum { k_iCallback = 513 };
+  EResult m_eResult;
+  uint64_t m_ulSteamIDLobby;
+};
+
+enum : uint32_t {
+  k_EChatRoomEnterResponseSuccess = 1,
+  k_EChatRoomEnterResponseDoesntExist = 2,
+  k_EChatRoomEnterResponseNotAllowed = 3,
+  k_EChatRoomEnterResponseFull = 4,
+};
+
+struct LobbyEnter_t {
+  enum { k_iCallback = 504 };
+  uint64_t m_ulSteamIDLobby;
+  uint32_t m_rgfChatPermissions;
+  bool m_bLocked;
+  uint32_t m_EChatRoomEnterResponse;
+};
+
+struct LobbyMatchList_t {
+  enum { k_iCallback = 510 };
+  uint32_t m_nLobbiesMatching;
+};
+
+enum : int32_t {
+  k_ELobbyTypePrivate = 0,
+  k_ELobbyTypeFriendsOnly = 1,
+  k_ELobbyTypePublic = 2,
+};
+
+enum : int32_t {
+  k_ELobbyComparisonEqualToOrLessThan = -2,
+  k_ELobbyComparisonLessThan = -1,
+  k_ELobbyComparisonEqual = 0,
+  k_ELobbyComparisonGreaterThan = 1,
+  k_ELobbyComparisonEqualToOrGreaterThan = 2,
+  k_ELobbyComparisonNotEqual = 3,
+};
+
+enum : int32_t { k_EFriendFlagImmediate = 4 };
+
+// Registers `callback` to receive, once, the result of `call` (its
+// m_iCallback must be the result's id). A later registration for the same
+// call replaces it; unregistering drops the result. A result nobody is
+// registered for when it comes is dropped.
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call);
+void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call);
+
+uint64_t SteamAPI_ISteamUser_GetSteamID(ISteamUser* self);
+
+// Friends are the other users of the lobby world, in the order they arrived.
+int32_t SteamAPI_ISteamFriends_GetFriendCount(ISteamFriends* self, int32_t flags);
+uint64_t SteamAPI_ISteamFriends_GetFriendByIndex(ISteamFriends* self, int32_t index, int32_t flags);
+// The user's own or a friend's name; "[unknown]" for anyone else.
+const char* SteamAPI_ISteamFriends_GetFriendPersonaName(ISteamFriends* self, uint64_t user);
+bool SteamAPI_ISteamFriends_GetFriendGamePlayed(ISteamFriends* self, uint64_t user, FriendGameInfo_t* out);
+// The invitation every friend in no lobby receives (GameLobbyJoinRequested_t).
+void SteamAPI_ISteamFriends_ActivateGameOverlayInviteDialog(ISteamFriends* self, uint64_t lobby);
+
+SteamAPICall_t SteamAPI_ISteamMatchmaking_CreateLobby(ISteamMatchmaking* self, int32_t type, int32_t max_members);
+SteamAPICall_t SteamAPI_ISteamMatchmaking_JoinLobby(ISteamMatchmaking* self, uint64_t lobby);
+// The filters added since the last list request apply to the next one (at most 16).
+void SteamAPI_ISteamMatchmaking_AddRequestLobbyListNumericalFilter(ISteamMatchmaking* self, const char* key,
+                                                                   int32_t value, int32_t comparison);
+SteamAPICall_t SteamAPI_ISteamMatchmaking_RequestLobbyList(ISteamMatchmaking* self);
+uint64_t SteamAPI_ISteamMatchmaking_GetLobbyByIndex(ISteamMatchmaking* self, int32_t index);
+void SteamAPI_ISteamMatchmaking_LeaveLobby(ISteamMatchmaking* self, uint64_t lobby);
+bool SteamAPI_ISteamMatchmaking_SetLobbyJoinable(ISteamMatchmaking* self, uint64_t lobby, bool joinable);
+uint64_t SteamAPI_ISteamMatchmaking_GetLobbyOwner(ISteamMatchmaking* self, uint64_t lobby);
+int32_t SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(ISteamMatchmaking* self, uint64_t lobby);
+uint64_t SteamAPI_ISteamMatchmaking_GetLobbyMemberByIndex(ISteamMatchmaking* self, uint64_t lobby, int32_t index);
+int32_t SteamAPI_ISteamMatchmaking_GetLobbyMemberLimit(ISteamMatchmaking* self, uint64_t lobby);
+// "" for a key the lobby lacks; the text stays valid until the next callback run.
+const char* SteamAPI_ISteamMatchmaking_GetLobbyData(ISteamMatchmaking* self, uint64_t lobby, const char* key);
+// The owner only (keys 1-255 bytes, values up to 8,192, 64 keys); members
+// see it as LobbyDataUpdate_t a callback run later.
+bool SteamAPI_ISteamMatchmaking_SetLobbyData(ISteamMatchmaking* self, uint64_t lobby, const char* key,
+                                             const char* value);
+// Asks for a lobby's data; LobbyDataUpdate_t answers (m_bSuccess 0: no such lobby).
+bool SteamAPI_ISteamMatchmaking_RequestLobbyData(ISteamMatchmaking* self, uint64_t lobby);
+
+// Flags k_nSteamNetworkingSend_Reliable or _Unreliable, channels 0 to 8, at
+// most 64 KiB; reliable messages arrive in order per sender and channel.
+// Sending to a user opens the session with it. A message from a user whose
+// session is neither accepted nor opened is held (64 at most) and raises
+// SteamNetworkingMessagesSessionRequest_t, at most once a second per user.
+int32_t SteamAPI_ISteamNetworkingMessages_SendMessageToUser(ISteamNetworkingMessages* self,
+                                                            const SteamNetworkingIdentity* identity,
+                                                            const void* data, uint32_t size, int32_t flags,
+                                                            int32_t channel);
+int32_t SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(ISteamNetworkingMessages* self, int32_t channel,
+                                                                   SteamNetworkingMessage_t** out, int32_t max);
+bool SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(ISteamNetworkingMessages* self,
+                                                             const SteamNetworkingIdentity* identity);
+bool SteamAPI_ISteamNetworkingMessages_CloseSessionWithUser(ISteamNetworkingMessages* self,
+                                                            const SteamNetworkingIdentity* identity);
+
 // ---- the stand-in's own calls ---------------------------------------------------------
 
 #ifndef STEAM_STANDIN_DEFAULT_LANGUAGE
@@ -225,6 +430,14 @@ struct steam_standin_settings_t {
   const char* language;          // null, "" or too long: the default language
   const char* data_folder;       // the application-data folder; null, "" or too long makes SteamAPI_Init fail
   uint8_t gamepad_text_overlay;  // whether ShowGamepadTextInput finds an overlay
+  // The lobby world (the environment's STEAM_STANDIN_LOBBY, _PERSONA and
+  // _FAULTS, copied by the engine): the port of a steam_lobby_service on
+  // 127.0.0.1 (null or "": this process's lobbies alone), the user's persona
+  // name (null or "": "Player <n>") and the faults of received peer messages
+  // ("loss=0.05,delay=60-100,seed=7"; null or "": none).
+  const char* lobby_service;
+  const char* persona;
+  const char* faults;
 };
 
 // Copies the settings (strings included); SteamAPI_Init reads them, so a
@@ -246,3 +459,27 @@ bool steam_standin_post_callback(int32_t id, const void* data, uint32_t size);
 // to the entry's limit at a character boundary) when `submitted`, and queues
 // GamepadTextInputDismissed_t. False when no entry is open.
 bool steam_standin_dismiss_gamepad_text_input(bool submitted, const char* text);
+
+// The clock (seconds) that times the faults and session requests of received
+// messages; null restores the steady clock.
+void steam_standin_set_clock(double (*clock)());
+
+// Other users of this process's own lobby world, for tests that play them:
+// a user is added with its greeting sent and speaks in raw frames
+// (lobby_wire.h); what the world sends it collects until taken. Without a
+// running client, or with a lobby service, there is no world here: add gives -1.
+int32_t steam_standin_local_user_add(const char* persona);
+bool steam_standin_local_user_send(int32_t user, const void* frames, uint32_t size);  // false: refused and removed
+uint64_t steam_standin_local_user_id(int32_t user);
+void steam_standin_local_user_take(int32_t user, std::string* frames);
+void steam_standin_local_user_remove(int32_t user);
+// Hands `frames` to the client as if its world had sent them (its decoder's
+// tests); a bad frame ends the world as a lost service would.
+void steam_standin_local_world_inject(const void* frames, uint32_t size);
+// The lobbies of this process's own world as text (lobby_core_dump).
+void steam_standin_local_world_dump(std::string* out);
+// The lobbies this client knows (joined, listed or asked for), as text.
+void steam_standin_known_lobbies_dump(std::string* out);
+
+// Whether the client speaks with a lobby service.
+bool steam_standin_lobby_connected();

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/str.h"
 #include "net/net_offline.h"
+#include "net/net_steam.h"
 
 net_ctx_t* s_net = nullptr;
 
@@ -24,8 +25,8 @@ struct net_backend_row_t {
 
 // Indexed by the configuration word. Words 0 and 1 are the Steam backend's.
 static const net_backend_row_t k_net_backends[] = {
-    {},  // 0: Steam
-    {},  // 1: Steam
+    {net_steam_create, net_steam_destroy, &g_net_steam_backend, NET_PLATFORM_STEAM},  // 0
+    {net_steam_create, net_steam_destroy, &g_net_steam_backend, NET_PLATFORM_STEAM},  // 1
     {},
     {},
     {},

@@ -1,6 +1,8 @@
 // The Steam client service: start-up, the statistics callbacks and the per-tick store.
 #include "opt/steam/steam.h"
 
+#include <stdlib.h>
+
 #include "core/allocator.h"
 #include "core/log.h"
 #include "platform/platform.h"
@@ -77,6 +79,10 @@ i32 steam_init(const steam_config_t* config) {
   steam_standin_get_settings(&settings);
   settings.app_id = c.app_id;
   settings.data_folder = s_platform.app_data_folder;
+  // The Steam client's own configuration: which lobby world it joins, as whom, and the faults of its network.
+  settings.lobby_service = getenv("STEAM_STANDIN_LOBBY");
+  settings.persona = getenv("STEAM_STANDIN_PERSONA");
+  settings.faults = getenv("STEAM_STANDIN_FAULTS");
   steam_standin_configure(&settings);
 
   if (!SteamAPI_Init()) {

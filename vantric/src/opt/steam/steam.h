@@ -18,7 +18,9 @@
 //
 // Steam here is the project's stand-in (steam_standin.h): steam_init tells it
 // what a Steam client would know itself, the game's application id and the
-// application-data folder (s_platform) where it keeps the statistics. The
+// application-data folder (s_platform) where it keeps the statistics, and
+// the environment's STEAM_STANDIN_LOBBY, STEAM_STANDIN_PERSONA and
+// STEAM_STANDIN_FAULTS, the client's lobby settings (steam_standin.h). The
 // record is never freed, so s_steam stays set after steam_shutdown; a program
 // that wants to start again frees it (allocator_free on g_default_allocator)
 // and clears s_steam first. Main thread only: callbacks run inside

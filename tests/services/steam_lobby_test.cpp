@@ -1,0 +1,755 @@
+// The Steam stand-in's lobbies and peer messages, in this process's own
+// world and through steam_lobby_service, with other users played in raw frames.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lobby_peer.h"
+#include "steam_standin.h"
+#include "temp_dir.h"
+
+namespace {
+
+const AppId_t k_app = 700010;
+
+ISteamUser* user() { return (ISteamUser*)SteamInternal_FindOrCreateUserInterface(SteamAPI_GetHSteamUser(), STEAMUSER_INTERFACE_VERSION); }
+ISteamFriends* friends() {
+  return (ISteamFriends*)SteamInternal_FindOrCreateUserInterface(SteamAPI_GetHSteamUser(), STEAMFRIENDS_INTERFACE_VERSION);
+}
+ISteamMatchmaking* matchmaking() {
+  return (ISteamMatchmaking*)SteamInternal_FindOrCreateUserInterface(SteamAPI_GetHSteamUser(),
+                                                                     STEAMMATCHMAKING_INTERFACE_VERSION);
+}
+ISteamNetworkingMessages* messages() {
+  return (ISteamNetworkingMessages*)SteamInternal_FindOrCreateUserInterface(SteamAPI_GetHSteamUser(),
+                                                                            STEAMNETWORKINGMESSAGES_INTERFACE_VERSION);
+}
+uint64_t own() { return SteamAPI_ISteamUser_GetSteamID(user()); }
+
+double s_test_now = 1000.0;
+double test_clock() { return s_test_now; }
+
+// Every callback of the lobby world that reached this client, in order.
+struct seen_t {
+  int32_t id;
+  std::string payload;
+  template <typename T>
+  const T& as() const {
+    return *(const T*)payload.data();
+  }
+};
+
+struct callback_log_t {
+  CCallbackBase objects[5] = {};
+  std::vector<seen_t> seen;
+
+  static void run(CCallbackBase* self, void* param) {
+    callback_log_t* log = (callback_log_t*)self->user;
+    static const uint32_t k_sizes[] = {sizeof(LobbyChatUpdate_t), sizeof(LobbyDataUpdate_t),
+                                       sizeof(SteamNetworkingMessagesSessionRequest_t),
+                                       sizeof(SteamNetworkingMessagesSessionFailed_t), sizeof(GameLobbyJoinRequested_t)};
+    uint32_t index = (uint32_t)(self - log->objects);
+    log->seen.push_back({self->m_iCallback, std::string((const char*)param, k_sizes[index])});
+  }
+
+  void start() {
+    static const int32_t k_ids[] = {LobbyChatUpdate_t::k_iCallback, LobbyDataUpdate_t::k_iCallback,
+                                    SteamNetworkingMessagesSessionRequest_t::k_iCallback,
+                                    SteamNetworkingMessagesSessionFailed_t::k_iCallback,
+                                    GameLobbyJoinRequested_t::k_iCallback};
+    for (int i = 0; i < 5; ++i) {
+      objects[i].run = run;
+      objects[i].user = this;
+      SteamAPI_RegisterCallback(&objects[i], k_ids[i]);
+    }
+  }
+  void stop() {
+    for (CCallbackBase& o : objects) SteamAPI_UnregisterCallback(&o);
+  }
+
+  // The first callback of `id` from index `from` on that `match` accepts, or null.
+  const seen_t* find(int32_t id, const std::function<bool(const seen_t&)>& match = nullptr, size_t from = 0) const {
+    for (size_t i = from; i < seen.size(); ++i) {
+      if (seen[i].id == id && (!match || match(seen[i]))) return &seen[i];
+    }
+    return nullptr;
+  }
+  size_t count(int32_t id) const {
+    size_t n = 0;
+    for (const seen_t& s : seen) n += s.id == id;
+    return n;
+  }
+};
+
+// A call-result object that keeps the result it was handed.
+struct result_t {
+  CCallbackBase base = {};
+  bool ran = false;
+  std::string payload;
+
+  static void run(CCallbackBase* self, void* param) {
+    result_t* r = (result_t*)self->user;
+    r->ran = true;
+    uint32_t size = self->m_iCallback == LobbyCreated_t::k_iCallback ? sizeof(LobbyCreated_t)
+                    : self->m_iCallback == LobbyEnter_t::k_iCallback ? sizeof(LobbyEnter_t)
+                                                                      : sizeof(LobbyMatchList_t);
+    r->payload.assign((const char*)param, size);
+  }
+  void follow(SteamAPICall_t call, int32_t id) {
+    base.run = run;
+    base.user = this;
+    base.m_iCallback = id;
+    SteamAPI_RegisterCallResult(&base, call);
+  }
+  template <typename T>
+  const T& as() const {
+    return *(const T*)payload.data();
+  }
+};
+
+bool pump_until(const std::function<bool()>& condition, double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    SteamAPI_RunCallbacks();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void configure(const std::string& folder, const char* service, const char* persona = nullptr, const char* faults = nullptr) {
+  steam_standin_settings_t s = {k_app, nullptr, folder.c_str(), 0, service, persona, faults};
+  steam_standin_configure(&s);
+}
+
+SteamNetworkingIdentity identity_of(uint64_t id) {
+  SteamNetworkingIdentity identity = {};
+  identity.m_eType = k_ESteamNetworkingIdentityType_SteamID;
+  identity.m_cbSize = 8;
+  identity.m_steamID64 = id;
+  return identity;
+}
+
+// Every message waiting on `channel` as text, released.
+std::vector<std::string> receive_all(int32_t channel) {
+  std::vector<std::string> out;
+  SteamNetworkingMessage_t* m = nullptr;
+  while (SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(messages(), channel, &m, 1) == 1) {
+    out.emplace_back((const char*)m->m_pData, (size_t)m->m_cbSize);
+    m->m_pfnRelease(m);
+  }
+  return out;
+}
+
+// ---- both forms -------------------------------------------------------------------------
+
+class SteamLobbyTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    s_test_now = 1000.0;
+    steam_standin_set_clock(test_clock);
+    std::string port;
+    if (GetParam()) {
+      ASSERT_TRUE(service.start());
+      port = std::to_string(service.port);
+    }
+    configure(dir.root, port.c_str(), "Tester");
+    ASSERT_TRUE(SteamAPI_Init());
+    ASSERT_EQ(steam_standin_lobby_connected(), GetParam());
+    log.start();
+  }
+  void TearDown() override {
+    log.stop();
+    SteamAPI_Shutdown();
+    service.stop();
+    configure(dir.root, nullptr);
+    steam_standin_set_clock(nullptr);
+  }
+  uint16_t port() const { return GetParam() ? service.port : 0; }
+
+  // A lobby of ours, created and entered.
+  uint64_t create_lobby(int32_t type, int32_t limit) {
+    result_t created;
+    created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), type, limit), LobbyCreated_t::k_iCallback);
+    EXPECT_TRUE(pump_until([&] { return created.ran; }));
+    EXPECT_EQ(created.as<LobbyCreated_t>().m_eResult, k_EResultOK);
+    return created.ran ? created.as<LobbyCreated_t>().m_ulSteamIDLobby : 0;
+  }
+
+  // The enter response a peer gets for `lobby`.
+  uint32_t peer_join(lobby_peer_t* peer, uint64_t lobby) {
+    peer->send_raw(lobby_join(77, lobby));
+    const lobby_received_t* enter = peer->wait_for(LOBBY_S_ENTER);
+    if (!enter) return 0;
+    lobby_reader_t r = enter->reader();
+    lobby_get_u64(&r);
+    lobby_get_u64(&r);
+    return lobby_get_u32(&r);
+  }
+
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  callback_log_t log;
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, SteamLobbyTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Service" : "InProcess"; });
+
+TEST_P(SteamLobbyTest, UsersHaveIdsOfTheirConnectionAndTheirPersonas) {
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("", port()));
+  EXPECT_TRUE(lobby_is_user_id(own()));
+  EXPECT_EQ(own() & 0xFFFFFFFF00000000ull, 0x0110000100000000ull);
+  EXPECT_NE(peer.id, own());
+  if (!GetParam()) {
+    EXPECT_EQ(own(), 0x0110000100000001ull);
+  }
+  EXPECT_STREQ(SteamAPI_ISteamFriends_GetFriendPersonaName(friends(), own()), "Tester");
+  ASSERT_TRUE(pump_until([] { return SteamAPI_ISteamFriends_GetFriendCount(friends(), k_EFriendFlagImmediate) == 1; }));
+  EXPECT_EQ(SteamAPI_ISteamFriends_GetFriendByIndex(friends(), 0, k_EFriendFlagImmediate), peer.id);
+  EXPECT_EQ(SteamAPI_ISteamFriends_GetFriendPersonaName(friends(), peer.id),
+            "Player " + std::to_string((uint32_t)peer.id));
+  EXPECT_STREQ(SteamAPI_ISteamFriends_GetFriendPersonaName(friends(), 0x0110000100FFFFFFull), "[unknown]");
+}
+
+// Each case: the lobby we make, what happens to it, and what a peer's join answers.
+TEST_P(SteamLobbyTest, JoinsAnswerByTypeLimitJoinableAndInvitation) {
+  struct case_t {
+    const char* name;
+    int32_t type;
+    int32_t limit;
+    bool unjoinable;
+    bool invite;
+    uint32_t response;
+  };
+  const case_t cases[] = {
+      {"public", k_ELobbyTypePublic, 4, false, false, k_EChatRoomEnterResponseSuccess},
+      {"friends only", k_ELobbyTypeFriendsOnly, 4, false, false, k_EChatRoomEnterResponseSuccess},
+      {"full", k_ELobbyTypePublic, 1, false, false, k_EChatRoomEnterResponseFull},
+      {"limit 0 held to 1", k_ELobbyTypePublic, 0, false, false, k_EChatRoomEnterResponseFull},
+      {"private uninvited", k_ELobbyTypePrivate, 4, false, false, k_EChatRoomEnterResponseNotAllowed},
+      {"private invited", k_ELobbyTypePrivate, 4, false, true, k_EChatRoomEnterResponseSuccess},
+      {"unjoinable", k_ELobbyTypePublic, 4, true, false, k_EChatRoomEnterResponseNotAllowed},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    lobby_peer_t peer;
+    ASSERT_TRUE(peer.start("guest", port()));
+    uint64_t lobby = create_lobby(c.type, c.limit);
+    ASSERT_TRUE(lobby_is_lobby_id(lobby));
+    EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyOwner(matchmaking(), lobby), own());
+    EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyMemberLimit(matchmaking(), lobby), c.limit < 1 ? 1 : c.limit);
+    if (c.unjoinable) {
+      ASSERT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyJoinable(matchmaking(), lobby, false));
+      ASSERT_TRUE(pump_until([&] { return log.find(LobbyDataUpdate_t::k_iCallback) != nullptr; }));
+    }
+    if (c.invite) {
+      SteamAPI_ISteamFriends_ActivateGameOverlayInviteDialog(friends(), lobby);
+      const lobby_received_t* invited = peer.wait_for(LOBBY_S_INVITED);
+      ASSERT_NE(invited, nullptr);
+      lobby_reader_t r = invited->reader();
+      EXPECT_EQ(lobby_get_u64(&r), lobby);
+      EXPECT_EQ(lobby_get_u64(&r), own());
+    }
+    EXPECT_EQ(peer_join(&peer, lobby), c.response);
+    if (c.response == k_EChatRoomEnterResponseSuccess) {
+      ASSERT_TRUE(pump_until([&] { return SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby) == 2; }));
+      const seen_t* entered = log.find(LobbyChatUpdate_t::k_iCallback);
+      ASSERT_NE(entered, nullptr);
+      EXPECT_EQ(entered->as<LobbyChatUpdate_t>().m_ulSteamIDUserChanged, peer.id);
+      EXPECT_EQ(entered->as<LobbyChatUpdate_t>().m_rgfChatMemberStateChange, k_EChatMemberStateChangeEntered);
+      EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyMemberByIndex(matchmaking(), lobby, 1), peer.id);
+      peer.send_raw(lobby_u64_request(LOBBY_C_LEAVE, lobby));
+      ASSERT_TRUE(pump_until([&] {
+        return log.find(LobbyChatUpdate_t::k_iCallback, [](const seen_t& s) {
+                 return s.as<LobbyChatUpdate_t>().m_rgfChatMemberStateChange == k_EChatMemberStateChangeLeft;
+               }) != nullptr;
+      }));
+      EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 1);
+    }
+    EXPECT_EQ(peer_join(&peer, 0x0184000000FFFFFFull), k_EChatRoomEnterResponseDoesntExist);
+    SteamAPI_ISteamMatchmaking_LeaveLobby(matchmaking(), lobby);
+    EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 0);
+    log.seen.clear();
+  }
+}
+
+TEST_P(SteamLobbyTest, ListsHoldPublicJoinableLobbiesPassingTheFiltersOldestFirst) {
+  lobby_peer_t a, b, c;
+  ASSERT_TRUE(a.start("a", port()));
+  ASSERT_TRUE(b.start("b", port()));
+  ASSERT_TRUE(c.start("c", port()));
+  a.send_raw(lobby_create(1, LOBBY_TYPE_PUBLIC, 4));
+  ASSERT_NE(a.wait_for(LOBBY_S_CREATED), nullptr);
+  lobby_reader_t r = a.last.reader();
+  lobby_get_u64(&r);
+  lobby_get_u32(&r);
+  const uint64_t first = lobby_get_u64(&r);
+  a.send_raw(lobby_set_data(first, "_s3", "5"));
+  b.send_raw(lobby_create(2, LOBBY_TYPE_PRIVATE, 4));
+  ASSERT_NE(b.wait_for(LOBBY_S_CREATED), nullptr);
+  c.send_raw(lobby_create(3, LOBBY_TYPE_PUBLIC, 4));
+  ASSERT_NE(c.wait_for(LOBBY_S_CREATED), nullptr);
+  r = c.last.reader();
+  lobby_get_u64(&r);
+  lobby_get_u32(&r);
+  const uint64_t third = lobby_get_u64(&r);
+  c.send_raw(lobby_set_data(third, "_s3", "7"));
+  ASSERT_NE(c.wait_for(LOBBY_S_DATA), nullptr);
+
+  struct case_t {
+    std::vector<std::pair<int32_t, int32_t>> filters;  // {value, comparison} on "_s3"
+    std::vector<uint64_t> listed;
+  };
+  const case_t cases[] = {
+      {{}, {first, third}},
+      {{{5, k_ELobbyComparisonEqual}}, {first}},
+      {{{5, k_ELobbyComparisonGreaterThan}}, {third}},
+      {{{7, k_ELobbyComparisonEqualToOrLessThan}}, {first, third}},
+      {{{7, k_ELobbyComparisonNotEqual}}, {first}},
+      {{{5, k_ELobbyComparisonEqualToOrGreaterThan}, {7, k_ELobbyComparisonLessThan}}, {first}},
+  };
+  for (const case_t& k : cases) {
+    for (auto [value, comparison] : k.filters) {
+      SteamAPI_ISteamMatchmaking_AddRequestLobbyListNumericalFilter(matchmaking(), "_s3", value, comparison);
+    }
+    result_t list;
+    list.follow(SteamAPI_ISteamMatchmaking_RequestLobbyList(matchmaking()), LobbyMatchList_t::k_iCallback);
+    ASSERT_TRUE(pump_until([&] { return list.ran; }));
+    ASSERT_EQ(list.as<LobbyMatchList_t>().m_nLobbiesMatching, k.listed.size());
+    for (size_t i = 0; i < k.listed.size(); ++i) {
+      EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyByIndex(matchmaking(), (int32_t)i), k.listed[i]);
+    }
+  }
+  // The listed lobbies' data and counts are there for the getters.
+  EXPECT_STREQ(SteamAPI_ISteamMatchmaking_GetLobbyData(matchmaking(), first, "_s3"), "5");
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), first), 1);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyMemberLimit(matchmaking(), first), 4);
+
+  // Joining a listed lobby: its owner is the peer.
+  result_t enter;
+  enter.follow(SteamAPI_ISteamMatchmaking_JoinLobby(matchmaking(), first), LobbyEnter_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return enter.ran; }));
+  EXPECT_EQ(enter.as<LobbyEnter_t>().m_EChatRoomEnterResponse, k_EChatRoomEnterResponseSuccess);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyOwner(matchmaking(), first), a.id);
+  EXPECT_FALSE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), first, "k", "v"));  // not the owner
+}
+
+TEST_P(SteamLobbyTest, AResultRunsOnlyForItsHandleAndNeverInItsCallsTick) {
+  result_t created, dropped;
+  SteamAPICall_t call = SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 2);
+  SteamAPICall_t other = SteamAPI_ISteamMatchmaking_JoinLobby(matchmaking(), 0x0184000000FFFFFFull);
+  ASSERT_NE(call, 0u);
+  ASSERT_NE(other, 0u);
+  ASSERT_NE(call, other);
+  created.follow(call, LobbyCreated_t::k_iCallback);
+  dropped.follow(other, LobbyEnter_t::k_iCallback);
+  SteamAPI_UnregisterCallResult(&dropped.base, other);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(created.ran);  // the world may have answered; the tick of the call is not over
+  ASSERT_TRUE(pump_until([&] { return created.ran; }));
+  EXPECT_TRUE(lobby_is_lobby_id(created.as<LobbyCreated_t>().m_ulSteamIDLobby));
+  for (int i = 0; i < 20; ++i) SteamAPI_RunCallbacks();
+  EXPECT_FALSE(dropped.ran);
+}
+
+TEST_P(SteamLobbyTest, OwnerDataIsEchoedToEveryMemberACallbackRunLater) {
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("guest", port()));
+  const uint64_t lobby = create_lobby(k_ELobbyTypePublic, 4);
+  ASSERT_EQ(peer_join(&peer, lobby), k_EChatRoomEnterResponseSuccess);
+  ASSERT_TRUE(pump_until([&] { return SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby) == 2; }));
+  log.seen.clear();
+
+  ASSERT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "_owner_name", "Tester"));
+  EXPECT_STREQ(SteamAPI_ISteamMatchmaking_GetLobbyData(matchmaking(), lobby, "_owner_name"), "");
+  EXPECT_EQ(log.count(LobbyDataUpdate_t::k_iCallback), 0u);
+  ASSERT_TRUE(pump_until([&] { return log.count(LobbyDataUpdate_t::k_iCallback) == 1; }));
+  const LobbyDataUpdate_t& update = log.find(LobbyDataUpdate_t::k_iCallback)->as<LobbyDataUpdate_t>();
+  EXPECT_EQ(update.m_ulSteamIDLobby, lobby);
+  EXPECT_EQ(update.m_ulSteamIDMember, lobby);
+  EXPECT_EQ(update.m_bSuccess, 1);
+  EXPECT_STREQ(SteamAPI_ISteamMatchmaking_GetLobbyData(matchmaking(), lobby, "_owner_name"), "Tester");
+  EXPECT_NE(peer.wait_for(LOBBY_S_DATA), nullptr);
+
+  // The limits: keys of 1-255 bytes, values up to 8,192 bytes, 64 keys.
+  EXPECT_FALSE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, std::string(256, 'k').c_str(), "v"));
+  EXPECT_FALSE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "", "v"));
+  EXPECT_FALSE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "k", std::string(8193, 'v').c_str()));
+  EXPECT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, std::string(255, 'k').c_str(),
+                                                      std::string(8192, 'v').c_str()));
+  for (int i = 2; i < 64; ++i) {
+    ASSERT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, ("key" + std::to_string(i)).c_str(), "1"));
+  }
+  ASSERT_TRUE(pump_until([&] { return log.count(LobbyDataUpdate_t::k_iCallback) == 64; }));
+  EXPECT_FALSE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "one more", "1"));
+  EXPECT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "key2", "2"));  // a known key
+}
+
+TEST_P(SteamLobbyTest, ADepartedOwnersLobbyPassesToTheEarliestMemberACallbackRunAfterItsDeparture) {
+  lobby_peer_t host, late;
+  ASSERT_TRUE(host.start("host", port()));
+  ASSERT_TRUE(late.start("late", port()));
+  host.send_raw(lobby_create(1, LOBBY_TYPE_PUBLIC, 4));
+  ASSERT_NE(host.wait_for(LOBBY_S_CREATED), nullptr);
+  lobby_reader_t r = host.last.reader();
+  lobby_get_u64(&r);
+  lobby_get_u32(&r);
+  const uint64_t lobby = lobby_get_u64(&r);
+  result_t enter;
+  enter.follow(SteamAPI_ISteamMatchmaking_JoinLobby(matchmaking(), lobby), LobbyEnter_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return enter.ran; }));
+  ASSERT_EQ(peer_join(&late, lobby), k_EChatRoomEnterResponseSuccess);
+  ASSERT_TRUE(pump_until([&] { return SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby) == 3; }));
+  log.seen.clear();
+
+  host.send_raw(lobby_u64_request(LOBBY_C_LEAVE, lobby));
+  ASSERT_TRUE(pump_until([&] { return log.find(LobbyChatUpdate_t::k_iCallback) != nullptr; }));
+  EXPECT_EQ(log.find(LobbyChatUpdate_t::k_iCallback)->as<LobbyChatUpdate_t>().m_ulSteamIDUserChanged, host.id);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyOwner(matchmaking(), lobby), host.id);
+  EXPECT_EQ(log.count(LobbyDataUpdate_t::k_iCallback), 0u);
+  ASSERT_TRUE(pump_until([&] { return log.count(LobbyDataUpdate_t::k_iCallback) == 1; }));
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyOwner(matchmaking(), lobby), own());
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 2);
+}
+
+TEST_P(SteamLobbyTest, MessagesOfAnUnopenedSessionAreHeldAndRaiseARequestEachSecond) {
+  lobby_peer_t stranger, friend_peer;
+  ASSERT_TRUE(stranger.start("stranger", port()));
+  ASSERT_TRUE(friend_peer.start("friend", port()));
+  for (int i = 0; i < 3; ++i) stranger.send_raw(lobby_send(own(), 9, 4, "m" + std::to_string(i)));
+  ASSERT_TRUE(pump_until([&] { return log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback) == 1; }));
+  const auto& request = log.find(SteamNetworkingMessagesSessionRequest_t::k_iCallback)->as<SteamNetworkingMessagesSessionRequest_t>();
+  EXPECT_EQ(request.m_identityRemote.m_eType, k_ESteamNetworkingIdentityType_SteamID);
+  EXPECT_EQ(request.m_identityRemote.m_steamID64, stranger.id);
+  EXPECT_TRUE(receive_all(4).empty());
+
+  s_test_now += 0.5;
+  stranger.send_raw(lobby_send(own(), 9, 4, "m3"));
+  for (int i = 0; i < 50; ++i) SteamAPI_RunCallbacks();
+  EXPECT_EQ(log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback), 1u);
+  s_test_now += 0.5;
+  stranger.send_raw(lobby_send(own(), 9, 4, "m4"));
+  ASSERT_TRUE(pump_until([&] { return log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback) == 2; }));
+
+  SteamNetworkingIdentity id = identity_of(stranger.id);
+  ASSERT_TRUE(SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id));
+  EXPECT_EQ(receive_all(4), (std::vector<std::string>{"m0", "m1", "m2", "m3", "m4"}));
+
+  // Sending first opens the session: no request, the answer comes through.
+  SteamNetworkingIdentity to = identity_of(friend_peer.id);
+  EXPECT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, "hi", 2, 1, 7), k_EResultOK);
+  const lobby_received_t* got = friend_peer.wait_for(LOBBY_S_MESSAGE);
+  ASSERT_NE(got, nullptr);
+  friend_peer.send_raw(lobby_send(own(), 1, 7, "hello"));
+  std::vector<std::string> answers;
+  ASSERT_TRUE(pump_until([&] {
+    answers = receive_all(7);
+    return !answers.empty();
+  }));
+  EXPECT_EQ(answers, std::vector<std::string>{"hello"});
+  EXPECT_EQ(log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback), 2u);
+
+  // Refused sends: flags other than 1 and 9, channels beyond 8, more than 64 KiB.
+  std::string big(64 * 1024 + 1, 'x');
+  EXPECT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, "x", 1, 3, 1), k_EResultInvalidParam);
+  EXPECT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, "x", 1, 9, 9), k_EResultInvalidParam);
+  EXPECT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, big.data(), (uint32_t)big.size(), 9, 1),
+            k_EResultInvalidParam);
+  EXPECT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, big.data(), 64 * 1024, 9, 8),
+            k_EResultOK);
+}
+
+TEST_P(SteamLobbyTest, AtMost64MessagesAreHeldForAnUnopenedSession) {
+  lobby_peer_t stranger;
+  ASSERT_TRUE(stranger.start("stranger", port()));
+  for (int i = 0; i < 70; ++i) stranger.send_raw(lobby_send(own(), 9, 2, std::to_string(i)));
+  stranger.send_raw(lobby_send(0x0110000100FFFFFFull, 9, 2, "to nobody"));
+  stranger.send_raw(lobby_u64_request(LOBBY_C_REQUEST_DATA, 0x0184000000FFFFFFull));
+  ASSERT_NE(stranger.wait_for(LOBBY_S_DATA), nullptr);  // everything before it has reached us too
+  ASSERT_TRUE(pump_until([&] { return log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback) == 1; }));
+  for (int i = 0; i < 10; ++i) SteamAPI_RunCallbacks();
+  SteamNetworkingIdentity id = identity_of(stranger.id);
+  ASSERT_TRUE(SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id));
+  std::vector<std::string> got = receive_all(2);
+  ASSERT_EQ(got.size(), 64u);
+  EXPECT_EQ(got.front(), "0");
+  EXPECT_EQ(got.back(), "63");
+}
+
+// ---- through the service only -----------------------------------------------------------
+
+class SteamLobbyServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service.start());
+    configure(dir.root, std::to_string(service.port).c_str());
+    ASSERT_TRUE(SteamAPI_Init());
+    ASSERT_TRUE(steam_standin_lobby_connected());
+    log.start();
+  }
+  void TearDown() override {
+    log.stop();
+    SteamAPI_Shutdown();
+    service.stop();
+    configure(dir.root, nullptr);
+  }
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  callback_log_t log;
+};
+
+TEST_F(SteamLobbyServiceTest, AKilledClientLeavesItsLobbyAndEndsItsSessionsWithinASecond) {
+  result_t created;
+  created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 4), LobbyCreated_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return created.ran; }));
+  const uint64_t lobby = created.as<LobbyCreated_t>().m_ulSteamIDLobby;
+  const uint64_t me = own();
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    lobby_peer_t peer;
+    if (!peer.start("doomed", service.port)) _exit(1);
+    peer.send_raw(lobby_join(1, lobby));
+    peer.wait_for(LOBBY_S_ENTER);
+    peer.send_raw(lobby_send(me, 9, 4, "hello"));
+    uint64_t id = peer.id;
+    if (write(ready[1], &id, sizeof id) != sizeof id) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  uint64_t doomed = 0;
+  ASSERT_EQ(read(ready[0], &doomed, sizeof doomed), (ssize_t)sizeof doomed);
+  close(ready[0]);
+  ASSERT_TRUE(pump_until([&] { return log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback) == 1; }));
+  SteamNetworkingIdentity id = identity_of(doomed);
+  ASSERT_TRUE(SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id));
+  ASSERT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 2);
+
+  auto killed = std::chrono::steady_clock::now();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(pump_until([&] {
+    return log.find(LobbyChatUpdate_t::k_iCallback, [&](const seen_t& s) {
+             const auto& u = s.as<LobbyChatUpdate_t>();
+             return u.m_ulSteamIDUserChanged == doomed && u.m_rgfChatMemberStateChange == k_EChatMemberStateChangeDisconnected;
+           }) && log.find(SteamNetworkingMessagesSessionFailed_t::k_iCallback);
+  }));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count(), 1.0);
+  EXPECT_EQ(log.find(SteamNetworkingMessagesSessionFailed_t::k_iCallback)
+                ->as<SteamNetworkingMessagesSessionFailed_t>()
+                .m_identityRemote.m_steamID64,
+            doomed);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 1);
+}
+
+TEST_F(SteamLobbyServiceTest, HostileFramesCloseTheirConnectionAndLeaveOtherLobbiesAsTheyWere) {
+  result_t created;
+  created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePrivate, 4), LobbyCreated_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return created.ran; }));
+  const uint64_t lobby = created.as<LobbyCreated_t>().m_ulSteamIDLobby;
+  ASSERT_TRUE(SteamAPI_ISteamMatchmaking_SetLobbyData(matchmaking(), lobby, "_owner_name", "owner"));
+  ASSERT_TRUE(pump_until([&] { return log.count(LobbyDataUpdate_t::k_iCallback) == 1; }));
+  std::string before;
+  steam_standin_known_lobbies_dump(&before);
+
+  auto raw = [](std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); };
+  std::string length_zero = raw({0, 0, 0, 0});
+  std::string length_huge = raw({0, 0, 0x20, 0});
+  std::string nul_key = lobby_set_data(lobby, std::string("a\0b", 3), "v");
+  std::vector<lobby_filter_t> seventeen(17, {"_s1", 1, 0});
+  struct case_t {
+    const char* name;
+    std::string frames;
+    bool greet;
+  };
+  const case_t cases[] = {
+      {"a first frame that is no greeting", lobby_create(1, 2, 4), false},
+      {"a second greeting", lobby_hello("again"), true},
+      {"an unknown kind", lobby_frame(200), true},
+      {"a truncated create", lobby_frame(LOBBY_C_CREATE, [](lobby_writer_t* w) { lobby_put_u32(w, 1); }), true},
+      {"bytes left over", lobby_frame(LOBBY_C_LEAVE, [&](lobby_writer_t* w) {
+         lobby_put_u64(w, lobby);
+         lobby_put_u8(w, 0);
+       }), true},
+      {"a lobby type of 3", lobby_create(1, 3, 4), true},
+      {"a call handle of 0", lobby_join(0, lobby), true},
+      {"a key holding a NUL", nul_key, true},
+      {"a value above 8,192 bytes", lobby_set_data(lobby, "k", std::string(8193, 'v')), true},
+      {"17 filters", lobby_list(1, seventeen), true},
+      {"comparison 4", lobby_list(1, {{"_s1", 1, 4}}), true},
+      {"send flags 3", lobby_send(0x0110000100000001ull, 3, 1, "x"), true},
+      {"channel 9", lobby_send(0x0110000100000001ull, 9, 9, "x"), true},
+      {"a message above 64 KiB", lobby_send(0x0110000100000001ull, 9, 1, std::string(65537, 'x')), true},
+      {"a frame length of 0", length_zero, true},
+      {"a frame length above 1 MiB", length_huge, true},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    lobby_peer_t hostile;
+    if (c.greet) {
+      ASSERT_TRUE(hostile.start("hostile", service.port));
+    } else {
+      hostile.remote = true;
+      hostile.fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address = {};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(service.port);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(connect(hostile.fd, (const sockaddr*)&address, sizeof address), 0);
+    }
+    // What it may try within the rules changes nothing of a lobby it does not own.
+    hostile.send_raw(lobby_set_data(lobby, "_owner_name", "mine") + lobby_join(5, lobby) +
+                     lobby_frame(LOBBY_C_SET_JOINABLE, [&](lobby_writer_t* w) {
+                       lobby_put_u64(w, lobby);
+                       lobby_put_u8(w, 0);
+                     }) +
+                     lobby_u64_request(LOBBY_C_LEAVE, lobby) + lobby_u64_request(LOBBY_C_INVITE, lobby));
+    hostile.send_raw(c.frames);
+    EXPECT_TRUE(hostile.closed_by_world());
+  }
+  log.seen.clear();
+  ASSERT_TRUE(SteamAPI_ISteamMatchmaking_RequestLobbyData(matchmaking(), lobby));
+  ASSERT_TRUE(pump_until([&] { return log.count(LobbyDataUpdate_t::k_iCallback) == 1; }));
+  std::string after;
+  steam_standin_known_lobbies_dump(&after);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(steam_standin_lobby_connected());
+}
+
+TEST_F(SteamLobbyServiceTest, ALostServiceEndsEveryOtherMemberAndEverySession) {
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("guest", service.port));
+  result_t created;
+  created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 4), LobbyCreated_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return created.ran; }));
+  const uint64_t lobby = created.as<LobbyCreated_t>().m_ulSteamIDLobby;
+  peer.send_raw(lobby_join(1, lobby));
+  ASSERT_TRUE(pump_until([&] { return SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby) == 2; }));
+  SteamNetworkingIdentity to = identity_of(peer.id);
+  ASSERT_EQ(SteamAPI_ISteamNetworkingMessages_SendMessageToUser(messages(), &to, "x", 1, 9, 4), k_EResultOK);
+  log.seen.clear();
+
+  service.stop();
+  ASSERT_TRUE(pump_until([&] {
+    return log.find(LobbyChatUpdate_t::k_iCallback) && log.find(SteamNetworkingMessagesSessionFailed_t::k_iCallback);
+  }));
+  const auto& left = log.find(LobbyChatUpdate_t::k_iCallback)->as<LobbyChatUpdate_t>();
+  EXPECT_EQ(left.m_ulSteamIDUserChanged, peer.id);
+  EXPECT_EQ(left.m_rgfChatMemberStateChange, k_EChatMemberStateChangeDisconnected);
+  EXPECT_FALSE(steam_standin_lobby_connected());
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 2), 0u);
+}
+
+TEST(SteamLobbyStartTest, AnUnreachableServiceGivesOneLineAndTheProcesssOwnLobbies) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start());
+  const std::string port = std::to_string(service.port);
+  service.stop();  // nobody listens there now
+  configure(dir.root, port.c_str());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(SteamAPI_Init());
+  std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  EXPECT_NE(lines.find(port), std::string::npos);
+  EXPECT_FALSE(steam_standin_lobby_connected());
+  EXPECT_EQ(own(), 0x0110000100000001ull);
+  EXPECT_STREQ(SteamAPI_ISteamFriends_GetFriendPersonaName(friends(), own()), "Player 1");
+  result_t created;
+  created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 2), LobbyCreated_t::k_iCallback);
+  EXPECT_TRUE(pump_until([&] { return created.ran; }));
+  SteamAPI_Shutdown();
+  configure(dir.root, nullptr);
+}
+
+// ---- the fault layer --------------------------------------------------------------------
+
+// Ten thousand unreliable and a thousand reliable messages through the faults
+// of `seed`: what arrived, in arrival order.
+std::vector<std::string> faulted_run(const std::string& folder, uint64_t seed) {
+  configure(folder, nullptr, nullptr, ("loss=0.05,delay=60-100,seed=" + std::to_string(seed)).c_str());
+  s_test_now = 1000.0;
+  steam_standin_set_clock(test_clock);
+  EXPECT_TRUE(SteamAPI_Init());
+  lobby_peer_t peer;
+  EXPECT_TRUE(peer.start("sender"));
+  SteamNetworkingIdentity id = identity_of(peer.id);
+  SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id);
+  std::vector<std::string> got;
+  int reliable = 0;
+  for (int i = 0; i < 10000; ++i) {
+    char text[16];
+    snprintf(text, sizeof text, "u%d", i);
+    std::string frames = lobby_send(own(), 1, 5, text);
+    if (i % 10 == 0) {
+      snprintf(text, sizeof text, "r%d", reliable++);
+      frames += lobby_send(own(), 9, 4, text);
+    }
+    peer.send_raw(frames);
+    SteamAPI_RunCallbacks();
+    if (i == 0) {
+      EXPECT_TRUE(receive_all(5).empty() && receive_all(4).empty());  // nothing is due before 60 ms
+    }
+    s_test_now += 0.001;
+    for (int channel : {4, 5}) {
+      for (std::string& m : receive_all(channel)) got.push_back(std::move(m));
+    }
+  }
+  s_test_now += 0.1;  // everything is due by now
+  for (int channel : {4, 5}) {
+    for (std::string& m : receive_all(channel)) got.push_back(std::move(m));
+  }
+  peer.stop();
+  SteamAPI_Shutdown();
+  steam_standin_set_clock(nullptr);
+  configure(folder, nullptr);
+  return got;
+}
+
+TEST(SteamLobbyFaultTest, UnreliableLossIsNearTheShareReliableOrderIsKeptAndRunsRepeatPerSeed) {
+  temp_dir_t dir;
+  std::vector<std::string> first = faulted_run(dir.root, 7);
+  size_t unreliable = 0;
+  std::vector<int> reliable;
+  for (const std::string& m : first) {
+    if (m[0] == 'u') ++unreliable;
+    if (m[0] == 'r') reliable.push_back(std::stoi(m.substr(1)));
+  }
+  EXPECT_GE(unreliable, 9400u);
+  EXPECT_LE(unreliable, 9600u);
+  ASSERT_EQ(reliable.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(reliable[(size_t)i], i);
+  EXPECT_EQ(faulted_run(dir.root, 7), first);
+  EXPECT_NE(faulted_run(dir.root, 8), first);
+}
+
+TEST(SteamLobbyFaultTest, MalformedFaultsGiveOneLineAndNoFaults) {
+  temp_dir_t dir;
+  configure(dir.root, nullptr, nullptr, "loss=2");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(SteamAPI_Init());
+  std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_NE(lines.find("loss=2"), std::string::npos);
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("sender"));
+  SteamNetworkingIdentity id = identity_of(peer.id);
+  SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id);
+  peer.send_raw(lobby_send(own(), 1, 3, "now"));
+  SteamAPI_RunCallbacks();
+  EXPECT_EQ(receive_all(3), std::vector<std::string>{"now"});
+  peer.stop();
+  SteamAPI_Shutdown();
+  configure(dir.root, nullptr);
+}
+
+}  // namespace

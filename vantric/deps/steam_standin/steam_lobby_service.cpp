@@ -1,0 +1,182 @@
+// steam_lobby_service: the lobby world that the Steam stand-ins of several
+// processes on this machine share, so that they find each other's lobbies
+// and exchange peer messages.
+//
+//     steam_lobby_service [port]        # 0 or none: a free port
+//     -> prints the port it listens on, then serves until stopped
+//     STEAM_STANDIN_LOBBY=<port> orrin  # each process of the world
+//
+// It listens on 127.0.0.1 only. Each connection is one user; a connection
+// that sends a malformed frame, or that lets more than 8 MiB wait for it, is
+// closed, and a closed connection's user leaves its lobby as disconnected at
+// once. Single-threaded around poll(); all rules are lobby_core's.
+#include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lobby_core.h"
+#include "lobby_wire.h"
+
+namespace {
+
+enum : size_t { QUEUE_MAX = 8u << 20 };
+
+struct connection_t {
+  int fd = -1;
+  std::string in;
+  std::string out;
+  bool closing = false;
+};
+
+connection_t s_connections[LOBBY_CORE_USERS];  // indexed by the user's slot
+
+void emit(void*, int32_t slot, const uint8_t* frames, uint32_t size) {
+  connection_t* c = &s_connections[slot];
+  if (c->fd < 0 || c->closing) return;
+  c->out.append((const char*)frames, size);
+  if (c->out.size() > QUEUE_MAX) {
+    fprintf(stderr, "steam_lobby_service: user slot %d lets more than 8 MiB wait; closed\n", slot);
+    c->closing = true;
+  }
+}
+
+int listen_on(uint16_t port, uint16_t* bound) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(fd, (const sockaddr*)&address, sizeof address) != 0 || listen(fd, 64) != 0 ||
+      getsockname(fd, (sockaddr*)&address, &size) != 0) {
+    close(fd);
+    return -1;
+  }
+  *bound = ntohs(address.sin_port);
+  return fd;
+}
+
+// Reads what arrived and hands every whole frame to the core; false when the connection is to close.
+bool read_from(lobby_core_t* core, int32_t slot) {
+  connection_t* c = &s_connections[slot];
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      c->in.append(buffer, (size_t)n);
+      if (c->in.size() > (size_t)QUEUE_MAX + LOBBY_FRAME_MAX) return false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    break;
+  }
+  size_t at = 0;
+  for (;;) {
+    const uint8_t* body;
+    uint32_t size;
+    int64_t taken = lobby_frame_split((const uint8_t*)c->in.data() + at, c->in.size() - at, &body, &size);
+    if (taken == 0) break;
+    if (taken < 0 || !lobby_core_receive(core, slot, body, size)) {
+      fprintf(stderr, "steam_lobby_service: user slot %d sent a malformed frame; closed\n", slot);
+      return false;
+    }
+    at += (size_t)taken;
+  }
+  c->in.erase(0, at);
+  return !c->closing;
+}
+
+bool write_to(int32_t slot) {
+  connection_t* c = &s_connections[slot];
+  while (!c->out.empty()) {
+    ssize_t n = send(c->fd, c->out.data(), c->out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      c->out.erase(0, (size_t)n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  return true;
+}
+
+void drop(lobby_core_t* core, int32_t slot) {
+  connection_t* c = &s_connections[slot];
+  close(c->fd);
+  *c = connection_t();
+  lobby_core_disconnect(core, slot);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned long port = 0;
+  if (argc > 2 || (argc == 2 && ((port = strtoul(argv[1], nullptr, 10)) > 65535 || !argv[1][0]))) {
+    fprintf(stderr, "usage: steam_lobby_service [port]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  uint16_t bound = 0;
+  int listener = listen_on((uint16_t)port, &bound);
+  if (listener < 0) {
+    fprintf(stderr, "steam_lobby_service: cannot listen on 127.0.0.1:%lu: %s\n", port, strerror(errno));
+    return 1;
+  }
+  printf("%u\n", bound);
+  fflush(stdout);
+
+  lobby_core_t* core = lobby_core_create(emit, nullptr);
+  std::vector<pollfd> polled;
+  std::vector<int32_t> slots;
+  for (;;) {
+    polled.assign(1, {listener, POLLIN, 0});
+    slots.assign(1, -1);
+    for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {
+      if (s_connections[i].fd < 0) continue;
+      polled.push_back({s_connections[i].fd, (short)(POLLIN | (s_connections[i].out.empty() ? 0 : POLLOUT)), 0});
+      slots.push_back(i);
+    }
+    if (poll(polled.data(), polled.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    for (size_t i = 1; i < polled.size(); ++i) {
+      const int32_t slot = slots[i];
+      if (s_connections[slot].fd < 0) continue;
+      bool keep = true;
+      if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) keep = read_from(core, slot);
+      if (keep && (polled[i].revents & POLLOUT)) keep = write_to(slot);
+      if (!keep || s_connections[slot].closing) drop(core, slot);
+    }
+    if (polled[0].revents & POLLIN) {
+      int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      int32_t slot = lobby_core_connect(core);
+      if (slot < 0) {
+        close(fd);
+        continue;
+      }
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      s_connections[slot].fd = fd;
+    }
+    // What the frames of this round queued for others goes out now where it can.
+    for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {
+      if (s_connections[i].fd >= 0 && !s_connections[i].out.empty() && !write_to(i)) drop(core, i);
+    }
+  }
+}

@@ -9,11 +9,12 @@ i32 netplay_update(netplay_session_t* session, f32 dt) {
   return session->end_code;
 }
 
+// No session exists yet to be made.
+netplay_session_t* netplay_session_create(const netplay_start_t* start) { return (void)start, nullptr; }
+
 void netplay_session_destroy(netplay_session_t* session) {
   if (s_netplay == session) s_netplay = nullptr;
 }
-
-void netplay_remove_departed_players() {}
 
 bool netplay_player_input(netplay_session_t* session, i32 online_player, netplay_input_t* out) {
   (void)session, (void)online_player, (void)out;

@@ -15,6 +15,8 @@
 #include "shell/app.h"
 #include "state/game_state.h"
 
+u32 s_netplay_refusals;
+
 namespace {
 
 const net_id_t k_everyone = {};
@@ -34,6 +36,7 @@ i32 peers_in_table(const netplay_session_t* session) {
 }
 
 void refuse(u32 type, const char* why) {
+  ++s_netplay_refusals;
   if (s_refusal_logged_tick == s_refusal_tick) return;
   s_refusal_logged_tick = s_refusal_tick;
   LOG_WARN(g_log_rollnet, "Game message %u refused: %s", type, why);

@@ -95,7 +95,7 @@ i32 netplay_local_device(netplay_session_t* session, i32 slot) {
   const netplay_peer_t* peer = netplay_find_local_peer(session);
   if (!peer || slot < 0 || slot >= NETPLAY_COLOURS) return PLAYER_DEVICE_NONE;
   const i32 k = local_entry_of(peer, slot);
-  return k < 0 ? PLAYER_DEVICE_NONE : peer->local_map[k].device;
+  return k < 0 ? (i32)PLAYER_DEVICE_NONE : (i32)peer->local_map[k].device;
 }
 
 bool netplay_slot_is_local(netplay_session_t* session, i32 slot) {

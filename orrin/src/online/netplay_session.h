@@ -270,6 +270,8 @@ void session_handle_net_events(const net_event_t* events, i32 count, void* user)
 void netplay_read_message(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_on_transfer_done(net_transfer_t* transfer, const net_transfer_done_t* done, void* user);
 void netplay_serialize_member_list(state_stream_t* s, netplay_session_t* session);
+// Messages refused so far (whole, for fields that do not fit).
+extern u32 s_netplay_refusals;
 // Starts the next tick for the refusal lines (one a tick); the step calls it.
 void netplay_messages_tick();
 

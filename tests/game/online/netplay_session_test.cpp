@@ -325,6 +325,20 @@ TEST_F(NetplaySession, ADamagedSlotIsRefusedWholeAndEndsTheSession) {
   memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
 }
 
+// A frame run again after a rollback took its rewind snapshot when it first ran.
+TEST_F(NetplaySession, ReRunFramesPushNoRewindSnapshot) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  s_netplay = session;
+  s_snapshot_tick = 5;
+  session->last_frame = (i32)s_game.frame + 3;
+  rewind_push_snapshot(REWIND_SNAPSHOT_LIMIT, false);
+  EXPECT_EQ(s_snapshot_tick, 5u) << "below the highest frame advanced";
+  session->last_frame = (i32)s_game.frame;
+  rewind_push_snapshot(REWIND_SNAPSHOT_LIMIT, false);
+  EXPECT_EQ(s_snapshot_tick, 6u) << "the first run of a frame counts";
+  s_snapshot_tick = 0;
+}
+
 // ---- the step ----------------------------------------------------------------------------------
 
 // A machine n frames ahead gives up n ticks, the waits between them growing.

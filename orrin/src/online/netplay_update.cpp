@@ -7,6 +7,7 @@
 
 #include "core/hash.h"
 #include "core/log.h"
+#include "draw/draw.h"
 #include "online/netplay_session.h"
 #include "platform/platform.h"
 #include "render2d/render2d.h"
@@ -276,7 +277,7 @@ void netplay_draw_waiting_dots() {
   const i64 ms = (i64)(platform_clock() * 1000.0);
   const char* name = (ms / 500) % 2 == 0 ? "icon_dot_1" : "icon_dot_0";
   const sprite_t* sprite = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name, (u32)strlen(name)));
-  render_list_t* list = s_app.render_lists[3];
+  render_list_t* list = render_queue_get(3);
   if (!sprite || !list) return;
   sprite_draw_push(list, 1, 90, sprite, vec2{470.0f, 260.0f}, vec2{0.0f, 0.0f}, vec2{1.0f, 1.0f}, 0.0f, 0, 0, 0.0f,
                    0xFFFFFFFFu);

@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "draw/draw.h"
 #include "harness.h"
 #include "hud/hud.h"
 #include "level/level_ids.h"
 #include "net/net.h"
 #include "netplay_test_session.h"
 #include "online/netplay_session.h"
+#include "platform/platform.h"
 #include "players/players.h"
+#include "render2d/render_list.h"
+#include "render2d/sprite_draw.h"
+#include "render2d/sprite_file.h"
+#include "shell/app.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
@@ -434,6 +440,38 @@ TEST_F(NetplaySession, ALateReportIsNotComparedADifferentOneStopsEverybody) {
     EXPECT_EQ(session->resync_pending, r.stops) << r.what;
     EXPECT_EQ(session->checksum_check_index, -1) << r.what;
   }
+}
+
+// The waiting dots: one sprite into queue 3's list, the dot changing every 500 ms.
+TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
+  const sprite_t* dots[2];
+  for (i32 i = 0; i < 2; ++i) {
+    const std::string name = "icon_dot_" + std::to_string(i);
+    dots[i] = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name.data(), (u32)name.size()));
+    ASSERT_NE(dots[i], nullptr) << name;
+  }
+  render_list_t* list = render_queue_get(3);
+  for (i32 attempt = 0; attempt < 3; ++attempt) {
+    render_list_clear(list);
+    const i64 before = (i64)(platform_clock() * 1000.0) / 500;
+    netplay_draw_waiting_dots();
+    const i64 after = (i64)(platform_clock() * 1000.0) / 500;
+    if (before != after) continue;  // the dot changed during the call
+    ASSERT_EQ(list->count, 1u);
+    EXPECT_EQ(0xFFFF - (u32)(list->keys[0] >> 48), 90u) << "depth 90";
+    const u8* at = list->data + render_key_offset(list->keys[0]);
+    const auto* c = (const sprite_cmd_t*)(at + sizeof(render_cmd_fn));
+    EXPECT_EQ(c->position.x, 470.0f);
+    EXPECT_EQ(c->position.y, 260.0f);
+    EXPECT_EQ(c->colour, 0xFFFFFFFFu);
+    const sprite_t* expected = dots[before % 2 == 0 ? 1 : 0];
+    EXPECT_EQ(c->rect_size.x, (f32)expected->width);
+    EXPECT_EQ(c->atlas_position.x, (f32)expected->x);
+    EXPECT_EQ(c->atlas_position.y, (f32)expected->y);
+    render_list_clear(list);
+    return;
+  }
+  FAIL() << "the clock crossed a half second on every attempt";
 }
 
 // ---- messages from peers ------------------------------------------------------------------

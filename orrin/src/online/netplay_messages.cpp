@@ -251,9 +251,12 @@ void read_resync_begin(netplay_session_t* session) {
 }
 
 void read_resync_state(netplay_session_t* session, state_stream_t* s) {
-  netplay_serialize_globals(s);
-  const u8* bytes = s->data + s->position;
-  const i32 length = s->overflow ? -1 : s->capacity - s->position;
+  // The globals are taken only with a state that passes its check.
+  state_stream_t globals = *s;
+  globals.mode = STATE_CHECK;
+  netplay_serialize_globals(&globals);
+  const u8* bytes = globals.data + globals.position;
+  const i32 length = globals.overflow ? -1 : globals.capacity - globals.position;
   if (length < 0 || length > (i32)STATE_STREAM_LIMIT) {
     LOG_ERROR(g_log_rollnet, "A resynchronisation state of %d bytes does not fit; the session ends", length);
     netplay_session_fail(session);
@@ -265,6 +268,7 @@ void read_resync_state(netplay_session_t* session, state_stream_t* s) {
     netplay_session_fail(session);
     return;
   }
+  netplay_serialize_globals(s);
   memcpy(session->resync_state.data, bytes, (size_t)length);
   session->resync_state.length = (u32)length;
   session->resync_flags = (session->resync_flags & ~NETPLAY_RESYNC_AWAIT_STATE) | NETPLAY_RESYNC_STATE_STORED;

@@ -20,6 +20,7 @@
 #include "online/netplay_session.h"
 #include "platform/platform.h"
 #include "players/players.h"
+#include "props/prop_hazards.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
 #include "render2d/sprite_file.h"
@@ -599,14 +600,17 @@ TEST_F(NetplaySession, AResynchronisationStateTooLargeOrDamagedEndsTheSession) {
     s_net->owner_id = owner;
     std::vector<u8> m = good;
     if (r.size >= 0) m.resize(10 + (size_t)r.size, 0xEE);
+    s_crystal_health_saved = 77;
     net_transfer_done_t done = {NET_TRANSFER_DONE_RECEIVED, 0, owner, m.data(), (i32)m.size()};
     netplay_on_transfer_done(session->transfer, &done, session);
+    EXPECT_EQ(s_crystal_health_saved, r.ends ? 77 : 0) << r.what << ": the globals come only with a good state";
     EXPECT_EQ(session->result, r.ends ? NETPLAY_RESULT_NETWORK_ERROR : NETPLAY_RESULT_OK) << r.what;
     EXPECT_EQ(session->resync_flags, r.ends ? 7u : 13u) << r.what;
     if (!r.ends) {
       EXPECT_EQ(session->resync_state.length, (u32)(good.size() - 10));
     }
   }
+  s_crystal_health_saved = 0;
 }
 
 TEST_F(NetplaySession, RollbackPacketsFromTheSessionsMachinesLandOnEightByteBoundaries) {

@@ -16,6 +16,7 @@
 #include "hud/hud.h"
 #include "level/level_ids.h"
 #include "net/net.h"
+#include "net/net_protocol.h"
 #include "netplay_test_session.h"
 #include "online/netplay_session.h"
 #include "platform/platform.h"
@@ -243,6 +244,32 @@ TEST_F(NetplaySession, EveryTenthFrameIsAChecksumGroupAndTheHostComparesTheOneSi
   EXPECT_EQ(session->checksum_check_index, 19);
 }
 
+// The report of a checksum group goes to the lobby owner as 9 bytes on channel 4, reliably.
+TEST_F(NetplaySession, AChecksumReportIsNineBytesToTheOwner) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  one_local_peer(session);
+  s_net->net_state = NET_STATE_READY, s_net->lobby_state = NET_LOBBY_IN, s_net->session_state = NET_SESSION_IN;
+  s_net->owner_id = identity_of(0x1122334455667788ull);
+  s_net->command_used = 0;
+  u8* buffer;
+  i32 length, checksum;
+  rollback_save_state(&buffer, &length, &checksum, 30, session);
+  ASSERT_EQ(s_net->command_used, (u32)NET_SEND_SIZE + 9);
+  const u8* c = s_net->commands;
+  const net_command_t header = net_command_read(c);
+  EXPECT_EQ(header.type, (u32)NET_CMD_SEND);
+  net_send_t send;
+  memcpy(&send, c + NET_COMMAND_HEADER_SIZE, NET_SEND_FIXED_SIZE);
+  EXPECT_TRUE(net_id_equal(&send.target, &s_net->owner_id));
+  EXPECT_EQ(send.reliable, 1u);
+  EXPECT_EQ(send.channel, NETPLAY_CHANNEL_MESSAGES);
+  EXPECT_EQ(send.size, 9u);
+  u8 expected[9] = {NETPLAY_MSG_CHECKSUM, 3, 0, 0, 0};
+  memcpy(expected + 5, &checksum, 4);
+  EXPECT_EQ(memcmp(c + NET_SEND_SIZE, expected, 9), 0);
+  s_net->command_used = 0;
+}
+
 // A ring slot saved, loaded and saved again gives the same bytes in a brawler and a vehicle stage.
 TEST_F(NetplaySession, ASlotsSaveLoadSaveIsByteEqualInBothPlayModes) {
   session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
@@ -410,6 +437,50 @@ TEST_F(NetplaySession, OnlyConfirmedFramesPlayTheirSounds) {
     netplay_update(session, 1.0f / 60.0f);
     EXPECT_EQ(session->sound_next_frame, r.next_after) << r.next << " " << r.confirmed;
   }
+}
+
+// The stopped road in play: the host, once every connected peer is ready,
+// stops everybody and sends its state with the checksums cleared; a machine
+// with a state and its ping replies acknowledges once. The rewind road
+// reports a stored state once and, on the host, ends the rewind when every
+// connected peer has reported.
+TEST_F(NetplaySession, TheStoppedAndRewindRoadsMoveTheirFlagsOnce) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  one_local_peer(session);
+  s_net->owner_id = s_net->own_id;
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  const u32 frame = s_game.frame;
+  session->stopped = 1;
+  session->ready_sent = 1;
+  session->resync_pending = 1;
+  session->own_checksums[3] = session->peer_checksums[0][3] = 5;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->resync_pending, 1) << "peer 0 is not ready yet";
+  session->ready[0] = 1;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->resync_pending, 0);
+  EXPECT_EQ(session->own_checksums[3], 0u);
+  EXPECT_EQ(session->peer_checksums[0][3], 0u);
+  EXPECT_EQ(s_game.frame, frame) << "the game stands still";
+
+  session->state_flags = NETPLAY_STATE_LOADED;
+  session->ping_mask = 0x0101;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->state_flags, NETPLAY_STATE_LOADED | NETPLAY_STATE_ACK_SENT);
+
+  session->stopped = 0;
+  session->resync_flags = NETPLAY_RESYNC_STATE_STORED | NETPLAY_RESYNC_AWAIT_END;
+  session->rewind_done = 1;
+  session->resync_pending = 1;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->resync_flags, (u32)NETPLAY_RESYNC_AWAIT_END) << "reported, whether or not it went out";
+  EXPECT_EQ(session->resync_pending, 1) << "peer 0 has not reported";
+  EXPECT_EQ(s_game.frame, frame) << "a machine whose playback is over runs no frame";
+  session->acked[0] = 1;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->resync_flags, 0u);
+  EXPECT_EQ(session->resync_pending, 0);
 }
 
 // The host compares a group only with the reports of that group: a late one is not a mismatch.

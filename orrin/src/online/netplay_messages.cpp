@@ -30,11 +30,6 @@ void go_to(netplay_session_t* session, u32 state) {
   session->state_time = 0.0f;
 }
 
-i32 peers_in_table(const netplay_session_t* session) {
-  return session->peer_count < 0 ? 0 : session->peer_count > NETPLAY_MAX_PEERS ? NETPLAY_MAX_PEERS
-                                                                              : session->peer_count;
-}
-
 void refuse(u32 type, const char* why) {
   ++s_netplay_refusals;
   if (s_refusal_logged_tick == s_refusal_tick) return;
@@ -46,7 +41,7 @@ bool from_owner(const net_id_t* sender) { return s_net && net_id_equal(sender, &
 
 // Sets `flags[i]` of every peer entry that is the sender.
 void mark_sender(netplay_session_t* session, const net_id_t* sender, u8* flags) {
-  for (i32 i = 0; i < peers_in_table(session); ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     if (net_id_equal(&session->peers[i].identity, sender)) flags[i] = 1;
   }
 }
@@ -120,7 +115,7 @@ void route_message(netplay_session_t* session, const net_message_t* m) {
     case NETPLAY_CHANNEL_ROLLBACK: {
       // Only the machines of the session feed its rollback transport.
       const u64 hash = hash_bytes(0, &m->sender, (u32)sizeof(net_id_t));
-      for (i32 i = 0; i < peers_in_table(session); ++i) {
+      for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
         if (session->peers[i].connected && session->peers[i].id_hash == hash) {
           if (rollnet_ctx) rollnet_inbox_push(hash, m->data, m->size);
           return;
@@ -202,7 +197,7 @@ void read_checksum(netplay_session_t* session, const net_id_t* sender, state_str
   state_sync(s, &checksum, 4);
   if (session->stopped) return;
   const u32 h = group % NETPLAY_CHECKSUM_GROUPS;
-  for (i32 i = 0; i < peers_in_table(session); ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     if (!net_id_equal(&session->peers[i].identity, sender)) continue;
     session->peer_checksums[i][h] = checksum;
     session->peer_checksum_tags[i][h] = group + 1;
@@ -221,7 +216,7 @@ void read_peer(netplay_session_t* session, state_stream_t* s) {
   state_sync(s, &slot, 1);
   state_sync(s, &identity, (i32)sizeof identity);
   u32 others = 0;
-  for (i32 i = 0; i < peers_in_table(session); ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     if (i != p) others |= session->peers[i].colour_bits;
   }
   if ((i32)p > session->peer_count || p >= NETPLAY_MAX_MACHINES || c >= NETPLAY_COLOURS || (others >> c & 1) ||
@@ -258,7 +253,8 @@ void read_resync_state(netplay_session_t* session, state_stream_t* s) {
   const u8* bytes = globals.data + globals.position;
   const i32 length = globals.overflow ? -1 : globals.capacity - globals.position;
   if (length < 0 || length > (i32)STATE_STREAM_LIMIT) {
-    LOG_ERROR(g_log_rollnet, "A resynchronisation state of %d bytes does not fit; the session ends", length);
+    LOG_ERROR(g_log_rollnet, "A resynchronisation state of %d bytes does not fit; the session ends",
+              globals.capacity - 1);
     netplay_session_fail(session);
     return;
   }

@@ -99,8 +99,7 @@ void netplay_rollnet_start(netplay_session_t* session) {
   u64 hashes[NETPLAY_MAX_PEERS] = {};
   const u64 local = local_id_hash();
   bool all_local = true;
-  const i32 n = session->peer_count < NETPLAY_MAX_PEERS ? session->peer_count : NETPLAY_MAX_PEERS;
-  for (i32 i = 0; i < n; ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     hashes[i] = session->peers[i].id_hash;
     all_local = all_local && hashes[i] == local;
   }
@@ -124,11 +123,9 @@ void netplay_rollnet_start(netplay_session_t* session) {
 void netplay_send_packet(const u8* bytes, i32 length, u64 peer_hash, void* user) {
   netplay_session_t* session = session_of(user);
   if (length < 0) return;
-  const i32 n = session->peer_count < NETPLAY_MAX_PEERS ? session->peer_count : NETPLAY_MAX_PEERS;
-  for (i32 i = 0; i < n; ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     if (session->peers[i].id_hash != peer_hash) continue;
-    if (s_net && s_net->net_state == NET_STATE_READY && s_net->lobby_state == NET_LOBBY_IN &&
-        s_net->session_state == NET_SESSION_IN) {
+    if (netplay_can_send()) {
       net_add_send(s_net, &session->peers[i].identity, 0, NETPLAY_CHANNEL_ROLLBACK, bytes, (u32)length);
     }
     return;
@@ -244,8 +241,7 @@ void rollback_advance_frame(const u8* inputs, i32 size, i32 flags, bool rerun, v
   session->stall_ticks = 0;
 
   // The library hands over one input per peer; no more than the table holds.
-  const i32 peers = session->peer_count < 0 ? 0 : session->peer_count > NETPLAY_MAX_PEERS ? NETPLAY_MAX_PEERS
-                                                                                          : session->peer_count;
+  const i32 peers = netplay_peer_entries(session);
   const i32 bytes = size < 0 ? 0 : size > peers * NETPLAY_INPUT_BYTES ? peers * NETPLAY_INPUT_BYTES : size;
   memcpy(session->inputs, inputs, (size_t)bytes);
 

@@ -78,8 +78,7 @@ i32 local_entry_of(const netplay_peer_t* peer, i32 colour) {
 
 bool netplay_player_input(netplay_session_t* session, i32 colour, netplay_local_input_t* out) {
   if (!session || colour < 0 || colour >= NETPLAY_COLOURS) return false;
-  const i32 peers = session->peer_count < NETPLAY_MAX_MACHINES ? session->peer_count : NETPLAY_MAX_MACHINES;
-  for (i32 i = 0; i < peers; ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     const i32 k = local_entry_of(&session->peers[i], colour);
     if (k < 0) continue;
     // A peer's input is outside input: only the bits the game defines reach a player.

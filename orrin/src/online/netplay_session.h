@@ -211,6 +211,11 @@ struct netplay_session_t {
 
 // ---- the record ---------------------------------------------------------------------
 
+// The entries of the peer table in use: peer_count held to the table.
+static inline i32 netplay_peer_entries(const netplay_session_t* s) {
+  return s->peer_count < 0 ? 0 : s->peer_count > NETPLAY_MAX_PEERS ? NETPLAY_MAX_PEERS : s->peer_count;
+}
+
 // Whether this machine's identity is the lobby owner's (also outside a lobby).
 bool netplay_is_host();
 
@@ -259,6 +264,10 @@ extern i32 s_netplay_wait_ticks;
 extern i32 s_netplay_ping_ticks;
 
 void netplay_draw_waiting_dots();
+
+// Whether the network module can send now: identified, in a lobby, its
+// peer-to-peer session established.
+bool netplay_can_send();
 
 // Queues a game message on channel 4 when the network module can send (identified,
 // in a lobby, its peer-to-peer session established); false when it was dropped.

@@ -25,11 +25,6 @@ namespace {
 
 const net_id_t k_everyone = {};
 
-bool can_send() {
-  return s_net && s_net->net_state == NET_STATE_READY && s_net->lobby_state == NET_LOBBY_IN &&
-         s_net->session_state == NET_SESSION_IN;
-}
-
 void send_byte(const net_id_t* target, u8 type) { netplay_send_message(target, &type, 1); }
 
 void set_lobby_state(netplay_session_t* session, u32 state) {
@@ -38,14 +33,9 @@ void set_lobby_state(netplay_session_t* session, u32 state) {
   session->state_time = 0.0f;
 }
 
-i32 peers_in_table(const netplay_session_t* session) {
-  return session->peer_count < 0 ? 0 : session->peer_count > NETPLAY_MAX_PEERS ? NETPLAY_MAX_PEERS
-                                                                              : session->peer_count;
-}
-
 // Whether every connected peer entry has its byte set in `flags`.
 bool every_connected(const netplay_session_t* session, const u8* flags) {
-  for (i32 i = 0; i < peers_in_table(session); ++i) {
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
     if (session->peers[i].connected && !flags[i]) return false;
   }
   return true;
@@ -86,7 +76,7 @@ void compare_checksums(netplay_session_t* session) {
   if (!netplay_is_host() || session->checksum_check_index < 0) return;
   const i32 h = session->checksum_check_index % NETPLAY_CHECKSUM_GROUPS;
   const u32 tag = session->own_checksum_tags[h];
-  for (i32 i = 0; tag != 0 && i < peers_in_table(session); ++i) {
+  for (i32 i = 0; tag != 0 && i < netplay_peer_entries(session); ++i) {
     if (!session->peers[i].connected || session->peer_checksum_tags[i][h] != tag) continue;
     if (session->peer_checksums[i][h] != session->own_checksums[h]) {
       LOG_WARN(g_log_rollnet, "Peer %d's checksum of group %u differs; every machine stops", i, tag - 1);
@@ -125,12 +115,12 @@ void stopped_road(netplay_session_t* session, f32 dt) {
   render2d_reset_lists(s_app.renderer);
 
   u32 mask = 0;
-  for (i32 i = 0; i < peers_in_table(session); ++i) mask |= 0x101u << i;
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) mask |= 0x101u << i;
   const bool pinged = (session->ping_mask & mask) == mask;
   if (!pinged) {
     if (s_netplay_ping_ticks <= 0) {
       s_netplay_ping_ticks = 3;
-      for (i32 i = 0; i < peers_in_table(session); ++i) {
+      for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
         const u16 both = (u16)(0x101u << i);
         if ((session->ping_mask & both) == both) continue;
         if (!session->peers[i].connected) {
@@ -234,8 +224,13 @@ void watchdog(netplay_session_t* session) {
 
 }  // namespace
 
+bool netplay_can_send() {
+  return s_net && s_net->net_state == NET_STATE_READY && s_net->lobby_state == NET_LOBBY_IN &&
+         s_net->session_state == NET_SESSION_IN;
+}
+
 bool netplay_send_message(const net_id_t* target, const void* bytes, u32 size) {
-  if (!can_send()) return false;
+  if (!netplay_can_send()) return false;
   net_add_send(s_net, target, 1, NETPLAY_CHANNEL_MESSAGES, bytes, size);
   return true;
 }

@@ -373,6 +373,65 @@ TEST_F(NetplaySession, ReRunFramesPushNoRewindSnapshot) {
   s_snapshot_tick = 0;
 }
 
+// An advance while this machine's rewind is over runs no frame but empties the frame's sound slot.
+TEST_F(NetplaySession, AnAdvanceAfterTheRewindEndsOnlyEmptiesTheSoundSlot) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  one_local_peer(session);
+  s_netplay = session;
+  session->rewind_done = 1;
+  const u32 frame = s_game.frame;
+  session->sound_frames[frame % NETPLAY_SAVE_SLOTS].count = 7;
+  netplay_input_t in = {};
+  in.command = NETPLAY_COMMAND_JOIN;
+  rollback_advance_frame((const u8*)&in, (i32)sizeof in, 0, false, session);
+  EXPECT_EQ(s_game.frame, frame);
+  EXPECT_EQ(session->frames_advanced, 0u);
+  EXPECT_EQ(session->sound_frames[frame % NETPLAY_SAVE_SLOTS].count, 0);
+  EXPECT_EQ(session->inputs[0].command, (u32)NETPLAY_COMMAND_JOIN) << "no command is applied";
+}
+
+// The rollback session's events and the network module's lobby events move only their own fields.
+TEST_F(NetplaySession, EventsActOnlyWithinTheirBounds) {
+  session = make_session(NETPLAY_KIND_QUICK_MATCH, -1, 8, nullptr);
+  one_local_peer(session);
+  session->peer_count = 2;
+  session->peers[1].connected = 1;
+  for (i32 player : {0, 3, 7, -1}) {
+    rollnet_event_t e = {};
+    e.type = ROLLNET_EVENT_DISCONNECTED;
+    e.player = player;
+    rollback_on_event(&e, session);
+  }
+  EXPECT_EQ(session->peers[0].connected, 1);
+  EXPECT_EQ(session->peers[1].connected, 1);
+  rollnet_event_t e = {};
+  e.type = ROLLNET_EVENT_DISCONNECTED;
+  e.player = 2;
+  rollback_on_event(&e, session);
+  EXPECT_EQ(session->peers[1].connected, 0);
+
+  // Leaving the lobby while shutting down keeps the result; in any other state it is a network error.
+  for (u32 state : {NETPLAY_LOBBY_SHUTDOWN, NETPLAY_LOBBY_RUNNING}) {
+    session->lobby_state = state;
+    session->result = NETPLAY_RESULT_OK;
+    session->finished = 0;
+    const net_event_t left = {NET_EVENT_LEFT_LOBBY, 0, nullptr};
+    session_handle_net_events(&left, 1, session);
+    EXPECT_EQ(session->finished, 1);
+    EXPECT_EQ(session->result, state == NETPLAY_LOBBY_SHUTDOWN ? NETPLAY_RESULT_OK : NETPLAY_RESULT_NETWORK_ERROR);
+  }
+  // The owner leaving: the host quit, seen by a member.
+  s_net->own_id = identity_of(3);
+  s_net->owner_id = identity_of(1);
+  session->lobby_state = NETPLAY_LOBBY_RUNNING;
+  alignas(8) u8 data[48] = {};
+  memcpy(data, &s_net->owner_id, sizeof(net_id_t));
+  const net_event_t gone = {NET_EVENT_MEMBER_LEFT, 0, data};
+  session_handle_net_events(&gone, 1, session);
+  EXPECT_EQ(session->result, NETPLAY_RESULT_HOST_QUIT);
+  EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_ERROR);
+}
+
 // ---- the step ----------------------------------------------------------------------------------
 
 // A machine n frames ahead gives up n ticks, the waits between them growing.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the placeholder combo counter of the HUD: the digits "hitcombo_00" to
 "hitcombo_09" as white seven-segment figures (12 x 16) and the label
-"hitcombo_10", a white bar with a gap for each letter of HITS (32 x 16).
+"hitcombo_10", a white bar with a gap for each letter of HITS (32 x 16); and
+the online waiting indicator's two small white dots, "icon_dot_0" (a 4 x 4
+dot) and "icon_dot_1" (two such dots side by side), in 10 x 4 images.
 Writes PNG files with only the standard library; run it from the repository
 root to redraw them:
 
@@ -46,6 +48,17 @@ def label():
     return w, h, img
 
 
+def dots(count):
+    w, h = 10, 4
+    img = [[CLEAR] * w for _ in range(h)]
+    for i in range(count):
+        for y in range(h):
+            for x in range(6 * i, 6 * i + 4):
+                corner = (y in (0, 3)) and (x - 6 * i in (0, 3))
+                img[y][x] = CLEAR if corner else WHITE
+    return w, h, img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -54,6 +67,9 @@ def main():
         write_png(os.path.join(out, "hitcombo_%02d.png" % n), w, h, img)
     w, h, img = label()
     write_png(os.path.join(out, "hitcombo_10.png"), w, h, img)
+    for n in range(2):
+        w, h, img = dots(n + 1)
+        write_png(os.path.join(out, "icon_dot_%d.png" % n), w, h, img)
 
 
 if __name__ == "__main__":

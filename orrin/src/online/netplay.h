@@ -1,22 +1,11 @@
-// The online rollback session as the shell sees it: present or absent, its
-// per-tick step and the fields the time device reads and writes.
+// The online rollback session as the shell sees it: present or absent, how
+// it starts, its per-tick step and the inputs of its players. The record
+// itself is in online/netplay_session.h.
 #pragma once
 
 #include "core/types.h"
 
-enum : u32 {
-  NETPLAY_REWIND_REQUESTED = 1u << 0,
-  NETPLAY_REWIND_NO_CHECKPOINT = 1u << 3,
-  NETPLAY_REWIND_HOST_PENDING = 1u << 4,
-};
-
-struct netplay_session_t {
-  u32 rewind_flags;   // NETPLAY_REWIND_*
-  u8 rewind_running;  // the shared rewind runs
-  u8 is_host;         // this machine owns the lobby
-  i32 end_code;       // what the next step reports: 0 the session goes on, else how it ended
-  u32 advance_count;  // frames advanced so far in this tick: non-zero while it advances frames again
-};
+struct netplay_session_t;
 
 // The running session, null when offline.
 extern netplay_session_t* s_netplay;
@@ -74,7 +63,7 @@ void netplay_read_pad_input(netplay_session_t* session, i32 slot, i32 device, u8
 // run, under a popup or with every unlocked hero playing; else the drop-in flag.
 bool netplay_local_join_allowed(netplay_session_t* session, void* user);
 
-// The session's per-tick step: 0 while it goes on, else its end code (1 an orderly end).
+// The session's per-tick step: 0 while it goes on, else its result (1 an orderly end).
 i32 netplay_update(netplay_session_t* session, f32 dt);
 void netplay_session_destroy(netplay_session_t* session);
 
@@ -82,15 +71,17 @@ void netplay_session_destroy(netplay_session_t* session);
 // world entry and HUD values too) and destroys every hero no slot owns.
 void netplay_remove_departed_players();
 
-// The session's input of one online player (0-5) for the frame being simulated.
+// One local player's part of a machine's frame input: the button word and
+// the pressed-this-frame flags.
 enum : u32 { NETPLAY_EDGE_ACCEPT = 1u << 0, NETPLAY_EDGE_BACK = 1u << 1, NETPLAY_EDGE_PAUSE = 1u << 2 };
-struct netplay_input_t {
-  u32 word;   // the input word
-  u32 edges;  // NETPLAY_EDGE_*
+struct netplay_local_input_t {
+  u32 buttons;
+  u32 edges;  // NETPLAY_EDGE_* in the low byte
 };
 
-// False when the player is not active or no peer holds it.
-bool netplay_player_input(netplay_session_t* session, i32 online_player, netplay_input_t* out);
+// The input of the player of hero colour `colour` (0-5) for the frame being
+// simulated, held to its defined bits; false when no peer holds the colour.
+bool netplay_player_input(netplay_session_t* session, i32 colour, netplay_local_input_t* out);
 
 // The local device of slot `slot` when it belongs to this machine's players, else -1.
 i32 netplay_local_device(netplay_session_t* session, i32 slot);

@@ -140,9 +140,9 @@ void player_input_update(player_t* p) {
   } else if (s_netplay) {
     i32 device = p->device;
     if (device >= (i32)PLAYER_DEVICE_ONLINE_FIRST && device <= (i32)PLAYER_DEVICE_ONLINE_LAST) {
-      netplay_input_t in;
+      netplay_local_input_t in;
       if (netplay_player_input(s_netplay, device - (i32)PLAYER_DEVICE_ONLINE_FIRST, &in)) {
-        p->input = in.word;
+        p->input = in.buttons;
         p->accept_pressed = (in.edges & NETPLAY_EDGE_ACCEPT) != 0;
         p->back_pressed = (in.edges & NETPLAY_EDGE_BACK) != 0;
         p->pause_pressed = (in.edges & NETPLAY_EDGE_PAUSE) != 0;

@@ -20,6 +20,7 @@
 #include "menus/popup.h"
 #include "net/net.h"
 #include "online/netplay.h"
+#include "online/netplay_session.h"
 #include "particles/particles.h"
 #include "platform/platform.h"
 #include "players/players.h"
@@ -153,18 +154,18 @@ void time_device_step() {
         }
         checkpoint_save();
       }
-    } else if (s_netplay->rewind_flags & NETPLAY_REWIND_REQUESTED) {
+    } else if (s_netplay->resync_flags & NETPLAY_RESYNC_REWINDING) {
       if (s_checkpoint.length > 0 && rewind_restore(1)) {
         look = true;
       } else {
         if (s_checkpoint.length > 0) {
           rewind_end_from_checkpoint();
         } else {
-          s_netplay->rewind_flags |= NETPLAY_REWIND_NO_CHECKPOINT;
+          s_netplay->resync_flags |= NETPLAY_RESYNC_STATE_STORED;
         }
-        s_netplay->rewind_flags &= ~NETPLAY_REWIND_REQUESTED;
-        s_netplay->rewind_running = 1;
-        if (s_netplay->is_host) s_netplay->rewind_flags &= ~NETPLAY_REWIND_HOST_PENDING;
+        s_netplay->resync_flags &= ~NETPLAY_RESYNC_REWINDING;
+        s_netplay->rewind_done = 1;
+        if (netplay_is_host()) s_netplay->resync_flags &= ~NETPLAY_RESYNC_HOST_REWINDING;
         look = true;
       }
     }

@@ -11,6 +11,7 @@
 #include "menus/popup.h"
 #include "menus/pause_menu.h"
 #include "online/netplay.h"
+#include "online/netplay_session.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "save/settings.h"
@@ -95,7 +96,7 @@ i32 online_pausing_player() {
 // The online pause step: only in the first advance of a tick, since a
 // re-simulated frame's presses were taken when it first ran.
 void online_pause_update() {
-  if (s_netplay->advance_count != 0) return;
+  if (s_netplay->frames_advanced != 0) return;
   if (game_is_paused()) {
     if (s_pause_menu.hide_request) {
       s_pause_menu.hide_request = 0;

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "online/netplay.h"
+#include "online/netplay_session.h"
 #include "shell/game_log.h"
 #include "sound/sound.h"
 #include "state/game_serialize.h"
@@ -259,6 +260,8 @@ void rewind_start() {
 }
 
 void rewind_push_snapshot(u32 capacity, bool force) {
+  // Online, a frame run again after a rollback took its snapshot when it first ran.
+  if (s_netplay && (i32)s_game.frame < s_netplay->last_frame) return;
   if (request_deferred(REQUEST_PUSH, capacity, force)) return;
   push_now(capacity, force);
 }

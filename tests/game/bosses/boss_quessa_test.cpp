@@ -21,6 +21,7 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "level/level_ids.h"
+#include "netplay_test_session.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -537,8 +538,8 @@ TEST_F(Quessa, HerDefeatStrikesTheOthersDownAndUnlocksTheSixthHero) {
   for (const row_t& r : {row_t{5, false, 1}, row_t{6, false, 0}, row_t{6, true, 1}, row_t{5, true, 1}}) {
     SCOPED_TRACE(testing::Message() << r.unlocked << " " << r.online);
     enter_arena();
-    netplay_session_t session = {};
-    s_netplay = r.online ? &session : nullptr;
+    test_netplay_session_t online;
+    s_netplay = r.online ? online.session : nullptr;
     s_game.num_unlocked_vigilors = r.unlocked;
     s_game.game_finished = 0;
     s_game.vigilor_unlock_pending = 0;

@@ -26,6 +26,7 @@
 #include "level/level.h"
 #include "menus/gallery.h"
 #include "menus/hub_interact.h"
+#include "netplay_test_session.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -195,7 +196,7 @@ TEST_F(HubInteract, EachCommandShowsItsPromptAtItsHeight) {
 
 // In an online session only the exit and the talks react.
 TEST_F(HubInteract, OnlineOnlyTheExitAndTheTalksShowTheirPrompt) {
-  static netplay_session_t session = {};
+  test_netplay_session_t online;
   struct { const char* text; bool shown; } rows[] = {{"exit", true}, {"cutscene(cs_hub_talk)", true},
                                                      {"trophy_case", false}, {"arcade_1", false},
                                                      {"arcade_2", false}, {"arcade_4", false}};
@@ -203,7 +204,7 @@ TEST_F(HubInteract, OnlineOnlyTheExitAndTheTalksShowTheirPrompt) {
     prop_t* p = prop_with(r.text);
     ASSERT_NE(p, nullptr);
     render_list_clear(render_queue_get(2));
-    s_netplay = &session;
+    s_netplay = online.session;
     hub_interact(p, hero);
     s_netplay = nullptr;
     EXPECT_EQ(world_prompts().size(), r.shown ? 1u : 0u) << r.text;

@@ -10,6 +10,7 @@
 #include "save_fixture.h"
 #include "hud/hud.h"
 #include "level/level_table.h"
+#include "netplay_test_session.h"
 #include "online/netplay.h"
 #include "save/settings.h"
 #include "shell/game_init.h"
@@ -227,8 +228,8 @@ TEST_F(SaveDocument, StoringKeepsTheLocalUnlocksDuringAnOnlineGame) {
   EXPECT_EQ(json_ref_as_int(json_ref_at_key(r, "music_setting"), -1), 3);
   EXPECT_EQ(s_save_countdown, 60);
 
-  netplay_session_t session = {};
-  s_netplay = &session;  // the host's unlocks in the game state
+  test_netplay_session_t online;
+  s_netplay = online.session;  // the host's unlocks in the game state
   settings_store();
   s_netplay = nullptr;
   EXPECT_EQ(json_ref_as_bool(json_ref_at_key(r, "headache_unlocked"), 0), 1);

@@ -13,6 +13,7 @@
 #include "level/camera.h"
 #include "level/level.h"
 #include "net/net.h"
+#include "netplay_test_session.h"
 #include "online/netplay.h"
 #include "platform/platform.h"
 #include "save/settings.h"
@@ -43,8 +44,8 @@ class GameFrame : public ::testing::Test {
 };
 
 TEST_F(GameFrame, OnlineSessionRunsTheFramesItself) {
-  netplay_session_t session = {};
-  s_netplay = &session;
+  test_netplay_session_t online;
+  s_netplay = online.session;
   s_game.mode = GAME_MODE_BRAWLER;
   u32 frame = s_game.frame, stage_time = s_game.stage_time;
   harness_ticks(3);
@@ -70,9 +71,10 @@ TEST_F(GameFrame, AnEndedSessionLeadsToTheMenus) {
       {GAME_MODE_ONLINE_MENU, 5, GAME_MODE_ONLINE_MENU, 0},  // the online menu shows the error itself
   };
   for (const row_t& row : rows) {
-    netplay_session_t session = {};
-    session.end_code = row.end_code;
-    s_netplay = &session;
+    test_netplay_session_t online;
+    online.session->finished = 1;
+    online.session->result = row.end_code;
+    s_netplay = online.session;
     s_game.mode = row.mode;
     s_game.mode_arg = 0;
     s_game.transition_active = 0;
@@ -82,6 +84,7 @@ TEST_F(GameFrame, AnEndedSessionLeadsToTheMenus) {
     s_game.headache_unlocked = 0;
     harness_ticks(1);
     EXPECT_EQ(s_netplay, nullptr);
+    online.session = nullptr;  // the game tick destroyed it
     // A request starts a transition towards the mode; the online menu's own error display needs none.
     u32 mode_after = s_game.transition_active ? s_game.transition_to_mode : s_game.mode;
     i32 arg_after = s_game.transition_active ? s_game.transition_to_arg : s_game.mode_arg;

@@ -8,6 +8,7 @@
 #include "menus/menus.h"
 #include "menus/popup.h"
 #include "menus/pause_menu.h"
+#include "netplay_test_session.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
@@ -128,7 +129,8 @@ TEST_F(PauseContinue, ANoLeavesForTheMainMenu) {
 }
 
 TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFlag) {
-  netplay_session_t session = {};
+  test_netplay_session_t online;
+  netplay_session_t& session = *online.session;
   s_netplay = &session;
 
   // A press of a slot whose device is not this machine's opens nothing, and
@@ -146,10 +148,10 @@ TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFla
   // first advance of a tick.
   s_game.paused = 1;
   s_pause_menu.hide_request = 1;
-  session.advance_count = 1;
+  session.frames_advanced = 1;
   pause_update();
   EXPECT_EQ(s_pause_menu.hide_request, 1) << "a frame advanced again takes nothing";
-  session.advance_count = 0;
+  session.frames_advanced = 0;
   pause_update();
   EXPECT_EQ(s_pause_menu.hide_request, 0);
   EXPECT_EQ(s_game.paused, 1) << "hidden, not resumed";
@@ -159,8 +161,8 @@ TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFla
 }
 
 TEST_F(PauseContinue, OnlineANoRestartsTheSessionsGameAndTheSlotsStay) {
-  netplay_session_t session = {};
-  s_netplay = &session;
+  test_netplay_session_t online;
+  s_netplay = online.session;
   continue_answer(0);
   EXPECT_FALSE(s_game.transition_active) << "the session's restart, not the main menu";
 

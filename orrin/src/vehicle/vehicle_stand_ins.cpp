@@ -10,10 +10,8 @@
 #include "state/game_state.h"
 
 i32 super_scaler_current_level() { return -1; }
-void gltf_model_cache_reset() {}
 void super_scaler_start_level(i32 level) { (void)level; }
 void trovak_enable_from_players() {}
-void vehicle_models_free() {}
 
 // Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
 void trovak_init(i32 slot) { (void)slot; }

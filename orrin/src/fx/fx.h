@@ -26,6 +26,7 @@
 #include "fx/fx_tornado.h"
 #include "fx/fx_warp_in.h"
 #include "fx/fx_warp_portal.h"
+#include "game_common/fx_trunc.h"
 #include "game_common/sparse_array.h"
 #include "math/math_routines.h"
 #include "math/vec3.h"
@@ -45,16 +46,6 @@ void fx_pool_empty(sparse_array<T>* pool) {
 // count is non-zero (slow motion yields none in most frames) or the time
 // device is rewinding.
 bool fx_anim_advances();
-
-// A float truncated towards zero as an i32, held to the i32 range (a value
-// that is no number gives 0): positions and times of records that a saved
-// state may carry are truncated through it.
-static inline i32 fx_trunc(f32 v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return 2147483647;
-  if (v <= -2147483648.0f) return (i32)0x80000000u;
-  return (i32)v;
-}
 
 // math_ease and math_ease_clamped over an input range that may be empty:
 // a range of no length (a duration of 0 or less) gives the end value, e = 1.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
 
 enum ss_player_type_t : i32 {
@@ -17,9 +18,6 @@ enum ss_player_type_t : i32 {
   SS_PLAYER_FIRST_PERSON_V2 = 7,
   SS_PLAYER_TYPE_COUNT = 8,
 };
-
-// Camera 1 while its x is not 0, else camera 0.
-i32 mcam_active_index();
 
 bool ss_player_is_out(i32 slot);
 i32 ss_scale_by_missing_players(i32 value);
@@ -42,3 +40,7 @@ ss_point3_t trovak_leader_pos();
 i32 trovak_leader_index();
 i32 trovak_total_missile_ammo();
 f32 trovak_adjust_target_y(trovak_t record, f32 value);
+// The leftmost and rightmost screen x of the grounded vehicles in play into
+// ss_trovak_extent_left and ss_trovak_extent_right, both starting at the
+// camera's own x at the leader's depth, through camera ss_active_cam_index.
+void trovak_update_extents();

@@ -6,7 +6,9 @@
 #include <string.h>
 
 #include "state/state_sections.h"
+#include "state/game_state.h"
 #include "state/state_stream.h"
+#include "vehicle/scenery.h"
 #include "vehicle/waypoints.h"
 
 #define VEHICLE_DEFINE_SCALAR(T, name, ...) T name;
@@ -24,6 +26,7 @@ mcam_t s_mcam[MCAM_COUNT];
 fp_command_t ss_fp_commands[FP_COMMAND_COUNT];
 trovak_t s_trovak[TROVAK_COUNT];
 waypoint_t s_waypoints[WAYPOINT_CAPACITY];
+i32 s_waypoint_top;
 waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
 map_node_t s_map_nodes[MAP_NODE_COUNT];
 
@@ -166,8 +169,12 @@ void bullet_serialize(state_stream_t* s, i32 slot) {
 }
 
 void trovak_serialize(state_stream_t* s, trovak_t* t) {
-  trovak_t scratch = {};
-  trovak_t* rec = s->mode == STATE_CHECK ? &scratch : t;
+  trovak_t scratch;
+  trovak_t* rec = t;
+  if (s->mode == STATE_CHECK) {
+    scratch = trovak_t{};
+    rec = &scratch;
+  }
   STATE_SYNC_RUN(s, rec, trovak_t, x, fight_c);
   state_sync(s, &rec->active, 1);
   state_sync(s, &rec->on_block, 1);
@@ -190,7 +197,7 @@ bool waypoint_is_free_form(const waypoint_t& w) {
 void waypoints_serialize(state_stream_t* s) {
   i32 count = 0, set_count = 0;
   if (!state_reading(s)) {
-    count = WAYPOINT_CAPACITY;
+    count = s_waypoint_top;
     while (count > 0 && waypoint_is_free_form(s_waypoints[count - 1])) --count;
     set_count = WAYPOINT_SET_CAPACITY;
     while (set_count > 0 && s_waypoint_sets[set_count - 1].wp_start == -1 &&
@@ -214,19 +221,23 @@ void waypoints_serialize(state_stream_t* s) {
     sync_ranged(s, &s_waypoint_sets[i].wp_end, -1, WAYPOINT_CAPACITY - 1);
   }
   if (state_committing(s) && !s->overflow) {
-    for (i32 i = count; i < WAYPOINT_CAPACITY; ++i) {
-      if (!waypoint_is_free_form(s_waypoints[i])) s_waypoints[i] = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
-    }
+    for (i32 i = count; i < s_waypoint_top; ++i) s_waypoints[i] = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
+    s_waypoint_top = count;
     for (i32 i = set_count; i < WAYPOINT_SET_CAPACITY; ++i) s_waypoint_sets[i] = waypoint_set_t{-1, -1};
   }
 }
 
+// The nodes' words are the stream's, in order, so the table is one copy; a
+// read then refuses a link past the table.
 void map_nodes_serialize(state_stream_t* s) {
-  for (map_node_t& node : s_map_nodes) {
-    sync_plain(s, &node.x, 2);
-    i32* links[] = {&node.up, &node.down, &node.left, &node.right};
-    for (i32* link : links) sync_ranged(s, link, INT32_MIN, MAP_NODE_COUNT - 1);
-    sync_plain(s, &node.highlight, 1);
+  map_node_t scratch[MAP_NODE_COUNT];
+  map_node_t* nodes = s->mode == STATE_CHECK ? scratch : s_map_nodes;
+  state_sync(s, nodes, (i32)sizeof s_map_nodes);
+  if (!state_reading(s) || s->overflow) return;
+  for (i32 i = 0; i < MAP_NODE_COUNT; ++i) {
+    const map_node_t& node = nodes[i];
+    state_check(s, node.up < MAP_NODE_COUNT && node.down < MAP_NODE_COUNT && node.left < MAP_NODE_COUNT &&
+                       node.right < MAP_NODE_COUNT);
   }
 }
 
@@ -252,7 +263,7 @@ void super_scaler_serialize(state_stream_t* s) {
   for (i32 i = 0; i < bullet_end && !s->overflow; ++i) bullet_serialize(s, i);
 
   state_sync_count(s, MCAM_COUNT);
-  for (mcam_t& cam : s_mcam) sync_plain(s, &cam.x, 13);
+  sync_plain(s, &s_mcam[0].x, MCAM_COUNT * 13);  // mcam_t is its 13 streamed words
   for (fp_command_t& c : ss_fp_commands) sync_plain(s, &c.command, 1);
   state_sync_count(s, TROVAK_COUNT);
   for (trovak_t& t : s_trovak) trovak_serialize(s, &t);
@@ -266,4 +277,7 @@ void super_scaler_serialize(state_stream_t* s) {
   VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
   waypoints_serialize(s);
   map_nodes_serialize(s);
+  // The scenery lists are not streamed: what the frames the loaded state has
+  // not run yet stored goes, or their objects would store it once more.
+  if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);
 }

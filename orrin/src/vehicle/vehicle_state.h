@@ -333,7 +333,10 @@ extern bullet_t s_bullets[BULLET_CAPACITY];
 extern mcam_t s_mcam[MCAM_COUNT];
 extern fp_command_t ss_fp_commands[FP_COMMAND_COUNT];
 extern trovak_t s_trovak[TROVAK_COUNT];
+// Written only through waypoint_define and the section's read, which keep s_waypoint_top.
 extern waypoint_t s_waypoints[WAYPOINT_CAPACITY];
+// One past the highest waypoint written since the last reset: records above it hold the free form.
+extern i32 s_waypoint_top;
 extern waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
 extern map_node_t s_map_nodes[MAP_NODE_COUNT];
 

@@ -8,11 +8,13 @@
 void waypoints_reset() {
   for (waypoint_t& w : s_waypoints) w = waypoint_t{-1, 0, 0, {0, 0, 0}, {0, 0, 0}};
   for (waypoint_set_t& set : s_waypoint_sets) set = waypoint_set_t{-1, -1};
+  s_waypoint_top = 0;
 }
 
 void waypoint_define(i32 index, i32 state, i32 type, f32 speed, const f32 pos[3], const f32 bez[3]) {
   if (index < 0 || index >= WAYPOINT_CAPACITY) return;
   waypoint_t& w = s_waypoints[index];
+  if (index >= s_waypoint_top) s_waypoint_top = index + 1;
   w.state = state;
   w.type = type;
   w.speed = speed;

@@ -1,0 +1,134 @@
+// The camera choice and the projection: a golden table of projected points
+// through camera 0 at the origin (roll, twist, both bends, the offsets, the
+// shake and the ground wave), and the guards at the camera's own track
+// position and for draw distances that are not above 0.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "vehicle/mcam.h"
+#include "vehicle/vehicle_state.h"
+
+namespace {
+
+class VehicleCamera : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vehicle_state_init();
+    s_mcam[0].pitch = -135;
+    s_mcam[1].pitch = -135;
+    ss_draw_distance = 4000;
+  }
+  void TearDown() override { vehicle_state_init(); }
+};
+
+TEST_F(VehicleCamera, CameraOneIsActiveWhileItsXIsNotZero) {
+  EXPECT_EQ(mcam_active_index(), 0);
+  s_mcam[1].y = 500, s_mcam[1].z = 7;
+  EXPECT_EQ(mcam_active_index(), 0) << "only x decides";
+  s_mcam[1].x = -0.0f;
+  EXPECT_EQ(mcam_active_index(), 0) << "minus zero is zero";
+  s_mcam[1].x = 0.5f;
+  EXPECT_EQ(mcam_active_index(), 1);
+  s_mcam[1].x = NAN;
+  EXPECT_EQ(mcam_active_index(), 1) << "a NaN is not zero";
+}
+
+TEST_F(VehicleCamera, GoldenProjections) {
+  struct row_t {
+    const char* what;
+    void (*set)();
+    f32 x, y, z, r;
+    f32 sx, sy, angle;
+    i32 depth;
+    f32 dist, scale;
+  } rows[] = {
+      {"centre", [] {}, 0, -135, 0, 0, 240, 135, 0, 12519, 135, 1.0074074f},
+      {"to the right", [] {}, 100, -135, 0, 0, 340.74074f, 135, 0, 12519, 135, 1.0074074f},
+      {"own rotation", [] {}, 0, -135, 0, 0.5f, 240, 135, 28.6479f, 12519, 135, 1.0074074f},
+      {"rolled a quarter turn", [] { s_mcam[0].r = 1.5707963f; }, 100, -135, 0, 0, 239, 234.74074f, 89.99998f, 12519,
+       135, 1.0074074f},
+      {"twist: half a turn at 4000, a quarter at 2000", [] { s_mcam[0].twist = 3.1415927f; }, 1000, -2000, 0, 0,
+       239.9325f, 202.46625f, 89.99998f, 14384, 2000, 0.06753375f},
+      {"horizontal bend at half the distance", [] { s_mcam[0].hbend = 100; }, 0, -2000, 0, 0, 190, 135, 0, 14384,
+       2000, 0.06753375f},
+      {"vertical bend at half the distance", [] { s_mcam[0].vbend = 100; }, 0, -2000, 0, 0, 240, 85, 0, 14384, 2000,
+       0.06753375f},
+      {"offsets move the camera point and the pitch",
+       [] {
+         s_mcam[0].offset_x = 50, s_mcam[0].offset_y = 100, s_mcam[0].offset_z = 10, s_mcam[0].offset_pitch = 5;
+         s_mcam[0].offset_r = 1;  // read by the camera follow, not here
+       },
+       50, -35, 10, 0, 240, 130, 0, 12519, 135, 1.0074074f},
+      {"shake", [] { ss_shake_x = 50, ss_shake_y = 100; }, 50, -35, 0, 0, 240, 135, 0, 12519, 135, 1.0074074f},
+      {"ground wave crest",
+       [] { ss_ground_offset = 500, ss_wave_half_length = 200, ss_wave_amplitude = -100; }, 0, -500, 0, 0, 240,
+       107.946f, 0, 12884, 500, 0.27054f},
+      {"ground wave half way down",
+       [] { ss_ground_offset = 500, ss_wave_half_length = 200, ss_wave_amplitude = -100; }, 0, -600, 0, 0, 240,
+       123.73125f, 0, 12984, 600, 0.225375f},
+      {"ground wave edge is outside",
+       [] { ss_ground_offset = 500, ss_wave_half_length = 200, ss_wave_amplitude = -100; }, 0, -700, 0, 0, 240, 135,
+       0, 13084, 700, 0.19313265f},
+      {"ground wave of no length", [] { ss_ground_offset = 500, ss_wave_amplitude = -100; }, 0, -500, 0, 0, 240, 135,
+       0, 12884, 500, 0.27054f},
+      {"behind the camera", [] {}, 0, 135, 0, 0, 240, 135, 0, 12249, 135, 1.0074074f},
+  };
+  for (const row_t& row : rows) {
+    SetUp();
+    row.set();
+    const mcam_projection_t p = mcam_project(0, row.x, row.y, row.z, row.r);
+    EXPECT_NEAR(p.sx, row.sx, 2e-4) << row.what;
+    EXPECT_NEAR(p.sy, row.sy, 2e-4) << row.what;
+    EXPECT_NEAR(p.angle, row.angle, 1e-3) << row.what;
+    EXPECT_EQ(p.depth, row.depth) << row.what;
+    EXPECT_FLOAT_EQ(p.dist, row.dist) << row.what;
+    EXPECT_FLOAT_EQ(p.scale, row.scale) << row.what;
+  }
+}
+
+TEST_F(VehicleCamera, CentreProjectsExactly) {
+  // The screen centre comes out exactly: 240 and 135 are added before rounding.
+  const mcam_projection_t p = mcam_project(0, 0, -135, 0, 0);
+  EXPECT_EQ(p.sx, 240.0f);
+  EXPECT_EQ(p.sy, 135.0f);
+  s_mcam[5] = s_mcam[0];
+  s_mcam[5].y = 1000;
+  const mcam_projection_t q = mcam_project(5, 0, 865, 0, 0);
+  EXPECT_EQ(q.sx, 240.0f) << "any record projects";
+  EXPECT_EQ(q.depth, 12519);
+}
+
+TEST_F(VehicleCamera, APointAtTheCameraStaysFiniteAndIsNotDrawable) {
+  const mcam_projection_t p = mcam_project(0, 10, 0, 0, 0);
+  EXPECT_TRUE(isfinite(p.sx) && isfinite(p.sy) && isfinite(p.scale) && isfinite(p.dist));
+  EXPECT_FALSE(mcam_scale_drawable(p.scale));
+  EXPECT_EQ(p.depth, 16384 - 4000);
+  EXPECT_TRUE(mcam_scale_drawable(mcam_project(0, 10, -135, 0, 0).scale));
+}
+
+TEST_F(VehicleCamera, ADrawDistanceNotAboveZeroBendsNothing) {
+  s_mcam[0].hbend = s_mcam[0].vbend = 100;
+  for (f32 dd : {0.0f, -10.0f, NAN}) {
+    ss_draw_distance = dd;
+    const mcam_projection_t p = mcam_project(0, 0, -135, 0, 0);
+    EXPECT_EQ(p.sx, 240.0f) << dd;
+    EXPECT_EQ(p.sy, 135.0f) << dd;
+    EXPECT_GE(p.depth, 0) << dd;
+    EXPECT_LE(p.depth, 65535) << dd;
+  }
+}
+
+TEST_F(VehicleCamera, DepthKeysSaturate) {
+  EXPECT_EQ(mcam_project(0, 0, 1e30f, 0, 0).depth, 0) << "far behind";
+  EXPECT_EQ(mcam_project(0, 0, -1e30f, 0, 0).depth, 65535) << "far ahead";
+  EXPECT_EQ(mcam_depth_key(12519.9f), 12519);
+  EXPECT_EQ(mcam_depth_key(-3), 0);
+  EXPECT_EQ(mcam_depth_key(1e9f), 65535);
+  EXPECT_EQ(mcam_depth_key(NAN), 0);
+  EXPECT_FALSE(mcam_scale_drawable(NAN));
+  EXPECT_FALSE(mcam_scale_drawable(-500000));
+  EXPECT_TRUE(mcam_scale_drawable(499999));
+}
+
+}  // namespace

@@ -11,9 +11,12 @@
 #include "core/hash.h"
 #include "core/str.h"
 #include "data/xbd.h"
+#include "draw/draw_lookup.h"
 #include "fs/fs.h"
 #include "shell/game_log.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
 #include "vehicle/vehicle_state.h"
 
 gltf_model_t s_gltf_models[GLTF_MODEL_CAPACITY];
@@ -282,10 +285,20 @@ bool resolve_animations(const payload_t& p, const tables_t& t, gltf_model_t* m) 
 void release_tables(gltf_model_t* m) {
   allocator_free(nullptr, m->nodes);
   allocator_free(nullptr, m->channels);
-  allocator_free(nullptr, m->material_sprite_hashes);
+  allocator_free(nullptr, m->material_sprites);
   m->nodes = nullptr;
   m->channels = nullptr;
-  m->material_sprite_hashes = nullptr;
+  m->material_sprites = nullptr;
+}
+
+// The first of banks 0..15 whose name table holds `name` with a sprite index inside the bank.
+gltf_sprite_ref_t find_sprite(const char* name) {
+  for (i32 bank = 0; bank < 16; ++bank) {
+    const u32 index = sprite_bank_find(bank, name);
+    if (index == SPRITE_INDEX_NONE) continue;
+    if (sprite_lookup(bank, (i32)index)) return {bank, (i32)index};
+  }
+  return {-1, -1};
 }
 
 // Checks the whole structure and builds the entry's tables; false leaves the
@@ -310,15 +323,16 @@ bool resolve_model(gltf_model_t* m) {
     if (!read_index(p, (i64)m->scene_pos + (i64)k * 4, t.node_count, &n)) return false;
   }
   if (t.material_count > 0) {
-    m->material_sprite_hashes = (u32*)allocator_alloc_zeroed(nullptr, t.material_count * 4, 8);
-    if (!m->material_sprite_hashes) return false;
+    m->material_sprites = (gltf_sprite_ref_t*)allocator_alloc_zeroed(
+        nullptr, (i32)((u64)t.material_count * sizeof(gltf_sprite_ref_t)), 8);
+    if (!m->material_sprites) return false;
   }
   for (i32 i = 0; i < t.material_count; ++i) {
     i32 name;
     if (!read_string(p, (i64)t.materials + (i64)i * MATERIAL_SIZE + 4, &name)) return false;
     char sprite[SPRITE_NAME_SIZE];
     snprintf(sprite, sizeof sprite, "%s/%s", m->label, (const char*)p.bytes + name);
-    m->material_sprite_hashes[i] = hash_bytes(0, sprite, (u32)strlen(sprite));
+    m->material_sprites[i] = find_sprite(sprite);
   }
   if (!resolve_animations(p, t, m)) return false;
   m->node_count = t.node_count;
@@ -451,6 +465,50 @@ i32 gltf_model_node_material(i32 model, i32 node) {
   const gltf_model_t* m = gltf_model_get(model);
   if (!m || !m->usable || node < 0 || node >= m->node_count || m->nodes[node].material_pos < 0) return GLTF_NO_MATERIAL;
   return payload_i32(m, m->nodes[node].material_pos);
+}
+
+bool gltf_model_draw(i32 mode, const gltf_model_t* entry, u32 frame, i32 effect, gltf_vec3_t position,
+                     gltf_vec3_t scale, const f32 size[2], u32 colour) {
+  if (!entry || !entry->usable || frame >= entry->nframes) return false;
+  for (i32 k = 0; k < entry->scene_count; ++k) {
+    const gltf_node_info_t& info = entry->nodes[payload_i32(entry, entry->scene_pos + k * 4)];
+    if (info.material_pos < 0 || !info.drawable) continue;
+    const i32 material = payload_i32(entry, info.material_pos);
+    if (material < 0 || material >= entry->material_count) continue;
+    const gltf_sprite_ref_t sprite = entry->material_sprites[material];
+    if (sprite.sprite < 0) continue;
+    f32 t[3] = {info.t[0], info.t[1], info.t[2]};
+    f32 angle = info.angle, fx = info.s[0], fy = info.s[2];
+    for (u32 c = 0; c < info.channel_count; ++c) {
+      const gltf_channel_info_t& ch = entry->channels[info.channel_first + c];
+      f32 v[4];
+      if (!channel_value(entry, ch, frame, v)) continue;
+      if (ch.kind == GLTF_CHANNEL_TRANSLATION) {
+        t[0] = v[0], t[1] = v[1], t[2] = v[2];
+      } else if (ch.kind == GLTF_CHANNEL_SCALE) {
+        fx = v[0], fy = v[1];
+      } else {
+        angle = quat_angle(v);
+      }
+    }
+    const f32 w = info.width * fx * size[0];
+    const f32 h = info.height * fy * size[1];
+    ss_draw_scaled_sprite(sprite.bank, sprite.sprite, mode, angle * 0.017453292f, position.x + t[0] * scale.x,
+                          position.y + t[2] * scale.y, position.z - t[1] * scale.z, info.px * w, info.py * h, w, h,
+                          colour, effect, 0, 0, 0);
+  }
+  return true;
+}
+
+i32 gltf_model_draw_culled(i32 mode, i32 model, u32 frame, i32 effect, gltf_vec3_t position, gltf_vec3_t scale,
+                           const f32 size[2], u32 colour) {
+  if (s_gltf_model_count == 0) return 0;
+  if (mode != 0) {
+    const f32 cam_y = s_mcam[mcam_active_index()].y;
+    if (!(position.y > cam_y - ss_draw_distance - 400 && position.y < cam_y + 1000)) return 0;
+  }
+  gltf_model_draw(mode, gltf_model_get(model), frame, effect, position, scale, size, colour);
+  return 0;
 }
 
 bool gltf_model_node_to_mobj(i32 slot, const gltf_model_t* entry, i32 node, u32 frame, gltf_vec3_t position,

@@ -28,6 +28,12 @@ enum : u32 {
 struct gltf_node_info_t;
 struct gltf_channel_info_t;
 
+// The sprite a material names ("<label>/<material>" in the first of banks
+// 0..15 that holds it), found at load; sprite -1 when none does.
+struct gltf_sprite_ref_t {
+  i32 bank, sprite;
+};
+
 // One cache entry.
 struct gltf_model_t {
   char label[GLTF_MODEL_LABEL_SIZE];  // folder of every node sprite name
@@ -45,7 +51,7 @@ struct gltf_model_t {
   i32 material_count;
   gltf_node_info_t* nodes;        // node_count records
   gltf_channel_info_t* channels;  // the nodes' applied channels, node by node
-  u32* material_sprite_hashes;    // hash of "<label>/<material name>" per material
+  gltf_sprite_ref_t* material_sprites;  // one per material
 };
 
 extern gltf_model_t s_gltf_models[GLTF_MODEL_CAPACITY];

@@ -64,8 +64,6 @@ TEST_F(GltfModel, LoadsOnceKeepingTheFirstLabelAndRefusesMissingTexts) {
   EXPECT_EQ(gltf_model_load("bunker", "other"), a);
   ASSERT_NE(gltf_model_get(a), nullptr);
   EXPECT_STREQ(gltf_model_get(a)->label, "Tesk");
-  EXPECT_EQ(gltf_model_get(a)->material_sprite_hashes[0], hash_bytes(0, "Tesk/crate", 10))
-      << "node sprites keep the folder of the first label";
   EXPECT_EQ(gltf_model_max_frame(gltf_model_get(a)), 60u);
   EXPECT_EQ(gltf_model_load(nullptr, "x"), -1);
   EXPECT_EQ(gltf_model_load("bunker2", nullptr), -1);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
-#include <stdio.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,13 +12,11 @@
 #include <vector>
 
 #include "draw/draw_lookup.h"
-#include "fs/dir_device.h"
-#include "fs/fs.h"
 #include "harness.h"
 #include "model_fixture.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
-#include "temp_dir.h"
+#include "vehicle_overlay.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_script.h"
 #include "vehicle/mobj.h"
@@ -35,27 +31,7 @@ const char* const EMPTY_ENTRY_POINTS = "\nfunction level.config(t) end\nfunction
 
 i32 seen(i32 i) { return s_waypoints[1900 + i].type; }
 
-// The folder over the archive where the tests' scripts and models lie.
-temp_dir_t& overlay() {
-  static temp_dir_t dir;
-  static bool mounted = false;
-  if (!mounted) {
-    mkdir(dir.path("levels").c_str(), 0755);
-    mkdir(dir.path("gltf").c_str(), 0755);
-    EXPECT_EQ(fs_mount(fs_mount_directory(dir.root.c_str(), nullptr), "level_script_fixtures", "/",
-                       FS_MOUNT_FIRST | FS_MOUNT_READ),
-              0);
-    mounted = true;
-  }
-  return dir;
-}
-
-void write_file(const std::string& name, const void* data, size_t size) {
-  FILE* f = fopen(overlay().path(name).c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(data, 1, size, f);
-  fclose(f);
-}
+void write_file(const std::string& name, const void* data, size_t size) { vehicle_overlay_write(name, data, size); }
 
 // Runs `text` as the script "levels/t.lua"; what the game logged.
 std::string run(const std::string& text) {

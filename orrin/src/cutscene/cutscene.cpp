@@ -469,7 +469,7 @@ void cutscene_run_step(i32 index) {
     const bool vehicle = s_game.mode == GAME_MODE_VEHICLE;
     game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_STAR, 60);
     if (vehicle) {
-      vehicle_voices_stop();
+      super_scaler_loop_sounds_stop();
       music_stop();
       if (!s_netplay) players_reset();
     }

@@ -210,6 +210,12 @@ bool resolve_node(const payload_t& p, const tables_t& t, i32 n, gltf_node_info_t
   return true;
 }
 
+// A zeroed table of `count` records, null when it would not fit one allocation.
+void* table_alloc(u64 count, u64 size) {
+  if (count > (u64)0x7FFFFFF0 / size) return nullptr;
+  return allocator_alloc_zeroed(nullptr, (i32)(count * size), 8);
+}
+
 // The applied channels of every animation, grouped by target node in
 // animation and channel order, and the frame count over all samplers.
 bool resolve_animations(const payload_t& p, const tables_t& t, gltf_model_t* m) {
@@ -267,8 +273,7 @@ bool resolve_animations(const payload_t& p, const tables_t& t, gltf_model_t* m) 
     }
     if (pass == 0) {
       if (total > 0) {
-        m->channels = (gltf_channel_info_t*)allocator_alloc_zeroed(
-            nullptr, (i32)(total * sizeof(gltf_channel_info_t)), 8);
+        m->channels = (gltf_channel_info_t*)table_alloc(total, sizeof(gltf_channel_info_t));
         if (!m->channels) return false;
       }
       u32 first = 0;
@@ -309,7 +314,7 @@ bool resolve_model(gltf_model_t* m) {
   if (!m->data || !read_tables(p, &t)) return false;
   // Node tables are sized by counts the payload bounds (76 bytes a node).
   if (t.node_count > 0) {
-    m->nodes = (gltf_node_info_t*)allocator_alloc_zeroed(nullptr, (i32)((u64)t.node_count * sizeof(gltf_node_info_t)), 8);
+    m->nodes = (gltf_node_info_t*)table_alloc((u64)t.node_count, sizeof(gltf_node_info_t));
     if (!m->nodes) return false;
   }
   for (i32 n = 0; n < t.node_count; ++n) {
@@ -323,8 +328,7 @@ bool resolve_model(gltf_model_t* m) {
     if (!read_index(p, (i64)m->scene_pos + (i64)k * 4, t.node_count, &n)) return false;
   }
   if (t.material_count > 0) {
-    m->material_sprites = (gltf_sprite_ref_t*)allocator_alloc_zeroed(
-        nullptr, (i32)((u64)t.material_count * sizeof(gltf_sprite_ref_t)), 8);
+    m->material_sprites = (gltf_sprite_ref_t*)table_alloc((u64)t.material_count, sizeof(gltf_sprite_ref_t));
     if (!m->material_sprites) return false;
   }
   for (i32 i = 0; i < t.material_count; ++i) {

@@ -188,7 +188,8 @@ bool resolve_node(const payload_t& p, const tables_t& t, i32 n, gltf_node_info_t
   info->material_pos = info->prim_pos + 16;
   i32 material, accessor;
   if (!read_i32(p, info->material_pos, &material) || material >= t.material_count) return false;
-  if (!read_index(p, info->prim_pos, t.accessor_count, &accessor)) return false;
+  if (!read_i32(p, info->prim_pos, &accessor) || accessor >= t.accessor_count) return false;
+  if (accessor < 0) return true;  // no positions: no box
   const i64 acc = (i64)t.accessors + (i64)accessor * ACCESSOR_SIZE;
   f32 lo[3], hi[3];
   bool has_lo, has_hi;
@@ -196,17 +197,14 @@ bool resolve_node(const payload_t& p, const tables_t& t, i32 n, gltf_node_info_t
   if (!has_lo || !has_hi) return true;
   info->has_box = 1;
   for (i32 k = 0; k < 3; ++k) info->extent[k] = hi[k] - lo[k];
+  const bool flat = lo[1] == 0 && hi[1] == 0;  // no y extent: the height comes from z
   info->width = info->extent[0];
+  info->height = flat ? info->extent[2] : info->extent[1];
+  // A box of no width or height gives no pivot fraction and is not drawn.
+  if (info->width == 0 || info->height == 0) return true;
   info->px = fabsf(lo[0] / info->width);
-  if (lo[1] == 0 && hi[1] == 0) {
-    info->height = info->extent[2];
-    info->py = fabsf(hi[2] / info->height);
-  } else {
-    info->height = info->extent[1];
-    info->py = fabsf(hi[1] / info->height);
-  }
-  // A box of no width or height cannot give a pivot fraction.
-  info->drawable = info->width != 0 && info->height != 0 && isfinite(info->px) && isfinite(info->py);
+  info->py = fabsf((flat ? hi[2] : hi[1]) / info->height);
+  info->drawable = isfinite(info->px) && isfinite(info->py);
   return true;
 }
 

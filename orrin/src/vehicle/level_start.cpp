@@ -104,11 +104,14 @@ void bike_level_end() {
 }
 
 void settings_forest(bool) {
-  ss_draw_distance = 4000;
+  ss_forest_setup();
   go_prompt(1);
 }
 
-void settings_city(bool) { bike_level_end(); }
+void settings_city(bool) {
+  ss_city_setup(true);
+  bike_level_end();
+}
 
 void settings_city_night(bool) {
   mcam_t& cam = active_camera();
@@ -138,6 +141,7 @@ void settings_city_easy(bool) {
 }
 
 void settings_city_medium(bool) {
+  ss_city_setup(false);
   ss_freeze = 0;
   ss_intermission_slide = 100;
   bike_level_end();

@@ -13,3 +13,9 @@ enum : i32 {
 
 // The centre of the forest level's path at track position y.
 f32 ss_forest_path_center(f32 y);
+
+// The forest level's own scenery and objects around its fixed start (level 0).
+void ss_forest_setup();
+// The generated city of the motorbike city levels after their script and bike
+// grid; with landmarks (level 1) also the overpasses and the opening fly-over.
+void ss_city_setup(bool landmarks);

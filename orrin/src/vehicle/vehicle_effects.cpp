@@ -28,11 +28,9 @@ enum : u32 {
   GLOW_COLOR = 0xFFFF3232u,  // opaque blue with a little red and green
 };
 
-// A depth key as the render queues take it.
-u16 depth_key(i32 depth) { return (u16)(depth < 0 ? 0 : depth > 0xFFFF ? 0xFFFF : depth); }
-
-u32 with_opacity(u32 color, f32 factor) {
-  const i32 a = fx_trunc((f32)(color >> 24) * factor);
+// The colour with its opacity times the two factors.
+u32 with_opacity(u32 color, f32 across, f32 along) {
+  const i32 a = fx_trunc((f32)(color >> 24) * across * along);
   return (color & 0x00FFFFFFu) | ((u32)a & 0xFFu) << 24;
 }
 
@@ -80,16 +78,17 @@ void ss_draw_beam_segment(ss_point2_t p0, ss_point2_t p1, i32 depth, f32 half_wi
   set_xy(&quad_b[3], p1.x, p1.y);
 
   // Outer vertices take the edge factor, those on the beam's line the centre one.
-  quad_a[0].colour = with_opacity(color, across[0] * along[0]);
-  quad_a[1].colour = with_opacity(color, across[1] * along[0]);
-  quad_a[2].colour = with_opacity(color, across[1] * along[1]);
-  quad_a[3].colour = with_opacity(color, across[0] * along[1]);
-  quad_b[0].colour = with_opacity(color, across[1] * along[0]);
-  quad_b[1].colour = with_opacity(color, across[0] * along[0]);
-  quad_b[2].colour = with_opacity(color, across[0] * along[1]);
-  quad_b[3].colour = with_opacity(color, across[1] * along[1]);
-  draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, depth_key(depth), quad_a);
-  draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, depth_key(depth), quad_b);
+  quad_a[0].colour = with_opacity(color, across[0], along[0]);
+  quad_a[1].colour = with_opacity(color, across[1], along[0]);
+  quad_a[2].colour = with_opacity(color, across[1], along[1]);
+  quad_a[3].colour = with_opacity(color, across[0], along[1]);
+  quad_b[0].colour = with_opacity(color, across[1], along[0]);
+  quad_b[1].colour = with_opacity(color, across[0], along[0]);
+  quad_b[2].colour = with_opacity(color, across[0], along[1]);
+  quad_b[3].colour = with_opacity(color, across[1], along[1]);
+  const u16 key = mcam_depth_key((f32)depth);
+  draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, key, quad_a);
+  draw_quad_vertices(BEAM_QUEUE, BEAM_MATERIAL, key, quad_b);
 }
 
 // ---- lightning ---------------------------------------------------------------------------------
@@ -126,8 +125,8 @@ void ss_draw_lightning(const ss_point3_t* a, const ss_point3_t* b, f32 segment, 
     if (n == SS_LIGHTNING_MAX_SEGMENTS) {
       static u32 s_logged_frame = 0xFFFFFFFFu;
       if (s_logged_frame != s_game.frame) {
-        LOG_WARN(g_log_game, "ss_draw_lightning: a bolt of %g units in steps of %g stops after %d segments", d,
-                 segment, SS_LIGHTNING_MAX_SEGMENTS);
+        LOG_WARN(g_log_game, "ss_draw_lightning: a bolt of %g units in steps of %g stops after %d segments", d, segment,
+                 SS_LIGHTNING_MAX_SEGMENTS);
         s_logged_frame = s_game.frame;
       }
       return;
@@ -179,12 +178,13 @@ void ss_draw_mega_ring(ss_point2_t end, const ss_point2_t* start, i32 hero_color
     const f32 x = start->x + 5.0f * k * wave_x + (r1 * 4.0f * k - 2.0f * k) + (f32)i * (end.x - start->x) / 75.0f;
     const f32 y =
         start->y + 5.0f * k * wave_y + (r2 * 4.0f * k - 2.0f * k) + (f32)i * (end.y + 20.0f - start->y) / 75.0f;
-    // Every angle is drawn whether or not its sprite exists: the steps are game state.
+    // The angles are drawn whether or not their sprites exist: the random numbers are game state.
     if (RING_PIECES - i == bright) {
       const f32 angle = (f32)(game_rand() % 360);
-      if (ring) draw_sprite_centered(RING_QUEUE, ring, RING_MATERIAL, RING_DEPTH, x, y, 0.0f, 0.8f * k, 0.8f * k, 0, 0, ring_color);
-      const f32 s = 0.8f * k * 2.6f;
-      if (shot) draw_sprite_centered(RING_QUEUE, shot, RING_MATERIAL, RING_DEPTH, x, y, angle, s, s, 0, 0, 0x58585858u);
+      const f32 s = 0.8f * k;
+      if (ring) draw_sprite_centered(RING_QUEUE, ring, RING_MATERIAL, RING_DEPTH, x, y, 0.0f, s, s, 0, 0, ring_color);
+      const f32 t = s * 2.6f;
+      if (shot) draw_sprite_centered(RING_QUEUE, shot, RING_MATERIAL, RING_DEPTH, x, y, angle, t, t, 0, 0, 0x58585858u);
     } else {
       const f32 a1 = (f32)(game_rand() % 360), a2 = (f32)(game_rand() % 360);
       if (shot) {

@@ -63,17 +63,12 @@ u32 ss_lerp_rgba(f32 t, i32 r1, i32 g1, i32 b1, i32 a1, i32 r2, i32 g2, i32 b2, 
 }
 
 void ss_hue_to_rgb(f64 out[3], i32 hue) {
+  // Red, green and blue in each sixth of the wheel: 1 full, 0 off, -1 the part X.
+  static const i8 k_sectors[6][3] = {{1, -1, 0}, {-1, 1, 0}, {0, 1, -1}, {0, -1, 1}, {-1, 0, 1}, {1, 0, -1}};
   const f64 x = (f64)(hue % 1024) / 1023.0 * 360.0 / 60.0;
   const f64 X = 1.0 - fabs(fmod(x, 2.0) - 1.0);
-  f64 r = 1, g = 0, b = X;  // x of 5 or more, and negative x
-  if (x >= 0 && x < 1) r = 1, g = X, b = 0;
-  else if (x >= 1 && x < 2) r = X, g = 1, b = 0;
-  else if (x >= 2 && x < 3) r = 0, g = 1, b = X;
-  else if (x >= 3 && x < 4) r = 0, g = X, b = 1;
-  else if (x >= 4 && x < 5) r = X, g = 0, b = 1;
-  out[0] = r * 255.0;
-  out[1] = g * 255.0;
-  out[2] = b * 255.0;
+  const i32 sector = x >= 0 && x < 5 ? (i32)x : 5;  // x of 5 or more, and negative x, in the last
+  for (i32 i = 0; i < 3; ++i) out[i] = (k_sectors[sector][i] < 0 ? X : (f64)k_sectors[sector][i]) * 255.0;
 }
 
 // ---- vectors and geometry --------------------------------------------------------------------

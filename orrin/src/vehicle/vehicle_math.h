@@ -21,11 +21,11 @@
 
 // ---- arithmetic, easing and waves ----------------------------------------------------------
 
-f32 ss_lerp(f32 a, f32 b, f32 t);                 // (b - a) * t + a
-f32 ss_ease_in(f32 a, f32 b, f32 t);              // (b - a) * t * t + a
-f32 ss_ease_out(f32 a, f32 b, f32 t);             // (1 - (1 - t)^2) * (b - a) + a
-f32 ss_smoothstep(f32 a, f32 b, f32 t);           // (3 - 2t) * t^2 * (b - a) + a
-f32 ss_lerp_unit_or_zero(f32 a, f32 b, f32 t);    // 0 outside t in 0..1, else (1 - t) * a + b * t
+f32 ss_lerp(f32 a, f32 b, f32 t);               // (b - a) * t + a
+f32 ss_ease_in(f32 a, f32 b, f32 t);            // (b - a) * t * t + a
+f32 ss_ease_out(f32 a, f32 b, f32 t);           // (1 - (1 - t)^2) * (b - a) + a
+f32 ss_smoothstep(f32 a, f32 b, f32 t);         // (3 - 2t) * t^2 * (b - a) + a
+f32 ss_lerp_unit_or_zero(f32 a, f32 b, f32 t);  // 0 outside t in 0..1, else (1 - t) * a + b * t
 // 0 -> |b - a| -> 0 as x runs over each whole unit, keeping the sign of x (a is not added).
 f32 ss_ping_pong(f32 x, f32 a, f32 b);
 // lo -> hi -> lo over each 2 (hi - lo) steps of x, starting at lo for x = lo; lo when hi = lo.

@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
 #include "harness.h"
+#include "replay_check.h"
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "render2d/render_list.h"
@@ -42,6 +43,22 @@ class VehicleEffects : public ::testing::Test {
 };
 
 u32 opacity(u32 colour) { return colour >> 24; }
+
+TEST_F(VehicleEffects, TheModesBankHoldsTheBlankSpriteAndTheHitMarkersFrames) {
+  const i32 bank = ss_sprite_bank;
+  ASSERT_EQ(bank, 5);
+  const u32 blank = sprite_bank_find(bank, "blank");
+  ASSERT_NE(blank, SPRITE_INDEX_NONE);
+  EXPECT_EQ(sprite_get_size(bank, (i32)blank).x, 8);
+  const u32 first = sprite_bank_find(bank, "HUD/hit_indicator_01");
+  ASSERT_NE(first, SPRITE_INDEX_NONE);
+  const char* frames[] = {"HUD/hit_indicator_02", "HUD/hit_indicator_03", "HUD/hit_indicator_04"};
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(sprite_bank_find(bank, frames[i]), first + 1 + i) << "consecutive indices";
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(sprite_get_size(bank, (i32)(first + i)).x, 25);
+    EXPECT_EQ(sprite_get_size(bank, (i32)(first + i)).y, 28);
+  }
+}
 
 TEST_F(VehicleEffects, BeamSegmentsWidenAcrossTheirLineAndJoinOn) {
   const render_list_t* q = render_queue_get(4);
@@ -328,6 +345,41 @@ TEST_F(VehicleEffects, TheBossBarSitsWhereAskedAndShowsNothingForAnEmptyMaximum)
   EXPECT_EQ(draws(40, 20), 0u);
   s_results.state = RESULTS_OFF;
   EXPECT_EQ(s_hud.boss.y, 240.0f) << "neither moves the bar";
+}
+
+// A running vehicle level whose camera test code moves 8 units a tick, with a
+// bolt and the mega ring drawn each tick: the ring's pieces draw the game's
+// random numbers, the bolt none; it replays to one hash and saves, loads and
+// saves the same bytes.
+TEST(VehicleEffectsReplay, BoltsAndTheRingEachTickReplayToOneHash) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  vehicle_state_init();
+  game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  level_camera();
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      s_mcam[0].y -= 8;
+      const ss_point3_t a = {-60, s_mcam[0].y - 600, 0}, b = {60, s_mcam[0].y - 400, -40};
+      ss_draw_lightning(&a, &b, 20, (i32)s_game.frame, 0.5f, 1.0f, 0xFFFFFFFFu);
+      const ss_point2_t start = {120, 200};
+      ss_draw_mega_ring({360, 80}, &start, (i32)(s_game.frame / 60 % 6), (i32)s_game.frame);
+      harness_ticks(1, true);
+    }
+  };
+  replay_check(600, run);
+  auto save_load_save = [](const char* when) {
+    const std::vector<u8> first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << when;
+    EXPECT_EQ(harness_state_bytes(), first) << when;
+  };
+  save_load_save("at 0");
+  run(0, 300);
+  save_load_save("at 300");
+  run(300, 600);
+  save_load_save("at 600");
+  vehicle_state_init();
 }
 
 }  // namespace

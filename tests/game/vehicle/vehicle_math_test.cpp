@@ -119,7 +119,7 @@ TEST(VehicleMath, VectorsDistancesCurvesAndTransforms) {
   const f32 m[9] = {2, 0.5f, 0, -1, 3, 0, 5, 7, 1};  // columns: (2, 0.5), (-1, 3), translation (5, 7)
   ss_point2_t t;
   ss_mat3_transform_point(&t, m, ss_point2_t{1, 2});
-  EXPECT_EQ(t.x, 5);   // 2 - 2 + 5
+  EXPECT_EQ(t.x, 5);      // 2 - 2 + 5
   EXPECT_EQ(t.y, 13.5f);  // 0.5 + 6 + 7
 }
 
@@ -132,8 +132,8 @@ TEST(VehicleMath, PointsInQuadsAndOverlapsOfQuads) {
     ss_point2_t p;
     bool inside;
   } points[] = {
-      {square, {5, 5}, true},     {reversed, {5, 5}, true}, {square, {15, 5}, false}, {square, {-1, 5}, false},
-      {square, {5, -0.5f}, false}, {square, {5, 10.5f}, false}, {dart, {7, 5}, true},  {dart, {2, 5}, false},
+      {square, {5, 5}, true},      {reversed, {5, 5}, true},    {square, {15, 5}, false}, {square, {-1, 5}, false},
+      {square, {5, -0.5f}, false}, {square, {5, 10.5f}, false}, {dart, {7, 5}, true},     {dart, {2, 5}, false},
   };
   for (const row_t& row : points) {
     EXPECT_EQ(ss_point_in_quad(row.p, row.quad), row.inside) << row.p.x << ", " << row.p.y;

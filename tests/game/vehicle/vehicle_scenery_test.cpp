@@ -1,14 +1,18 @@
 // The scenery lists: stores into the active and the inactive list, the draw
 // pass (compaction, parking, drawing, pixel snapping, ageing), the
-// activation sweep and its wrap, the loopback window, the refresh, and the
-// scenery that a load of an earlier state drops.
+// activation sweep and its wrap, the loopback window, the refresh, the
+// scenery that a load of an earlier state drops, and the test scene of 10,000
+// trees streaming past a moving camera in mode 18, replayed.
 #include <math.h>
 
 #include <vector>
 
+#include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/vehicle_effects.h"
 #include "vehicle_draw_fixture.h"
+#include "vehicle_scene.h"
 
 namespace {
 
@@ -273,6 +277,57 @@ TEST_F(VehicleDraw, ALoadDropsTheSceneryOfFramesItHasNotRunYet) {
   ASSERT_TRUE(harness_state_load(level_start));
   EXPECT_EQ(live_active() + live_inactive(), 2) << "the level start's own scenery stays";
   EXPECT_EQ(live_inactive(), 1);
+}
+
+}  // namespace
+
+// ---- the test scene in mode 18 -------------------------------------------------------
+
+namespace {
+
+// One tick of the test scene: the camera 8 units on, the scenery pass and the
+// road, a bolt and the mega ring drawn, then the game's tick.
+void scene_tick(u32 t) {
+  s_mcam[0].y -= 8;
+  vehicle_scene_frame();
+  const f32 y = s_mcam[0].y;
+  const ss_point3_t from = {-100, y - 600, -200}, to = {120, y - 1500, 0};
+  ss_draw_lightning(&from, &to, 40, (i32)(t * 7 + 1), 0.5f, 1, 0xFFFFFFFFu);
+  const ss_point2_t start = {60, 220};
+  ss_draw_mega_ring(ss_point2_t{400, 80}, &start, (i32)(t % 6), (i32)t);
+  harness_ticks(1);
+}
+
+TEST(VehicleScene, TheSceneStreamingPastAMovingCameraReplaysAndSavesLoadAndSavesTheSameBytes) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_TRUE(vehicle_scene_start());
+  vehicle_scene_store(10000, 2);
+  auto run = [](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) scene_tick(t);
+  };
+  const u32 rng_before = s_game.rng_state;
+  replay_check(600, run);
+  EXPECT_NE(s_game.rng_state, rng_before) << "the ring's pieces draw the game's random numbers";
+  EXPECT_GT(ss_msprite_drawn, 1000);
+
+  auto save_load_save = [](const char* when) {
+    const std::vector<u8> first = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(first)) << when;
+    EXPECT_EQ(harness_state_bytes(), first) << when;
+  };
+  ASSERT_TRUE(vehicle_scene_start());
+  vehicle_scene_store(10000, 2);
+  save_load_save("at 0");
+  run(0, 300);
+  save_load_save("at 300");
+  run(300, 600);
+  save_load_save("at 600");
+  EXPECT_EQ(s_mcam[0].y, -4800);
+  vehicle_state_init();
+  scenery_init();
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ with its buffer as a base64 data URI, which the packer converts into
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
 frame, as the game draws nothing of a model without one. A node's material
-names its sprite "<label>/<material>" (label "backgrounds": bank 5).
+names its sprite "<label>/<material>" (label "backgrounds": bank 5); the
+script draws those sprites into the colossar sprite list too, with the
+levels' sky "backgrounds/desert_03".
 
 Run it from the repository root:
 
@@ -24,8 +26,14 @@ import json
 import math
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_art import add_to_sprite_listing  # noqa: E402
 
 OUT = "assets/gltf"
+SPRITES = "assets/sprites"
+BANK = "colossar"
 FLOAT = 5126
 
 
@@ -121,7 +129,7 @@ def bunker():
     frames = 60
     m.node("wall", (-100, 0, -20), (100, 80, 20), "bunker_wall")
     roof = m.node("roof", (-110, 0, -30), (110, 20, 30), "bunker_roof", translation=[0, 80, 0])
-    m.animate(roof, "translation", [(0, 80 + 4 * math.sin(f * 2 * math.pi / frames), 0) for f in range(frames)])
+    m.animate(roof, "translation", [(0, 80 + 10 * math.cos(f * 2 * math.pi / frames), 0) for f in range(frames)])
     m.node("mk_dc_door", (-25, 0, -2), (25, 60, 2), "bunker_door", translation=[0, 0, -22],
            extras={"dc_health": "150", "dc_player_damage": "40", "dc_damage_per_hit": "25"})
     m.node("c_bunker", (-100, 0, -20), (100, 100, 20))
@@ -130,7 +138,42 @@ def bunker():
     m.write("bunker")
 
 
+def box(width, height, fill, edge):
+    """A filled rectangle with a one-pixel edge."""
+    return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
+            for y in range(height)]
+
+
+def desert_sky():
+    """480 x 270: pale sky down to a band of dunes along the horizon."""
+    rows = []
+    for y in range(270):
+        t = y / 269.0
+        c = (int(150 + 90 * t), int(190 + 30 * t), int(230 - 60 * t), 255)
+        if y >= 150:
+            c = (214, 180, 120, 255) if (y // 6) % 2 else (200, 164, 104, 255)
+        rows.append([c] * 480)
+    return rows
+
+
+def node_sprites():
+    """The models' node pictures "backgrounds/<material>" and the sky."""
+    images = [("backgrounds/desert_03", desert_sky())]
+    images += [("backgrounds/bunker_wall", box(48, 24, (120, 130, 110, 255), (70, 80, 60, 255))),
+               ("backgrounds/bunker_roof", box(48, 8, (80, 70, 60, 255), (40, 35, 30, 255))),
+               ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255)))]
+    tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
+             "beach_green_": (150, 200, 130)}
+    for prefix, (r, g, b) in tints.items():
+        images += [("backgrounds/%sblock_a" % prefix, box(16, 32, (r, g, b, 255), (r // 2, g // 2, b // 2, 255))),
+                   ("backgrounds/%sblock_b" % prefix, box(16, 32, (g, b, r, 255), (g // 2, b // 2, r // 2, 255))),
+                   ("backgrounds/%stower" % prefix, box(16, 48, (r // 2, g // 2, b, 255), (20, 20, 40, 255)))]
+    return images
+
+
 def main():
+    os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
     intro("bikes_intro_city_green", "city_green_")

@@ -8,6 +8,7 @@
 #include "draw/draw_lookup.h"
 #include "game_common/fx_trunc.h"
 #include "state/game_state.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"

@@ -3,10 +3,12 @@
 // empty save folder, SDL key events only. Enter through the title, the main
 // menu's story and the first (empty) save slot; "No" to the training's
 // question (Left, Enter), which leads to the vehicle level 34; there the
-// level's frames must run (its play time advancing), then Escape opens the
-// pause menu and its last item quits to the main menu, where the menu's own
-// vehicle level 35 must run behind it. The program ends with code 0 once
-// each step has come about, well before its tick limit.
+// level's frames must run (its play time advancing) over what its script
+// "levels/selvaine.lua" built (five rocks and the bunker model placed with its
+// collision box), then Escape opens the pause menu and its last item quits to
+// the main menu, where the menu's own vehicle level 35 must run behind it with
+// its script's scenery. The program ends with code 0 once each step has come
+// about, well before its tick limit; its test fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_route
 #include <stdio.h>
@@ -20,6 +22,7 @@
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/scenery.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
@@ -34,7 +37,20 @@ route_tick_fn s_game_tick;
 u32 s_ticks;
 u32 s_question_at, s_level_at, s_paused_at, s_menu_at, s_step_at;
 i32 s_level_time_start, s_level_time_run, s_menu_time_start, s_menu_time_run;
+i32 s_rocks, s_models, s_boxes, s_menu_scenery;
 bool s_gave_up;
+
+i32 count_type(i32 type) {
+  i32 n = 0;
+  for (const mobj_t& o : s_mobj) n += o.state != 0 && o.type == type;
+  return n;
+}
+
+i32 stored_scenery() {
+  i32 n = 0;
+  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) n += s_msprite_active[i].state + s_msprite_inactive[i].state;
+  return n;
+}
 
 // Taps `key` once a key period counted from tick `from`: down on its tick 0, up on tick 3.
 void tap_every_period(u32 key, u32 from = 0) {
@@ -62,6 +78,9 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
       if (settled(GAME_MODE_VEHICLE) && super_scaler_current_level() == LEVEL_VEHICLE_SELVAINE) {
         s_level_at = s_ticks;
         s_level_time_start = ss_scaler_time;
+        s_rocks = count_type(72);
+        s_models = count_type(207);
+        s_boxes = count_type(53);
       }
     } else if (!s_paused_at) {
       if (s_ticks - s_level_at == WATCH_TICKS) s_level_time_run = ss_scaler_time - s_level_time_start;
@@ -75,6 +94,7 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
       if (settled(GAME_MODE_MAIN_MENU) && super_scaler_current_level() == MENU_LEVEL) {
         s_menu_at = s_ticks;
         s_menu_time_start = ss_scaler_time;
+        s_menu_scenery = stored_scenery();
       }
     } else if (s_ticks - s_menu_at >= WATCH_TICKS) {
       s_menu_time_run = ss_scaler_time - s_menu_time_start;
@@ -97,14 +117,15 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int code = platform_main(argc, argv);
-  const bool passed = code == 0 && !s_gave_up && s_question_at && s_level_at &&
-                      s_level_time_run >= (i32)WATCH_TICKS - 10 && s_paused_at && s_menu_at &&
-                      s_menu_time_run >= (i32)WATCH_TICKS - 10;
+  const bool passed = code == 0 && !s_gave_up && s_question_at && s_level_at && s_rocks == 5 && s_models == 1 &&
+                      s_boxes == 1 && s_level_time_run >= (i32)WATCH_TICKS - 10 && s_paused_at && s_menu_at &&
+                      s_menu_scenery >= 100 && s_menu_time_run >= (i32)WATCH_TICKS - 10;
   fprintf(passed ? stdout : stderr,
-          "vehicle route: code %d; the training's question at tick %u, level %d entered at %u and its play time "
-          "run %d ticks in %u, paused at %u, the main menu's level %d at %u and its play time run %d in %u; %u "
-          "ticks in all%s\n",
-          code, s_question_at, LEVEL_VEHICLE_SELVAINE, s_level_at, s_level_time_run, WATCH_TICKS, s_paused_at,
-          MENU_LEVEL, s_menu_at, s_menu_time_run, WATCH_TICKS, s_ticks, s_gave_up ? " (gave up)" : "");
+          "vehicle route: code %d; the training's question at tick %u, level %d entered at %u with %d rocks, %d "
+          "placed models and %d collision boxes, its play time run %d ticks in %u, paused at %u, the main menu's "
+          "level %d at %u with %d scenery sprites and its play time run %d in %u; %u ticks in all%s\n",
+          code, s_question_at, LEVEL_VEHICLE_SELVAINE, s_level_at, s_rocks, s_models, s_boxes, s_level_time_run,
+          WATCH_TICKS, s_paused_at, MENU_LEVEL, s_menu_at, s_menu_scenery, s_menu_time_run, WATCH_TICKS, s_ticks,
+          s_gave_up ? " (gave up)" : "");
   return passed ? 0 : 1;
 }

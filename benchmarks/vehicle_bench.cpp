@@ -3,7 +3,10 @@
 // its write, its check pass, its read and MurmurHash3 of it, beside a memcpy
 // of the same bytes; the section's size is printed as the "bytes" counter.
 // Then 50 clears and 50 spawns with every pool full, as a frame of heavy
-// churn would make them.
+// churn would make them. Then the projection per point, the scenery draw pass
+// over 100,000 active records of which 10,000 are in view, the refresh sweep
+// over the whole inactive list, and 30,000 permanent stores in a row into
+// empty lists as a level start makes them.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -13,9 +16,15 @@
 
 #include "bench_memcpy.h"
 #include "core/hash.h"
+#include "draw/draw.h"
+#include "draw/draw_lookup.h"
+#include "harness.h"
+#include "render2d/render_list.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
+#include "vehicle/scenery.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -103,5 +112,87 @@ void BM_VehicleFiftyClearsAndSpawnsAtFullPools(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VehicleFiftyClearsAndSpawnsAtFullPools)->Unit(benchmark::kMicrosecond);
+
+// The game started (for the mode's sprite bank), the mode's state and scenery
+// at their start, camera 0 at the origin with the level start's pitch.
+bool scene_start() {
+  static bool started = harness_start(HARNESS_RECORDING) && harness_finish_startup();
+  if (!started) return false;
+  vehicle_state_init();
+  scenery_init();
+  s_mcam[0].pitch = -135;
+  s_mcam[0].twist = 0.2f;
+  s_mcam[0].hbend = 30;
+  ss_draw_distance = 4000;
+  ss_fog_scale = 1;
+  ss_scenery_subpixel = 1;
+  return true;
+}
+
+i32 scene_sprite() { return (i32)sprite_bank_find(ss_sprite_bank, "colossar_square"); }
+
+void BM_VehicleProject(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_ground_offset = 600, ss_wave_half_length = 300, ss_wave_amplitude = -40;
+  f32 points[1024][3];
+  for (i32 i = 0; i < 1024; ++i) {
+    points[i][0] = (f32)(i % 37) * 20 - 360, points[i][1] = -(f32)i * 3.9f - 1, points[i][2] = (f32)(i % 5) * -10;
+  }
+  for (auto _ : state) {
+    for (const auto& p : points) benchmark::DoNotOptimize(mcam_project(0, p[0], p[1], p[2], 0.1f));
+  }
+  state.SetItemsProcessed((i64)state.iterations() * 1024);
+}
+BENCHMARK(BM_VehicleProject);
+
+void BM_VehicleSceneryDrawPass(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 sprite = scene_sprite();
+  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) {
+    const bool in_view = i % 10 == 0;
+    const f32 y = in_view ? -1 - (f32)(i / 10) * 0.39f : 1 + (f32)(i % 499);  // the rest behind, within range
+    ss_draw_scaled_sprite(ss_sprite_bank, sprite, 0, 0, (f32)(i % 41) * 25 - 500, y, 0, 8, 16, 16, 16, 0xFFFFFFFFu,
+                          SS_EFFECT_FOG, 0, 0, 0);
+  }
+  render_list_t* queue = render_queue_get(4);
+  for (auto _ : state) {
+    render_list_clear(queue);
+    msprite_draw_all(0);
+  }
+  state.counters["listed"] = ss_msprite_listed;
+  state.counters["drawn"] = ss_msprite_drawn;
+  render_list_clear(queue);
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSceneryDrawPass)->Unit(benchmark::kMillisecond);
+
+void BM_VehicleSceneryRefresh(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  // Half the inactive list parked far ahead, none of it due.
+  for (i32 i = 0; i < MSPRITE_SWEEP_END; i += 2) {
+    s_msprite_inactive[i] = msprite_t{1, 0, 5, 0, 13, 0, 0, -50000 - (f32)i, 0, 8, 8, 16, 16, 0, 0, 0xFFFFFFFFu, 0, 0};
+  }
+  for (auto _ : state) ss_rewind_refresh_scenery();
+  state.counters["parked"] = ss_msprite_inactive_total;
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSceneryRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_VehicleThirtyThousandStores(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 sprite = scene_sprite();
+  for (auto _ : state) {
+    state.PauseTiming();
+    msprite_lists_reset();
+    state.ResumeTiming();
+    for (i32 i = 0; i < 30000; ++i) {
+      ss_draw_scaled_sprite(ss_sprite_bank, sprite, 0, 0, (f32)(i % 41) * 25 - 500, -(f32)i * 0.13f, 0, 8, 16, 16, 16,
+                            0xFFFFFFFFu, SS_EFFECT_FOG, 0, 0, 0);
+    }
+  }
+  state.counters["last"] = ss_msprite_last;
+  scenery_init();
+}
+BENCHMARK(BM_VehicleThirtyThousandStores)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The object pool of the vehicle mode.
 #include "vehicle/mobj.h"
 
+#include "game_common/fx_trunc.h"
 #include "online/netplay.h"
 #include "shell/game_log.h"
 #include "state/game_state.h"
@@ -55,12 +56,12 @@ void mobj_clear(i32 slot) {
   const i32 bullet_end = min_i32(ss_last_bullet + 100, BULLET_CAPACITY);
   for (i32 i = 0; i < bullet_end; ++i) {
     bullet_t& b = s_bullets[i];
-    if (b.type == BULLET_TYPE_HOMING_MISSILE && (i32)b.target == slot) b.target = -1.0f;
+    if (b.type == BULLET_TYPE_HOMING_MISSILE && fx_trunc(b.target) == slot) b.target = -1.0f;
   }
   const i32 mobj_end = min_i32(ss_last_mobj + 100, MOBJ_CAPACITY);
   for (i32 i = 0; i < mobj_end; ++i) {
     mobj_t& m = s_mobj[i];
-    if (m.type == MOBJ_TYPE_GROUP_TRACKER && m.state > 0 && (i32)m.y == slot) m.state = 3;
+    if (m.type == MOBJ_TYPE_GROUP_TRACKER && m.state > 0 && fx_trunc(m.y) == slot) m.state = 3;
   }
 }
 
@@ -114,12 +115,12 @@ void mobj_move_to_lower_slot(i32 slot) {
   s_mobj[to] = s_mobj[slot];
   for (i32 i = 0; i <= ss_last_bullet && i < BULLET_CAPACITY; ++i) {
     bullet_t& b = s_bullets[i];
-    if (b.type == BULLET_TYPE_HOMING_MISSILE && (i32)b.target == slot) b.target = (f32)to;
+    if (b.type == BULLET_TYPE_HOMING_MISSILE && fx_trunc(b.target) == slot) b.target = (f32)to;
   }
   const i32 limit = mobj_scan_limit();
   for (i32 i = 0; i < limit; ++i) {
     mobj_t& m = s_mobj[i];
-    if (m.type == MOBJ_TYPE_GROUP_TRACKER && (i32)m.y == slot) m.y = (f32)to;
+    if (m.type == MOBJ_TYPE_GROUP_TRACKER && fx_trunc(m.y) == slot) m.y = (f32)to;
   }
   for (i32& target : ss_lock_target) {
     if (target == slot) target = to;
@@ -166,7 +167,8 @@ i32 mobj_grell_sled_spawn(i32 group) {
   const f32 cx = s_mobj[group].vx * 0.25f, cy = s_mobj[group].vy * 0.25f;
   const i32 q = game_rand();
   const mobj_t g0 = s_mobj[group];
-  const i32 sled = mobj_spawn(MOBJ_TYPE_GRELL_SLED, 40, g0.tx, g0.ty, g0.tz, 480, (f32)(i32)(q / 32767.0f * 480), 0, 0);
+  const i32 sled =
+      mobj_spawn(MOBJ_TYPE_GRELL_SLED, 40, g0.tx, g0.ty, g0.tz, 480, (f32)fx_trunc(q / 32767.0f * 480), 0, 0);
   if (sled < 0) return -1;
   mobj_t& g = s_mobj[group];
   s_mobj[sled].misc8 = group;

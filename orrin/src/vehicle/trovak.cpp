@@ -1,6 +1,7 @@
 // Queries over the vehicle records 0..5.
 #include "vehicle/trovak.h"
 
+#include "game_common/fx_trunc.h"
 #include "players/players.h"
 #include "state/game_state.h"
 
@@ -159,9 +160,26 @@ i32 trovak_leader_index() {
 i32 trovak_total_missile_ammo() {
   f32 total = 0;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
-    if (s_trovak[i].active && s_trovak[i].weapon == 2) total = (f32)(i32)(total + ss_trovak_ammo[i]);
+    if (s_trovak[i].active && s_trovak[i].weapon == 2) total = (f32)fx_trunc(total + ss_trovak_ammo[i]);
   }
-  return (i32)total;
+  return fx_trunc(total);
 }
 
 f32 trovak_adjust_target_y(trovak_t record, f32 value) { return record.type == 3 ? value - 150 : value; }
+
+void trovak_update_extents() {
+  const i32 c = ss_active_cam_index;
+  const f32 cy = cam_y();
+  const f32 start = mcam_project(c, s_mcam[c].x, trovak_leader_pos().y, 0, 0).sx;
+  f32 left = start, right = start;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    const trovak_t& t = s_trovak[i];
+    if (!(t.z <= 0) || !t.active || ss_player_is_out(i)) continue;
+    const f32 sx = mcam_project(c, t.x, t.y, t.z - 1 + s_trovak[i + TROVAK_SLOTS].y_offset, 0).sx;
+    if (!(cy > t.y)) continue;
+    if (sx < left) left = sx;
+    if (sx > right) right = sx;
+  }
+  ss_trovak_extent_left = left;
+  ss_trovak_extent_right = right;
+}

@@ -40,3 +40,7 @@ ss_point3_t trovak_leader_pos();
 i32 trovak_leader_index();
 i32 trovak_total_missile_ammo();
 f32 trovak_adjust_target_y(trovak_t record, f32 value);
+// The leftmost and rightmost screen x of the grounded vehicles in play into
+// ss_trovak_extent_left and ss_trovak_extent_right, both starting at the
+// camera's own x at the leader's depth, through camera ss_active_cam_index.
+void trovak_update_extents();

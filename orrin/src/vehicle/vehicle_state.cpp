@@ -6,7 +6,9 @@
 #include <string.h>
 
 #include "state/state_sections.h"
+#include "state/game_state.h"
 #include "state/state_stream.h"
+#include "vehicle/scenery.h"
 #include "vehicle/waypoints.h"
 
 #define VEHICLE_DEFINE_SCALAR(T, name, ...) T name;
@@ -275,4 +277,7 @@ void super_scaler_serialize(state_stream_t* s) {
   VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
   waypoints_serialize(s);
   map_nodes_serialize(s);
+  // The scenery lists are not streamed: what the frames the loaded state has
+  // not run yet stored goes, or their objects would store it once more.
+  if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);
 }

@@ -117,7 +117,7 @@ TEST_F(VehicleLevelStart, EachRowSetsItsSnapTypePlacementLimitsAndOpeningValues)
   EXPECT_EQ(memcmp(&s_mcam[7], &s_mcam[0], sizeof(mcam_t)), 0);
   EXPECT_EQ(ss_freeze, 1);
   EXPECT_EQ(s_trovak[0].vy, -14.0f) << "a motorbike starts rolling";
-  EXPECT_EQ(ss_intermission_model, -1);
+  EXPECT_GE(ss_intermission_model, 0) << "the city's intermission model loads";
 }
 
 TEST_F(VehicleLevelStart, ALevelAboveTheTableIsRefusedAndChangesNothing) {

@@ -12,9 +12,14 @@
 // and 3000 objects, and one tick of the city level's rewind in mode 18. Then,
 // in the running game, a level script that stores 30,000 scenery sprites and
 // spawns 1,000 objects, loaded whole, and a 64-node model with 192 animation
-// channels drawn 20 times in a frame.
+// channels drawn 20 times in a frame. Then the projectiles: the hit test of
+// 3000 and of 300 boxes, all missing, against a full pool (400 shots, 12 beams
+// past 0.6, 4,588 effects); 300 boxes against 5000 live shots beside a bare
+// loop of the three compares per pair; the pass over 5000 live mixed effects;
+// and firing into 4,999 live.
 #include <benchmark/benchmark.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +42,8 @@
 #include "state/game_state.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/bullets.h"
+#include "vehicle/frame_phases.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_script.h"
 #include "vehicle/mcam.h"
@@ -410,5 +417,237 @@ void BM_VehicleModelDrawnTwentyTimes(benchmark::State& state) {
   vehicle_models_free();
 }
 BENCHMARK(BM_VehicleModelDrawnTwentyTimes)->Unit(benchmark::kMicrosecond);
+
+// The battle machines' scene for the projectiles: the mode's state at its
+// start, camera 0 at the origin 160 up, six vehicles 300 ahead.
+void projectile_scene() {
+  if (!scene_start()) abort();
+  s_mcam[0].z = -160;
+  ss_player_type = 1;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_trovak[i].active = 1;
+    s_trovak[i].x = (f32)(i * 60 - 150), s_trovak[i].y = -300;
+    ss_crosshair_pos[i] = ss_point2_t{240, 20};  // above every box
+  }
+}
+
+// 400 shots, 12 beams past 0.6 and 4,588 effects, spread over the track.
+void fill_full_pool() {
+  projectile_scene();
+  for (i32 i = 0; i < 400; ++i) {
+    const i32 s = bullet_fire(BULLET_SHOT, 0, (f32)(i % 20) * 30 - 300, -400 - (f32)i * 4, -60, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2;
+  }
+  for (i32 i = 0; i < 12; ++i) {
+    const i32 s = bullet_fire(BULLET_BEAM, 0, 0, 0, 0, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2, s_bullets[s].x = s_trovak[i % 6].x, s_bullets[s].y = -300, s_bullets[s].z = -100;
+    s_bullets[s].target = 0.7f;
+  }
+  const i32 kinds[] = {BULLET_DUST, BULLET_SMOKE_WHITE, BULLET_FIRE_YELLOW, BULLET_EXPLOSION, BULLET_COLUMN_SMOKE};
+  for (i32 i = 0; i < 4588; ++i) {
+    const i32 s = bullet_fire(kinds[i % 5], 0, (f32)(i % 40) * 20 - 400, -100 - (f32)(i % 1900), -20, 0, 0, 0, 1, -1);
+    s_bullets[s].state = 2;
+  }
+}
+
+// Boxes of the objects' sizes where no projectile is.
+void hit_boxes(benchmark::State& state, i32 boxes) {
+  u32 hits = 0;
+  for (auto _ : state) {
+    for (i32 k = 0; k < boxes; ++k) {
+      ss_current_mobj = k;
+      hits += mobj_hit_by_bullets(0, 2000 + (f32)(k % 50) * 10, -500 - (f32)(k % 1400), -40, 40, 20, 40, 0);
+    }
+  }
+  state.counters["hits"] = hits;
+  state.SetItemsProcessed((i64)state.iterations() * boxes);
+}
+
+void BM_VehicleHitTestFullPool(benchmark::State& state) {
+  fill_full_pool();
+  hit_boxes(state, (i32)state.range(0));
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleHitTestFullPool)->Arg(3000)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void fill_shots() {
+  projectile_scene();
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    const i32 s = bullet_fire(BULLET_SHOT, 0, (f32)(i % 20) * 30 - 300, -400 - (f32)(i % 1500), -60, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2;
+  }
+}
+
+void BM_VehicleHitTestFiveThousandShots(benchmark::State& state) {
+  fill_shots();
+  hit_boxes(state, 300);
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleHitTestFiveThousandShots)->Unit(benchmark::kMicrosecond);
+
+// The same pairs as bare compares of the box and the record, in double.
+void BM_VehicleBareCompareFiveThousandShots(benchmark::State& state) {
+  fill_shots();
+  u32 hits = 0;
+  for (auto _ : state) {
+    for (i32 k = 0; k < 300; ++k) {
+      const f64 x = 2000 + (f32)(k % 50) * 10, y = -500 - (f32)(k % 1400), z = -40;
+      for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+        const bullet_t& b = s_bullets[i];
+        hits += fabs(z - b.z) < 40 && fabs(x - b.x) < 40 && fabs(y - b.y) < 20;
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed((i64)state.iterations() * 300);
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleBareCompareFiveThousandShots)->Unit(benchmark::kMicrosecond);
+
+// 5000 live effects of every drawn kind, restored before each pass.
+void BM_VehiclePassFiveThousandEffects(benchmark::State& state) {
+  projectile_scene();
+  const i32 kinds[] = {BULLET_DUST, BULLET_SMOKE_GREY, BULLET_SMOKE_SPARKS, BULLET_FIRE_ORANGE, BULLET_EXPLOSION_SILENT,
+                       BULLET_EXPLOSION_LARGE_SILENT, BULLET_COLUMN_TINTED, BULLET_GROUND_PATCH, BULLET_SHOT};
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    const i32 type = kinds[i % 9];
+    const i32 s = bullet_fire(type, 10, (f32)(i % 40) * 20 - 400, -100 - (f32)(i % 3800), -20, 0, -1, 0, 1,
+                              type == BULLET_SHOT ? i % 6 : -1);
+    s_bullets[s].state = 2;
+    s_bullets[s].age = 1000;
+  }
+  std::vector<bullet_t> pool(s_bullets, s_bullets + BULLET_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  render_list_t* queue = render_queue_get(4);
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_bullets, pool.data(), sizeof s_bullets);
+    ss_last_bullet = BULLET_CAPACITY - 1;
+    s_game.rng_state = rng;
+    render_list_clear(queue);
+    msprite_lists_reset();
+    bullets_index_invalidate();
+    state.ResumeTiming();
+    bullets_update_all(0);
+  }
+  state.counters["live"] = ss_bullet_count;
+  render_list_clear(queue);
+  scenery_init();
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehiclePassFiveThousandEffects)->Unit(benchmark::kMillisecond);
+
+void BM_VehicleFireIntoFourThousandNineHundredNinetyNine(benchmark::State& state) {
+  projectile_scene();
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) bullet_fire(BULLET_PROBE, 0, 0, -100, 0, 0, 0, 0, 0, -1);
+  bullet_clear(2500);
+  for (auto _ : state) {
+    const i32 slot = bullet_fire(BULLET_PROBE, 0, 0, -100, 0, 0, 0, 0, 0, -1);
+    benchmark::DoNotOptimize(slot);
+    bullet_clear(slot);
+  }
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleFireIntoFourThousandNineHundredNinetyNine);
+
+// A level start with one player, from one random state each time: 0 the
+// forest, 1 and 4 the city levels; the scenery it stores as "stored".
+void BM_VehicleLevelStart(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 level = (i32)state.range(0);
+  s_players[0].joined = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scenery_init();
+    s_game.rng_state = 0x5EEDu;
+    state.ResumeTiming();
+    super_scaler_start_level(level);
+  }
+  i32 stored = 0;
+  for (const msprite_t& m : s_msprite_active) stored += m.state != 0;
+  for (const msprite_t& m : s_msprite_inactive) stored += m.state != 0;
+  state.counters["stored"] = stored;
+  s_players[0].joined = 0;
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleLevelStart)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The restart's clear of all 3000 objects with 5000 projectiles aimed into the pool.
+void BM_VehicleRestartClearAtFullPools(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_pools();
+    for (bullet_t& b : s_bullets) b.type = BULLET_TYPE_HOMING_MISSILE;
+    state.ResumeTiming();
+    mobj_clear_all();
+  }
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleRestartClearAtFullPools)->Unit(benchmark::kMicrosecond);
+
+// The frame with every phase after the prologue a stand-in: the background,
+// the scenery pass over 100,000 active records (10,000 in view) and the
+// object update over 3000 objects.
+void BM_VehicleFramePrologue(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 sprite = scene_sprite();
+  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) {
+    const bool in_view = i % 10 == 0;
+    const f32 y = in_view ? -1 - (f32)(i / 10) * 0.39f : 1 + (f32)(i % 499);
+    ss_draw_scaled_sprite(ss_sprite_bank, sprite, 0, 0, (f32)(i % 41) * 25 - 500, y, 0, 8, 16, 16, 16, 0xFFFFFFFFu,
+                          SS_EFFECT_FOG, 0, 0, 0);
+  }
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) mobj_spawn(40, 1, 0, -(f32)i, 0, 0, 0, 0, 0);
+  render_list_t* queue = render_queue_get(4);
+  for (auto _ : state) {
+    render_list_clear(queue);
+    super_scaler_frame();
+  }
+  state.counters["drawn"] = ss_msprite_drawn;
+  state.counters["objects"] = ss_live_count;
+  render_list_clear(queue);
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleFramePrologue)->Unit(benchmark::kMillisecond);
+
+std::vector<u8> s_rewind_state_bytes;  // the whole state 400 ticks into the city level
+
+// One tick of the city level in mode 18, 400 ticks in (argument 0), and one
+// tick of a rewind there (1): the game frame with its restore four entries
+// back and the forced push after it; a hundred ticks, which the ring of 400
+// snapshots holds.
+void BM_VehicleRewindTick(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_players[0].joined = 1;
+  game_set_mode(GAME_MODE_VEHICLE, 3, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ss_freeze = 0;
+  harness_ticks(400);
+  const std::vector<u8> at_400 = harness_state_bytes();
+  s_rewind_state_bytes = at_400;
+  state.counters["bytes"] = (f64)at_400.size();
+  const bool rewinding = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (rewinding && ss_rewind_frames == 0) ss_rewind_frames = 100;
+    state.ResumeTiming();
+    harness_ticks(1);
+  }
+  harness_state_load(at_400);
+  ss_rewind_frames = 0;
+  harness_ticks(1);
+  harness_reset_game();
+  s_players[0].joined = 0;
+}
+BENCHMARK(BM_VehicleRewindTick)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// The anchor of the rewind tick's read budget: a copy of the same state's bytes.
+void BM_VehicleRewindStateMemcpy(benchmark::State& state) {
+  if (s_rewind_state_bytes.empty()) return state.SkipWithError("runs after the rewind tick");
+  bench_memcpy_aligned(state, s_rewind_state_bytes);
+}
+BENCHMARK(BM_VehicleRewindStateMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mcam.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle.h"

@@ -343,6 +343,35 @@ TEST_F(MixerVoice, ActiveVoiceLimitAndStealingSpareProtectedVoices) {
   EXPECT_EQ(engine.get_voice_count(), mixer::VOICE_COUNT);
 }
 
+// The output's thread mixes under the engine's lock; asking whether a voice
+// still plays does not wait for that mix to end.
+TEST_F(MixerVoice, ValidityIsAnsweredWhileAMixRuns) {
+  std::atomic<bool> inside{false}, release{false}, gave_up{false};
+  signal_source held([&](uint64_t frame, uint32_t) {
+    if (frame == 0) {
+      inside = true;
+      // Where the answers wait for the mix, the mix waits here in vain.
+      gave_up = !wait_until([&] { return release.load(); }, 10.0);
+    }
+    return 0.1f;
+  });
+  signal_source quiet(level(0.0f));
+  const mixer::handle_t playing = engine.play(held);
+  const mixer::handle_t stopped = engine.play(quiet);
+  engine.stop(stopped);
+  std::thread output([&] { mix(256); });
+  ASSERT_TRUE(wait_until([&] { return inside.load(); }));
+  EXPECT_TRUE(engine.is_valid_voice_handle(playing));
+  EXPECT_FALSE(engine.is_valid_voice_handle(stopped));
+  EXPECT_FALSE(engine.is_valid_voice_handle(0));
+  release = true;
+  output.join();
+  EXPECT_FALSE(gave_up.load()) << "the answers waited for the mix to end";
+  EXPECT_TRUE(engine.is_valid_voice_handle(playing));
+  engine.stop(playing);
+  EXPECT_FALSE(engine.is_valid_voice_handle(playing));
+}
+
 // ---- Buses ----
 
 TEST_F(MixerTest, BusVolumeScalesItsVoicesAndStoppingItStopsThem) {

@@ -4,7 +4,9 @@
 // GlBackend drives the operation table directly on the test thread, which
 // holds the context; GlFrame goes the whole way through the front end, the
 // render thread and gfx_submit_frame.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -697,4 +699,51 @@ TEST(GlFrame, FrontEndFrameReachesTheWindow) {
   gfx_submit_frame();
   gfx_shutdown();
   EXPECT_EQ(s_gfx, nullptr);
+}
+
+// The process's threads by id: their name and scheduling policy.
+struct thread_row_t {
+  std::string name;
+  int policy;
+};
+static std::map<int, thread_row_t> process_threads() {
+  std::map<int, thread_row_t> threads;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return threads;
+  while (dirent* entry = readdir(dir)) {
+    const int tid = atoi(entry->d_name);
+    if (tid <= 0) continue;
+    char path[64], name[32] = {};
+    snprintf(path, sizeof path, "/proc/self/task/%d/comm", tid);
+    FILE* f = fopen(path, "r");
+    if (!f) continue;
+    if (fgets(name, sizeof name, f)) threads[tid] = {std::string(name, strcspn(name, "\n")), sched_getscheduler(tid)};
+    fclose(f);
+  }
+  closedir(dir);
+  return threads;
+}
+
+// The threads that draw yield to the thread that runs the game: the render
+// thread and the rasterizer's threads (named "llvmpipe-N" by Mesa, kept from
+// the first context on; every context of this program is made through the
+// backend) run as batch threads, and the thread that starts them keeps its own policy.
+TEST(GlFrame, DrawingThreadsRunAsBatchThreads) {
+  ASSERT_TRUE(gl_test_window());
+  ASSERT_EQ(sched_getscheduler(0), SCHED_OTHER);
+  const std::map<int, thread_row_t> before = process_threads();
+  gfx_init(GFX_BACKEND_OPENGL);
+  gfx_wait_idle();
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+  u32 started = 0, rasterizers = 0;
+  for (const auto& [tid, row] : process_threads()) {
+    const bool rasterizer = row.name.rfind("llvmpipe-", 0) == 0;
+    if (before.count(tid) && !rasterizer) continue;
+    started += before.count(tid) == 0;
+    rasterizers += rasterizer;
+    EXPECT_EQ(row.policy, SCHED_BATCH) << "thread " << tid << " " << row.name;
+  }
+  EXPECT_GT(started, 0u);  // the render thread at least
+  EXPECT_GT(rasterizers, 0u);
+  gfx_shutdown();
 }

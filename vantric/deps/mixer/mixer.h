@@ -40,6 +40,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace mixer {
@@ -386,6 +387,8 @@ class engine {
   void fade_volume(handle_t voice, float to, double seconds);
   double get_stream_time(handle_t voice);      // seconds the voice has played
   double get_stream_position(handle_t voice);  // seconds into the source, of what was heard
+  // Takes no lock: the output's thread mixes under the mutex, and a caller
+  // that only asks whether a voice still plays need not wait for a mix.
   bool is_valid_voice_handle(handle_t voice);
 
   // The voice's own filter instance in `slot` (made from the source's slot at play time).
@@ -444,6 +447,9 @@ class engine {
   std::recursive_mutex mutex;
   const output_ops_t* output = nullptr;
   voice_t** voices = nullptr;  // VOICE_COUNT slots
+  // The handle of each slot's voice (0 for none), written under the mutex
+  // whenever a slot is taken or freed, read without it.
+  std::atomic<handle_t> slot_handles[VOICE_COUNT] = {};
   float* mix_buffer = nullptr; // planar scratch of the top-level mix
   uint32_t mix_buffer_frames = 0;
   uint32_t highest_voice = 0;  // slots below this may be in use

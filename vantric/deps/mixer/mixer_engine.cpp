@@ -145,6 +145,7 @@ void engine::stop_voice_internal(uint32_t slot) {
   voice_t* v = voices[slot];
   if (!v) return;
   voices[slot] = nullptr;
+  slot_handles[slot].store(0, std::memory_order_release);
   if (v->is_bus) {
     bus* b = static_cast<bus*>(v->source);
     if (b->channel_handle == v->handle) b->channel_handle = 0;
@@ -211,6 +212,7 @@ handle_t engine::play(audio_source& s, float vol, float pan, bool paused, handle
   v->is_bus = (s.flags & audio_source::IS_BUS) != 0;
   v->active = v->is_bus;
   voices[slot] = v;
+  slot_handles[slot].store(v->handle, std::memory_order_release);
   if ((uint32_t)slot + 1 > highest_voice) highest_voice = (uint32_t)slot + 1;
 
   s.owner = this;
@@ -358,8 +360,9 @@ double engine::get_stream_position(handle_t h) {
 }
 
 bool engine::is_valid_voice_handle(handle_t h) {
-  std::lock_guard<std::recursive_mutex> guard(mutex);
-  return voice_of(h) != nullptr;
+  if ((h >> HANDLE_SLOT_BITS) == PLAY_INDEX_MASK) return false;
+  const uint32_t slot = (h & HANDLE_SLOT_MASK) - 1;  // handle 0 wraps past the count
+  return slot < VOICE_COUNT && slot_handles[slot].load(std::memory_order_acquire) == h;
 }
 
 void engine::set_filter_parameter(handle_t h, uint32_t slot, uint32_t attribute, float value) {

@@ -224,9 +224,10 @@ static anim_library_t* anims_create(u32 anim_count, u32 frame_count) {
   u64 size = indices_offset + anims_round8(capacity * 4);
   if (size > (u64)INT32_MAX) return nullptr;
 
-  u8* block = (u8*)allocator_alloc(nullptr, (i32)size, 8);
+  // Zeroed by the allocator: the frames' marker tables are mostly empty, and
+  // pages that no frame fills stay the untouched zero pages of the system.
+  u8* block = (u8*)allocator_alloc_zeroed(nullptr, (i32)size, 8);
   if (!block) return nullptr;
-  memset(block, 0, size);
   anim_library_t* library = (anim_library_t*)block;
   library->anims = (anim_t*)(block + sizeof(anim_library_t));
   library->frames = (anim_frame_t*)(block + frames_offset);

@@ -28,6 +28,7 @@ enum : u32 {
   ARCHIVE_FIELDS_SIZE = 4 * 0xFFFF,                      // a name and an extra field of each of two headers
   ARCHIVE_DOS_DIRECTORY = 0x10,                          // the directory bit of the external attributes
   ARCHIVE_STREAM_CACHE_SIZE = 4096,
+  ARCHIVE_LOCAL_WINDOW_SIZE = 64 * 1024,
 };
 
 // One member of the ZIP directory, as the directory describes it.
@@ -101,42 +102,57 @@ u64 fs_archive_read_raw(fs_device_t* device, i64 offset, void* buffer, u64 lengt
 
 // ---- minizip stream -----------------------------------------------------------
 
-// minizip reads the directory in many small pieces (single fields of each
-// record), so its stream serves them from a read-ahead window of descrambled
-// archive bytes. It lives only while the directory is read.
-struct fs_archive_stream_t {
-  fs_archive_device_t* device;
-  u64 position;
-  bool short_read;  // the last read gave fewer bytes than asked
-  u64 cache_offset;
-  u64 cache_length;
-  u8 cache[ARCHIVE_STREAM_CACHE_SIZE];
-  u8* fields;  // ARCHIVE_FIELDS_SIZE bytes for the variable fields of a member's two headers
+// Descrambled archive bytes read ahead, to serve many small reads from one.
+struct fs_archive_window_t {
+  u64 offset;
+  u64 length;
+  u64 capacity;
+  u8* bytes;
 };
 
-// Copies archive bytes [offset, offset + size) into `out` and answers how many
-// there were (fewer at the archive's end).
-static u64 fs_archive_stream_fetch(fs_archive_stream_t* s, u64 offset, void* out, u64 size) {
+// Copies archive bytes [offset, offset + size) into `out` through the window
+// and answers how many there were (fewer at the archive's end). A read as
+// large as the window goes straight to the archive.
+static u64 fs_archive_window_fetch(fs_archive_device_t* d, fs_archive_window_t* w, u64 offset, void* out, u64 size) {
   u8* dst = (u8*)out;
   u64 done = 0;
   while (done < size) {
     u64 at = offset + done;
-    if (at >= (u64)s->device->archive_size) break;
-    if (at >= s->cache_offset && at - s->cache_offset < s->cache_length) {
-      u64 n = std::min(size - done, s->cache_length - (at - s->cache_offset));
-      memcpy(dst + done, s->cache + (at - s->cache_offset), n);
+    if (at >= (u64)d->archive_size) break;
+    if (at >= w->offset && at - w->offset < w->length) {
+      u64 n = std::min(size - done, w->length - (at - w->offset));
+      memcpy(dst + done, w->bytes + (at - w->offset), n);
       done += n;
-    } else if (size - done >= ARCHIVE_STREAM_CACHE_SIZE) {
-      u64 n = fs_archive_read_raw(&s->device->base, (i64)at, dst + done, size - done);
+    } else if (size - done >= w->capacity) {
+      u64 n = fs_archive_read_raw(&d->base, (i64)at, dst + done, size - done);
       if (n == 0) break;
       done += n;
     } else {
-      s->cache_offset = at;
-      s->cache_length = fs_archive_read_raw(&s->device->base, (i64)at, s->cache, ARCHIVE_STREAM_CACHE_SIZE);
-      if (s->cache_length == 0) break;
+      w->offset = at;
+      w->length = fs_archive_read_raw(&d->base, (i64)at, w->bytes, w->capacity);
+      if (w->length == 0) break;
     }
   }
   return done;
+}
+
+// minizip reads the directory in many small pieces (single fields of each
+// record), so its stream serves them from a read-ahead window. The mount's
+// checks of the local headers, which lie in file order apart from the
+// directory, read through a window of their own: a wide one, since the
+// members' data lies between them. Both live only while the directory is read.
+struct fs_archive_stream_t {
+  fs_archive_device_t* device;
+  u64 position;
+  bool short_read;  // the last read gave fewer bytes than asked
+  fs_archive_window_t directory;
+  fs_archive_window_t local_headers;
+  u8 directory_bytes[ARCHIVE_STREAM_CACHE_SIZE];
+  u8* fields;  // ARCHIVE_FIELDS_SIZE bytes for the variable fields of a member's two headers
+};
+
+static u64 fs_archive_stream_fetch(fs_archive_stream_t* s, u64 offset, void* out, u64 size) {
+  return fs_archive_window_fetch(s->device, &s->directory, offset, out, size);
 }
 
 static voidpf fs_archive_zip_open(voidpf opaque, const void*, int) { return opaque; }
@@ -286,10 +302,7 @@ static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_lay
   if (fs_archive_le16(central + 34) != 0) return fs_archive_refuse(refusal, "%s: on another disk", name);
 
   u8 local[ARCHIVE_LOCAL_HEADER_SIZE];
-  // The local headers lie apart from the directory and from each other, so
-  // they are read as they stand: through the read-ahead window each would
-  // fetch a window of its own and push out the directory's.
-  if (fs_archive_read_raw(&s->device->base, (i64)m->local_header_offset, local, sizeof local) != sizeof local ||
+  if (fs_archive_window_fetch(s->device, &s->local_headers, m->local_header_offset, local, sizeof local) != sizeof local ||
       fs_archive_le32(local) != ARCHIVE_LOCAL_HEADER_SIGNATURE) {
     return fs_archive_refuse(refusal, "%s: no local header where the directory puts it", name);
   }
@@ -298,8 +311,8 @@ static bool fs_archive_check_member(fs_archive_stream_t* s, const fs_archive_lay
   u8* local_name = central_extra + extra_length;
   u8* local_extra = local_name + local_name_length;
   const u64 fields_at = m->local_header_offset + ARCHIVE_LOCAL_HEADER_SIZE;
-  if (fs_archive_read_raw(&s->device->base, (i64)fields_at, local_name, local_name_length + local_extra_length) !=
-      local_name_length + local_extra_length) {
+  if (fs_archive_window_fetch(s->device, &s->local_headers, fields_at, local_name,
+                              local_name_length + local_extra_length) != local_name_length + local_extra_length) {
     return fs_archive_refuse(refusal, "%s: the local header runs past the file", name);
   }
   const u32 local_crc = fs_archive_le32(local + 14);
@@ -417,7 +430,8 @@ static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archiv
                                       fs_archive_refusal_t* refusal) {
   fs_archive_stream_t* s = (fs_archive_stream_t*)allocator_alloc(d->base.allocator, sizeof(fs_archive_stream_t), 8);
   if (!s) return fs_archive_refuse(refusal, "no memory to read the ZIP directory");
-  s->fields = (u8*)allocator_alloc(nullptr, ARCHIVE_FIELDS_SIZE, 8);
+  // The fields, then the local headers' window.
+  s->fields = (u8*)allocator_alloc(nullptr, ARCHIVE_FIELDS_SIZE + ARCHIVE_LOCAL_WINDOW_SIZE, 8);
   if (!s->fields) {
     allocator_free(d->base.allocator, s);
     return fs_archive_refuse(refusal, "no memory to read the ZIP directory");
@@ -425,8 +439,8 @@ static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archiv
   s->device = d;
   s->position = 0;
   s->short_read = false;
-  s->cache_offset = 0;
-  s->cache_length = 0;
+  s->directory = {0, 0, ARCHIVE_STREAM_CACHE_SIZE, s->directory_bytes};
+  s->local_headers = {0, 0, ARCHIVE_LOCAL_WINDOW_SIZE, s->fields + ARCHIVE_FIELDS_SIZE};
 
   zlib_filefunc64_def io = {fs_archive_zip_open, fs_archive_zip_read,  fs_archive_zip_write, fs_archive_zip_tell,
                             fs_archive_zip_seek, fs_archive_zip_close, fs_archive_zip_error, s};

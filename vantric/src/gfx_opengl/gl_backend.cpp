@@ -30,7 +30,7 @@ static void gl_init() {
   gl_context_release();
 }
 
-static void gl_thread_attach() { gl_context_acquire(); }
+static void gl_thread_attach() { gl_context_thread_begin(); }
 
 static void gl_thread_detach() { gl_context_thread_end(); }
 

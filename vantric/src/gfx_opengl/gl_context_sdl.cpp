@@ -1,10 +1,33 @@
 // The OpenGL backend's context over SDL: a compatibility-profile context on
 // the platform's SDL window, entry points through GLEW.
 #include <SDL.h>
+#include <sched.h>
 
 #include "core/log.h"
 #include "gfx_opengl/gl_state.h"
 #include "platform/platform.h"
+
+// The threads that draw (the render thread, and the thread per core that a
+// software rasterizer such as llvmpipe starts with the context) work on one
+// frame while the game's thread runs the next tick. As ordinary threads each
+// of their wakes could take the game thread's core for a whole time slice; as
+// batch threads their wakes never preempt it, and they still have every core
+// that nothing else wants. Threads start with the policy of the thread that
+// starts them, so the context is created by a batch thread, which then returns
+// to ordinary scheduling. A thread of another policy (a real-time one, or one
+// already batch or idle) is left as it is.
+static bool gl_thread_to_batch() {
+  if (sched_getscheduler(0) != SCHED_OTHER) return false;
+  sched_param param = {};
+  return sched_setscheduler(0, SCHED_BATCH, &param) == 0;
+}
+
+static void gl_thread_to_ordinary() {
+  sched_param param = {};
+  if (sched_setscheduler(0, SCHED_OTHER, &param) != 0) {
+    LOG_ERROR(g_log_opengl, "a thread that drew could not return to ordinary scheduling");
+  }
+}
 
 // The window's pixel format (32-bit colour, 24-bit depth, 8-bit stencil) was
 // fixed when the platform made it.
@@ -13,7 +36,9 @@ void gl_context_create(u32* width, u32* height) {
   st->window = (void*)(uintptr_t)platform_query(PLATFORM_QUERY_WINDOW);
   if (!st->window) LOG_FATAL(g_log_opengl, "no window to create an OpenGL context for");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  const bool batched = gl_thread_to_batch();
   st->context = SDL_GL_CreateContext((SDL_Window*)st->window);
+  if (batched) gl_thread_to_ordinary();
   if (!st->context) LOG_FATAL(g_log_opengl, "the OpenGL context could not be created: %s", SDL_GetError());
 
   // Debian's GLEW also initialises GLX; on EGL (the offscreen driver) it
@@ -33,6 +58,11 @@ void gl_context_acquire() {
   SDL_GL_MakeCurrent((SDL_Window*)st->window, st->context);
 }
 
+void gl_context_thread_begin() {
+  gl_state()->thread_batched = gl_thread_to_batch();
+  gl_context_acquire();
+}
+
 void gl_context_release() { SDL_GL_MakeCurrent((SDL_Window*)gl_state()->window, nullptr); }
 
 // The render thread ends after this: SDL's per-thread data (which holds the
@@ -40,6 +70,8 @@ void gl_context_release() { SDL_GL_MakeCurrent((SDL_Window*)gl_state()->window, 
 void gl_context_thread_end() {
   gl_context_release();
   SDL_TLSCleanup();
+  if (gl_state()->thread_batched) gl_thread_to_ordinary();
+  gl_state()->thread_batched = 0;
 }
 
 void gl_context_destroy() {

@@ -50,6 +50,8 @@ void gl_context_acquire() { wglMakeCurrent((HDC)s_platform.device_context, (HGLR
 
 void gl_context_release() { wglMakeCurrent(nullptr, nullptr); }
 
+void gl_context_thread_begin() { gl_context_acquire(); }
+
 void gl_context_thread_end() { gl_context_release(); }
 
 void gl_context_destroy() {

@@ -100,6 +100,7 @@ struct gl_read_back_t {
 struct gl_state_t {
   void* window;   // the platform's window: SDL_Window* or HWND
   void* context;  // SDL_GLContext or HGLRC; null without a context
+  u8 thread_batched;  // the thread holding the context left ordinary scheduling for batch
 
   gl_buffer_t vertex_buffers[GFX_MAX_VERTEX_BUFFERS];
   gl_buffer_t index_buffers[GFX_MAX_INDEX_BUFFERS];
@@ -134,6 +135,8 @@ void gl_context_create(u32* width, u32* height);
 // Makes the context current on the calling thread, or lets it go.
 void gl_context_acquire();
 void gl_context_release();
+// Makes the context current on the render thread, which it starts.
+void gl_context_thread_begin();
 // Lets the context go on a thread that ends afterwards.
 void gl_context_thread_end();
 void gl_context_destroy();

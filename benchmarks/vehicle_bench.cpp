@@ -6,7 +6,10 @@
 // churn would make them. Then the projection per point, the scenery draw pass
 // over 100,000 active records of which 10,000 are in view, the refresh sweep
 // over the whole inactive list, and 30,000 permanent stores in a row into
-// empty lists as a level start makes them.
+// empty lists as a level start makes them. Then the level starts of the
+// forest and the two city levels, the restart's clear of a full object pool,
+// the frame's prologue over 100,000 active scenery records (10,000 in view)
+// and 3000 objects, and one tick of the city level's rewind in mode 18.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -19,12 +22,16 @@
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
 #include "harness.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
 #include "render2d/render_list.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -194,5 +201,105 @@ void BM_VehicleThirtyThousandStores(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleThirtyThousandStores)->Unit(benchmark::kMillisecond);
+
+// A level start with one player, from one random state each time: 0 the
+// forest, 1 and 4 the city levels; the scenery it stores as "stored".
+void BM_VehicleLevelStart(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 level = (i32)state.range(0);
+  s_players[0].joined = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scenery_init();
+    s_game.rng_state = 0x5EEDu;
+    state.ResumeTiming();
+    super_scaler_start_level(level);
+  }
+  i32 stored = 0;
+  for (const msprite_t& m : s_msprite_active) stored += m.state != 0;
+  for (const msprite_t& m : s_msprite_inactive) stored += m.state != 0;
+  state.counters["stored"] = stored;
+  s_players[0].joined = 0;
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleLevelStart)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The restart's clear of all 3000 objects with 5000 projectiles aimed into the pool.
+void BM_VehicleRestartClearAtFullPools(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_pools();
+    for (bullet_t& b : s_bullets) b.type = BULLET_TYPE_HOMING_MISSILE;
+    state.ResumeTiming();
+    mobj_clear_all();
+  }
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleRestartClearAtFullPools)->Unit(benchmark::kMicrosecond);
+
+// The frame with every phase after the prologue a stand-in: the background,
+// the scenery pass over 100,000 active records (10,000 in view) and the
+// object update over 3000 objects.
+void BM_VehicleFramePrologue(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const i32 sprite = scene_sprite();
+  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) {
+    const bool in_view = i % 10 == 0;
+    const f32 y = in_view ? -1 - (f32)(i / 10) * 0.39f : 1 + (f32)(i % 499);
+    ss_draw_scaled_sprite(ss_sprite_bank, sprite, 0, 0, (f32)(i % 41) * 25 - 500, y, 0, 8, 16, 16, 16, 0xFFFFFFFFu,
+                          SS_EFFECT_FOG, 0, 0, 0);
+  }
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) mobj_spawn(40, 1, 0, -(f32)i, 0, 0, 0, 0, 0);
+  render_list_t* queue = render_queue_get(4);
+  for (auto _ : state) {
+    render_list_clear(queue);
+    super_scaler_frame();
+  }
+  state.counters["drawn"] = ss_msprite_drawn;
+  state.counters["objects"] = ss_live_count;
+  render_list_clear(queue);
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleFramePrologue)->Unit(benchmark::kMillisecond);
+
+std::vector<u8> s_rewind_state_bytes;  // the whole state 400 ticks into the city level
+
+// One tick of the city level in mode 18, 400 ticks in (argument 0), and one
+// tick of a rewind there (1): the game frame with its restore four entries
+// back and the forced push after it; a hundred ticks, which the ring of 400
+// snapshots holds.
+void BM_VehicleRewindTick(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_players[0].joined = 1;
+  game_set_mode(GAME_MODE_VEHICLE, 3, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ss_freeze = 0;
+  harness_ticks(400);
+  const std::vector<u8> at_400 = harness_state_bytes();
+  s_rewind_state_bytes = at_400;
+  state.counters["bytes"] = (f64)at_400.size();
+  const bool rewinding = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (rewinding && ss_rewind_frames == 0) ss_rewind_frames = 100;
+    state.ResumeTiming();
+    harness_ticks(1);
+  }
+  harness_state_load(at_400);
+  ss_rewind_frames = 0;
+  harness_ticks(1);
+  harness_reset_game();
+  s_players[0].joined = 0;
+}
+BENCHMARK(BM_VehicleRewindTick)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// The anchor of the rewind tick's read budget: a copy of the same state's bytes.
+void BM_VehicleRewindStateMemcpy(benchmark::State& state) {
+  if (s_rewind_state_bytes.empty()) return state.SkipWithError("runs after the rewind tick");
+  bench_memcpy_aligned(state, s_rewind_state_bytes);
+}
+BENCHMARK(BM_VehicleRewindStateMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "menus/menus.h"
 #include "menus/save_slots.h"
 #include "save/goals.h"
+#include "vehicle/vehicle.h"
 
 #include <string.h>
 
@@ -164,6 +165,8 @@ void callback_registry_init() {
   put(STATE_CALLBACK_TRAINING_FILL_SUPER_METERS, training_fill_super_meters_on_done);
   put(STATE_CALLBACK_COASTER_EYE_MASH_DONE, coaster_eye_mash_done);
   put(STATE_CALLBACK_COASTER_LEVEL_COMPLETE, coaster_on_level_complete);
+  put(STATE_CALLBACK_SS_TALLY_CONTINUE, ss_tally_continue);
+  put(STATE_CALLBACK_SS_MASH_ATTACK_RESULT, ss_mash_attack_result);
 }
 
 u32 callback_index_of(state_callback_t fn) {

@@ -21,6 +21,9 @@ enum : i32 {
 i32 mobj_spawn(i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, f32 r);
 // Frees a slot: homing missiles aimed at it lose their target, its group trackers end.
 void mobj_clear(i32 slot);
+// Every slot free at once, as clearing each in turn leaves the pool: homing
+// missiles aimed into it lose their target.
+void mobj_clear_all();
 // ss_last_mobj + 10, at most 2999: scans that need not see every slot stop before it.
 i32 mobj_scan_limit();
 // The first slot below the scan limit whose type is `type`, whatever its state; -1 none.

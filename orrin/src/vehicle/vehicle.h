@@ -43,5 +43,33 @@ void super_scaler_loop_sounds_stop();
 // The backdrop scene's command object that carries a started story on into the game.
 void mobj_spawn_enter_command();
 
-// The level-select map back at its start.
+// The level-select cursor on the map node of the furthest stage start reached.
 void ss_level_select_reset();
+
+// One tick of vehicle gameplay: the frame's phases in their fixed order (the driver's call).
+void super_scaler_frame();
+
+// Whether vehicle gameplay runs: players ahead of the camera, no freeze, hold or tally screen.
+bool ss_gameplay_active();
+
+// The intro video's end: the mode's frames run again.
+void ss_intro_video_done();
+
+// The results screen's continue on a vehicle stage: the next story level (the
+// desert arch hands that to an object), with a dont_load_next_level object.
+void ss_tally_continue();
+
+// The button-mash prompt's report to the boss objects: the running count, then
+// (finished) the result + 1.
+void ss_mash_attack_result(i32 value, u8 finished);
+
+// The level's identifier, "SUPER_SCALER_LEVEL_..." for 0..43; "" outside.
+const char* super_scaler_level_name(i32 index);
+// The player type's name for 0..8 ("pscale_last_type" at 8); "" outside.
+const char* super_scaler_player_type_name(i32 type);
+
+// Runs a level script: its configuration, then its objects and scenery.
+void super_scaler_load_lua_level(const char* path);
+
+// The model cache's index of model `name`, loaded under `label`; -1 when either is missing.
+i32 gltf_model_load(const char* name, const char* label);

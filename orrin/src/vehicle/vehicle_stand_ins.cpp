@@ -1,55 +1,50 @@
-// Stand-ins for the vehicle mode: no vehicle level runs yet, so nothing a
-// player could see happens here, but for the menus' enter command, which
-// still carries a new or continued story on into the game (below).
+// Stand-ins for the vehicle mode: the parts of the frame, the level scripts
+// and the models are not built yet, so nothing a player could see happens
+// here, but for the menus' enter command, which still carries a new or
+// continued story on into the game (below).
+#include "vehicle/frame_phases.h"
+#include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
 
 #include "menus/save_slots.h"
-#include "players/players.h"
-#include "save/story.h"
-#include "shell/game_mode.h"
-#include "state/game_state.h"
 
-i32 super_scaler_current_level() { return -1; }
 void gltf_model_cache_reset() {}
-void super_scaler_start_level(i32 level) { (void)level; }
-void trovak_enable_from_players() {}
 void vehicle_models_free() {}
 
-// Stand-in: a slot that drops in during vehicle play gets no vehicle yet.
-void trovak_init(i32 slot) { (void)slot; }
-
-// Stand-ins: no backdrop scene flies the camera on into the game yet, so the
-// enter command carries the story on at the next main-menu tick instead: the
-// slots holding a device join play as the scene's hero choice would have
-// them, and a new game (the chosen slot was empty) starts the story, a
-// continued one its checkpoint. The vehicle mode's own tick has nothing else to run, and there
-// is no level-select map to reset.
-namespace {
-u8 s_enter_pending, s_enter_new_game;
+// Stand-ins: no level script runs and no model loads yet.
+void super_scaler_load_lua_level(const char* path) { (void)path; }
+i32 gltf_model_load(const char* name, const char* label) {
+  (void)name, (void)label;
+  return -1;
 }
 
+// Stand-in: no backdrop scene flies the camera on into the game yet; the enter
+// command is an object whose next update carries the story on instead (the
+// object update does that), remembering whether the chosen slot was empty.
 void mobj_spawn_enter_command() {
   const save_slot_menu_t& m = s_save_slot_menu;
-  s_enter_pending = 1;
-  s_enter_new_game = m.cursor >= 0 && m.cursor < (i32)SAVE_SLOTS_SHOWN && m.slots[m.cursor].empty;
+  const i32 slot = mobj_spawn(MOBJ_TYPE_ENTER_COMMAND, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (slot >= 0) s_mobj[slot].misc1 = m.cursor >= 0 && m.cursor < (i32)SAVE_SLOTS_SHOWN && m.slots[m.cursor].empty;
 }
 
-void super_scaler_tick() {
-  if (!s_enter_pending) return;
-  if (s_game.mode != GAME_MODE_MAIN_MENU) {
-    s_enter_pending = 0;  // left the menu some other way
-    return;
-  }
-  if (s_game.transition_active) return;
-  s_enter_pending = 0;
-  for (i32 i = 0; i < (i32)PLAYER_COUNT; ++i) {
-    if (s_players[i].device != PLAYER_DEVICE_NONE && !s_players[i].joined) player_set_joined(i, 1);
-  }
-  if (s_enter_new_game) {
-    story_new_game();
-  } else {
-    story_start_level(s_game.progress, -1);
-  }
+// Stand-ins: the frame's per-type phases draw and move nothing yet.
+void bullets_update_all(i32 cam) { (void)cam; }
+void fp_team_update() {}
+void fp_pilot_update() {}
+void ss_vehicle_input(i32 steer_dir[6]) {
+  for (i32 i = 0; i < 6; ++i) steer_dir[i] = 0;
 }
-
-void ss_level_select_reset() {}
+void ss_camera_placement() {}
+i32 ss_camera_follow() { return 0; }
+void bike_update_and_draw(i32 i) { (void)i; }
+void colossar_walk_update() {}
+void ss_cockpit_draw() {}
+void hero_on_foot_draw(i32 i, i32 steer) { (void)i, (void)steer; }
+void trovak_update_and_draw(i32 i, i32 grounded) { (void)i, (void)grounded; }
+void ss_debug_window_draw() {}
+void ss_debug_mouse_edit() {}
+void ss_go_prompt_update() {}
+void ss_speed_lines_draw() {}
+void ss_intermission_update() {}
+void ss_city_background_update() {}

@@ -30,6 +30,11 @@ i32 s_waypoint_top;
 waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
 map_node_t s_map_nodes[MAP_NODE_COUNT];
 
+i32 ss_max_trucks, ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
+u64 ss_rewind_loop_voice;
+u8 ss_rewind_done;
+u8 ss_level_started;
+
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
 void vehicle_state_init() {
@@ -46,6 +51,12 @@ void vehicle_state_init() {
   memset(s_bullets, 0, sizeof s_bullets);
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) s_bullets[i].type = -1;
   waypoints_reset();
+  ss_max_trucks = 0;
+  ss_intermission_model = -1;
+  ss_rewind_frames = ss_rewind_tick = 0;
+  ss_rewind_loop_voice = 0;
+  ss_rewind_done = 0;
+  ss_level_started = 0;
 
   ss_intermission_model_frame = 110;
   ss_sprite_bank = 5;

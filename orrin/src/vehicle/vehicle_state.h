@@ -346,3 +346,12 @@ void vehicle_state_init();
 // A projectile slot as a free one: state 0, age 0, type -1, motion, target,
 // parameter and owner 0; position and the beam words keep their values.
 void bullet_clear(i32 slot);
+
+// Members outside the stream: after a load they keep whatever they held.
+extern i32 ss_max_trucks;          // most trucks the truck objects keep alive at once
+extern i32 ss_intermission_model;  // model cache index of the bike levels' intermission, -1 none
+extern i32 ss_rewind_frames;       // rewind frames still to play
+extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
+extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
+extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
+extern u8 ss_level_started;         // a level has been started since the program began

@@ -9,25 +9,36 @@
 // empty lists as a level start makes them. Then the level starts of the
 // forest and the two city levels, the restart's clear of a full object pool,
 // the frame's prologue over 100,000 active scenery records (10,000 in view)
-// and 3000 objects, and one tick of the city level's rewind in mode 18.
+// and 3000 objects, and one tick of the city level's rewind in mode 18. Then,
+// in the running game, a level script that stores 30,000 scenery sprites and
+// spawns 1,000 objects, loaded whole, and a 64-node model with 192 animation
+// channels drawn 20 times in a frame.
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <vector>
 
+#include "../tests/game/vehicle/model_fixture.h"
 #include "bench_memcpy.h"
 #include "core/hash.h"
 #include "draw/draw.h"
 #include "draw/draw_lookup.h"
+#include "fs/dir_device.h"
+#include "fs/fs.h"
 #include "harness.h"
 #include "players/players.h"
+#include "render2d/render2d.h"
+#include "render2d/render_list.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
-#include "render2d/render_list.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/gltf_model.h"
+#include "vehicle/level_script.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
@@ -301,5 +312,103 @@ void BM_VehicleRewindStateMemcpy(benchmark::State& state) {
   bench_memcpy_aligned(state, s_rewind_state_bytes);
 }
 BENCHMARK(BM_VehicleRewindStateMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The game started in the vehicle mode, with a folder over its archive for
+// the benchmarks' script and model.
+const char* game_with_overlay() {
+  static char folder[] = "/tmp/orrin-vehicle-bench-XXXXXX";
+  static bool started = false;
+  if (!started) {
+    if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup() || !mkdtemp(folder)) abort();
+    mkdir((std::string(folder) + "/levels").c_str(), 0755);
+    mkdir((std::string(folder) + "/gltf").c_str(), 0755);
+    if (fs_mount(fs_mount_directory(folder, nullptr), "vehicle_bench", "/", FS_MOUNT_FIRST | FS_MOUNT_READ) != 0) {
+      abort();
+    }
+    game_set_mode(GAME_MODE_VEHICLE, 20, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    started = true;
+  }
+  return folder;
+}
+
+void write_file(const std::string& path, const void* data, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || fwrite(data, 1, size, f) != size) abort();
+  fclose(f);
+}
+
+void BM_VehicleLevelScriptLoad(benchmark::State& state) {
+  const std::string script =
+      "function level.config(t) t.draw_distance = 4000 end\n"
+      "function level.load(t)\n"
+      "  for i = 0, 29999 do\n"
+      "    colossar_3D_msprite_add({sprite = 0, x = (i % 20) * 40, y = -i * 2, w = 16, h = 16, color = {}})\n"
+      "  end\n"
+      "  for i = 0, 999 do colossar_3D_mobj_add({type = mobj_type.trovak_rock, x = i, y = -i * 30}) end\n"
+      "end\n";
+  write_file(std::string(game_with_overlay()) + "/levels/bench.lua", script.data(), script.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    vehicle_state_init();
+    msprite_lists_reset();
+    state.ResumeTiming();
+    super_scaler_load_lua_level("levels/bench.lua");
+  }
+  vehicle_state_init();
+  msprite_lists_reset();
+}
+BENCHMARK(BM_VehicleLevelScriptLoad)->Unit(benchmark::kMillisecond);
+
+void queues_clear() {
+  for (u32 k = 0; k < 16; ++k) {
+    if (render_list_t* list = render_queue_get(k)) render_list_clear(list);
+  }
+  if (s_draw.renderer) s_draw.renderer->materials.clone_count = 0;
+}
+
+void BM_VehicleModelDrawnTwentyTimes(benchmark::State& state) {
+  const char* folder = game_with_overlay();
+  model_fixture_t m;
+  const i32 frames = 60;
+  for (i32 n = 0; n < 64; ++n) {
+    const std::string material = "hit_indicator_0" + std::to_string(1 + n % 4);
+    const i32 node = m.node("node" + std::to_string(n), {-4, -4, 0}, {4, 4, 0}, material);
+    std::vector<std::vector<f32>> moves, turns, scales;
+    for (i32 f = 0; f < frames; ++f) {
+      moves.push_back({(f32)(n % 8) * 10, (f32)f, (f32)(n / 8) * 10});
+      const f32 a = (f32)f * 0.05f;
+      turns.push_back({0, 0, sinf(a), cosf(a)});
+      scales.push_back({1, 1 + (f32)f / 60, 1});
+    }
+    m.animate(node, "translation", moves);
+    m.animate(node, "rotation", turns);
+    m.animate(node, "scale", scales);
+  }
+  std::vector<u8> xbd, bin;
+  if (!m.convert("bench64", &xbd, &bin)) abort();
+  write_file(std::string(folder) + "/gltf/bench64.xbd", xbd.data(), xbd.size());
+  write_file(std::string(folder) + "/gltf/bench64.bin", bin.data(), bin.size());
+  vehicle_state_init();
+  vehicle_models_free();
+  ss_draw_distance = 4000;
+  const i32 model = gltf_model_load("bench64", "HUD");
+  if (model < 0 || gltf_model_get(model)->nframes != (u32)frames) abort();
+  const f32 size[2] = {1, 1};
+  u32 frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    queues_clear();
+    state.ResumeTiming();
+    for (i32 i = 0; i < 20; ++i) {
+      gltf_model_draw_culled(1, model, frame, 13, {(f32)(i % 5) * 100 - 200, -400 - (f32)i * 60, 0}, {1, 1, 1}, size,
+                             0xFFFFFFFFu);
+    }
+    frame = (frame + 1) % frames;
+  }
+  queues_clear();
+  vehicle_models_free();
+}
+BENCHMARK(BM_VehicleModelDrawnTwentyTimes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -35,6 +35,8 @@ game_packages=(
   libimgui-dev
   # scripting: Lua 5.3 for the UI documents and the vehicle stages' level scripts
   liblua5.3-dev
+  # the packer converts the vehicle stages' glTF 2.0 models
+  libtinygltf-dev
 )
 
 test_packages=(

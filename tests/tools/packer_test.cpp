@@ -448,3 +448,20 @@ TEST_F(PackerCommands, ParticleEffectsShipAsTextAndPacked) {
   expect_one_line(run({"pack", dir.path("src"), dir.path("b.pie")}), "num_emitters 12 is not 0 to 9");
   EXPECT_FALSE(stdfs::exists(dir.path("b.pie")));
 }
+
+TEST_F(PackerCommands, ModelsPackAsTheirTableAndBufferFile) {
+  const std::string model =
+      R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "n"}],)"
+      R"( "buffers": [{"byteLength": 4, "uri": "data:application/octet-stream;base64,AAAAAA=="}]})";
+  write_file(dir.path("src/gltf/crate.gltf"), model);
+  run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run({"list", dir.path("a.pie")});
+  EXPECT_NE(r.out.find("  gltf/crate.xbd\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  gltf/crate.bin\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("crate.gltf"), std::string::npos) << "the source stays out";
+
+  write_file(dir.path("src/gltf/broken.gltf"), R"({"asset": {"version": "2.0"}, "nodes": [{"matrix": [1]}]})");
+  expect_one_line(run({"pack", dir.path("src"), dir.path("b.pie")}), "gltf/broken.gltf: broken: ");
+  EXPECT_FALSE(stdfs::exists(dir.path("b.pie")));
+}

@@ -29,6 +29,7 @@
 #include "asset_writers/wav_writer.h"
 #include "asset_writers/wavebank_writer.h"
 #include "asset_writers/xbd_source.h"
+#include "asset_writers/gltf_model_writer.h"
 #include "asset_writers/zip_writer.h"
 #include "data/json.h"
 #include "fs/archive_device.h"
@@ -46,6 +47,7 @@ const char* const PACKER_USAGE_TEXT =
     "                                 a particle effect particles/<name>.json as itself and as particles/<name>.xbd,\n"
     "                                 a shader source <name>.shader.src as the shader file <name>.shader,\n"
     "                                 a sprite list <name>.sprites.json as the sprite file <name>.sprite,\n"
+    "                                 a model gltf/<name>.gltf (glTF 2.0) as gltf/<name>.xbd and gltf/<name>.bin,\n"
     "                                 the language sources strings/<language>.strings.txt as strings/locale.strings\n"
     "  list <archive>                 list the archive's members with their sizes\n"
     "  unpack <archive> <folder>      write every member below <folder>\n"
@@ -379,6 +381,22 @@ static bool packer_sprite_images(const std::vector<packer_entry_t>& entries, std
   return true;
 }
 
+// The packed model or its buffer file, converted from the glTF source.
+static bool packer_model_from_source(const packer_entry_t& e, std::vector<u8>* out, const char* folder, FILE* err) {
+  std::vector<u8> text;
+  if (!packer_read(e.source.c_str(), &text)) return packer_fail(err, "cannot read %s", e.source.c_str());
+  const std::string file = e.source.substr(5);
+  const std::string name = file.substr(0, file.size() - 5);
+  std::vector<u8> xbd, bin;
+  std::string error;
+  if (!gltf_model_convert(std::string(text.begin(), text.end()), name, std::string(folder) + "/gltf", &xbd, &bin,
+                          &error)) {
+    return packer_fail(err, "%s/%s: %s; nothing was packed", folder, e.source.c_str(), error.c_str());
+  }
+  *out = e.path == gltf_model_packed_path(e.source) ? std::move(xbd) : std::move(bin);
+  return true;
+}
+
 // How a clash names an entry: a file as it is, a made member with what makes it.
 static std::string packer_describe(const packer_entry_t& e) {
   if (e.source.empty()) return e.path;
@@ -421,8 +439,17 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
     } else if (sprite_source_is_source(e.path)) {
       e.source = e.path;
       e.path = sprite_source_packed_path(e.path);
+    } else if (gltf_model_is_source(e.path)) {
+      e.source = e.path;
+      e.path = gltf_model_packed_path(e.path);
     }
   }
+  // A model source also gains its buffer file.
+  std::vector<packer_entry_t> model_buffers;
+  for (const packer_entry_t& e : entries) {
+    if (!e.is_dir && gltf_model_is_source(e.source)) model_buffers.push_back({gltf_model_buffer_path(e.source), false, e.source});
+  }
+  entries.insert(entries.end(), model_buffers.begin(), model_buffers.end());
   // A folder source stays as it is and gains its packed table beside it.
   std::vector<packer_entry_t> folder_tables;
   for (const packer_entry_t& e : entries) {
@@ -470,6 +497,8 @@ static bool packer_pack_session(packer_session_t* s, const char* folder, const c
       if (!packer_shader_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (sprite_source_is_source(entries[i].source)) {
       if (!packer_sprites_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
+    } else if (gltf_model_is_source(entries[i].source)) {
+      if (!packer_model_from_source(entries[i], &data[i], folder, err)) return false;
     } else if (!entries[i].source.empty()) {
       if (!packer_table_from_source(entries[i].source.c_str(), &data[i], folder, err)) return false;
     } else if (!entries[i].is_dir) {

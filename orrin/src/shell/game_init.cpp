@@ -38,6 +38,7 @@
 #include "state/state_stream.h"
 #include "state/stage_flow.h"
 #include "text/font.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/vehicle.h"
 
 const char* const k_game_shaders[GAME_SHADER_COUNT] = {

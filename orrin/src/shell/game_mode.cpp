@@ -34,6 +34,7 @@
 #include "state/game_state.h"
 #include "state/rewind.h"
 #include "state/stage_flow.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/vehicle.h"
 
 namespace {

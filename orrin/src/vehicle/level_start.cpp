@@ -21,6 +21,8 @@
 #include "state/game_state.h"
 #include "state/rewind.h"
 #include "state/stage_flow.h"
+#include "vehicle/gltf_model.h"
+#include "vehicle/level_script.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"

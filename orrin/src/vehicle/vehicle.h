@@ -14,9 +14,6 @@ void super_scaler_tick();
 // The vehicle mode's current level index, -1 when none runs.
 i32 super_scaler_current_level();
 
-// Empties the 3D model cache.
-void gltf_model_cache_reset();
-
 enum : i32 {
   SUPER_SCALER_LEVEL_ONLINE_MENU = 5,
   SUPER_SCALER_LEVEL_STORY_START = 34,
@@ -29,9 +26,6 @@ void super_scaler_start_level(i32 level);
 
 // Lets the vehicle mode's Trovak follow the joined players.
 void trovak_enable_from_players();
-
-// Frees every loaded vehicle-mode model and sets the model count to 0.
-void vehicle_models_free();
 
 // Sets up the vehicle record of a slot that joined during vehicle play.
 void trovak_init(i32 slot);
@@ -68,8 +62,3 @@ const char* super_scaler_level_name(i32 index);
 // The player type's name for 0..8 ("pscale_last_type" at 8); "" outside.
 const char* super_scaler_player_type_name(i32 type);
 
-// Runs a level script: its configuration, then its objects and scenery.
-void super_scaler_load_lua_level(const char* path);
-
-// The model cache's index of model `name`, loaded under `label`; -1 when either is missing.
-i32 gltf_model_load(const char* name, const char* label);

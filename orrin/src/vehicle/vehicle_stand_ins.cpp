@@ -1,6 +1,5 @@
-// Stand-ins for the vehicle mode: the parts of the frame, the level scripts
-// and the models are not built yet, so nothing a player could see happens
-// here, but for the menus' enter command, which still carries a new or
+// Stand-ins for the vehicle mode: the parts of the frame are not built yet,
+// so nothing a player could see happens here, but for the menus' enter command, which still carries a new or
 // continued story on into the game (below).
 #include "vehicle/frame_phases.h"
 #include "vehicle/mobj.h"
@@ -8,16 +7,6 @@
 #include "vehicle/vehicle_state.h"
 
 #include "menus/save_slots.h"
-
-void gltf_model_cache_reset() {}
-void vehicle_models_free() {}
-
-// Stand-ins: no level script runs and no model loads yet.
-void super_scaler_load_lua_level(const char* path) { (void)path; }
-i32 gltf_model_load(const char* name, const char* label) {
-  (void)name, (void)label;
-  return -1;
-}
 
 // Stand-in: no backdrop scene flies the camera on into the game yet; the enter
 // command is an object whose next update carries the story on instead (the

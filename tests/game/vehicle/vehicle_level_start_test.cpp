@@ -15,6 +15,8 @@
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "core/hash.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/level_control.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mobj.h"
@@ -117,7 +119,13 @@ TEST_F(VehicleLevelStart, EachRowSetsItsSnapTypePlacementLimitsAndOpeningValues)
   EXPECT_EQ(memcmp(&s_mcam[7], &s_mcam[0], sizeof(mcam_t)), 0);
   EXPECT_EQ(ss_freeze, 1);
   EXPECT_EQ(s_trovak[0].vy, -14.0f) << "a motorbike starts rolling";
-  EXPECT_EQ(ss_intermission_model, -1);
+  // The fly-over's model: the beach of the motorbike intro, its 390 frames.
+  const gltf_model_t* city = gltf_model_get(ss_intermission_model);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->name_hash, hash_bytes(0, "bikes_intro_beach", 17));
+  EXPECT_TRUE(city->usable);
+  EXPECT_EQ(city->nframes, 390u);
+  EXPECT_STREQ(city->label, "backgrounds");
 }
 
 TEST_F(VehicleLevelStart, ALevelAboveTheTableIsRefusedAndChangesNothing) {

@@ -1,5 +1,8 @@
 #include "script/script.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include "core/allocator.h"
 #include "core/log.h"
 #include "fs/fs.h"
@@ -42,25 +45,23 @@ int on_panic(lua_State* L) {
   LOG_FATAL(s_log_script, "unprotected Lua error: %s", message ? message : "(not a string)");
 }
 
-}  // namespace
-
-bool script_load_chunk(lua_State* L, const char* path) {
-  if (!L || !path) return false;
-  u64 size = 0;
-  char* bytes = (char*)fs_read_file(path, nullptr, &size);
-  if (!bytes) return false;
-  const int status = luaL_loadbufferx(L, bytes, (size_t)size, path, "t");
-  allocator_free(nullptr, bytes);
-  return status == LUA_OK;
+// The C runtime's heap, as luaL_newstate uses it, refusing growth past the limit.
+void* limited_alloc(void* ud, void* block, size_t old_size, size_t new_size) {
+  script_memory_t* memory = (script_memory_t*)ud;
+  const u64 held = block ? (u64)old_size : 0;
+  if (new_size == 0) {
+    free(block);
+    memory->used -= held;
+    return nullptr;
+  }
+  if (new_size > held && memory->used - held + new_size > memory->limit) return nullptr;
+  void* grown = realloc(block, new_size);
+  if (!grown) return nullptr;
+  memory->used = memory->used - held + new_size;
+  return grown;
 }
 
-int script_open_engine_lib(lua_State* L) {
-  luaL_newlib(L, ENGINE_LIB);
-  return 1;
-}
-
-lua_State* script_state_create() {
-  lua_State* L = luaL_newstate();
+lua_State* open_libraries(lua_State* L) {
   if (!L) return nullptr;
   lua_atpanic(L, on_panic);
   static const luaL_Reg LIBRARIES[] = {
@@ -75,3 +76,92 @@ lua_State* script_state_create() {
   }
   return L;
 }
+
+void on_instruction_limit(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limit reached"); }
+
+// The state's own generator (SplitMix64), kept as the functions' upvalue.
+struct fixed_random_t {
+  u64 state;
+};
+
+u64 fixed_random_next(fixed_random_t* r) {
+  u64 z = (r->state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// math.random as Lua 5.3 gives it: a float in [0, 1), or an integer in [1, m] or [m, n].
+int fixed_random(lua_State* L) {
+  fixed_random_t* r = (fixed_random_t*)lua_touserdata(L, lua_upvalueindex(1));
+  const u64 bits = fixed_random_next(r);
+  lua_Integer low, up;
+  switch (lua_gettop(L)) {
+    case 0:
+      lua_pushnumber(L, (lua_Number)(bits >> 11) * (1.0 / 9007199254740992.0));
+      return 1;
+    case 1:
+      low = 1;
+      up = luaL_checkinteger(L, 1);
+      break;
+    case 2:
+      low = luaL_checkinteger(L, 1);
+      up = luaL_checkinteger(L, 2);
+      break;
+    default:
+      return luaL_error(L, "wrong number of arguments");
+  }
+  luaL_argcheck(L, low <= up, lua_gettop(L), "interval is empty");
+  luaL_argcheck(L, low >= 0 || up <= LUA_MAXINTEGER + low, lua_gettop(L), "interval too large");
+  const u64 span = (u64)up - (u64)low + 1;
+  lua_pushinteger(L, (lua_Integer)((u64)low + bits % span));
+  return 1;
+}
+
+// math.randomseed(x): the generator restarts from the bits of x.
+int fixed_randomseed(lua_State* L) {
+  fixed_random_t* r = (fixed_random_t*)lua_touserdata(L, lua_upvalueindex(1));
+  const lua_Number seed = luaL_checknumber(L, 1);
+  memcpy(&r->state, &seed, sizeof r->state);
+  return 0;
+}
+
+}  // namespace
+
+bool script_load_chunk_named(lua_State* L, const char* path, const char* chunk_name) {
+  if (!L || !path || !chunk_name) return false;
+  u64 size = 0;
+  char* bytes = (char*)fs_read_file(path, nullptr, &size);
+  if (!bytes) return false;
+  const int status = luaL_loadbufferx(L, bytes, (size_t)size, chunk_name, "t");
+  allocator_free(nullptr, bytes);
+  return status == LUA_OK;
+}
+
+bool script_load_chunk(lua_State* L, const char* path) { return script_load_chunk_named(L, path, path); }
+
+lua_State* script_state_create_limited(script_memory_t* memory) {
+  memory->used = 0;
+  return open_libraries(lua_newstate(limited_alloc, memory));
+}
+
+void script_limit_instructions(lua_State* L, i32 count) { lua_sethook(L, on_instruction_limit, LUA_MASKCOUNT, count); }
+
+void script_fixed_random(lua_State* L, u32 seed) {
+  lua_getglobal(L, LUA_MATHLIBNAME);
+  fixed_random_t* r = (fixed_random_t*)lua_newuserdata(L, sizeof(fixed_random_t));
+  r->state = seed;
+  lua_pushvalue(L, -1);
+  lua_pushcclosure(L, fixed_random, 1);
+  lua_setfield(L, -3, "random");
+  lua_pushcclosure(L, fixed_randomseed, 1);
+  lua_setfield(L, -2, "randomseed");
+  lua_pop(L, 1);
+}
+
+int script_open_engine_lib(lua_State* L) {
+  luaL_newlib(L, ENGINE_LIB);
+  return 1;
+}
+
+lua_State* script_state_create() { return open_libraries(luaL_newstate()); }

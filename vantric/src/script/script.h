@@ -15,6 +15,8 @@
 
 #include <lua.hpp>
 
+#include "core/types.h"
+
 // Loads the file at `path` as one text chunk named by the path itself. True
 // with the compiled function on the stack; false with Lua's message on the
 // stack when Lua refuses the chunk, and false with nothing pushed for a null
@@ -28,3 +30,27 @@ int script_open_engine_lib(lua_State* L);
 // A new Lua state with the math, string and table libraries and "vantric" as
 // globals; null when Lua cannot allocate one.
 lua_State* script_state_create();
+
+// The bookkeeping of a state whose allocations are limited; the caller keeps
+// it alive until lua_close has returned.
+struct script_memory_t {
+  u64 limit;  // bytes the state may hold at once
+  u64 used;
+};
+
+// As script_state_create, with every allocation that would take the state
+// past memory->limit refused (Lua raises its memory error).
+lua_State* script_state_create_limited(script_memory_t* memory);
+
+// As script_load_chunk, the chunk named `chunk_name` instead of its path.
+bool script_load_chunk_named(lua_State* L, const char* path, const char* chunk_name);
+
+// Raises a Lua error ("instruction limit reached") once the state has run
+// `count` virtual-machine instructions: the same instruction on every machine.
+void script_limit_instructions(lua_State* L, i32 count);
+
+// Replaces math.random and math.randomseed (which share the C library's
+// process-wide generator) by a generator of the state's own, seeded with
+// `seed`: the same numbers in every run and on every machine, whatever else
+// in the process draws random numbers. Call after the math library is open.
+void script_fixed_random(lua_State* L, u32 seed);

@@ -1,0 +1,17 @@
+-- The level select (level 11): the hub's exit, a map of five nodes in a
+-- cross and the object that steers between them.
+
+function level.config(t)
+  t.draw_distance = 2000
+  t.camera = {x = 0, y = 0, z = -100}
+  t.level_bkg = "backgrounds/desert_03"
+end
+
+function level.load(t)
+  create_map_node({node = 0, x = 240, y = 135, up = 1, down = 2, left = 3, right = 4})
+  create_map_node({node = 1, x = 240, y = 70, up = -1, down = 0, left = -1, right = -1})
+  create_map_node({node = 2, x = 240, y = 200, up = 0, down = -1, left = -1, right = -1})
+  create_map_node({node = 3, x = 140, y = 135, up = -1, down = -1, left = -1, right = 0})
+  create_map_node({node = 4, x = 340, y = 135, up = -1, down = -1, left = 0, right = -1})
+  colossar_3D_mobj_add({type = mobj_type.level_select})
+end

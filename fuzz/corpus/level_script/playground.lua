@@ -1,0 +1,34 @@
+-- The vehicle mode's playground (level 20): rows of scenery either side of
+-- the track, a path of two waypoints, a rock and the bunker model.
+
+local function scenery_rows(sprite, first_y, rows, spacing)
+  for row = 0, rows - 1 do
+    local y = -(first_y + row * spacing)
+    local xs = {-420, -300, 300, 420}
+    for i = 1, #xs do
+      colossar_3D_msprite_add({sprite = sprite, x = xs[i], y = y, z = 0, rx = 24, ry = 96, w = 48, h = 96,
+                               color = {r = 140, g = 170, b = 120}, effect = 13})
+    end
+  end
+end
+
+function level.config(t)
+  t.draw_distance = 4000
+  t.camera = {x = 0, y = 0, z = -160}
+  t.trovak = {x = 0, y = -300, z = 0}
+  t.level_color = {r = 255, g = 240, b = 220, a = 255}
+  t.level_shadow = {r = 0, g = 0, b = 0, a = 96}
+  t.level_bkg = "backgrounds/desert_03"
+end
+
+function level.load(t)
+  scenery_rows(colossar_find_sprite("colossar_square"), 400, 20, 200)
+  scenery_rows(colossar_find_sprite("colossar_checker"), 500, 20, 200)
+  create_waypoint({id = 0, pos = {0, -1000, -40}, bez = {100, -1200, -60}, speed = 2})
+  create_waypoint({id = 1, pos = {0, -1600, -40}})
+  create_waypoint_set({id = 0, wp_start = 0, wp_end = 1})
+  colossar_3D_mobj_add({type = mobj_type.trovak_rock, health = 3, x = 60, y = -1400, z = 0, vx = 40, vy = 40, vz = 40})
+  local bunker = colossar_load_gltf("bunker", "backgrounds")
+  colossar_place_gltf({index = bunker, mode = 1, x = -80, y = -1200, z = 0, tx = 1, ty = 1, tz = 1, sx = 1, sy = 1,
+                       color = {}, start_frame = 0, end_frame = 59, speed = 1})
+end

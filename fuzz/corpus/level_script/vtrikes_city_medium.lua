@@ -1,0 +1,12 @@
+-- The motorbike city (level 4): only its configuration; the city itself is
+-- built by the level start.
+
+function level.config(t)
+  t.draw_distance = 3600
+  t.camera = {x = 0, y = 0, z = -150}
+  t.level_color = {r = 255, g = 245, b = 235, a = 255}
+  t.level_bkg = "backgrounds/desert_03"
+end
+
+function level.load(t)
+end

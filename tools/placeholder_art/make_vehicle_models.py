@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Writes the vehicle mode's placeholder models as glTF 2.0 text files, each
+with its buffer as a base64 data URI, which the packer converts into
+"gltf/<name>.xbd" and "gltf/<name>.bin":
+
+- "bikes_intro_city" and "bikes_intro_beach" (and their "_green" copies):
+  390 frames of a row of blocks sliding towards the camera, the scenery of the
+  motorbike intro's fly-over (it shows frames 110 to 389, then cycles 1 to 389);
+- "bunker": 60 frames; a wall, a roof that bobs, a door ("mk_dc_door", with
+  "dc_" properties), a collision box "c_bunker" (no material, so never drawn)
+  and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail").
+
+Every node is a box mesh whose accessor holds exact min and max (x across,
+y up, z along the track); every model has an animation with one key per
+frame, as the game draws nothing of a model without one. A node's material
+names its sprite "<label>/<material>" (label "backgrounds": bank 5).
+
+Run it from the repository root:
+
+    python3 tools/placeholder_art/make_vehicle_models.py
+"""
+import base64
+import json
+import math
+import os
+import struct
+
+OUT = "assets/gltf"
+FLOAT = 5126
+
+
+class Model:
+    def __init__(self):
+        self.data = bytearray()
+        self.accessors, self.views, self.nodes, self.meshes = [], [], [], []
+        self.materials, self.channels, self.samplers = [], [], []
+        self.material_index = {}
+
+    def accessor(self, values, kind, bounds=None):
+        """Float values packed into a view of their own; kind VEC3 or VEC4 or SCALAR."""
+        while len(self.data) % 4:
+            self.data.append(0)
+        start = len(self.data)
+        flat = [v for item in values for v in (item if isinstance(item, (list, tuple)) else [item])]
+        self.data += struct.pack("<%df" % len(flat), *flat)
+        self.views.append({"buffer": 0, "byteOffset": start, "byteLength": len(flat) * 4})
+        acc = {"bufferView": len(self.views) - 1, "componentType": FLOAT, "count": len(values), "type": kind}
+        if bounds:
+            acc["min"], acc["max"] = bounds
+        self.accessors.append(acc)
+        return len(self.accessors) - 1
+
+    def box(self, lo, hi):
+        """A mesh whose one primitive's positions are the box's two corners (exact min and max)."""
+        return self.accessor([lo, hi], "VEC3", (list(lo), list(hi)))
+
+    def node(self, name, lo, hi, material=None, translation=None, rotation=None, scale=None, extras=None,
+             mesh=True):
+        node = {"name": name}
+        if mesh:
+            prim = {"attributes": {"POSITION": self.box(lo, hi)}}
+            if material is not None:
+                if material not in self.material_index:
+                    self.material_index[material] = len(self.materials)
+                    self.materials.append({"name": material})
+                prim["material"] = self.material_index[material]
+            self.meshes.append({"primitives": [prim]})
+            node["mesh"] = len(self.meshes) - 1
+        for key, value in (("translation", translation), ("rotation", rotation), ("scale", scale),
+                           ("extras", extras)):
+            if value is not None:
+                node[key] = value
+        self.nodes.append(node)
+        return len(self.nodes) - 1
+
+    def animate(self, node, path, values):
+        """One key a frame (frame f at time f / 60), applied without blending."""
+        times = self.accessor([f / 60.0 for f in range(len(values))], "SCALAR",
+                              ([0.0], [(len(values) - 1) / 60.0]))
+        out = self.accessor(values, "VEC4" if path == "rotation" else "VEC3")
+        self.samplers.append({"input": times, "output": out, "interpolation": "LINEAR"})
+        self.channels.append({"sampler": len(self.samplers) - 1, "target": {"node": node, "path": path}})
+
+    def write(self, name):
+        doc = {
+            "asset": {"version": "2.0", "generator": "make_vehicle_models.py"},
+            "scene": 0,
+            "scenes": [{"nodes": list(range(len(self.nodes)))}],
+            "nodes": self.nodes,
+            "meshes": self.meshes,
+            "materials": self.materials,
+            "accessors": self.accessors,
+            "bufferViews": self.views,
+            "buffers": [{"byteLength": len(self.data),
+                         "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(self.data)).decode()}],
+            "animations": [{"channels": self.channels, "samplers": self.samplers}],
+        }
+        with open(os.path.join(OUT, name + ".gltf"), "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+
+
+def intro(name, material_prefix):
+    """Two rows of blocks either side of the road, sliding towards the camera
+    over 390 frames; a far tower that turns slowly."""
+    m = Model()
+    frames = 390
+    for row in range(6):
+        for side in (-1, 1):
+            n = m.node("block_%d_%s" % (row, "l" if side < 0 else "r"), (-40, 0, -40), (40, 120 + 20 * row, 40),
+                       material_prefix + ("block_a" if row % 2 else "block_b"))
+            m.animate(n, "translation", [(side * 220, 0, 400 * row + 2400 - 6 * f) for f in range(frames)])
+    tower = m.node("tower", (-60, 0, -60), (60, 400, 60), material_prefix + "tower", translation=[0, 0, 3000])
+    m.animate(tower, "rotation",
+              [(0, 0, math.sin(f * math.pi / 780), math.cos(f * math.pi / 780)) for f in range(frames)])
+    m.write(name)
+
+
+def bunker():
+    m = Model()
+    frames = 60
+    m.node("wall", (-100, 0, -20), (100, 80, 20), "bunker_wall")
+    roof = m.node("roof", (-110, 0, -30), (110, 20, 30), "bunker_roof", translation=[0, 80, 0])
+    m.animate(roof, "translation", [(0, 80 + 4 * math.sin(f * 2 * math.pi / frames), 0) for f in range(frames)])
+    m.node("mk_dc_door", (-25, 0, -2), (25, 60, 2), "bunker_door", translation=[0, 0, -22],
+           extras={"dc_health": "150", "dc_player_damage": "40", "dc_damage_per_hit": "25"})
+    m.node("c_bunker", (-100, 0, -20), (100, 100, 20))
+    m.node("mk_bullet_smoke", (0, 0, 0), (0, 0, 0), translation=[60, 100, 0], mesh=False,
+           extras={"bullet_type": "smoke_trail", "bullet_interval": "90", "bullet_scale": "1.5"})
+    m.write("bunker")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    intro("bikes_intro_city", "city_")
+    intro("bikes_intro_city_green", "city_green_")
+    intro("bikes_intro_beach", "beach_")
+    intro("bikes_intro_beach_green", "beach_green_")
+    bunker()
+
+
+if __name__ == "__main__":
+    main()

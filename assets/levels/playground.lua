@@ -1,5 +1,7 @@
 -- The vehicle mode's playground (level 20): rows of scenery either side of
--- the track, a path of two waypoints, a rock and the bunker model.
+-- the track, a path of two waypoints, a rock and the bunker model, and lock
+-- targets ahead of the start for the battle machines' missiles: two more
+-- rocks, a barrel and a turret.
 
 local function scenery_rows(sprite, first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -28,6 +30,10 @@ function level.load(t)
   create_waypoint({id = 1, pos = {0, -1600, -40}})
   create_waypoint_set({id = 0, wp_start = 0, wp_end = 1})
   colossar_3D_mobj_add({type = mobj_type.trovak_rock, health = 3, x = 60, y = -1400, z = 0, vx = 40, vy = 40, vz = 40})
+  colossar_3D_mobj_add({type = mobj_type.trovak_rock, health = 3, x = -140, y = -900, z = 0, vx = 40, vy = 40, vz = 40})
+  colossar_3D_mobj_add({type = mobj_type.trovak_rock, health = 3, x = 140, y = -1000, z = 0, vx = 40, vy = 40, vz = 40})
+  colossar_3D_mobj_add({type = mobj_type.trovak_barrel, health = 3, x = 0, y = -1100, z = 0})
+  colossar_3D_mobj_add({type = mobj_type.trovak_turret, health = 3, x = -60, y = -1700, z = 0})
   local bunker = colossar_load_gltf("bunker", "backgrounds")
   colossar_place_gltf({index = bunker, mode = 1, x = -80, y = -1200, z = 0, tx = 1, ty = 1, tz = 1, sx = 1, sy = 1,
                        color = {}, start_frame = 0, end_frame = 59, speed = 1})

@@ -15,7 +15,19 @@ hold them:
   next indices: "forest_05" (ground clutter, three more), "city_20" (near
   buildings, two more), "city_10" (houses, two more), "city_02" (the road,
   its second strip and the crossing piece), "city_33" (landmarks, one more)
-  and "city_31" (the overpass's end and middle slices); and "light_shaft".
+  and "city_31" (the overpass's end and middle slices); and "light_shaft";
+- the projectiles' and crosshairs' flat shapes: "circle", the shots
+  "vfx/bullet_1" to "_3" and "vfx/halo_shot_2" and "_3", the explosions
+  "vfx/Explosion_hit_01" to "_11" and "vfx/Explosion_large_EDIT_01" (twelve
+  frames), the puffs "vfx/smoke_01" and "vfx/sand_01" (twelve frames each),
+  "vfx/small_slime_explosion1" (ten), the columns "vfx/smoke_02",
+  "vfx/sand_02" and "vfx/smoke_04" (six each), the missile flare
+  "voltrikes/zflare", the lock markers "HUD/lockon3" and "HUD/zlockon3", and
+  the crosshairs "HUD/crosshair", "_3", "_5", "_7" and "_9", each followed by
+  its dark shadow "<name>_shadow". Frames after the first of an animation are
+  named "<first>_fN". The screen-space shapes have the sizes their pivots
+  assume: crosshairs and markers 64 x 64, "vfx/bullet_1" 60 x 60,
+  "vfx/halo_shot_2" and "_3" 80 x 80.
 
 Run it from the repository root:
 
@@ -178,15 +190,108 @@ def level_scenery():
     ]
 
 
+def disc(size, fill, edge=None, radius=None):
+    """A filled disc over a clear square, with an optional one-pixel edge."""
+    r = size / 2.0 if radius is None else radius
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            d = ((x + 0.5 - size / 2.0) ** 2 + (y + 0.5 - size / 2.0) ** 2) ** 0.5
+            row.append(CLEAR if d > r else edge if edge and d > r - 1.5 else fill)
+        rows.append(row)
+    return rows
+
+
+def ring(size, colour, thickness, gap=0):
+    """A ring; a gap of n pixels leaves the four cross arms open (a crosshair)."""
+    rows = []
+    c = size / 2.0
+    for y in range(size):
+        row = []
+        for x in range(size):
+            d = ((x + 0.5 - c) ** 2 + (y + 0.5 - c) ** 2) ** 0.5
+            on = size / 2.0 - thickness <= d <= size / 2.0 - 1
+            if gap and (abs(x + 0.5 - c) < gap / 2.0 or abs(y + 0.5 - c) < gap / 2.0):
+                on = on or (d < size / 2.0 - 1 and d > size / 4.0 and
+                            (abs(x + 0.5 - c) < 1.5 or abs(y + 0.5 - c) < 1.5))
+            row.append(colour if on else CLEAR)
+        rows.append(row)
+    return rows
+
+
+def brackets(size, colour):
+    """Four corner brackets: the lock marker."""
+    rows = [[CLEAR] * size for _ in range(size)]
+    arm, t = size // 4, 3
+    for y in range(size):
+        for x in range(size):
+            near_x = x < t or x >= size - t
+            near_y = y < t or y >= size - t
+            in_arm_x = x < arm or x >= size - arm
+            in_arm_y = y < arm or y >= size - arm
+            if (near_x and in_arm_y) or (near_y and in_arm_x):
+                rows[y][x] = colour
+    return rows
+
+
+def frames(first, count, draw):
+    """An animation's frames: `first`, then `first`_f2 .. _fN."""
+    out = []
+    for i in range(count):
+        out.append((first if i == 0 else "%s_f%d" % (first, i + 1), draw(i, count)))
+    return out
+
+
+def projectile_art():
+    fire = (255, 150, 40, 255)
+    out = [
+        ("circle", disc(16, WHITE)),
+        ("vfx/bullet_1", disc(60, (120, 240, 255, 255), WHITE, 20)),
+        ("vfx/bullet_2", disc(60, (255, 240, 90, 255), WHITE, 24)),
+        ("vfx/bullet_3", disc(20, (255, 200, 60, 255), WHITE)),
+        ("vfx/halo_shot_2", disc(80, (255, 255, 255, 160), None, 30)),
+        ("vfx/halo_shot_3", disc(80, (255, 120, 255, 255), WHITE, 26)),
+    ]
+    for i in range(11):
+        out.append(("vfx/Explosion_hit_%02d" % (i + 1), disc(32, fire, YELLOW, 6 + i)))
+    out += frames("vfx/Explosion_large_EDIT_01", 12, lambda i, n: disc(64, fire, YELLOW, 10 + 2 * i))
+    out += frames("vfx/smoke_01", 12, lambda i, n: disc(32, (200, 200, 200, 200 - 10 * i)))
+    out += frames("vfx/sand_01", 12, lambda i, n: disc(32, (220, 190, 140, 200 - 10 * i)))
+    out += frames("vfx/small_slime_explosion1", 10, lambda i, n: disc(32, (120, 230, 80, 255), None, 6 + i))
+    out += frames("vfx/smoke_02", 6, lambda i, n: disc(32, (190, 190, 190, 220 - 20 * i)))
+    out += frames("vfx/sand_02", 6, lambda i, n: disc(32, (210, 180, 130, 220 - 20 * i)))
+    out += frames("vfx/smoke_04", 6, lambda i, n: disc(32, (230, 230, 230, 220 - 20 * i)))
+    flare = [[(255, 230, 120, 255) if abs(y - 7.5) < 8 - abs(x - 15.5) / 2 else CLEAR for x in range(32)]
+             for y in range(16)]
+    out.append(("voltrikes/zflare", flare))
+    out.append(("HUD/lockon3", brackets(64, WHITE)))
+    out.append(("HUD/zlockon3", brackets(64, (255, 255, 255, 160))))
+    shapes = {
+        "HUD/crosshair": ring(64, WHITE, 3, 8),
+        "HUD/crosshair_3": ring(64, WHITE, 6),
+        "HUD/crosshair_5": ring(64, WHITE, 2),
+        "HUD/crosshair_7": ring(64, WHITE, 8),
+        "HUD/crosshair_9": brackets(64, WHITE),
+    }
+    for name in ["HUD/crosshair", "HUD/crosshair_3", "HUD/crosshair_5", "HUD/crosshair_7", "HUD/crosshair_9"]:
+        rows = shapes[name]
+        out.append((name, rows))
+        out.append((name + "_shadow", [[(40, 40, 40, 255) if p[3] else CLEAR for p in row] for row in rows]))
+    return out
+
+
 def main():
     images = [("blank", "blank", blank())]
     for frame in range(4):
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
-    for name, rows in level_scenery():
+    for name, rows in level_scenery() + projectile_art():
         images.append((name, name, rows))
     os.makedirs(os.path.join(SPRITES, BANK, "HUD"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "voltrikes"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, images)
 
     listing_path = os.path.join(SPRITES, BANK + ".sprites.json")

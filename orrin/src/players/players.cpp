@@ -174,6 +174,7 @@ void player_count_hit_taken(i32 slot) {
 }
 
 void player_count_hit_landed(i32 slot) {
+  if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
   player_t* p = &s_players[slot];
   u32 streak = ++p->stats_level.streak;
   ++p->hits_landed_total;

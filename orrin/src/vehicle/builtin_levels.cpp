@@ -12,6 +12,7 @@
 #include "state/game_state.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mcam.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle.h"

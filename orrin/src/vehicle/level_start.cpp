@@ -21,6 +21,7 @@
 #include "state/game_state.h"
 #include "state/rewind.h"
 #include "state/stage_flow.h"
+#include "vehicle/bullets.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_script.h"
 #include "vehicle/mobj.h"
@@ -397,6 +398,7 @@ void developer_window_size() {
 void pools_free() {
   msprite_lists_reset();
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) bullet_clear(i);
+  ss_bullet_hits = 0;
   for (mobj_t& m : s_mobj) m = mobj_t{};
 }
 

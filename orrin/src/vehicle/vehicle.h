@@ -61,4 +61,3 @@ void ss_mash_attack_result(i32 value, u8 finished);
 const char* super_scaler_level_name(i32 index);
 // The player type's name for 0..8 ("pscale_last_type" at 8); "" outside.
 const char* super_scaler_player_type_name(i32 type);
-

@@ -18,7 +18,6 @@ void mobj_spawn_enter_command() {
 }
 
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
-void bullets_update_all(i32 cam) { (void)cam; }
 void fp_team_update() {}
 void fp_pilot_update() {}
 void ss_vehicle_input(i32 steer_dir[6]) {

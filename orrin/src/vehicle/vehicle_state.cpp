@@ -8,6 +8,7 @@
 #include "state/state_sections.h"
 #include "state/game_state.h"
 #include "state/state_stream.h"
+#include "vehicle/bullets.h"
 #include "vehicle/scenery.h"
 #include "vehicle/waypoints.h"
 
@@ -50,6 +51,7 @@ void vehicle_state_init() {
   memset(s_map_nodes, 0, sizeof s_map_nodes);
   memset(s_bullets, 0, sizeof s_bullets);
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) s_bullets[i].type = -1;
+  bullets_index_invalidate();
   waypoints_reset();
   ss_max_trucks = 0;
   ss_intermission_model = -1;
@@ -88,17 +90,6 @@ struct vehicle_state_start_t {
   vehicle_state_start_t() { vehicle_state_init(); }
 } s_vehicle_state_start;
 }  // namespace
-
-void bullet_clear(i32 slot) {
-  bullet_t& b = s_bullets[slot];
-  b.state = 0;
-  b.age = 0;
-  b.type = -1;
-  b.vx = b.vy = b.vz = 0;
-  b.target = 0;
-  b.param = 0;
-  b.owner = 0;
-}
 
 // ---- the section ------------------------------------------------------------------
 
@@ -261,6 +252,7 @@ void super_scaler_serialize(state_stream_t* s) {
   const i32 kept_last_mobj = ss_last_mobj;
   const i32 kept_last_bullet = ss_last_bullet;
   vehicle_walk_t walk = {};
+  if (state_committing(s)) bullets_index_invalidate();  // the records change behind the pool's lookups
 
   VEHICLE_ROWS_FRONT(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
   if (s->overflow) return;

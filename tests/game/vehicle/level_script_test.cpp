@@ -313,7 +313,9 @@ TEST_F(LevelScript, EveryShippedScriptRunsWithoutAnErrorLine) {
   }
   fresh();
   super_scaler_load_lua_level("levels/playground.lua");
-  EXPECT_EQ(count_type(72), 1) << "the rock";
+  EXPECT_EQ(count_type(72), 3) << "the rock and two lock targets";
+  EXPECT_EQ(count_type(265), 1) << "the barrel";
+  EXPECT_EQ(count_type(185), 1) << "the turret";
   EXPECT_EQ(count_type(207), 1) << "the bunker";
   EXPECT_EQ(count_type(53), 1) << "its collision box";
   EXPECT_EQ(count_type(242), 2) << "its smoke emitter and door marker";

@@ -14,6 +14,7 @@
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
+#include "projectile_fixture.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -306,6 +307,7 @@ TEST(VehicleChurn, AChurningPoolReplaysToOneHashAndSavesLoadAndSavesTheSameBytes
     for (u32 t = from; t < to; ++t) {
       churn_tick();
       harness_ticks(1);
+      vehicle_forget_mixer_voices();
     }
   };
   replay_check(300, run);

@@ -39,7 +39,7 @@ class VehiclePlayground : public ::testing::Test {
 
 TEST_F(VehiclePlayground, TheScriptBuildsTheStageAndItReplays) {
   ASSERT_EQ(ss_level_index, 20);
-  EXPECT_EQ(count_type(72), 1) << "the rock";
+  EXPECT_EQ(count_type(72), 3) << "the rocks";
   EXPECT_EQ(count_type(207), 1) << "the bunker";
   EXPECT_EQ(count_type(53), 1) << "its collision box";
   EXPECT_EQ(s_waypoint_sets[0].wp_start, 0);

@@ -4,6 +4,7 @@
 // shake, height and roll, the far scenery of the fights, the colossar's fists
 // and the motorbikes' engine mix.
 #include <math.h>
+#include <string.h>
 
 #include "draw/draw_calls.h"
 #include "players/players.h"
@@ -235,8 +236,11 @@ void group_camera(mcam_t& lc) {
   const f32 before_fit = lc.x;
   trovak_update_extents();
   for (i32 pass = 0; pass < FIT_PASSES && (ss_trovak_extent_left < 100 || ss_trovak_extent_right > 380); ++pass) {
+    const f32 x = lc.x;
     if (ss_trovak_extent_left < 80) lc.x -= 5;
     if (ss_trovak_extent_right > 400) lc.x += 5;
+    // A pass that leaves the camera where it was finds the same extents: so would every later one.
+    if (memcmp(&x, &lc.x, sizeof x) == 0) break;
     trovak_update_extents();
   }
   const f32 fit = lc.x - before_fit;

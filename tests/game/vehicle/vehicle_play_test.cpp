@@ -2,6 +2,9 @@
 // battle machines on the playground steering, jumping, dodging and firing,
 // and 600 ticks of each type replaying to one hash with a save and load
 // halfway; every machine down for 301 frames restarting the level.
+#include <math.h>
+#include <string.h>
+
 #include <vector>
 
 #include "input/input.h"
@@ -150,6 +153,46 @@ TEST_F(VehiclePlay, EveryMachineDownFor301FramesRestartsTheLevel) {
   harness_ticks(1);
   EXPECT_EQ(ss_no_hit, 0.0f) << "the level started again";
   EXPECT_EQ(s_players[0].health, 100.0f);
+}
+
+TEST_F(VehiclePlay, AStateWithAVehicleTypeOrCameraTheMovementCannotUseIsRefused) {
+  enter(20);
+  harness_ticks(1);
+  const std::vector<u8> before = harness_state_bytes();
+  auto refused = [&](const char* what, auto spoil) {
+    SCOPED_TRACE(what);
+    spoil(true);
+    const std::vector<u8> bad = harness_state_bytes();
+    spoil(false);
+    ASSERT_EQ(harness_state_bytes(), before);
+    EXPECT_FALSE(harness_state_load(bad));
+    EXPECT_EQ(harness_state_bytes(), before);
+  };
+  const i32 colour = s_trovak[0].type;
+  refused("a vehicle of colour 6", [&](bool on) { s_trovak[0].type = on ? 6 : colour; });
+  refused("camera index 2", [&](bool on) { ss_active_cam_index = on ? 2 : 0; });
+}
+
+TEST_F(VehiclePlay, NanAndHugeVehiclesStepSixHundredTicksAndStillSaveAndLoad) {
+  const f32 nan = nanf(""), huge = 3e38f;
+  const f32 values[] = {nan, huge, -huge};
+  for (const f32 v : values) {
+    SCOPED_TRACE(v);
+    enter(20);
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+      s_players[i].joined = 1;
+      trovak_t& t = s_trovak[i];
+      t.x = t.y = t.z = t.vx = t.vy = t.vz = t.mj = t.y_offset = t.drift = v;
+    }
+    ss_no_hit = v;
+    const std::vector<u8> hostile = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(hostile));
+    for (u32 t = 0; t < 600; ++t) tick(t);
+    const std::vector<u8> after = harness_state_bytes();
+    EXPECT_TRUE(harness_state_load(after)) << "no value the stream refuses appeared";
+    EXPECT_EQ(harness_state_bytes(), after);
+    for (i32 i = 1; i < TROVAK_SLOTS; ++i) s_players[i].joined = 0;
+  }
 }
 
 }  // namespace

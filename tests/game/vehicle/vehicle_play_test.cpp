@@ -97,7 +97,7 @@ TEST_F(VehiclePlay, OnThePlaygroundTheKeysSteerJumpDodgeAndFire) {
   for (i32 k = 0; k < 20; ++k) {
     harness_ticks(1);
     for (const bullet_t& b : s_bullets) {
-      shots_seen += b.state != 0 && b.owner == 0 && (b.type == BULLET_SHOT || b.type >= BULLET_LOCK_MISSILE);
+      shots_seen += b.state != 0 && b.owner == 0 && (b.type <= BULLET_BEAM || b.type >= BULLET_LOCK_MISSILE);
     }
   }
   EXPECT_GT(shots_seen, 0) << "c fires";

@@ -171,7 +171,9 @@ TEST_F(VehicleDamage, LandingsRaiseDustByHeightForThePinkMachine) {
     trovak_obstacle_impact(0);
     EXPECT_EQ(count_type(MOBJ_TYPE_RING_OF_DUST), c.rings);
     EXPECT_EQ(s_trovak[0].comp, c.comp);
-    if (c.colour == 3) EXPECT_EQ(s_trovak[0].mj, 0.0f);
+    if (c.colour == 3) {
+      EXPECT_EQ(s_trovak[0].mj, 0.0f);
+    }
   }
   const i32 first = first_of(MOBJ_TYPE_RING_OF_DUST);
   EXPECT_EQ(s_mobj[first].vx, 8.0f);

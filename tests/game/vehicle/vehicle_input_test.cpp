@@ -238,8 +238,11 @@ TEST_F(BikeInput, TheHopNeedsASettledBikeAndAFreshPress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.aux_offset);
     release_all(0);
-    if (c.pressed) press(0, PLAYER_ACTION_A);
-    else hold(0, PLAYER_ACTION_A);
+    if (c.pressed) {
+      press(0, PLAYER_ACTION_A);
+    } else {
+      hold(0, PLAYER_ACTION_A);
+    }
     s_trovak[0].z = 0, s_trovak[0].mj = 0, s_trovak[0].floor_z = c.floor_z;
     s_trovak[TROVAK_SLOTS].y_offset = c.aux_offset;
     frame();

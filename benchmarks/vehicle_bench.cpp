@@ -12,9 +12,14 @@
 // and 3000 objects, and one tick of the city level's rewind in mode 18. Then,
 // in the running game, a level script that stores 30,000 scenery sprites and
 // spawns 1,000 objects, loaded whole, and a 64-node model with 192 animation
-// channels drawn 20 times in a frame.
+// channels drawn 20 times in a frame. Then the projectiles: the hit test of
+// 3000 and of 300 boxes, all missing, against a full pool (400 shots, 12 beams
+// past 0.6, 4,588 effects); 300 boxes against 5000 live shots beside a bare
+// loop of the three compares per pair; the pass over 5000 live mixed effects;
+// and firing into 4,999 live.
 #include <benchmark/benchmark.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +42,7 @@
 #include "state/game_state.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/bullets.h"
 #include "vehicle/frame_phases.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_control.h"
@@ -215,6 +221,237 @@ void BM_VehicleThirtyThousandStores(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleThirtyThousandStores)->Unit(benchmark::kMillisecond);
 
+// The game started in the vehicle mode, with a folder over its archive for
+// the benchmarks' script and model.
+const char* game_with_overlay() {
+  static char folder[] = "/tmp/orrin-vehicle-bench-XXXXXX";
+  static bool started = false;
+  if (!started) {
+    if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup() || !mkdtemp(folder)) abort();
+    mkdir((std::string(folder) + "/levels").c_str(), 0755);
+    mkdir((std::string(folder) + "/gltf").c_str(), 0755);
+    if (fs_mount(fs_mount_directory(folder, nullptr), "vehicle_bench", "/", FS_MOUNT_FIRST | FS_MOUNT_READ) != 0) {
+      abort();
+    }
+    game_set_mode(GAME_MODE_VEHICLE, 20, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    started = true;
+  }
+  return folder;
+}
+
+void write_file(const std::string& path, const void* data, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || fwrite(data, 1, size, f) != size) abort();
+  fclose(f);
+}
+
+void BM_VehicleLevelScriptLoad(benchmark::State& state) {
+  const std::string script =
+      "function level.config(t) t.draw_distance = 4000 end\n"
+      "function level.load(t)\n"
+      "  for i = 0, 29999 do\n"
+      "    colossar_3D_msprite_add({sprite = 0, x = (i % 20) * 40, y = -i * 2, w = 16, h = 16, color = {}})\n"
+      "  end\n"
+      "  for i = 0, 999 do colossar_3D_mobj_add({type = mobj_type.trovak_rock, x = i, y = -i * 30}) end\n"
+      "end\n";
+  write_file(std::string(game_with_overlay()) + "/levels/bench.lua", script.data(), script.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    vehicle_state_init();
+    msprite_lists_reset();
+    state.ResumeTiming();
+    super_scaler_load_lua_level("levels/bench.lua");
+  }
+  vehicle_state_init();
+  msprite_lists_reset();
+}
+BENCHMARK(BM_VehicleLevelScriptLoad)->Unit(benchmark::kMillisecond);
+
+void queues_clear() {
+  for (u32 k = 0; k < 16; ++k) {
+    if (render_list_t* list = render_queue_get(k)) render_list_clear(list);
+  }
+  if (s_draw.renderer) s_draw.renderer->materials.clone_count = 0;
+}
+
+void BM_VehicleModelDrawnTwentyTimes(benchmark::State& state) {
+  const char* folder = game_with_overlay();
+  model_fixture_t m;
+  const i32 frames = 60;
+  for (i32 n = 0; n < 64; ++n) {
+    const std::string material = "hit_indicator_0" + std::to_string(1 + n % 4);
+    const i32 node = m.node("node" + std::to_string(n), {-4, -4, 0}, {4, 4, 0}, material);
+    std::vector<std::vector<f32>> moves, turns, scales;
+    for (i32 f = 0; f < frames; ++f) {
+      moves.push_back({(f32)(n % 8) * 10, (f32)f, (f32)(n / 8) * 10});
+      const f32 a = (f32)f * 0.05f;
+      turns.push_back({0, 0, sinf(a), cosf(a)});
+      scales.push_back({1, 1 + (f32)f / 60, 1});
+    }
+    m.animate(node, "translation", moves);
+    m.animate(node, "rotation", turns);
+    m.animate(node, "scale", scales);
+  }
+  std::vector<u8> xbd, bin;
+  if (!m.convert("bench64", &xbd, &bin)) abort();
+  write_file(std::string(folder) + "/gltf/bench64.xbd", xbd.data(), xbd.size());
+  write_file(std::string(folder) + "/gltf/bench64.bin", bin.data(), bin.size());
+  vehicle_state_init();
+  vehicle_models_free();
+  ss_draw_distance = 4000;
+  const i32 model = gltf_model_load("bench64", "HUD");
+  if (model < 0 || gltf_model_get(model)->nframes != (u32)frames) abort();
+  const f32 size[2] = {1, 1};
+  u32 frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    queues_clear();
+    state.ResumeTiming();
+    for (i32 i = 0; i < 20; ++i) {
+      gltf_model_draw_culled(1, model, frame, 13, {(f32)(i % 5) * 100 - 200, -400 - (f32)i * 60, 0}, {1, 1, 1}, size,
+                             0xFFFFFFFFu);
+    }
+    frame = (frame + 1) % frames;
+  }
+  queues_clear();
+  vehicle_models_free();
+}
+BENCHMARK(BM_VehicleModelDrawnTwentyTimes)->Unit(benchmark::kMicrosecond);
+
+
+// The battle machines' scene for the projectiles: the mode's state at its
+// start, camera 0 at the origin 160 up, six vehicles 300 ahead.
+void projectile_scene() {
+  if (!scene_start()) abort();
+  s_mcam[0].z = -160;
+  ss_player_type = 1;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_trovak[i].active = 1;
+    s_trovak[i].x = (f32)(i * 60 - 150), s_trovak[i].y = -300;
+    ss_crosshair_pos[i] = ss_point2_t{240, 20};  // above every box
+  }
+}
+
+// 400 shots, 12 beams past 0.6 and 4,588 effects, spread over the track.
+void fill_full_pool() {
+  projectile_scene();
+  for (i32 i = 0; i < 400; ++i) {
+    const i32 s = bullet_fire(BULLET_SHOT, 0, (f32)(i % 20) * 30 - 300, -400 - (f32)i * 4, -60, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2;
+  }
+  for (i32 i = 0; i < 12; ++i) {
+    const i32 s = bullet_fire(BULLET_BEAM, 0, 0, 0, 0, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2, s_bullets[s].x = s_trovak[i % 6].x, s_bullets[s].y = -300, s_bullets[s].z = -100;
+    s_bullets[s].target = 0.7f;
+  }
+  const i32 kinds[] = {BULLET_DUST, BULLET_SMOKE_WHITE, BULLET_FIRE_YELLOW, BULLET_EXPLOSION, BULLET_COLUMN_SMOKE};
+  for (i32 i = 0; i < 4588; ++i) {
+    const i32 s = bullet_fire(kinds[i % 5], 0, (f32)(i % 40) * 20 - 400, -100 - (f32)(i % 1900), -20, 0, 0, 0, 1, -1);
+    s_bullets[s].state = 2;
+  }
+}
+
+// Boxes of the objects' sizes where no projectile is.
+void hit_boxes(benchmark::State& state, i32 boxes) {
+  u32 hits = 0;
+  for (auto _ : state) {
+    for (i32 k = 0; k < boxes; ++k) {
+      ss_current_mobj = k;
+      hits += mobj_hit_by_bullets(0, 2000 + (f32)(k % 50) * 10, -500 - (f32)(k % 1400), -40, 40, 20, 40, 0);
+    }
+  }
+  state.counters["hits"] = hits;
+  state.SetItemsProcessed((i64)state.iterations() * boxes);
+}
+
+void BM_VehicleHitTestFullPool(benchmark::State& state) {
+  fill_full_pool();
+  hit_boxes(state, (i32)state.range(0));
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleHitTestFullPool)->Arg(3000)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void fill_shots() {
+  projectile_scene();
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    const i32 s = bullet_fire(BULLET_SHOT, 0, (f32)(i % 20) * 30 - 300, -400 - (f32)(i % 1500), -60, 0, -25, 0, 0, i % 6);
+    s_bullets[s].state = 2;
+  }
+}
+
+void BM_VehicleHitTestFiveThousandShots(benchmark::State& state) {
+  fill_shots();
+  hit_boxes(state, 300);
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleHitTestFiveThousandShots)->Unit(benchmark::kMicrosecond);
+
+// The same pairs as bare compares of the box and the record, in double.
+void BM_VehicleBareCompareFiveThousandShots(benchmark::State& state) {
+  fill_shots();
+  u32 hits = 0;
+  for (auto _ : state) {
+    for (i32 k = 0; k < 300; ++k) {
+      const f64 x = 2000 + (f32)(k % 50) * 10, y = -500 - (f32)(k % 1400), z = -40;
+      for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+        const bullet_t& b = s_bullets[i];
+        hits += fabs(z - b.z) < 40 && fabs(x - b.x) < 40 && fabs(y - b.y) < 20;
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed((i64)state.iterations() * 300);
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleBareCompareFiveThousandShots)->Unit(benchmark::kMicrosecond);
+
+// 5000 live effects of every drawn kind, restored before each pass.
+void BM_VehiclePassFiveThousandEffects(benchmark::State& state) {
+  projectile_scene();
+  const i32 kinds[] = {BULLET_DUST, BULLET_SMOKE_GREY, BULLET_SMOKE_SPARKS, BULLET_FIRE_ORANGE, BULLET_EXPLOSION_SILENT,
+                       BULLET_EXPLOSION_LARGE_SILENT, BULLET_COLUMN_TINTED, BULLET_GROUND_PATCH, BULLET_SHOT};
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    const i32 type = kinds[i % 9];
+    const i32 s = bullet_fire(type, 10, (f32)(i % 40) * 20 - 400, -100 - (f32)(i % 3800), -20, 0, -1, 0, 1,
+                              type == BULLET_SHOT ? i % 6 : -1);
+    s_bullets[s].state = 2;
+    s_bullets[s].age = 1000;
+  }
+  std::vector<bullet_t> pool(s_bullets, s_bullets + BULLET_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  render_list_t* queue = render_queue_get(4);
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_bullets, pool.data(), sizeof s_bullets);
+    ss_last_bullet = BULLET_CAPACITY - 1;
+    s_game.rng_state = rng;
+    render_list_clear(queue);
+    msprite_lists_reset();
+    bullets_index_invalidate();
+    state.ResumeTiming();
+    bullets_update_all(0);
+  }
+  state.counters["live"] = ss_bullet_count;
+  render_list_clear(queue);
+  scenery_init();
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehiclePassFiveThousandEffects)->Unit(benchmark::kMillisecond);
+
+void BM_VehicleFireIntoFourThousandNineHundredNinetyNine(benchmark::State& state) {
+  projectile_scene();
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) bullet_fire(BULLET_PROBE, 0, 0, -100, 0, 0, 0, 0, 0, -1);
+  bullet_clear(2500);
+  for (auto _ : state) {
+    const i32 slot = bullet_fire(BULLET_PROBE, 0, 0, -100, 0, 0, 0, 0, 0, -1);
+    benchmark::DoNotOptimize(slot);
+    bullet_clear(slot);
+  }
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleFireIntoFourThousandNineHundredNinetyNine);
+
 // A level start with one player, from one random state each time: 0 the
 // forest, 1 and 4 the city levels; the scenery it stores as "stored".
 void BM_VehicleLevelStart(benchmark::State& state) {
@@ -354,103 +591,5 @@ void BM_VehicleRewindStateMemcpy(benchmark::State& state) {
   bench_memcpy_aligned(state, s_rewind_state_bytes);
 }
 BENCHMARK(BM_VehicleRewindStateMemcpy)->Unit(benchmark::kMicrosecond);
-
-// The game started in the vehicle mode, with a folder over its archive for
-// the benchmarks' script and model.
-const char* game_with_overlay() {
-  static char folder[] = "/tmp/orrin-vehicle-bench-XXXXXX";
-  static bool started = false;
-  if (!started) {
-    if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup() || !mkdtemp(folder)) abort();
-    mkdir((std::string(folder) + "/levels").c_str(), 0755);
-    mkdir((std::string(folder) + "/gltf").c_str(), 0755);
-    if (fs_mount(fs_mount_directory(folder, nullptr), "vehicle_bench", "/", FS_MOUNT_FIRST | FS_MOUNT_READ) != 0) {
-      abort();
-    }
-    game_set_mode(GAME_MODE_VEHICLE, 20, TRANSITION_INSTANT, 0);
-    harness_ticks(1);
-    started = true;
-  }
-  return folder;
-}
-
-void write_file(const std::string& path, const void* data, size_t size) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f || fwrite(data, 1, size, f) != size) abort();
-  fclose(f);
-}
-
-void BM_VehicleLevelScriptLoad(benchmark::State& state) {
-  const std::string script =
-      "function level.config(t) t.draw_distance = 4000 end\n"
-      "function level.load(t)\n"
-      "  for i = 0, 29999 do\n"
-      "    colossar_3D_msprite_add({sprite = 0, x = (i % 20) * 40, y = -i * 2, w = 16, h = 16, color = {}})\n"
-      "  end\n"
-      "  for i = 0, 999 do colossar_3D_mobj_add({type = mobj_type.trovak_rock, x = i, y = -i * 30}) end\n"
-      "end\n";
-  write_file(std::string(game_with_overlay()) + "/levels/bench.lua", script.data(), script.size());
-  for (auto _ : state) {
-    state.PauseTiming();
-    vehicle_state_init();
-    msprite_lists_reset();
-    state.ResumeTiming();
-    super_scaler_load_lua_level("levels/bench.lua");
-  }
-  vehicle_state_init();
-  msprite_lists_reset();
-}
-BENCHMARK(BM_VehicleLevelScriptLoad)->Unit(benchmark::kMillisecond);
-
-void queues_clear() {
-  for (u32 k = 0; k < 16; ++k) {
-    if (render_list_t* list = render_queue_get(k)) render_list_clear(list);
-  }
-  if (s_draw.renderer) s_draw.renderer->materials.clone_count = 0;
-}
-
-void BM_VehicleModelDrawnTwentyTimes(benchmark::State& state) {
-  const char* folder = game_with_overlay();
-  model_fixture_t m;
-  const i32 frames = 60;
-  for (i32 n = 0; n < 64; ++n) {
-    const std::string material = "hit_indicator_0" + std::to_string(1 + n % 4);
-    const i32 node = m.node("node" + std::to_string(n), {-4, -4, 0}, {4, 4, 0}, material);
-    std::vector<std::vector<f32>> moves, turns, scales;
-    for (i32 f = 0; f < frames; ++f) {
-      moves.push_back({(f32)(n % 8) * 10, (f32)f, (f32)(n / 8) * 10});
-      const f32 a = (f32)f * 0.05f;
-      turns.push_back({0, 0, sinf(a), cosf(a)});
-      scales.push_back({1, 1 + (f32)f / 60, 1});
-    }
-    m.animate(node, "translation", moves);
-    m.animate(node, "rotation", turns);
-    m.animate(node, "scale", scales);
-  }
-  std::vector<u8> xbd, bin;
-  if (!m.convert("bench64", &xbd, &bin)) abort();
-  write_file(std::string(folder) + "/gltf/bench64.xbd", xbd.data(), xbd.size());
-  write_file(std::string(folder) + "/gltf/bench64.bin", bin.data(), bin.size());
-  vehicle_state_init();
-  vehicle_models_free();
-  ss_draw_distance = 4000;
-  const i32 model = gltf_model_load("bench64", "HUD");
-  if (model < 0 || gltf_model_get(model)->nframes != (u32)frames) abort();
-  const f32 size[2] = {1, 1};
-  u32 frame = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    queues_clear();
-    state.ResumeTiming();
-    for (i32 i = 0; i < 20; ++i) {
-      gltf_model_draw_culled(1, model, frame, 13, {(f32)(i % 5) * 100 - 200, -400 - (f32)i * 60, 0}, {1, 1, 1}, size,
-                             0xFFFFFFFFu);
-    }
-    frame = (frame + 1) % frames;
-  }
-  queues_clear();
-  vehicle_models_free();
-}
-BENCHMARK(BM_VehicleModelDrawnTwentyTimes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,10 +5,8 @@
 // in a fixed order, so two machines starting the same level from the same
 // random state build the same level. Each draw is taken into a local first:
 // the order in which a call's arguments are evaluated is not fixed.
-#include "draw/draw.h"
 #include "draw/draw_lookup.h"
 #include "game_common/fx_trunc.h"
-#include "render2d/material.h"
 #include "state/game_state.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mcam.h"
@@ -53,16 +51,6 @@ i32 sprite_plus(i32 first, i32 k) { return first < 0 ? -1 : first + k; }
 void store(i32 spr, f32 x, f32 y, f32 z, f32 rx, f32 ry, f32 w, f32 h, u32 color, i32 effect, u8 hflip,
            f32 r = 0, f32 depthmod = 0) {
   ss_draw_scaled_sprite(ss_sprite_bank, spr, 0, r, x, y, z, rx, ry, w, h, color, effect, hflip, 0, depthmod);
-}
-
-void overlay_from_level_color() {
-  render2d_t* renderer = s_draw.renderer;
-  material_t* m = renderer ? material_find(renderer, "color_overlay") : nullptr;
-  const u32 c = ss_level_color;
-  if (m) {
-    material_set_vec3(m, "u_solid_color", (f32)(c & 255) / 255.0f, (f32)(c >> 8 & 255) / 255.0f,
-                      (f32)(c >> 16 & 255) / 255.0f);
-  }
 }
 
 // ---- the forest -----------------------------------------------------------------
@@ -309,7 +297,7 @@ void ss_forest_setup() {
   ss_shadow_color = rgba(51, 56, 40, 255);
   ss_background_sprite = sprite("backgrounds/forest_02");
   ss_level_color = rgba(75, 100, 113, 255);
-  overlay_from_level_color();
+  ss_overlay_from_level_color();
 
   for (i32 k = 0; (f32)k < ss_draw_distance / 2; k += 40) {
     const f32 x = rnd() * 200 + 800;
@@ -338,7 +326,7 @@ void ss_city_setup(bool landmarks) {
   ss_shadow_color = rgba(90, 90, 90, 255);
   ss_background_sprite = sprite("backgrounds/city_01");
   ss_level_color = rgba(58, 186, 230, 255);
-  overlay_from_level_color();
+  ss_overlay_from_level_color();
 
   const f32 y0 = s_trovak[0].y + 500;
   const city_sprites_t sp = {sprite("backgrounds/city_20"), sprite("backgrounds/city_10"),

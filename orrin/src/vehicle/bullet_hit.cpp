@@ -132,6 +132,31 @@ bool record_test(hit_box_t& box, i32 slot) {
   return consume(slot);
 }
 
+// The first index from `from` up to `to` whose slot is not below `slot`.
+i32 lower_bound(const i16* list, i32 from, i32 to, i32 slot) {
+  while (from < to) {
+    const i32 mid = (from + to) / 2;
+    if (list[mid] < slot) {
+      from = mid + 1;
+    } else {
+      to = mid;
+    }
+  }
+  return from;
+}
+
+// The first entry from `from` on of a list of slots whose record lies inside
+// the box (the compares of the plain test, in double); `limit` when none does.
+i32 first_inside(const i16* list, i32 from, i32 limit, f64 bx, f64 by, f64 bz, f64 bhx, f64 bhy, f64 bhz) {
+  for (i32 j = from; j < limit; ++j) {
+    const bullet_t& b = s_bullets[list[j]];
+    // Along the track first: that is where most records miss a box.
+    if (!(fabs(by - (f64)b.y) < bhy)) continue;
+    if ((fabs(bz - (f64)b.z) < bhz) & (fabs(bx - (f64)b.x) < bhx)) return j;
+  }
+  return limit;
+}
+
 }  // namespace
 
 bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, i32 part) {
@@ -158,22 +183,50 @@ bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, 
     return false;
   }
 
-  // The lists of the types that can hit, walked together in slot order.
+  // The asked type's list in a tight loop, with the short lists of free
+  // missiles and beams (which any query may meet) merged in slot order.
   bullets_index_ensure();
-  i32 kinds[3], n = 0;
-  if (type >= 0 && type < BULLET_TYPE_COUNT) kinds[n++] = type;
-  if (type != BULLET_FREE_MISSILE) kinds[n++] = BULLET_FREE_MISSILE;
-  if (type == 0 && ss_player_type == 1) kinds[n++] = BULLET_BEAM;
-  i32 at[3] = {0, 0, 0};
-  for (;;) {
-    i32 best = -1, slot = end;
-    for (i32 k = 0; k < n; ++k) {
-      if (at[k] < ix.count[kinds[k]] && ix.slots[kinds[k]][at[k]] < slot) best = k, slot = ix.slots[kinds[k]][at[k]];
+  const bool in_range = type >= 0 && type < BULLET_TYPE_COUNT;
+  const i16* main = in_range ? ix.slots[type] : nullptr;
+  const i32 main_count = in_range ? ix.count[type] : 0;
+  i32 side_kind[2], sides = 0;
+  if (type != BULLET_FREE_MISSILE) side_kind[sides++] = BULLET_FREE_MISSILE;
+  if (type == 0 && ss_player_type == 1) side_kind[sides++] = BULLET_BEAM;
+  i32 side_at[2] = {0, 0};
+  auto next_side = [&](i32* which) {
+    i32 slot = end;
+    for (i32 k = 0; k < sides; ++k) {
+      if (side_at[k] < ix.count[side_kind[k]] && ix.slots[side_kind[k]][side_at[k]] < slot) {
+        slot = ix.slots[side_kind[k]][side_at[k]];
+        *which = k;
+      }
     }
-    if (best < 0) return false;
-    ++at[best];
-    // An entry of a record since refilled with another type belongs to that type's list.
-    if (s_bullets[slot].type != kinds[best]) continue;
-    if (record_test(box, slot)) return true;
+    return slot;
+  };
+  // The side list's record at the head of list k, then the head moves on.
+  auto side_test = [&](i32 k, i32 slot) {
+    ++side_at[k];
+    return s_bullets[slot].type == side_kind[k] && record_test(box, slot);
+  };
+  const i32 limit = lower_bound(main, 0, main_count, end);
+  const bool plain_box = type != BULLET_LOCK_MISSILE && type != BULLET_FREE_MISSILE;
+  const f64 bx = x, by = y, bz = z, bhx = hx, bhy = hy, bhz = hz;
+  i32 side = 0;
+  i32 side_slot = next_side(&side);
+  i32 j = 0;
+  for (;;) {
+    // The asked type's records before the next side record.
+    const i32 stop = side_slot < end ? lower_bound(main, j, limit, side_slot) : limit;
+    for (; j < stop; ++j) {
+      if (plain_box) {
+        j = first_inside(main, j, stop, bx, by, bz, bhx, bhy, bhz);
+        if (j >= stop) break;
+      }
+      const bullet_t& b = s_bullets[main[j]];
+      if (b.state > 0 && b.type == type && record_test(box, main[j])) return true;
+    }
+    if (side_slot >= end) return false;
+    if (side_test(side, side_slot)) return true;
+    side_slot = next_side(&side);
   }
 }

@@ -84,7 +84,7 @@ void curve_flight(i32 slot, ss_point3_t e) {
   if (b.vx > 1) {
     b.vx = 1;
     b.vy -= 0.0001f;
-    b.age -= 1;
+    b.age = fx_count_down(b.age);
   }
 }
 
@@ -198,7 +198,7 @@ bool homing_step(bullet_t& b) {
       if (b.param > 1) b.param = 1;
     }
   }
-  b.age -= 1;
+  b.age = fx_count_down(b.age);
   return !(b.z > 0);
 }
 

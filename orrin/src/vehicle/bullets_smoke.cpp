@@ -156,7 +156,7 @@ void update_puff(bullets_pass_t* pass, i32 slot) {
   }
 
   if (fire) {
-    b.state += 1;
+    b.state = fx_count_up(b.state);
     b.vx += 0.1f;
     if (b.vx > 1) b.vx = 1;
     b.param *= type == BULLET_FIRE_YELLOW ? 0.997f : 0.98f;
@@ -165,7 +165,7 @@ void update_puff(bullets_pass_t* pass, i32 slot) {
   }
   if (b.state == 1 && type != BULLET_DUST_DRAG) b.state += game_rand() % 5;
   const i32 before = b.state;
-  b.state += 1;
+  b.state = fx_count_up(b.state);
   const bool behind = type != BULLET_DUST && type != BULLET_DUST_DRAG && b.y > c.y;
   if (before >= 60 || behind) bullet_clear(slot);
 }
@@ -219,9 +219,8 @@ void update_column(bullets_pass_t* pass, i32 slot) {
   b.vz -= 1;
   const bool slime = type == BULLET_COLUMN_SLIME;
   if (((u64)s_game.frame + (u64)slot) % (slime ? 5u : 8u) == 0) {
-    b.age += 1;
     const i32 last = slime ? 9 : 5;
-    if (b.age > last) b.age = last;
+    b.age = b.age < last ? b.age + 1 : last;
   }
   if (b.vy < -300 || b.y > s_mcam[mcam_active_index()].y) bullet_clear(slot);
 }
@@ -232,11 +231,11 @@ void update_ground_patch(bullets_pass_t* pass, i32 slot) {
     bullet_clear(slot);
     return;
   }
-  b.state += 1;
+  b.state = fx_count_up(b.state);
   const f32 p = b.param;
   fx_draw(ss_fx_sprite(FX_BLANK), 1, 1, b.x, b.y, b.z, 400 * p, 80 * p, 200 * p, 25 * p, fx_rgba(50, 50, 50, 255), 0,
           0, 0);
-  if (b.state > fx_trunc(b.target) + 40 || b.y > s_mcam[pass->cam].y) bullet_clear(slot);
+  if ((i64)b.state > (i64)fx_trunc(b.target) + 40 || b.y > s_mcam[pass->cam].y) bullet_clear(slot);
 }
 
 }  // namespace
@@ -248,7 +247,7 @@ void bullet_update_smoke(bullets_pass_t* pass, i32 slot) {
       bullet_clear(slot);
       break;
     case BULLET_PROBE:
-      b.state += 1;
+      b.state = fx_count_up(b.state);
       if (b.state > 2) bullet_clear(slot);
       break;
     case BULLET_COLUMN_SMOKE:

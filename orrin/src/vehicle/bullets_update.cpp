@@ -166,7 +166,7 @@ void update_shot(bullets_pass_t* pass, i32 slot) {
   }
   b.y += b.vy;
   b.z += b.vz;
-  b.age -= 1;
+  b.age = fx_count_down(b.age);
   if (b.y < s_mcam[pass->cam].y - ss_draw_distance || b.age < 0) bullet_clear(slot);
 }
 
@@ -240,7 +240,7 @@ void update_explosion(bullets_pass_t* pass, i32 slot) {
   fx_draw(fx_frame(FX_EXPLOSION_HIT, (b.state - 1) / 3), 1, 1, b.x, b.y, b.z, 120 * b.param, 120 * b.param,
           60 * b.param, 60 * b.param, FX_WHITE, r, 0, 0);
   const i32 before = b.state;
-  b.state += 1;
+  b.state = fx_count_up(b.state);
   if (before >= 32) bullet_clear(slot);
   shake_candidate(pass, b, 100);
 }
@@ -277,7 +277,7 @@ void update_large_explosion(bullets_pass_t* pass, i32 slot) {
             b.target, 0, 0);
   }
   const i32 before = b.state;
-  b.state += 1;
+  b.state = fx_count_up(b.state);
   if (before >= (b.type == BULLET_EXPLOSION_SLIME ? 50 : 60)) bullet_clear(slot);
   shake_candidate(pass, b, 600);
 }
@@ -289,7 +289,7 @@ void update_screen_explosion(i32 slot) {
                           b.target * 57.2958f, b.param, b.param, 0, 0, FX_WHITE);
   }
   const i32 before = b.state;
-  b.state += 1;
+  b.state = fx_count_up(b.state);
   if (before >= 60) bullet_clear(slot);
 }
 

@@ -18,6 +18,11 @@ static inline u32 fx_rgba(u32 r, u32 g, u32 b, u32 a) {
 }
 enum : u32 { FX_WHITE = 0xFFFFFFFFu };
 
+// A record's counters step by one but stop at the ends of their range, so
+// that a saved state's extreme values end the record instead of overflowing.
+static inline i32 fx_count_up(i32 v) { return v < 0x7FFFFFFF ? v + 1 : v; }
+static inline i32 fx_count_down(i32 v) { return v > -0x7FFFFFFF - 1 ? v - 1 : v; }
+
 // Camera y > y > camera y - draw distance.
 bool fx_in_view(i32 cam, f32 y);
 // A game random number over 32767.

@@ -3,6 +3,7 @@
 #include "hud/hud.h"
 #include "players/players.h"
 #include "sound/music.h"
+#include "vehicle/level_start.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
@@ -18,8 +19,6 @@ enum : i32 {
 
 const f32 RESPAWN_BEHIND = 800;  // vehicles come back this far behind the respawn point
 const f32 BOSS_RESPAWN_BEHIND = 400;
-
-const f32 k_respawn_dx[TROVAK_SLOTS] = {0, -100, 100, -200, 200, -300};
 
 bool level_hides_hud(i32 level) { return level == 5 || level == 11 || level == 34 || level == 35; }
 
@@ -61,7 +60,7 @@ void restart_from_respawn_point() {
   ss_go_prompt_state = 0;
   for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
     trovak_t& t = s_trovak[k];
-    t.x = ss_respawn_x + k_respawn_dx[k];
+    t.x = ss_respawn_x + k_ss_spread_dx[k];
     t.y = ss_respawn_y + RESPAWN_BEHIND;
     t.z = ss_respawn_z;
     t.pit = 0;

@@ -40,8 +40,6 @@ enum : i32 {
   FIXED_ROW_Y = 5000,
 };
 
-// Slot 0's offset across the track for slots 0..5 in the spread and the bike grid.
-const f32 k_spread_dx[TROVAK_SLOTS] = {0, -100, 100, -200, 200, -300};
 const f32 k_fixed_row_x[TROVAK_SLOTS] = {800, 700, 900, 600, 1000, 500};
 
 enum placement_t : u8 {
@@ -73,15 +71,6 @@ material_t* material(const char* name) {
 
 void material_float(const char* name, const char* uniform, f32 v) {
   if (material_t* m = material(name)) material_set_float(m, uniform, v);
-}
-
-// The colour-overlay material takes the level colour as its solid colour.
-void overlay_from_level_color() {
-  const u32 c = ss_level_color;
-  if (material_t* m = material("color_overlay")) {
-    material_set_vec3(m, "u_solid_color", (f32)(c & 255) / 255.0f, (f32)(c >> 8 & 255) / 255.0f,
-                      (f32)(c >> 16 & 255) / 255.0f);
-  }
 }
 
 mcam_t& active_camera() { return s_mcam[mcam_active_index()]; }
@@ -133,7 +122,7 @@ void settings_city_easy(bool) {
   cam.y = s_trovak[0].y + 200;
   cam.z = -80;
   mobj_update_all(mcam_active_index());
-  overlay_from_level_color();
+  ss_overlay_from_level_color();
   s_mcam[7] = s_mcam[0];
   intermission_model("bikes_intro_beach", "bikes_intro_beach_green");
   ss_freeze = 1;
@@ -273,7 +262,7 @@ void place(const level_row_t& row) {
     case PLACE_SPREAD_Z_SLOT0:
     case PLACE_SPREAD_Z0:
       for (i32 i = 1; i < TROVAK_SLOTS; ++i) {
-        t[i].x = t[0].x + k_spread_dx[i];
+        t[i].x = t[0].x + k_ss_spread_dx[i];
         t[i].y = t[0].y;
         t[i].z = row.placement == PLACE_SPREAD_Z0 ? 0.0f : t[0].z;
       }
@@ -286,7 +275,7 @@ void place(const level_row_t& row) {
       break;
     case PLACE_BIKE_GRID:
       for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
-        t[i].x = row.grid_x + k_spread_dx[i];
+        t[i].x = row.grid_x + k_ss_spread_dx[i];
         t[i].y = BIKE_GRID_Y;
         t[i].z = 0;
         voice_stop(ss_loop_voices[6 + i]);
@@ -448,7 +437,7 @@ void soft_restart_players() {
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
     trovak_t& t = s_trovak[i];
     if (!t.active || !(t.z > 0) || t.respawn != 0) continue;
-    t.x = ss_respawn_x + k_spread_dx[i];
+    t.x = ss_respawn_x + k_ss_spread_dx[i];
     t.y = ss_respawn_y + 800;
     t.z = respawn_height(ss_respawn_z);
     t.pit = 0;
@@ -472,6 +461,16 @@ bool first_person_level(i32 level, bool with_training) {
 }
 
 }  // namespace
+
+const f32 k_ss_spread_dx[6] = {0, -100, 100, -200, 200, -300};
+
+void ss_overlay_from_level_color() {
+  const u32 c = ss_level_color;
+  if (material_t* m = material("color_overlay")) {
+    material_set_vec3(m, "u_solid_color", (f32)(c & 255) / 255.0f, (f32)(c >> 8 & 255) / 255.0f,
+                      (f32)(c >> 16 & 255) / 255.0f);
+  }
+}
 
 f32 ss_forest_path_center(f32 y) { return (f32)(cos((f64)(y / 900)) * 800 + 900); }
 

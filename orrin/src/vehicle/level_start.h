@@ -11,6 +11,13 @@ enum : i32 {
   SS_LEVEL_LAST = 42,  // the highest level index that starts a level
 };
 
+// Slot 0's offset across the track for slots 0..5 where the vehicles start or
+// come back side by side.
+extern const f32 k_ss_spread_dx[6];
+
+// The colour-overlay material (the fog of world sprites) takes the level colour as its solid colour.
+void ss_overlay_from_level_color();
+
 // The centre of the forest level's path at track position y.
 f32 ss_forest_path_center(f32 y);
 

@@ -136,7 +136,9 @@ TEST_F(Projectiles, EachWeaponFiresByPlayerTypeAndSupply) {
     EXPECT_EQ(s_trovak[0].next_fire, r.next_fire) << what << r.player_type << r.weapon << r.ammo;
     EXPECT_EQ(ss_trovak_ammo[0], r.ammo_after) << what << r.player_type << r.weapon << r.ammo;
     EXPECT_EQ(s_trovak[0].weapon, r.weapon_after) << what << r.player_type << r.weapon << r.ammo;
-    if (r.weapon_after == TROVAK_WEAPON_MISSILES) EXPECT_EQ(ss_lock_target[0], -1) << "a lock is used once";
+    if (r.weapon_after == TROVAK_WEAPON_MISSILES) {
+      EXPECT_EQ(ss_lock_target[0], -1) << "a lock is used once";
+    }
     if (r.locked) {
       const i32 marker = mobj_find_type(MOBJ_TYPE_TARGET_DRAW);
       ASSERT_GE(marker, 0);
@@ -149,7 +151,9 @@ TEST_F(Projectiles, EachWeaponFiresByPlayerTypeAndSupply) {
       EXPECT_EQ(s_bullets[0].y, r.vehicle_y - 18);
       EXPECT_EQ(s_bullets[0].z, -90.0f);
     }
-    if (r.beams == 2) EXPECT_EQ(s_bullets[1].target, 1.0f) << "the second barrel";
+    if (r.beams == 2) {
+      EXPECT_EQ(s_bullets[1].target, 1.0f) << "the second barrel";
+    }
   }
 }
 

@@ -65,8 +65,8 @@ class VehicleMegaRingGl : public BrawlerPictures {};
 
 TEST_F(VehicleMegaRingGl, TheMegaRingSpiralsFromStartToEnd) {
   s_game.frame = 10;  // piece 35 is the bright one
-  s_game.rng_state = 4321;
   harness_ticks(1);
+  s_game.rng_state = 4321;  // after the tick, whose camera shake draws random numbers
   draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   const ss_point2_t start = {80, 200};
   ss_draw_mega_ring({400, 60}, &start, 1, 3);

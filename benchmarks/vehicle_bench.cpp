@@ -45,6 +45,7 @@
 #include "vehicle/bullets.h"
 #include "vehicle/frame_phases.h"
 #include "vehicle/gltf_model.h"
+#include "vehicle/level_control.h"
 #include "vehicle/level_script.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
@@ -281,6 +282,46 @@ void BM_VehicleFramePrologue(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleFramePrologue)->Unit(benchmark::kMillisecond);
+
+// The frame's phases from the level control to the cameras at their worst:
+// six battle machines spread wider than 490 steering, jumping and firing, far
+// enough right of the camera that the group camera's screen fit runs all 50
+// of its passes.
+void BM_VehicleMovementAndCameras(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_player_type = 1;
+  ss_xlimit_min = -4000, ss_xlimit_max = 4000;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_players[i].joined = 1;
+    s_players[i].health = 100;
+    s_players[i].held[PLAYER_ACTION_LEFT] = i % 2 == 0;
+    s_players[i].held_left_any = i % 2 == 0;
+    s_players[i].held_right_any = i % 2 == 1;
+    s_players[i].held[PLAYER_ACTION_A] = 1;
+    s_players[i].held[PLAYER_ACTION_X] = 1;
+  }
+  trovak_t start[TROVAK_SLOTS] = {};
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    start[i].active = 1;
+    start[i].type = i == 3 ? 0 : i;
+    start[i].x = 1500 + 180 * (f32)i;
+    start[i].y = -300 - 40 * (f32)i;
+  }
+  const mcam_t camera = s_mcam[0];
+  i32 steer[TROVAK_SLOTS];
+  for (auto _ : state) {
+    memcpy(s_trovak, start, sizeof start);
+    s_mcam[0] = camera;
+    ss_level_control();
+    ss_vehicle_input(steer);
+    ss_camera_placement();
+    benchmark::DoNotOptimize(ss_camera_follow());
+  }
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) s_players[i] = player_t{};
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleMovementAndCameras)->Unit(benchmark::kMicrosecond);
 
 std::vector<u8> s_rewind_state_bytes;  // the whole state 400 ticks into the city level
 

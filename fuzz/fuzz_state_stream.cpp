@@ -323,6 +323,34 @@ void write_vehicle_seeds(const char* folder) {
   write_seed(folder, "vehicle_full_half", full, full.size() / 2);
   write_seed(folder, "vehicle_full_tenth", full, full.size() / 10);
 
+  // The vehicles in the states their movement passes through.
+  const struct {
+    const char* name;
+    void (*set)(trovak_t& t);
+  } moments[] = {
+      {"vehicle_mid_dodge",
+       [](trovak_t& t) { t.vx = -12, t.dodge_velocity = -1, t.trail = 10, t.dodge = 3, t.inv = 17; }},
+      {"vehicle_mid_jump", [](trovak_t& t) { t.z = -60, t.mj = -12.5f, t.jump_lock = 1; }},
+      {"vehicle_in_pit", [](trovak_t& t) { t.z = 1400, t.mj = 30, t.pit = 1; }},
+      {"vehicle_respawning", [](trovak_t& t) { t.z = 10000, t.respawn = 150; }},
+      {"vehicle_game_over_watch", [](trovak_t& t) { t.z = 10000, t.respawn = 300, ss_no_hit = 250, ss_cam_bump = -3; }},
+      {"vehicle_crystal_stop",
+       [](trovak_t& t) {
+         ss_player_type = 5, ss_flag_crystal = ss_flag_crystal_run = 1;
+         s_mcam[5].y = 6, s_mcam[5].z = 0.4f;
+         s_trovak[TROVAK_SLOTS].trail = 30, t.y_offset = 12;
+       }},
+  };
+  for (const auto& m : moments) {
+    vehicle_state_init();
+    s_trovak[0].active = 1;
+    s_trovak[0].y = -300;
+    m.set(s_trovak[0]);
+    const std::vector<u8> state = write_state();
+    if (!game_state_load(state.data(), (i32)state.size()) || write_state() != state) abort();  // save, load, save
+    write_seed(folder, m.name, state, state.size());
+  }
+
   const game_state_t kept = s_game;
   s_game.mode = GAME_MODE_TITLE;
   s_game.transition_active = 1;

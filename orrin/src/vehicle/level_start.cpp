@@ -338,6 +338,10 @@ void reset_values() {
   ss_crystal_traffic = 0;
   ss_crystal_aux = 0;
   ss_shake_x = ss_shake_y = ss_shake = 0;
+  // The camera's follow eases the fists from here, so that a level entered
+  // from a mode that does not stream them starts the same every time.
+  ss_fist_reach = 200;
+  ss_fist_height = 0;
   ss_sword_tip_x = ss_sword_tip_y = ss_sword_base_x = ss_sword_base_y = 0;
   ss_sword_tip_prev_x = ss_sword_tip_prev_y = ss_sword_base_prev_x = ss_sword_base_prev_y = 0;
   ss_go_prompt_flag = 0;

@@ -20,11 +20,6 @@ void mobj_spawn_enter_command() {
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
 void fp_team_update() {}
 void fp_pilot_update() {}
-void ss_vehicle_input(i32 steer_dir[6]) {
-  for (i32 i = 0; i < 6; ++i) steer_dir[i] = 0;
-}
-void ss_camera_placement() {}
-i32 ss_camera_follow() { return 0; }
 void bike_update_and_draw(i32 i) { (void)i; }
 void colossar_walk_update() {}
 void ss_cockpit_draw() {}

@@ -60,7 +60,9 @@ class ProjectilesGl : public ::testing::Test {
   }
   // One frame: the backdrop, then what `draw` adds to the world queue.
   static harness_picture_t picture(const char* name, void (*draw)()) {
+    const mcam_t camera = s_mcam[0];
     harness_ticks(1);
+    s_mcam[0] = camera;  // the tick's camera placement moved it: the picture keeps the fixture's camera
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
     draw();
     harness_picture_t p = harness_draw_picture();

@@ -201,9 +201,12 @@ TEST(VehicleForest, TheForestStreamsPastAMovingCameraReplaysAndSavesLoadAndSaves
   auto band_at_end = [](f32 y) { return y > 400 - 4000 + 500.0f && y < 400.0f; };
   const i32 far_at_start = active_where(far_ahead_of_end);
   EXPECT_GT(far_at_start, 10000);
+  // The hero on foot stays 140 ahead of the camera, so the camera's follow
+  // keeps the track the test gives it.
   auto run = [](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) {
       s_mcam[0].y -= 8;
+      s_trovak[0].y = s_mcam[0].y - 140;
       harness_ticks(1);
     }
   };

@@ -266,7 +266,7 @@ TEST_F(VehicleDriver, JoiningPlayersStartAtCamera0WithGraceButNotOnTheCoaster) {
     s_players[2].joined = 1;
     super_scaler_frame();
     EXPECT_EQ(s_trovak[2].active, 1) << c.level;
-    EXPECT_EQ(s_trovak[2].y, 4000.0f) << c.level;
+    EXPECT_EQ(s_trovak[2].prev_y, 4000.0f) << c.level << ": where the frame's vehicle pass found it";
     EXPECT_EQ(s_trovak[2].inv, c.grace) << c.level;
     s_players[2].joined = 0;
     super_scaler_frame();

@@ -28,7 +28,9 @@ TEST(VehicleEffectsGl, ALightningBoltThroughTheLevelCamera) {
   s_mcam[0].pitch = -135;
   ss_draw_distance = 4000;
 
+  const mcam_t camera = s_mcam[0];
   harness_ticks(1);
+  s_mcam[0] = camera;  // the tick's camera placement moved it: the bolt is drawn through the camera the tick drew with
   draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
   // Across the track from 300 to 200 ahead: on screen from about x 195 to 305, along row 135.
   const ss_point3_t a = {-100, -300, 0}, b = {100, -200, 0};
@@ -63,8 +65,8 @@ class VehicleMegaRingGl : public BrawlerPictures {};
 
 TEST_F(VehicleMegaRingGl, TheMegaRingSpiralsFromStartToEnd) {
   s_game.frame = 10;  // piece 35 is the bright one
-  s_game.rng_state = 4321;
   harness_ticks(1);
+  s_game.rng_state = 4321;  // after the tick, whose camera shake draws random numbers
   draw_rect_outline(2, 1, 60050, 0, 0, 480, 270, 1, 0xFF808080);
   const ss_point2_t start = {80, 200};
   ss_draw_mega_ring({400, 60}, &start, 1, 3);

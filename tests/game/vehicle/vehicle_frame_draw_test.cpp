@@ -24,8 +24,10 @@ TEST_F(VehicleDraw, TheFrameDrawsTheBackgroundAndTheSceneryThroughCamera1WhileIt
     f32 pitch, z, r;
     i32 scenery_drawn;
   } cases[] = {{5, -125, -100, 0.5f, 1}, {0, -135, 0, 0, 0}};
+  const mcam_t cam0 = s_mcam[0];
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cam1_x);
+    s_mcam[0] = cam0;  // the last frame's camera placement moved it
     s_mcam[1].x = c.cam1_x;
     world_clear();
     super_scaler_frame();

@@ -1,0 +1,19 @@
+-- The cockpit fight against the blinkor (level 19): a corridor of pillars.
+
+function level.config(t)
+  t.draw_distance = 6000
+  t.camera = {x = 0, y = 0, z = -535}
+  t.trovak = {x = 0, y = -160, z = 0}
+  t.level_color = {r = 200, g = 210, b = 255, a = 255}
+end
+
+function level.load(t)
+  local checker = colossar_find_sprite("colossar_checker")
+  for row = 0, 39 do
+    for side = -1, 1, 2 do
+      local x = side * 500
+      colossar_3D_msprite_add({sprite = checker, x = x, y = -(400 + row * 250), z = 0, rx = 32, ry = 160, w = 64,
+                               h = 160, color = {r = 150, g = 150, b = 190}, effect = 13})
+    end
+  end
+end

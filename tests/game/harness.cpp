@@ -31,6 +31,9 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "fx/fx.h"
+#include "fx/fx_ground.h"
+#include "fx/fx_missiles.h"
+#include "fx/fx_particles.h"
 #include "heroes/super_attack.h"
 #include "particles/particle_editor.h"
 #include "particles/particles.h"
@@ -39,6 +42,8 @@
 #include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/rewind.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -55,6 +60,9 @@ struct harness_t {
   bool in_front = true;
   bool play_logos = false;
   std::vector<u8> fresh;  // the game's state stream once start-up loading first ended
+  // The stage's records at the same moment: the brawler world and the vehicle
+  // level, which the stream above leaves out on the start-up screens.
+  std::vector<u8> fresh_stage;
 };
 harness_t s_harness;
 
@@ -71,6 +79,32 @@ void start_opengl(u32 request) {
 }
 
 void start_silent_audio() { audio_init(mixer::output_null()); }
+
+// The brawler world and the vehicle level through their own serializers.
+void stage_serialize(state_stream_t* s) {
+  brawler_world_serialize(s);
+  super_scaler_serialize(s);
+}
+
+std::vector<u8> stage_bytes() {
+  std::vector<u8> buffer(STATE_STREAM_LIMIT);
+  state_stream_t s = state_stream_writer(buffer.data(), (i32)buffer.size());
+  stage_serialize(&s);
+  buffer.resize(s.overflow ? 0 : (size_t)s.position);
+  return buffer;
+}
+
+// Loads what stage_bytes wrote, once the whole of it reads back.
+bool stage_load(const std::vector<u8>& bytes) {
+  if (bytes.empty()) return false;
+  state_stream_t check = state_stream_reader(bytes.data(), (i32)bytes.size());
+  check.mode = STATE_CHECK;
+  stage_serialize(&check);
+  if (check.overflow || check.position != (i32)bytes.size()) return false;
+  state_stream_t read = state_stream_reader(bytes.data(), (i32)bytes.size());
+  stage_serialize(&read);
+  return !read.overflow;
+}
 
 bool harness_in_front() { return s_harness.in_front; }
 
@@ -257,7 +291,10 @@ void harness_ticks(u32 n, bool draw) {
 bool harness_finish_startup() {
   for (u32 i = 0; i < 100 && game_startup_loading(); ++i) harness_ticks(1);
   if (game_startup_loading()) return false;
-  if (s_harness.fresh.empty()) s_harness.fresh = harness_state_bytes();
+  if (s_harness.fresh.empty()) {
+    s_harness.fresh = harness_state_bytes();
+    s_harness.fresh_stage = stage_bytes();
+  }
   return true;
 }
 
@@ -296,16 +333,28 @@ void harness_reset_game() {
   super_sequence_reset();
   rewind_ring_reset();
   rewind_flags_clear();
+  // Only a checkpoint restarts the snapshot count; a fresh start has neither.
+  s_snapshot_tick = 0;
+  s_checkpoint.length = 0;
   actor_pools_clear();
   combat_boxes_clear();
   props_clear_all();
   fx_pools_reset();
+  // The pools the game's reset leaves alone (afterimages, ripples, target
+  // markers outlive a stage change) are empty on a fresh start.
+  fx_pool_empty(&s_afterimage_pool);
+  fx_pool_empty(&s_ripple_pool);
+  fx_pool_empty(&s_target_marker_pool);
   particles_reset();
   // The tracked sound loops stop, and their handles count from the first again.
   sound_loops_stop_all();
   s_sound_loops.clear();
   // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
   harness_state_load(s_harness.fresh);
+  // A stage left through the title keeps its records until the next stage
+  // loads over them (its floor, the hub's and the boss's records): they go
+  // back to what a fresh start has.
+  stage_load(s_harness.fresh_stage);
   for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
     if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
   }

@@ -19,7 +19,9 @@
 #include "input/input.h"
 #include "input/input_devices.h"
 #include "menus/fullscreen_video.h"
+#include "menus/menus.h"
 #include "mixer/mixer.h"
+#include "net/net.h"
 #include "platform/platform.h"
 #include "platform/platform_msg.h"
 #include "shell/app.h"
@@ -38,6 +40,7 @@
 #include "particles/particle_editor.h"
 #include "particles/particles.h"
 #include "props/props.h"
+#include "save/settings.h"
 #include "save_data/save_data.h"
 #include "shell/game_mode.h"
 #include "sound/sound.h"
@@ -63,6 +66,8 @@ struct harness_t {
   // The stage's records at the same moment: the brawler world and the vehicle
   // level, which the stream above leaves out on the start-up screens.
   std::vector<u8> fresh_stage;
+  net_listener_table_t fresh_listeners;  // the network listeners start-up registered
+  std::string fresh_settings;            // the settings document start-up read, as text
 };
 harness_t s_harness;
 
@@ -195,7 +200,11 @@ bool harness_launch(harness_graphics_t graphics, const char* program_folder, con
 
 i32 harness_shutdown() { return app_shutdown(s_app_desc); }
 
-void harness_play_logos(bool play) { s_harness.play_logos = play; }
+void harness_play_logos(bool play) {
+  s_harness.play_logos = play;
+  // Once the game runs, the reset has ended the logos: they start again as start-up starts them.
+  if (play && s_harness.started && !s_harness.fresh.empty()) logo_sequence_init(nullptr);
+}
 
 bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
 
@@ -294,6 +303,10 @@ bool harness_finish_startup() {
   if (s_harness.fresh.empty()) {
     s_harness.fresh = harness_state_bytes();
     s_harness.fresh_stage = stage_bytes();
+    s_harness.fresh_listeners = *net_listeners();
+    std::vector<char> text(SETTINGS_TEXT_CAPACITY);
+    const i32 n = s_settings_doc ? json_doc_write(s_settings_doc, text.data(), (i32)text.size()) : 0;
+    if (n > 1 && n < (i32)text.size()) s_harness.fresh_settings.assign(text.data(), (size_t)(n - 1));
   }
   return true;
 }
@@ -309,6 +322,12 @@ void harness_reset_game() {
   gfx_wait_idle();
   // Settings reads and writes in flight land now, not in the next test.
   harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
+  // The settings document (high scores, slots, goals) and the values read
+  // from it go back to what start-up read; the file catches up at the next save.
+  if (!s_harness.fresh_settings.empty() &&
+      settings_take(s_harness.fresh_settings.data(), (u32)s_harness.fresh_settings.size())) {
+    settings_read_values();
+  }
   // Keys a test left held go up, and the particle editor left open closes by its own key.
   bool released = false;
   for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) {
@@ -359,6 +378,8 @@ void harness_reset_game() {
     if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
   }
   s_harness.in_front = true;
+  // A listener a test registered and left behind would hear the next test's events.
+  *net_listeners() = s_harness.fresh_listeners;
   // Drawing the world without ending a frame keeps that frame's material
   // clones and lists: two frames of the game give them back.
   for (i32 i = 0; i < 2; ++i) {

@@ -91,6 +91,27 @@ void stage_serialize(state_stream_t* s) {
   super_scaler_serialize(s);
 }
 
+// The null output never plays a voice to its end, so the sounds a test started
+// would stay and fill the mixer's voices: those playing into the game's sound
+// buses stop (the buses themselves stay).
+void stop_voices_on_sound_buses() {
+  mixer::engine* engine = s_audio->engine;
+  std::vector<u32> voices;
+  engine->lock_audio_mutex();
+  for (u32 slot = 0; slot < engine->get_voice_slot_count(); ++slot) {
+    const u32 v = engine->get_voice_handle_at(slot);
+    if (!v) continue;
+    bool is_bus = false, on_bus = false;
+    for (const sound_bus_t& bus : s_sound_buses) {
+      is_bus |= bus.voice == v;
+      on_bus |= bus.voice != 0 && engine->get_voice_bus(v) == bus.voice;
+    }
+    if (on_bus && !is_bus) voices.push_back(v);
+  }
+  for (u32 v : voices) engine->stop(v);
+  engine->unlock_audio_mutex();
+}
+
 std::vector<u8> stage_bytes() {
   std::vector<u8> buffer(STATE_STREAM_LIMIT);
   state_stream_t s = state_stream_writer(buffer.data(), (i32)buffer.size());
@@ -368,6 +389,7 @@ void harness_reset_game() {
   // The tracked sound loops stop, and their handles count from the first again.
   sound_loops_stop_all();
   s_sound_loops.clear();
+  stop_voices_on_sound_buses();
   // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
   harness_state_load(s_harness.fresh);
   // A stage left through the title keeps its records until the next stage

@@ -9,7 +9,9 @@
 
 #include "audio/audio.h"
 #include "core/hash.h"
+#include "draw/draw.h"
 #include "gfx/gfx.h"
+#include "render2d/render_list.h"
 #include "gfx/gfx_recording_backend.h"
 #include "gfx_opengl/gl_backend.h"
 #include "asset_writers/font_writer.h"
@@ -402,6 +404,11 @@ void harness_reset_game() {
   s_harness.in_front = true;
   // A listener a test registered and left behind would hear the next test's events.
   *net_listeners() = s_harness.fresh_listeners;
+  // Commands recorded by updates run outside a drawn frame stay in their queue
+  // until a frame of that queue's scene is drawn: a fresh start has them empty.
+  for (u32 k = 0; k < DRAW_QUEUE_COUNT; ++k) {
+    if (render_list_t* list = render_queue_get(k)) render_list_clear(list);
+  }
   // Drawing the world without ending a frame keeps that frame's material
   // clones and lists: two frames of the game give them back.
   for (i32 i = 0; i < 2; ++i) {

@@ -9,7 +9,9 @@
 
 #include "audio/audio.h"
 #include "core/hash.h"
+#include "draw/draw.h"
 #include "gfx/gfx.h"
+#include "render2d/render_list.h"
 #include "gfx/gfx_recording_backend.h"
 #include "gfx_opengl/gl_backend.h"
 #include "asset_writers/font_writer.h"
@@ -19,7 +21,9 @@
 #include "input/input.h"
 #include "input/input_devices.h"
 #include "menus/fullscreen_video.h"
+#include "menus/menus.h"
 #include "mixer/mixer.h"
+#include "net/net.h"
 #include "platform/platform.h"
 #include "platform/platform_msg.h"
 #include "shell/app.h"
@@ -31,14 +35,20 @@
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "fx/fx.h"
+#include "fx/fx_ground.h"
+#include "fx/fx_missiles.h"
+#include "fx/fx_particles.h"
 #include "heroes/super_attack.h"
 #include "particles/particle_editor.h"
 #include "particles/particles.h"
 #include "props/props.h"
+#include "save/settings.h"
 #include "save_data/save_data.h"
 #include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/rewind.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -55,6 +65,11 @@ struct harness_t {
   bool in_front = true;
   bool play_logos = false;
   std::vector<u8> fresh;  // the game's state stream once start-up loading first ended
+  // The stage's records at the same moment: the brawler world and the vehicle
+  // level, which the stream above leaves out on the start-up screens.
+  std::vector<u8> fresh_stage;
+  net_listener_table_t fresh_listeners;  // the network listeners start-up registered
+  std::string fresh_settings;            // the settings document start-up read, as text
 };
 harness_t s_harness;
 
@@ -71,6 +86,53 @@ void start_opengl(u32 request) {
 }
 
 void start_silent_audio() { audio_init(mixer::output_null()); }
+
+// The brawler world and the vehicle level through their own serializers.
+void stage_serialize(state_stream_t* s) {
+  brawler_world_serialize(s);
+  super_scaler_serialize(s);
+}
+
+// The null output never plays a voice to its end, so the sounds a test started
+// would stay and fill the mixer's voices: those playing into the game's sound
+// buses stop (the buses themselves stay).
+void stop_voices_on_sound_buses() {
+  mixer::engine* engine = s_audio->engine;
+  std::vector<u32> voices;
+  engine->lock_audio_mutex();
+  for (u32 slot = 0; slot < engine->get_voice_slot_count(); ++slot) {
+    const u32 v = engine->get_voice_handle_at(slot);
+    if (!v) continue;
+    bool is_bus = false, on_bus = false;
+    for (const sound_bus_t& bus : s_sound_buses) {
+      is_bus |= bus.voice == v;
+      on_bus |= bus.voice != 0 && engine->get_voice_bus(v) == bus.voice;
+    }
+    if (on_bus && !is_bus) voices.push_back(v);
+  }
+  for (u32 v : voices) engine->stop(v);
+  engine->unlock_audio_mutex();
+}
+
+std::vector<u8> stage_bytes() {
+  std::vector<u8> buffer(STATE_STREAM_LIMIT);
+  state_stream_t s = state_stream_writer(buffer.data(), (i32)buffer.size());
+  stage_serialize(&s);
+  buffer.resize(s.overflow ? 0 : (size_t)s.position);
+  return buffer;
+}
+
+// Loads what stage_bytes wrote, once the whole of it reads back.
+bool stage_load(const std::vector<u8>& bytes) {
+  if (bytes.empty()) return false;
+  state_stream_t check = state_stream_reader(bytes.data(), (i32)bytes.size());
+  check.mode = STATE_CHECK;
+  stage_serialize(&check);
+  if (check.overflow || check.position != (i32)bytes.size()) return false;
+  state_stream_t read = state_stream_reader(bytes.data(), (i32)bytes.size());
+  stage_serialize(&read);
+  return !read.overflow;
+}
 
 bool harness_in_front() { return s_harness.in_front; }
 
@@ -161,7 +223,11 @@ bool harness_launch(harness_graphics_t graphics, const char* program_folder, con
 
 i32 harness_shutdown() { return app_shutdown(s_app_desc); }
 
-void harness_play_logos(bool play) { s_harness.play_logos = play; }
+void harness_play_logos(bool play) {
+  s_harness.play_logos = play;
+  // Once the game runs, the reset has ended the logos: they start again as start-up starts them.
+  if (play && s_harness.started && !s_harness.fresh.empty()) logo_sequence_init(nullptr);
+}
 
 bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
 
@@ -257,7 +323,14 @@ void harness_ticks(u32 n, bool draw) {
 bool harness_finish_startup() {
   for (u32 i = 0; i < 100 && game_startup_loading(); ++i) harness_ticks(1);
   if (game_startup_loading()) return false;
-  if (s_harness.fresh.empty()) s_harness.fresh = harness_state_bytes();
+  if (s_harness.fresh.empty()) {
+    s_harness.fresh = harness_state_bytes();
+    s_harness.fresh_stage = stage_bytes();
+    s_harness.fresh_listeners = *net_listeners();
+    std::vector<char> text(SETTINGS_TEXT_CAPACITY);
+    const i32 n = s_settings_doc ? json_doc_write(s_settings_doc, text.data(), (i32)text.size()) : 0;
+    if (n > 1 && n < (i32)text.size()) s_harness.fresh_settings.assign(text.data(), (size_t)(n - 1));
+  }
   return true;
 }
 
@@ -272,6 +345,12 @@ void harness_reset_game() {
   gfx_wait_idle();
   // Settings reads and writes in flight land now, not in the next test.
   harness_ticks_until([] { return save_data_idle(s_app.save_data_service); });
+  // The settings document (high scores, slots, goals) and the values read
+  // from it go back to what start-up read; the file catches up at the next save.
+  if (!s_harness.fresh_settings.empty() &&
+      settings_take(s_harness.fresh_settings.data(), (u32)s_harness.fresh_settings.size())) {
+    settings_read_values();
+  }
   // Keys a test left held go up, and the particle editor left open closes by its own key.
   bool released = false;
   for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) {
@@ -296,20 +375,40 @@ void harness_reset_game() {
   super_sequence_reset();
   rewind_ring_reset();
   rewind_flags_clear();
+  // Only a checkpoint restarts the snapshot count; a fresh start has neither.
+  s_snapshot_tick = 0;
+  s_checkpoint.length = 0;
   actor_pools_clear();
   combat_boxes_clear();
   props_clear_all();
   fx_pools_reset();
+  // The pools the game's reset leaves alone (afterimages, ripples, target
+  // markers outlive a stage change) are empty on a fresh start.
+  fx_pool_empty(&s_afterimage_pool);
+  fx_pool_empty(&s_ripple_pool);
+  fx_pool_empty(&s_target_marker_pool);
   particles_reset();
   // The tracked sound loops stop, and their handles count from the first again.
   sound_loops_stop_all();
   s_sound_loops.clear();
+  stop_voices_on_sound_buses();
   // The game block, the slots, the camera, the HUD, the menus' records: as start-up left them.
   harness_state_load(s_harness.fresh);
+  // A stage left through the title keeps its records until the next stage
+  // loads over them (its floor, the hub's and the boss's records): they go
+  // back to what a fresh start has.
+  stage_load(s_harness.fresh_stage);
   for (i32 pad = 0; pad < INPUT_PAD_COUNT; ++pad) {
     if (s_harness.pad_plugged[pad]) harness_pad_unplug(pad);
   }
   s_harness.in_front = true;
+  // A listener a test registered and left behind would hear the next test's events.
+  *net_listeners() = s_harness.fresh_listeners;
+  // Commands recorded by updates run outside a drawn frame stay in their queue
+  // until a frame of that queue's scene is drawn: a fresh start has them empty.
+  for (u32 k = 0; k < DRAW_QUEUE_COUNT; ++k) {
+    if (render_list_t* list = render_queue_get(k)) render_list_clear(list);
+  }
   // Drawing the world without ending a frame keeps that frame's material
   // clones and lists: two frames of the game give them back.
   for (i32 i = 0; i < 2; ++i) {

@@ -25,7 +25,8 @@ enum harness_graphics_t { HARNESS_RECORDING, HARNESS_OPENGL };
 // later call asks for another backend than the first. The logo sequence that
 // the game's init starts is ended at once, so the game waits in the logo mode
 // for the test to enter its own modes, unless the test asked for the logos
-// before the start.
+// before the start. Asked for once the game runs, the logo sequence starts
+// again from its first video.
 bool harness_start(harness_graphics_t graphics);
 void harness_play_logos(bool play);
 

@@ -41,6 +41,13 @@ struct overlay_t {
   }
 };
 
+// The file system keeps a mount for the whole process and refuses a second
+// one of the same name, so the tests of this program share one overlay.
+overlay_t& shared_overlay() {
+  static overlay_t overlay;
+  return overlay;
+}
+
 class LogoVideos : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,7 +84,7 @@ TEST_F(LogoVideos, TheShippedLogosPlayOutIntoTheTitle) {
 }
 
 TEST_F(LogoVideos, DamagedFilesReachTheTitleOnTheFourthFrame) {
-  static overlay_t overlay;
+  overlay_t& overlay = shared_overlay();
   for (const char* name : k_logo_files) overlay.put(name, "not a video");
   // Restart the sequence over the damaged files, as the game's init starts it.
   logo_sequence_init(nullptr);
@@ -182,7 +189,7 @@ TEST_F(LogoVideos, TheTrailerRepeatsUntilItIsSkipped) {
 // A 51-second intro, made here by ffmpeg as two pictures a second of 16 x 16
 // with a quiet tone, in place of the shipped one.
 TEST_F(LogoVideos, TheIntrosFiftySecondMarkShowsTheTitleWhileItPlaysOn) {
-  static overlay_t overlay;
+  overlay_t& overlay = shared_overlay();
   const std::string out = overlay.dir.path("video/quessa_intro.webm");
   const std::string command =
       "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=blue:s=16x16:r=2:d=51 "

@@ -134,12 +134,14 @@ TEST_F(Particles, TheFirstListedOfTwoSameNamedFilesWins) {
   write_effect("twin_a.xbd", one_emitter("twin", R"("particles_per_second": 60, "life": 3)"));
   reload_effects();
   // A second mount, listed after the first: its file of the same effect name loses.
-  static temp_dir_t second;  // mounted until the program ends
+  static temp_dir_t second;  // mounted once, until the program ends
   std::vector<u8> loser = pack_effect(one_emitter("twin", R"("particles_per_second": 120, "life": 3)"));
   FILE* f = fopen(second.path("twin_b.xbd").c_str(), "wb");
   fwrite(loser.data(), 1, loser.size(), f);
   fclose(f);
-  ASSERT_EQ(fs_mount(fs_mount_directory(second.root.c_str(), nullptr), "second", "particles", FS_MOUNT_READ), 0);
+  static const i32 mounted =
+      fs_mount(fs_mount_directory(second.root.c_str(), nullptr), "second", "particles", FS_MOUNT_READ);
+  ASSERT_EQ(mounted, 0);
   reload_effects();
   i32 twins = 0;
   for (i32 i = 0; i < particle_effects_loaded(); ++i) twins += strcmp(particle_effect_name(i), "twin") == 0;

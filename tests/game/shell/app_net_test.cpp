@@ -30,7 +30,8 @@ TEST(AppNet, TheModuleAnswersThroughTheApplicationTick) {
   ASSERT_TRUE(harness_start(HARNESS_RECORDING));
   ASSERT_TRUE(harness_finish_startup());
   EXPECT_EQ(net_listeners()->next_id, 1u);
-  ASSERT_GE(net_add_listener(listen, nullptr), 0);
+  const i32 listener = net_add_listener(listen, nullptr);
+  ASSERT_GE(listener, 0);
 
   const net_identify_t request = {1, "me", 0, nullptr, 0};
   net_identify(&request);
@@ -59,6 +60,7 @@ TEST(AppNet, TheModuleAnswersThroughTheApplicationTick) {
   EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_ONLINE_MENU);
   online_join_request_clear();
   EXPECT_FALSE(online_join_request_pending(net_pending_online_join()));
+  net_remove_listener(listener);
 }
 
 // Starts the network module again on configuration word `word`.

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "rollnet/network/udp_transport.h"
 #include "rollnet/rollnet.h"
+#include "demo_loop.h"
 #include "toy_game.h"
 
 namespace {
@@ -137,28 +138,14 @@ int main(int argc, char** argv) {
     if (done_at && now - done_at > LINGER_MS) break;
 
     rollnet_udp_pump_inbox(&s_demo.udp);
-    // The game's time-sync wait.
-    bool step = true;
-    if (s_demo.frames_ahead >= 1) {
-      if (wait_counter > 0 && s_demo.frames_ahead < 7) {
-        wait_counter--;
-      } else {
-        wait_counter = (7 - s_demo.frames_ahead) * 4;
-        s_demo.frames_ahead = s_demo.frames_ahead > 1 ? s_demo.frames_ahead - 1 : 0;
-        step = false;
-      }
-    }
-    if (step) {
+    if (demo_time_sync_step(&s_demo.frames_ahead, &wait_counter)) {
       toy_tick(&s_demo.toy);
     } else {
       platform_sleep(1);
     }
 
-    // Frame f is final once confirmed; its line shows the state it leaves.
-    while (next_print < frames && next_print <= s_demo.confirmed && next_print + 1 < (i32)s_demo.state_at.size()) {
-      printf("%d %08x\n", next_print, s_demo.state_at[(size_t)next_print + 1]);
-      next_print++;
-    }
+    // Frame f is final once confirmed.
+    next_print = demo_print_confirmed(next_print, frames, s_demo.confirmed, s_demo.state_at);
     if (next_print == frames && !done_at) done_at = now;
   }
   fflush(stdout);

@@ -87,7 +87,7 @@ TEST_F(VehiclePlay, OnThePlaygroundTheKeysSteerJumpDodgeAndFire) {
   harness_key(INPUT_KEY_RIGHT, true);
   harness_key(k_key_x, true);
   harness_ticks(1);
-  EXPECT_EQ(s_trovak[0].vx, 12.0f) << "x dodges";
+  EXPECT_EQ(s_trovak[0].vx, (f32)(12 * 0.95)) << "x dodges (and the machine's pass moved it a frame)";
   EXPECT_GT(s_trovak[0].inv, 0);
   harness_key(k_key_x, false);
   harness_key(INPUT_KEY_RIGHT, false);

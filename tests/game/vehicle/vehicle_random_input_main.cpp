@@ -72,7 +72,8 @@ struct run_t {
   input_rng_t rng;
   slot_input_t slots[TROVAK_SLOTS];
   u32 entries, checks, failures;
-  u32 moving_ticks;  // ticks that moved vehicle 0 or the level camera
+  u32 moving_ticks;    // ticks that moved vehicle 0 or the level camera
+  u32 sideways_ticks;  // ticks that moved vehicle 0 or the level camera sideways
 };
 
 bool finite_vehicles() {
@@ -96,6 +97,11 @@ void enter(run_t* r) {
   // The level's opening (its video and intro hold) is skipped: the run is about the vehicles.
   ss_freeze = 0;
   ss_video_pending = 0;
+  // The battle machines join on the camera's line, untouchable, where they neither steer nor fire until
+  // their own pass has brought them out: the run puts them out on the track at once.
+  if (ss_player_type == 1) {
+    for (i32 i = 0; i < r->c.players; ++i) s_trovak[i].y = s_mcam[0].y - 300;
+  }
 }
 
 void check(run_t* r, u32 tick) {
@@ -189,12 +195,13 @@ bool play(const run_case_t& c, u32 ticks, u64 seed) {
     const mcam_t& now = s_mcam[ss_active_cam_index];
     r.moving_ticks += before.x != s_trovak[0].x || before.y != s_trovak[0].y || before.z != s_trovak[0].z ||
                       cam.x != now.x || cam.y != now.y;
+    r.sideways_ticks += before.x != s_trovak[0].x || cam.x != now.x;
     if ((t + 1) % CHECK_PERIOD == 0 || t + 1 == ticks) check(&r, t);
   }
   const f64 seconds = std::chrono::duration<f64>(std::chrono::steady_clock::now() - start).count();
-  printf("type %d on level %d, %d player%s: %u ticks in %.1f s, %u of them moving, the level entered %u times, "
+  printf("type %d on level %d, %d player%s: %u ticks in %.1f s, %u of them moving (%u sideways), the level entered %u times, "
          "%u checks, %u failed\n",
-         c.type, c.level, c.players, c.players == 1 ? "" : "s", ticks, seconds, r.moving_ticks, r.entries, r.checks,
+         c.type, c.level, c.players, c.players == 1 ? "" : "s", ticks, seconds, r.moving_ticks, r.sideways_ticks, r.entries, r.checks,
          r.failures);
   leave(&r);
   return r.failures == 0;

@@ -79,7 +79,7 @@ void compare_checksums(netplay_session_t* session) {
   for (i32 i = 0; tag != 0 && i < netplay_peer_entries(session); ++i) {
     if (!session->peers[i].connected || session->peer_checksum_tags[i][h] != tag) continue;
     if (session->peer_checksums[i][h] != session->own_checksums[h]) {
-      LOG_WARN(g_log_rollnet, "Peer %d's checksum of group %u differs; every machine stops", i, tag - 1);
+      LOG_ERROR(g_log_rollnet, "Peer %d's checksum of group %u differs; every machine stops", i, tag - 1);
       session->stopped = 1;
       session->resync_pending = 1;
     }

@@ -11,7 +11,9 @@
 #include <set>
 #include <vector>
 
+#include "actors/entity.h"
 #include "core/hash.h"
+#include "fx/fx_full_pools.h"
 #include "draw/draw.h"
 #include "harness.h"
 #include "hud/hud.h"
@@ -32,6 +34,9 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -359,6 +364,77 @@ TEST_F(NetplaySession, ADamagedSlotIsRefusedWholeAndEndsTheSession) {
   EXPECT_TRUE(rollback_load_state(good.data(), (i32)good.size(), session));
   EXPECT_EQ(session->result, NETPLAY_RESULT_OK) << "the slot as saved loads";
   memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
+}
+
+// The fullest state there is: the canyon in a transition from the vehicle
+// mode (both worlds streamed), every actor, effect and vehicle table full.
+void fill_past_the_stream_limit() {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  actor_pools_clear();
+  const u32 pools[3][2] = {{ENTITY_HERO, HERO_POOL_CAPACITY}, {ENTITY_ENEMY, ENEMY_POOL_CAPACITY},
+                           {ENTITY_PROP, PROP_POOL_CAPACITY}};
+  for (const auto& pool : pools) {
+    for (u32 n = 0; n < pool[1]; ++n) {
+      const u32 kind = pool[0];
+      const entity_handle_t handle = entity_alloc(kind);
+      actor_t* a = entity_from_handle(handle);
+      a->kind = kind;
+      a->handle = (u32)(handle >> 32);
+      a->anim = 0xFFFFFFFF;
+      for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
+      a->overlay_anim = -1;
+      for (u32 i = 0; i < ATTACK_HITS_CAPACITY; ++i) a->attack.hits[i] = a->hit_in.hits[i] = handle;
+      a->attack.hit_count = a->hit_in.hit_count = ATTACK_HITS_CAPACITY;
+      if (world_entities_has_room()) world_entities_append(handle);
+    }
+  }
+  fx_fill_streamed_pools();
+  vehicle_state_init();
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) mobj_spawn(i % MOBJ_TYPE_COUNT, i, (f32)i, -(f32)i, 0, 1, 2, 3, 0.5f);
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    s_bullets[i] = bullet_t{1 + i % 3, i % BULLET_TYPE_COUNT, i, 1, 2, 3, 4, 5, 6, (f32)(i % MOBJ_CAPACITY), 1, i % 6,
+                            -1, -1, 0};
+  }
+  ss_last_bullet = BULLET_CAPACITY - 1;
+  const f32 pos[3] = {1, 2, 3}, bez[3] = {0, 4, 0};
+  for (i32 i = 0; i < WAYPOINT_CAPACITY; ++i) waypoint_define(i, i % 3, i, 1.0f, pos, bez);
+  for (i32 i = 0; i < WAYPOINT_SET_CAPACITY; ++i) waypoint_set_define(i, i * 10, i * 10 + 9);
+  s_game.transition_active = 1;
+  s_game.transition_style = TRANSITION_CROSS_FADE;
+  s_game.transition_from_mode = GAME_MODE_VEHICLE;
+}
+
+// A state that does not fit its slot could never be loaded back whole: the
+// save keeps what fitted, without the counter, and ends the session with a
+// network error and a line in the log.
+TEST_F(NetplaySession, AStateThatDoesNotFitItsSlotEndsTheSession) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  one_local_peer(session);
+  session->lobby_state = NETPLAY_LOBBY_RUNNING;
+  fill_past_the_stream_limit();
+  std::vector<u8> whole(2 * STATE_STREAM_LIMIT);
+  ASSERT_GT(game_state_write(whole.data(), (i32)whole.size()), (i32)STATE_STREAM_LIMIT);
+
+  testing::internal::CaptureStderr();
+  u8* buffer = nullptr;
+  i32 length = 0, checksum = 0;
+  EXPECT_TRUE(rollback_save_state(&buffer, &length, &checksum, 33, session)) << "the library never hears a failure";
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("The state of frame 33 does not fit"), std::string::npos) << log;
+  EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
+  EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_ERROR);
+  const netplay_state_slot_t& slot = session->save_states[33 % NETPLAY_SAVE_SLOTS];
+  EXPECT_EQ(buffer, slot.data);
+  EXPECT_LE(slot.length, (u32)STATE_STREAM_LIMIT);
+  EXPECT_EQ((u32)length, slot.length);
+  EXPECT_EQ(slot.checksum, hash_bytes(0, slot.data, slot.length)) << "over the bytes that fitted; no counter after them";
+  EXPECT_FALSE(netplay_state_check(session, slot.data, (i32)slot.length, true, false)) << "it cannot be loaded whole";
+
+  s_game.transition_active = 0;
+  vehicle_state_init();
+  fx_fill_streamed_pools(0, 0);
+  actor_pools_clear();
 }
 
 // A frame run again after a rollback took its rewind snapshot when it first ran.

@@ -268,12 +268,16 @@ i32 netplay_update(netplay_session_t* session, f32 dt) {
   return session->finished ? session->result : 0;
 }
 
+// The dots go over the finished picture in the window's queue, which is drawn
+// afresh every frame: the stage's picture is not drawn again while the game
+// stands still, so a dot drawn into it would stay there and the two dots
+// would no longer take turns.
 void netplay_draw_waiting_dots() {
   const i64 ms = (i64)(platform_clock() * 1000.0);
   const char* name = (ms / 500) % 2 == 0 ? "icon_dot_1" : "icon_dot_0";
   const sprite_t* sprite = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name, (u32)strlen(name)));
-  render_list_t* list = render_queue_get(3);
+  render_list_t* list = render_queue_get(NETPLAY_DOTS_QUEUE);
   if (!sprite || !list) return;
-  sprite_draw_push(list, 1, 90, sprite, vec2{470.0f, 260.0f}, vec2{0.0f, 0.0f}, vec2{1.0f, 1.0f}, 0.0f, 0, 0, 0.0f,
-                   0xFFFFFFFFu);
+  sprite_draw_push(list, 1, NETPLAY_DOTS_DEPTH, sprite, vec2{470.0f, 260.0f}, vec2{0.0f, 0.0f}, vec2{1.0f, 1.0f}, 0.0f,
+                   0, 0, 0.0f, 0xFFFFFFFFu);
 }

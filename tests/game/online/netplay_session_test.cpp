@@ -651,7 +651,7 @@ TEST_F(NetplaySession, ALateReportIsNotComparedADifferentOneStopsEverybody) {
   }
 }
 
-// The waiting dots: one sprite into queue 3's list, the dot changing every 500 ms.
+// The waiting dots: one sprite into the window's queue, the dot changing every 500 ms.
 TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
   const sprite_t* dots[2];
   for (i32 i = 0; i < 2; ++i) {
@@ -659,7 +659,7 @@ TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
     dots[i] = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name.data(), (u32)name.size()));
     ASSERT_NE(dots[i], nullptr) << name;
   }
-  render_list_t* list = render_queue_get(3);
+  render_list_t* list = render_queue_get(NETPLAY_DOTS_QUEUE);
   for (i32 attempt = 0; attempt < 3; ++attempt) {
     render_list_clear(list);
     const i64 before = (i64)(platform_clock() * 1000.0) / 500;
@@ -667,7 +667,7 @@ TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
     const i64 after = (i64)(platform_clock() * 1000.0) / 500;
     if (before != after) continue;  // the dot changed during the call
     ASSERT_EQ(list->count, 1u);
-    EXPECT_EQ(0xFFFF - (u32)(list->keys[0] >> 48), 90u) << "depth 90";
+    EXPECT_EQ(0xFFFF - (u32)(list->keys[0] >> 48), (u32)NETPLAY_DOTS_DEPTH);
     const u8* at = list->data + render_key_offset(list->keys[0]);
     const auto* c = (const sprite_cmd_t*)(at + sizeof(render_cmd_fn));
     EXPECT_EQ(c->position.x, 470.0f);

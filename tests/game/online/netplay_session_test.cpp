@@ -1,7 +1,8 @@
 // The online session on one machine: its record and listener, this
 // machine's frame input, the save ring with its checksums and checked loads,
 // the per-tick step's roads and counters, the messages a peer may send, and
-// the rollback library's sync test over the canyon stage.
+// the rollback library's sync test over the canyon stage in a lobby of this
+// machine's own, with its checksum reports going round the network.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -13,8 +14,8 @@
 
 #include "actors/entity.h"
 #include "core/hash.h"
-#include "fx/fx_full_pools.h"
 #include "draw/draw.h"
+#include "fx/fx_full_pools.h"
 #include "harness.h"
 #include "hud/hud.h"
 #include "level/level_ids.h"
@@ -919,8 +920,8 @@ u32 earlier_frame_commands() {
   return n;
 }
 
-// Every frame the session runs, first or again, comes after the drawing of
-// an earlier frame of the tick; what the frame left drawn is kept.
+// Each frame the session runs, first or again, follows a command that stands
+// for an earlier frame's drawing; what the frame leaves drawn is kept.
 drawn_t s_after_last_frame;
 void drawing_advance(const u8* inputs, i32 size, i32 flags, bool rerun, void* user) {
   render_list_push(render_queue_get(3), earlier_frame_exec, 16, render_key_make(90, 1, 0, 0));

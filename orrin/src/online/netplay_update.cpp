@@ -215,7 +215,7 @@ void watchdog(netplay_session_t* session) {
   if (state < NETPLAY_LOBBY_SETUP || state > NETPLAY_LOBBY_RUNNING) return;
   if (session->kind != NETPLAY_KIND_DEBUG_ROLLBACK && session->kind != NETPLAY_KIND_SYNC_TEST &&
       ++session->stall_ticks >= NETPLAY_STALL_LIMIT) {
-    LOG_WARN(g_log_rollnet, "No frame advanced for %d ticks; the session ends", NETPLAY_STALL_LIMIT);
+    LOG_ERROR(g_log_rollnet, "No frame advanced for %d ticks; the session ends", NETPLAY_STALL_LIMIT);
     netplay_session_fail(session);
     session->stall_ticks = 0;
   }

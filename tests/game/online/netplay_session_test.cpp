@@ -541,15 +541,20 @@ TEST_F(NetplaySession, TheWatchdogEndsAStalledSessionButNotADebugOne) {
     s_net->lobby_state = NET_LOBBY_IN;
     session->lobby_state = NETPLAY_LOBBY_STARTING;
     i32 ended_at = -1;
+    testing::internal::CaptureStderr();
     for (i32 tick = 1; tick <= 1300 && ended_at < 0; ++tick) {
       netplay_update(session, 1.0f / 60.0f);
       if (session->lobby_state == NETPLAY_LOBBY_ERROR) ended_at = tick;
     }
+    const bool logged = testing::internal::GetCapturedStderr().find("No frame advanced for 1200 ticks") !=
+                        std::string::npos;
     if (kind == NETPLAY_KIND_QUICK_MATCH) {
       EXPECT_EQ(ended_at, 1200);
       EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
+      EXPECT_TRUE(logged);
     } else {
       EXPECT_EQ(ended_at, -1);
+      EXPECT_FALSE(logged);
     }
     s_net->lobby_state = NET_LOBBY_NONE;
     session->lobby_state = NETPLAY_LOBBY_RUNNING;

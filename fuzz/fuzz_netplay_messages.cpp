@@ -2,20 +2,26 @@
 // messages, rollback packets and transfer fragments on channels 4 to 6, and
 // whole blocks as a completed transfer hands them over, from the lobby owner
 // or another member, to a session in lobby state 1, 9, 11 (stopped) or 12,
-// as the host or not. The session plays the menus' game state with one peer.
+// as the host or not. Every input starts from the menus' game state with one
+// peer; a whole state that passes its check takes the game into its mode.
+// The pools and tables a state is read into are made once, with the prop
+// type a stage's props name and the cutscene's sprites, as the game has them.
 //
 // The input: byte 0 the scenario (bits 0-1 the lobby state 1, 9, 11 or 12,
 // bit 2 this machine is the host), then records {u8 route, u16 n, n bytes}:
 // route bits 0-1 channel 4, 5, 6 or the transfer's completion, bit 2 from the
-// lobby owner, else from a member.
+// lobby owner, else from a member, bit 3 a third length byte (n up to 24
+// bits: whole states of a stage).
 //
 // It fails on a sanitizer report, more than four peers or members, or a
 // refused message (one that logged its refusal) that changed the game state
 // or the session's written fields.
 //
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seeds there: one
-// message of each type from the owner, a whole state and a resynchronisation
-// state of the menus and their truncations, and ends.
+// message of each type from the owner, whole states and resynchronisation
+// states of the menus, of a brawler stage (heroes, enemies with a hit list
+// and a free chain, a prop) and of the vehicle mode (vehicles, objects,
+// bullets, waypoints), with truncations, and ends.
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,12 +30,24 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors.h"
+#include "actors/entity.h"
 #include "core/hash.h"
+#include "cutscene/cutscene.h"
+#include "enemies/enemies.h"
+#include "fx/fx.h"
+#include "heroes/hero.h"
+#include "level/level_ids.h"
 #include "net/net.h"
 #include "online/netplay_session.h"
+#include "props/props.h"
 #include "rollnet/platform_vantric.h"
+#include "shell/game_mode.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -61,6 +79,7 @@ u32 written(const netplay_session_t* s) {
 }
 
 netplay_session_t* s_session;
+game_state_t s_menus;  // the game block every input starts from
 
 // The one session, as made afresh for `scenario`: the record (over 35 MB) is
 // made once; each input clears it but for the ring of saved states, which
@@ -121,13 +140,108 @@ void deliver(netplay_session_t* s, u8 route, const u8* bytes, u32 n) {
 }
 
 void write_seed(const char* folder, const std::string& name, u8 scenario, u8 route, const std::vector<u8>& m) {
-  std::vector<u8> seed = {scenario, route, (u8)(m.size() & 0xFF), (u8)(m.size() >> 8 & 0xFF)};
+  const bool long_length = m.size() > 0xFFFF;
+  std::vector<u8> seed = {scenario, (u8)(route | (long_length ? 8 : 0)), (u8)(m.size() & 0xFF),
+                          (u8)(m.size() >> 8 & 0xFF)};
+  if (long_length) seed.push_back((u8)(m.size() >> 16 & 0xFF));
   seed.insert(seed.end(), m.begin(), m.end());
   const std::string path = std::string(folder) + "/" + name;
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return;
   fwrite(seed.data(), 1, seed.size(), f);
   fclose(f);
+}
+
+// The prop type that a stage's props name: a state whose props name no
+// loaded type is refused, and no type file is read here.
+void prop_type_init() {
+  if (s_prop_types.count != 0) return;
+  s_prop_types.rows[0] = prop_type_t{};
+  snprintf(s_prop_types.rows[0].name, PROP_TYPE_TEXT_CAPACITY, "%s", "fuzz_crate");
+  s_prop_types.count = 1;
+}
+
+actor_t* spawn(u32 kind, f32 x) {
+  const entity_handle_t handle = entity_alloc(kind);
+  actor_t* a = entity_from_handle(handle);
+  a->kind = kind;
+  a->handle = (u32)(handle >> 32);
+  a->anim = 0xFFFFFFFF;  // no animation library is loaded here
+  for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
+  a->overlay_anim = -1;
+  a->pos = vec3{x, 0.0f, 150.0f};
+  world_entities_append(handle);
+  return a;
+}
+
+// The canyon's world: two heroes, enemies with a hit list and a free chain, a prop.
+void build_brawler() {
+  s_game.mode = GAME_MODE_BRAWLER;
+  s_game.mode_arg = LEVEL_BRAWLER_CANYON;
+  s_game.brawler_level = LEVEL_BRAWLER_CANYON;
+  actor_pools_clear();
+  for (i32 i = 0; i < 2; ++i) {
+    hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
+    h->actor.type = (u32)i;
+    h->slot = i;
+  }
+  actor_t* enemies[3];
+  for (i32 i = 0; i < 3; ++i) enemies[i] = spawn(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
+  enemies[2]->attack.hits[0] = actor_entity(enemies[0]);
+  enemies[2]->attack.hit_count = 1;
+  handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
+  s_enemy_pool.free((enemy_t*)enemies[1]);
+  spawn(ENTITY_PROP, 300.0f);
+}
+
+// The vehicle mode: two vehicles, one mid-jump, objects, bullets and a waypoint set.
+void build_vehicle() {
+  s_game.mode = GAME_MODE_VEHICLE;
+  s_game.mode_arg = LEVEL_VEHICLE_MENTOR;
+  actor_pools_clear();
+  vehicle_state_init();
+  for (i32 i = 0; i < 2; ++i) {
+    s_trovak[i].active = 1;
+    s_trovak[i].type = i;
+    s_trovak[i].y = -300;
+  }
+  s_trovak[1].z = -60, s_trovak[1].mj = -12.5f, s_trovak[1].jump_lock = 1;
+  for (i32 i = 0; i < 8; ++i) mobj_spawn(i % MOBJ_TYPE_COUNT, i, (f32)i, -(f32)i, 0, 1, 2, 3, 0.5f);
+  for (i32 i = 0; i < 4; ++i) s_bullets[i] = bullet_t{1, i % BULLET_TYPE_COUNT, i, 1, 2, 3, 4, 5, 6, 0, 1, 0, -1, -1, 0};
+  ss_last_bullet = 3;
+  const f32 pos[3] = {1, 2, 3}, bez[3] = {0, 4, 0};
+  for (i32 i = 0; i < 4; ++i) waypoint_define(i, 0, i, 1.0f, pos, bez);
+  waypoint_set_define(0, 0, 3);
+}
+
+// A whole state (8: the header and the game state, then the globals) and a
+// resynchronisation state (17: the globals first) of the game as it stands,
+// each with truncations: into the header, into the game state, and by a byte.
+void write_state_seeds(const char* folder, netplay_session_t* s, const std::string& name) {
+  std::vector<u8> state(STATE_STREAM_LIMIT);
+  state_stream_t w = state_stream_writer(state.data(), (i32)state.size());
+  netplay_serialize_header(&w, s, nullptr, 0);
+  if (w.overflow) abort();
+  const std::vector<u8> body(state.begin(), state.begin() + w.position);
+  // A seed that fails its check reaches nothing behind it.
+  if (!netplay_state_check(s, body.data(), (i32)body.size(), false, false)) abort();
+  std::vector<u8> globals(9);
+  state_stream_t g = state_stream_writer(globals.data(), 9);
+  netplay_serialize_globals(&g);
+  std::vector<u8> whole = {NETPLAY_MSG_STATE};
+  whole.insert(whole.end(), body.begin(), body.end());
+  whole.insert(whole.end(), globals.begin(), globals.end());
+  std::vector<u8> resync = {NETPLAY_MSG_RESYNC_STATE};
+  resync.insert(resync.end(), globals.begin(), globals.end());
+  resync.insert(resync.end(), body.begin(), body.end());
+  write_seed(folder, "whole_state" + name, 2, 7, whole);
+  write_seed(folder, "resync_state" + name, 3, 7, resync);
+  for (size_t cut : {(size_t)5, (size_t)30, whole.size() / 2, whole.size() - 1}) {
+    write_seed(folder, "whole_state" + name + "_cut_" + std::to_string(cut), 2, 7,
+               std::vector<u8>(whole.begin(), whole.begin() + (long)cut));
+  }
+  write_seed(folder, "resync_state" + name + "_cut_" + std::to_string(resync.size() / 2), 3, 7,
+             std::vector<u8>(resync.begin(), resync.begin() + (long)(resync.size() / 2)));
 }
 
 void write_seeds(const char* folder) {
@@ -146,29 +260,15 @@ void write_seeds(const char* folder) {
     }
     write_seed(folder, "type_" + std::to_string(type), 3, 4, m);
   }
-  // A whole state: the header and the game state, then the globals (8);
-  // the globals first, then the header and the state (17).
-  std::vector<u8> state(STATE_STREAM_LIMIT);
-  state_stream_t w = state_stream_writer(state.data(), (i32)state.size());
-  netplay_serialize_header(&w, s, nullptr, 0);
-  const std::vector<u8> body(state.begin(), state.begin() + w.position);
-  std::vector<u8> globals(9);
-  state_stream_t g = state_stream_writer(globals.data(), 9);
-  netplay_serialize_globals(&g);
-  std::vector<u8> whole = {NETPLAY_MSG_STATE};
-  whole.insert(whole.end(), body.begin(), body.end());
-  whole.insert(whole.end(), globals.begin(), globals.end());
-  std::vector<u8> resync = {NETPLAY_MSG_RESYNC_STATE};
-  resync.insert(resync.end(), globals.begin(), globals.end());
-  resync.insert(resync.end(), body.begin(), body.end());
-  if (whole.size() < 0xFFFF) {
-    write_seed(folder, "whole_state", 2, 7, whole);
-    write_seed(folder, "resync_state", 3, 7, resync);
-    for (size_t cut : {(size_t)5, (size_t)30, whole.size() / 2, whole.size() - 1}) {
-      write_seed(folder, "whole_state_cut_" + std::to_string(cut), 2, 7,
-                 std::vector<u8>(whole.begin(), whole.begin() + (long)cut));
-    }
-  }
+  write_state_seeds(folder, s, "");
+  const game_state_t menus = s_game;
+  build_brawler();
+  write_state_seeds(folder, s, "_brawler");
+  build_vehicle();
+  write_state_seeds(folder, s, "_vehicle");
+  s_game = menus;
+  actor_pools_clear();
+  vehicle_state_init();
   write_seed(folder, "rollback_packet", 3, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
 
@@ -180,6 +280,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Platform::SetTimeSource([]() -> u32 { return 0; }, [](u32) {});
   net_config_t config = {NET_BACKEND_OFFLINE};
   net_init(&config);
+  // The pools and tables a stage's or the vehicle mode's state is read into.
+  actor_pools_init();
+  fx_pools_init();
+  vehicle_state_init();
+  prop_type_init();
+  cutscene_load_sprites();
+  s_menus = s_game;
   if (const char* folder = getenv("ORRIN_FUZZ_WRITE_SEEDS")) {
     write_seeds(folder);
     exit(0);
@@ -189,13 +296,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (size < 1) return 0;
-  const game_state_t saved_game = s_game;
+  // Every input starts from the menus, whatever state an earlier one loaded.
+  s_game = s_menus;
+  actor_pools_clear();
+  fx_pools_reset();
+  vehicle_state_init();
   netplay_session_t* s = session_for(data[0]);
   size_t at = 1;
   while (at + 3 <= size) {
     const u8 route = data[at];
-    const u32 n = (u32)data[at + 1] | (u32)data[at + 2] << 8;
-    at += 3;
+    const size_t length_bytes = route & 8 ? 3 : 2;
+    if (at + 1 + length_bytes > size) break;
+    u32 n = (u32)data[at + 1] | (u32)data[at + 2] << 8;
+    if (route & 8) n |= (u32)data[at + 3] << 16;
+    at += 1 + length_bytes;
     if (n > size - at) break;
     // A copy of exactly the message's size, so that a read past it is seen.
     u8* bytes = (u8*)malloc(n ? n : 1);
@@ -217,6 +331,5 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       }
     }
   }
-  s_game = saved_game;
   return 0;
 }

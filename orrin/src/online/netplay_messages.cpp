@@ -34,7 +34,7 @@ void refuse(u32 type, const char* why) {
   ++s_netplay_refusals;
   if (s_refusal_logged_tick == s_refusal_tick) return;
   s_refusal_logged_tick = s_refusal_tick;
-  LOG_WARN(g_log_rollnet, "Game message %u refused: %s", type, why);
+  LOG_ERROR(g_log_rollnet, "Game message %u refused: %s", type, why);
 }
 
 bool from_owner(const net_id_t* sender) { return s_net && net_id_equal(sender, &s_net->owner_id); }

@@ -263,6 +263,9 @@ void netplay_session_fail(netplay_session_t* session);
 extern i32 s_netplay_wait_ticks;
 extern i32 s_netplay_ping_ticks;
 
+// The waiting dots: the window's queue, above the finished picture (depth 10)
+// and the screen effect's (depth 2).
+enum : u32 { NETPLAY_DOTS_QUEUE = 0, NETPLAY_DOTS_DEPTH = 1 };
 void netplay_draw_waiting_dots();
 
 // Whether the network module can send now: identified, in a lobby, its

@@ -79,7 +79,7 @@ void compare_checksums(netplay_session_t* session) {
   for (i32 i = 0; tag != 0 && i < netplay_peer_entries(session); ++i) {
     if (!session->peers[i].connected || session->peer_checksum_tags[i][h] != tag) continue;
     if (session->peer_checksums[i][h] != session->own_checksums[h]) {
-      LOG_WARN(g_log_rollnet, "Peer %d's checksum of group %u differs; every machine stops", i, tag - 1);
+      LOG_ERROR(g_log_rollnet, "Peer %d's checksum of group %u differs; every machine stops", i, tag - 1);
       session->stopped = 1;
       session->resync_pending = 1;
     }
@@ -215,7 +215,7 @@ void watchdog(netplay_session_t* session) {
   if (state < NETPLAY_LOBBY_SETUP || state > NETPLAY_LOBBY_RUNNING) return;
   if (session->kind != NETPLAY_KIND_DEBUG_ROLLBACK && session->kind != NETPLAY_KIND_SYNC_TEST &&
       ++session->stall_ticks >= NETPLAY_STALL_LIMIT) {
-    LOG_WARN(g_log_rollnet, "No frame advanced for %d ticks; the session ends", NETPLAY_STALL_LIMIT);
+    LOG_ERROR(g_log_rollnet, "No frame advanced for %d ticks; the session ends", NETPLAY_STALL_LIMIT);
     netplay_session_fail(session);
     session->stall_ticks = 0;
   }
@@ -268,12 +268,16 @@ i32 netplay_update(netplay_session_t* session, f32 dt) {
   return session->finished ? session->result : 0;
 }
 
+// The dots go over the finished picture in the window's queue, which is drawn
+// afresh every frame: the stage's picture is not drawn again while the game
+// stands still, so a dot drawn into it would stay there and the two dots
+// would no longer take turns.
 void netplay_draw_waiting_dots() {
   const i64 ms = (i64)(platform_clock() * 1000.0);
   const char* name = (ms / 500) % 2 == 0 ? "icon_dot_1" : "icon_dot_0";
   const sprite_t* sprite = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name, (u32)strlen(name)));
-  render_list_t* list = render_queue_get(3);
+  render_list_t* list = render_queue_get(NETPLAY_DOTS_QUEUE);
   if (!sprite || !list) return;
-  sprite_draw_push(list, 1, 90, sprite, vec2{470.0f, 260.0f}, vec2{0.0f, 0.0f}, vec2{1.0f, 1.0f}, 0.0f, 0, 0, 0.0f,
-                   0xFFFFFFFFu);
+  sprite_draw_push(list, 1, NETPLAY_DOTS_DEPTH, sprite, vec2{470.0f, 260.0f}, vec2{0.0f, 0.0f}, vec2{1.0f, 1.0f}, 0.0f,
+                   0, 0, 0.0f, 0xFFFFFFFFu);
 }

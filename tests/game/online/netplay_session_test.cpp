@@ -1,17 +1,21 @@
 // The online session on one machine: its record and listener, this
 // machine's frame input, the save ring with its checksums and checked loads,
 // the per-tick step's roads and counters, the messages a peer may send, and
-// the rollback library's sync test over the canyon stage.
+// the rollback library's sync test over the canyon stage in a lobby of this
+// machine's own, with its checksum reports going round the network.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <vector>
 
+#include "actors/entity.h"
 #include "core/hash.h"
 #include "draw/draw.h"
+#include "fx/fx_full_pools.h"
 #include "harness.h"
 #include "hud/hud.h"
 #include "level/level_ids.h"
@@ -22,6 +26,7 @@
 #include "platform/platform.h"
 #include "players/players.h"
 #include "props/prop_hazards.h"
+#include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "render2d/sprite_draw.h"
 #include "render2d/sprite_file.h"
@@ -30,6 +35,9 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -359,6 +367,77 @@ TEST_F(NetplaySession, ADamagedSlotIsRefusedWholeAndEndsTheSession) {
   memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
 }
 
+// The fullest state there is: the canyon in a transition from the vehicle
+// mode (both worlds streamed), every actor, effect and vehicle table full.
+void fill_past_the_stream_limit() {
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  actor_pools_clear();
+  const u32 pools[3][2] = {{ENTITY_HERO, HERO_POOL_CAPACITY}, {ENTITY_ENEMY, ENEMY_POOL_CAPACITY},
+                           {ENTITY_PROP, PROP_POOL_CAPACITY}};
+  for (const auto& pool : pools) {
+    for (u32 n = 0; n < pool[1]; ++n) {
+      const u32 kind = pool[0];
+      const entity_handle_t handle = entity_alloc(kind);
+      actor_t* a = entity_from_handle(handle);
+      a->kind = kind;
+      a->handle = (u32)(handle >> 32);
+      a->anim = 0xFFFFFFFF;
+      for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
+      a->overlay_anim = -1;
+      for (u32 i = 0; i < ATTACK_HITS_CAPACITY; ++i) a->attack.hits[i] = a->hit_in.hits[i] = handle;
+      a->attack.hit_count = a->hit_in.hit_count = ATTACK_HITS_CAPACITY;
+      if (world_entities_has_room()) world_entities_append(handle);
+    }
+  }
+  fx_fill_streamed_pools();
+  vehicle_state_init();
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) mobj_spawn(i % MOBJ_TYPE_COUNT, i, (f32)i, -(f32)i, 0, 1, 2, 3, 0.5f);
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    s_bullets[i] = bullet_t{1 + i % 3, i % BULLET_TYPE_COUNT, i, 1, 2, 3, 4, 5, 6, (f32)(i % MOBJ_CAPACITY), 1, i % 6,
+                            -1, -1, 0};
+  }
+  ss_last_bullet = BULLET_CAPACITY - 1;
+  const f32 pos[3] = {1, 2, 3}, bez[3] = {0, 4, 0};
+  for (i32 i = 0; i < WAYPOINT_CAPACITY; ++i) waypoint_define(i, i % 3, i, 1.0f, pos, bez);
+  for (i32 i = 0; i < WAYPOINT_SET_CAPACITY; ++i) waypoint_set_define(i, i * 10, i * 10 + 9);
+  s_game.transition_active = 1;
+  s_game.transition_style = TRANSITION_CROSS_FADE;
+  s_game.transition_from_mode = GAME_MODE_VEHICLE;
+}
+
+// A state that does not fit its slot could never be loaded back whole: the
+// save keeps what fitted, without the counter, and ends the session with a
+// network error and a line in the log.
+TEST_F(NetplaySession, AStateThatDoesNotFitItsSlotEndsTheSession) {
+  session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
+  one_local_peer(session);
+  session->lobby_state = NETPLAY_LOBBY_RUNNING;
+  fill_past_the_stream_limit();
+  std::vector<u8> whole(2 * STATE_STREAM_LIMIT);
+  ASSERT_GT(game_state_write(whole.data(), (i32)whole.size()), (i32)STATE_STREAM_LIMIT);
+
+  testing::internal::CaptureStderr();
+  u8* buffer = nullptr;
+  i32 length = 0, checksum = 0;
+  EXPECT_TRUE(rollback_save_state(&buffer, &length, &checksum, 33, session)) << "the library never hears a failure";
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("The state of frame 33 does not fit"), std::string::npos) << log;
+  EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
+  EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_ERROR);
+  const netplay_state_slot_t& slot = session->save_states[33 % NETPLAY_SAVE_SLOTS];
+  EXPECT_EQ(buffer, slot.data);
+  EXPECT_LE(slot.length, (u32)STATE_STREAM_LIMIT);
+  EXPECT_EQ((u32)length, slot.length);
+  EXPECT_EQ(slot.checksum, hash_bytes(0, slot.data, slot.length)) << "over the bytes that fitted; no counter after them";
+  EXPECT_FALSE(netplay_state_check(session, slot.data, (i32)slot.length, true, false)) << "it cannot be loaded whole";
+
+  s_game.transition_active = 0;
+  vehicle_state_init();
+  fx_fill_streamed_pools(0, 0);
+  actor_pools_clear();
+}
+
 // A frame run again after a rollback took its rewind snapshot when it first ran.
 TEST_F(NetplaySession, ReRunFramesPushNoRewindSnapshot) {
   session = make_session(NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, nullptr);
@@ -462,15 +541,20 @@ TEST_F(NetplaySession, TheWatchdogEndsAStalledSessionButNotADebugOne) {
     s_net->lobby_state = NET_LOBBY_IN;
     session->lobby_state = NETPLAY_LOBBY_STARTING;
     i32 ended_at = -1;
+    testing::internal::CaptureStderr();
     for (i32 tick = 1; tick <= 1300 && ended_at < 0; ++tick) {
       netplay_update(session, 1.0f / 60.0f);
       if (session->lobby_state == NETPLAY_LOBBY_ERROR) ended_at = tick;
     }
+    const bool logged = testing::internal::GetCapturedStderr().find("No frame advanced for 1200 ticks") !=
+                        std::string::npos;
     if (kind == NETPLAY_KIND_QUICK_MATCH) {
       EXPECT_EQ(ended_at, 1200);
       EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
+      EXPECT_TRUE(logged);
     } else {
       EXPECT_EQ(ended_at, -1);
+      EXPECT_FALSE(logged);
     }
     s_net->lobby_state = NET_LOBBY_NONE;
     session->lobby_state = NETPLAY_LOBBY_RUNNING;
@@ -573,7 +657,7 @@ TEST_F(NetplaySession, ALateReportIsNotComparedADifferentOneStopsEverybody) {
   }
 }
 
-// The waiting dots: one sprite into queue 3's list, the dot changing every 500 ms.
+// The waiting dots: one sprite into the window's queue, the dot changing every 500 ms.
 TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
   const sprite_t* dots[2];
   for (i32 i = 0; i < 2; ++i) {
@@ -581,7 +665,7 @@ TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
     dots[i] = sprite_find_by_hash(s_app.renderer, hash_bytes(0, name.data(), (u32)name.size()));
     ASSERT_NE(dots[i], nullptr) << name;
   }
-  render_list_t* list = render_queue_get(3);
+  render_list_t* list = render_queue_get(NETPLAY_DOTS_QUEUE);
   for (i32 attempt = 0; attempt < 3; ++attempt) {
     render_list_clear(list);
     const i64 before = (i64)(platform_clock() * 1000.0) / 500;
@@ -589,7 +673,7 @@ TEST_F(NetplaySession, TheWaitingDotsDrawOneOfTheTwoDotsAtTheScreensCorner) {
     const i64 after = (i64)(platform_clock() * 1000.0) / 500;
     if (before != after) continue;  // the dot changed during the call
     ASSERT_EQ(list->count, 1u);
-    EXPECT_EQ(0xFFFF - (u32)(list->keys[0] >> 48), 90u) << "depth 90";
+    EXPECT_EQ(0xFFFF - (u32)(list->keys[0] >> 48), (u32)NETPLAY_DOTS_DEPTH);
     const u8* at = list->data + render_key_offset(list->keys[0]);
     const auto* c = (const sprite_cmd_t*)(at + sizeof(render_cmd_fn));
     EXPECT_EQ(c->position.x, 470.0f);
@@ -690,12 +774,20 @@ TEST_F(NetplaySession, HostileMessagesAreRefusedWholeAndChangeNothing) {
       {"an empty message", false, owner, {}},
       {"type 200", false, owner, message(200, {1, 2, 3})},
   };
+  netplay_messages_tick();
+  testing::internal::CaptureStderr();
   for (const row_t& r : rows) {
     s_net->owner_id = r.as_host ? s_net->own_id : owner;
     const written_t before = written(session);
     deliver(r.from, NETPLAY_CHANNEL_MESSAGES, r.bytes);
     EXPECT_TRUE(written(session) == before) << r.what;
   }
+  netplay_messages_tick();
+  deliver(owner, NETPLAY_CHANNEL_MESSAGES, members_too_many);
+  const std::string log = testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << "a line a tick: " << log;
   EXPECT_EQ(session->state_request_timer, 1) << "a refused whole state is asked for again at the next waiting tick";
 
   // The same announcement within bounds is taken.
@@ -792,6 +884,68 @@ void tampering_advance(const u8* inputs, i32 size, i32 flags, bool rerun, void* 
   if (tamper) game_rand();
 }
 
+// Ticks the application until a network word holds `value`, at most 30 ticks.
+bool ticks_until_word(const u32* word, u32 value) {
+  for (i32 i = 0; i < 30 && *word != value; ++i) harness_ticks(1);
+  return *word == value;
+}
+
+// The render lists' commands: their count and a hash of their keys and bytes.
+struct drawn_t {
+  u32 count = 0, hash = 0;
+  bool operator==(const drawn_t& o) const { return count == o.count && hash == o.hash; }
+};
+
+drawn_t drawn() {
+  drawn_t d;
+  const render2d_t* r = s_app.renderer;
+  for (u32 i = 0; i < r->list_count; ++i) {
+    const render_list_t* list = r->lists[i];
+    d.count += list->count;
+    d.hash = hash_bytes(d.hash, list->keys, list->count * (u32)sizeof(u64));
+    d.hash = hash_bytes(d.hash, list->data, list->data_used);
+  }
+  return d;
+}
+
+// A command that stands for the drawing of a frame run earlier in the same tick.
+void earlier_frame_exec(render_batch_t*, const void*) {}
+
+u32 earlier_frame_commands() {
+  u32 n = 0;
+  const render2d_t* r = s_app.renderer;
+  for (u32 i = 0; i < r->list_count; ++i) {
+    const render_list_t* list = r->lists[i];
+    for (u32 k = 0; k < list->count; ++k) {
+      render_cmd_fn fn;
+      memcpy(&fn, list->data + render_key_offset(list->keys[k]), sizeof fn);
+      n += fn == earlier_frame_exec ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Each frame the session runs, first or again, follows a command that stands
+// for an earlier frame's drawing; what the frame leaves drawn is kept.
+drawn_t s_after_last_frame;
+void drawing_advance(const u8* inputs, i32 size, i32 flags, bool rerun, void* user) {
+  render_list_push(render_queue_get(3), earlier_frame_exec, 16, render_key_make(90, 1, 0, 0));
+  rollback_advance_frame(inputs, size, flags, rerun, user);
+  s_after_last_frame = drawn();
+}
+
+// Whether what the tick leaves to be drawn is the drawing of its last frame alone.
+::testing::AssertionResult last_frame_drawn() {
+  if (earlier_frame_commands() != 0) return ::testing::AssertionFailure() << "an earlier frame's drawing is kept";
+  const drawn_t now = drawn();
+  if (now.count == 0) return ::testing::AssertionFailure() << "nothing is drawn";
+  if (!(now == s_after_last_frame)) {
+    return ::testing::AssertionFailure() << now.count << " commands drawn, " << s_after_last_frame.count
+                                         << " after the last frame";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class NetplaySyncTest : public NetplaySession {
  protected:
   void SetUp() override {
@@ -804,6 +958,12 @@ class NetplaySyncTest : public NetplaySession {
   }
   void TearDown() override {
     if (rollnet_ctx) rollnet_stop();
+    s_netplay = nullptr;
+    if (s_net->lobby_state != NET_LOBBY_NONE) {
+      net_add_command(s_net, (i32)NET_CMD_LEAVE_LOBBY, NET_COMMAND_HEADER_SIZE);
+      s_net->net_state = NET_STATE_LEAVING;
+      EXPECT_TRUE(ticks_until_word(&s_net->lobby_state, NET_LOBBY_NONE));
+    }
     NetplaySession::TearDown();
     players_reset();
     game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
@@ -812,13 +972,32 @@ class NetplaySyncTest : public NetplaySession {
     std::filesystem::current_path(previous, ignored);
     std::filesystem::remove_all(folder, ignored);
   }
-  // A one-machine session, in the sync test unless `sync_test` is false,
-  // entering the canyon with one player of colour 0.
+  // A one-machine session, in the sync test unless `sync_test` is false, as
+  // a host's is made: the session first, then this machine identified on the
+  // Steam backend, owning a lobby of its own with a published peer-to-peer
+  // session in it, each a command of the network module answered through the
+  // application's ticks. Then the canyon with one player of colour 0.
   void start(bool sync_test = true) {
     static const netplay_callbacks_t cb = {nullptr, seeded_input, nullptr};
     session = make_session(sync_test ? NETPLAY_KIND_SYNC_TEST : NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, &cb);
+    s_netplay = session;
+    ASSERT_EQ(s_net->platform, (u32)NET_PLATFORM_STEAM);
+    const net_identify_t request = {1, "host", 0, nullptr, 0};
+    net_identify(&request);
+    s_net->net_state = NET_STATE_IDENTIFYING;
+    ASSERT_TRUE(ticks_until_word(&s_net->net_state, NET_STATE_READY));
+    const u8 public_for_two[12] = {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+    net_add_command_payload(s_net, (i32)NET_CMD_CREATE_LOBBY, public_for_two, 12);
+    s_net->lobby_state = NET_LOBBY_CREATING;
+    ASSERT_TRUE(ticks_until_word(&s_net->lobby_state, NET_LOBBY_IN));
+    const net_publish_t publish = {1, 0, 0, nullptr};
+    ASSERT_EQ(net_publish_session(&publish), 0);
+    ASSERT_TRUE(ticks_until_word(&s_net->session_state, NET_SESSION_IN));
+    ASSERT_TRUE(netplay_is_host());
+    if (sync_test) {
+      EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_CREATED) << "the session heard its lobby made";
+    }
     one_local_peer(session);
-    s_net->lobby_state = NET_LOBBY_IN;  // the session plays inside a lobby
     players_reset();
     ASSERT_EQ(player_join(PLAYER_DEVICE_ONLINE_FIRST), 0);
     player_set_joined(0, 1);
@@ -831,15 +1010,32 @@ class NetplaySyncTest : public NetplaySession {
     game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
     netplay_rollnet_start(session);
     rollnet_ctx->callbacks.on_sync_error = count_sync_error;
-    s_netplay = session;
+    rollnet_ctx->callbacks.advance_frame = drawing_advance;
   }
   std::filesystem::path folder, previous;
 };
 
+// In a published lobby the checksum reports go to the host, this machine,
+// and come back through the network; the host compares each group 60 frames
+// later with the report that came back for it.
 TEST_F(NetplaySyncTest, ACanyonRunOfAThousandSeededFramesMatchesEveryReRun) {
   start();
   const u32 frame = s_game.frame;
-  harness_ticks(1000);
+  std::set<u32> compared;  // groups, each compared again when a re-run saves its frame again
+  u32 reruns = 0;
+  for (u32 t = 1; t <= 1000; ++t) {
+    const i32 due = session->checksum_check_index;  // compared at the start of the tick's step
+    if (due >= 0 && session->own_checksum_tags[due] != 0 &&
+        session->peer_checksum_tags[0][due] == session->own_checksum_tags[due]) {
+      compared.insert(session->own_checksum_tags[due] - 1);
+    }
+    harness_ticks(1);
+    reruns += session->frames_advanced > 1 ? 1 : 0;
+    if (session->frames_advanced > 0) {
+      ASSERT_TRUE(last_frame_drawn()) << t;
+    }
+    ASSERT_EQ(session->stopped, 0) << t;
+  }
   EXPECT_EQ(s_game.frame, frame + 999) << "one frame a tick once the first tick's poll has started the test";
   EXPECT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   EXPECT_EQ(s_game.brawler_level, LEVEL_BRAWLER_CANYON);
@@ -847,10 +1043,57 @@ TEST_F(NetplaySyncTest, ACanyonRunOfAThousandSeededFramesMatchesEveryReRun) {
   EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_RUNNING);
   EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
   EXPECT_EQ(s_sync_errors, 0);
+  EXPECT_GE(reruns, 120u) << "ticks that ran frames again, every eighth";
   EXPECT_NE(session->own_checksum_tags[99 % NETPLAY_CHECKSUM_GROUPS], 0u) << "frame 990's group";
+  ASSERT_EQ(compared.size(), 93u) << "groups 1 to 93, each against the report that came back";
+  EXPECT_EQ(*compared.begin(), 1u);
+  EXPECT_EQ(*compared.rbegin(), 93u) << "frame 990's group compares group 93";
+  i32 back = 0;
+  for (i32 h = 0; h < NETPLAY_CHECKSUM_GROUPS; ++h) {
+    if (session->peer_checksum_tags[0][h] != session->own_checksum_tags[h]) continue;
+    EXPECT_EQ(session->peer_checksums[0][h], session->own_checksums[h]) << h;
+    ++back;
+  }
+  EXPECT_GE(back, NETPLAY_CHECKSUM_GROUPS - 1) << "the reports of the last 24 groups came back, but the newest";
 }
 
-// Every player on this machine: the session runs at once, a frame a tick through the game tick.
+// A report that differs from the host's own checksum stops every machine:
+// here a made-up one for a group that no re-run saves again, sent to the
+// host through the lobby as a peer's report is.
+TEST_F(NetplaySyncTest, AMadeUpReportThatDiffersStopsEverybody) {
+  start();
+  harness_ticks(200);
+  ASSERT_EQ(session->stopped, 0);
+  u32 newest = 0;
+  for (u32 tag : session->own_checksum_tags) newest = tag > newest ? tag : newest;
+  ASSERT_GE(newest, 3u);
+  const u32 group = newest - 2, h = group % NETPLAY_CHECKSUM_GROUPS;  // 10 to 19 frames back
+  ASSERT_EQ(session->peer_checksum_tags[0][h], group + 1) << "its own report came back";
+  const u32 wrong = session->own_checksums[h] + 1;
+  u8 report[NETPLAY_CHECKSUM_BYTES] = {NETPLAY_MSG_CHECKSUM};
+  memcpy(report + 1, &group, 4);
+  memcpy(report + 5, &wrong, 4);
+  ASSERT_TRUE(netplay_send_message(&s_net->owner_id, report, sizeof report));
+
+  testing::internal::CaptureStderr();
+  i32 ticks = 0;
+  while (ticks < 100 && !session->stopped) {
+    harness_ticks(1);
+    ++ticks;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(session->stopped, 1);
+  EXPECT_GE(ticks, 40) << "compared 60 frames after its group";
+  EXPECT_NE(log.find("checksum of group " + std::to_string(group) + " differs"), std::string::npos) << log;
+  const u32 frame = s_game.frame;
+  harness_ticks(30);
+  EXPECT_EQ(s_game.frame, frame) << "the game stands still";
+  EXPECT_EQ(session->resync_pending, 0) << "the host, ready, has stopped everybody";
+  EXPECT_EQ(session->own_checksum_tags[h], 0u) << "the checksums are cleared for the state sent";
+}
+
+// Every player on this machine: the session runs at once, a frame a tick
+// through the game tick, and what each tick leaves drawn is that frame.
 TEST_F(NetplaySyncTest, AnAllLocalSessionAdvancesOneFrameEachTick) {
   start(false);
   EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_RUNNING);
@@ -862,9 +1105,11 @@ TEST_F(NetplaySyncTest, AnAllLocalSessionAdvancesOneFrameEachTick) {
     ASSERT_EQ(session->current_frame, (i32)(frame + t - 1));
     ASSERT_EQ(session->last_frame, session->current_frame);
     ASSERT_EQ(session->advancing, 0);
+    ASSERT_TRUE(last_frame_drawn()) << t;
   }
   EXPECT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
+  EXPECT_EQ(session->stopped, 0);
   EXPECT_GE(session->confirmed_frame, 590) << "every input is this machine's own";
 }
 

@@ -134,8 +134,9 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int code = platform_main(argc, argv);
+  // The dodge starts at 12 a frame, which the machine pass of the same frame eases by 0.95.
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && s_lowest_z < -20 && s_landed &&
-                      s_dodge_vx == 12 && s_dodge_inv > 0;
+                      s_dodge_vx == 12.0f * 0.95f && s_dodge_inv > 0;
   fprintf(passed ? stdout : stderr,
           "playground route: code %d; slot 0 joined with Enter by tick %u, the playground running with vehicle 0 "
           "at tick %u; Space lifted it to z %.1f%s; X with the right arrow dodged at vx %.1f with %d grace frames; "

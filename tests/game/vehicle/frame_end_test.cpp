@@ -298,7 +298,7 @@ TEST_F(FrameEnd, TheTitleIsTheStoryPositionsCutAtACharacterBoundary) {
   ss_intermission_update();
   ASSERT_EQ(titles->count, 10u);
   EXPECT_EQ(queued_material(titles, 0), 2u);
-  harness_ticks(1);  // a new frame frees the copies
+  r->materials.clone_count = 0;  // as the end of a drawn frame frees the copies
 
   // No level at the position: no title.
   s_game.progress = -1;

@@ -391,9 +391,10 @@ def portrait(colour):
 
 
 def plate(colour):
-    """256 x 192: the portrait's plate, a dark panel with a bright band."""
+    """256 x 256: the portrait's plate, a dark panel whose bright lower edge
+    shows below the top panels while they stand open."""
     dark = tuple(c // 3 for c in colour) + (255,)
-    return [[colour + (255,) if 150 <= y < 170 else dark for _ in range(256)] for y in range(192)]
+    return [[colour + (255,) if y >= 200 else dark for _ in range(256)] for y in range(256)]
 
 
 def end_of_frame_art():

@@ -218,6 +218,16 @@ TEST_F(Bikes, SkidMarksAndAfterimagesStopAtTheirCaps) {
   b.prev_y = b.y + 500;
   pass();
   EXPECT_EQ(bullets_of(BULLET_GROUND_PATCH), 64);
+  // No distance along the track, or a step backward: no marks and no slope.
+  for (f32 moved : {0.0f, -10.0f}) {
+    for (i32 k = 0; k < BULLET_CAPACITY; ++k) bullet_clear(k);
+    ss_trovak_tilt_v[0] = ss_bike_steer[0] = 80;
+    b.prev_y = b.y + moved;
+    b.prev_x = b.x - 5;
+    pass();
+    EXPECT_EQ(bullets_of(BULLET_GROUND_PATCH), 0) << moved;
+  }
+  b.prev_x = b.x;
 
   // A strong dodge push at a hostile sideways speed.
   for (i32 k = 0; k < BULLET_CAPACITY; ++k) bullet_clear(k);

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "asset_writers/locale_writer.h"
 #include "draw/draw.h"
 #include "input/input.h"
 #include "level/level_ids.h"
@@ -299,6 +300,23 @@ TEST_F(FrameEnd, TheTitleIsTheStoryPositionsCutAtACharacterBoundary) {
   ASSERT_EQ(titles->count, 10u);
   EXPECT_EQ(queued_material(titles, 0), 2u);
   r->materials.clone_count = 0;  // as the end of a drawn frame frees the copies
+
+  // A title of 301 bytes, "a" and 100 three-byte characters, is cut to the
+  // 97 bytes of its first 33 characters, never inside one.
+  std::string long_title = "a";
+  for (i32 i = 0; i < 100; ++i) long_title += "\xE9\x9F\xB3";
+  std::vector<u8> file;
+  std::string error;
+  ASSERT_TRUE(locale_writer_write({{"en-us", {{key, long_title}}}}, &file, &error)) << error;
+  const locale_state_t kept_locale = *s_locale;
+  s_locale->data = file.data();
+  s_locale->size = (i32)file.size();
+  s_locale->language = locale_find_language("en-us", 0);
+  render_list_clear(titles);
+  ss_intermission_update();
+  *s_locale = kept_locale;
+  ASSERT_EQ(titles->count, 10u);
+  EXPECT_EQ(std::string(queued<text_draw_cmd_t>(titles, 0)->text), long_title.substr(0, 97));
 
   // No level at the position: no title.
   s_game.progress = -1;

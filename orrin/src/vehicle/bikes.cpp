@@ -354,14 +354,13 @@ void bike_update_and_draw(i32 i) {
       if (effect == OVERLAY_MATERIAL) bike_draw(sprite, r, b, ry, z, (colour & 0x00FFFFFFu) | 35u << 24,
                                                 SS_EFFECT_PLAIN, flip, -500);
     }
-    if (fabsf(aux.dodge_velocity) > 1 && fabsf(b.vx) > 16.2f && alive(i)) {
+    if (fabsf(aux.dodge_velocity) > 1 && fabsf(b.vx) > 16.2f && alive(i) && sprite >= 0) {
       const i32 c = player_get_color(i);
       const u32 tint = ss_hero_colors[c >= 0 && c < VEHICLE_COLORS ? c : 0];
       const f32 step = aux.dodge_velocity * 10 / 12;
       const f32 speed = fabsf(b.vx);
       for (i32 n = 0; n < AFTERIMAGES_MAX && 0.5f * (f32)n < speed; ++n) {
         const f32 k = 0.5f * (f32)n;
-        if (sprite < 0) break;
         ss_draw_scaled_sprite(ss_sprite_bank, sprite, 1, 0, b.x - step * k, ry - 1, z, 16.2f, 72.9f, 63.45f, 83.7f,
                               tint, SOLID_MATERIAL, flip, 0, 0);
       }

@@ -250,11 +250,16 @@ TEST_F(FrameEnd, TheFlyOverModelIsDrawnOnlyForACachedIndexAndItsFrameRunsOn) {
   ss_intermission_update();
   EXPECT_EQ(ss_intermission_model_frame, 200) << "no model, no frame step";
   ss_intermission_model = -1;
+  world_clear();
   ss_intermission_update();
   EXPECT_EQ(ss_intermission_model_frame, 200);
+  const u32 without_model = world_count();
   const i32 m = gltf_model_load("bikes_intro_beach", "backgrounds");
   ASSERT_GE(m, 0);
   ss_intermission_model = m;
+  world_clear();
+  ss_intermission_update();
+  EXPECT_GT(world_count(), without_model) << "the model's nodes";
   const struct {
     i32 from, to;
   } steps[] = {{200, 201}, {389, 1}, {-5, 386}, {0x7FFFFFFF, 0x7FFFFFFF - 388}};

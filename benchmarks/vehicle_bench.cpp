@@ -17,7 +17,9 @@
 // 3000 and of 300 boxes, all missing, against a full pool (400 shots, 12 beams
 // past 0.6, 4,588 effects); 300 boxes against 5000 live shots beside a bare
 // loop of the three compares per pair; the pass over 5000 live mixed effects;
-// and firing into 4,999 live.
+// and firing into 4,999 live. Then the motorbikes' pass on the city level
+// with six bikes at their worst beside 4,900 live projectiles, and the four
+// end phases during a fly-over.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -37,6 +39,7 @@
 #include "fs/fs.h"
 #include "harness.h"
 #include "players/players.h"
+#include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "shell/game_mode.h"
@@ -632,5 +635,95 @@ void BM_VehicleFireIntoFourThousandNineHundredNinetyNine(benchmark::State& state
   vehicle_state_init();
 }
 BENCHMARK(BM_VehicleFireIntoFourThousandNineHundredNinetyNine);
+
+// The motorbikes' pass of the city level's frame for six bikes at their
+// worst: each leaning hard on the ground after moving 500 along the track
+// (its skid marks at their cap of 64), dodging hard at 30 across (48
+// afterimages), invulnerable behind the camera's view of it (the normal draw
+// and its faint copy), in the tunnel's stretch, with 4,900 live projectiles
+// in the pool. Bikes and pool are restored before each pass.
+void BM_VehicleBikesAtTheirWorst(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  super_scaler_start_level(1);
+  ss_player_type = 5;
+  for (i32 i = 0; i < BULLET_CAPACITY - 100; ++i) {
+    const i32 s = bullet_fire(BULLET_DUST, 0, (f32)(i % 40) * 20 - 400, s_mcam[0].y - 100 - (f32)(i % 3800), -20, 0, 0,
+                              0, 1, -1);
+    if (s >= 0) s_bullets[s].state = 2;
+  }
+  std::vector<bullet_t> pool(s_bullets, s_bullets + BULLET_CAPACITY);
+  const i32 last_bullet = ss_last_bullet;
+  trovak_t start[TROVAK_COUNT] = {};
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_players[i].joined = 1;
+    s_players[i].health = 100;
+    s_players[i].colour = (u32)i;
+    trovak_t& b = start[i];
+    b.active = 1;
+    b.x = b.prev_x = (f32)(i * 60 - 150);
+    b.y = s_mcam[0].y - 300 - 20 * (f32)i;
+    b.prev_y = b.y + 500;
+    b.vx = 30;
+    start[TROVAK_SLOTS + i].dodge_velocity = 10;
+  }
+  ss_tunnel_y = s_mcam[0].y - 250, ss_tunnel_length = 200;
+  render_list_t* queue = render_queue_get(4);
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_trovak, start, sizeof start);
+    memcpy(s_bullets, pool.data(), sizeof s_bullets);
+    ss_last_bullet = last_bullet;
+    bullets_index_invalidate();
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) ss_trovak_tilt_v[i] = ss_bike_steer[i] = 80;
+    s_game.rng_state = rng;
+    render_list_clear(queue);
+    state.ResumeTiming();
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) bike_update_and_draw(i);
+  }
+  state.counters["drawn"] = (f64)queue->count;
+  render_list_clear(queue);
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) s_players[i] = player_t{};
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleBikesAtTheirWorst)->Unit(benchmark::kMicrosecond);
+
+// The four end phases on the city level during its opening fly-over: the
+// bolt waiting, the speed lines, the panels, the model, the title, the turn
+// signs of a hard bend and the tunnel search's hundred probes over the
+// level's scenery. The intermission is restored before each frame.
+void BM_VehicleEndPhasesDuringAnIntermission(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_players[0].joined = 1;
+  super_scaler_start_level(1);
+  ss_go_prompt_state = 1, ss_bolt_scale = 0.005f;
+  ss_freeze = 1, ss_freeze_timer = 0;
+  s_mcam[0].hbend = 80;
+  const mcam_t camera = s_mcam[0];
+  render_list_t* world = render_queue_get(4);
+  render_list_t* titles = render_queue_get(6);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ss_intermission_slide = 70, ss_intermission_timer = 60, ss_freeze = 1;
+    s_mcam[0] = camera;
+    s_draw.renderer->materials.clone_count = 0;  // as the end of each drawn frame frees the title's copy
+    render_list_clear(world);
+    render_list_clear(titles);
+    state.ResumeTiming();
+    ss_go_prompt_update();
+    ss_speed_lines_draw();
+    ss_intermission_update();
+    ss_city_background_update();
+  }
+  state.counters["drawn"] = (f64)(world->count + titles->count);
+  render_list_clear(world);
+  render_list_clear(titles);
+  s_game.cutscene_active = 0;
+  s_players[0] = player_t{};
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleEndPhasesDuringAnIntermission)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,8 +11,10 @@
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode (empty, with full pools and tables, with a gap
-// in its waypoints, truncated, with six battle machines mid-countdown, and
-// in a transition away from it), a stage in mid-dialog and the credits roll, the
+// in its waypoints, truncated, with six battle machines mid-countdown, in a
+// transition away from it, with a bike mid-swoop and in a time stop,
+// mid-bolt, mid-fly-over and with a portrait), a stage in mid-dialog and the
+// credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
@@ -341,6 +343,28 @@ void write_vehicle_seeds(const char* folder) {
          s_mcam[5].y = 6, s_mcam[5].z = 0.4f;
          s_trovak[TROVAK_SLOTS].trail = 30, t.y_offset = 12;
        }},
+      {"vehicle_bike_mid_swoop",
+       [](trovak_t& t) {
+         ss_player_type = 5, t.fmisc1 = -120, t.fmisc2 = 6.5f, s_trovak[TROVAK_SLOTS].fmisc2 = 20;
+         s_trovak[TROVAK_SLOTS].y_offset = -30, t.floor_z = -4, ss_bike_rev[0] = 3, ss_bike_steer[0] = 40;
+       }},
+      {"vehicle_bike_time_stop",
+       [](trovak_t& t) {
+         ss_player_type = 5, ss_flag_crystal = ss_flag_crystal_run = 1, s_mcam[5].y = 9;
+         s_trovak[TROVAK_SLOTS].prev_y = -270, s_trovak[TROVAK_SLOTS].trail = 2, t.prev_x = -6, t.x = 4;
+       }},
+      {"vehicle_mid_bolt",
+       [](trovak_t&) { ss_go_prompt_state = 1, ss_bolt_scale = 3.1f, ss_go_prompt_timer = 12, ss_go_prompt_flag = 1; }},
+      {"vehicle_mid_fly_over",
+       [](trovak_t&) {
+         ss_player_type = 5, ss_level_index = 3, ss_freeze = 1, ss_freeze_timer = 4;
+         ss_intermission_slide = 55, ss_intermission_timer = 40, ss_intermission_model_frame = 250;
+         s_mcam[7] = s_mcam[0], s_mcam[7].y = -500, s_game.cutscene_active = 1;
+       }},
+      {"vehicle_portrait",
+       [](trovak_t&) {
+         ss_freeze = 3, ss_intermission_slide = 80, ss_intermission_timer = 70, s_game.cutscene_active = 1;
+       }},
   };
   for (const auto& m : moments) {
     vehicle_state_init();
@@ -350,6 +374,7 @@ void write_vehicle_seeds(const char* folder) {
     const std::vector<u8> state = write_state();
     if (!game_state_load(state.data(), (i32)state.size()) || write_state() != state) abort();  // save, load, save
     write_seed(folder, m.name, state, state.size());
+    s_game.cutscene_active = 0;
   }
 
   const game_state_t kept = s_game;

@@ -3,8 +3,9 @@
 bank and adds the names its sprite list lacks, growing the list's atlas to
 hold them:
 
-- "blank": 8 x 8 white, the stand-in of a scenery sprite whose name is not
-  in the bank;
+- "blank": 128 x 128 white, the stand-in of a scenery sprite whose name is
+  not in the bank and the intermission's panels (their edges take it as
+  128 x 128);
 - "HUD/hit_indicator_01" to "HUD/hit_indicator_04": the hit marker, a
   downward yellow arrow that bobs one pixel a frame. The frames sit at
   consecutive indices, so the marker adds its frame number to the first
@@ -27,7 +28,8 @@ hold them:
   its dark shadow "<name>_shadow". Frames after the first of an animation are
   named "<first>_fN". The screen-space shapes have the sizes their pivots
   assume: crosshairs and markers 64 x 64, "vfx/bullet_1" 60 x 60,
-  "vfx/halo_shot_2" and "_3" 80 x 80.
+  "vfx/halo_shot_2" and "_3" 80 x 80;
+- the motorbikes and the end of the frame (see end_of_frame_art).
 
 Run it from the repository root:
 
@@ -51,7 +53,7 @@ OUTLINE = (60, 30, 0, 255)
 
 
 def blank():
-    return [[WHITE] * 8 for _ in range(8)]
+    return [[WHITE] * 128 for _ in range(128)]
 
 
 def hit_indicator(frame):
@@ -396,17 +398,150 @@ def add_machine_art():
     add_to_sprite_listing(SPRITES, BANK, images)
 
 
+# ---- the motorbikes and the end of the frame -------------------------------------------------
+
+# The bikes' colours in the order of their sequences' first frames.
+BIKE_COLOURS = [
+    ("red", (225, 34, 34)), ("blue", (0, 76, 198)), ("black", (92, 92, 92)),
+    ("pink", (238, 78, 148)), ("yellow", (234, 208, 24)), ("green", (30, 156, 17)),
+]
+
+
+def bike(colour, k):
+    """32 x 42, a bike seen from behind: a dark tyre, the body in the rider's
+    colour and a helmet. Frames 0 to 8 (and 7 to 15, the same with a lit
+    exhaust) lean the top k pixels to the right; 16 is the time stop's
+    outlined still; 17 to 20 the air frames, the tyre lifted by 0 to 3 rows."""
+    width, height = 32, 42
+    lean = k % 7 if k < 14 else (k - 14 if k < 16 else 0)
+    lift = k - 17 if k >= 17 else 0
+    lit = 7 <= k < 14
+    rows = [[CLEAR] * width for _ in range(height)]
+    body = colour + (255,)
+    dark = tuple(c // 2 for c in colour) + (255,)
+    for y in range(height):
+        shift = lean * (height - y) // height  # the top leans furthest
+        for x in range(width):
+            cx = x - shift
+            if 30 - lift <= y < 42 - lift and 13 <= cx < 19:
+                rows[y][x] = (30, 30, 30, 255)  # tyre
+            elif 14 <= y < 30 and 8 <= cx < 24:
+                rows[y][x] = dark if cx in (8, 23) or y in (14, 29) else body
+            elif 4 <= y < 14 and 11 <= cx < 21:
+                rows[y][x] = (235, 235, 240, 255)  # helmet
+            if lit and 26 <= y < 29 and cx in (9, 10, 21, 22):
+                rows[y][x] = (255, 200, 60, 255)
+            if k == 16 and rows[y][x] != CLEAR and (x == 0 or y == 0 or rows[y - 1][x] == CLEAR):
+                rows[y][x] = WHITE
+    return rows
+
+
+def bolt():
+    """256 x 256: a white lightning bolt (the drawing tints it) on clear ground."""
+    points = [(150, 10), (70, 140), (125, 140), (95, 246), (190, 105), (135, 105), (175, 10)]
+    rows = []
+    for y in range(256):
+        row = []
+        for x in range(256):
+            inside = False
+            j = len(points) - 1
+            for i in range(len(points)):
+                (xi, yi), (xj, yj) = points[i], points[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    inside = not inside
+                j = i
+            row.append(WHITE if inside else CLEAR)
+        rows.append(row)
+    return rows
+
+
+GO_FONT = {
+    "G": ["01110", "10000", "10011", "10001", "01110"],
+    "O": ["01110", "10001", "10001", "10001", "01110"],
+}
+
+
+def go():
+    """256 x 256: "GO" in yellow block letters with a dark edge, centred."""
+    rows = [[CLEAR] * 256 for _ in range(256)]
+    cell = 20
+    for n, letter in enumerate("GO"):
+        left = 22 + n * 116
+        for gy, line in enumerate(GO_FONT[letter]):
+            for gx, on in enumerate(line):
+                if on != "1":
+                    continue
+                for y in range(78 + gy * cell, 78 + (gy + 1) * cell):
+                    for x in range(left + gx * cell, left + (gx + 1) * cell):
+                        edge = (y - 78) % cell in (0, cell - 1) or (x - left) % cell in (0, cell - 1)
+                        rows[y][x] = OUTLINE if edge else YELLOW
+    return rows
+
+
+def speed_line():
+    """64 x 32: a white streak along row 16 from x 1 outward, fading at its far end."""
+    rows = [[CLEAR] * 64 for _ in range(32)]
+    for x in range(1, 64):
+        a = int(255 * (1 - (x - 1) / 63.0))
+        rows[15][x] = rows[16][x] = (255, 255, 255, a)
+    return rows
+
+
+PORTRAITS = [("inter/blinkor_01", (60, 170, 220)), ("inter/brannoc_01", (200, 120, 40)),
+             ("inter/serrakar_01", (150, 60, 200))]
+
+
+def portrait(colour):
+    """128 x 192: a villain's head and shoulders in flat colour."""
+    rows = []
+    for y in range(192):
+        row = []
+        for x in range(128):
+            head = (x - 64) ** 2 / 40.0 ** 2 + (y - 60) ** 2 / 50.0 ** 2 <= 1
+            shoulders = y >= 110 and abs(x - 64) <= 20 + (y - 110)
+            eye = 44 <= y < 54 and (40 <= x < 54 or 74 <= x < 88)
+            row.append(YELLOW if head and eye else colour + (255,) if head or shoulders else CLEAR)
+        rows.append(row)
+    return rows
+
+
+def plate(colour):
+    """256 x 256: the portrait's plate, a dark panel whose bright lower edge
+    shows below the top panels while they stand open."""
+    dark = tuple(c // 3 for c in colour) + (255,)
+    return [[colour + (255,) if y >= 200 else dark for _ in range(256)] for y in range(256)]
+
+
+def end_of_frame_art():
+    """The motorbikes' six colour sequences of 21 frames, "voltrikes/<colour>_bike_01"
+    to "_21" at consecutive indices; "inter/bolt"; "HUD/go", whose two copies
+    are pivoted at x 288 and -32; "speed_line"; and each portrait followed by
+    its plate at the next index."""
+    out = []
+    for name, colour in BIKE_COLOURS:
+        for k in range(21):
+            out.append(("voltrikes/%s_bike_%02d" % (name, k + 1), bike(colour, k)))
+    out.append(("inter/bolt", bolt()))
+    out.append(("HUD/go", go()))
+    out.append(("speed_line", speed_line()))
+    for name, colour in PORTRAITS:
+        out.append((name, portrait(colour)))
+        out.append((name + "_plate", plate(colour)))
+    return out
+
+
 def main():
     images = [("blank", "blank", blank())]
     for frame in range(4):
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
-    for name, rows in level_scenery() + projectile_art():
+    for name, rows in level_scenery() + projectile_art() + end_of_frame_art():
         images.append((name, name, rows))
     os.makedirs(os.path.join(SPRITES, BANK, "HUD"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "voltrikes"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "inter"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, images)
 
     listing_path = os.path.join(SPRITES, BANK + ".sprites.json")

@@ -110,15 +110,18 @@ class Model:
 
 def intro(name, material_prefix):
     """Two rows of blocks either side of the road, sliding towards the camera
-    over 390 frames; a far tower that turns slowly."""
+    over 390 frames; a far tower that turns slowly. In the model's own small
+    units: the fly-over draws it scaled 100 across and up, 20 along the track,
+    and sizes its boxes 100 times, so the blocks stand 220 either side of the
+    road, 80 wide, and come from about 3,000 ahead of the camera to 300."""
     m = Model()
     frames = 390
     for row in range(6):
         for side in (-1, 1):
-            n = m.node("block_%d_%s" % (row, "l" if side < 0 else "r"), (-40, 0, -40), (40, 120 + 20 * row, 40),
-                       material_prefix + ("block_a" if row % 2 else "block_b"))
-            m.animate(n, "translation", [(side * 220, 0, 400 * row + 2400 - 6 * f) for f in range(frames)])
-    tower = m.node("tower", (-60, 0, -60), (60, 400, 60), material_prefix + "tower", translation=[0, 0, 3000])
+            n = m.node("block_%d_%s" % (row, "l" if side < 0 else "r"), (-0.4, 0, -0.4),
+                       (0.4, 1.2 + 0.2 * row, 0.4), material_prefix + ("block_a" if row % 2 else "block_b"))
+            m.animate(n, "translation", [(side * 2.2, 0, -(20 * row + 120) + 0.3 * f) for f in range(frames)])
+    tower = m.node("tower", (-0.6, 0, -0.6), (0.6, 4, 0.6), material_prefix + "tower", translation=[0, 0, -150])
     m.animate(tower, "rotation",
               [(0, 0, math.sin(f * math.pi / 780), math.cos(f * math.pi / 780)) for f in range(frames)])
     m.write(name)

@@ -20,11 +20,6 @@ void mobj_spawn_enter_command() {
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
 void fp_team_update() {}
 void fp_pilot_update() {}
-void bike_update_and_draw(i32 i) { (void)i; }
 void colossar_walk_update() {}
 void ss_cockpit_draw() {}
 void hero_on_foot_draw(i32 i, i32 steer) { (void)i, (void)steer; }
-void ss_go_prompt_update() {}
-void ss_speed_lines_draw() {}
-void ss_intermission_update() {}
-void ss_city_background_update() {}

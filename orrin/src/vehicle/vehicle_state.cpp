@@ -35,6 +35,8 @@ i32 ss_max_trucks, ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
 u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
 u8 ss_level_started;
+f32 ss_tunnel_y;
+i32 ss_city_search_cursor;
 
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
@@ -59,6 +61,8 @@ void vehicle_state_init() {
   ss_rewind_loop_voice = 0;
   ss_rewind_done = 0;
   ss_level_started = 0;
+  ss_tunnel_y = 0;
+  ss_city_search_cursor = 0;
 
   ss_intermission_model_frame = 110;
   ss_sprite_bank = 5;

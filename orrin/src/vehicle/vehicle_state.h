@@ -355,3 +355,5 @@ extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended;
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
 extern u8 ss_level_started;         // a level has been started since the program began
+extern f32 ss_tunnel_y;             // track y of the tunnel sprite the city's search found last
+extern i32 ss_city_search_cursor;   // active scenery slot where the tunnel search stopped; kept across levels

@@ -51,7 +51,8 @@ class VehicleDriver : public ::testing::Test {
 
 TEST_F(VehicleDriver, ARewindOnTheCityPlaysBackFourThenThreeFramesATickWithItsSounds) {
   enter(3);
-  ss_freeze = 0;  // ends the opening fly-over
+  ss_freeze = 0;  // ends the opening fly-over, as its end does
+  s_game.cutscene_active = 0;
   harness_ticks(400);
   const i32 t = ss_scaler_time;
   ASSERT_GE(t, 400);

@@ -49,7 +49,8 @@ TEST_F(VehicleEffects, TheModesBankHoldsTheBlankSpriteAndTheHitMarkersFrames) {
   ASSERT_EQ(bank, 5);
   const u32 blank = sprite_bank_find(bank, "blank");
   ASSERT_NE(blank, SPRITE_INDEX_NONE);
-  EXPECT_EQ(sprite_get_size(bank, (i32)blank).x, 8);
+  EXPECT_EQ(sprite_get_size(bank, (i32)blank).x, 128);
+  EXPECT_EQ(sprite_get_size(bank, (i32)blank).y, 128) << "the panels' edges take it so";
   const u32 first = sprite_bank_find(bank, "HUD/hit_indicator_01");
   ASSERT_NE(first, SPRITE_INDEX_NONE);
   const char* frames[] = {"HUD/hit_indicator_02", "HUD/hit_indicator_03", "HUD/hit_indicator_04"};

@@ -39,7 +39,9 @@ TEST_F(VehicleDraw, TheFrameDrawsTheBackgroundAndTheSceneryThroughCamera1WhileIt
     EXPECT_EQ(queued_depth(world_queue(), 0), (u32)(16384 - 0.2 * 4000));
     EXPECT_NEAR(bg->angle, -c.r * 57.2958f * (f32)M_PI / 180, 1e-4f) << "the roll, in radians the other way";
     EXPECT_EQ(ss_msprite_drawn, c.scenery_drawn);
-    EXPECT_EQ(world_count(), 1u + (u32)c.scenery_drawn);
+    u32 speed_lines = 0;  // the frame's end draws two or three
+    for (u32 k = 0; k < world_count(); ++k) speed_lines += shows(queued(world_queue(), k), bank_sprite("speed_line"));
+    EXPECT_EQ(world_count() - speed_lines, 1u + (u32)c.scenery_drawn);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "harness.h"
 #include "players/players.h"
+#include "draw/draw.h"
+#include "render2d/render_list.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "vehicle/level_start.h"
@@ -20,6 +22,18 @@ bool brownish(u32 c) { return red(c) > green(c) + 15 && green(c) > blue(c) + 15;
 bool greyish(u32 c) {
   const i32 r = (i32)red(c), g = (i32)green(c), b = (i32)blue(c);
   return r - g < 12 && g - r < 12 && b - g < 20 && g - b < 12;
+}
+
+// The level-start bolt's purple frame (queue 4 at depth 10) covers the whole
+// view on a level's first frame; it is pictured on its own, so these pictures
+// leave it out.
+void drop_bolt() {
+  render_list_t* list = render_queue_get(4);
+  u32 kept = 0;
+  for (u32 k = 0; k < list->count; ++k) {
+    if (0xFFFF - (u32)(list->keys[k] >> 48) != 10) list->keys[kept++] = list->keys[k];
+  }
+  list->count = kept;
 }
 
 class VehicleLevelsGl : public ::testing::Test {
@@ -42,6 +56,7 @@ class VehicleLevelsGl : public ::testing::Test {
     game_set_mode(GAME_MODE_VEHICLE, level, TRANSITION_INSTANT, 0);
     harness_ticks(1);
     ASSERT_EQ(super_scaler_current_level(), level);
+    drop_bolt();
   }
   static harness_picture_t picture(const char* name) {
     harness_picture_t p = harness_draw_picture();

@@ -80,7 +80,8 @@ TEST_F(VehicleDraw, NegativeSpritesDrawBlankAndMissingOnesNothing) {
   ASSERT_EQ(world_count(), 2u);
   for (u32 i = 0; i < 2; ++i) {
     EXPECT_TRUE(shows(queued(world_queue(), i), blank)) << i;
-    EXPECT_FLOAT_EQ(queued(world_queue(), i)->scale.x, 2 * 1.0074074f) << "16 world units over an 8-pixel sprite";
+    EXPECT_FLOAT_EQ(queued(world_queue(), i)->scale.x, 16.0f / 128 * 1.0074074f)
+        << "16 world units over the 128-pixel sprite";
   }
   world_clear();
   ss_draw_scaled_sprite(ss_sprite_bank, 4000, 1, 0, 0, -135, 0, 8, 8, 16, 16, 0xFFFFFFFFu, SS_EFFECT_PLAIN, 0, 0, 0);

@@ -3,6 +3,7 @@
 // continued story on into the game (below).
 #include "vehicle/frame_phases.h"
 #include "vehicle/mobj.h"
+#include "vehicle/power_sword.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
@@ -31,3 +32,4 @@ void ss_go_prompt_update() {}
 void ss_speed_lines_draw() {}
 void ss_intermission_update() {}
 void ss_city_background_update() {}
+void ss_power_sword_update() {}

@@ -22,7 +22,6 @@ void mobj_spawn_enter_command() {
 void fp_team_update() {}
 void fp_pilot_update() {}
 void bike_update_and_draw(i32 i) { (void)i; }
-void ss_cockpit_draw() {}
 void trovak_update_and_draw(i32 i, i32 grounded) { (void)i, (void)grounded; }
 void ss_debug_window_draw() {}
 void ss_debug_mouse_edit() {}

@@ -358,3 +358,46 @@ TEST_F(CockpitPlay, ThePureViewInTheHitPoseReplays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state whose cockpit words hold what no frame leaves there (no numbers,
+// huge values, states and frames outside their ranges) runs the view for
+// 300 ticks and still saves and loads to the same bytes.
+TEST_F(CockpitPlay, HostileCockpitWordsRunAndStillSaveAndLoad) {
+  const f32 nan = nanf(""), huge = 3e38f;
+  const i32 words[] = {0x7FFFFFFF, (i32)0x80000000, 7, -3};
+  for (const i32 type : {(i32)SS_PLAYER_COCKPIT, (i32)SS_PLAYER_FIRST_PERSON}) {
+    for (const f32 v : {nan, huge, -huge}) {
+      SCOPED_TRACE(v);
+      game_set_mode(GAME_MODE_VEHICLE, 20, TRANSITION_INSTANT, 0);
+      harness_ticks(1);
+      ss_freeze = 0;
+      ss_player_type = type;
+      trovak_t& t = s_trovak[0];
+      t.x = t.y = t.z = t.dodge_velocity = t.fmisc1 = v;
+      for (i32 s = 0; s < 2; ++s) {
+        lfy[s] = lfz[s] = lhook[s] = lbob[s] = ss_fist_speed[s] = ss_fist_bob_phase[s] = v;
+        lstate[s] = words[s];
+        dodge_lfz[s] = words[s + 2];
+      }
+      for (i32 k = 0; k < 8; ++k) ss_cockpit_frame[k] = words[k % 4];
+      t.dodge = words[(i32)(v > 0) + 2];
+      ss_dodge_dir = words[(i32)(v > 0)];
+      ss_boss_x = ss_boss_track = ss_boss_y = ss_punch_hits = ss_fist_reach = ss_fist_height = v;
+      ss_draw_distance = v;
+      const std::vector<u8> hostile = harness_state_bytes();
+      ASSERT_TRUE(harness_state_load(hostile));
+      for (u32 k = 0; k < 300; ++k) {
+        world_clear();
+        harness_ticks(1);
+        vehicle_forget_mixer_voices();
+      }
+      const std::vector<u8> after = harness_state_bytes();
+      EXPECT_TRUE(harness_state_load(after));
+      EXPECT_EQ(harness_state_bytes(), after);
+    }
+  }
+}
+
+}  // namespace

@@ -236,6 +236,31 @@ TEST_F(Cockpit, TheHitPoseThrowsSparksEverySeventhFrameOfThePureView) {
   }
 }
 
+// The sparks' point comes from three draws, then each spark draws its
+// life, thickness, angle, speed, height speed and drag.
+TEST_F(Cockpit, TheSparksDrawTheirNumbersInTheirOrder) {
+  s_trovak[0].fmisc1 = 255;
+  s_game.frame = 21;
+  s_game.rng_state = 1234;
+  const f32 r1 = game_randf(), r2 = game_randf(), r3 = game_randf();
+  const i32 life = (i32)game_randf_range(5, 30);
+  game_rand_upto(10);
+  game_randf_range(0, 360);
+  game_randf_range(4, 8);
+  const f32 vz = game_randf_range(-1, 1);
+  const f32 drag = game_randf_range(0.75f, 0.95f);
+  s_game.rng_state = 1234;
+  step();
+  ASSERT_EQ(s_small_particle_pool.count, 50u);
+  const fx_particle_t& p = s_small_particle_pool.items[0];
+  EXPECT_EQ(p.pos.x, r3 * 480);
+  EXPECT_EQ(p.pos.y, r2 * 50);
+  EXPECT_EQ(p.pos.z, 200 + r1 * 40);
+  EXPECT_EQ(p.life, life);
+  EXPECT_EQ(p.vel.z, vz);
+  EXPECT_EQ(p.damping, drag);
+}
+
 TEST_F(Cockpit, APoweredFistDrawingBackWithAFullMeterLeavesATrail) {
   ss_powered = 1;
   lstate[0] = 2, lfy[0] = -30, ss_fist_speed[0] = 0.001f;

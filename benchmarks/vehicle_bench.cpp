@@ -19,7 +19,7 @@
 // loop of the three compares per pair; the pass over 5000 live mixed effects;
 // and firing into 4,999 live. Then the motorbikes' pass on the city level
 // with six bikes at their worst beside 4,900 live projectiles, and the four
-// end phases during a fly-over.
+// end phases during a fly-over. Last, the cockpit phase of the pilot fight.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -725,5 +725,42 @@ void BM_VehicleEndPhasesDuringAnIntermission(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleEndPhasesDuringAnIntermission)->Unit(benchmark::kMicrosecond);
+
+// ---- the colossar's cockpit ------------------------------------------------------------------
+
+// Phase 14 of the pilot fight (type 7) for vehicle 0: the cockpit's 30
+// layers, the five pilots in the hit pose and the two fists, the left one
+// drawing back powered with a full meter, so that its trail of six sprites is
+// spawned; the trail objects and the world queue are emptied between runs.
+void BM_VehicleCockpitPhase(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_player_type = 7;
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  s_trovak[0].fmisc1 = 255;
+  s_mcam[0].z = -535;  // at the fight's cockpit height, the fists in view
+  s_mcam[0].twist = s_mcam[0].hbend = 0;
+  ss_boss_x = 0;
+  render_list_t* queue = render_queue_get(4);
+  const trovak_t start = s_trovak[0];
+  for (auto _ : state) {
+    state.PauseTiming();
+    s_trovak[0] = start;
+    ss_powered = 1;
+    lstate[0] = 2, lfy[0] = -30, ss_fist_speed[0] = 0.001f;
+    lstate[1] = 0, lfy[1] = 0;
+    s_trovak[9].next_fire = 100, s_trovak[9].inv = 0;
+    for (i32 k = 0; k < 6; ++k) ss_cockpit_frame[k] = 0;
+    mobj_clear_all();
+    render_list_clear(queue);
+    state.ResumeTiming();
+    ss_cockpit_draw();
+  }
+  state.counters["sprites"] = (f64)queue->count;
+  render_list_clear(queue);
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCockpitPhase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

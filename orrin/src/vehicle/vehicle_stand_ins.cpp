@@ -3,6 +3,7 @@
 // continued story on into the game (below).
 #include "vehicle/frame_phases.h"
 #include "vehicle/mobj.h"
+#include "vehicle/power_sword.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
@@ -20,6 +21,4 @@ void mobj_spawn_enter_command() {
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
 void fp_team_update() {}
 void fp_pilot_update() {}
-void colossar_walk_update() {}
-void ss_cockpit_draw() {}
-void hero_on_foot_draw(i32 i, i32 steer) { (void)i, (void)steer; }
+void ss_power_sword_update() {}

@@ -60,6 +60,7 @@ bool sandbox_enter(const sandbox_scene_t& scene) {
   ss_freeze = 0;
   ss_y_stop = 0;
   ss_player_type = scene.player_type;
+  if (scene.draw_distance > 0) ss_draw_distance = scene.draw_distance;
   for (mcam_t& c : s_mcam) c.y = scene.camera_y;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
     trovak_t& t = s_trovak[i];
@@ -110,6 +111,7 @@ void sandbox_run(u32 n) {
     if (results == RESULTS_OFF && s_results.state != RESULTS_OFF) r.results_opened += 1;
     if (s_game.progress != progress) r.levels_started += 1;
     if (ss_loop_voices[3] != shot_voice) r.shot_voice_changes += 1;
+    ss_loop_voices[3] = ss_loop_voices[5] = 0;
     if (s_cutscene.active && (!cutscene_was_active || cutscene_was != s_cutscene.name)) {
       r.cutscenes.push_back(s_cutscene.name);
     }
@@ -118,6 +120,11 @@ void sandbox_run(u32 n) {
 }
 
 u32 sandbox_tick() { return s_sandbox.tick; }
+
+void sandbox_play(u32 from, u32 to) {
+  s_sandbox.tick = from;
+  sandbox_run(to - from);
+}
 const sandbox_record_t& sandbox_record() { return s_sandbox.record; }
 
 i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type) {
@@ -126,9 +133,10 @@ i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type) {
   return n;
 }
 
-void sandbox_shot(i32 filter, f32 x, f32 y, f32 z) {
+void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target) {
   const i32 type = filter == 23 ? BULLET_LOCK_MISSILE : BULLET_SHOT;
-  bullet_fire(type, filter == 23 ? -1.0f : 0.0f, x, y, z, 0, 0, 0, 0, 0);
+  // A missile at the end of its flight (progress 1) strikes its target's aim point.
+  bullet_fire(type, filter == 23 ? (f32)target : 0.0f, x, y, z, filter == 23 ? 1.0f : 0.0f, 0, 0, 0, 0);
 }
 
 bool sandbox_close_results(u32 limit) {

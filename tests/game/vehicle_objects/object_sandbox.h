@@ -29,6 +29,7 @@ struct sandbox_scene_t {
   f32 camera_y = 0;      // camera 0's track position; the vehicles sit 300 ahead of it
   i32 difficulty = 1;
   i32 story_position = 0;  // where the story stands: a level change starts the position after it
+  f32 draw_distance = 0;   // 0 keeps the level's
 };
 
 // colossar_3D_mobj_add's keys.
@@ -59,15 +60,22 @@ i32 sandbox_add(const sandbox_object_t& o);
 // Runs `event` before the tick numbered `tick` (counted from the scene's entry).
 void sandbox_at(u32 tick, std::function<void()> event);
 // Runs n ticks through the harness with the events due and the recorder.
+// After each tick the mixer's voice handles kept in the shot entry and the
+// explosion entry are forgotten (0): a replay cannot make the mixer hand out
+// the same handles again.
 void sandbox_run(u32 n);
 u32 sandbox_tick();
+// Runs ticks from..to-1 of the scene's script (the replay check's runs, which
+// start again from a loaded state).
+void sandbox_play(u32 from, u32 to);
 const sandbox_record_t& sandbox_record();
 // The changes of one type among the spawns or clears.
 i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type);
 
-// A player shot of filter `filter` (0 plain, 23 lock-on missile) by player 0
-// resting at a world point, for the next hit test there to find.
-void sandbox_shot(i32 filter, f32 x, f32 y, f32 z);
+// A player shot of filter `filter` (0 plain, 23 lock-on missile aimed at
+// object `target`) by player 0 resting at a world point, for the next hit
+// test there to find.
+void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target = -1);
 // Taps the accept key every 20 ticks until the results screen has closed
 // (at most `limit` ticks); false when it did not close.
 bool sandbox_close_results(u32 limit);

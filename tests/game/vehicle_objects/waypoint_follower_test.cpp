@@ -114,7 +114,7 @@ TEST_F(WaypointFollower, APathsSceneReplaysAndSavesToTheSameBytes) {
   sandbox_add({.type = FOLLOWER, .x = 0, .y = -800, .vx = 1.5f, .r = 1});
   sandbox_add({.type = FOLLOWER, .x = 200, .y = -900, .vy = 30, .r = -0.5f});
   sandbox_add({.type = FOLLOWER, .x = -200, .y = -1000, .r = 2});
-  replay_check(600, [](u32 from, u32 to) { sandbox_run(to - from); });
+  replay_check(600, sandbox_play);
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);

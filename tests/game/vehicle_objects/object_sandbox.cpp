@@ -61,6 +61,8 @@ bool sandbox_enter(const sandbox_scene_t& scene) {
   ss_y_stop = 0;
   ss_player_type = scene.player_type;
   if (scene.draw_distance > 0) ss_draw_distance = scene.draw_distance;
+  ss_xlimit_min = -100000;  // no side limits: what the objects place stays where they put it
+  ss_xlimit_max = 100000;
   for (mcam_t& c : s_mcam) c.y = scene.camera_y;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
     trovak_t& t = s_trovak[i];

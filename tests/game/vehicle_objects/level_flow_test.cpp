@@ -188,6 +188,32 @@ TEST_F(LevelFlow, TheTruckCapIsSetAtOnceWithoutAPointOrOnceTheLeaderHasPassedIt)
   EXPECT_EQ(ss_max_trucks, 2);
 }
 
+TEST_F(LevelFlow, AStateFromBeforeTheCapLoadsTheOldCapBackAndADamagedCapIsRefusedWhole) {
+  ASSERT_EQ(ss_max_trucks, 100) << "the level start's";
+  const std::vector<u8> before = harness_state_bytes();
+  sandbox_add({.type = SET_MAX_TRUCKS, .health = 3});
+  sandbox_run(1);
+  ASSERT_EQ(ss_max_trucks, 3);
+  ASSERT_TRUE(harness_state_load(before));
+  EXPECT_EQ(ss_max_trucks, 100);
+
+  const u32 mark = 0x6B1D0E55u;
+  for (const u32 bad_cap : {3001u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(bad_cap);
+    const i32 kept = ss_max_trucks;
+    memcpy(&ss_max_trucks, &mark, 4);
+    std::vector<u8> bad = harness_state_bytes();
+    ss_max_trucks = kept;
+    size_t at = 0;
+    while (at + 4 <= bad.size() && memcmp(bad.data() + at, &mark, 4) != 0) ++at;
+    ASSERT_LE(at + 4, bad.size());
+    memcpy(bad.data() + at, &bad_cap, 4);
+    const std::vector<u8> now = harness_state_bytes();
+    EXPECT_FALSE(harness_state_load(bad));
+    EXPECT_EQ(harness_state_bytes(), now);
+  }
+}
+
 TEST_F(LevelFlow, TwoLevelLeavingObjectsInConsecutiveFramesLoadOnceAndTheLatchThenExpires) {
   // A cutscene holds the first one: it waits and loads on the first frame after.
   cutscene_start("cs_ep4_dromble_0", nullptr);

@@ -119,29 +119,15 @@ namespace {
 
 void dispenser_text(mobj_t& m) {
   const char* text = locale_get("str_bonus");
-  const ss_point3_t one = {1, 1, 0}, peak_x = {1.45f, 1.25f, 0};
+  const ss_point3_t one = {1, 1, 0}, peak = {1.45f, 1.25f, 0};
   ss_point3_t s;
-  ss_bezier2(&s, &one, &peak_x, &one, m.vr);
-  draw_text_params_t t;
-  draw_text_params_init(&t);
-  t.font = TEXT_FONT;
-  t.text = text;
-  t.box = {0, 0};
-  t.pivot = {0.5f, 0.5f};
-  t.scale = {s.x, s.y};
-  t.halign = 1;
-  t.valign = 1;
-  t.colour = BLACK;
+  ss_bezier2(&s, &one, &peak, &one, m.vr);
   for (i32 dy = -1; dy <= 1; ++dy) {
     for (i32 dx = -1; dx <= 1; ++dx) {
-      if (dx == 0 && dy == 0) continue;
-      t.position = {240.0f + (f32)dx, 85.0f + (f32)dy};
-      draw_text(SCREEN_QUEUE, 2, 20, &t);
+      if (dx != 0 || dy != 0) ss_draw_centred_text(TEXT_FONT, text, 240.0f + (f32)dx, 85.0f + (f32)dy, s.x, s.y, BLACK, 1, 20);
     }
   }
-  t.position = {240, 85};
-  t.colour = ss_gold_color;
-  draw_text(SCREEN_QUEUE, 2, 19, &t);
+  ss_draw_centred_text(TEXT_FONT, text, 240, 85, s.x, s.y, ss_gold_color, 1, 19);
   m.vr = fminf(m.vr + 0.1f, 1.0f);
 }
 

@@ -68,21 +68,6 @@ void latch_count_down(i32 slot) {
   if (m.misc5 < 0) mobj_clear(slot);
 }
 
-void screen_text(const char* text, f32 x, f32 y, f32 scale, u32 colour, u16 material, u16 depth) {
-  draw_text_params_t t;
-  draw_text_params_init(&t);
-  t.font = TEXT_FONT;
-  t.text = text;
-  t.position = {x, y};
-  t.box = {0, 0};
-  t.pivot = {0.5f, 0.5f};
-  t.scale = {scale, scale};
-  t.colour = colour;
-  t.halign = 1;
-  t.valign = 1;
-  draw_text(SCREEN_QUEUE, material, depth, &t);
-}
-
 // The active vehicles in slot order from their start line: 0, -100, +100, -200, ... times `spacing`.
 f32 line_offset(i32 n, f32 spacing) { return (n % 2 == 0 ? 1.0f : -1.0f) * (f32)((n + 1) / 2) * spacing; }
 
@@ -162,8 +147,8 @@ bool mobj_game_over(i32 slot, i32, i32, f32) {
   char text[100];
   ss_copy_utf8(text, sizeof text, locale_get("g_msg_3"));
   const f32 scale = 1 + m.fmisc2;
-  screen_text(text, 240, 135, scale, ss_gold_color, 2, 19);
-  screen_text(text, 242, 137, scale, BLACK, 2, 20);
+  ss_draw_centred_text(TEXT_FONT, text, 240, 135, scale, scale, ss_gold_color, 1, 19);
+  ss_draw_centred_text(TEXT_FONT, text, 242, 137, scale, scale, BLACK, 1, 20);
   m.fmisc2 *= 0.993f;
   return true;
 }

@@ -4,9 +4,15 @@
 #include <math.h>
 #include <string.h>
 
+#include "draw/draw.h"
+#include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
 #include "game_common/fx_trunc.h"
 #include "players/players.h"
+#include "render2d/render2d.h"
+#include "render2d/render_list.h"
+#include "text/font.h"
+#include "text/rich_text.h"
 #include "save/story.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -125,6 +131,27 @@ void ss_loop_channel_release(i32* channel) {
     ss_loop_voices[*channel] = 0;
   }
   *channel = -1;
+}
+
+// ---- text -----------------------------------------------------------------------------
+
+void ss_draw_centred_text(u32 font, const char* text, f32 x, f32 y, f32 sx, f32 sy, u32 colour, u16 material,
+                          u16 depth) {
+  render_list_t* list = render_queue_get(4);
+  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
+  if (!list || !f) return;
+  text_style_t style;
+  text_style_init(&style);
+  style.text = text;
+  style.font = f;
+  style.position = vec2{x, y};
+  style.size = vec2{0, 0};
+  style.pivot = vec2{0.5f, 0.5f};
+  style.scale = vec2{sx, sy};
+  style.color = colour;
+  style.align_x = 1;
+  style.align_y = 1;  // the centre of the glyphs' extent
+  text_draw_push(list, material, depth, &style);
 }
 
 // ---- sprites --------------------------------------------------------------------------

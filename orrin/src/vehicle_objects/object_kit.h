@@ -69,6 +69,11 @@ void ss_play_one_shot(const char* name, f32 volume_db);
 // Stops a loop channel an object keeps (20..28) and frees it; the field becomes -1.
 void ss_loop_channel_release(i32* channel);
 
+// A line of `text` in font `font` centred on screen point (x, y) of render
+// queue 4 at scale (sx, sy); nothing when the font is not loaded.
+void ss_draw_centred_text(u32 font, const char* text, f32 x, f32 y, f32 sx, f32 sy, u32 colour, u16 material,
+                          u16 depth);
+
 // Sprite `name` of bank `bank`, looked up once per bank and name; -1 when missing.
 i32 ss_sprite_cached(i32 bank, const char* name);
 

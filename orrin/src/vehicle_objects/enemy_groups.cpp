@@ -138,11 +138,11 @@ void dispenser_spark() {
   bullet_fire(BULLET_EXPLOSION, 0, ss_hit_x + dx, ss_hit_y + 20, ss_hit_z + dz, 0, 0, 0, 5, -1);
 }
 
-// A coin ring (or shield pickup) thrown out of the dispenser.
-void dispenser_ring(const mobj_t& m, i32 kind) {
+// A coin ring (or shield pickup) thrown out of the dispenser; false when the pool is full.
+bool dispenser_ring(const mobj_t& m, i32 kind) {
   const f32 vx = -20 + 40 * game_randf();
   const f32 vz = -16 - 20 * game_randf();
-  mobj_spawn(MOBJ_TYPE_TROVAK_RING, kind, m.x, m.y, m.z, vx, -24, vz, 1);
+  return mobj_spawn(MOBJ_TYPE_TROVAK_RING, kind, m.x, m.y, m.z, vx, -24, vz, 1) >= 0;
 }
 
 // A shot test in state 2; true when a lock-on missile emptied the dispenser or it ran out of coins.
@@ -150,7 +150,9 @@ bool dispenser_hits(mobj_t& m) {
   const i32 hit = mobj_shot_test(m.x, m.y, m.z, 128, 128, 128);
   if (hit == OBJ_FILTER_MISSILE) {
     ss_play_one_shot("sfx_scaler_coin", 0);
-    for (i32 i = 0; i < m.health; ++i) dispenser_ring(m, RING_COIN);
+    for (i32 i = 0; i < m.health; ++i) {
+      if (!dispenser_ring(m, RING_COIN)) break;  // a full pool takes no more, however many coins a state holds
+    }
     if (game_rand() & 1) dispenser_ring(m, RING_SHIELD);
     for (i32 i = 0; i < 3; ++i) dispenser_spark();
     m.health = 0;
@@ -159,7 +161,7 @@ bool dispenser_hits(mobj_t& m) {
   if (hit != OBJ_FILTER_SHOT) return false;
   dispenser_ring(m, RING_COIN);
   dispenser_spark();
-  m.misc5 = OBJ_HIT_FLASH_FRAMES;
+  mobj_hit_flash_start(&m.misc5);
   m.health -= 1;
   m.vy = -(25 + 25 * game_randf());
   const f32 r = game_randf();

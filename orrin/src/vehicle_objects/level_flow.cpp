@@ -199,7 +199,7 @@ bool mobj_bike_spawn(i32 slot, i32 camera, i32, f32) {
   if (!start_line_due(m, camera)) return true;
   f32 d = 200;
   i32 n = 0;
-  for (i32 k = 0; k < TROVAK_COUNT; ++k) {
+  for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
     trovak_t& t = s_trovak[k];
     if (!t.active) continue;
     t.fmisc1 = d;
@@ -215,7 +215,7 @@ bool mobj_bike_spawn(i32 slot, i32 camera, i32, f32) {
     t.mj = 0;
     t.y_offset = 0;
     t.inv = 0;
-    if (k < TROVAK_SLOTS) ss_weapon_values_clear(k);
+    ss_weapon_values_clear(k);
     ++n;
   }
   ss_no_hit = 0;
@@ -227,7 +227,7 @@ bool mobj_trovak_spawn(i32 slot, i32 camera, i32, f32) {
   mobj_t& m = s_mobj[slot];
   if (!start_line_due(m, camera)) return true;
   i32 n = 0;
-  for (i32 k = 0; k < TROVAK_COUNT; ++k) {
+  for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
     trovak_t& t = s_trovak[k];
     if (!t.active) continue;
     t.x = ss_respawn_x + line_offset(n, 160);
@@ -444,10 +444,7 @@ bool mobj_audio_bomb(i32 slot, i32 camera, i32, f32) {
       sound_play(sound_find("vo_mentor_bomb_test"), nullptr);
     }
   }
-  if (s_audio_bomb.interval == 0) {
-    s_audio_bomb.set = false;
-    mobj_clear(slot);
-  }
+  if (s_audio_bomb.interval == 0) mobj_clear(slot);
   return true;
 }
 

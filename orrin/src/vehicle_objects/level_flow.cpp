@@ -417,7 +417,9 @@ bool mobj_audio_bomb(i32 slot, i32 camera, i32, f32) {
   const mcam_t& cam = s_mcam[camera == 1 ? 1 : 0];
   ss_y_stop = m.y + 100;
   if (!s_audio_bomb.set) {
-    s_audio_bomb = {true, fx_trunc(m.vy), fx_trunc(m.vx)};
+    // Held to the sliders' ranges: the start values come from the record, which a state may bring.
+    const auto held = [](f32 v, i32 hi) { return fx_trunc(v) < 0 ? 0 : fx_trunc(v) > hi ? hi : fx_trunc(v); };
+    s_audio_bomb = {true, held(m.vy, 60), held(m.vx, 100)};
   }
   if (developer_ui()) {
     ImGui::Begin("DEBUG-SupScal");

@@ -285,6 +285,28 @@ TEST_F(LevelFlow, ShakeStopLineFadeAndScenerySweepRunTheirCourse) {
   EXPECT_FALSE(live(sweep, REMOVE_SPRITES));
 }
 
+TEST_F(LevelFlow, TheSoundTestHoldsTheVehiclesAndFiresItsHeldCountOfSoundsEveryNthFrame) {
+  // Its sliders start from the record once per program, held to their ranges (100 sounds at most).
+  const i32 slot = sandbox_add({.type = 109, .y = -2000, .vx = 1000, .vy = 5});
+  std::vector<u32> draws;
+  for (i32 k = 0; k < 10; ++k) {
+    const u32 before = sandbox_record().random_draws;
+    sandbox_run(1);
+    draws.push_back(sandbox_record().random_draws - before);
+  }
+  EXPECT_EQ(ss_y_stop, -1900);
+  // A draw per sound on its 5th and 10th frames, over what the frame draws anyway.
+  for (i32 k = 0; k < 10; ++k) {
+    if (k == 4 || k == 9) {
+      EXPECT_GE(draws[k], draws[0] + 100) << "frame " << k + 1;
+    } else {
+      EXPECT_LT(draws[k], draws[0] + 10) << "frame " << k + 1;
+    }
+  }
+  EXPECT_NE(ss_explosion_voice, 0u);
+  EXPECT_TRUE(live(slot, 109)) << "it ends only when its interval is set to 0";
+}
+
 TEST_F(LevelFlow, GameOverFadesInFromItsFirstFrameToFullBlackAfter255) {
   const i32 slot = sandbox_add({.type = GAME_OVER});
   sandbox_run(1);

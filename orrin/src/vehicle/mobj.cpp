@@ -3,10 +3,7 @@
 
 #include "game_common/fx_trunc.h"
 #include "online/netplay.h"
-#include "players/players.h"
-#include "save/story.h"
 #include "shell/game_log.h"
-#include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "vehicle/vehicle_state.h"
 

@@ -9,7 +9,6 @@
 // gone (mobj_group_gone) once the reporter has left the pool.
 #include <math.h>
 
-#include "draw/draw_calls.h"
 #include "game_common/fx_trunc.h"
 #include "math/math_routines.h"
 #include "opt/locale/locale.h"

@@ -763,4 +763,40 @@ void BM_VehicleCockpitPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleCockpitPhase)->Unit(benchmark::kMicrosecond);
 
+// ---- the object loop ----------------------------------------------------------------------
+
+// The object loop over an empty pool: 3000 free slots, one test each.
+void BM_VehicleObjectLoopEmptyPool(benchmark::State& state) {
+  vehicle_state_init();
+  for (auto _ : state) mobj_update_all(0);
+}
+BENCHMARK(BM_VehicleObjectLoopEmptyPool)->Unit(benchmark::kMicrosecond);
+
+// The object loop over 3000 live records of the objects that steer a stage,
+// each staying in its state: 800 markers of a type without a behaviour (the
+// groups' members), 1100 waypoint followers on a four-point path, and 100
+// groups of a reporter, eight trackers, a waiting dispenser and a stop line
+// holding the vehicles.
+void BM_VehicleObjectLoopStageObjects(benchmark::State& state) {
+  vehicle_state_init();
+  const f32 points[4][3] = {{0, 0, 0}, {300, -100, -50}, {-200, -400, 0}, {0, -600, 0}};
+  const f32 bent[3] = {150, -300, -80}, straight[3] = {0, 0, 0};
+  for (i32 i = 0; i < 4; ++i) waypoint_define(i, 1, 0, 0.01f, points[i], i == 1 ? bent : straight);
+  waypoint_set_define(0, 0, 3);
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  for (i32 i = 0; i < 800; ++i) mobj_spawn(175, 0, 0, 0, 0, 0, 0, 0, 0);  // the groups' members among them
+  for (i32 i = 0; i < 1100; ++i) mobj_spawn(322, 0, (f32)i, -(f32)i, 0, 1, 0, 0, 1);
+  for (i32 g = 0; g < 100; ++g) {
+    const i32 reporter = mobj_spawn(324, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (i32 k = 0; k < 8; ++k) mobj_spawn(325, 0, (f32)reporter, (f32)(8 * g + k), 0, 0, 0, 0, 0);
+    mobj_spawn(326, 3, (f32)reporter, -3000, 0, 0, 0, 0, 0);
+    mobj_spawn(331, 0, (f32)reporter, -1000, 0, 0, 0, 0, 0);
+  }
+  mobj_update_all(0);  // every record past its first frame
+  for (auto _ : state) mobj_update_all(0);
+  state.counters["live"] = (f64)ss_live_count;
+}
+BENCHMARK(BM_VehicleObjectLoopStageObjects)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

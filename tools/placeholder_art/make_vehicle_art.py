@@ -54,6 +54,12 @@ animation at consecutive indices after its first frame:
   "_02" (the knuckle plate), "colossar/lfist_04_redraw_3" and the power
   trail's "circle_2" (a soft disc).
 
+- the stage objects' pictures: the bonus dispenser "props/bonus_01" to
+  "_03" (a gold box whose band moves down a third each frame, 40 x 40), the
+  lock-on marker "HUD/zlockon2b" (32 x 32 white brackets, tinted by the
+  hero colour), and in the brawler bank the drawing test's
+  "grells/clown/balloon_05" (a small red disc).
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
@@ -695,8 +701,35 @@ def colossar_fight_art():
     return out
 
 
+# ---- the stage objects' pictures --------------------------------------------------------------
+
+GOLD = (250, 200, 30, 255)
+BROWN = (120, 70, 10, 255)
+
+
+def bonus_box(frame):
+    """40 x 40 gold box with a brown band at a third of its height per frame."""
+    band = 6 + frame * 12
+    return [[BROWN if x < 2 or x > 37 or y < 2 or y > 37 or band <= y < band + 6 else GOLD for x in range(40)]
+            for y in range(40)]
+
+
+def object_art():
+    out = [("props/bonus_%02d" % (i + 1), bonus_box(i)) for i in range(3)]
+    out.append(("HUD/zlockon2b", brackets(32, WHITE)))
+    return out
+
+
+BRAWLER_OBJECT_ART = [("grells/clown/balloon_05", lambda: disc(16, (230, 40, 40, 255)))]
+
+
 def main():
     images = [("blank", "blank", blank())]
+    for name, rows in object_art():
+        images.append((name, name, rows))
+    os.makedirs(os.path.join(SPRITES, BANK, "props"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, "brawler", "grells", "clown"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, "brawler", [(name, name, draw()) for name, draw in BRAWLER_OBJECT_ART])
     for frame in range(4):
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))

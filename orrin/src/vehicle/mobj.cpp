@@ -3,10 +3,7 @@
 
 #include "game_common/fx_trunc.h"
 #include "online/netplay.h"
-#include "players/players.h"
-#include "save/story.h"
 #include "shell/game_log.h"
-#include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "vehicle/vehicle_state.h"
 
@@ -204,52 +201,4 @@ i32 mobj_grell_sled_spawn(i32 group) {
     g.ty -= cy;
   }
   return sled;
-}
-
-namespace {
-
-// Stand-in for the enter command's own behaviour: at the main menu's next
-// tick with no transition running, the slots holding a device join play and a
-// new game (misc1 set) starts the story, a continued one its checkpoint. Off
-// the main menu the command is dropped.
-void enter_command_update(i32 slot) {
-  if (s_game.mode != GAME_MODE_MAIN_MENU) {
-    mobj_clear(slot);
-    return;
-  }
-  if (s_game.transition_active) return;
-  const bool new_game = s_mobj[slot].misc1 != 0;
-  mobj_clear(slot);
-  for (i32 i = 0; i < (i32)PLAYER_COUNT; ++i) {
-    if (s_players[i].device != PLAYER_DEVICE_NONE && !s_players[i].joined) player_set_joined(i, 1);
-  }
-  if (new_game) {
-    story_new_game();
-  } else {
-    story_start_level(s_game.progress, -1);
-  }
-}
-
-}  // namespace
-
-void mobj_update_all(i32 camera) {
-  (void)camera;
-  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
-    if (s_mobj[i].state > 0 && s_mobj[i].type == MOBJ_TYPE_ENTER_COMMAND) enter_command_update(i);
-  }
-  ss_live_count = 0;
-  const u32 f = s_game.frame;
-  i32 highest = 0;
-  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
-    ss_current_mobj = i;
-    const mobj_t& m = s_mobj[i];
-    if (m.state <= 0) continue;
-    ++ss_live_count;
-    if (m.type >= 0 && m.type < MOBJ_CENSUS_TYPES) {
-      s_mobj_census[m.type][(f + 1) % 3] += 1;
-      s_mobj_census[m.type][(f + 2) % 3] = 0;
-    }
-    if (s_mobj[i].state > 0) highest = i;
-  }
-  ss_last_mobj = highest;
 }

@@ -43,6 +43,7 @@ i32 mobj_spawn_targeted(i32 type, i32 health, f32 r, f32 x, f32 y, f32 z, f32 tx
 // One sled of the sled group in slot `group`; its slot, -1 when the pool is full.
 i32 mobj_grell_sled_spawn(i32 group);
 
-// The object update's pool figures (live count, census, current and highest
-// slot) over all 3000 slots; no type behaviour runs yet.
+// The object loop (vehicle_objects/mobj_update.cpp): every live record runs its
+// type's behaviour through camera `camera`, in slot order, with the live
+// count, census, current and highest slot kept.
 void mobj_update_all(i32 camera);

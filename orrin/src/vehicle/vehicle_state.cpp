@@ -18,6 +18,8 @@ VEHICLE_ROWS_FRONT(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_
                    VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 VEHICLE_ROWS_BACK(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
                   VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+VEHICLE_ROWS_OBJECTS(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
+                     VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 
 i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];
 f32 ss_base_arms[12];
@@ -31,7 +33,7 @@ i32 s_waypoint_top;
 waypoint_set_t s_waypoint_sets[WAYPOINT_SET_CAPACITY];
 map_node_t s_map_nodes[MAP_NODE_COUNT];
 
-i32 ss_max_trucks, ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
+i32 ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
 u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
 u8 ss_level_started;
@@ -44,6 +46,7 @@ void vehicle_state_init() {
 #define VEHICLE_ZERO(T, name, ...) memset(&name, 0, sizeof name);
   VEHICLE_ROWS_FRONT(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
   VEHICLE_ROWS_BACK(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  VEHICLE_ROWS_OBJECTS(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
 #undef VEHICLE_ZERO
   memset(s_mobj_census, 0, sizeof s_mobj_census);
   memset(s_mobj, 0, sizeof s_mobj);
@@ -55,7 +58,6 @@ void vehicle_state_init() {
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) s_bullets[i].type = -1;
   bullets_index_invalidate();
   waypoints_reset();
-  ss_max_trucks = 0;
   ss_intermission_model = -1;
   ss_rewind_frames = ss_rewind_tick = 0;
   ss_rewind_loop_voice = 0;
@@ -284,6 +286,7 @@ void super_scaler_serialize(state_stream_t* s) {
   VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
   waypoints_serialize(s);
   map_nodes_serialize(s);
+  VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
   if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);

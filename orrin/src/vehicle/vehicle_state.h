@@ -318,12 +318,19 @@ struct ss_point2_t {
   ARRAY(f32, ss_bike_steer, 6)                                               \
   ARRAY(f32, ss_trovak_anim, 6)
 
+// The objects' block, streamed after the waypoints and the map: the mode
+// values that the object behaviours change during a stage.
+#define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+  RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */
+
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];
 VEHICLE_ROWS_FRONT(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
                    VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 VEHICLE_ROWS_BACK(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
                   VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+VEHICLE_ROWS_OBJECTS(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
+                     VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 
 // The pools and tables.
 extern i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];
@@ -348,7 +355,6 @@ void vehicle_state_init();
 void bullet_clear(i32 slot);
 
 // Members outside the stream: after a load they keep whatever they held.
-extern i32 ss_max_trucks;          // most trucks the truck objects keep alive at once
 extern i32 ss_intermission_model;  // model cache index of the bike levels' intermission, -1 none
 extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none

@@ -35,6 +35,7 @@ bytes_t members() {
 #define ADD_MEMBER(T, name, ...) add(&name, sizeof name);
   VEHICLE_ROWS_FRONT(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
   VEHICLE_ROWS_BACK(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
+  VEHICLE_ROWS_OBJECTS(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
 #undef ADD_MEMBER
   add(s_mobj_census, sizeof s_mobj_census);
   add(ss_base_arms, sizeof ss_base_arms);
@@ -66,6 +67,7 @@ void fill_state() {
   for (i32 i = 0; i < n; ++i) name[i] = hi - i;
   VEHICLE_ROWS_FRONT(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
   VEHICLE_ROWS_BACK(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
+  VEHICLE_ROWS_OBJECTS(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
 #undef FILL_PLAIN
 #undef FILL_RANGE
 #undef FILL_COUNTED_RANGE
@@ -288,6 +290,8 @@ TEST_F(VehicleSection, DamagedSectionsAreRefusedByTheCheckPass) {
       {&s_map_nodes[49].right, 4, 1000, "map link 1000"},
       {&s_waypoint_sets[0].wp_start, 4, minus_two, "set start -2"},
       {&s_waypoint_sets[1].wp_end, 4, 2000, "set end 2000"},
+      {&ss_max_trucks, 4, 3001, "truck cap 3001"},
+      {&ss_max_trucks, 4, minus_one, "truck cap -1"},
   };
   expect_section_damages_refused(super_scaler_serialize, damages);
 

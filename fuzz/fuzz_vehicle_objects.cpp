@@ -1,0 +1,135 @@
+// Feeds arbitrary bytes to the vehicle section's reader, as a copy of exactly
+// the input's size, and when the check pass takes them whole loads them and
+// runs the object loop for 120 frames: object records of any type, state and
+// field values reach the behaviours only through the section's checks and
+// the behaviours' own, and must never index outside a table, divide by zero
+// or convert a float out of range.
+//
+// Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there:
+// the sections of the object scenes (a delayed tally, the level-flow
+// controllers, a wave with its stop line and dispenser, followers on a path
+// with a bent segment, lock-on markers, an empty pool), and ends.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "state/game_serialize.h"
+#include "state/state_sections.h"
+#include "state/state_stream.h"
+#include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
+
+namespace {
+
+enum : i32 { FRAMES = 120 };
+
+void reset_game() {
+  vehicle_state_init();
+  s_game.mode = GAME_MODE_VEHICLE;
+  s_game.rng_state = GAME_RNG_SEED;
+  s_game.frame = 0;
+  s_game.cutscene_freeze = 0;
+  ss_draw_distance = 4000;
+  for (i32 v = 0; v < 2; ++v) {
+    s_trovak[v].active = 1;
+    s_trovak[v].y = -300;
+    s_trovak[v].type = v;
+  }
+}
+
+std::vector<u8> write_section() {
+  std::vector<u8> bytes(STATE_STREAM_LIMIT);
+  state_stream_t s = state_stream_writer(bytes.data(), (i32)bytes.size());
+  super_scaler_serialize(&s);
+  if (s.overflow) abort();
+  bytes.resize((size_t)s.position);
+  return bytes;
+}
+
+i32 add(i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, f32 r) {
+  return mobj_spawn(type, health, x, y, z, vx, vy, vz, r);
+}
+
+void write_seed(const std::string& folder, const char* name) {
+  const std::vector<u8> bytes = write_section();
+  FILE* f = fopen((folder + "/" + name).c_str(), "wb");
+  if (!f) abort();
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+void write_seeds(const char* folder) {
+  reset_game();
+  write_seed(folder, "empty");
+
+  reset_game();
+  add(174, 90, 0, 0, 0, 0, 0, 0, 0);
+  add(174, 0, 0, 0, 0, 0, 0, 0, 0);
+  write_seed(folder, "tally");
+
+  reset_game();
+  const i32 types[] = {110, 112, 113, 114, 119, 120, 121, 122, 123, 126, 127, 140, 141, 155, 156, 182, 329};
+  for (const i32 t : types) add(t, 3, 40, -700, 0, 8, -1200, 0, 500);
+  ss_y_stop = -900;
+  write_seed(folder, "level_flow");
+
+  reset_game();
+  const i32 reporter = add(324, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (i32 i = 0; i < 3; ++i) {
+    const i32 member = add(20, 0, (f32)(100 * i), -2000, 0, 0, 0, 0, 0);
+    add(325, 0, (f32)reporter, (f32)member, 0, 0, 0, 0, 0);
+  }
+  add(331, 0, (f32)reporter, -800, 0, 0, 0, 0, 20);
+  add(326, 3, (f32)reporter, -3000, 0, 0, 0, 0, 0);
+  add(323, reporter + 1, 0, 0, 2, 0, 0, 0, 0);
+  add(323, reporter + 2, 0, 0, 6, 0, 0, 0, 0);
+  write_seed(folder, "groups");
+
+  reset_game();
+  const f32 points[4][3] = {{0, 0, 0}, {300, -100, -50}, {-200, -400, 0}, {0, -600, 0}};
+  const f32 straight[3] = {0, 0, 0}, bent[3] = {150, -300, -80};
+  for (i32 i = 0; i < 4; ++i) waypoint_define(i, 1, 0, 0.02f, points[i], i == 1 ? bent : straight);
+  waypoint_set_define(0, 0, 3);
+  waypoint_set_define(1, 3, 3);
+  add(322, 0, 0, -800, 0, 1.5f, 0, 0, 1);
+  add(322, 0, 200, -900, 0, 0, 30, 0, -0.5f);
+  add(322, 0, 0, -2000, 0, 0, 0, 1000, 1);
+  add(322, 1, 0, 0, 0, 0, 0, 0, 1);
+  write_seed(folder, "paths");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* seeds = getenv("ORRIN_FUZZ_WRITE_SEEDS");
+  if (seeds) {
+    write_seeds(seeds);
+    exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  if (size > (size_t)STATE_STREAM_LIMIT) return 0;
+  reset_game();
+  std::vector<u8> copy(data, data + size);
+  state_stream_t check = state_stream_reader(copy.data(), (i32)copy.size());
+  check.mode = STATE_CHECK;
+  super_scaler_serialize(&check);
+  if (check.overflow || check.position != (i32)copy.size()) return 0;
+  state_stream_t read = state_stream_reader(copy.data(), (i32)copy.size());
+  super_scaler_serialize(&read);
+  if (read.overflow) abort();  // the check pass took it
+  for (i32 f = 0; f < FRAMES; ++f) {
+    mobj_update_all(mcam_active_index());
+    s_game.frame += 1;
+  }
+  return 0;
+}

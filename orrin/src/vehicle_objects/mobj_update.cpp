@@ -1,0 +1,99 @@
+// The vehicle objects' loop: once a frame every live record of the pool, in
+// slot order, runs the behaviour of its type from the table below, and the
+// loop keeps the live count, the per-type census, the current slot and the
+// highest live slot that the mode and the behaviours read.
+//
+// A type with no entry is inert: its records are counted and kept but do
+// nothing (20, 175 and 225 by design, and the types whose behaviour is not in
+// the game yet, whose spawners' tests check the spawned record).
+#include "math/math_routines.h"
+#include "players/players.h"
+#include "state/game_state.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/behaviours.h"
+
+namespace {
+
+struct behaviour_row_t {
+  i32 type;
+  mobj_behaviour_fn fn;
+};
+
+// The types with a behaviour, by id.
+const behaviour_row_t k_rows[] = {
+    {17, mobj_enter_command},
+    {100, mobj_ss_profiler},
+    {109, mobj_audio_bomb},
+    {110, mobj_fade_in},
+    {112, mobj_kill_line},
+    {113, mobj_bike_spawn},
+    {114, mobj_trovak_spawn},
+    {117, mobj_trovak_bike_safe_cam},
+    {119, mobj_dont_load_next_level},
+    {120, mobj_load_next_level},
+    {121, mobj_shot_combo_tracker},
+    {122, mobj_earthshake},
+    {123, mobj_remove_y_stop},
+    {126, mobj_mobj_list},
+    {127, mobj_kill_test},
+    {140, mobj_ss_cutscene},
+    {141, mobj_ss_cutscene_moon},
+    {155, mobj_set_max_trucks},
+    {156, mobj_game_over},
+    {174, mobj_tally_screen},
+    {182, mobj_test_object},
+    {322, mobj_process_waypoints},
+    {323, mobj_trovak_target_draw},
+    {324, mobj_group_reporter},
+    {325, mobj_group_tracker},
+    {326, mobj_coin_dispensor},
+    {329, mobj_remove_sprites},
+    {331, mobj_stop_group_condition},
+};
+
+struct behaviour_table_t {
+  mobj_behaviour_fn fn[MOBJ_TYPE_COUNT];
+  behaviour_table_t() : fn{} {
+    for (const behaviour_row_t& r : k_rows) fn[r.type] = r.fn;
+  }
+};
+const behaviour_table_t s_table;
+
+}  // namespace
+
+i32 mobj_call_difficulty(i32 game_difficulty) {
+  return game_difficulty < 0 ? 0 : game_difficulty > 2 ? 2 : game_difficulty;
+}
+
+// More players wear a boss down more slowly per hit.
+f32 mobj_player_scale(u32 players) {
+  const u32 count = players < 1 ? 1 : players > 6 ? 6 : players;
+  return count == 1 ? 1.0f : math_remap_clamped((f32)count, 2, 6, 1.5f, 4.0f);
+}
+
+mobj_behaviour_fn mobj_behaviour_of(i32 type) {
+  return type >= 0 && type < MOBJ_TYPE_COUNT ? s_table.fn[type] : nullptr;
+}
+
+void mobj_update_all(i32 camera) {
+  ss_live_count = 0;
+  i32 highest = 0;
+  const i32 difficulty = mobj_call_difficulty(s_game.difficulty);
+  const f32 scale = mobj_player_scale(players_get_count());
+  const u32 f = s_game.frame;
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+    if (s_mobj[i].state <= 0) continue;
+    ++ss_live_count;
+    const i32 t = s_mobj[i].type;
+    if (t >= 0 && t < MOBJ_CENSUS_TYPES) {
+      s_mobj_census[t][(f + 1) % 3] += 1;
+      s_mobj_census[t][(f + 2) % 3] = 0;
+    }
+    ss_current_mobj = i;
+    const mobj_behaviour_fn fn = mobj_behaviour_of(t);
+    if (fn && !fn(i, camera, difficulty, scale)) continue;
+    if (s_mobj[i].state > 0 && i > highest) highest = i;
+  }
+  ss_last_mobj = highest;
+}

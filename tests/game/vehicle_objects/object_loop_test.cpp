@@ -1,0 +1,158 @@
+// The object loop: the live count, the highest live slot, the census ring and
+// what the walk's order means for objects that spawn and watch each other,
+// the values each call hands to the behaviours, and which types have one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness.h"
+#include "players/players.h"
+#include "state/game_state.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/behaviours.h"
+
+namespace {
+
+class ObjectLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    vehicle_state_init();
+    players_reset();
+  }
+  void TearDown() override {
+    s_game.cutscene_freeze = 0;
+    vehicle_state_init();
+    players_reset();
+  }
+  static void place(i32 slot, i32 type, i32 state) {
+    s_mobj[slot] = mobj_t{};
+    s_mobj[slot].type = type;
+    s_mobj[slot].state = state;
+    if (slot > ss_last_mobj) ss_last_mobj = slot;
+  }
+};
+
+TEST_F(ObjectLoop, LiveCountAndHighestSlotOverCasesOfRecords) {
+  struct record_t {
+    i32 slot, type, state;
+  };
+  struct case_t {
+    const char* what;
+    std::vector<record_t> records;
+    i32 live, last;
+  } cases[] = {
+      {"an empty pool", {}, 0, 0},
+      {"a negative state is skipped like a free slot", {{4, 121, -3}}, 0, 0},
+      {"types without a behaviour are counted and kept",
+       {{3, 20, 5}, {7, 175, 1}, {9, 225, 2}, {12, 400, 1}},
+       4,
+       12},
+      {"a record its behaviour clears is not the highest: the next one is", {{6, 20, 2}, {40, 126, 1}}, 2, 6},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    vehicle_state_init();
+    ss_last_mobj = 2999;
+    for (const record_t& r : c.records) place(r.slot, r.type, r.state);
+    mobj_update_all(0);
+    EXPECT_EQ(ss_live_count, c.live);
+    EXPECT_EQ(ss_last_mobj, c.last);
+  }
+  vehicle_state_init();
+  place(12, 400, 1);
+  place(14, 499, 1);
+  mobj_update_all(0);
+  EXPECT_EQ(s_mobj_census[499][(s_game.frame + 1) % 3], 1) << "a type of 400 and more is counted below 500";
+}
+
+TEST_F(ObjectLoop, ACensusCountOfFrameFIsReadInFramePlusOneAndAnUnclearedColumnKeepsItsCount) {
+  const u32 kept = s_game.frame;
+  s_game.frame = 300;
+  place(0, 175, 1);
+  place(1, 175, 1);
+  mobj_update_all(0);
+  EXPECT_EQ(mobj_type_count(175), 0) << "not in the frame that counted it";
+  s_game.frame = 301;
+  EXPECT_EQ(mobj_type_count(175), 2);
+  mobj_clear(0);
+  mobj_clear(1);
+  // Nobody asks in frames 302 to 304 and none lives: column 304 % 3 keeps the count of frame 300.
+  for (u32 f = 301; f <= 304; ++f) {
+    s_game.frame = f;
+    mobj_update_all(0);
+  }
+  s_game.frame = 304;
+  EXPECT_EQ(mobj_type_count(175), 2) << "a stale column";
+  s_game.frame = 305;
+  EXPECT_EQ(mobj_type_count(175), 0);
+  // Asked every frame, the readings are exact.
+  for (u32 f = 306; f < 312; ++f) {
+    s_game.frame = f;
+    EXPECT_EQ(mobj_type_count(175), 0);
+    mobj_update_all(0);
+  }
+  s_game.frame = kept;
+}
+
+TEST_F(ObjectLoop, ASpawnAboveTheWalkRunsInTheSameCallOneBelowInTheNext) {
+  s_game.cutscene_freeze = 1;  // the tallies below stop short of starting the next level
+  // A tally at slot 0 puts its marker into slot 1, which the walk then reaches.
+  place(0, 174, 1);
+  mobj_update_all(0);
+  EXPECT_EQ(s_mobj[1].type, 175);
+  EXPECT_EQ(ss_live_count, 2);
+  EXPECT_EQ(ss_last_mobj, 1);
+  vehicle_state_init();
+  s_game.cutscene_freeze = 1;
+  place(3, 174, 1);
+  mobj_update_all(0);
+  EXPECT_EQ(s_mobj[0].type, 175) << "the lowest free slot";
+  EXPECT_EQ(ss_live_count, 1) << "met only in the next call";
+  EXPECT_EQ(ss_last_mobj, 3);
+}
+
+TEST_F(ObjectLoop, AReporterAboveItsTrackerSeesItInTheSameCallOneBelowItANextCall) {
+  for (const bool reporter_first : {true, false}) {
+    SCOPED_TRACE(reporter_first ? "reporter in slot 0, tracker in slot 1" : "tracker in slot 0, reporter in slot 1");
+    vehicle_state_init();
+    const i32 reporter = reporter_first ? 0 : 1, tracker = 1 - reporter;
+    place(reporter, 324, 1);
+    place(tracker, 325, 1);
+    place(5, 20, 1);  // the member
+    s_mobj[tracker].x = (f32)reporter;
+    s_mobj[tracker].y = 5;
+    mobj_update_all(0);
+    EXPECT_EQ(s_mobj[reporter].health, 1);
+    EXPECT_EQ(s_mobj[reporter].state, reporter_first ? 1 : 2);
+    mobj_update_all(0);
+    EXPECT_EQ(s_mobj[reporter].state, 2);
+  }
+}
+
+TEST_F(ObjectLoop, EachCallHandsTheClampedDifficultyAndThePlayerScale) {
+  const struct {
+    i32 game;
+    i32 call;
+  } difficulties[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}};
+  for (const auto& d : difficulties) EXPECT_EQ(mobj_call_difficulty(d.game), d.call) << d.game;
+  const struct {
+    u32 players;
+    f32 scale;
+  } scales[] = {{0, 1.0f}, {1, 1.0f}, {2, 1.5f}, {3, 2.125f}, {4, 2.75f}, {5, 3.375f}, {6, 4.0f}, {9, 4.0f}};
+  for (const auto& s : scales) EXPECT_EQ(mobj_player_scale(s.players), s.scale) << s.players;
+}
+
+TEST_F(ObjectLoop, TheTypesWithABehaviour) {
+  const std::vector<i32> expected = {17,  100, 109, 110, 112, 113, 114, 117, 119, 120, 121, 122, 123, 126,
+                                     127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
+  std::vector<i32> types;
+  for (i32 t = -5; t < 520; ++t) {
+    if (mobj_behaviour_of(t)) types.push_back(t);
+  }
+  EXPECT_EQ(types, expected);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The vehicle objects' sandbox (object_sandbox.h).
+#include "object_sandbox.h"
+
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+#include "cutscene/cutscene.h"
+#include "harness.h"
+#include "input/input.h"
+#include "players/players.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+#include "vehicle/bullets.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
+
+namespace {
+
+struct sandbox_t {
+  u32 tick = 0;
+  std::vector<std::pair<u32, std::function<void()>>> events;
+  sandbox_record_t record;
+};
+sandbox_t s_sandbox;
+
+// Game random steps from `from` to `to`, counted on a copy of the generator.
+u32 random_steps(u32 from, u32 to) {
+  u32 state = from;
+  for (u32 n = 0; n < 1000000; ++n) {
+    if (state == to) return n;
+    rng_next(&state);
+  }
+  ADD_FAILURE() << "the generator moved by more than a million steps";
+  return 0;
+}
+
+}  // namespace
+
+bool sandbox_enter(const sandbox_scene_t& scene) {
+  s_sandbox = sandbox_t{};
+  harness_reset_game();  // no transition or level change of an earlier scene goes on
+  players_reset();
+  for (i32 i = 0; i < scene.vehicles && i < TROVAK_SLOTS; ++i) {
+    s_players[i].joined = 1;
+    s_players[i].device = PLAYER_DEVICE_KEYBOARD;
+    s_players[i].lives = 2;
+    s_players[i].health = 100;
+  }
+  s_game.difficulty = scene.difficulty;
+  s_game.progress = scene.story_position;
+  game_set_mode(GAME_MODE_VEHICLE, scene.level, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  if (s_game.mode != (u32)GAME_MODE_VEHICLE || super_scaler_current_level() != scene.level) return false;
+  mobj_clear_all();
+  memset(s_mobj_census, 0, sizeof s_mobj_census);
+  ss_last_mobj = 0;
+  ss_freeze = 0;
+  ss_y_stop = 0;
+  ss_player_type = scene.player_type;
+  if (scene.draw_distance > 0) ss_draw_distance = scene.draw_distance;
+  ss_xlimit_min = -100000;  // no side limits: what the objects place stays where they put it
+  ss_xlimit_max = 100000;
+  for (mcam_t& c : s_mcam) c.y = scene.camera_y;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    trovak_t& t = s_trovak[i];
+    t = trovak_t{};
+    if (i >= scene.vehicles) continue;
+    t.active = 1;
+    t.type = i;
+    t.x = -250.0f + 100.0f * (f32)i;
+    t.y = scene.camera_y - 300;
+  }
+  return true;
+}
+
+i32 sandbox_add(const sandbox_object_t& o) {
+  const i32 slot = mobj_spawn(o.type, o.health, o.x, o.y, o.z, o.vx, o.vy, o.vz, o.r);
+  if (slot >= 0) {
+    mobj_t& m = s_mobj[slot];
+    m.vr = o.vr, m.tr = o.tr, m.tx = o.tx, m.ty = o.ty, m.tz = o.tz;
+  }
+  return slot;
+}
+
+void sandbox_at(u32 tick, std::function<void()> event) { s_sandbox.events.emplace_back(tick, std::move(event)); }
+
+void sandbox_run(u32 n) {
+  sandbox_record_t& r = s_sandbox.record;
+  for (u32 k = 0; k < n; ++k) {
+    for (auto& e : s_sandbox.events) {
+      if (e.first == s_sandbox.tick) e.second();
+    }
+    static mobj_t before[MOBJ_CAPACITY];
+    memcpy(before, s_mobj, sizeof before);
+    const u32 rng = s_game.rng_state;
+    const u32 results = s_results.state;
+    const i32 progress = s_game.progress;
+    const u64 shot_voice = ss_loop_voices[3];
+    const u8 cutscene_was_active = s_cutscene.active;
+    const std::string cutscene_was = s_cutscene.name;
+    harness_ticks(1);
+    r.random_draws += random_steps(rng, s_game.rng_state);
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      const mobj_t& b = before[i];
+      const mobj_t& a = s_mobj[i];
+      const bool was = b.state > 0, is = a.state > 0;
+      if (was && (!is || a.type != b.type)) r.clears.push_back({s_sandbox.tick, i, b.type});
+      if (is && (!was || a.type != b.type || (a.state == 1 && b.state != 1))) r.spawns.push_back({s_sandbox.tick, i, a.type});
+    }
+    if (results == RESULTS_OFF && s_results.state != RESULTS_OFF) r.results_opened += 1;
+    if (s_game.progress != progress) r.levels_started += 1;
+    if (ss_loop_voices[3] != shot_voice) r.shot_voice_changes += 1;
+    ss_loop_voices[3] = ss_loop_voices[5] = 0;
+    if (s_cutscene.active && (!cutscene_was_active || cutscene_was != s_cutscene.name)) {
+      r.cutscenes.push_back(s_cutscene.name);
+    }
+    s_sandbox.tick += 1;
+  }
+}
+
+u32 sandbox_tick() { return s_sandbox.tick; }
+
+void sandbox_play(u32 from, u32 to) {
+  s_sandbox.tick = from;
+  sandbox_run(to - from);
+}
+const sandbox_record_t& sandbox_record() { return s_sandbox.record; }
+
+i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type) {
+  i32 n = 0;
+  for (const sandbox_change_t& c : changes) n += c.type == type;
+  return n;
+}
+
+void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target) {
+  const i32 type = filter == 23 ? BULLET_LOCK_MISSILE : BULLET_SHOT;
+  // A missile at the end of its flight (progress 1) strikes its target's aim point.
+  bullet_fire(type, filter == 23 ? (f32)target : 0.0f, x, y, z, filter == 23 ? 1.0f : 0.0f, 0, 0, 0, 0);
+}
+
+bool sandbox_close_results(u32 limit) {
+  for (u32 k = 0; k < limit && results_active(); ++k) {
+    const bool tap = k % 20 == 0;
+    if (tap) harness_key(INPUT_KEY_SPACE, true);
+    sandbox_run(1);
+    if (tap) harness_key(INPUT_KEY_SPACE, false);
+  }
+  return !results_active();
+}
+
+i32 sandbox_live(i32 type) {
+  i32 n = 0;
+  for (const mobj_t& m : s_mobj) n += m.state > 0 && m.type == type;
+  return n;
+}

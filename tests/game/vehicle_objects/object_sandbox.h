@@ -1,0 +1,83 @@
+// The vehicle objects' sandbox: mode 18 entered through the game's own
+// game_set_mode on a scene of the test's (a level, a player type, the camera,
+// 1 to 6 vehicles and objects placed by colossar_3D_mobj_add's keys, without
+// any level script's objects), run tick by tick through the harness with
+// scripted per-frame events, and a recorder of what each tick did behind the
+// real services: the records spawned and cleared, the random numbers drawn,
+// the cutscenes started, the sounds kept in the shot voice and the flow
+// calls (a results screen opened, a story level started).
+//
+//     sandbox_scene_t scene;
+//     scene.vehicles = 2;
+//     ASSERT_TRUE(sandbox_enter(scene));
+//     i32 tally = sandbox_add({.type = 174, .health = 90});
+//     sandbox_at(10, [] { sandbox_shot(0, 0, -500, -60); });
+//     sandbox_run(120);
+//     EXPECT_EQ(sandbox_record().results_opened, 1);
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+struct sandbox_scene_t {
+  i32 level = 20;        // the vehicle level the mode starts (its script's objects are removed)
+  i32 player_type = 1;   // the battle machines
+  i32 vehicles = 1;      // joined players 0..n-1, each with its vehicle
+  f32 camera_y = 0;      // camera 0's track position; the vehicles sit 300 ahead of it
+  i32 difficulty = 1;
+  i32 story_position = 0;  // where the story stands: a level change starts the position after it
+  f32 draw_distance = 0;   // 0 keeps the level's
+};
+
+// colossar_3D_mobj_add's keys.
+struct sandbox_object_t {
+  i32 type = 0, health = 0;
+  f32 x = 0, y = 0, z = 0, vx = 0, vy = 0, vz = 0, r = 0, vr = 0, tr = 0, tx = 0, ty = 0, tz = 0;
+};
+
+// One record's appearance or end during a tick.
+struct sandbox_change_t {
+  u32 tick;  // sandbox tick, from 0
+  i32 slot, type;
+};
+
+struct sandbox_record_t {
+  std::vector<sandbox_change_t> spawns, clears;
+  u32 random_draws = 0;             // game random numbers drawn over the ticks run
+  std::vector<std::string> cutscenes;  // started, in order
+  i32 results_opened = 0;           // the results screen opened
+  i32 levels_started = 0;           // story levels started (the story position moved on)
+  u32 shot_voice_changes = 0;       // plays into the shot voice
+};
+
+// Enters the scene; false when the mode or level did not start.
+bool sandbox_enter(const sandbox_scene_t& scene);
+// Places an object as the level script's colossar_3D_mobj_add does; its slot, -1 when full.
+i32 sandbox_add(const sandbox_object_t& o);
+// Runs `event` before the tick numbered `tick` (counted from the scene's entry).
+void sandbox_at(u32 tick, std::function<void()> event);
+// Runs n ticks through the harness with the events due and the recorder.
+// After each tick the mixer's voice handles kept in the shot entry and the
+// explosion entry are forgotten (0): a replay cannot make the mixer hand out
+// the same handles again.
+void sandbox_run(u32 n);
+u32 sandbox_tick();
+// Runs ticks from..to-1 of the scene's script (the replay check's runs, which
+// start again from a loaded state).
+void sandbox_play(u32 from, u32 to);
+const sandbox_record_t& sandbox_record();
+// The changes of one type among the spawns or clears.
+i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type);
+
+// A player shot of filter `filter` (0 plain, 23 lock-on missile aimed at
+// object `target`) by player 0 resting at a world point, for the next hit
+// test there to find.
+void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target = -1);
+// Taps the accept key every 20 ticks until the results screen has closed
+// (at most `limit` ticks); false when it did not close.
+bool sandbox_close_results(u32 limit);
+// The number of live records of `type`.
+i32 sandbox_live(i32 type);

@@ -1,0 +1,128 @@
+// The stage objects' pictures on OpenGL: the game-over text in gold with its
+// shadow over the fade, the bonus dispenser's gold box with its shadow
+// through the level camera, and the lock-on marker's brackets in the hero
+// colour over a locked object, each over a dark backdrop in the vehicle
+// scene's target.
+#include <gtest/gtest.h>
+
+#include "draw/draw.h"
+#include "draw/draw_calls.h"
+#include "render2d/material.h"
+#include "harness.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_effects.h"
+#include "vehicle/vehicle_state.h"
+
+namespace {
+
+const u32 k_backdrop = 0xFF202020u;  // dark grey
+
+bool is_backdrop(u32 c) { return rgb(c) == (k_backdrop & 0xFFFFFF); }
+bool is_gold(u32 c) { return red(c) > 180 && green(c) > 120 && blue(c) < 90; }
+
+class VehicleObjectsGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start_pictures());
+    saved_ = s_game;
+    vehicle_state_init();
+    s_game.mode = GAME_MODE_VEHICLE;
+    s_game.scene_target = s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
+    s_mcam[0].pitch = -135;
+    ss_draw_distance = 4000;
+    ss_fog_scale = 1;  // near objects keep their own colours; the fog tints them toward the backdrop
+    if (material_t* fog = material_find(s_draw.renderer, "color_overlay")) {
+      material_set_vec3(fog, "u_solid_color", 32.0f / 255, 32.0f / 255, 32.0f / 255);
+    }
+    const mcam_t camera = s_mcam[0];
+    harness_ticks(1);
+    s_mcam[0] = camera;  // the tick's camera placement moved it
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  }
+  void TearDown() override {
+    s_game.mode = saved_.mode;
+    s_game.scene_target = saved_.scene_target;
+    s_game.prev_scene_target = saved_.prev_scene_target;
+    vehicle_state_init();
+  }
+  // One walk of the object loop over what the test placed, then the picture.
+  static harness_picture_t draw(const char* name) {
+    mobj_update_all(0);
+    harness_picture_t p = harness_draw_picture();
+    harness_picture_dump(p, name);
+    return p;
+  }
+  game_state_t saved_;
+};
+
+TEST_F(VehicleObjectsGl, GameOverShowsItsGoldTextWithAShadowAndItsFade) {
+  for (const bool faded : {false, true}) {
+    SCOPED_TRACE(faded ? "one frame before full black" : "the fade's first frame");
+    SetUp();
+    const i32 slot = mobj_spawn(156, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_GE(slot, 0);
+    s_mobj[slot].state = 2;
+    s_mobj[slot].misc5 = faded ? 254 : 0;
+    s_mobj[slot].fmisc2 = 0;  // its normal size
+    const harness_picture_t p = draw(faded ? "vehicle_game_over_faded" : "vehicle_game_over");
+    ASSERT_EQ(p.width, 960);
+    EXPECT_GT(harness_picture_count(p, 140, 110, 340, 160, is_gold), 100) << "the text across the middle";
+    EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 110, is_gold), 0);
+    EXPECT_EQ(harness_picture_count(p, 0, 160, 480, 270, is_gold), 0);
+    const auto black = [](u32 c) { return rgb(c) == 0; };
+    if (faded) {
+      EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 60, [](u32 c) { return rgb(c) != 0; }), 0) << "black all over";
+    } else {
+      EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 60, black), 0) << "the backdrop still shows";
+      EXPECT_GT(harness_picture_count(p, 140, 110, 340, 160, black), 40) << "the shadow two pixels right and down";
+    }
+    TearDown();
+  }
+}
+
+TEST_F(VehicleObjectsGl, TheDispenserDrawsItsGoldBoxAndShadowWhereTheCameraSeesIt) {
+  const i32 reporter = mobj_spawn(20, 0, 0, 0, 0, 0, 0, 0, 0);
+  const i32 slot = mobj_spawn(326, 3, 0, -600, -300, 0, 0, 0, 0);
+  ASSERT_GE(slot, 0);
+  (void)reporter;
+  mobj_t& d = s_mobj[slot];
+  d.state = 2, d.ty = 600, d.misc6 = 300;  // shown, its text over, its life running
+  const mcam_projection_t box = mcam_project(0, 0, -600, -300, 0);
+  const mcam_projection_t shadow = mcam_project(0, 0, -601, -16, 0);
+  const harness_picture_t p = draw("vehicle_dispenser");
+  const i32 bx = (i32)box.sx, by = (i32)box.sy, half = (i32)(100 * box.scale);
+  ASSERT_GT(half, 8);
+  EXPECT_GT(harness_picture_count(p, bx - half, by - half, bx + half, by + half, is_gold), half * half)
+      << "the gold box at its point, 200 units wide";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, by - 2 * half, is_gold), 0) << "nothing gold above it";
+  const i32 sx = (i32)shadow.sx, sy = (i32)shadow.sy;
+  EXPECT_GT(harness_picture_count(p, sx - half, sy - 3, sx + half, sy + 3, [](u32 c) { return !is_backdrop(c); }), 0)
+      << "its shadow on the ground below";
+}
+
+TEST_F(VehicleObjectsGl, TheLockOnMarkerTurnsItsBracketsInTheHeroColourOverTheTarget) {
+  const i32 target = mobj_spawn(20, 0, 0, -500, -40, 0, 0, 0, 0);
+  const i32 slot = mobj_spawn(323, target, 0, 0, 1, 0, 0, 0, 0);  // player 1, blue
+  ASSERT_GE(slot, 0);
+  s_mobj[slot].state = 2;
+  s_mobj[slot].vr = 0.5f;  // halfway: 2.5 times its size
+  s_trovak[1].type = 1;
+  const mcam_projection_t at = mcam_project(0, 0, -500, -40, 0);
+  const harness_picture_t p = draw("vehicle_lock_on_marker");
+  const u32 hero = ss_hero_colors[1];
+  const auto is_hero = [hero](u32 c) {
+    const i32 dr = (i32)red(c) - (i32)red(hero), dg = (i32)green(c) - (i32)green(hero);
+    const i32 db = (i32)blue(c) - (i32)blue(hero);
+    return dr * dr + dg * dg + db * db < 60 * 60;
+  };
+  const i32 x = (i32)at.sx, y = (i32)at.sy;
+  EXPECT_GT(harness_picture_count(p, x - 60, y - 60, x + 60, y + 60, is_hero), 40) << "brackets around the target";
+  EXPECT_EQ(harness_picture_count(p, x - 8, y - 8, x + 8, y + 8, is_hero), 0) << "open in the middle";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, y - 70, is_hero), 0) << "nothing far above";
+  EXPECT_EQ(s_mobj[slot].vr, 0.6f);
+}
+
+}  // namespace

@@ -37,6 +37,12 @@ i32 mcam_active_index();
 // camera record `camera` (0..11). Reads the camera and the mode state only.
 mcam_projection_t mcam_project(i32 camera, f32 x, f32 y, f32 z, f32 r);
 
+// Bounds on the screen y that mcam_project gives four points at one track
+// position y (the corners of a box's face): every such sy lies within
+// [*lo, *hi], with room for rounding. False, and nothing written, where no
+// finite bound holds.
+bool mcam_screen_y_range(i32 camera, const f32 xs[4], f32 y, const f32 zs[4], f32* lo, f32* hi);
+
 // A depth key as the render queues take it: truncated toward zero, held to 0..65535.
 u16 mcam_depth_key(f32 v);
 

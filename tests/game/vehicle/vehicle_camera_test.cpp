@@ -131,4 +131,50 @@ TEST_F(VehicleCamera, DepthKeysSaturate) {
   EXPECT_TRUE(mcam_scale_drawable(499999));
 }
 
+// Random cameras (rolled, twisted, bent, shaken, over the ground wave) and
+// faces: every corner's projected sy lies inside the bounds given for its face.
+TEST_F(VehicleCamera, ScreenHeightBoundsHoldEveryProjectedCorner) {
+  u32 r = 99;
+  auto next = [&r](f32 lo, f32 hi) {
+    r = r * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (f32)(r >> 8) / 16777216.0f;
+  };
+  i32 bounded = 0;
+  for (i32 n = 0; n < 20000; ++n) {
+    mcam_t& k = s_mcam[0];
+    k.x = next(-500, 500), k.y = next(-2000, 2000), k.z = next(-300, 0);
+    k.r = n % 4 == 0 ? 0 : next(-0.5f, 0.5f);
+    k.twist = n % 3 == 0 ? 0 : next(-2, 2);
+    k.hbend = next(-300, 300), k.vbend = next(-300, 300);
+    k.pitch = next(-200, 0), k.offset_pitch = next(-20, 20);
+    k.offset_x = next(-50, 50), k.offset_y = next(-50, 50), k.offset_z = next(-50, 50);
+    ss_shake_x = next(-5, 5), ss_shake_y = next(-5, 5);
+    ss_ground_offset = n % 2 ? next(200, 1500) : 0;
+    ss_wave_half_length = next(-100, 800), ss_wave_amplitude = next(-200, 200);
+    const f32 x = next(-800, 800), z = next(-400, 100), hx = next(0, 300), hz = next(0, 300);
+    const f32 y = k.y - next(n % 50 == 0 ? 0 : 1, 3000);
+    const f32 xs[4] = {x - hx, x + hx, x + hx, x - hx}, zs[4] = {z - hz, z - hz, z + hz, z + hz};
+    f32 lo = 0, hi = 0;
+    if (!mcam_screen_y_range(0, xs, y, zs, &lo, &hi)) continue;
+    ++bounded;
+    for (i32 i = 0; i < 4; ++i) {
+      const f32 sy = mcam_project(0, xs[i], y, zs[i], 0).sy;
+      ASSERT_GE(sy, lo) << n << " corner " << i;
+      ASSERT_LE(sy, hi) << n << " corner " << i;
+    }
+    EXPECT_LT(hi - lo, fabsf(lo) + fabsf(hi) + 1e6f) << n;
+  }
+  EXPECT_GT(bounded, 19000);
+
+  // No bound where the angle or the result is no number or out of reach.
+  const f32 xs[4] = {0, 1, 1, 0}, zs[4] = {0, 0, 1, 1};
+  f32 lo = 7, hi = 7;
+  s_mcam[0].r = NAN;
+  EXPECT_FALSE(mcam_screen_y_range(0, xs, -500, zs, &lo, &hi));
+  s_mcam[0].r = 1e6f;
+  EXPECT_FALSE(mcam_screen_y_range(0, xs, -500, zs, &lo, &hi));
+  EXPECT_EQ(lo, 7.0f);
+  EXPECT_EQ(hi, 7.0f);
+}
+
 }  // namespace

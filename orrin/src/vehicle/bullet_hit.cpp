@@ -173,14 +173,26 @@ i32 lower_bound(const i16* list, i32 from, i32 to, i32 slot) {
 
 // The first entry from `from` on of a list of slots whose record lies inside
 // the box (the compares of the plain test, in double); `limit` when none does.
-i32 first_inside(const i16* list, i32 from, i32 limit, f64 bx, f64 by, f64 bz, f64 bhx, f64 bhy, f64 bhz) {
-  for (i32 j = from; j < limit; ++j) {
-    const bullet_t& b = s_bullets[list[j]];
-    // Along the track first: that is where most records miss a box.
-    if (!(fabs(by - (f64)b.y) < bhy)) continue;
-    if ((fabs(bz - (f64)b.z) < bhz) & (fabs(bx - (f64)b.x) < bhx)) return j;
+// Most records miss along the track: four at a time are first sifted there in
+// single precision, whose rounded difference is within the half size whenever
+// the double one is below it, so the sieve drops no record the test takes.
+i32 first_inside(const i16* list, i32 from, i32 limit, f32 y, f32 hy, f64 bx, f64 bz, f64 bhx, f64 bhz) {
+  const f64 by = y, bhy = hy;
+  i32 j = from;
+  for (;;) {
+    for (; j + 4 <= limit; j += 4) {
+      const f32 y0 = s_bullets[list[j]].y, y1 = s_bullets[list[j + 1]].y;
+      const f32 y2 = s_bullets[list[j + 2]].y, y3 = s_bullets[list[j + 3]].y;
+      if ((fabsf(y - y0) <= hy) | (fabsf(y - y1) <= hy) | (fabsf(y - y2) <= hy) | (fabsf(y - y3) <= hy)) break;
+    }
+    const i32 end = j + 4 <= limit ? j + 4 : limit;
+    for (; j < end; ++j) {
+      const bullet_t& b = s_bullets[list[j]];
+      if (!(fabs(by - (f64)b.y) < bhy)) continue;
+      if ((fabs(bz - (f64)b.z) < bhz) & (fabs(bx - (f64)b.x) < bhx)) return j;
+    }
+    if (j >= limit) return limit;
   }
-  return limit;
 }
 
 }  // namespace
@@ -236,7 +248,7 @@ bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, 
   };
   const i32 limit = lower_bound(main, 0, main_count, end);
   const bool plain_box = type != BULLET_LOCK_MISSILE && type != BULLET_FREE_MISSILE;
-  const f64 bx = x, by = y, bz = z, bhx = hx, bhy = hy, bhz = hz;
+  const f64 bx = x, bz = z, bhx = hx, bhz = hz;
   i32 side = 0;
   i32 side_slot = next_side(&side);
   i32 j = 0;
@@ -245,7 +257,7 @@ bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, 
     const i32 stop = side_slot < end ? lower_bound(main, j, limit, side_slot) : limit;
     for (; j < stop; ++j) {
       if (plain_box) {
-        j = first_inside(main, j, stop, bx, by, bz, bhx, bhy, bhz);
+        j = first_inside(main, j, stop, y, hy, bx, bz, bhx, bhz);
         if (j >= stop) break;
       }
       const bullet_t& b = s_bullets[main[j]];

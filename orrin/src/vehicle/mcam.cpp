@@ -49,8 +49,11 @@ __attribute__((always_inline)) inline mcam_plane_t mcam_plane(i32 camera, f32 y)
   p.zc = k.z + k.offset_z;
   p.roll = k.r + k.twist * (k.y - y) / 4000.0f;
 
+  // |dy|: the correctly rounded root of a correctly rounded square is the
+  // value itself, and a difference of two floats neither overflows nor
+  // underflows when squared in double.
   const double dy = (double)y - (double)p.yc;
-  double d_wide = sqrt(dy * dy);
+  double d_wide = fabs(dy);
   if (d_wide < 1e-6) d_wide = 1e-6;
   p.d = (f32)d_wide;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
@@ -175,6 +176,30 @@ TEST_F(VehicleCamera, ScreenHeightBoundsHoldEveryProjectedCorner) {
   EXPECT_FALSE(mcam_screen_y_range(0, xs, -500, zs, &lo, &hi));
   EXPECT_EQ(lo, 7.0f);
   EXPECT_EQ(hi, 7.0f);
+}
+
+// The projection takes the distance along the track as |dy| where it once
+// took the root of dy squared: equal for every difference of two floats.
+TEST_F(VehicleCamera, TheTrackDistanceIsTheRootOfItsSquare) {
+  u32 r = 7;
+  auto any_float = [&r]() {
+    r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+    f32 f;
+    u32 bits = r & 0xFF7FFFFFu;  // every finite value, denormals included
+    memcpy(&f, &bits, 4);
+    return f;
+  };
+  for (i32 n = 0; n < 2000000; ++n) {
+    const f32 a = any_float(), b = n % 4 == 0 ? a * 1.0001f : any_float();
+    const double dy = (double)a - (double)b;
+    ASSERT_EQ(sqrt(dy * dy), fabs(dy)) << a << " " << b;
+  }
+  for (const f32 y : {0.0f, -1e-45f, 1e-38f, -300.0f, 3e38f, -3e38f}) {
+    s_mcam[0].y = -y;
+    const double dy = (double)y - (double)(-y);
+    const f32 want = (f32)(sqrt(dy * dy) < 1e-6 ? 1e-6 : sqrt(dy * dy));
+    EXPECT_EQ(mcam_project(0, 0, y, 0, 0).dist, want) << y;
+  }
 }
 
 }  // namespace

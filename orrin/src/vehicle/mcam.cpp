@@ -18,7 +18,7 @@ namespace {
 // What every point at track position y shares in one camera's projection.
 struct mcam_plane_t {
   const mcam_t* k;
-  f32 y, yc, xc, zc, roll, d, lift, s;
+  f32 yc, xc, zc, roll, d, lift, s;
   bool bumped;  // inside the ground wave: z gains `bump`
   f32 bump;
 };
@@ -28,7 +28,6 @@ __attribute__((always_inline)) inline mcam_plane_t mcam_plane(i32 camera, f32 y)
   mcam_plane_t p;
   const mcam_t& k = s_mcam[camera];
   p.k = &k;
-  p.y = y;
 
   // A smoothstep bump that travels with the camera; a half length of 0 or
   // less (or no number) contains no point, so nothing divides by it.

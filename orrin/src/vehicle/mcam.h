@@ -8,8 +8,8 @@
 // 480 x 270 screen, rolled (more with distance by the camera's twist), bent
 // sideways and up by the road bends, lifted by the ground wave, and fogged by
 // its callers. It is game state (hit tests compare projected quads), so its
-// precision is fixed: the distance, both square roots, the angle and its
-// cosine and sine in double, the rest in single precision, and each screen
+// precision is fixed: the distance, the radius's square root, the angle and
+// its cosine and sine in double, the rest in single precision, and each screen
 // coordinate rounded to single precision once. A point at the camera's own
 // track position is taken as 1e-6 ahead, so every result stays finite there
 // and its huge scale makes every sprite helper refuse the draw.

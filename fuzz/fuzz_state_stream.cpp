@@ -11,10 +11,10 @@
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode (empty, with full pools and tables, with a gap
-// in its waypoints, truncated, with six battle machines mid-countdown, in a
-// transition away from it, with a bike mid-swoop and in a time stop,
-// mid-bolt, mid-fly-over and with a portrait), a stage in mid-dialog and the
-// credits roll, the
+// in its waypoints, truncated, with voices held and an explosion sound still
+// heard, with six battle machines mid-countdown, in a transition away from
+// it, with a bike mid-swoop and in a time stop, mid-bolt, mid-fly-over and
+// with a portrait), a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
@@ -71,6 +71,7 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -325,6 +326,14 @@ void write_vehicle_seeds(const char* folder) {
   write_seed(folder, "vehicle_full_short", full, full.size() - 1);
   write_seed(folder, "vehicle_full_half", full, full.size() / 2);
   write_seed(folder, "vehicle_full_tenth", full, full.size() / 10);
+
+  // Voices held in half the entries and an explosion sound still heard.
+  for (i32 i = 0; i < LOOP_VOICE_COUNT; ++i) ss_loop_voices[i] = i % 2 ? SS_VOICE_ELSEWHERE : 0;
+  ss_explosion_sound = ss_explosion_sound_t{0.5f, 20};
+  const std::vector<u8> voices = write_state();
+  write_seed(folder, "vehicle_voices", voices, voices.size());
+  for (u64& voice : ss_loop_voices) voice = 0;
+  ss_explosion_sound = ss_explosion_sound_t{};
 
   // The vehicles in the states their movement passes through.
   const struct {

@@ -704,13 +704,13 @@ def colossar_fight_art():
 # ---- the stage objects' pictures --------------------------------------------------------------
 
 GOLD = (250, 200, 30, 255)
-BROWN = (120, 70, 10, 255)
+BONUS_BAND = (120, 70, 10, 255)
 
 
 def bonus_box(frame):
     """40 x 40 gold box with a brown band at a third of its height per frame."""
     band = 6 + frame * 12
-    return [[BROWN if x < 2 or x > 37 or y < 2 or y > 37 or band <= y < band + 6 else GOLD for x in range(40)]
+    return [[BONUS_BAND if x < 2 or x > 37 or y < 2 or y > 37 or band <= y < band + 6 else GOLD for x in range(40)]
             for y in range(40)]
 
 

@@ -14,20 +14,44 @@
 namespace {
 
 // One call's box, with the screen quads of its near and far faces projected
-// the first time a beam needs them.
+// the first time a beam needs them, and before that the bounds of their
+// screen y, which settle most misses without the projection.
 struct hit_box_t {
   i32 type, part, camera;
   f32 x, y, z, hx, hy, hz;
   bool projected;
   ss_point2_t near_quad[4], far_quad[4];
+  i8 bounded;  // 0 not yet, 1 bounds below, -1 none hold
+  f32 near_lo, near_hi, far_lo, far_hi;
 };
 
 bool within(f32 a, f32 b, f32 half) { return fabs((f64)a - (f64)b) < (f64)half; }
 
+// The corners of a face, in the order of its quad.
+void face_corners(const hit_box_t& box, f32 xs[4], f32 zs[4]) {
+  xs[0] = xs[3] = box.x - box.hx;
+  xs[1] = xs[2] = box.x + box.hx;
+  zs[0] = zs[1] = box.z - box.hz;
+  zs[2] = zs[3] = box.z + box.hz;
+}
+
+// Whether screen height sy lies outside both faces' quads for certain: a
+// point below every corner or at or above every corner crosses no edge.
+bool surely_outside_faces(hit_box_t& box, f32 sy) {
+  if (box.bounded == 0) {
+    f32 xs[4], zs[4];
+    face_corners(box, xs, zs);
+    const bool near = mcam_screen_y_range(box.camera, xs, box.y + box.hy, zs, &box.near_lo, &box.near_hi);
+    const bool far = near && mcam_screen_y_range(box.camera, xs, box.y - box.hy, zs, &box.far_lo, &box.far_hi);
+    box.bounded = far ? 1 : -1;
+  }
+  return box.bounded == 1 && (sy < box.near_lo || sy > box.near_hi) && (sy < box.far_lo || sy > box.far_hi);
+}
+
 void project_faces(hit_box_t& box) {
   if (box.projected) return;
-  const f32 xs[4] = {box.x - box.hx, box.x + box.hx, box.x + box.hx, box.x - box.hx};
-  const f32 zs[4] = {box.z - box.hz, box.z - box.hz, box.z + box.hz, box.z + box.hz};
+  f32 xs[4], zs[4];
+  face_corners(box, xs, zs);
   for (i32 k = 0; k < 4; ++k) {
     const mcam_projection_t n = mcam_project(box.camera, xs[k], box.y + box.hy, zs[k], 0);
     const mcam_projection_t f = mcam_project(box.camera, xs[k], box.y - box.hy, zs[k], 0);
@@ -68,9 +92,11 @@ bool consume(i32 slot) {
 bool beam_test(hit_box_t& box, i32 slot) {
   bullet_t& b = s_bullets[slot];
   if (!(b.target > 0.6f)) return false;
-  project_faces(box);
   const ss_point2_t c = ss_crosshair_pos[b.owner];
-  if (b.beam_slot == ss_current_mobj && b.beam_part == box.part) {
+  const bool picked = b.beam_slot == ss_current_mobj && b.beam_part == box.part;
+  if (!picked && !box.projected && !s_bullets_index.plain && surely_outside_faces(box, c.y)) return false;
+  project_faces(box);
+  if (picked) {
     const ss_point2_t* f = box.near_quad;
     const f32 wide = f[1].x - f[0].x, high = f[2].y - f[1].y;
     const f32 hit_x = wide != 0 ? (box.x - box.hx) + 2 * box.hx * (c.x - f[0].x) / wide : box.x;
@@ -147,20 +173,32 @@ i32 lower_bound(const i16* list, i32 from, i32 to, i32 slot) {
 
 // The first entry from `from` on of a list of slots whose record lies inside
 // the box (the compares of the plain test, in double); `limit` when none does.
-i32 first_inside(const i16* list, i32 from, i32 limit, f64 bx, f64 by, f64 bz, f64 bhx, f64 bhy, f64 bhz) {
-  for (i32 j = from; j < limit; ++j) {
-    const bullet_t& b = s_bullets[list[j]];
-    // Along the track first: that is where most records miss a box.
-    if (!(fabs(by - (f64)b.y) < bhy)) continue;
-    if ((fabs(bz - (f64)b.z) < bhz) & (fabs(bx - (f64)b.x) < bhx)) return j;
+// Most records miss along the track: four at a time are first sifted there in
+// single precision, whose rounded difference is within the half size whenever
+// the double one is below it, so the sieve drops no record the test takes.
+i32 first_inside(const i16* list, i32 from, i32 limit, f32 y, f32 hy, f64 bx, f64 bz, f64 bhx, f64 bhz) {
+  const f64 by = y, bhy = hy;
+  i32 j = from;
+  for (;;) {
+    for (; j + 4 <= limit; j += 4) {
+      const f32 y0 = s_bullets[list[j]].y, y1 = s_bullets[list[j + 1]].y;
+      const f32 y2 = s_bullets[list[j + 2]].y, y3 = s_bullets[list[j + 3]].y;
+      if ((fabsf(y - y0) <= hy) | (fabsf(y - y1) <= hy) | (fabsf(y - y2) <= hy) | (fabsf(y - y3) <= hy)) break;
+    }
+    const i32 end = j + 4 <= limit ? j + 4 : limit;
+    for (; j < end; ++j) {
+      const bullet_t& b = s_bullets[list[j]];
+      if (!(fabs(by - (f64)b.y) < bhy)) continue;
+      if ((fabs(bz - (f64)b.z) < bhz) & (fabs(bx - (f64)b.x) < bhx)) return j;
+    }
+    if (j >= limit) return limit;
   }
-  return limit;
 }
 
 }  // namespace
 
 bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, i32 part) {
-  hit_box_t box = {type, part, mcam_active_index(), x, y, z, hx, hy, hz, false, {}, {}};
+  hit_box_t box = {type, part, mcam_active_index(), x, y, z, hx, hy, hz, false, {}, {}, 0, 0, 0, 0, 0};
   const mcam_t& cam = s_mcam[box.camera];
 
   if (type == 0 && ss_ground_offset != 0 && within(y, cam.y - ss_ground_offset + 100, hy)) {
@@ -210,7 +248,7 @@ bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, 
   };
   const i32 limit = lower_bound(main, 0, main_count, end);
   const bool plain_box = type != BULLET_LOCK_MISSILE && type != BULLET_FREE_MISSILE;
-  const f64 bx = x, by = y, bz = z, bhx = hx, bhy = hy, bhz = hz;
+  const f64 bx = x, bz = z, bhx = hx, bhz = hz;
   i32 side = 0;
   i32 side_slot = next_side(&side);
   i32 j = 0;
@@ -219,7 +257,7 @@ bool mobj_hit_by_bullets(i32 type, f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz, 
     const i32 stop = side_slot < end ? lower_bound(main, j, limit, side_slot) : limit;
     for (; j < stop; ++j) {
       if (plain_box) {
-        j = first_inside(main, j, stop, bx, by, bz, bhx, bhy, bhz);
+        j = first_inside(main, j, stop, y, hy, bx, bz, bhx, bhz);
         if (j >= stop) break;
       }
       const bullet_t& b = s_bullets[main[j]];

@@ -5,7 +5,6 @@
 #include <math.h>
 
 #include "game_common/fx_trunc.h"
-#include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "vehicle/bullets.h"
@@ -22,7 +21,6 @@
 namespace {
 
 enum : i32 {
-  EXPLOSION_VOICE = 5,
   BOSS_BLINKOR_V2 = 22,
 };
 
@@ -47,8 +45,11 @@ f32 fade(f32 from_y, f32 y, f32 near_y) {
 }
 
 // The four explosion sound rules; the rules with a volume test keep the
-// explosion voice unless the new sound passes it.
-void explosion_sound(i32 rule, const char* name, f32 y) {
+// explosion sound unless the new one is louder than the level it was played
+// at. That level is a game value, held for as many passes as the explosion
+// that played it lives (`passes`), so every run and every peer decides alike
+// whatever the mixer has played out.
+void explosion_sound(i32 rule, const char* name, f32 y, i32 passes) {
   const f32 near_y = s_mcam[ss_active_cam_index].y;
   f32 d;
   if (rule == 2) {
@@ -60,8 +61,7 @@ void explosion_sound(i32 rule, const char* name, f32 y) {
     d = fade(s_mcam[0].y, y, near_y);
   }
   const f32 v = 1 - d;
-  u64& voice = ss_loop_voices[EXPLOSION_VOICE];
-  if (rule != 3 && !(v > voice_get_volume(voice))) return;
+  if (rule != 3 && !(v > ss_explosion_sound.level)) return;
   if (rule == 1 && ss_boss_slot >= 0 && s_mobj[ss_boss_slot].type == BOSS_BLINKOR_V2 &&
       s_mobj[ss_boss_slot].state == 24) {
     return;
@@ -85,7 +85,8 @@ void explosion_sound(i32 rule, const char* name, f32 y) {
       o.pitch_max = 1.2f;
       break;
   }
-  voice = sound_play(sound_find(name), &o);
+  ss_loop_voices[SS_EXPLOSION_VOICE] = sound_play(sound_find(name), &o);
+  ss_explosion_sound = ss_explosion_sound_t{powf(10.0f, o.volume_db / 20), passes};
 }
 
 void shake_candidate(bullets_pass_t* pass, const bullet_t& b, f32 radius) {
@@ -226,8 +227,8 @@ void update_explosion(bullets_pass_t* pass, i32 slot) {
     return;
   }
   if (b.state == 1) {
-    if (b.type == BULLET_EXPLOSION) explosion_sound(1, "sfx_explosion_b", b.y);
-    if (b.type == BULLET_EXPLOSION_SMALL) explosion_sound(3, "sfx_kx_small_explosion", b.y);
+    if (b.type == BULLET_EXPLOSION) explosion_sound(1, "sfx_explosion_b", b.y, 32);
+    if (b.type == BULLET_EXPLOSION_SMALL) explosion_sound(3, "sfx_kx_small_explosion", b.y, 32);
   }
   if (b.type == BULLET_EXPLOSION_DRAG) {
     b.y += b.vy, b.x += b.vx, b.z += b.vz;
@@ -253,8 +254,8 @@ void update_large_explosion(bullets_pass_t* pass, i32 slot) {
     return;
   }
   if (b.state == 1) {
-    if (b.type == BULLET_EXPLOSION_LARGE) explosion_sound(2, "sfx_explosion_a", b.y);
-    if (b.type == BULLET_EXPLOSION_SLIME) explosion_sound(4, "sfx_explosion_a", b.y);
+    if (b.type == BULLET_EXPLOSION_LARGE) explosion_sound(2, "sfx_explosion_a", b.y, 60);
+    if (b.type == BULLET_EXPLOSION_SLIME) explosion_sound(4, "sfx_explosion_a", b.y, 50);
   }
   b.y += b.vy;
   if (b.vz > 0) {
@@ -367,6 +368,7 @@ void bullets_update_all(i32 cam) {
   ss_bullet_count = 0;
   ss_last_bullet = 0;
   for (i32& markers : ss_lock_markers) markers = 0;
+  if (ss_explosion_sound.passes > 0 && --ss_explosion_sound.passes == 0) ss_explosion_sound.level = 0;
   bullets_pass_t pass = {cam, 0};
   bullets_index_begin_pass();
   for (i32 i = 0; i < n; ++i) {

@@ -8,8 +8,8 @@
 // 480 x 270 screen, rolled (more with distance by the camera's twist), bent
 // sideways and up by the road bends, lifted by the ground wave, and fogged by
 // its callers. It is game state (hit tests compare projected quads), so its
-// precision is fixed: the distance, both square roots, the angle and its
-// cosine and sine in double, the rest in single precision, and each screen
+// precision is fixed: the distance, the radius's square root, the angle and
+// its cosine and sine in double, the rest in single precision, and each screen
 // coordinate rounded to single precision once. A point at the camera's own
 // track position is taken as 1e-6 ahead, so every result stays finite there
 // and its huge scale makes every sprite helper refuse the draw.
@@ -36,6 +36,12 @@ i32 mcam_active_index();
 // Projects world point (x, y, z) with its own rotation r (radians) through
 // camera record `camera` (0..11). Reads the camera and the mode state only.
 mcam_projection_t mcam_project(i32 camera, f32 x, f32 y, f32 z, f32 r);
+
+// Bounds on the screen y that mcam_project gives four points at one track
+// position y (the corners of a box's face): every such sy lies within
+// [*lo, *hi], with room for rounding. False, and nothing written, where no
+// finite bound holds.
+bool mcam_screen_y_range(i32 camera, const f32 xs[4], f32 y, const f32 zs[4], f32* lo, f32* hi);
 
 // A depth key as the render queues take it: truncated toward zero, held to 0..65535.
 u16 mcam_depth_key(f32 v);

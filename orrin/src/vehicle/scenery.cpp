@@ -167,7 +167,8 @@ bool ss_draw_scaled_sprite(i32 bank, i32 sprite, i32 lifecycle, f32 r, f32 x, f3
     const i32 c = mcam_active_index();
     const f32 ycam = s_mcam[c].y;
     if (in_view(y, ycam + s_mcam[c].offset_y, dd)) {
-      draw_record(m, c, ycam, blank_index(), 1, nullptr);
+      const bool blank = bank < 0 || sprite < 0;  // the name lookup only when the record draws "blank"
+      draw_record(m, c, ycam, blank ? blank_index() : -1, 1, nullptr);
       ++ss_msprite_drawn;
       return false;
     }

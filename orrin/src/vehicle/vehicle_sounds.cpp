@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "sound/sound.h"
+#include "state/state_stream.h"
 #include "vehicle/vehicle.h"
 
 void ss_play_debris_sound(const mobj_t* object) {
@@ -39,4 +40,46 @@ void super_scaler_loop_sounds_stop() {
     sound_stop(voice);
     voice = 0;
   }
+  ss_explosion_sound = ss_explosion_sound_t{};
+}
+
+namespace {
+
+bool ends_by_itself(i32 entry) {
+  return entry == SS_SHOT_VOICE || entry == SS_REWIND_VOICE || entry == SS_EXPLOSION_VOICE;
+}
+
+}  // namespace
+
+void ss_loop_voices_serialize(state_stream_t* s) {
+  static_assert(sizeof(ss_explosion_sound_t) == sizeof(u64), "the explosion sound fills its entry's 8 bytes");
+  u64 plays[LOOP_VOICE_COUNT];
+  for (i32 i = 0; i < LOOP_VOICE_COUNT; ++i) plays[i] = ss_loop_voices[i] != 0;
+  ss_explosion_sound_t explosion = ss_explosion_sound;
+  for (i32 i = 0; i < LOOP_VOICE_COUNT; ++i) {
+    if (i == SS_EXPLOSION_VOICE) {
+      state_sync(s, &explosion.level, 4);
+      state_sync(s, &explosion.passes, 4);
+    } else {
+      state_sync(s, &plays[i], 8);
+    }
+  }
+  if (!state_reading(s)) return;
+  for (i32 i = 0; i < LOOP_VOICE_COUNT; ++i) {
+    if (i != SS_EXPLOSION_VOICE && !state_check(s, plays[i] <= 1)) return;
+  }
+  const bool level_ok = explosion.level >= 0.0f && explosion.level <= SS_EXPLOSION_SOUND_LEVEL_MAX;  // NaN fails
+  if (!state_check(s, level_ok && explosion.passes >= 0 && explosion.passes <= SS_EXPLOSION_SOUND_PASSES_MAX)) return;
+  if (!state_committing(s)) return;
+  for (i32 i = 0; i < LOOP_VOICE_COUNT; ++i) {
+    if (i == SS_EXPLOSION_VOICE) continue;
+    u64& voice = ss_loop_voices[i];
+    if (plays[i] == 0) {
+      if (!ends_by_itself(i)) sound_stop(voice);
+      voice = 0;
+    } else if (voice == 0) {
+      voice = SS_VOICE_ELSEWHERE;
+    }
+  }
+  ss_explosion_sound = explosion;
 }

@@ -10,16 +10,18 @@
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
 #include "vehicle/scenery.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/waypoints.h"
 
 #define VEHICLE_DEFINE_SCALAR(T, name, ...) T name;
 #define VEHICLE_DEFINE_ARRAY(T, name, n, ...) T name[n];
 VEHICLE_ROWS_FRONT(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
-                   VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+                   VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 VEHICLE_ROWS_BACK(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
-                  VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+                  VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 VEHICLE_ROWS_OBJECTS(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
-                     VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+                     VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+ss_explosion_sound_t ss_explosion_sound;
 
 i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];
 f32 ss_base_arms[12];
@@ -44,10 +46,11 @@ static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a <<
 
 void vehicle_state_init() {
 #define VEHICLE_ZERO(T, name, ...) memset(&name, 0, sizeof name);
-  VEHICLE_ROWS_FRONT(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
-  VEHICLE_ROWS_BACK(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
-  VEHICLE_ROWS_OBJECTS(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  VEHICLE_ROWS_FRONT(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  VEHICLE_ROWS_BACK(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  VEHICLE_ROWS_OBJECTS(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
 #undef VEHICLE_ZERO
+  ss_explosion_sound = ss_explosion_sound_t{};
   memset(s_mobj_census, 0, sizeof s_mobj_census);
   memset(s_mobj, 0, sizeof s_mobj);
   memset(s_mcam, 0, sizeof s_mcam);
@@ -131,6 +134,7 @@ void sync_plain(state_stream_t* s, T* live, i32 n) {
 #define ROW_COUNTED_RANGE(T, name, n, lo, hi) \
   state_sync_count(s, n);                     \
   for (i32 i = 0; i < (n); ++i) sync_ranged(s, &name[i], lo, hi);
+#define ROW_VOICES(T, name, n) ss_loop_voices_serialize(s);
 
 STATE_RUN_BYTES(mobj_t, misc1, color, 26 * 4);
 STATE_RUN_BYTES(bullet_t, type, beam_depth, 14 * 4);
@@ -260,7 +264,7 @@ void super_scaler_serialize(state_stream_t* s) {
   vehicle_walk_t walk = {};
   if (state_committing(s)) bullets_index_invalidate();  // the records change behind the pool's lookups
 
-  VEHICLE_ROWS_FRONT(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
+  VEHICLE_ROWS_FRONT(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   if (s->overflow) return;
 
   sync_plain(s, &s_mobj_census[0][0], MOBJ_CENSUS_TYPES * 3);
@@ -283,10 +287,10 @@ void super_scaler_serialize(state_stream_t* s) {
     for (i32 i = bullet_end; i <= kept_last_bullet && i < BULLET_CAPACITY; ++i) bullet_clear(i);
   }
 
-  VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
+  VEHICLE_ROWS_BACK(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   waypoints_serialize(s);
   map_nodes_serialize(s);
-  VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE)
+  VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
   if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);

@@ -119,7 +119,9 @@ struct ss_point2_t {
 //   ARRAY(T, name, n)              n elements, no count
 //   COUNTED(T, name, n)            count word n, then n elements
 //   COUNTED_RANGE(T, name, n, lo, hi)  as COUNTED, each element refused outside lo..hi
-#define VEHICLE_ROWS_FRONT(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+//   VOICES(T, name, n)             the voice table: whether each entry holds a voice,
+//                                  never the mixer's handle (ss_loop_voices_serialize)
+#define VEHICLE_ROWS_FRONT(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
   PLAIN(i32, ss_intermission_model_frame)                                     \
   PLAIN(i32, ss_loopback_forward_range)                                       \
   PLAIN(i32, ss_loopback_init)                                                \
@@ -157,7 +159,7 @@ struct ss_point2_t {
   PLAIN(f32, ss_wave_half_length)                                             \
   PLAIN(f32, ss_wave_amplitude)                                               \
   PLAIN(f32, ss_wave_param)                                                   \
-  ARRAY(u64, ss_loop_voices, LOOP_VOICE_COUNT)                                \
+  VOICES(u64, ss_loop_voices, LOOP_VOICE_COUNT)                               \
   RANGE(i32, ss_level_select_node, 0, MAP_NODE_COUNT - 1)                     \
   PLAIN(i32, ss_level_select_motion)                                          \
   PLAIN(f32, ss_respawn_x)                                                    \
@@ -282,7 +284,7 @@ struct ss_point2_t {
   PLAIN(i32, ss_boss_fight_stage)
 
 // The members streamed after the pools and vehicle records.
-#define VEHICLE_ROWS_BACK(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+#define VEHICLE_ROWS_BACK(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
   RANGE(i32, ss_bullet_cursor, 0, BULLET_CAPACITY - 1)                       \
   PLAIN(f32, ss_trovak_extent_left)                                          \
   PLAIN(f32, ss_trovak_extent_right)                                         \
@@ -320,17 +322,27 @@ struct ss_point2_t {
 
 // The objects' block, streamed after the waypoints and the map: the mode
 // values that the object behaviours change during a stage.
-#define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE) \
+#define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
   RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];
 VEHICLE_ROWS_FRONT(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
-                   VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+                   VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 VEHICLE_ROWS_BACK(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
-                  VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+                  VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 VEHICLE_ROWS_OBJECTS(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
-                     VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+                     VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+
+// The explosion sound that the explosion sound rules compare a new one with,
+// as game values rather than the mixer's voice: the level it was played at
+// (linear) and how many more projectile passes it counts as heard. Streamed in
+// the place of the explosion voice's entry of the voice table.
+struct ss_explosion_sound_t {
+  f32 level;  // 0 once it is over
+  i32 passes;
+};
+extern ss_explosion_sound_t ss_explosion_sound;
 
 // The pools and tables.
 extern i32 s_mobj_census[MOBJ_CENSUS_TYPES][3];

@@ -17,14 +17,6 @@
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle_draw_fixture.h"
 
-// The shot and explosion sounds' voices are the mixer's handles, new on every
-// run offline; replays forget them after each tick so that the hash compares
-// what the simulation made.
-inline void vehicle_forget_mixer_voices() {
-  ss_loop_voices[SS_SHOT_VOICE] = 0;
-  ss_loop_voices[5] = 0;
-}
-
 class Projectiles : public ::testing::Test {
  protected:
   void SetUp() override {

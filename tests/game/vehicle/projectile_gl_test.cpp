@@ -1,10 +1,15 @@
 // The projectiles and crosshairs on OpenGL, through the vehicle scene's
 // target over a dark backdrop: a battle machine's idle and firing
 // crosshairs, a locked missile's marker on its target, a large explosion,
-// and a double beam's trail toward the crosshair.
+// a double beam's trail toward the crosshair, a large explosion between a
+// smoke puff and a dust puff, and a motorbike's plain and powered shots.
 #include <gtest/gtest.h>
 
+#include <math.h>
+#include <stdlib.h>
+
 #include "brawler_pictures.h"
+#include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "harness.h"
 #include "players/players.h"
@@ -18,6 +23,7 @@
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_effects.h"
+#include "vehicle/level_start.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -143,6 +149,98 @@ TEST_F(ProjectilesGl, ADoubleBeamsTrailRunsToTheCrosshair) {
         << "the trail of beam " << k;
   }
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 50, [](u32 c) { return red(c) > 0x60; }), 0) << "short of the crosshair";
+}
+
+// Grey smoke (channels within 12 of each other, above the backdrop) and the
+// placeholder sand's tan.
+bool smoke_grey(u32 c) {
+  const i32 r = (i32)red(c), g = (i32)green(c), b = (i32)blue(c);
+  return r > 0x40 && abs(r - g) < 12 && abs(g - b) < 12 && abs(r - b) < 12;
+}
+bool sand(u32 c) { return red(c) > green(c) + 12 && green(c) > blue(c) + 20 && blue(c) > 0x40; }
+
+TEST_F(ProjectilesGl, ALargeExplosionBetweenSmokeAndDust) {
+  // The level's fog as play sets it: the backdrop's colour, by distance.
+  ss_fog_scale = 1;
+  ss_level_color = k_backdrop;
+  ss_overlay_from_level_color();
+  bullet_fire(BULLET_EXPLOSION_LARGE_SILENT, 0, 0, -900, -60, 0, 0, 0, 0.5f, -1);
+  bullet_fire(BULLET_SMOKE_GREY, 0, -300, -900, -60, 0, 0, 0, 0.15f, -1);
+  bullet_fire(BULLET_DUST, 0, 300, -900, -20, 0, 0, 0, 0.15f, -1);
+  harness_picture_t p = picture("vehicle_explosion_smoke_dust", [] {
+    place_vehicle();
+    bullets_update_all(0);
+  });
+  ASSERT_EQ(p.width, 960);
+  const mcam_projection_t blast = mcam_project(0, 0, -900, -60, 0);
+  const mcam_projection_t smoke = mcam_project(0, -300, -900, -60, 0);
+  const mcam_projection_t dust = mcam_project(0, 300, -900, -20, 0);
+  const i32 bx = (i32)blast.sx, by = (i32)blast.sy, sx = (i32)smoke.sx, sy = (i32)smoke.sy;
+  const i32 dx = (i32)dust.sx, dy = (i32)dust.sy;
+  EXPECT_GT(harness_picture_count(p, bx - 12, by - 12, bx + 12, by + 12, orange), 100) << "the explosion's fire";
+  EXPECT_GT(harness_picture_count(p, sx - 8, sy - 8, sx + 8, sy + 8, smoke_grey), 100) << "the grey smoke";
+  EXPECT_GT(harness_picture_count(p, dx - 8, dy - 8, dx + 8, dy + 8, sand), 100) << "the dust";
+  // Each stays a puff of its own: no fire in the puffs, no smoke or sand in the fire.
+  EXPECT_EQ(harness_picture_count(p, sx - 8, sy - 8, sx + 8, sy + 8, orange), 0);
+  EXPECT_EQ(harness_picture_count(p, dx - 8, dy - 8, dx + 8, dy + 8, orange), 0);
+  EXPECT_EQ(harness_picture_count(p, bx - 6, by - 6, bx + 6, by + 6, smoke_grey), 0);
+  EXPECT_EQ(harness_picture_count(p, bx - 6, by - 6, bx + 6, by + 6, sand), 0);
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, by - 40, [](u32 c) { return rgb(c) != (k_backdrop & 0xFFFFFF); }), 0);
+  ss_level_color = 0xFFFF00FFu;  // the overlay's start-up colour back
+  ss_overlay_from_level_color();
+}
+
+// The placeholder shots' yellow and the white of their rims.
+bool shot_yellow(u32 c) { return red(c) > 230 && green(c) > 180 && blue(c) < 120; }
+
+TEST_F(ProjectilesGl, AMotorbikesPlainAndPoweredShots) {
+  ss_player_type = 5;
+  ss_xlimit_min = -4000, ss_xlimit_max = 4000;
+  s_trovak[0].weapon = 0;
+  const i32 plain = bullet_fire(BULLET_SHOT, 0, -150, -700, -40, 0, -6, 0, 0, 0);
+  for (i32 n = 0; n < 2; ++n) bullets_update_all(0);
+  ASSERT_EQ(s_bullets[plain].state, 40);
+  s_trovak[0].weapon = 1;
+  const i32 powered = bullet_fire(BULLET_SHOT, 0, 150, -700, -40, 0, -60, 0, 0, 0);
+  for (i32 n = 0; n < 2; ++n) {
+    bullets_update_all(0);
+    msprite_draw_all(0);
+    render_list_clear(render_queue_get(4));
+  }
+  ASSERT_EQ(s_bullets[powered].state, 41);
+  const bullet_t shot = s_bullets[powered], pair = s_bullets[plain];
+  auto draw = [] {
+    place_vehicle();
+    s_trovak[0].weapon = 1;
+    bullets_update_all(0);
+    msprite_draw_all(0);
+  };
+  harness_picture_t p = picture("vehicle_bike_shots", draw);
+  ASSERT_EQ(p.width, 960);
+  // The plain shot: two small discs side by side across its position.
+  const mcam_projection_t left = mcam_project(0, pair.x - 10, pair.y, pair.z, 0);
+  const mcam_projection_t right = mcam_project(0, pair.x + 10, pair.y, pair.z, 0);
+  const i32 lx = (i32)left.sx, ly = (i32)left.sy, rx = (i32)right.sx;
+  EXPECT_GE(harness_picture_count(p, lx - 1, ly - 1, lx + 1, ly + 1, shot_yellow), 3) << "the left disc";
+  EXPECT_GE(harness_picture_count(p, rx - 1, ly - 1, rx + 1, ly + 1, shot_yellow), 3) << "the right disc";
+  const i32 plain_area = harness_picture_count(p, lx - 10, ly - 10, rx + 10, ly + 10, shot_yellow);
+  // The powered shot: one disc three times as wide, bobbing on its wave, and
+  // the two drawn by the updates before still kept behind it as a trail.
+  const mcam_projection_t head = mcam_project(0, shot.x - 5, shot.y, (shot.z - 10) + 20 * sinf(shot.y / 80), 0);
+  const i32 hx = (i32)head.sx, hy = (i32)head.sy;
+  EXPECT_GE(harness_picture_count(p, hx - 4, hy - 4, hx + 4, hy + 4, shot_yellow), 48) << "the powered disc";
+  const f32 disc = 60 * head.scale;
+  const i32 powered_area = harness_picture_count(p, hx - 30, hy - 30, hx + 30, hy + 30, shot_yellow);
+  EXPECT_GT(powered_area, 2 * plain_area);
+  EXPECT_GT((f32)powered_area, 0.5f * disc * disc);
+  // The same frame without the kept copies: the disc alone.
+  s_bullets[plain] = pair, s_bullets[powered] = shot;
+  msprite_lists_reset();
+  harness_picture_t alone = picture("vehicle_bike_shots_no_trail", draw);
+  const i32 alone_area = harness_picture_count(alone, hx - 30, hy - 30, hx + 30, hy + 30, shot_yellow);
+  EXPECT_GT(powered_area, alone_area + 10) << "its trail";
+  EXPECT_GT((f32)alone_area, 0.3f * disc * disc);
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, hy - 30, shot_yellow), 0);
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ TEST_F(ProjectilesInPlay, TheBattleMachinesThreeWeaponsReplayOnThePlayground) {
       trovak_tick(t);
       for (const bullet_t& b : s_bullets) fired[b.type >= 0 && b.type < BULLET_TYPE_COUNT ? b.type : 0] += b.state == 1;
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
   };
   replay_check(1000, run);
@@ -121,7 +120,6 @@ TEST_F(ProjectilesInPlay, TheMotorbikesPairsOfShotsReplayOnTheCity) {
     for (u32 t = from; t < to; ++t) {
       bike_tick(t);
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
   };
   replay_check(300, run);
@@ -136,7 +134,6 @@ TEST_F(ProjectilesInPlay, TheHeroesShotsReplayInTheForest) {
       if (t % 20 == 0) trovak_fire(0, 0);
       if (t % 33 == 0) bullet_fire(BULLET_SMOKE_SPARKS, 0, 30, s_mcam[0].y - 700, -30, 0, 0, 0, 0.3f, -1);
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
   };
   replay_check(300, run);
@@ -169,7 +166,6 @@ TEST_F(ProjectilesInPlay, EveryKindInFlightSavesLoadsAndSavesTheSameBytes) {
     mobj_hit_by_bullets(0, m.x, m.y + 60, m.z - 40, 200, 20, 200, 0);
     ss_current_mobj = rock;
     mobj_hit_by_bullets(0, m.x, m.y, m.z - 40, 40, 20, 40, 1);
-    vehicle_forget_mixer_voices();
     expect_save_load_save("in flight");
   }
   EXPECT_GE(s_bullets[beam].beam_slot, 0) << "a pending pick";
@@ -217,7 +213,6 @@ TEST_F(ProjectilesInPlay, MissileTargetsOutsideThePoolReadAsNone) {
   EXPECT_EQ(ss_trovak_ammo[0], 1.0f);
   for (i32 n = 0; n < 60 && s_bullets[b].state > 0; ++n) {
     harness_ticks(1);
-    vehicle_forget_mixer_voices();
     EXPECT_EQ(s_bullets[b].param, 0.0f) << "it never homes";
   }
 }

@@ -4,6 +4,8 @@
 
 #include "projectile_fixture.h"
 #include "sound/music.h"
+#include "sound/sound.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_sounds.h"
 
@@ -126,6 +128,69 @@ TEST_F(Projectiles, ExplosionSoundsKeepTheirVoiceUnlessTheyPlay) {
   fire(BULLET_EXPLOSION_SMALL, 0, -3900, 0, 1);
   passes(1);
   EXPECT_NE(ss_loop_voices[5], 0u) << "rule 3 always plays, far away at -96 dB or more";
+}
+
+// The explosion voice's level in the mixer, in dB.
+f32 explosion_db() { return 20 * log10f(voice_get_volume(ss_loop_voices[SS_EXPLOSION_VOICE])); }
+
+TEST_F(Projectiles, ExplosionRulesOneAndTwoPlayAtTheirHeldLevelsThroughTheMixer) {
+  // Camera 0 at 0: rule 1 fades from the camera, rule 2 from 160 ahead of it.
+  const struct {
+    i32 type;
+    f32 y, db;
+    const char* what;
+  } rows[] = {
+      {BULLET_EXPLOSION, -50, 0, "rule 1 within 100 of the camera: full"},
+      {BULLET_EXPLOSION, -800, 20 * log10f(0.6f), "rule 1 at 800"},
+      {BULLET_EXPLOSION, -1900, -20, "rule 1 at 1900: -26 dB held at -20"},
+      {BULLET_EXPLOSION_LARGE, -50, -5, "rule 2 within 100: 0 dB held at -5"},
+      {BULLET_EXPLOSION_LARGE, -800, -5, "rule 2 at 800: -3.3 dB held at -5"},
+      {BULLET_EXPLOSION_LARGE, -1800, 20 * log10f(0.18f), "rule 2 at 1800"},
+      {BULLET_EXPLOSION_LARGE, -2100, -19, "rule 2 at 2100: -30 dB held at -19"},
+  };
+  for (const auto& row : rows) {
+    super_scaler_loop_sounds_stop();
+    fire(row.type, 0, row.y, 0, 1);
+    passes(1);
+    ASSERT_TRUE(sound_is_playing(ss_loop_voices[SS_EXPLOSION_VOICE])) << row.what;
+    EXPECT_NEAR(explosion_db(), row.db, 0.01) << row.what;
+    EXPECT_NEAR(20 * log10f(ss_explosion_sound.level), row.db, 0.01) << row.what;
+  }
+  super_scaler_loop_sounds_stop();
+  fire(BULLET_EXPLOSION, 0, -3000, 0, 1);
+  passes(1);
+  EXPECT_EQ(ss_loop_voices[SS_EXPLOSION_VOICE], 0u) << "beyond the fade nothing is louder than silence";
+}
+
+TEST_F(Projectiles, TheVolumeTestHearsTheLastExplosionForItsLifeWhateverTheMixerDid) {
+  fire(BULLET_EXPLOSION, 0, -800, 0, 1);  // 0.6
+  passes(1);
+  const u64 first = ss_loop_voices[SS_EXPLOSION_VOICE];
+  ASSERT_NE(first, 0u);
+  sound_stop(first);  // the mixer's voice is gone; the game still counts it heard
+  fire(BULLET_EXPLOSION, 0, -1000, 0, 1);  // 0.5
+  passes(1);
+  EXPECT_EQ(ss_loop_voices[SS_EXPLOSION_VOICE], first) << "a quieter one does not play";
+  fire(BULLET_EXPLOSION_LARGE, 0, -900, 0, 1);  // 0.63, but rule 2 plays it at -5 dB
+  passes(1);
+  const u64 louder = ss_loop_voices[SS_EXPLOSION_VOICE];
+  EXPECT_NE(louder, first) << "a louder one replaces it";
+  EXPECT_NEAR(ss_explosion_sound.level, 0.5623f, 1e-4f) << "the level it plays at, not its distance";
+  fire(BULLET_EXPLOSION, 0, -800, 0, 1);  // 0.6 beats the level of -5 dB
+  passes(1);
+  const u64 near = ss_loop_voices[SS_EXPLOSION_VOICE];
+  EXPECT_NE(near, louder);
+  EXPECT_TRUE(sound_is_playing(near));
+
+  // It counts as heard for its explosion's 32 passes though the mixer still plays it after.
+  passes(30);
+  fire(BULLET_EXPLOSION, 0, -1000, 0, 1);
+  passes(1);
+  EXPECT_EQ(ss_loop_voices[SS_EXPLOSION_VOICE], near) << "its 31st pass after";
+  fire(BULLET_EXPLOSION, 0, -1000, 0, 1);
+  passes(1);
+  EXPECT_NE(ss_loop_voices[SS_EXPLOSION_VOICE], near) << "its 32nd pass after: over";
+  EXPECT_TRUE(sound_is_playing(near));
 }
 
 TEST_F(Projectiles, ADoubleBeamsTrailShrinksBehindItsHead) {

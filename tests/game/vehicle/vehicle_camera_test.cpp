@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
@@ -129,6 +130,76 @@ TEST_F(VehicleCamera, DepthKeysSaturate) {
   EXPECT_FALSE(mcam_scale_drawable(NAN));
   EXPECT_FALSE(mcam_scale_drawable(-500000));
   EXPECT_TRUE(mcam_scale_drawable(499999));
+}
+
+// Random cameras (rolled, twisted, bent, shaken, over the ground wave) and
+// faces: every corner's projected sy lies inside the bounds given for its face.
+TEST_F(VehicleCamera, ScreenHeightBoundsHoldEveryProjectedCorner) {
+  u32 r = 99;
+  auto next = [&r](f32 lo, f32 hi) {
+    r = r * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (f32)(r >> 8) / 16777216.0f;
+  };
+  i32 bounded = 0;
+  for (i32 n = 0; n < 20000; ++n) {
+    mcam_t& k = s_mcam[0];
+    k.x = next(-500, 500), k.y = next(-2000, 2000), k.z = next(-300, 0);
+    k.r = n % 4 == 0 ? 0 : next(-0.5f, 0.5f);
+    k.twist = n % 3 == 0 ? 0 : next(-2, 2);
+    k.hbend = next(-300, 300), k.vbend = next(-300, 300);
+    k.pitch = next(-200, 0), k.offset_pitch = next(-20, 20);
+    k.offset_x = next(-50, 50), k.offset_y = next(-50, 50), k.offset_z = next(-50, 50);
+    ss_shake_x = next(-5, 5), ss_shake_y = next(-5, 5);
+    ss_ground_offset = n % 2 ? next(200, 1500) : 0;
+    ss_wave_half_length = next(-100, 800), ss_wave_amplitude = next(-200, 200);
+    const f32 x = next(-800, 800), z = next(-400, 100), hx = next(0, 300), hz = next(0, 300);
+    const f32 y = k.y - next(n % 50 == 0 ? 0 : 1, 3000);
+    const f32 xs[4] = {x - hx, x + hx, x + hx, x - hx}, zs[4] = {z - hz, z - hz, z + hz, z + hz};
+    f32 lo = 0, hi = 0;
+    if (!mcam_screen_y_range(0, xs, y, zs, &lo, &hi)) continue;
+    ++bounded;
+    for (i32 i = 0; i < 4; ++i) {
+      const f32 sy = mcam_project(0, xs[i], y, zs[i], 0).sy;
+      ASSERT_GE(sy, lo) << n << " corner " << i;
+      ASSERT_LE(sy, hi) << n << " corner " << i;
+    }
+    EXPECT_LT(hi - lo, fabsf(lo) + fabsf(hi) + 1e6f) << n;
+  }
+  EXPECT_GT(bounded, 19000);
+
+  // No bound where the angle or the result is no number or out of reach.
+  const f32 xs[4] = {0, 1, 1, 0}, zs[4] = {0, 0, 1, 1};
+  f32 lo = 7, hi = 7;
+  s_mcam[0].r = NAN;
+  EXPECT_FALSE(mcam_screen_y_range(0, xs, -500, zs, &lo, &hi));
+  s_mcam[0].r = 1e6f;
+  EXPECT_FALSE(mcam_screen_y_range(0, xs, -500, zs, &lo, &hi));
+  EXPECT_EQ(lo, 7.0f);
+  EXPECT_EQ(hi, 7.0f);
+}
+
+// The projection takes the distance along the track as |dy| where it once
+// took the root of dy squared: equal for every difference of two floats.
+TEST_F(VehicleCamera, TheTrackDistanceIsTheRootOfItsSquare) {
+  u32 r = 7;
+  auto any_float = [&r]() {
+    r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+    f32 f;
+    u32 bits = r & 0xFF7FFFFFu;  // every finite value, denormals included
+    memcpy(&f, &bits, 4);
+    return f;
+  };
+  for (i32 n = 0; n < 2000000; ++n) {
+    const f32 a = any_float(), b = n % 4 == 0 ? a * 1.0001f : any_float();
+    const double dy = (double)a - (double)b;
+    ASSERT_EQ(sqrt(dy * dy), fabs(dy)) << a << " " << b;
+  }
+  for (const f32 y : {0.0f, -1e-45f, 1e-38f, -300.0f, 3e38f, -3e38f}) {
+    s_mcam[0].y = -y;
+    const double dy = (double)y - (double)(-y);
+    const f32 want = (f32)(sqrt(dy * dy) < 1e-6 ? 1e-6 : sqrt(dy * dy));
+    EXPECT_EQ(mcam_project(0, 0, y, 0, 0).dist, want) << y;
+  }
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ class VehiclePlay : public Projectiles {
   static void tick(u32 t) {
     keys(t);
     harness_ticks(1);
-    vehicle_forget_mixer_voices();
   }
 };
 

@@ -307,7 +307,6 @@ TEST(VehicleChurn, AChurningPoolReplaysToOneHashAndSavesLoadAndSavesTheSameBytes
     for (u32 t = from; t < to; ++t) {
       churn_tick();
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
   };
   replay_check(300, run);

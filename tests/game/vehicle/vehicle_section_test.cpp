@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "shell/game_mode.h"
 #include "state/state_sections.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -33,10 +34,11 @@ bytes_t members() {
   bytes_t out;
   auto add = [&out](const void* p, size_t n) { out.insert(out.end(), (const u8*)p, (const u8*)p + n); };
 #define ADD_MEMBER(T, name, ...) add(&name, sizeof name);
-  VEHICLE_ROWS_FRONT(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
-  VEHICLE_ROWS_BACK(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
-  VEHICLE_ROWS_OBJECTS(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
+  VEHICLE_ROWS_FRONT(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
+  VEHICLE_ROWS_BACK(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
+  VEHICLE_ROWS_OBJECTS(ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER, ADD_MEMBER)
 #undef ADD_MEMBER
+  add(&ss_explosion_sound, sizeof ss_explosion_sound);
   add(s_mobj_census, sizeof s_mobj_census);
   add(ss_base_arms, sizeof ss_base_arms);
   add(s_mobj, sizeof s_mobj);
@@ -65,12 +67,18 @@ void fill_state() {
 #define FILL_RANGE(T, name, lo, hi) name = (lo + hi) / 2 + 1;
 #define FILL_COUNTED_RANGE(T, name, n, lo, hi) \
   for (i32 i = 0; i < n; ++i) name[i] = hi - i;
-  VEHICLE_ROWS_FRONT(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
-  VEHICLE_ROWS_BACK(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
-  VEHICLE_ROWS_OBJECTS(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE)
+// Voices as a state loaded into an empty table leaves them; the explosion
+// voice's handle is not streamed (its entry carries ss_explosion_sound).
+#define FILL_VOICES(T, name, n) \
+  for (i32 i = 0; i < n; ++i) name[i] = i % 3 && i != SS_EXPLOSION_VOICE ? SS_VOICE_ELSEWHERE : 0;
+  VEHICLE_ROWS_FRONT(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE, FILL_VOICES)
+  VEHICLE_ROWS_BACK(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE, FILL_VOICES)
+  VEHICLE_ROWS_OBJECTS(FILL_PLAIN, FILL_RANGE, FILL_RANGE, FILL_PLAIN, FILL_PLAIN, FILL_COUNTED_RANGE, FILL_VOICES)
 #undef FILL_PLAIN
 #undef FILL_RANGE
 #undef FILL_COUNTED_RANGE
+#undef FILL_VOICES
+  ss_explosion_sound = ss_explosion_sound_t{0.5f, 17};
   fill(s_mobj_census, sizeof s_mobj_census);
   fill(ss_base_arms, sizeof ss_base_arms);
   fill(s_mcam, sizeof s_mcam);
@@ -292,6 +300,11 @@ TEST_F(VehicleSection, DamagedSectionsAreRefusedByTheCheckPass) {
       {&s_waypoint_sets[1].wp_end, 4, 2000, "set end 2000"},
       {&ss_max_trucks, 4, 3001, "truck cap 3001"},
       {&ss_max_trucks, 4, minus_one, "truck cap -1"},
+      {&ss_explosion_sound.level, 4, 0x7FC00000u, "explosion sound level NaN"},
+      {&ss_explosion_sound.level, 4, 0xBF800000u, "explosion sound level -1"},
+      {&ss_explosion_sound.level, 4, 0x40400000u, "explosion sound level 3"},
+      {&ss_explosion_sound.passes, 4, 61, "explosion sound 61 passes"},
+      {&ss_explosion_sound.passes, 4, minus_one, "explosion sound -1 passes"},
   };
   expect_section_damages_refused(super_scaler_serialize, damages);
 
@@ -304,6 +317,10 @@ TEST_F(VehicleSection, DamagedSectionsAreRefusedByTheCheckPass) {
       {&ss_trovak_anim[5], 4, minus_one, "waypoint count -1"},
       {&ss_trovak_anim[5], 8, 201, "set count 201"},
       {&ss_trovak_anim[5], 8, minus_one, "set count -1"},
+      // The voice table follows ss_wave_param, 8 bytes an entry.
+      {&ss_wave_param, 4, 2, "voice entry 0 of 2"},
+      {&ss_wave_param, 4 + 8 * SS_SHOT_VOICE + 4, 1, "the shot voice's high word"},
+      {&ss_wave_param, 4 + 8 * SS_LOOP_CHANNEL_LAST, minus_one, "a loop channel's handle"},
   };
   for (const stream_damage_t& d : words) EXPECT_FALSE(section_bytes_read(super_scaler_serialize, damaged_at(d))) << d.what;
 

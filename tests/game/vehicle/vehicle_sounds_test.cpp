@@ -6,6 +6,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
+#include "../section_check.h"
 #include "cutscene/cutscene.h"
 #include "harness.h"
 #include "menus/menus.h"
@@ -16,6 +19,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "state/state_sections.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
@@ -84,6 +88,59 @@ TEST_F(VehicleSounds, DebrisFadesOverTwoThousandUnitsAheadOfTheCamera) {
   debris_db(0);
   EXPECT_NE(ss_loop_voices[SS_SHOT_VOICE], before);
   EXPECT_FALSE(sound_is_playing(before));
+}
+
+// The vehicle section as written now, and a load of it (the check pass, then the read).
+std::vector<u8> vehicle_section() { return section_bytes(super_scaler_serialize); }
+bool vehicle_section_load(std::vector<u8> bytes) {
+  if (!section_bytes_read(super_scaler_serialize, bytes)) return false;
+  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
+  super_scaler_serialize(&s);
+  return !s.overflow;
+}
+
+TEST_F(VehicleSounds, SavedStatesHoldWhetherEachEntryPlaysAndALoadMatchesTheVoicesToThem) {
+  const std::vector<u8> silent = vehicle_section();
+  const i32 loop = ss_sound_loop_channel(k_engine);
+  ASSERT_EQ(loop, SS_LOOP_CHANNEL_FIRST);
+  ss_loop_voices[SS_SHOT_VOICE] = sound_play_by_name("sfx_laser_single_shot", nullptr);
+  const u64 first_loop = ss_loop_voices[loop], shot = ss_loop_voices[SS_SHOT_VOICE];
+  ASSERT_TRUE(sound_is_playing(first_loop));
+  ASSERT_TRUE(sound_is_playing(shot));
+  const std::vector<u8> playing = vehicle_section();
+  EXPECT_NE(playing, silent);
+
+  // Silent in the state: the loop stops, the shot is forgotten and plays out.
+  ASSERT_TRUE(vehicle_section_load(silent));
+  EXPECT_EQ(ss_loop_voices[loop], 0u);
+  EXPECT_FALSE(sound_is_playing(first_loop));
+  EXPECT_EQ(ss_loop_voices[SS_SHOT_VOICE], 0u);
+  EXPECT_TRUE(sound_is_playing(shot));
+
+  // Playing in the state with no voice here: marked, taken, silent, harmless.
+  ASSERT_TRUE(vehicle_section_load(playing));
+  EXPECT_EQ(ss_loop_voices[loop], SS_VOICE_ELSEWHERE);
+  EXPECT_EQ(ss_loop_voices[SS_SHOT_VOICE], SS_VOICE_ELSEWHERE);
+  EXPECT_EQ(vehicle_section(), playing);
+  EXPECT_FALSE(sound_is_playing(SS_VOICE_ELSEWHERE));
+  EXPECT_EQ(voice_get_volume(SS_VOICE_ELSEWHERE), 0.0f);
+  EXPECT_TRUE(sound_is_playing(shot)) << "stopping nothing stops no voice";
+  sound_stop(SS_VOICE_ELSEWHERE);
+  EXPECT_TRUE(sound_is_playing(shot));
+  EXPECT_EQ(ss_sound_loop_channel(k_engine), loop + 1) << "the state's loop keeps its channel";
+
+  // A loop that plays here in an entry the state has playing is kept, and
+  // another handle in it writes the same bytes.
+  ss_loop_voices[loop] = sound_play_by_name(k_engine, nullptr);
+  const u64 second_loop = ss_loop_voices[loop];
+  ASSERT_NE(second_loop, first_loop);
+  sound_stop(ss_loop_voices[loop + 1]);
+  ss_loop_voices[loop + 1] = 0;
+  EXPECT_EQ(vehicle_section(), playing);
+  ASSERT_TRUE(vehicle_section_load(playing));
+  EXPECT_EQ(ss_loop_voices[loop], second_loop);
+  EXPECT_TRUE(sound_is_playing(second_loop));
+  sound_stop(shot);
 }
 
 // Three loops and the shot voice of a running vehicle level.

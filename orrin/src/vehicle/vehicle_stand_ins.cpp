@@ -18,8 +18,6 @@ void mobj_spawn_enter_command() {
 }
 
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
-void fp_team_update() {}
-void fp_pilot_update() {}
 void bike_update_and_draw(i32 i) { (void)i; }
 void colossar_walk_update() {}
 void ss_cockpit_draw() {}

@@ -35,6 +35,9 @@ i32 ss_max_trucks, ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
 u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
 u8 ss_level_started;
+i32 ss_lane_threat[3];
+
+void ss_lane_threat_clear() { ss_lane_threat[0] = ss_lane_threat[1] = ss_lane_threat[2] = 10000; }
 
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
@@ -59,6 +62,7 @@ void vehicle_state_init() {
   ss_rewind_loop_voice = 0;
   ss_rewind_done = 0;
   ss_level_started = 0;
+  ss_lane_threat_clear();
 
   ss_intermission_model_frame = 110;
   ss_sprite_bank = 5;
@@ -282,5 +286,8 @@ void super_scaler_serialize(state_stream_t* s) {
   map_nodes_serialize(s);
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
-  if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);
+  if (state_committing(s) && !s->overflow) {
+    scenery_drop_after_load(s_game.frame);
+    ss_lane_threat_clear();
+  }
 }

@@ -355,3 +355,9 @@ extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended;
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
 extern u8 ss_level_started;         // a level has been started since the program began
+// Distance along the track to the nearest threat in the left, middle and right
+// lane (10000 none), rebuilt each frame by the boss objects. It starts with no
+// threat at program start, at every level start and after every load, so that
+// every machine votes alike until a boss fills it.
+extern i32 ss_lane_threat[3];
+void ss_lane_threat_clear();

@@ -1,0 +1,10 @@
+// The colossar's power sword in the first-person fights: the hand holding a
+// glowing blade, the arm behind it, sparks off the blade and the trail of
+// its last two frames, all in screen space; a punch request swings it
+// through a short run of aim points.
+#pragma once
+
+// One frame of the sword while the fight's objects have it out (the cockpit
+// view runs it between its left and right fist). Draws seven game random
+// numbers a frame besides the sparks' own, two more while the boss trembles.
+void power_sword_update();

@@ -5,6 +5,7 @@
 #pragma once
 
 // One frame of the sword while the fight's objects have it out (the cockpit
-// view runs it between its left and right fist). Draws seven game random
-// numbers a frame besides the sparks' own, two more while the boss trembles.
+// view runs it between its left and right fist). Draws sixteen game random
+// numbers a frame besides those its sparks' bolts draw (as many with the
+// burst pool full), two more while the boss trembles.
 void power_sword_update();

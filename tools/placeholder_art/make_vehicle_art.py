@@ -36,11 +36,35 @@ hold them:
   the lone-hint bars), and "HUD/kx_hud_fist", the power meter's 16 x 16 fist;
   and in the global bank "hud/warning", a 16 x 16 warning triangle.
 
+The colossar's walk, the hero on foot and the cockpit view add, each
+animation at consecutive indices after its first frame:
+
+- "colossar/NewWalk/KX_walk_0001" to "_0040": the walking robot seen from
+  behind, 32 x 32, its legs swinging over the 40 frames (left foot down at
+  frame 0, right foot at frame 20);
+- "running_man/running_man00" to "_29": the hero running into the screen,
+  16 x 16, 15 frames straight, then 15 leaning left while turning (drawn
+  mirrored when turning right); "running_man/running_man45" to "_62": the
+  jump, its frames lifting the knees higher up to the top (frame 7) and
+  stretching down after it;
+- the cockpit layers, 48 x 27: "cockpit/cockpit_1" (the frame stacked in
+  depth), "cockpit/cockpit_6" (the dashboard), "cockpit/cockpit_5" (the
+  windshield's tint) and "cockpit/kx_cockpit_4" (the outer frame);
+- for Red, Blue, Black, Pink and Yellow, "cockpit/<P>/Cockpit_<P>_Idle_00"
+  and 8 more, "..._Zestra_00" and 14 more, "..._HitReaction_00" and 14 more,
+  32 x 18: the pilot in its seat (its own fifth of the view) in its hero
+  colour, nodding when idle, raising an arm for the catchphrase and knocked
+  sideways when hit;
+- the fists "colossar/lfist_00" (the fist, 24 x 27), "_01" (the forearm),
+  "_02" (the knuckle plate), "colossar/lfist_04_redraw_3" and the power
+  trail's "circle_2" (a soft disc).
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
 """
 import json
+import math
 import os
 import sys
 
@@ -387,12 +411,156 @@ def add_trimmed(bank, images, folder="HUD"):
     return wanted
 
 
+# ---- the colossar's walk, the hero on foot and the cockpit view ----------------------------
+
+PILOTS = [("Red", (234, 59, 44, 255)), ("Blue", (92, 89, 234, 255)), ("Black", (102, 101, 107, 255)),
+          ("Pink", (236, 98, 235, 255)), ("Yellow", (231, 202, 91, 255))]
+STEEL = (150, 160, 175, 255)
+DARK_STEEL = (70, 75, 90, 255)
+
+
+def canvas(width, height):
+    return [[CLEAR] * width for _ in range(height)]
+
+
+def fill(rows, x0, y0, x1, y1, colour):
+    """The rectangle x0..x1-1, y0..y1-1 of `rows` in `colour`, clipped."""
+    for y in range(max(y0, 0), min(y1, len(rows))):
+        for x in range(max(x0, 0), min(x1, len(rows[0]))):
+            rows[y][x] = colour
+
+
+def walking_robot(frame):
+    """32 x 32: a body and head over two legs; the left leg is planted at
+    frame 0 and lifts toward frame 10, the right one at frame 20."""
+    rows = canvas(32, 32)
+    lift_left = int(round(4 * max(0.0, math.sin(math.pi * frame / 20.0))))
+    lift_right = int(round(4 * max(0.0, -math.sin(math.pi * frame / 20.0))))
+    fill(rows, 12, 2, 20, 7, DARK_STEEL)   # head
+    fill(rows, 14, 4, 18, 5, YELLOW)       # visor
+    fill(rows, 8, 7, 24, 19, STEEL)        # body
+    fill(rows, 4, 8, 8, 17, DARK_STEEL)    # arms
+    fill(rows, 24, 8, 28, 17, DARK_STEEL)
+    fill(rows, 10, 19, 15, 31 - lift_left, DARK_STEEL)   # legs
+    fill(rows, 17, 19, 22, 31 - lift_right, DARK_STEEL)
+    fill(rows, 9, 29 - lift_left, 16, 32 - lift_left, (40, 40, 50, 255))  # feet
+    fill(rows, 16, 29 - lift_right, 23, 32 - lift_right, (40, 40, 50, 255))
+    return rows
+
+
+SKIN = (250, 200, 160, 255)
+SHIRT = (220, 60, 50, 255)
+TROUSERS = (50, 60, 90, 255)
+
+
+def running_man(frame, lean):
+    """16 x 16: the hero from behind, legs alternating over 15 frames; a
+    lean of 1 tips the head and body two pixels to the left."""
+    rows = canvas(16, 16)
+    shift = 2 * lean
+    fill(rows, 6 - shift, 1, 10 - shift, 5, SKIN)
+    fill(rows, 5 - shift // 2, 5, 11 - shift // 2, 10, SHIRT)
+    stride = [0, 1, 2, 1, 0, -1, -2, -1][frame % 8]
+    fill(rows, 5, 10, 8, 16 - max(stride, 0), TROUSERS)
+    fill(rows, 8, 10, 11, 16 - max(-stride, 0), TROUSERS)
+    if lean:
+        fill(rows, 11, 6, 14, 8, SKIN)  # an arm out to balance the turn
+    return rows
+
+
+def jumping_man(frame):
+    """16 x 16: the jump; the knees rise to the top frame 7, then the legs
+    stretch down again."""
+    rows = canvas(16, 16)
+    tuck = frame if frame <= 7 else max(0, 14 - frame)
+    tuck = tuck // 2
+    fill(rows, 6, 1, 10, 5, SKIN)
+    fill(rows, 5, 5, 11, 10, SHIRT)
+    fill(rows, 2, 3 + tuck // 2, 5, 5 + tuck // 2, SKIN)  # arms raised
+    fill(rows, 11, 3 + tuck // 2, 14, 5 + tuck // 2, SKIN)
+    fill(rows, 5, 10, 8, 16 - tuck, TROUSERS)
+    fill(rows, 8, 10, 11, 16 - tuck, TROUSERS)
+    return rows
+
+
+def cockpit_layers():
+    frame = canvas(48, 27)
+    for y in range(27):
+        for x in range(48):
+            if x < 3 or x >= 45 or y < 3 or y >= 24:
+                frame[y][x] = DARK_STEEL
+    dashboard = canvas(48, 27)
+    fill(dashboard, 0, 20, 48, 27, (60, 60, 70, 255))
+    fill(dashboard, 20, 21, 28, 24, (80, 200, 120, 255))
+    tint = canvas(48, 27)
+    fill(tint, 3, 3, 45, 19, (120, 200, 255, 40))
+    outer = canvas(48, 27)
+    for y in range(27):
+        for x in range(48):
+            if x < 2 or x >= 46 or y < 2 or y >= 25 or (y < 6 and abs(x - 23.5) < 6):
+                outer[y][x] = STEEL
+    return [("cockpit/cockpit_1", frame), ("cockpit/cockpit_6", dashboard), ("cockpit/cockpit_5", tint),
+            ("cockpit/kx_cockpit_4", outer)]
+
+
+def pilot(k, colour, pose, frame):
+    """32 x 18: pilot k in its seat in the k-th fifth of the view, low in the
+    frame; idle nods, the catchphrase raises an arm higher with each frame,
+    a hit knocks the pilot sideways and back."""
+    rows = canvas(32, 18)
+    x0 = 2 + 6 * k
+    dx, dy, arm = 0, 0, 0
+    if pose == "Idle":
+        dy = frame % 3 == 1
+    elif pose == "Zestra":
+        arm = min(frame // 2, 6)
+    else:
+        dx = [0, 2, 3, 2, 1][frame % 5] * (1 if k % 2 else -1)
+    fill(rows, x0 - 1, 15, x0 + 5, 18, (40, 40, 45, 255))  # seat
+    fill(rows, x0 + dx, 10 + dy, x0 + 4 + dx, 15, colour)  # body
+    fill(rows, x0 + 1 + dx, 7 + dy, x0 + 3 + dx, 10 + dy, SKIN)  # head
+    if arm:
+        fill(rows, x0 + 4 + dx, 11 - arm, x0 + 5 + dx, 12, colour)
+    return rows
+
+
+def fist(width, height, colour, knuckles=None):
+    rows = canvas(width, height)
+    fill(rows, 1, 1, width - 1, height - 1, colour)
+    if knuckles:
+        for x in range(2, width - 2, 4):
+            fill(rows, x, 1, x + 2, 3, knuckles)
+    return rows
+
+
+def colossar_fight_art():
+    out = [("colossar/NewWalk/KX_walk_%04d" % (i + 1), walking_robot(i)) for i in range(40)]
+    out += [("running_man/running_man%02d" % i, running_man(i % 15, 1 if i >= 15 else 0)) for i in range(30)]
+    out += [("running_man/running_man%02d" % (45 + i), jumping_man(i)) for i in range(18)]
+    out += cockpit_layers()
+    for k, (name, colour) in enumerate(PILOTS):
+        for pose, count in (("Idle", 9), ("Zestra", 15), ("HitReaction", 15)):
+            for f in range(count):
+                out.append(("cockpit/%s/Cockpit_%s_%s_%02d" % (name, name, pose, f), pilot(k, colour, pose, f)))
+    out += [
+        ("colossar/lfist_00", fist(24, 27, STEEL, DARK_STEEL)),
+        ("colossar/lfist_01", fist(16, 20, DARK_STEEL)),
+        ("colossar/lfist_02", fist(12, 14, YELLOW)),
+        ("colossar/lfist_04_redraw_3", fist(24, 27, (200, 210, 230, 255), DARK_STEEL)),
+        ("circle_2", disc(16, (255, 255, 255, 200))),
+    ]
+    return out
+
+
 def main():
     images = [("blank", "blank", blank())]
     for frame in range(4):
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
     for name, rows in level_scenery() + projectile_art():
+        images.append((name, name, rows))
+    for name, rows in colossar_fight_art():
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
         images.append((name, name, rows))
     os.makedirs(os.path.join(SPRITES, BANK, "HUD"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)

@@ -274,7 +274,7 @@ void blade_draw(const blade_t& b) {
 
 }  // namespace
 
-void power_sword_update() {
+void ss_power_sword_update() {
   swing_table();
   swing_start();
   ease();

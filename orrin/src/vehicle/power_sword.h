@@ -8,4 +8,4 @@
 // view runs it between its left and right fist). Draws sixteen game random
 // numbers a frame besides those its sparks' bolts draw (as many with the
 // burst pool full), two more while the boss trembles.
-void power_sword_update();
+void ss_power_sword_update();

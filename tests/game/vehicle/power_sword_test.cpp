@@ -34,7 +34,7 @@ class PowerSword : public FirstPerson {
   static std::vector<i32> steps(i32 frames) {
     std::vector<i32> out;
     for (i32 k = 0; k < frames; ++k) {
-      power_sword_update();
+      ss_power_sword_update();
       ss_punch_left = ss_punch_right = 0;
       out.push_back(ss_sword_step);
     }
@@ -61,17 +61,17 @@ TEST_F(PowerSword, APunchSwingsOnlyOnceTheAimHasSettled) {
   ss_sword_aim_x = 400;  // 30 from its target (430, 200)
   ss_sword_aim_y = 200;
   ss_punch_left = 1;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_step, 0);
   settled();
   ss_dodge_left = 1;
   ss_punch_left = 1;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_step, 0) << "not while a dodge is held";
   ss_dodge_left = 0;
   ss_punch_right = 1;
   ss_sword_table = 1;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_step, 1);
   EXPECT_EQ(ss_sword_table, 0) << "a swing runs with table 0";
 }
@@ -95,7 +95,7 @@ TEST_F(PowerSword, TheSwingStepsOfBothTables) {
   ss_sword_step = 1;
   ss_sword_step_frames = 0;
   ss_sword_length_target = 123;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_aim_target_x, -200.0f);
   EXPECT_EQ(ss_sword_aim_target_y, 300.0f);
   EXPECT_EQ(ss_sword_pivot_x, 480.0f);
@@ -110,18 +110,18 @@ TEST_F(PowerSword, TheFirstSwingFrameEasesByAThirdAndTheServoFreezesIt) {
   settled();
   ss_sword_table = 0;
   ss_punch_left = 1;
-  power_sword_update();  // starts the swing
+  ss_power_sword_update();  // starts the swing
   ss_punch_left = 0;
-  power_sword_update();  // step 1's targets, eased by a third
+  ss_power_sword_update();  // step 1's targets, eased by a third
   EXPECT_EQ(ss_sword_ease, 3.0f);
   EXPECT_FLOAT_EQ(ss_sword_aim_x, 430 + (542 - 430) / 3.0f);
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_ease, 9.0f) << "then by a ninth";
 
   const i32 frames = ss_sword_step_frames;
   const f32 x = ss_sword_aim_x, k = ss_sword_length, slow = ss_sword_aim_slow_x;
   ss_servo_level = 5;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(ss_sword_step_frames, frames);
   EXPECT_EQ(ss_sword_aim_x, x);
   EXPECT_EQ(ss_sword_length, k);
@@ -132,12 +132,12 @@ TEST_F(PowerSword, TheFirstSwingFrameEasesByAThirdAndTheServoFreezesIt) {
 TEST_F(PowerSword, DuringASwingTheCameraIsPushedLeft) {
   settled();
   s_mcam[0].x = 1000;
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(s_mcam[0].x, 1000.0f) << "at rest";
   ss_sword_step = 2;
   ss_sword_step_frames = 10;
   const f32 before = s_mcam[0].x;
-  power_sword_update();
+  ss_power_sword_update();
   const f32 dx = (240 - ss_sword_aim_x) * 0.125f;
   EXPECT_FLOAT_EQ(s_mcam[0].x, before - (dx * 1.2f + 40));
 }
@@ -153,17 +153,17 @@ TEST_F(PowerSword, TheBladeTurnsTheShortWayForPlusFourAndTheLongWayForMinusFour)
     ss_sword_aim_y = 240 + 100 * sinf(c.to);
     ss_sword_angle = c.from;
     ss_servo_level = 1;
-    power_sword_update();
+    ss_power_sword_update();
     EXPECT_NEAR(ss_sword_angle - c.from, c.step, 1e-4f);
   }
 }
 
 TEST_F(PowerSword, TheBladeIsSixQuadsAndItsTrailTheLastTwoFrames) {
   settled();
-  power_sword_update();
+  ss_power_sword_update();
   const f32 tip_x = ss_sword_tip_x, base_y = ss_sword_base_y;
   world_clear();
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(at_depth(51), 2);
   EXPECT_EQ(at_depth(71), 2);
   EXPECT_EQ(at_depth(52), 1);
@@ -202,9 +202,9 @@ struct sword_state_t {
 
 TEST_F(PowerSword, TheSparksDrawTheSameRandomNumbersWithTheBurstPoolFull) {
   settled();
-  power_sword_update();  // a blade in motion, with a trail
+  ss_power_sword_update();  // a blade in motion, with a trail
   const sword_state_t start = sword_state_t::take();
-  power_sword_update();
+  ss_power_sword_update();
   const u32 with_room = s_game.rng_state;
   const f32 tip = ss_sword_tip_x;
   EXPECT_GE(live_bolts(), 10) << "five bursts a frame and their branches";
@@ -216,7 +216,7 @@ TEST_F(PowerSword, TheSparksDrawTheSameRandomNumbersWithTheBurstPoolFull) {
   d.segment_count = 1;
   while (live_bolts() < (i32)FX_BURST_POOL_CAPACITY) fx_burst_spawn(4, 1, 0, &d);
   start.put();
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(s_game.rng_state, with_room);
   EXPECT_EQ(ss_sword_tip_x, tip);
   EXPECT_EQ(live_bolts(), (i32)FX_BURST_POOL_CAPACITY);
@@ -224,7 +224,7 @@ TEST_F(PowerSword, TheSparksDrawTheSameRandomNumbersWithTheBurstPoolFull) {
 
 TEST_F(PowerSword, TheBossTremorDrawsTwoNumbersFirstAndShakesTheHandNearIt) {
   settled();
-  power_sword_update();
+  ss_power_sword_update();
   const sword_state_t start = sword_state_t::take();
   // Far off (1500 or more from the active camera) the tremor draws its two
   // numbers and moves nothing: the frame is the calm one two draws later.
@@ -233,14 +233,14 @@ TEST_F(PowerSword, TheBossTremorDrawsTwoNumbersFirstAndShakesTheHandNearIt) {
   sword_state_t shifted = start;
   shifted.rng = s_game.rng_state;
   shifted.put();
-  power_sword_update();
+  ss_power_sword_update();
   const u32 calm_rng = s_game.rng_state;
   const f32 calm_tip = ss_sword_tip_x, calm_tip_y = ss_sword_tip_y;
 
   s_mobj[0].state = 24;
   s_mobj[0].y = s_mcam[0].y - 1500;
   start.put();
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_EQ(s_game.rng_state, calm_rng);
   EXPECT_EQ(ss_sword_tip_x, calm_tip);
 
@@ -249,7 +249,7 @@ TEST_F(PowerSword, TheBossTremorDrawsTwoNumbersFirstAndShakesTheHandNearIt) {
   start.put();
   const f32 r1 = game_randf(), r2 = game_randf();
   start.put();
-  power_sword_update();
+  ss_power_sword_update();
   EXPECT_NEAR(ss_sword_tip_x - calm_tip, 40 * r1 - 20, 1e-3f);
   EXPECT_NEAR(ss_sword_tip_y - calm_tip_y, 40 * r2 - 20, 1e-3f);
 }

@@ -271,7 +271,12 @@ void super_scaler_serialize(state_stream_t* s) {
 
   state_sync_count(s, MCAM_COUNT);
   sync_plain(s, &s_mcam[0].x, MCAM_COUNT * 13);  // mcam_t is its 13 streamed words
-  for (fp_command_t& c : ss_fp_commands) sync_plain(s, &c.command, 1);
+  // The attack hold decides the next frames' votes, so it is streamed with
+  // the command: a machine that loads a state votes as the one that wrote it.
+  for (fp_command_t& c : ss_fp_commands) {
+    sync_plain(s, &c.hold, 1);
+    sync_plain(s, &c.command, 1);
+  }
   state_sync_count(s, TROVAK_COUNT);
   for (trovak_t& t : s_trovak) trovak_serialize(s, &t);
   if (s->overflow) return;

@@ -100,7 +100,7 @@ struct map_node_t {
 };
 static_assert(sizeof(map_node_t) == 7 * 4, "map_node_t is seven words");
 
-// A player's command of the first-person fight; only `command` is streamed.
+// A player's command of the first-person fight.
 struct fp_command_t {
   i32 hold, command;
 };

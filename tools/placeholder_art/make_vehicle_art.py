@@ -52,7 +52,7 @@ animation at consecutive indices after its first frame:
   windshield's tint) and "cockpit/kx_cockpit_4" (the outer frame);
 - for Red, Blue, Black, Pink and Yellow, "cockpit/<P>/Cockpit_<P>_Idle_00"
   and 8 more, "..._Zestra_00" and 14 more, "..._HitReaction_00" and 14 more,
-  32 x 18: the pilot in its seat (its own fifth of the view) in its hero
+  32 x 18: the pilot in its seat (the five side by side) in its hero
   colour, nodding when idle, raising an arm for the catchphrase and knocked
   sideways when hit;
 - the fists "colossar/lfist_00" (the fist, 24 x 27), "_01" (the forearm),
@@ -504,23 +504,23 @@ def cockpit_layers():
 
 
 def pilot(k, colour, pose, frame):
-    """32 x 18: pilot k in its seat in the k-th fifth of the view, low in the
-    frame; idle nods, the catchphrase raises an arm higher with each frame,
-    a hit knocks the pilot sideways and back."""
+    """32 x 18: pilot k in its seat, the five seats side by side across the
+    middle of the view, low in the frame; idle nods, the catchphrase raises
+    an arm higher with each frame, a hit knocks the pilot sideways."""
     rows = canvas(32, 18)
-    x0 = 2 + 6 * k
+    x0 = 4 + 5 * k
     dx, dy, arm = 0, 0, 0
     if pose == "Idle":
         dy = frame % 3 == 1
     elif pose == "Zestra":
         arm = min(frame // 2, 6)
     else:
-        dx = [0, 2, 3, 2, 1][frame % 5] * (1 if k % 2 else -1)
-    fill(rows, x0 - 1, 15, x0 + 5, 18, (40, 40, 45, 255))  # seat
-    fill(rows, x0 + dx, 10 + dy, x0 + 4 + dx, 15, colour)  # body
-    fill(rows, x0 + 1 + dx, 7 + dy, x0 + 3 + dx, 10 + dy, SKIN)  # head
+        dx = [0, 1, 1, 1, 0][frame % 5] * (1 if k % 2 else -1)
+    fill(rows, x0 - 1, 15, x0 + 4, 18, (40, 40, 45, 255))  # seat
+    fill(rows, x0 + dx, 10 + dy, x0 + 3 + dx, 15, colour)  # body
+    fill(rows, x0 + 1 + dx, 7 + dy, x0 + 2 + dx, 10 + dy, SKIN)  # head
     if arm:
-        fill(rows, x0 + 4 + dx, 11 - arm, x0 + 5 + dx, 12, colour)
+        fill(rows, x0 + 3 + dx, 11 - arm, x0 + 4 + dx, 12, colour)
     return rows
 
 

@@ -16,7 +16,10 @@
 // 3000 and of 300 boxes, all missing, against a full pool (400 shots, 12 beams
 // past 0.6, 4,588 effects); 300 boxes against 5000 live shots beside a bare
 // loop of the three compares per pair; the pass over 5000 live mixed effects;
-// and firing into 4,999 live.
+// and firing into 4,999 live. Then the colossar's cockpit pass in the
+// pilot's fight (the body, the cockpit's 30 layers and the pilots) with the
+// power sword out (hand, arm, five spark bursts built, six quads), and with
+// the fists instead, powered and drawing back with the power trail.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -43,6 +46,7 @@
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
+#include "fx/fx_bursts.h"
 #include "vehicle/frame_phases.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_control.h"
@@ -590,5 +594,53 @@ void BM_VehicleFireIntoFourThousandNineHundredNinetyNine(benchmark::State& state
   vehicle_state_init();
 }
 BENCHMARK(BM_VehicleFireIntoFourThousandNineHundredNinetyNine);
+
+// The cockpit pass of the pilot's fight on the blinkor level, with the sword
+// out (argument 0) or the fists powered and the left one drawing back with
+// the power trail (argument 1); the state and the burst pool restored before
+// every pass.
+void BM_VehicleCockpitPassPilotFight(benchmark::State& state) {
+  if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) abort();
+  players_reset();
+  s_players[0].joined = 1;
+  s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[0].input_active = 1;
+  game_set_mode(GAME_MODE_VEHICLE, 19, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ss_freeze = 0;
+  ss_video_pending = 0;
+  ss_player_type = 7;
+  s_trovak[0].active = 1;
+  s_mobj[0].state = 2, s_mobj[0].y = s_trovak[0].y - 600, s_mobj[0].misc2 = -1;
+  ss_boss_slot = 0;
+  const bool sword = state.range(0) == 0;
+  ss_sword_phase = sword ? 2 : 0;
+  ss_sword_step = 2, ss_sword_step_frames = 20, ss_sword_table = 0;
+  if (!sword) {
+    ss_powered = 1;
+    lstate[0] = 2, lfy[0] = -20, ss_fist_speed[0] = 2;
+    s_trovak[9].next_fire = 100;
+  }
+  const std::vector<u8> kept = harness_state_bytes();
+  render_list_t* queue = render_queue_get(4);
+  u32 commands = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!harness_state_load(kept)) abort();
+    s_burst_pool.clear();
+    render_list_clear(queue);
+    state.ResumeTiming();
+    ss_cockpit_draw();
+    commands = queue->count;
+  }
+  state.counters["commands"] = (f64)commands;
+  render_list_clear(queue);
+  s_burst_pool.clear();
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  vehicle_state_init();
+  players_reset();
+}
+BENCHMARK(BM_VehicleCockpitPassPilotFight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -254,3 +254,35 @@ TEST_F(FightPlay, AnAttackVotesHoldSurvivesASaveAndLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The developer window of the pilot's fight is text only: with the debug
+// level up the fight runs on as before.
+TEST_F(FightPlay, TheDeveloperWindowShowsTheFistsWithoutChangingTheFight) {
+  enter(19);
+  boss_frame(0);
+  harness_ticks(1);
+  const std::vector<u8> start = harness_state_bytes();
+  const auto run = [this] {
+    for (u32 t = 0; t < 30; ++t) {
+      harness_key(k_key_c, t % 10 < 2);
+      boss_frame(t);
+      harness_ticks(1);
+      vehicle_forget_mixer_voices();
+    }
+    harness_key(k_key_c, false);
+    boss_frame(30);
+    harness_ticks(1);
+    vehicle_forget_mixer_voices();
+  };
+  run();
+  const std::vector<u8> plain = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(start));
+  ss_debug_level = 1;
+  run();
+  ss_debug_level = 0;
+  EXPECT_EQ(harness_state_bytes(), plain);
+}
+
+}  // namespace

@@ -16,10 +16,9 @@
 // 3000 and of 300 boxes, all missing, against a full pool (400 shots, 12 beams
 // past 0.6, 4,588 effects); 300 boxes against 5000 live shots beside a bare
 // loop of the three compares per pair; the pass over 5000 live mixed effects;
-// and firing into 4,999 live. Then the colossar's cockpit pass in the
-// pilot's fight (the body, the cockpit's 30 layers and the pilots) with the
-// power sword out (hand, arm, five spark bursts built, six quads), and with
-// the fists instead, powered and drawing back with the power trail.
+// and firing into 4,999 live. Last, the cockpit phase of the pilot fight,
+// with the fists and with the power sword out (hand, arm, five spark bursts
+// built, six quads).
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -595,11 +594,47 @@ void BM_VehicleFireIntoFourThousandNineHundredNinetyNine(benchmark::State& state
 }
 BENCHMARK(BM_VehicleFireIntoFourThousandNineHundredNinetyNine);
 
-// The cockpit pass of the pilot's fight on the blinkor level, with the sword
-// out (argument 0) or the fists powered and the left one drawing back with
-// the power trail (argument 1); the state and the burst pool restored before
-// every pass.
-void BM_VehicleCockpitPassPilotFight(benchmark::State& state) {
+// ---- the colossar's cockpit ------------------------------------------------------------------
+
+// Phase 14 of the pilot fight (type 7) for vehicle 0: the cockpit's 30
+// layers, the five pilots in the hit pose and the two fists, the left one
+// drawing back powered with a full meter, so that its trail of six sprites is
+// spawned; the trail objects and the world queue are emptied between runs.
+void BM_VehicleCockpitPhase(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_player_type = 7;
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  s_trovak[0].fmisc1 = 255;
+  s_mcam[0].z = -535;  // at the fight's cockpit height, the fists in view
+  s_mcam[0].twist = s_mcam[0].hbend = 0;
+  ss_boss_x = 0;
+  render_list_t* queue = render_queue_get(4);
+  const trovak_t start = s_trovak[0];
+  for (auto _ : state) {
+    state.PauseTiming();
+    s_trovak[0] = start;
+    ss_powered = 1;
+    lstate[0] = 2, lfy[0] = -30, ss_fist_speed[0] = 0.001f;
+    lstate[1] = 0, lfy[1] = 0;
+    s_trovak[9].next_fire = 100, s_trovak[9].inv = 0;
+    for (i32 k = 0; k < 6; ++k) ss_cockpit_frame[k] = 0;
+    mobj_clear_all();
+    render_list_clear(queue);
+    state.ResumeTiming();
+    ss_cockpit_draw();
+  }
+  state.counters["sprites"] = (f64)queue->count;
+  render_list_clear(queue);
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCockpitPhase)->Unit(benchmark::kMicrosecond);
+
+// The same phase with the power sword out in the middle of its swing: the
+// cockpit as above but the sword in place of the fists; the state and the
+// burst pool restored before every pass.
+void BM_VehicleCockpitPhaseSwordOut(benchmark::State& state) {
   if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) abort();
   players_reset();
   s_players[0].joined = 1;
@@ -613,14 +648,8 @@ void BM_VehicleCockpitPassPilotFight(benchmark::State& state) {
   s_trovak[0].active = 1;
   s_mobj[0].state = 2, s_mobj[0].y = s_trovak[0].y - 600, s_mobj[0].misc2 = -1;
   ss_boss_slot = 0;
-  const bool sword = state.range(0) == 0;
-  ss_sword_phase = sword ? 2 : 0;
+  ss_sword_phase = 2;
   ss_sword_step = 2, ss_sword_step_frames = 20, ss_sword_table = 0;
-  if (!sword) {
-    ss_powered = 1;
-    lstate[0] = 2, lfy[0] = -20, ss_fist_speed[0] = 2;
-    s_trovak[9].next_fire = 100;
-  }
   const std::vector<u8> kept = harness_state_bytes();
   render_list_t* queue = render_queue_get(4);
   u32 commands = 0;
@@ -633,7 +662,7 @@ void BM_VehicleCockpitPassPilotFight(benchmark::State& state) {
     ss_cockpit_draw();
     commands = queue->count;
   }
-  state.counters["commands"] = (f64)commands;
+  state.counters["sprites"] = (f64)commands;
   render_list_clear(queue);
   s_burst_pool.clear();
   game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
@@ -641,6 +670,6 @@ void BM_VehicleCockpitPassPilotFight(benchmark::State& state) {
   vehicle_state_init();
   players_reset();
 }
-BENCHMARK(BM_VehicleCockpitPassPilotFight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehicleCockpitPhaseSwordOut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -335,6 +335,20 @@ void write_vehicle_seeds(const char* folder) {
       {"vehicle_in_pit", [](trovak_t& t) { t.z = 1400, t.mj = 30, t.pit = 1; }},
       {"vehicle_respawning", [](trovak_t& t) { t.z = 10000, t.respawn = 150; }},
       {"vehicle_game_over_watch", [](trovak_t& t) { t.z = 10000, t.respawn = 300, ss_no_hit = 250, ss_cam_bump = -3; }},
+      {"cockpit_mid_punch",
+       [](trovak_t& t) {
+         ss_player_type = 4, t.fmisc1 = 255, ss_boss_x = 0, ss_boss_track = 0, ss_boss_y = t.y - 150;
+         lstate[0] = 1, lfy[0] = -22, ss_fist_speed[0] = 6.5f, lhook[0] = -30, lbob[0] = 40;
+         lstate[1] = 3, lfy[1] = 20, ss_fist_bob_target[1] = 117, ss_punch_hits = 2, ss_punch_carry = 3;
+         ss_powered = 1, s_trovak[9].next_fire = 100, s_trovak[9].inv = 40;
+         for (i32 k = 0; k < 5; ++k) ss_cockpit_frame[k] = 3 + k;
+       }},
+      {"cockpit_mid_dodge",
+       [](trovak_t& t) {
+         ss_player_type = 3, t.x = 180, t.dodge = 1, t.dodge_velocity = 14, ss_dodge_dir = 1, ss_boss_x = 0;
+         dodge_lfz[0] = 10, dodge_lfz[1] = 10, lfz[0] = 13, lfz[1] = 14.5f, lbob[0] = 3.6f;
+         s_trovak[10].dodge = 30, ss_dodge_right = 1;
+       }},
       {"vehicle_crystal_stop",
        [](trovak_t& t) {
          ss_player_type = 5, ss_flag_crystal = ss_flag_crystal_run = 1;

@@ -7,8 +7,10 @@
 #include "vehicle/vehicle_state.h"
 
 // The sprite `k` places after `name` in ss_sprite_bank; -1 when the bank
-// lacks the name (the scaled world sprite then draws "blank").
+// lacks the name or the place is no index (the scaled world sprite then
+// draws "blank"). Frame numbers may come from a saved state.
 static inline i32 ss_bank_sprite(const char* name, i32 k) {
   const u32 first = sprite_bank_find(ss_sprite_bank, name);
-  return first == SPRITE_INDEX_NONE ? -1 : (i32)first + k;
+  const i64 index = (i64)first + k;
+  return first == SPRITE_INDEX_NONE || index < 0 || index > 0x7FFFFFFF ? -1 : (i32)index;
 }

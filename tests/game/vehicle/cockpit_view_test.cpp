@@ -236,6 +236,31 @@ TEST_F(Cockpit, TheHitPoseThrowsSparksEverySeventhFrameOfThePureView) {
   }
 }
 
+// The sparks' point comes from three draws, then each spark draws its
+// life, thickness, angle, speed, height speed and drag.
+TEST_F(Cockpit, TheSparksDrawTheirNumbersInTheirOrder) {
+  s_trovak[0].fmisc1 = 255;
+  s_game.frame = 21;
+  s_game.rng_state = 1234;
+  const f32 r1 = game_randf(), r2 = game_randf(), r3 = game_randf();
+  const i32 life = (i32)game_randf_range(5, 30);
+  game_rand_upto(10);
+  game_randf_range(0, 360);
+  game_randf_range(4, 8);
+  const f32 vz = game_randf_range(-1, 1);
+  const f32 drag = game_randf_range(0.75f, 0.95f);
+  s_game.rng_state = 1234;
+  step();
+  ASSERT_EQ(s_small_particle_pool.count, 50u);
+  const fx_particle_t& p = s_small_particle_pool.items[0];
+  EXPECT_EQ(p.pos.x, r3 * 480);
+  EXPECT_EQ(p.pos.y, r2 * 50);
+  EXPECT_EQ(p.pos.z, 200 + r1 * 40);
+  EXPECT_EQ(p.life, life);
+  EXPECT_EQ(p.vel.z, vz);
+  EXPECT_EQ(p.damping, drag);
+}
+
 TEST_F(Cockpit, APoweredFistDrawingBackWithAFullMeterLeavesATrail) {
   ss_powered = 1;
   lstate[0] = 2, lfy[0] = -30, ss_fist_speed[0] = 0.001f;
@@ -355,6 +380,49 @@ TEST_F(CockpitPlay, ThePureViewInTheHitPoseReplays) {
     }
   });
   EXPECT_GT(sparks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A state whose cockpit words hold what no frame leaves there (no numbers,
+// huge values, states and frames outside their ranges) runs the view for
+// 300 ticks and still saves and loads to the same bytes.
+TEST_F(CockpitPlay, HostileCockpitWordsRunAndStillSaveAndLoad) {
+  const f32 nan = nanf(""), huge = 3e38f;
+  const i32 words[] = {0x7FFFFFFF, (i32)0x80000000, 7, -3};
+  for (const i32 type : {(i32)SS_PLAYER_COCKPIT, (i32)SS_PLAYER_FIRST_PERSON}) {
+    for (const f32 v : {nan, huge, -huge}) {
+      SCOPED_TRACE(v);
+      game_set_mode(GAME_MODE_VEHICLE, 20, TRANSITION_INSTANT, 0);
+      harness_ticks(1);
+      ss_freeze = 0;
+      ss_player_type = type;
+      trovak_t& t = s_trovak[0];
+      t.x = t.y = t.z = t.dodge_velocity = t.fmisc1 = v;
+      for (i32 s = 0; s < 2; ++s) {
+        lfy[s] = lfz[s] = lhook[s] = lbob[s] = ss_fist_speed[s] = ss_fist_bob_phase[s] = v;
+        lstate[s] = words[s];
+        dodge_lfz[s] = words[s + 2];
+      }
+      for (i32 k = 0; k < 8; ++k) ss_cockpit_frame[k] = words[k % 4];
+      t.dodge = words[(i32)(v > 0) + 2];
+      ss_dodge_dir = words[(i32)(v > 0)];
+      ss_boss_x = ss_boss_track = ss_boss_y = ss_punch_hits = ss_fist_reach = ss_fist_height = v;
+      ss_draw_distance = v;
+      const std::vector<u8> hostile = harness_state_bytes();
+      ASSERT_TRUE(harness_state_load(hostile));
+      for (u32 k = 0; k < 300; ++k) {
+        world_clear();
+        harness_ticks(1);
+        vehicle_forget_mixer_voices();
+      }
+      const std::vector<u8> after = harness_state_bytes();
+      EXPECT_TRUE(harness_state_load(after));
+      EXPECT_EQ(harness_state_bytes(), after);
+    }
+  }
 }
 
 }  // namespace

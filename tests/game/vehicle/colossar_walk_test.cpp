@@ -113,6 +113,32 @@ TEST_F(ColossarWalk, EachStompOnLevel31ThrowsOneToFourPiecesWithTheirDraws) {
   EXPECT_LT(fewest, most) << "the parity draws decide the extra pieces";
 }
 
+// Each piece draws its upward speed, height, depth and place across in that
+// order; a parity draw comes before each extra piece.
+TEST_F(ColossarWalk, TheDebrisDrawsItsNumbersInTheirOrder) {
+  ss_level_index = 31;
+  const trovak_t& t = s_trovak[0];
+  s_game.rng_state = 77;
+  const f32 vz = (f32)((f64)game_randf() * 5.5 * 7 + 8.4);
+  const f32 z = game_randf() * 20;
+  const f32 y = t.y - 16 + game_randf() * 32;
+  const f32 x = t.x - 80 - 140 + game_randf() * 280;  // the left foot
+  const bool second = game_rand() % 2 == 0;
+  const f32 vz2 = (f32)((f64)game_randf() * 5.5 * 7 + 8.4);
+  s_game.rng_state = 77;
+  pass(120, 1);
+  ASSERT_EQ(s_bullets[0].type, BULLET_COLUMN_TINTED);
+  EXPECT_EQ(s_bullets[0].vz, vz);
+  EXPECT_EQ(s_bullets[0].z, z);
+  EXPECT_EQ(s_bullets[0].y, y);
+  EXPECT_EQ(s_bullets[0].x, x);
+  if (second) {
+    EXPECT_EQ(s_bullets[1].vz, vz2);
+  } else {
+    EXPECT_NE(s_bullets[1].vz, vz2);
+  }
+}
+
 class ColossarWalkPlay : public Colossar {
  protected:
   void SetUp() override {

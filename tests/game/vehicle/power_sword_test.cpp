@@ -174,6 +174,18 @@ TEST_F(PowerSword, TheBladeIsSixQuadsAndItsTrailTheLastTwoFrames) {
   // 275 long, swayed 60 down and 80 + 2.5 x (240 - 430) / 8 across.
   const f32 px = 430 + 2.5f * (240 - 430) * 0.125f + 80, py = 200 + 60;
   EXPECT_NEAR(hypotf(ss_sword_tip_x - px, ss_sword_tip_y - py), 300 * 0.916f, 300 * 0.916f * 0.06f);
+  // The base corners sit 1.57 either side of the blade's angle: that figure,
+  // not a true quarter turn.
+  const render_quad_cmd_t* blade = nullptr;
+  for (u32 i = 0; i < world_count() && !blade; ++i) {
+    if (queued_depth(world_queue(), i) == 51) blade = queued<render_quad_cmd_t>(world_queue(), i);
+  }
+  ASSERT_NE(blade, nullptr);
+  const f32 c1 = atan2f(blade->vertices[0].y - py, blade->vertices[0].x - px);
+  const f32 c2 = atan2f(blade->vertices[1].y - py, blade->vertices[1].x - px);
+  EXPECT_NEAR(c1 - ss_sword_angle, -1.57f, 2e-5f);
+  EXPECT_NEAR(c2 - ss_sword_angle, 1.57f, 2e-5f);
+  EXPECT_EQ(blade->vertices[2].x, ss_sword_tip_x) << "then the tip";
 }
 
 // The members a sword frame moves, to run one frame twice from one state.

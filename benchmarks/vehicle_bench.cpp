@@ -9,7 +9,8 @@
 // empty lists as a level start makes them. Then the level starts of the
 // forest and the two city levels, the restart's clear of a full object pool,
 // the frame's prologue over 100,000 active scenery records (10,000 in view)
-// and 3000 objects, and one tick of the city level's rewind in mode 18. Then,
+// and 3000 objects, six battle machines' own pass with capped dodge trails
+// and grace overlays, and one tick of the city level's rewind in mode 18. Then,
 // in the running game, a level script that stores 30,000 scenery sprites and
 // spawns 1,000 objects, loaded whole, and a 64-node model with 192 animation
 // channels drawn 20 times in a frame. Then the projectiles: the hit test of
@@ -325,6 +326,47 @@ void BM_VehicleMovementAndCameras(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleMovementAndCameras)->Unit(benchmark::kMicrosecond);
+
+// The battle machines' pass at its worst: six machines of the six colours
+// leaning hard, each behind a dodge trail capped at 48 afterimages, in grace
+// with the rainbow over it and the see-through copy, running fast enough to
+// raise dust every tick.
+void BM_VehicleSixMachinesWithTrailsAndOverlays(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_mcam[0].z = -160;
+  ss_player_type = 1;
+  trovak_t start[TROVAK_SLOTS] = {};
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    s_players[i].joined = 1;
+    s_players[i].health = 100;
+    s_players[i].colour = (u32)i;
+    start[i].active = 1;
+    start[i].type = i;
+    start[i].x = (f32)(i * 160 - 400);
+    start[i].y = -600;
+    start[i].prev_y = -630;
+    start[i].trail = 1;
+    start[i].vx = 40;
+    start[i].inv = 100;
+  }
+  render_list_t* queue = render_queue_get(4);
+  s_game.frame = 1005;  // a tick whose blink shows the machine's own colours
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_trovak, start, sizeof start);
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) ss_trovak_tilt_v[i] = 30, ss_trovak_anim[i] = 0;
+    for (i32 i = 0; i < 16; ++i) bullet_clear(i);
+    render_list_clear(queue);
+    state.ResumeTiming();
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) trovak_update_and_draw(i, 1);
+  }
+  state.counters["draws"] = (f64)queue->count;
+  render_list_clear(queue);
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) s_players[i] = player_t{};
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSixMachinesWithTrailsAndOverlays)->Unit(benchmark::kMicrosecond);
 
 std::vector<u8> s_rewind_state_bytes;  // the whole state 400 ticks into the city level
 

@@ -11,8 +11,9 @@
 // with the game-over screen, the stage, the stage with a player choosing a
 // colour while the HUD slides, a found notice sliding out, a transition away
 // from it, the vehicle mode (empty, with full pools and tables, with a gap
-// in its waypoints, truncated, in a transition away from it, and the pilot's fight mid-swing, powered with
-// the hold timer running and mid-jump), a stage in mid-dialog and the credits roll, the
+// in its waypoints, truncated, with six battle machines mid-countdown, in a
+// transition away from it, and the pilot's fight mid-swing, powered with the
+// hold timer running and mid-jump), a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
@@ -407,6 +408,30 @@ void write_vehicle_seeds(const char* folder) {
   const std::vector<u8> leaving = write_state();
   write_seed(folder, "leaving_vehicle", leaving, leaving.size());
   s_game = kept;
+
+  vehicle_state_init();
+  // Six battle machines, one of each colour, mid-countdown: one waiting to
+  // respawn with its digits up, one stumbling, one in grace behind a dodge
+  // trail, one rising, one falling into a pit, one idle at the stop line.
+  ss_player_type = 1;
+  ss_y_stop = -320;
+  for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+    trovak_t& t = s_trovak[i];
+    t.active = 1;
+    t.type = i;
+    t.x = 100.0f * (f32)i;
+    t.y = t.prev_y = -300;
+    ss_trovak_tilt_v[i] = 2.5f * (f32)(i - 2);
+    ss_trovak_anim[i] = t.y;
+  }
+  s_trovak[0].respawn = 199, s_trovak[0].z = 10000;
+  s_trovak[1].comp = 5;
+  s_trovak[2].inv = 120, s_trovak[2].trail = 0.8f, s_trovak[2].vx = 9;
+  s_trovak[3].z = -140, s_trovak[3].prev_z = -130, s_trovak[3].mj = -6;
+  s_trovak[4].z = 900, s_trovak[4].pit = 1;
+  const std::vector<u8> machines = write_state();
+  if (!game_state_load(machines.data(), (i32)machines.size()) || write_state() != machines) abort();
+  write_seed(folder, "vehicle_machines_mid_countdown", machines, machines.size());
   vehicle_state_init();
 }
 

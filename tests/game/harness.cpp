@@ -351,6 +351,8 @@ void harness_reset_game() {
       settings_take(s_harness.fresh_settings.data(), (u32)s_harness.fresh_settings.size())) {
     settings_read_values();
   }
+  // A save the last test scheduled is not made in this one.
+  s_save_countdown = 0;
   // Keys a test left held go up, and the particle editor left open closes by its own key.
   bool released = false;
   for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) {
@@ -388,6 +390,8 @@ void harness_reset_game() {
   fx_pool_empty(&s_ripple_pool);
   fx_pool_empty(&s_target_marker_pool);
   particles_reset();
+  // The editor's record (loaded file, selection, emitters) as start-up made it.
+  particle_editor_init();
   // The tracked sound loops stop, and their handles count from the first again.
   sound_loops_stop_all();
   s_sound_loops.clear();

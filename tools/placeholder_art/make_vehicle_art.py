@@ -552,6 +552,121 @@ def colossar_fight_art():
     return out
 
 
+# ---- the battle machines ------------------------------------------------------------------
+#
+# Six colour sets of flat tinted 32 x 32 frames under "trovaks/": each
+# colour's Run, Lean 5 and Lean 10 loops, its Idle loop, and its jump frames
+# as one run of consecutive sprites from six before Up to the last impact
+# frame, so that Up - 6 .. Down + 4 and Impact .. Impact + 6 fall on the
+# numbered frames. A run frame is a body on two legs, a lean frame the body
+# tipped (the harder lean further), idle a body standing low, a jump frame a
+# body with tucked legs; a bar along the bottom edge counts the frame number
+# so that neighbouring frames differ. Then "chevron_2" (76 x 48, a white
+# upward arrow the chevron tints) and "noatlas_rainbow", a rainbow as large
+# as the atlas so that it lies on a texture page of its own.
+
+MACHINE_SIZE = 32
+
+# colour, run loop frames, idle frames (0: none), jump run (first, last), and each name's
+# (prefix, first number, digits).
+MACHINES = [
+    ((220, 50, 40), "trovaks/RedTrovak/", 16, 10,
+     ("RedTrovak_Run/redt_run", 1, 3), ("RedTrovak_Run_5/zidu_run_5_", 310, 4),
+     ("RedTrovak_Run_10/zidu_run_10_", 220, 4), ("RedTrovak_idle/zidu_idle_", 340, 4),
+     ("RedTrovak_Jump_2/zidu_jump_", 280, 299, 293)),
+    ((60, 200, 70), "trovaks/GreenTrovak/", 16, 61,
+     ("Skarn_Run/Skarn_Run_", 1, 4), ("Skarn_RunLean05/Skarn_RunLean05_", 1, 4),
+     ("Skarn_RunLean10/Skarn_RunLean10_", 1, 4), ("Skarn_idle/skarn_idle_", 1, 4),
+     ("Skarn_JumpAction/Skarn_JumpAction_", 2, 21, 15)),
+    ((240, 110, 190), "trovaks/PinkTrovak/", 30, 0,
+     ("Run/PinkTrovak_run_", 1, 4), ("Run_5/PinkTrovak_run_5_", 280, 4), ("Run_10/PinkTrovak_run_10_", 330, 4),
+     None, ("Jump/PinkTrovak_jump_", 124, 135, None)),
+    ((50, 100, 230), "trovaks/BlueTrovak/", 6, 0,
+     ("Run/BlueTrovak_run_", 1, 4), ("Run_5/BlueTrovak_run_5_", 90, 4), ("Run_10/BlueTrovak_run_10_", 110, 4),
+     None, ("Jump/BlueTrovak_jump_", 144, 172, 166)),
+    ((240, 210, 40), "trovaks/YellowTrovak/", 16, 10,
+     ("YellowTrovak_run/YellowTrovak_run_", 1, 4), ("YellowTrovak_run_5/YellowTrovak_run_5_", 25, 4),
+     ("YellowTrovak_run_10/YellowTrovak_run_10_", 50, 4), ("YellowTrovak_idle/YellowTrovak_idle_", 120, 4),
+     ("YellowTrovak_jump/YellowTrovak_jump_", 90, 108, 102)),
+    ((50, 50, 60), "trovaks/BlackTrovak/", 16, 10,
+     ("BlackTrovak_run/black_trovak_run_", 1, 4), ("BlackTrovak_run_5/black_trovak_5_", 1, 4),
+     ("BlackTrovak_run_10/black_trovak_run_10_", 1, 4), ("BlackTrovak_idle/black_trovak_idle_", 1, 4),
+     ("BlackTrovak_jump/black_trovak_jump_", 7, 23, 17)),
+]
+
+
+def machine_frame(colour, pose, frame, tip=0):
+    """A flat machine: body, legs or tucked legs, tipped by `tip` pixels at the top; a bar of frame + 1
+    pixels along the bottom edge."""
+    n = MACHINE_SIZE
+    fill = colour + (255,)
+    dark = tuple(c // 2 for c in colour) + (255,)
+    rows = [[CLEAR] * n for _ in range(n)]
+    top, bottom = (10, 22) if pose == "idle" else (4, 18)
+    for y in range(top, bottom):
+        shift = round(tip * (bottom - y) / float(bottom - top))
+        for x in range(8 + shift, 24 + shift):
+            if 0 <= x < n:
+                rows[y][x] = fill
+    if pose == "jump":
+        for y in range(bottom, bottom + 4):
+            for x in range(10, 22):
+                rows[y][x] = dark
+    elif pose == "impact":
+        for y in range(bottom, bottom + 6):
+            for x in list(range(4, 10)) + list(range(22, 28)):
+                rows[y][x] = dark
+    else:
+        step = frame % 4
+        for y in range(bottom, 30):
+            for x in (10 + step, 11 + step, 20 - step, 21 - step):
+                rows[y][x] = dark
+    for x in range(min(frame + 1, n)):
+        rows[31][x] = WHITE
+    return rows
+
+
+def numbered(prefix, number, digits):
+    return "%s%0*d" % (prefix, digits, number)
+
+
+def machine_art():
+    out = []
+    for colour, folder, run_frames, idle_frames, run, lean5, lean10, idle, jump in MACHINES:
+        for (prefix, first, digits), pose, tip in ((run, "run", 0), (lean5, "run", 3), (lean10, "run", 7)):
+            for k in range(run_frames):
+                out.append((folder + numbered(prefix, first + k, digits), machine_frame(colour, pose, k, tip)))
+        if idle:
+            prefix, first, digits = idle
+            for k in range(idle_frames):
+                out.append((folder + numbered(prefix, first + k, digits), machine_frame(colour, "idle", k)))
+        prefix, first, last, impact = jump
+        for number in range(first, last + 1):
+            pose = "impact" if impact is not None and number >= impact else "jump"
+            out.append((folder + numbered(prefix, number, 4), machine_frame(colour, pose, number - first)))
+    chevron = [[WHITE if abs(x + 0.5 - 38) <= (y + 1) * 0.8 and (y + 1) * 0.8 - abs(x + 0.5 - 38) < 14 else CLEAR
+                for x in range(76)] for y in range(48)]
+    out.append(("chevron_2", chevron))
+    out.append(("noatlas_rainbow", machine_rainbow()))
+    return out
+
+
+def machine_rainbow():
+    """The atlas's size: six bands of hue across, the same down every column."""
+    bands = [(255, 60, 60), (255, 170, 40), (250, 240, 60), (60, 220, 90), (60, 140, 255), (180, 80, 240)]
+    row = [bands[x * len(bands) // ATLAS_SIZE] + (255,) for x in range(ATLAS_SIZE)]
+    return [row] * ATLAS_SIZE
+
+
+def add_machine_art():
+    images = []
+    for name, rows in machine_art():
+        folder = os.path.join(SPRITES, BANK, os.path.dirname(name))
+        os.makedirs(folder, exist_ok=True)
+        images.append((name, name, rows))
+    add_to_sprite_listing(SPRITES, BANK, images)
+
+
 def main():
     images = [("blank", "blank", blank())]
     for frame in range(4):
@@ -577,6 +692,7 @@ def main():
         with open(listing_path, "w") as f:
             json.dump(listing, f, indent=2)
             f.write("\n")
+    add_machine_art()
 
 
 if __name__ == "__main__":

@@ -109,6 +109,7 @@ void forget_config(lua_State* L) {
 // The state a script runs in: libraries, `level`, the interface, `mobj_type`.
 void prepare_state(lua_State* L) {
   script_fixed_random(L, LEVEL_SCRIPT_RANDOM_SEED);
+  script_fixed_sort(L);
   lua_newtable(L);
   lua_setglobal(L, "level");
   level_interface_register(L);

@@ -19,9 +19,6 @@ void mobj_spawn_enter_command() {
 
 // Stand-ins: the frame's per-type phases draw and move nothing yet.
 void bike_update_and_draw(i32 i) { (void)i; }
-void trovak_update_and_draw(i32 i, i32 grounded) { (void)i, (void)grounded; }
-void ss_debug_window_draw() {}
-void ss_debug_mouse_edit() {}
 void ss_go_prompt_update() {}
 void ss_speed_lines_draw() {}
 void ss_intermission_update() {}

@@ -5,8 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -171,8 +171,10 @@ TEST_F(ParticleEditor, AFailedOrRefusedSaveShowsWhyAndChangesNothing) {
     EXPECT_TRUE(ed->status_failed);
     EXPECT_NE(strstr(ed->status, "Save refused"), nullptr);
   }
-  std::string blocked = harness_save_folder() + "/editor/particles/blocked.json";
-  ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+  // A folder where the file would go (another test may have made it already).
+  const std::string blocked = harness_save_folder() + "/editor/particles/blocked.json";
+  std::filesystem::create_directories(blocked);
+  ASSERT_TRUE(std::filesystem::is_directory(blocked));
   strcpy(ed->effect_name, "blocked");
   const std::string loaded = ed->loaded_name;
   const i32 selected = ed->selected_file;

@@ -4,8 +4,8 @@
 // ("editor/particles", listed among the effects).
 #include <gtest/gtest.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -215,9 +215,11 @@ TEST_F(ParticleJson, AWriteThatFailsIsReportedAndChangesNothing) {
   particle_editor_t* ed = &s_particle_editor;
   ed->num_emitters = 1;
   ed->emitters[0] = particle_emitter_alloc(0);
-  // A folder where the file would go: the file system cannot write it.
-  std::string blocked = harness_save_folder() + "/editor/particles/blocked.json";
-  ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+  // A folder where the file would go (another test may have made it already):
+  // the file system cannot write it.
+  const std::string blocked = harness_save_folder() + "/editor/particles/blocked.json";
+  std::filesystem::create_directories(blocked);
+  ASSERT_TRUE(std::filesystem::is_directory(blocked));
   const particle_file_list_t files = ed->files;
   ed->selected_file = ed->loaded_file = 0;
   EXPECT_FALSE(particle_effect_write_json("blocked"));

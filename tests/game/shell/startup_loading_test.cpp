@@ -40,8 +40,9 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
 
 // Loading runs again over the slots the first loading filled: each step frees
 // what its slot holds and loads anew; a file that fails leaves its slot empty
-// and the next step still loads.
-TEST(StartupLoading, StepsLoadTheirFilesIntoTheirSlots) {
+// and the next step still loads. What start-up looked up in the old banks (the
+// menus' sprites) would point into freed ones afterwards, so it runs alone.
+TEST(StartupLoadingAlone, StepsLoadTheirFilesIntoTheirSlots) {
   ASSERT_TRUE(harness_start(HARNESS_RECORDING));
   ASSERT_TRUE(harness_finish_startup());
   render2d_t* r = s_draw.renderer;

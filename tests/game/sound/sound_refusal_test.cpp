@@ -24,7 +24,9 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-TEST(SoundRefusal, ATableThatDoesNotFitIsRefusedWhole) {
+// The game starts from a program folder of its own, which only the first start
+// of a process can do: it runs alone.
+TEST(SoundRefusalAlone, ATableThatDoesNotFitIsRefusedWhole) {
   temp_dir_t dir;
   stdfs::copy(ORRIN_ASSET_TREE_DIR, dir.path("src"), stdfs::copy_options::recursive);
   stdfs::remove(dir.path("src/properties/sound_ids.xbd.json"));

@@ -276,6 +276,27 @@ TEST_F(LevelScript, MathRandomGivesTheSameNumbersInEveryRun) {
   EXPECT_NE(run_body("math.random(5, 1)").find("interval is empty"), std::string::npos);
 }
 
+// A long list in an order that partitions badly, with many equal keys: the
+// sort keeps equal elements in their first order, so every machine agrees.
+TEST_F(LevelScript, TableSortIsStable) {
+  const char* body =
+      "local t = {} for i = 1, 600 do t[i] = {k = (i * 7919) % 5, i = i} end "
+      "table.sort(t, function(a, b) return a.k < b.k end) "
+      "local ok = 1 for i = 2, #t do "
+      "  local a, b = t[i - 1], t[i] "
+      "  if a.k > b.k or (a.k == b.k and a.i > b.i) then ok = 0 end "
+      "end out(0, ok) out(1, #t) "
+      "local n = {5, 3, 9, 1, 3} table.sort(n) out(2, n[1] * 10000 + n[2] * 1000 + n[3] * 100 + n[4] * 10 + n[5]) "
+      "local e = {} table.sort(e) local one = {4} table.sort(one) out(3, one[1])";
+  ASSERT_EQ(run_body(body), "");
+  EXPECT_EQ(seen(0), 1);
+  EXPECT_EQ(seen(1), 600);
+  EXPECT_EQ(seen(2), 13359);
+  EXPECT_EQ(seen(3), 4);
+  EXPECT_NE(run_body("local t = {1, {}, 2} table.sort(t)").find("attempt to compare"), std::string::npos);
+  EXPECT_NE(run_body("table.sort({2, 1}, 3)").find("bad argument #2"), std::string::npos);
+}
+
 TEST_F(LevelScript, PlacingAModelMakesItsMarkedNodesOnlyWhenItIsUsable) {
   model_fixture_t m;
   m.node("c_box", {-1, 0, -1}, {1, 1, 1});

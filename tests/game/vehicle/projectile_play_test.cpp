@@ -1,8 +1,8 @@
 // The projectiles in the running vehicle mode: each player type's weapons
 // replaying to one hash, saved states with every kind of projectile in
 // flight loading back to the same bytes, and hostile saved states refused.
-// Until the vehicles' own updates fire and steer, the test drives the lock
-// search, the crosshair and the weapons between ticks, and a fixture object
+// The test drives the lock search, the crosshair and the weapons between
+// ticks, beside the machine's own pass, and a fixture object
 // step tests the level's lock targets' boxes against the pool.
 #include <math.h>
 
@@ -23,6 +23,7 @@ class ProjectilesInPlay : public Projectiles {
     s_players[0].joined = 1;
     s_players[0].device = PLAYER_DEVICE_KEYBOARD;
     s_players[0].lives = 2;
+    s_players[0].health = 100;
   }
   static void enter(i32 level) {
     game_set_mode(GAME_MODE_VEHICLE, level, TRANSITION_INSTANT, 0);
@@ -86,6 +87,7 @@ TEST_F(ProjectilesInPlay, TheBattleMachinesThreeWeaponsReplayOnThePlayground) {
   enter(20);
   ASSERT_EQ(ss_player_type, 1);
   ASSERT_EQ(s_trovak[0].active, 1);
+  ss_y_stop = s_trovak[0].y;  // a stop line holds the machine where the targets stay ahead
   i32 fired[BULLET_TYPE_COUNT] = {};
   auto run = [&](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) {

@@ -27,6 +27,7 @@ class VehicleCameraGl : public ::testing::Test {
     s_players[0].joined = 1;
     s_players[0].device = PLAYER_DEVICE_KEYBOARD;
     s_players[0].lives = 2;
+    s_players[0].health = 100;
   }
   void TearDown() override {
     harness_reset_game();

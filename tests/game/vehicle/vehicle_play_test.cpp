@@ -9,9 +9,11 @@
 
 #include "input/input.h"
 #include "projectile_fixture.h"
+#include "render2d/render_list.h"
 #include "replay_check.h"
 #include "scripted_keys.h"
 #include "shell/game_mode.h"
+#include "vehicle/trovak.h"
 #include "vehicle/trovak_damage.h"
 #include "vehicle/vehicle.h"
 
@@ -87,7 +89,7 @@ TEST_F(VehiclePlay, OnThePlaygroundTheKeysSteerJumpDodgeAndFire) {
   harness_key(INPUT_KEY_RIGHT, true);
   harness_key(k_key_x, true);
   harness_ticks(1);
-  EXPECT_EQ(s_trovak[0].vx, 12.0f) << "x dodges";
+  EXPECT_EQ(s_trovak[0].vx, (f32)(12 * 0.95)) << "x dodges (and the machine's pass moved it a frame)";
   EXPECT_GT(s_trovak[0].inv, 0);
   harness_key(k_key_x, false);
   harness_key(INPUT_KEY_RIGHT, false);
@@ -135,6 +137,56 @@ TEST_F(VehiclePlay, EveryPlayerTypeReplaysSixHundredTicksOfKeys) {
   }
 }
 
+TEST_F(VehiclePlay, SixMachinesOfEveryColourReplayTwoThousandTicksOnThePlaygroundAndTheBrannocStretch) {
+  for (i32 level : {20, 12}) {
+    SCOPED_TRACE(level);
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
+      s_players[i].joined = 1;
+      s_players[i].lives = 2;
+      s_players[i].health = 100;
+      s_players[i].colour = (u32)i;
+    }
+    enter(level);
+    ASSERT_EQ(ss_player_type, SS_PLAYER_TROVAK);
+    const f32 start_y = s_trovak[0].y;
+    u32 machine_draws = 0;
+    replay_check(2000, [&](u32 from, u32 to) {
+      for (u32 t = from; t < to; ++t) {
+        tick(t);
+        machine_draws += render_queue_get(4)->count;
+      }
+    });
+    EXPECT_GT(machine_draws, 2000u * 6);
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) EXPECT_EQ(s_trovak[i].type, i) << "each in its player's colour";
+    EXPECT_LT(s_trovak[0].y, start_y - 2000) << "the machines run down the track";
+    const std::vector<u8> bytes = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(bytes));
+    EXPECT_EQ(harness_state_bytes(), bytes);
+    for (i32 i = 1; i < TROVAK_SLOTS; ++i) s_players[i].joined = 0;
+  }
+}
+
+TEST_F(VehiclePlay, TheBrannocStretchGlidesInAndItsRestartKeepsTheRespawnPoint) {
+  enter(12);
+  EXPECT_EQ(ss_cam_pitch_intro, (f32)(50 * 0.985f)) << "50 at the start, one frame of the glide run";
+  EXPECT_EQ(ss_cam_z_intro, 245.0f);
+  EXPECT_EQ(s_trovak[0].x, 800.0f) << "the script's start";
+  for (i32 k = 0; k < 60; ++k) harness_ticks(1);
+  EXPECT_LT(ss_cam_pitch_intro, 50.0f * 0.5f) << "the glide decays";
+  EXPECT_LT(ss_cam_z_intro, 250.0f);
+  // Every machine down too long: the restart skips the script's placement.
+  ss_respawn_x = 300;
+  s_trovak[0].inv = 0;
+  trovak_destroy(0);
+  for (u32 frames = 0; ss_no_hit >= 0 && frames < 400; ++frames) {
+    s_trovak[0].respawn = 300;
+    harness_ticks(1);
+  }
+  harness_ticks(1);
+  EXPECT_EQ(super_scaler_current_level(), 12);
+  EXPECT_EQ(s_trovak[0].x, 300.0f) << "back at the respawn point, not the script's start";
+}
+
 TEST_F(VehiclePlay, EveryMachineDownFor301FramesRestartsTheLevel) {
   enter(20);
   s_trovak[0].y = s_mcam[0].y - 300;
@@ -145,7 +197,7 @@ TEST_F(VehiclePlay, EveryMachineDownFor301FramesRestartsTheLevel) {
   EXPECT_EQ(s_players[0].lives, 1);
   u32 frames = 0;
   while (ss_no_hit >= 0 && frames < 400) {
-    s_trovak[0].respawn = 300;  // the countdown that brings it back is not run here
+    s_trovak[0].respawn = 300;  // held: its countdown would bring it back
     harness_ticks(1);
     ++frames;
   }

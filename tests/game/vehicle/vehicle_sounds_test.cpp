@@ -110,6 +110,7 @@ TEST_F(VehicleSounds, QuittingFromThePauseMenuStopsTheModesVoices) {
   players_reset();
   s_players[0].joined = 1;
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[0].health = 100;  // a machine without health is destroyed by its first frame
   s_player_count = 1;
   start_vehicle_voices();
   u64 voices[LOOP_VOICE_COUNT];
@@ -134,6 +135,7 @@ TEST_F(VehicleSounds, TheGameOverAfterTheLastContinueStopsTheModesVoices) {
   players_reset();
   s_players[0].joined = 1;
   s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[0].health = 100;  // a machine without health is destroyed by its first frame
   s_player_count = 1;
   start_vehicle_voices();
   u64 voices[LOOP_VOICE_COUNT];

@@ -126,6 +126,69 @@ int fixed_randomseed(lua_State* L) {
   return 0;
 }
 
+// Whether the value at `a` sorts before the one at `b`: the order function at
+// index 2 when one was given, Lua's `<` otherwise.
+bool sort_less(lua_State* L, int a, int b) {
+  a = lua_absindex(L, a);
+  b = lua_absindex(L, b);
+  if (lua_isnil(L, 2)) return lua_compare(L, a, b, LUA_OPLT);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, a);
+  lua_pushvalue(L, b);
+  lua_call(L, 2, 1);
+  const bool less = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return less;
+}
+
+// Merges the sorted runs [lo, mid) and [mid, hi) of table `src` into `dst`,
+// taking from the right run only when its element is strictly smaller.
+void sort_merge(lua_State* L, int src, int dst, lua_Integer lo, lua_Integer mid, lua_Integer hi) {
+  lua_Integer i = lo, j = mid;
+  for (lua_Integer k = lo; k < hi; ++k) {
+    bool take_right = i >= mid;
+    if (i < mid && j < hi) {
+      lua_geti(L, src, j);
+      lua_geti(L, src, i);
+      take_right = sort_less(L, -2, -1);
+      lua_pop(L, 2);
+    }
+    lua_geti(L, src, take_right ? j++ : i++);
+    lua_seti(L, dst, k);
+  }
+}
+
+// table.sort(list [, comp]) as a stable bottom-up merge sort. Lua's own sort
+// takes its pivot from the clock when a long list partitions badly, so equal
+// elements could come out in another order on another machine or run.
+int fixed_sort(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  const lua_Integer n = luaL_len(L, 1);
+  luaL_argcheck(L, n < INT32_MAX, 1, "array too big");
+  if (n < 2) return 0;
+  lua_createtable(L, (int)n, 0);  // index 3: the other buffer
+  int src = 1, dst = 3;
+  for (lua_Integer width = 1; width < n; width *= 2) {
+    for (lua_Integer lo = 1; lo <= n; lo += 2 * width) {
+      const lua_Integer mid = lo + width <= n ? lo + width : n + 1;
+      const lua_Integer hi = lo + 2 * width <= n ? lo + 2 * width : n + 1;
+      sort_merge(L, src, dst, lo, mid, hi);
+    }
+    const int swap = src;
+    src = dst;
+    dst = swap;
+  }
+  if (src != 1) {
+    for (lua_Integer k = 1; k <= n; ++k) {
+      lua_geti(L, src, k);
+      lua_seti(L, 1, k);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool script_load_chunk_named(lua_State* L, const char* path, const char* chunk_name) {
@@ -143,6 +206,13 @@ bool script_load_chunk(lua_State* L, const char* path) { return script_load_chun
 lua_State* script_state_create_limited(script_memory_t* memory) {
   memory->used = 0;
   return open_libraries(lua_newstate(limited_alloc, memory));
+}
+
+void script_fixed_sort(lua_State* L) {
+  lua_getglobal(L, LUA_TABLIBNAME);
+  lua_pushcfunction(L, fixed_sort);
+  lua_setfield(L, -2, "sort");
+  lua_pop(L, 1);
 }
 
 void script_limit_instructions(lua_State* L, i32 count) { lua_sethook(L, on_instruction_limit, LUA_MASKCOUNT, count); }

@@ -54,3 +54,9 @@ void script_limit_instructions(lua_State* L, i32 count);
 // `seed`: the same numbers in every run and on every machine, whatever else
 // in the process draws random numbers. Call after the math library is open.
 void script_fixed_random(lua_State* L, u32 seed);
+
+// Replaces table.sort, which picks its pivot from the clock on long lists
+// that partition badly, by a stable merge sort: equal elements keep their
+// order, the same in every run and on every machine. Call after the table
+// library is open.
+void script_fixed_sort(lua_State* L);

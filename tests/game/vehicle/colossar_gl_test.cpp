@@ -64,11 +64,6 @@ class ColossarGl : public ::testing::Test {
     harness_picture_dump(p, name);
     return p;
   }
-  // Where vehicle 0's point at height z lands in the game's 480 x 270 picture.
-  static mcam_projection_t vehicle_at(f32 z) {
-    const trovak_t& t = s_trovak[0];
-    return mcam_project(mcam_active_index(), t.x, t.y, t.z + z, 0);
-  }
 };
 
 TEST_F(ColossarGl, TheRobotWalksAwayUpThePlaygroundSwingingItsLegs) {
@@ -83,7 +78,9 @@ TEST_F(ColossarGl, TheRobotWalksAwayUpThePlaygroundSwingingItsLegs) {
   EXPECT_GT(robot, 480 * 270 / 20) << "the robot stands large in front of the camera";
   i32 differing = 0;
   for (i32 y = 0; y < 270; y += 2) {
-    for (i32 x = 0; x < 480; x += 2) differing += steel(planted.at_game((f32)x, (f32)y)) != steel(lifted.at_game((f32)x, (f32)y));
+    for (i32 x = 0; x < 480; x += 2) {
+      differing += steel(planted.at_game((f32)x, (f32)y)) != steel(lifted.at_game((f32)x, (f32)y));
+    }
   }
   EXPECT_GT(differing, 240 * 135 / 50) << "another frame of the walk";
 }

@@ -105,6 +105,10 @@ class HeroOnFootPlay : public Colossar {
  protected:
   void SetUp() override {
     Colossar::SetUp();
+    run0 = bank_sprite("running_man/running_man00");
+    jump0 = bank_sprite("running_man/running_man45");
+    ASSERT_GE(run0, 0);
+    ASSERT_GE(jump0, 0);
     s_players[0].joined = 1;
     s_players[0].device = PLAYER_DEVICE_KEYBOARD;
     s_players[0].input_active = 1;
@@ -130,7 +134,7 @@ class HeroOnFootPlay : public Colossar {
     }
     return -1;
   }
-  i32 run0 = bank_sprite("running_man/running_man00"), jump0 = bank_sprite("running_man/running_man45");
+  i32 run0 = -1, jump0 = -1;
 };
 
 // On the forest level the arrows steer the hero, who turns (mirrored to the

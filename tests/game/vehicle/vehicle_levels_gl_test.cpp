@@ -52,6 +52,7 @@ class VehicleLevelsGl : public ::testing::Test {
 
 TEST_F(VehicleLevelsGl, TheForestAtItsStartAndDownThePath) {
   enter(0);
+  harness_ticks(60);  // the camera settles behind the hero on foot, who joined at its place
   harness_picture_t start = picture("vehicle_forest_start");
   ASSERT_EQ(start.width, 960);
   // Under the canopy of the nearest trees, the path and clutter at the bottom.

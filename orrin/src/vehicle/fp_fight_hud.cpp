@@ -145,7 +145,9 @@ void fp_hud_draw(const fp_votes_t& v, const fp_colours_t& c, bool team, bool fra
     if (!all_agree) hud_sprite_at("HUD/kx_hud_7", 14, c.off - 12, c.c1);
   }
   if (!team) return;
-  if (hint_left != hint_right && !split && !all_agree) hud_sprite_at(hint_left ? "HUD/kx_hud_b" : "HUD/kx_hud_c", 14, 0, WHITE);
+  if (hint_left != hint_right && !split && !all_agree) {
+    hud_sprite_at(hint_left ? "HUD/kx_hud_b" : "HUD/kx_hud_c", 14, 0, WHITE);
+  }
   if (!close && ss_boss_fight_stage != 2 && !two && ss_dodge_left == 0 && ss_dodge_right == 0 && hint_left &&
       hint_right && !all_agree && !split) {
     hud_sprite_at("HUD/kx_hud_d", 14, 0, WHITE);

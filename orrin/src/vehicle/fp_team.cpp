@@ -49,9 +49,10 @@ i32 dodge_decision(const player_t& p) {
   const i32 stage = ss_boss_fight_stage, last = ss_fp_last_command;
   const bool skip_left = stage == STAGE_TO_COCKPIT && last == LAST_LEFT && left < right && mid < right;
   if (!skip_left) {
-    const bool by_lanes = (stage == STAGE_FIRST_PERSON && last == LAST_LEFT && mid < left && (mid < right || left > right)) ||
-                          (stage != STAGE_FIRST_PERSON && last == LAST_LEFT && left > mid && left > right) ||
-                          (stage == STAGE_TO_COCKPIT && last == LAST_LEFT && left > mid);
+    const bool by_lanes =
+        (stage == STAGE_FIRST_PERSON && last == LAST_LEFT && mid < left && (mid < right || left > right)) ||
+        (stage != STAGE_FIRST_PERSON && last == LAST_LEFT && left > mid && left > right) ||
+        (stage == STAGE_TO_COCKPIT && last == LAST_LEFT && left > mid);
     if (p.held[PLAYER_ACTION_LEFT] || by_lanes) return -1;
   }
   if (stage == STAGE_TO_COCKPIT && last == LAST_RIGHT && right < left && mid < left) return 0;

@@ -193,11 +193,11 @@ struct sword_state_t {
   f32 f[20];
   u32 rng;
   static f32* const* members() {
-    static f32* const m[20] = {&ss_sword_aim_x,       &ss_sword_aim_y,       &ss_sword_aim_copy_x,  &ss_sword_aim_copy_y,
-                               &ss_sword_aim_slow_x,  &ss_sword_aim_slow_y,  &ss_sword_tip_x,       &ss_sword_tip_y,
-                               &ss_sword_base_x,      &ss_sword_base_y,      &ss_sword_tip_prev_x,  &ss_sword_tip_prev_y,
-                               &ss_sword_base_prev_x, &ss_sword_base_prev_y, &ss_sword_angle,       &ss_sword_length,
-                               &ss_sword_pivot_x,     &ss_sword_pivot_y,     &ss_sword_aim_target_x, &ss_sword_aim_target_y};
+    static f32* const m[20] = {
+        &ss_sword_aim_x, &ss_sword_aim_y, &ss_sword_aim_copy_x, &ss_sword_aim_copy_y, &ss_sword_aim_slow_x,
+        &ss_sword_aim_slow_y, &ss_sword_tip_x, &ss_sword_tip_y, &ss_sword_base_x, &ss_sword_base_y,
+        &ss_sword_tip_prev_x, &ss_sword_tip_prev_y, &ss_sword_base_prev_x, &ss_sword_base_prev_y, &ss_sword_angle,
+        &ss_sword_length, &ss_sword_pivot_x, &ss_sword_pivot_y, &ss_sword_aim_target_x, &ss_sword_aim_target_y};
     return m;
   }
   static sword_state_t take() {

@@ -19,7 +19,9 @@
 // loop of the three compares per pair; the pass over 5000 live mixed effects;
 // and firing into 4,999 live. Then the motorbikes' pass on the city level
 // with six bikes at their worst beside 4,900 live projectiles, and the four
-// end phases during a fly-over. Last, the cockpit phase of the pilot fight.
+// end phases during a fly-over. Then the cockpit phase of the pilot fight,
+// with the fists and with the power sword out (hand, arm, five spark bursts
+// built, six quads). Last, the object loop.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -47,6 +49,7 @@
 #include "state/state_sections.h"
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
+#include "fx/fx_bursts.h"
 #include "vehicle/frame_phases.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/level_control.h"
@@ -762,6 +765,47 @@ void BM_VehicleCockpitPhase(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleCockpitPhase)->Unit(benchmark::kMicrosecond);
+
+// The same phase with the power sword out in the middle of its swing: the
+// cockpit as above but the sword in place of the fists; the state and the
+// burst pool restored before every pass.
+void BM_VehicleCockpitPhaseSwordOut(benchmark::State& state) {
+  if (!harness_start(HARNESS_RECORDING) || !harness_finish_startup()) abort();
+  players_reset();
+  s_players[0].joined = 1;
+  s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[0].input_active = 1;
+  game_set_mode(GAME_MODE_VEHICLE, 19, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ss_freeze = 0;
+  ss_video_pending = 0;
+  ss_player_type = 7;
+  s_trovak[0].active = 1;
+  s_mobj[0].state = 2, s_mobj[0].y = s_trovak[0].y - 600, s_mobj[0].misc2 = -1;
+  ss_boss_slot = 0;
+  ss_sword_phase = 2;
+  ss_sword_step = 2, ss_sword_step_frames = 20, ss_sword_table = 0;
+  const std::vector<u8> kept = harness_state_bytes();
+  render_list_t* queue = render_queue_get(4);
+  u32 commands = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!harness_state_load(kept)) abort();
+    s_burst_pool.clear();
+    render_list_clear(queue);
+    state.ResumeTiming();
+    ss_cockpit_draw();
+    commands = queue->count;
+  }
+  state.counters["sprites"] = (f64)commands;
+  render_list_clear(queue);
+  s_burst_pool.clear();
+  game_set_mode(GAME_MODE_TITLE, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  vehicle_state_init();
+  players_reset();
+}
+BENCHMARK(BM_VehicleCockpitPhaseSwordOut)->Unit(benchmark::kMicrosecond);
 
 // ---- the object loop ----------------------------------------------------------------------
 

@@ -14,7 +14,8 @@
 // in its waypoints, truncated, with voices held and an explosion sound still
 // heard, with six battle machines mid-countdown, in a transition away from
 // it, with a bike mid-swoop and in a time stop, mid-bolt, mid-fly-over and
-// with a portrait), a stage in mid-dialog and the credits roll, the
+// with a portrait, and the pilot's fight mid-swing, powered with the hold
+// timer running and mid-jump), a stage in mid-dialog and the credits roll, the
 // boss fights mid-way: a clone split, a bone barrage, a wave of heads and a
 // summon, the stage with the final boss's device recordings full and
 // mid-rewind, the elevator mid-ride, the rollercoaster's eye fight and its
@@ -398,6 +399,39 @@ void write_vehicle_seeds(const char* folder) {
     if (!game_state_load(state.data(), (i32)state.size()) || write_state() != state) abort();  // save, load, save
     write_seed(folder, m.name, state, state.size());
     s_game.cutscene_active = 0;
+  }
+
+  // The pilot's first-person fight mid-way: the sword in mid-swing, powered
+  // up with the hold timer running, and mid-jump.
+  const struct {
+    const char* name;
+    void (*set)();
+  } fights[] = {
+      {"vehicle_fp_mid_swing",
+       [] {
+         ss_sword_phase = 2, ss_sword_step = 2, ss_sword_step_frames = 20, ss_sword_table = 0;
+         ss_sword_aim_x = 100, ss_sword_aim_target_x = -200, ss_sword_ease = 9, ss_sword_angle = 2.5f;
+         ss_powered = 1;
+       }},
+      {"vehicle_fp_powered_hold",
+       [] {
+         ss_powered = 1, s_trovak[10].inv = 4, s_trovak[4].next_fire = 254, s_trovak[9].next_fire = 100;
+         s_trovak[9].inv = 60, lstate[0] = 2, lfy[0] = -12;
+       }},
+      {"vehicle_fp_mid_jump",
+       [] { s_trovak[0].z = -40, s_trovak[0].mj = -6, s_trovak[5].comp = 1, s_trovak[5].next_fire = 200; }},
+  };
+  for (const auto& f : fights) {
+    vehicle_state_init();
+    ss_player_type = 7;
+    ss_pilot_slot = 0;
+    s_trovak[0].active = 1;
+    s_trovak[0].y = -300;
+    ss_fp_commands[0] = fp_command_t{6, 1};
+    f.set();
+    const std::vector<u8> state = write_state();
+    if (!game_state_load(state.data(), (i32)state.size()) || write_state() != state) abort();  // save, load, save
+    write_seed(folder, f.name, state, state.size());
   }
 
   const game_state_t kept = s_game;

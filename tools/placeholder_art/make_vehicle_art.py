@@ -29,7 +29,14 @@ hold them:
   named "<first>_fN". The screen-space shapes have the sizes their pivots
   assume: crosshairs and markers 64 x 64, "vfx/bullet_1" 60 x 60,
   "vfx/halo_shot_2" and "_3" 80 x 80;
-- the motorbikes and the end of the frame (see end_of_frame_art).
+- the motorbikes and the end of the frame (see end_of_frame_art);
+- the first-person fights' cockpit HUD: full-screen 480 x 270 overlays
+  drawn at the screen's corner, kept trimmed to their shapes in the atlas
+  ("HUD/kx_hud" the console strip, "_a" the close brackets, "_e" the centre
+  ring, "_8" the split cross, "_2" and "_3" the hint arrows, "_4" and "_5"
+  the majority marks, "_6" and "_7" the sliding chevrons, "_b", "_c" and "_d"
+  the lone-hint bars), and "HUD/kx_hud_fist", the power meter's 16 x 16 fist;
+  and in the global bank "hud/warning", a 16 x 16 warning triangle.
 
 The colossar's walk, the hero on foot and the cockpit view add, each
 animation at consecutive indices after its first frame:
@@ -560,6 +567,105 @@ def end_of_frame_art():
     return out
 
 
+# ---- the first-person fights' cockpit HUD -------------------------------------------------
+
+
+def overlay(shapes):
+    """480 x 270 clear but for `shapes`, each (x0, y0, x1, y1, inside(x, y)) filled white."""
+    rows = [[CLEAR] * 480 for _ in range(270)]
+    for x0, y0, x1, y1, inside in shapes:
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                if inside(x, y):
+                    rows[y][x] = WHITE
+    return rows
+
+
+def solid(x, y):
+    return True
+
+
+def arrow(x0, x1, y_mid, half, left):
+    """A triangle pointing left (or right), its tip at x0 (or x1)."""
+    span = float(x1 - x0)
+
+    def inside(x, y):
+        t = (x - x0) / span if left else (x1 - 1 - x) / span
+        return abs(y + 0.5 - y_mid) <= half * t
+    return (x0, y_mid - half, x1, y_mid + half, inside)
+
+
+def cockpit_hud():
+    def ring_at(x, y):
+        d = ((x + 0.5 - 240) ** 2 + (y + 0.5 - 135) ** 2) ** 0.5
+        return 54 <= d <= 60
+
+    def cross(x, y):
+        return abs((x - 190) - (y - 85)) < 4 or abs((x - 190) - (184 - y)) < 4
+
+    def brackets_at(x, y):
+        near_x, near_y = x < 164 or x >= 316, y < 89 or y >= 181
+        return (x < 164 or x >= 316 or y < 89 or y >= 181) and (
+            (near_x and (y < 105 or y >= 165)) or (near_y and (x < 190 or x >= 290)))
+    hud = {
+        "HUD/kx_hud": [(0, 234, 480, 270, solid)],
+        "HUD/kx_hud_a": [(160, 85, 320, 185, brackets_at)],
+        "HUD/kx_hud_e": [(180, 75, 300, 195, ring_at)],
+        "HUD/kx_hud_8": [(190, 85, 290, 185, cross)],
+        "HUD/kx_hud_2": [arrow(40, 100, 135, 20, True)],
+        "HUD/kx_hud_3": [arrow(380, 440, 135, 20, False)],
+        "HUD/kx_hud_4": [(50, 170, 70, 190, solid)],
+        "HUD/kx_hud_5": [(410, 170, 430, 190, solid)],
+        "HUD/kx_hud_6": [arrow(110, 130, 135, 12, True)],
+        "HUD/kx_hud_7": [arrow(350, 370, 135, 12, False)],
+        "HUD/kx_hud_b": [(20, 200, 120, 210, solid)],
+        "HUD/kx_hud_c": [(360, 200, 460, 210, solid)],
+        "HUD/kx_hud_d": [(190, 30, 290, 40, solid)],
+    }
+    order = ["HUD/kx_hud", "HUD/kx_hud_a", "HUD/kx_hud_e", "HUD/kx_hud_8", "HUD/kx_hud_2", "HUD/kx_hud_3",
+             "HUD/kx_hud_4", "HUD/kx_hud_5", "HUD/kx_hud_6", "HUD/kx_hud_7", "HUD/kx_hud_b", "HUD/kx_hud_c",
+             "HUD/kx_hud_d"]
+    fist = [[WHITE if 3 <= x < 13 and 4 <= y < 14 and not (y < 7 and x % 3 == 0) else CLEAR for x in range(16)]
+            for y in range(16)]
+    return [(name, overlay(hud[name])) for name in order] + [("HUD/kx_hud_fist", fist)]
+
+
+def warning_triangle():
+    """16 x 16: a yellow triangle with a dark bar, the warning sign."""
+    rows = []
+    for y in range(16):
+        row = []
+        for x in range(16):
+            inside = y >= 1 and abs(x + 0.5 - 8) <= (y - 0.5) / 2.0
+            mark = 7 <= x <= 8 and (5 <= y <= 10 or 12 <= y <= 13)
+            row.append((40, 30, 0, 255) if inside and mark else YELLOW if inside else CLEAR)
+        rows.append(row)
+    return rows
+
+
+def add_cockpit_hud():
+    names = add_trimmed(BANK, cockpit_hud())
+    add_trimmed("global", [("hud/warning", warning_triangle())], "hud")
+    return names
+
+
+def add_trimmed(bank, images, folder="HUD"):
+    """Adds the images to the bank's listing, each kept trimmed to its shape in the atlas."""
+    os.makedirs(os.path.join(SPRITES, bank, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, bank, [(name, name, rows) for name, rows in images])
+    listing_path = os.path.join(SPRITES, bank + ".sprites.json")
+    with open(listing_path) as f:
+        listing = json.load(f)
+    wanted = {name for name, _ in images}
+    for entry in listing["sprites"]:
+        if entry["name"] in wanted:
+            entry["trim"] = True
+    with open(listing_path, "w") as f:
+        json.dump(listing, f, indent=2)
+        f.write("\n")
+    return wanted
+
+
 # ---- the colossar's walk, the hero on foot and the cockpit view ----------------------------
 
 PILOTS = [("Red", (234, 59, 44, 255)), ("Blue", (92, 89, 234, 255)), ("Black", (102, 101, 107, 255)),
@@ -744,6 +850,7 @@ def main():
     os.makedirs(os.path.join(SPRITES, BANK, "voltrikes"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "inter"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, images)
+    add_cockpit_hud()
 
     listing_path = os.path.join(SPRITES, BANK + ".sprites.json")
     with open(listing_path) as f:

@@ -346,6 +346,7 @@ void reset_values() {
   ss_sword_tip_prev_x = ss_sword_tip_prev_y = ss_sword_base_prev_x = ss_sword_base_prev_y = 0;
   ss_go_prompt_flag = 0;
   ss_pilot_slot = 0;
+  ss_lane_threat_clear();
   memset(s_mobj_census, 0, sizeof s_mobj_census);
 }
 

@@ -1,9 +1,7 @@
-// Stand-ins for the vehicle mode: the parts of the frame are not built yet,
-// so nothing a player could see happens here, but for the menus' enter command, which still carries a new or
-// continued story on into the game (below).
+// Stand-in for the vehicle mode: the menus' enter command, which still
+// carries a new or continued story on into the game (below).
 #include "vehicle/frame_phases.h"
 #include "vehicle/mobj.h"
-#include "vehicle/power_sword.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
@@ -17,8 +15,3 @@ void mobj_spawn_enter_command() {
   const i32 slot = mobj_spawn(MOBJ_TYPE_ENTER_COMMAND, 0, 0, 0, 0, 0, 0, 0, 0);
   if (slot >= 0) s_mobj[slot].misc1 = m.cursor >= 0 && m.cursor < (i32)SAVE_SLOTS_SHOWN && m.slots[m.cursor].empty;
 }
-
-// Stand-ins: the frame's per-type phases draw and move nothing yet.
-void fp_team_update() {}
-void fp_pilot_update() {}
-void ss_power_sword_update() {}

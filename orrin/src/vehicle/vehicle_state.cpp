@@ -42,6 +42,10 @@ u8 ss_level_started;
 f32 ss_tunnel_y;
 i32 ss_city_search_cursor;
 
+i32 ss_lane_threat[3];
+
+void ss_lane_threat_clear() { ss_lane_threat[0] = ss_lane_threat[1] = ss_lane_threat[2] = 10000; }
+
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
 void vehicle_state_init() {
@@ -68,6 +72,7 @@ void vehicle_state_init() {
   ss_level_started = 0;
   ss_tunnel_y = 0;
   ss_city_search_cursor = 0;
+  ss_lane_threat_clear();
 
   ss_intermission_model_frame = 110;
   ss_sprite_bank = 5;
@@ -277,7 +282,12 @@ void super_scaler_serialize(state_stream_t* s) {
 
   state_sync_count(s, MCAM_COUNT);
   sync_plain(s, &s_mcam[0].x, MCAM_COUNT * 13);  // mcam_t is its 13 streamed words
-  for (fp_command_t& c : ss_fp_commands) sync_plain(s, &c.command, 1);
+  // The attack hold decides the next frames' votes, so it is streamed with
+  // the command: a machine that loads a state votes as the one that wrote it.
+  for (fp_command_t& c : ss_fp_commands) {
+    sync_plain(s, &c.hold, 1);
+    sync_plain(s, &c.command, 1);
+  }
   state_sync_count(s, TROVAK_COUNT);
   for (trovak_t& t : s_trovak) trovak_serialize(s, &t);
   if (s->overflow) return;
@@ -293,5 +303,8 @@ void super_scaler_serialize(state_stream_t* s) {
   VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
-  if (state_committing(s) && !s->overflow) scenery_drop_after_load(s_game.frame);
+  if (state_committing(s) && !s->overflow) {
+    scenery_drop_after_load(s_game.frame);
+    ss_lane_threat_clear();
+  }
 }

@@ -100,7 +100,7 @@ struct map_node_t {
 };
 static_assert(sizeof(map_node_t) == 7 * 4, "map_node_t is seven words");
 
-// A player's command of the first-person fight; only `command` is streamed.
+// A player's command of the first-person fight.
 struct fp_command_t {
   i32 hold, command;
 };
@@ -375,3 +375,9 @@ extern u8 ss_rewind_done;          // the last rewind frame played; cleared afte
 extern u8 ss_level_started;         // a level has been started since the program began
 extern f32 ss_tunnel_y;             // track y of the tunnel sprite the city's search found last
 extern i32 ss_city_search_cursor;   // active scenery slot where the tunnel search stopped; kept across levels
+// Distance along the track to the nearest threat in the left, middle and right
+// lane (10000 none), rebuilt each frame by the boss objects. It starts with no
+// threat at program start, at every level start and after every load, so that
+// every machine votes alike until a boss fills it.
+extern i32 ss_lane_threat[3];
+void ss_lane_threat_clear();

@@ -297,7 +297,6 @@ TEST_F(Bikes, TheMotorbikeCityLevelsReplayUnderKeys) {
         harness_key(k_key_c, t % 11 < 6);
         if (t == 200) ss_bike_flag[0] = 1;  // an obstacle
         harness_ticks(1);
-        vehicle_forget_mixer_voices();
       }
     });
     const std::vector<u8> bytes = harness_state_bytes();

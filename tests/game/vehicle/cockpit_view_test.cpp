@@ -375,7 +375,6 @@ TEST_F(CockpitPlay, ThePureViewInTheHitPoseReplays) {
       boss_driver_tick(&b);
       world_clear();
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
       sparks += (i32)s_small_particle_pool.count > 0;
     }
   });
@@ -416,7 +415,6 @@ TEST_F(CockpitPlay, HostileCockpitWordsRunAndStillSaveAndLoad) {
       for (u32 k = 0; k < 300; ++k) {
         world_clear();
         harness_ticks(1);
-        vehicle_forget_mixer_voices();
       }
       const std::vector<u8> after = harness_state_bytes();
       EXPECT_TRUE(harness_state_load(after));

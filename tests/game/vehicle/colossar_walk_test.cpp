@@ -177,7 +177,6 @@ TEST_F(ColossarWalkPlay, UpWalksTheColossarAndItsFeetStompOnLevels20And31) {
         harness_key(INPUT_KEY_UP, t % 200 < 150);
         world_clear();
         harness_ticks(1);
-        vehicle_forget_mixer_voices();
         rings += live_objects(k_dust_ring) > 0;
         debris += live_bullets(BULLET_COLUMN_TINTED) > 0;
       }

@@ -135,7 +135,6 @@ TEST_F(FightPlay, InTheDesertEveryPlayersVoteMeetsAndTheFightReplays) {
         }
         boss_frame(t);
         harness_ticks(1);
-        vehicle_forget_mixer_voices();
       }
     });
     const std::vector<u8> bytes = harness_state_bytes();
@@ -182,7 +181,6 @@ TEST_F(FightPlay, OnTheBlinkorLevelThePilotPowersUpPunchesAndTheSwordReplays) {
       boss.warning = t % 200 < 30 ? 2.0f : 0.0f;
       boss_frame(t);
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
   });
   const std::vector<u8> bytes = harness_state_bytes();
@@ -269,12 +267,10 @@ TEST_F(FightPlay, TheDeveloperWindowShowsTheFistsWithoutChangingTheFight) {
       harness_key(k_key_c, t % 10 < 2);
       boss_frame(t);
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
     }
     harness_key(k_key_c, false);
     boss_frame(30);
     harness_ticks(1);
-    vehicle_forget_mixer_voices();
   };
   run();
   const std::vector<u8> plain = harness_state_bytes();

@@ -464,7 +464,6 @@ TEST_F(FrameEnd, TheEndPhasesReplayOnAType0AndAType6Level) {
         harness_key(INPUT_KEY_SPACE, t % 50 == 10);
         harness_key(INPUT_KEY_UP, t % 90 < 60);
         harness_ticks(1);
-        vehicle_forget_mixer_voices();
       }
     });
     harness_key(INPUT_KEY_SPACE, false);

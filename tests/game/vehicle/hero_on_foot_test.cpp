@@ -155,7 +155,6 @@ TEST_F(HeroOnFootPlay, OnTheForestLevelTheArrowsRunTheHeroAndSpaceJumps) {
       harness_key(INPUT_KEY_SPACE, t % 100 == 85);
       world_clear();
       harness_ticks(1);
-      vehicle_forget_mixer_voices();
       const sprite_cmd_t* c = nullptr;
       const i32 f = hero_frame(&c);
       if (f >= 15 && f < 30) (c->flip_x ? turned_right : turned_left) = true;

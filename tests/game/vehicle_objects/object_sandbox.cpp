@@ -113,7 +113,6 @@ void sandbox_run(u32 n) {
     if (results == RESULTS_OFF && s_results.state != RESULTS_OFF) r.results_opened += 1;
     if (s_game.progress != progress) r.levels_started += 1;
     if (ss_loop_voices[3] != shot_voice) r.shot_voice_changes += 1;
-    ss_loop_voices[3] = ss_loop_voices[5] = 0;
     if (s_cutscene.active && (!cutscene_was_active || cutscene_was != s_cutscene.name)) {
       r.cutscenes.push_back(s_cutscene.name);
     }

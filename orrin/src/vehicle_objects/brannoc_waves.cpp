@@ -74,7 +74,8 @@ MOBJ_BEHAVIOUR(mobj_brannoc_wave_manager) {
   }
   // Any other value a saved state holds falls into step as well.
   m.misc5 = m.misc5 == 0 ? 1 : 0;
-  if (m.y > s_mcam[0].y + 40) mobj_clear(slot);
+  // A position that is no number (a damaged saved state) ends the runner as well.
+  if (!(m.y <= s_mcam[0].y + 40)) mobj_clear(slot);
   return true;
 }
 
@@ -118,6 +119,7 @@ MOBJ_BEHAVIOUR(mobj_brannoc_wave) {
   m.z += m.vz;
   m.vz += 2;
   boss_attack_census += 1;
-  if (m.z > 200) mobj_clear(slot);
+  // A height that is no number ends the wave, which would otherwise hold the bosses forever.
+  if (!(m.z <= 200)) mobj_clear(slot);
   return true;
 }

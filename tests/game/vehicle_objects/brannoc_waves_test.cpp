@@ -149,9 +149,34 @@ TEST_F(BrannocWaves, AMachineWithItsHealthGoneIsDestroyed) {
   EXPECT_GT(s_trovak[0].respawn, 0) << "destroyed and respawning";
 }
 
-TEST_F(BrannocWaves, TheSceneReplaysWithLoadsMidLine) {
+TEST_F(BrannocWaves, TheSceneReplaysWithLoadsMidLineAndSavesLoadsAndSavesTheSameBytes) {
   sandbox_add({.type = RUNNER, .x = 900, .y = s_mcam[0].y - 1000});
-  replay_check(120, sandbox_play);
+  replay_check(60, sandbox_play);
+  ASSERT_GT(sandbox_live(WAVE), 0);
+  boss_attack_census = 7;  // a boss between its reads
+  const std::vector<u8> bytes = harness_state_bytes();
+  boss_attack_census = 0;
+  ASSERT_TRUE(harness_state_load(bytes));
+  EXPECT_EQ(boss_attack_census, 7);
+  EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+TEST_F(BrannocWaves, HostileRecordsRunWithoutAFaultAndPositionsThatAreNoNumberEnd) {
+  const f32 nan = NAN;
+  const i32 runner = sandbox_add({.type = RUNNER, .x = 900, .y = s_mcam[0].y - 500});
+  s_mobj[runner].misc5 = -2147483647 - 1;  // a toggle no runner writes: it falls into step
+  const i32 lost = sandbox_add({.type = RUNNER, .x = 900, .y = s_mcam[0].y - 500});
+  const i32 wave = sandbox_add({.type = WAVE, .x = s_trovak[0].x, .y = s_trovak[0].y});
+  sandbox_run(1);
+  s_mobj[lost].y = nan;
+  s_mobj[wave].z = nan;
+  s_mobj[wave].tx = nan;
+  s_mobj[wave].misc6 = 77;  // a sprite past the three
+  sandbox_run(1);
+  EXPECT_EQ(s_mobj[lost].state, 0) << "the runner with no position ends";
+  EXPECT_TRUE(s_mobj[wave].state == 0 || s_mobj[wave].type != WAVE) << "the wave with no height ends";
+  sandbox_run(40);
+  EXPECT_GT(sandbox_count(sandbox_record().spawns, WAVE), 1);
 }
 
 }  // namespace

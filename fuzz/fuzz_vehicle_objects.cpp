@@ -107,8 +107,12 @@ void write_seeds(const char* folder) {
 
   reset_game();
   add(170, 0, 900, -1200, 0, 0, 0, 0, 0);
-  for (i32 i = 0; i < 6; ++i) s_mobj[add(169, 0, 300.0f * (f32)i, -300, 0, 0, 0, 0, 0)].state = 2;
-  for (i32 i = 0; i < 6; ++i) s_mobj[i + 1].z = -80 - 120 * (f32)i, s_mobj[i + 1].vz = -30 + 12 * (f32)i;
+  for (i32 i = 0; i < 6; ++i) {
+    mobj_t& wave = s_mobj[add(169, 0, 300.0f * (f32)i, -300, 0, 0, 0, 0, 0)];
+    wave.state = 2;  // rising and falling over the machines
+    wave.z = -80 - 120 * (f32)i;
+    wave.vz = -30 + 12 * (f32)i;
+  }
   s_mobj[add(170, 0, 0, -900, 0, 0, 0, 0, 0)].misc5 = -7;  // a toggle no runner writes
   boss_attack_census = 5;
   write_seed(folder, "ground_waves");

@@ -8,7 +8,8 @@
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there:
 // the sections of the object scenes (a delayed tally, the level-flow
 // controllers, a wave with its stop line and dispenser, followers on a path
-// with a bent segment, lock-on markers, an empty pool), and ends.
+// with a bent segment, lock-on markers, an empty pool, a wave runner with
+// waves rising and falling over the machines), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -103,6 +104,18 @@ void write_seeds(const char* folder) {
   add(322, 0, 0, -2000, 0, 0, 0, 1000, 1);
   add(322, 1, 0, 0, 0, 0, 0, 0, 1);
   write_seed(folder, "paths");
+
+  reset_game();
+  add(170, 0, 900, -1200, 0, 0, 0, 0, 0);
+  for (i32 i = 0; i < 6; ++i) {
+    mobj_t& wave = s_mobj[add(169, 0, 300.0f * (f32)i, -300, 0, 0, 0, 0, 0)];
+    wave.state = 2;  // rising and falling over the machines
+    wave.z = -80 - 120 * (f32)i;
+    wave.vz = -30 + 12 * (f32)i;
+  }
+  s_mobj[add(170, 0, 0, -900, 0, 0, 0, 0, 0)].misc5 = -7;  // a toggle no runner writes
+  boss_attack_census = 5;
+  write_seed(folder, "ground_waves");
 }
 
 }  // namespace

@@ -826,6 +826,16 @@ def object_art():
     return out
 
 
+def brannoc_art():
+    """The brannoc fights' pictures: three earth slabs of the ground waves,
+    lighter at the crest (drawn hanging from it, tinted grey by the wave)."""
+    out = []
+    for i in range(3):
+        rows = [[(150 + 20 * i - y, 110 + 10 * i - y // 2, 70, 255) for x in range(24)] for y in range(40)]
+        out.append(("backgrounds/ground_wave_%d" % (i + 1), rows))
+    return out
+
+
 BRAWLER_OBJECT_ART = [("grells/clown/balloon_05", lambda: disc(16, (230, 40, 40, 255)))]
 
 
@@ -840,6 +850,8 @@ def main():
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
     for name, rows in level_scenery() + projectile_art() + end_of_frame_art():
+        images.append((name, name, rows))
+    for name, rows in brannoc_art():
         images.append((name, name, rows))
     for name, rows in colossar_fight_art():
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)

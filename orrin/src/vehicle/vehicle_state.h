@@ -323,7 +323,8 @@ struct ss_point2_t {
 // The objects' block, streamed after the waypoints and the map: the mode
 // values that the object behaviours change during a stage.
 #define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
-  RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */
+  RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */ \
+  PLAIN(i32, boss_attack_census) /* boss attack objects updated since the boss last ran */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

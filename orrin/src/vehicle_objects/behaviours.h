@@ -61,5 +61,9 @@ MOBJ_BEHAVIOUR(mobj_group_tracker);
 MOBJ_BEHAVIOUR(mobj_coin_dispensor);
 MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 
+// Brannoc ground waves.
+MOBJ_BEHAVIOUR(mobj_brannoc_wave);
+MOBJ_BEHAVIOUR(mobj_brannoc_wave_manager);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -50,6 +50,10 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+
+    // Brannoc ground waves.
+    {169, mobj_brannoc_wave},
+    {170, mobj_brannoc_wave_manager},
 };
 
 struct behaviour_table_t {

@@ -120,9 +120,28 @@ void netplay_send_full_state(netplay_session_t* session, const net_id_t* target,
   send_state_message(session, target, &m);
 }
 
+void netplay_rewind_started(netplay_session_t* session) {
+  if (!netplay_is_host()) {
+    session->rewind_done = 1;
+    return;
+  }
+  if (session->rewind_announced) return;
+  session->rewind_announced = 1;
+  memset(session->acked, 0, sizeof session->acked);
+  memset(session->own_checksums, 0, sizeof session->own_checksums);
+  memset(session->own_checksum_tags, 0, sizeof session->own_checksum_tags);
+  memset(session->peer_checksums, 0, sizeof session->peer_checksums);
+  memset(session->peer_checksum_tags, 0, sizeof session->peer_checksum_tags);
+  const net_id_t everyone = {};
+  const u8 begin = NETPLAY_MSG_RESYNC_BEGIN;
+  netplay_send_message(&everyone, &begin, 1);
+  netplay_send_full_state(session, &everyone, s_checkpoint.data, (i32)s_checkpoint.length);
+}
+
 void netplay_read_rewind_end(netplay_session_t* session, const net_id_t* sender, state_stream_t* s) {
   (void)s;
   if (!s_net || !net_id_equal(sender, &s_net->owner_id)) return;
+  session->rewind_announced = 0;
   session->stopped = 0;
   session->checksum_check_index = -1;
   session->resync_flags = 0;

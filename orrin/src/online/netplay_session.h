@@ -187,6 +187,7 @@ struct netplay_session_t {
   i32 result;  // NETPLAY_RESULT_*
   u32 resync_flags;  // NETPLAY_RESYNC_*
   u8 rewind_done;    // this machine's rewind playback is over
+  u8 rewind_announced;  // host: this rewind's 16 and 17 are sent; cleared by its end
   u8 stopped;
   u8 resync_pending;
   u8 acked[NETPLAY_MAX_PEERS];
@@ -346,3 +347,7 @@ void netplay_read_session_info(netplay_session_t* session, const net_id_t* sende
 void netplay_read_ping(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_read_join_request(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_read_rewind_end(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
+// A time-device rewind starts inside an advanced frame: a machine other than
+// the host waits for the host's end; the host announces it (16) and sends its
+// checkpoint (17), once per rewind although the frame may run again.
+void netplay_rewind_started(netplay_session_t* session);

@@ -19,6 +19,7 @@
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "state/rewind.h"
 
 namespace {
 
@@ -598,6 +599,60 @@ TEST_F(NetplayLobby, APingIsAnsweredAndTwoRepliesMarkThePeer) {
   ping.resize(5);
   deliver(identity_of(42), ping);
   EXPECT_TRUE(take_commands().empty());
+}
+
+// ---- the time device's rewind ------------------------------------------------------------
+
+// The rewind starts inside an advanced frame, which may run again: the host
+// announces it and sends its checkpoint once; any other machine waits.
+TEST_F(NetplayLobby, TheHostAnnouncesARewindOnceAndOthersWaitForItsEnd) {
+  make(NETPLAY_KIND_DEBUG_ROLLBACK);
+  in_lobby(7, 7);
+  session->peer_count = 1;
+  session->peers[0].identity = s_net->own_id;
+  session->peers[0].connected = 1;
+  session->acked[0] = 1;
+  netplay_rewind_started(session);
+  netplay_rewind_started(session);
+  i32 begins = 0;
+  for (const std::vector<u8>& m : take_messages()) begins += m == std::vector<u8>{NETPLAY_MSG_RESYNC_BEGIN};
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(session->acked[0], 0);
+  EXPECT_EQ(session->rewind_done, 0);
+  const u8 end = NETPLAY_MSG_REWIND_END;
+  deliver(identity_of(9), std::vector<u8>{end});
+  EXPECT_EQ(session->rewind_announced, 1) << "only the owner ends a rewind";
+
+  s_net->own_id = identity_of(8);
+  netplay_rewind_started(session);
+  EXPECT_EQ(session->rewind_done, 1);
+  EXPECT_TRUE(take_messages().empty());
+}
+
+// A machine told to rewind whose confirmed inputs undid its own rewind ends
+// the playback at once and reports, so that the host's end still comes.
+TEST_F(NetplayLobby, ARewindThatTheConfirmedInputsUndidEndsAtOnce) {
+  make(NETPLAY_KIND_DEBUG_ROLLBACK);
+  in_lobby(8, 7);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(3);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  session->peer_count = 1;
+  session->peers[0].identity = identity_of(7);
+  session->peers[0].connected = 1;
+  session->lobby_state = NETPLAY_LOBBY_RUNNING;
+  deliver(identity_of(7), std::vector<u8>{NETPLAY_MSG_RESYNC_BEGIN});
+  ASSERT_EQ(session->resync_flags, 7u);
+  s_rewinding = 0;
+  take_commands();
+  s_netplay = session;
+  netplay_update(session, 1.0f / 60.0f);
+  EXPECT_EQ(session->rewind_done, 1);
+  EXPECT_EQ(session->resync_flags & NETPLAY_RESYNC_REWINDING, 0u);
+  bool stored = false;
+  for (const std::vector<u8>& m : take_messages()) stored = stored || m == std::vector<u8>{NETPLAY_MSG_RESYNC_STORED};
+  EXPECT_FALSE(stored) << "the stored report waits for the host's state";
+  EXPECT_NE(session->resync_flags & NETPLAY_RESYNC_STATE_STORED, 0u);
 }
 
 }  // namespace

@@ -127,6 +127,31 @@ struct online_menu_state_t {
   ui_ctx_t* ui;
 };
 
+// The online shutdown notice: shown from a quit until the session has ended.
+struct online_notice_state_t {
+  u8 open;
+  i32 frames;
+  ui_ctx_t* ui;
+};
+
+// The online player list: the persona names of the machines holding slots 0 and 1.
+enum : i32 { ONLINE_PLAYER_NAMES = 6 };
+struct online_player_list_t {
+  u8 open;
+  i32 player;  // the slot that opened it
+  i32 open_frames;
+  i32 count;
+  char names[ONLINE_PLAYER_NAMES][256];
+  ui_ctx_t* ui;
+};
+
+extern online_notice_state_t s_online_notice;
+extern online_player_list_t s_online_player_list;
+
+void online_shutdown_notice_open();
+void online_player_list_open(i32 player);
+void online_player_list_close();
+
 // Entering mode 7 with argument `arg` (not 0: the error to show).
 void online_menu_enter(i32 arg);
 // The locale key of the status text for `phase` (and `error` in phase 3), null for none.

@@ -1,13 +1,13 @@
 // Messages from other machines to an online session: arbitrary game
 // messages, rollback packets and transfer fragments on channels 4 to 6, and
 // whole blocks as a completed transfer hands them over, from the lobby owner
-// or another member, to a session in lobby state 1, 9, 11 (stopped) or 12,
+// or another member, to a session in lobby state 8, 9, 11 (stopped) or 12,
 // as the host or not. Every input starts from the menus' game state with one
 // peer; a whole state that passes its check takes the game into its mode.
 // The pools and tables a state is read into are made once, with the prop
 // type a stage's props name and the cutscene's sprites, as the game has them.
 //
-// The input: byte 0 the scenario (bits 0-1 the lobby state 1, 9, 11 or 12,
+// The input: byte 0 the scenario (bits 0-1 the lobby state 8, 9, 11 or 12,
 // bit 2 this machine is the host), then records {u8 route, u16 n, n bytes}:
 // route bits 0-1 channel 4, 5, 6 or the transfer's completion, bit 2 from the
 // lobby owner, else from a member, bit 3 a third length byte (n up to 24
@@ -21,7 +21,9 @@
 // message of each type from the owner, whole states and resynchronisation
 // states of the menus, of a brawler stage (heroes, enemies with a hit list
 // and a free chain, a prop) and of the vehicle mode (vehicles, objects,
-// bullets, waypoints), with truncations, and ends.
+// bullets, waypoints), with truncations, a session information of two peers,
+// join requests to the host in the lobby and in play, a ping and its reply,
+// and ends.
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -85,7 +87,7 @@ game_state_t s_menus;  // the game block every input starts from
 // made once; each input clears it but for the ring of saved states, which
 // messages never reach, and gets a fresh transfer and no rollback session.
 netplay_session_t* session_for(u8 scenario) {
-  static const u32 states[4] = {NETPLAY_LOBBY_START, NETPLAY_LOBBY_WAITING, NETPLAY_LOBBY_STARTING,
+  static const u32 states[4] = {NETPLAY_LOBBY_WAIT_OWNER, NETPLAY_LOBBY_WAITING, NETPLAY_LOBBY_STARTING,
                                 NETPLAY_LOBBY_RUNNING};
   const netplay_start_t start = {NETPLAY_KIND_QUICK_MATCH, (u32)PLAYER_DEVICE_KEYBOARD, -1, 8, nullptr};
   if (!s_session) s_session = netplay_session_create(&start);
@@ -270,6 +272,21 @@ void write_seeds(const char* folder) {
   actor_pools_clear();
   vehicle_state_init();
   write_seed(folder, "rollback_packet", 3, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+
+  // A session information of the owner (colour 0) and this machine (colour 1)
+  // for a machine waiting for it, and the join requests and pings the host reads.
+  std::vector<u8> info = {NETPLAY_MSG_SESSION_INFO, 18, 0, 5, 0, 2, 0, 0, 0};
+  for (const net_id_t* id : {&k_owner, &k_self}) {
+    info.insert(info.end(), (const u8*)id, (const u8*)id + 40);
+    info.insert(info.end(), {1, (u8)(id == &k_owner ? 1 : 2), 0, 0, 0});
+  }
+  info.insert(info.end(), {1, 0, 0, 0, 0, 0});
+  write_seed(folder, "session_info", 0, 4, info);
+  write_seed(folder, "join_request_in_lobby", 5, 0, {NETPLAY_MSG_JOIN_REQUEST, 1, 1});
+  write_seed(folder, "join_request_in_play", 7, 0, {NETPLAY_MSG_JOIN_REQUEST, 0, 1});
+  write_seed(folder, "ping_request", 3, 0, {NETPLAY_MSG_PING, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+  write_seed(folder, "ping_reply", 3, 4, {NETPLAY_MSG_PING, 1, 1, 2, 3, 4, 5, 6, 7, 8});
+  write_seed(folder, "state_request", 7, 0, {NETPLAY_MSG_STATE_REQUEST});
 }
 
 }  // namespace

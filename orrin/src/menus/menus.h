@@ -100,16 +100,62 @@ void gallery_exit();
 
 // The screens' state records that mode entry sets; each screen's own code
 // reads and extends them.
-enum : u32 { ONLINE_MENU_STATE_ERROR = 3 };
+enum : i32 { ONLINE_MENU_ROWS = 6, ONLINE_MENU_VALUES = 10 };
 
+// One row of the online menu: an action (count 1) or a list of values.
+struct online_menu_item_t {
+  char label[256];
+  const char* values[ONLINE_MENU_VALUES];
+  i32 count;
+  i32 value;
+  u8 visible;
+};
+
+// The online menu of mode 7: its rows (quick match, invite, two debug rows
+// and the two session settings, the last four hidden) and its phase: 0 the
+// rows, 1 a session starting, 2 leaving the lobby, 3 an error.
 struct online_menu_state_t {
   u8 active;
-  i32 cursor_item;  // -1: the first item
-  u32 state;        // ONLINE_MENU_STATE_ERROR shows error_code
-  i32 error_code;
-  i32 frame_delay_option;  // 0-10
-  i32 prediction_option;   // 0-9
+  i32 phase;
+  i32 error;  // the session result shown in phase 3
+  i32 selected, row;
+  i32 player;  // -1: every device
+  i32 open_frames, phase_frames;
+  i32 accept_device;  // the device of the last accept: a pad's port or -2 the keyboard
+  i32 visible_count;
+  online_menu_item_t items[ONLINE_MENU_ROWS];
+  ui_ctx_t* ui;
 };
+
+// The online shutdown notice: shown from a quit until the session has ended.
+struct online_notice_state_t {
+  u8 open;
+  i32 frames;
+  ui_ctx_t* ui;
+};
+
+// The online player list: the persona names of the machines holding slots 0 and 1.
+enum : i32 { ONLINE_PLAYER_NAMES = 6 };
+struct online_player_list_t {
+  u8 open;
+  i32 player;  // the slot that opened it
+  i32 open_frames;
+  i32 count;
+  char names[ONLINE_PLAYER_NAMES][256];
+  ui_ctx_t* ui;
+};
+
+extern online_notice_state_t s_online_notice;
+extern online_player_list_t s_online_player_list;
+
+void online_shutdown_notice_open();
+void online_player_list_open(i32 player);
+void online_player_list_close();
+
+// Entering mode 7 with argument `arg` (not 0: the error to show).
+void online_menu_enter(i32 arg);
+// The locale key of the status text for `phase` (and `error` in phase 3), null for none.
+const char* online_menu_status_key(i32 phase, i32 error);
 
 // The speed-run menu of mode 13: set up at start-up; entering the mode sets
 // frames and cursor to 0 and the active flag, leaving it clears the flag.

@@ -19,13 +19,12 @@ bool game_is_paused() {
   return false;
 }
 
-// The online player list joins these when it is built.
-bool menu_overlays_open() { return s_options_menu.open || s_move_list.is_open; }
+bool menu_overlays_open() { return s_options_menu.open || s_move_list.is_open || s_online_player_list.open; }
 
-// Every menu overlay closed at once (mode entries and the popup openers). The
-// online player list and the leave-session notice have no records of their
-// own here, so only the options menu, the move list and the save slots close.
+// Every menu overlay closed at once (mode entries and the popup openers).
 void online_notice_close() {
+  online_player_list_close();
+  online_shutdown_notice_close();
   options_menu_reset();
   s_move_list.is_open = 0;
   s_move_list.open_ticks = s_move_list.hold_ticks = 0;

@@ -20,6 +20,7 @@
 #include "menus/menus.h"
 #include "menus/move_list.h"
 #include "online/netplay.h"
+#include "online/netplay_session.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/material.h"
@@ -118,12 +119,40 @@ void leave_brawler(i32 slot) {
   pause_menu_close();
 }
 
+// Online a leave goes out as this machine's next command word, which every
+// machine applies in the same frame; a quit shows the notice while the
+// session leaves its lobby. Neither resumes the game here.
+void online_leave_or_quit() {
+  pause_menu_state_t* m = &s_pause_menu;
+  netplay_session_t* session = s_netplay;
+  if (pause_owner_is_other()) {
+    const netplay_peer_t* own = session ? netplay_find_local_peer(session) : nullptr;
+    for (i32 k = 0; own && m->owner < (i32)PLAYER_COUNT && k < NETPLAY_LOCAL_PLAYERS; ++k) {
+      const u8 c = own->local_map[k].colour;
+      if ((c & NETPLAY_MAP_USED) && (c & NETPLAY_MAP_COLOUR) == m->owner) {
+        session->pending_command = NETPLAY_COMMAND_LEAVE_FIRST + (u32)k;
+        break;
+      }
+    }
+  } else {
+    online_shutdown_notice_open();
+    if (session && session->lobby_state != NETPLAY_LOBBY_SHUTDOWN) {
+      session->lobby_state = NETPLAY_LOBBY_SHUTDOWN;
+      session->state_time = 0.0f;
+    }
+  }
+  pause_menu_hide_keep_paused();
+}
+
 // Leave for a second player's menu, quit to the main menu for the first.
 bool leave_or_quit() {
   const pause_menu_state_t* m = &s_pause_menu;
   // A game without a save slot has nothing to write.
   if (s_game.save_slot >= 0) save_slot_write(s_game.save_slot, -1, false);
-  if (m->online) return false;  // online leave and quit go through the session
+  if (m->online) {
+    online_leave_or_quit();
+    return true;
+  }
   if (!pause_owner_is_other()) {
     quit_to_main_menu();
     return false;
@@ -160,6 +189,9 @@ bool accept(i32 item) {
     case PAUSE_ITEM_MOVE_LIST:
       m->settle_ticks = 0;
       move_list_open(m->owner);
+      return false;
+    case PAUSE_ITEM_ONLINE:
+      online_player_list_open(m->owner);
       return false;
     case PAUSE_ITEM_LEAVE_OR_QUIT:
       return leave_or_quit();
@@ -484,6 +516,13 @@ void pause_menu_close() {
   m->close_tick = m->app_ticks;
   music_set_lowpass(0, 0);
   sound_loops_mute(0);
+}
+
+void pause_menu_hide_keep_paused() {
+  pause_menu_state_t* m = &s_pause_menu;
+  m->open = 0;
+  m->settle_ticks = 0;
+  music_set_lowpass(0, 0);
 }
 
 void pause_menu_update() {

@@ -229,6 +229,9 @@ void read_peer(netplay_session_t* session, state_stream_t* s) {
   netplay_peer_t& peer = session->peers[p];
   peer.identity = identity;
   peer.id_hash = hash_bytes(0, &identity, (u32)sizeof identity);
+  // The announced machine plays from the restart on: a machine that hears of
+  // it only here must not count it as gone (code 5) at its next advance.
+  peer.connected = 1;
   session->colour_mask |= 1u << c;
   peer.colour_bits = 1u << c;
   peer.local_map[0].colour = (u8)(NETPLAY_MAP_USED | c);

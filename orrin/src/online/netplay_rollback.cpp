@@ -20,6 +20,13 @@
 
 u8 s_netplay_sync_test;
 
+bool netplay_mode_ok(u32 mode, u32 arg) {
+  if (mode >= GAME_MODE_COUNT) return false;
+  if (mode == GAME_MODE_BRAWLER) return arg < (u32)LEVEL_BRAWLER_COUNT;
+  if (mode == GAME_MODE_VEHICLE) return arg < (u32)LEVEL_VEHICLE_COUNT;
+  return true;
+}
+
 namespace {
 
 enum : i32 { SYNCTEST_CHECK_DISTANCE = 8, DISCONNECT_TIMEOUT_MS = 5000, DISCONNECT_NOTIFY_MS = 2000 };
@@ -31,14 +38,6 @@ bool return_true_log(const char*, const u8*, i32, void*) { return true; }
 void noop_free(void*, void*) {}
 
 u64 local_id_hash() { return (u64)hash_bytes(0, &s_net->own_id, (u32)sizeof(net_id_t)); }
-
-// The modes a state may name, with the level ids their play modes take.
-bool mode_ok(u32 mode, u32 arg) {
-  if (mode >= GAME_MODE_COUNT) return false;
-  if (mode == GAME_MODE_BRAWLER) return arg < (u32)LEVEL_BRAWLER_COUNT;
-  if (mode == GAME_MODE_VEHICLE) return arg < (u32)LEVEL_VEHICLE_COUNT;
-  return true;
-}
 
 // Whether a peer's colour byte is free, or in use with a colour of its word.
 bool colour_byte_ok(u8 c, u32 word) {
@@ -308,7 +307,7 @@ void netplay_serialize_header(state_stream_t* s, netplay_session_t* session, u8*
   state_sync(s, &mode, 4);
   state_sync(s, &sub_mode, 4);
   if (state_reading(s)) {
-    state_check(s, (colour_mask & ~0x3Fu) == 0 && mode_ok(mode, sub_mode));
+    state_check(s, (colour_mask & ~0x3Fu) == 0 && netplay_mode_ok(mode, sub_mode));
     if (state_committing(s) && !s->overflow) {
       s_game.frame = frame;
       session->rewind_done = rewind_done;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/log.h"
+#include "shell/game_mode.h"
 
 netplay_session_t* s_netplay;
 
@@ -25,6 +26,8 @@ netplay_session_t* netplay_session_create(const netplay_start_t* start) {
   session->frames_advanced = 0;
   session->frame_delay = start->frame_delay < -1 ? -1 : start->frame_delay > 8 ? 8 : start->frame_delay;
   session->max_prediction = start->max_prediction < 1 ? 1 : start->max_prediction > 8 ? 8 : start->max_prediction;
+  session->start_mode = GAME_MODE_VEHICLE;
+  session->start_sub_mode = 5;
   session->member_count = 0;
   session->checksum_check_index = -1;
   session->confirmed_frame = -1;

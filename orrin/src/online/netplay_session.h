@@ -80,7 +80,8 @@ enum : u32 {
   NETPLAY_LOBBY_JOIN_INVITE = 5,
   NETPLAY_LOBBY_CREATED = 6,
   NETPLAY_LOBBY_JOINED = 7,
-  NETPLAY_LOBBY_WAITING = 9,
+  NETPLAY_LOBBY_WAIT_OWNER = 8,  // a joining machine waits for the owner's session information
+  NETPLAY_LOBBY_WAITING = 9,  // in the lobby, the owner deciding when to start
   NETPLAY_LOBBY_SETUP = 10,
   NETPLAY_LOBBY_STARTING = 11,
   NETPLAY_LOBBY_RUNNING = 12,
@@ -186,6 +187,7 @@ struct netplay_session_t {
   i32 result;  // NETPLAY_RESULT_*
   u32 resync_flags;  // NETPLAY_RESYNC_*
   u8 rewind_done;    // this machine's rewind playback is over
+  u8 rewind_announced;  // host: this rewind's 16 and 17 are sent; cleared by its end
   u8 stopped;
   u8 resync_pending;
   u8 acked[NETPLAY_MAX_PEERS];
@@ -207,6 +209,8 @@ struct netplay_session_t {
   u8 advancing;         // a game frame runs inside the advance callback
   i32 frame_delay;      // -1 automatic, to 8
   i32 max_prediction;   // 1 to 8
+  u16 start_mode;       // the game the host starts: creation sets the vehicle stage 5
+  u16 start_sub_mode;
 };
 
 // ---- the record ---------------------------------------------------------------------
@@ -226,6 +230,10 @@ netplay_peer_t* netplay_find_local_peer(netplay_session_t* session);
 
 // The sync-test flag: the online menu's sync-test item sets it for the rest of the run.
 extern u8 s_netplay_sync_test;
+
+// Whether a state or a session information may name `mode` with `arg`: a
+// mode of the table, and for the play modes a level id of theirs.
+bool netplay_mode_ok(u32 mode, u32 arg);
 
 // Starts (or restarts) the rollback session of the session's peers, or the sync test.
 void netplay_rollnet_start(netplay_session_t* session);
@@ -287,18 +295,62 @@ extern u32 s_netplay_refusals;
 // Starts the next tick for the refusal lines (one a tick); the step calls it.
 void netplay_messages_tick();
 
-// ---- other shares' steps, stand-ins until they are built (netplay_stand_ins.cpp) ---------
+// ---- the lobby flow (netplay_lobby.cpp) -------------------------------------------------
 
+// One step of the lobby flow, once a tick at the end of the online step.
 void netplay_lobby_update(netplay_session_t* session, f32 dt);
+// Network event 12: the peer-to-peer session is ready (arg 0) or failed.
 void netplay_on_p2p_session_ready(netplay_session_t* session, const net_event_t* event);
+// A network result code as a session result (NETPLAY_RESULT_* and 3, 5, 6, 7).
 i32 net_result_to_session_result(i32 code);
+// The flow's status texts: each new one is logged once.
+void netplay_status_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- session information, join requests and game start (netplay_session_info.cpp) ------
+
+struct netplay_session_info_t {
+  i32 mode;
+  i32 sub_mode;
+  i32 language;  // 0-4
+  u8 all_heroes;
+  u8 headache_unlocked;
+};
+
+// Message 2 to `target` (the zero identity: every member); false when the network was not ready.
+bool netplay_send_session_info(netplay_session_t* session, const net_id_t* target, u16 mode, u16 sub_mode);
+void netplay_session_begin_game(netplay_session_t* session, const netplay_session_info_t* info);
+// Message 14 to the lobby owner; false when the network was not ready.
+bool netplay_send_join_request();
+
+// ---- players joining and leaving (netplay_players.cpp) ----------------------------------
+
+// The host's game start: one peer and one colour per lobby member, then the
+// session information to everybody. False on a machine that is not the host
+// or when the information could not be sent.
+bool netplay_reset_peers(netplay_session_t* session);
+
+// A further local player asks to join: the join command in pending_command.
 void netplay_local_join_update(netplay_session_t* session);
+// The command word's join and leave for peer `peer` (its local player `local`), inside the advance.
 void netplay_add_peer_player(netplay_session_t* session, i32 peer);
 void netplay_remove_peer_player(netplay_session_t* session, i32 peer, i32 local);
-void netplay_send_ping(const net_id_t* target);
+
+// ---- stops, pings and whole states (netplay_resync.cpp) ---------------------------------
+
 void netplay_send_stop(const net_id_t* target);
+void netplay_send_ping(const net_id_t* target);
+// Message 8 to `target`, or to every connected peer for the zero identity. A
+// state that does not fit is not sent and ends the session with result 2.
 void netplay_send_state(netplay_session_t* session, const net_id_t* target);
+// The host's message 17: `block` (a whole game state) or the live state behind the header.
+void netplay_send_full_state(netplay_session_t* session, const net_id_t* target, u8* block, i32 block_size);
+// Starts a transfer of `size` bytes to every connected peer of the table (at most four).
+void netplay_transfer_to_peers(netplay_session_t* session, const u8* data, i32 size);
 void netplay_read_session_info(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_read_ping(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_read_join_request(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
 void netplay_read_rewind_end(netplay_session_t* session, const net_id_t* sender, state_stream_t* s);
+// A time-device rewind starts inside an advanced frame: a machine other than
+// the host waits for the host's end; the host announces it (16) and sends its
+// checkpoint (17), once per rewind although the frame may run again.
+void netplay_rewind_started(netplay_session_t* session);

@@ -65,8 +65,6 @@ void world_leftovers_clear() {
 
 bool is_hub_side(u32 mode) { return mode == GAME_MODE_ARCADE || mode == GAME_MODE_GALLERY; }
 
-i32 clamp_i(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 void hud_shown(u8 shown) { s_hud_view.shown = shown; }
 
 void hud_slide_in() {
@@ -170,14 +168,7 @@ void enter_online_menu(i32 arg) {
   s_game.scene_target = SCENE_TARGET_VEHICLE;
   s_game.join_allowed = 0;
   online_notice_close();
-  online_menu_state_t* menu = &s_online_menu;
-  menu->active = 1;
-  menu->cursor_item = -1;
-  menu->state = arg != 0 ? (u32)ONLINE_MENU_STATE_ERROR : 0u;
-  menu->error_code = arg;
-  menu->frame_delay_option = clamp_i(s_net_frame_delay + 1, 0, 10);
-  menu->prediction_option = clamp_i(s_net_max_prediction, 0, 9);
-  online_menu_document_create();
+  online_menu_enter(arg);
   final_boss_state_clear();
   menu_background(SCENE_TARGET_VEHICLE, SUPER_SCALER_LEVEL_ONLINE_MENU);
 }

@@ -137,6 +137,13 @@ void rewind_end_from_checkpoint() {
   s_checkpoint.length = 0;
 }
 
+// The online rewind's playback is over on this machine.
+void online_playback_over() {
+  s_netplay->resync_flags &= ~NETPLAY_RESYNC_REWINDING;
+  s_netplay->rewind_done = 1;
+  if (netplay_is_host()) s_netplay->resync_flags &= ~NETPLAY_RESYNC_HOST_REWINDING;
+}
+
 // Each brawler frame: a snapshot, then one step of a running rewind.
 void time_device_step() {
   rewind_push_snapshot(REWIND_SNAPSHOT_LIMIT, false);
@@ -163,12 +170,15 @@ void time_device_step() {
         } else {
           s_netplay->resync_flags |= NETPLAY_RESYNC_STATE_STORED;
         }
-        s_netplay->resync_flags &= ~NETPLAY_RESYNC_REWINDING;
-        s_netplay->rewind_done = 1;
-        if (netplay_is_host()) s_netplay->resync_flags &= ~NETPLAY_RESYNC_HOST_REWINDING;
+        online_playback_over();
         look = true;
       }
     }
+  } else if (s_netplay && (s_netplay->resync_flags & NETPLAY_RESYNC_REWINDING) && !s_rewinding) {
+    // The confirmed inputs undid the rewind on this machine: its playback ends
+    // at once, as with an empty checkpoint, so that the host's end still comes.
+    s_netplay->resync_flags |= NETPLAY_RESYNC_STATE_STORED;
+    online_playback_over();
   }
   crt_rewind_look_set(look);
 }

@@ -211,6 +211,7 @@ void rewind_start_now() {
   s_rewinding = 1;
   s_rewind_used = 1;
   music_voice_pause();
+  if (s_netplay) netplay_rewind_started(s_netplay);
 }
 
 void push_now(u32 capacity, bool force) {

@@ -21,6 +21,9 @@
 #include "menus/move_list.h"
 #include "menus/options_menu.h"
 #include "menus/pause_menu.h"
+#include "net/net.h"
+#include "netplay_test_session.h"
+#include "online/netplay_session.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "props/props.h"
@@ -145,6 +148,54 @@ TEST_F(PauseMenu, QuitSwitchesToTheMainMenu) {
   ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
   EXPECT_EQ(s_pause_menu.open, 0) << "the mode change closes the menu";
   EXPECT_EQ(s_game.paused, 0);
+}
+
+// Online the fourth item lists the players; a second player's leave goes
+// out as this machine's command word; the first player's quit shows the
+// notice while the session leaves. Neither resumes the game here.
+TEST_F(PauseMenu, OnlineTheItemsListThePlayersLeaveByCommandAndQuitLeavesTheLobby) {
+  test_netplay_session_t online;
+  netplay_session_t* session = online.session;
+  s_netplay = session;
+  const net_id_t own = s_net->own_id;
+  s_net->own_id = net_id_make(NET_ID_OFFLINE, 77);
+  session->peer_count = 1;
+  session->peers[0].identity = s_net->own_id;
+  session->peers[0].colour_bits = 0x5;
+  session->peers[0].local_map[0] = {(u8)(NETPLAY_MAP_USED | 0), (i8)PLAYER_DEVICE_KEYBOARD};
+  session->peers[0].local_map[1] = {(u8)(NETPLAY_MAP_USED | 2), 0};
+  session->lobby_state = NETPLAY_LOBBY_RUNNING;
+
+  open_settled(0);
+  EXPECT_TRUE(s_pause_menu.items[PAUSE_ITEM_ONLINE].enabled);
+  for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_ONLINE);
+  step({0, 0, 1, 0});
+  EXPECT_EQ(s_online_player_list.open, 1);
+  EXPECT_EQ(s_online_player_list.player, 0);
+  EXPECT_EQ(s_online_player_list.count, 2);
+  online_player_list_close();
+
+  step({1, 0, 0, 0});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  step({0, 0, 1, 0});
+  EXPECT_EQ(s_online_notice.open, 1) << "the first player quits";
+  EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_SHUTDOWN);
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_EQ(s_game.paused, 1) << "hidden, not resumed";
+  online_notice_close();
+  EXPECT_EQ(s_online_notice.open, 0);
+  pause_menu_close();
+
+  open_settled(2);
+  for (i32 i = 0; i < 4; ++i) step({1, 0, 0, 0});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
+  step({0, 0, 1, 0});
+  EXPECT_EQ(session->pending_command, NETPLAY_COMMAND_LEAVE_FIRST + 1) << "slot 2 is local entry 1";
+  EXPECT_EQ(s_players[2].device, 0) << "the advance removes the player, on every machine alike";
+  pause_menu_close();
+  s_net->own_id = own;
+  s_netplay = nullptr;
 }
 
 TEST_F(PauseMenu, TheMenuDrawsItsEnabledItemsWithTheSelectionBox) {
@@ -277,7 +328,8 @@ TEST_F(PauseMenu, APlayerLeavingAHubLeavesTheCivilianOfHisColourWhereHeStood) {
   const size_t before = civilians().size();
 
   open_settled(2);
-  for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
+  for (i32 i = 0; i < 4; ++i) step({1, 0, 0, 0});
+  ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_LEAVE_OR_QUIT);
   step({0, 0, 1, 0});
 
   const std::vector<const prop_t*> after = civilians();

@@ -544,7 +544,8 @@ TEST_F(NetplaySession, TheWatchdogEndsAStalledSessionButNotADebugOne) {
     testing::internal::CaptureStderr();
     for (i32 tick = 1; tick <= 1300 && ended_at < 0; ++tick) {
       netplay_update(session, 1.0f / 60.0f);
-      if (session->lobby_state == NETPLAY_LOBBY_ERROR) ended_at = tick;
+      // The error state lasts one update: the lobby flow's, at the end of the same tick.
+      if (session->lobby_state == NETPLAY_LOBBY_SHUTDOWN) ended_at = tick;
     }
     const bool logged = testing::internal::GetCapturedStderr().find("No frame advanced for 1200 ticks") !=
                         std::string::npos;
@@ -559,7 +560,8 @@ TEST_F(NetplaySession, TheWatchdogEndsAStalledSessionButNotADebugOne) {
     s_net->lobby_state = NET_LOBBY_NONE;
     session->lobby_state = NETPLAY_LOBBY_RUNNING;
     netplay_update(session, 1.0f / 60.0f);
-    EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_ERROR) << "out of the lobby, the session ends";
+    EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_SHUTDOWN) << "out of the lobby, the session ends";
+    EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
     netplay_session_destroy(session);
     session = nullptr;
   }

@@ -74,6 +74,9 @@ TEST_F(GameFrame, AnEndedSessionLeadsToTheMenus) {
     test_netplay_session_t online;
     online.session->finished = 1;
     online.session->result = row.end_code;
+    // Ending through its shutdown, past the state's first update.
+    online.session->lobby_state = NETPLAY_LOBBY_SHUTDOWN;
+    online.session->state_time = 1.0f;
     s_netplay = online.session;
     s_game.mode = row.mode;
     s_game.mode_arg = 0;

@@ -110,15 +110,15 @@ TEST_F(GameMode, EntriesSetTheirScreens) {
   s_net_max_prediction = -2;
   cut_to(GAME_MODE_ONLINE_MENU, 5);
   EXPECT_TRUE(s_online_menu.active);
-  EXPECT_EQ(s_online_menu.state, (u32)ONLINE_MENU_STATE_ERROR);
-  EXPECT_EQ(s_online_menu.error_code, 5);
-  EXPECT_EQ(s_online_menu.cursor_item, -1);
-  EXPECT_EQ(s_online_menu.frame_delay_option, 10);
-  EXPECT_EQ(s_online_menu.prediction_option, 0);
+  EXPECT_EQ(s_online_menu.phase, 3);
+  EXPECT_EQ(s_online_menu.error, 5);
+  EXPECT_EQ(s_online_menu.selected, 0);
+  EXPECT_EQ(s_online_menu.items[4].value, 9) << "the delay row holds ten values";
+  EXPECT_EQ(s_online_menu.items[5].value, 0);
   cut_to(GAME_MODE_COMBAT_TRAINING_PROMPT);
   cut_to(GAME_MODE_ONLINE_MENU, 0);
-  EXPECT_EQ(s_online_menu.state, 0u);
-  EXPECT_EQ(s_online_menu.error_code, 0);
+  EXPECT_EQ(s_online_menu.phase, 0);
+  EXPECT_EQ(s_online_menu.error, 0);
 
   // The title resets the menu's cursor, scroll and timer and picks the
   // portrait from the frame counter; the menu keeps cursor and scroll.

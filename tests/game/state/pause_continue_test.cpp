@@ -163,14 +163,29 @@ TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFla
 TEST_F(PauseContinue, OnlineANoRestartsTheSessionsGameAndTheSlotsStay) {
   test_netplay_session_t online;
   s_netplay = online.session;
-  continue_answer(0);
-  EXPECT_FALSE(s_game.transition_active) << "the session's restart, not the main menu";
-
-  // Declined in a vehicle level: the slots outlive the loops and the music online only.
   s_game.mode = GAME_MODE_VEHICLE;
+  s_players[1].health = 20.0f;
+  s_players[1].super = 50.0f;
+  s_players[1].out = 1;
   continue_answer(0);
-  EXPECT_EQ(s_players[1].joined, 1);
+  ASSERT_TRUE(s_game.transition_active);
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_VEHICLE) << "the session's restart, not the main menu";
+  EXPECT_EQ(s_game.transition_to_arg, 5);
+  EXPECT_EQ(s_game.save_slot, 3);
+  // Every slot plays on, as fresh: the loops and the music stop, the slots stay.
+  for (i32 slot : {0, 1}) {
+    EXPECT_EQ(s_players[slot].joined, 0) << slot;
+    EXPECT_EQ(s_players[slot].lives, 2) << slot;
+    EXPECT_EQ(s_players[slot].health, 100.0f) << slot;
+    EXPECT_EQ(s_players[slot].super, 0.0f) << slot;
+    EXPECT_EQ(s_players[slot].out, 0) << slot;
+  }
+  EXPECT_EQ(s_players[1].device, 0);
+  EXPECT_EQ(s_player_count, 2u);
   s_netplay = nullptr;
+  ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  join(1, 0);
+  s_game.mode = GAME_MODE_VEHICLE;
   continue_answer(0);
   EXPECT_EQ(s_players[1].joined, 0);
   EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_MAIN_MENU);

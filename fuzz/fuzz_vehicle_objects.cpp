@@ -8,7 +8,7 @@
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there:
 // the sections of the object scenes (a delayed tally, the level-flow
 // controllers, a wave with its stop line and dispenser, followers on a path
-// with a bent segment, lock-on markers, an empty pool), and ends.
+// with a bent segment, lock-on markers, an empty pool, the bike traffic), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -103,6 +103,14 @@ void write_seeds(const char* folder) {
   add(322, 0, 0, -2000, 0, 0, 0, 1000, 1);
   add(322, 1, 0, 0, 0, 0, 0, 0, 1);
   write_seed(folder, "paths");
+
+  // Bike traffic: cars both ways, a wreck's grells, a crashed bike's pieces and a tunnel.
+  reset_game();
+  for (i32 i = 0; i < 6; ++i) add(4, i % 2, (f32)(-200 + 80 * i), (f32)(-500 - 120 * i), 0, 0, i % 2 ? 5.0f : -3.0f, 0, 0);
+  add(5, 0, 0, -900, 0, 0, -2, 0, 0);
+  add(6, 1, 40, -600, 0, 0, -1, 0, 1);
+  add(248, 30, 0, -700, 0, 0, 0, 0, 1.0f);
+  write_seed(folder, "traffic");
 }
 
 }  // namespace

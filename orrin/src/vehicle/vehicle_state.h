@@ -323,7 +323,8 @@ struct ss_point2_t {
 // The objects' block, streamed after the waypoints and the map: the mode
 // values that the object behaviours change during a stage.
 #define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
-  RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */
+  RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */ \
+  PLAIN(u8, ss_crystal_hold) /* a tunnel ahead: no time crystal spawns */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

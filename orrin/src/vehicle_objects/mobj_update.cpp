@@ -50,6 +50,11 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+    // Bike traffic.
+    {4, mobj_car_01},
+    {5, mobj_car_grell},
+    {6, mobj_vigilor_dismount},
+    {248, mobj_vtrike_tunnel},
 };
 
 struct behaviour_table_t {

@@ -505,8 +505,7 @@ MOBJ_BEHAVIOUR(mobj_car_grell) {
   } else {
     sprite = sprite_plus("grell_car_dead_01", m.state - 2);
   }
-  const f32 angle = m.r * 3.14159265f / 180;
-  ss_draw_scaled_sprite(ss_sprite_bank, sprite, 1, angle, m.x, m.y, m.z - 20, 88.8f, 100.08f, 192, 166.8f,
+  ss_draw_scaled_sprite(ss_sprite_bank, sprite, 1, m.r, m.x, m.y, m.z - 20, 88.8f, 100.08f, 192, 166.8f,
                         in_tunnel(m.y) ? GREY : WHITE, SS_EFFECT_FOG, 0, 0, 0);
   return true;
 }

@@ -9,7 +9,7 @@
 // the sections of the object scenes (a delayed tally, the level-flow
 // controllers, a wave with its stop line and dispenser, followers on a path
 // with a bent segment, lock-on markers, an empty pool, a wave runner with
-// waves rising and falling over the machines), and ends.
+// waves rising and falling over the machines, the bike traffic), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -116,6 +116,14 @@ void write_seeds(const char* folder) {
   s_mobj[add(170, 0, 0, -900, 0, 0, 0, 0, 0)].misc5 = -7;  // a toggle no runner writes
   boss_attack_census = 5;
   write_seed(folder, "ground_waves");
+
+  // Bike traffic: cars both ways, a wreck's grells, a crashed bike's pieces and a tunnel.
+  reset_game();
+  for (i32 i = 0; i < 6; ++i) add(4, i % 2, (f32)(-200 + 80 * i), (f32)(-500 - 120 * i), 0, 0, i % 2 ? 5.0f : -3.0f, 0, 0);
+  add(5, 0, 0, -900, 0, 0, -2, 0, 0);
+  add(6, 1, 40, -600, 0, 0, -1, 0, 1);
+  add(248, 30, 0, -700, 0, 0, 0, 0, 1.0f);
+  write_seed(folder, "traffic");
 }
 
 }  // namespace

@@ -839,6 +839,47 @@ def brannoc_art():
 BRAWLER_OBJECT_ART = [("grells/clown/balloon_05", lambda: disc(16, (230, 40, 40, 255)))]
 
 
+# Bike traffic: a car's front and rear views in three layers each plus its
+# pushed-forward pose, the tail, the grell riders, the thrown grells and the
+# tunnel's two pieces.
+def car_layer(view, layer):
+    rows = canvas(16, 14)
+    body = (200, 200, 210, 255) if view == 0 else (180, 190, 200, 255)
+    fill(rows, 1, 4 + layer, 15, 12, body)
+    fill(rows, 4, 1 + layer, 12, 5 + layer, (90, 140, 200, 255))
+    fill(rows, 1, 11, 4, 14, (30, 30, 30, 255))
+    fill(rows, 12, 11, 15, 14, (30, 30, 30, 255))
+    return rows
+
+
+def rider(pose):
+    rows = canvas(16, 14)
+    fill(rows, 3 + 2 * (pose % 3), 2, 7 + 2 * (pose % 3), 12, (90, 160, 60, 255))
+    fill(rows, 4 + 2 * (pose % 3), 0, 6 + 2 * (pose % 3), 3, (200, 220, 90, 255))
+    return rows
+
+
+def tunnel_piece(entrance):
+    rows = canvas(32, 19)
+    fill(rows, 0, 0, 32, 19, (60, 55, 50, 255))
+    fill(rows, 4, 4 if entrance else 2, 28, 19, (0, 0, 0, 0))
+    return rows
+
+
+TRAFFIC_ART = ([("car_%02d" % (k + 1), lambda k=k: car_layer(k // 3, k % 3)) for k in range(7)] +
+               [("car_back", lambda: fill_box(16, 4, (220, 40, 40, 255)))] +
+               [("car_grell_%02d" % (k + 1), lambda k=k: rider(k)) for k in range(5)] +
+               [("grell_car_dead_%02d" % (k + 1), lambda k=k: rider(k + 1)) for k in range(4)] +
+               [("backgrounds/vtrike_tunnel_01", lambda: tunnel_piece(True)),
+                ("backgrounds/vtrike_tunnel_02", lambda: tunnel_piece(False))])
+
+
+def fill_box(width, height, colour):
+    rows = canvas(width, height)
+    fill(rows, 0, 0, width, height, colour)
+    return rows
+
+
 def main():
     images = [("blank", "blank", blank())]
     for name, rows in object_art():
@@ -873,6 +914,7 @@ def main():
             json.dump(listing, f, indent=2)
             f.write("\n")
     add_machine_art()
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRAFFIC_ART])
 
 
 if __name__ == "__main__":

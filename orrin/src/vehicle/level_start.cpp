@@ -318,6 +318,7 @@ void reset_values() {
   ss_crystal_manager_slot = -1;
   ss_hold_b = 0;
   ss_max_trucks = 100;
+  ss_crystal_hold = 0;
   ss_fp_value = 0;
   ss_video_pending = 0;
   ss_flag_coaster = 0;

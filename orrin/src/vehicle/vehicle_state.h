@@ -324,7 +324,8 @@ struct ss_point2_t {
 // values that the object behaviours change during a stage.
 #define VEHICLE_ROWS_OBJECTS(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
   RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */ \
-  PLAIN(i32, boss_attack_census) /* boss attack objects updated since the boss last ran */
+  PLAIN(i32, boss_attack_census) /* boss attack objects updated since the boss last ran */ \
+  PLAIN(u8, ss_crystal_hold) /* a tunnel ahead: no time crystal spawns */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -65,5 +65,11 @@ MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 MOBJ_BEHAVIOUR(mobj_brannoc_wave);
 MOBJ_BEHAVIOUR(mobj_brannoc_wave_manager);
 
+// Bike traffic: cars, the grells a wreck throws out, a crashed bike's pieces, the tunnel.
+MOBJ_BEHAVIOUR(mobj_car_01);
+MOBJ_BEHAVIOUR(mobj_car_grell);
+MOBJ_BEHAVIOUR(mobj_vigilor_dismount);
+MOBJ_BEHAVIOUR(mobj_vtrike_tunnel);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

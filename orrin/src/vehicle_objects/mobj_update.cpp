@@ -54,6 +54,12 @@ const behaviour_row_t k_rows[] = {
     // Brannoc ground waves.
     {169, mobj_brannoc_wave},
     {170, mobj_brannoc_wave_manager},
+
+    // Bike traffic.
+    {4, mobj_car_01},
+    {5, mobj_car_grell},
+    {6, mobj_vigilor_dismount},
+    {248, mobj_vtrike_tunnel},
 };
 
 struct behaviour_table_t {

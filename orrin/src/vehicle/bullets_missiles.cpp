@@ -118,7 +118,7 @@ void update_lock_missile(i32 slot) {
   if (target >= 0) {
     const mobj_t& m = s_mobj[target];
     if (m.y < cam_y) {
-      lock_marker(target, ss_hero_colors[v.type]);
+      lock_marker(target, v.type >= 0 && v.type < VEHICLE_COLORS ? ss_hero_colors[v.type] : FX_WHITE);
       ss_lock_markers[owner] += 1;
     }
     if (b.state == 2 && m.y > v.y + 10) {

@@ -225,7 +225,8 @@ void trovak_draw_crosshair() {
       sprites[0] = ss_fx_sprite(FX_CROSSHAIR_5);
       sprites[1] = ss_fx_sprite(FX_CROSSHAIR);
     }
-    u32 tint = ss_hero_colors[v.type];
+    // A colour outside the six (a damaged record) draws white.
+    u32 tint = v.type >= 0 && v.type < VEHICLE_COLORS ? ss_hero_colors[v.type] : 0xFFFFFFFFu;
     if (firing && (s_game.frame / 2) % 2 == 0) tint = brighten(tint);
     const u16 front = mcam_depth_key((f32)base.depth + 11), back = mcam_depth_key((f32)base.depth + 12);
     for (i32 sprite : sprites) {

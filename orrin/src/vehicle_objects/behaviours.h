@@ -58,5 +58,13 @@ MOBJ_BEHAVIOUR(mobj_group_tracker);
 MOBJ_BEHAVIOUR(mobj_coin_dispensor);
 MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 
+// Industrial, cave and beach enemies: waypoint drones and gunships.
+MOBJ_BEHAVIOUR(mobj_olm_flyer);  // 272, 273 and 370
+MOBJ_BEHAVIOUR(mobj_olm_flyer_ship);
+MOBJ_BEHAVIOUR(mobj_olm_inert);  // 277 and 376
+MOBJ_BEHAVIOUR(mobj_debris_flyer);
+MOBJ_BEHAVIOUR(mobj_olm_poor_grell);
+MOBJ_BEHAVIOUR(mobj_olm_para_grell);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

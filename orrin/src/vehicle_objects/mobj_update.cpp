@@ -50,6 +50,16 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+    // Industrial, cave and beach enemies.
+    {272, mobj_olm_flyer},
+    {273, mobj_olm_flyer},
+    {274, mobj_olm_flyer_ship},
+    {275, mobj_olm_poor_grell},
+    {276, mobj_olm_para_grell},
+    {277, mobj_olm_inert},
+    {367, mobj_debris_flyer},
+    {370, mobj_olm_flyer},
+    {376, mobj_olm_inert},
 };
 
 struct behaviour_table_t {

@@ -65,6 +65,10 @@ MOBJ_BEHAVIOUR(mobj_olm_inert);  // 277 and 376
 MOBJ_BEHAVIOUR(mobj_debris_flyer);
 MOBJ_BEHAVIOUR(mobj_olm_poor_grell);
 MOBJ_BEHAVIOUR(mobj_olm_para_grell);
+// Air beetles, their wall shield and the spark generator.
+MOBJ_BEHAVIOUR(mobj_olm_air_beetle);
+MOBJ_BEHAVIOUR(mobj_olm_beetle_wall_shield);
+MOBJ_BEHAVIOUR(mobj_olm_spark_generator);
 
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

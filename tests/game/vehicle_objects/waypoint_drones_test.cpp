@@ -142,8 +142,7 @@ TEST_F(WaypointDrones, AGunshipShotDownFallsCrashesAndDropsItsGrells) {
     EXPECT_EQ(at(c).misc4, 1) << "its controller held";
     EXPECT_EQ(sandbox_count(sandbox_record().spawns, POOR_GRELL), 1);
     const i32 para = sandbox_count(sandbox_record().spawns, PARA_GRELL);
-    if (row.parachutes) EXPECT_LE(para, 1);
-    else EXPECT_EQ(para, 0);
+    EXPECT_LE(para, row.parachutes ? 1 : 0);
     for (i32 k = 0; k < 300 && at(g).state == 4; ++k) sandbox_run(1);
     EXPECT_EQ(at(g).state, 5) << "a wreck on the ground";
     EXPECT_EQ(at(g).z, 0);
@@ -195,8 +194,11 @@ TEST_F(WaypointDrones, AFlyerWithoutALiveControllerOrWithADivisorOfZeroHoldsStil
     EXPECT_EQ(at(drones[i]).state, 2) << rows[i].what;
   }
   // A held drone with a live controller still fires; one without never does.
-  for (const sandbox_change_t& c : sandbox_record().spawns)
-    if (c.type == TURRET_SHOT) EXPECT_EQ(at(c.slot).x, -100) << "a shot from a drone with no controller";
+  for (const sandbox_change_t& c : sandbox_record().spawns) {
+    if (c.type == TURRET_SHOT) {
+      EXPECT_EQ(at(c.slot).x, -100) << "a shot from a drone with no controller";
+    }
+  }
   // Passed by the camera, each drone leaves; the foreign record and the live follower stay.
   for (i32 k = 0; k < 200 && s_mcam[mcam_active_index()].y > -1500; ++k) sandbox_run(1);
   sandbox_run(1);

@@ -116,7 +116,7 @@ bool mobj_olm_air_beetle(i32 slot, i32 camera, i32 difficulty, f32) {
     }
   }
   if (m.state == ST_HOVERING) {
-    m.misc7 += 1;
+    m.misc7 = (i32)((u32)m.misc7 + 1u);  // a damaged count wraps rather than overflows
     beetle_hits(slot, m);
   }
   if (m.state == ST_HOVERING && period > 0 && m.misc7 % period == 0) {
@@ -174,7 +174,7 @@ bool mobj_olm_beetle_wall_shield(i32 slot, i32 camera, i32, f32) {
     m.misc5 = 0;
     m.state = 2;
   } else {
-    m.misc5 += 1;
+    m.misc5 = (i32)((u32)m.misc5 + 1u);
   }
   const bool broken = m.misc5 >= 5 && mobj_type_count(MOBJ_TYPE_OLM_AIR_BEETLE) < 1;
   const i32 bank = ss_sprite_bank;

@@ -245,7 +245,7 @@ bool mobj_olm_flyer(i32 slot, i32 camera, i32 difficulty, f32) {
   }
   f32 spin = 1;
   if (!once && (!c || c->state != FLYER_CONTROLLER_GONE) && c && c->state != FLYER_CONTROLLER_WAITING) {
-    m.misc8 += 1;
+    m.misc8 = (i32)((u32)m.misc8 + 1u);  // a damaged count wraps rather than overflows
     if (m.misc8 > m.misc7 && m.fmisc3 == 0) {
       const i32 d = tower ? m.misc7 : m.misc7 + 60;
       spin = d > 0 ? 2.0f * (f32)m.misc8 / (f32)d : 1;
@@ -492,7 +492,7 @@ bool mobj_debris_flyer(i32 slot, i32 camera, i32, f32) {
     m.tz = 0;
     m.state = 2;
   }
-  m.misc5 += 1;
+  m.misc5 = (i32)((u32)m.misc5 + 1u);
   m.r += m.vr;
   m.x += m.vx, m.vx *= 0.95f;
   m.y += m.vy, m.vy *= 0.95f;
@@ -568,7 +568,7 @@ bool mobj_olm_para_grell(i32 slot, i32 camera, i32, f32) {
     m.misc6 = 0;
     m.state = 2;
   }
-  m.misc6 += 1;
+  m.misc6 = (i32)((u32)m.misc6 + 1u);
   if (m.misc6 > 16 && m.state == 2) {
     m.fmisc3 += 0.025f;
     const f32 t = m.fmisc3;

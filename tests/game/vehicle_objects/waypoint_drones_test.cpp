@@ -253,3 +253,39 @@ TEST_F(WaypointDrones, TheGunshipSceneReplaysAndSavesToTheSameBytesWhileFalling)
 }
 
 }  // namespace
+
+namespace {
+
+// Records as a damaged or foreign saved state may hold them: slots outside
+// the pool or naming the wrong record, counts at their limits, divisors and
+// positions that are no number. They load and run without a fault.
+TEST(WaypointDronesHostile, DamagedRecordsLoadAndRunWithoutAFault) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+  waypoints_reset();
+  const i32 types[] = {272, 273, 274, 275, 276, 277, 279, 281, 282, 367, 370, 376};
+  const i32 words[] = {0, -1, 5000, 2999, 0x7FFFFFFF, (i32)0x80000000};
+  const f32 floats[] = {0, -1, 1e9f, NAN, -INFINITY};
+  i32 n = 0;
+  for (i32 t : types) {
+    for (i32 k = 0; k < 6; ++k, ++n) {
+      const i32 slot = sandbox_add({.type = t, .x = 0, .y = -1500, .z = -300});
+      ASSERT_GE(slot, 0);
+      mobj_t& m = s_mobj[slot];
+      m.state = 2 + k % 4;
+      m.misc1 = m.misc2 = m.misc3 = m.misc4 = words[k];
+      m.misc5 = m.misc6 = m.misc7 = m.misc8 = words[(k + n) % 6];
+      m.fmisc1 = m.fmisc2 = m.fmisc3 = floats[k % 5];
+      m.r = m.tx = m.ty = m.tr = floats[(k + 1) % 5];
+      m.health = words[(k + 2) % 6];
+    }
+  }
+  const std::vector<u8> bytes = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(bytes));
+  sandbox_run(240);
+  SUCCEED();
+  waypoints_reset();
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ MOBJ_BEHAVIOUR(mobj_olm_para_grell);
 MOBJ_BEHAVIOUR(mobj_olm_air_beetle);
 MOBJ_BEHAVIOUR(mobj_olm_beetle_wall_shield);
 MOBJ_BEHAVIOUR(mobj_olm_spark_generator);
+MOBJ_BEHAVIOUR(mobj_olm_air_buster);
 
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

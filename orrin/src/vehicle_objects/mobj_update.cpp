@@ -58,6 +58,7 @@ const behaviour_row_t k_rows[] = {
     {276, mobj_olm_para_grell},
     {277, mobj_olm_inert},
     {279, mobj_olm_air_beetle},
+    {280, mobj_olm_air_buster},
     {281, mobj_olm_beetle_wall_shield},
     {282, mobj_olm_spark_generator},
     {367, mobj_debris_flyer},

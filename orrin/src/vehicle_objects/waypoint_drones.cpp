@@ -244,7 +244,7 @@ bool mobj_olm_flyer(i32 slot, i32 camera, i32 difficulty, f32) {
     return false;
   }
   f32 spin = 1;
-  if (!once && (!c || c->state != FLYER_CONTROLLER_GONE) && c && c->state != FLYER_CONTROLLER_WAITING) {
+  if (!once && c && c->state != FLYER_CONTROLLER_GONE && c->state != FLYER_CONTROLLER_WAITING) {
     m.misc8 = (i32)((u32)m.misc8 + 1u);  // a damaged count wraps rather than overflows
     if (m.misc8 > m.misc7 && m.fmisc3 == 0) {
       const i32 d = tower ? m.misc7 : m.misc7 + 60;

@@ -71,5 +71,18 @@ MOBJ_BEHAVIOUR(mobj_car_grell);
 MOBJ_BEHAVIOUR(mobj_vigilor_dismount);
 MOBJ_BEHAVIOUR(mobj_vtrike_tunnel);
 
+// Industrial, cave and beach enemies: waypoint drones and gunships.
+MOBJ_BEHAVIOUR(mobj_olm_flyer);  // 272, 273 and 370
+MOBJ_BEHAVIOUR(mobj_olm_flyer_ship);
+MOBJ_BEHAVIOUR(mobj_olm_inert);  // 277 and 376
+MOBJ_BEHAVIOUR(mobj_debris_flyer);
+MOBJ_BEHAVIOUR(mobj_olm_poor_grell);
+MOBJ_BEHAVIOUR(mobj_olm_para_grell);
+// Air beetles, their wall shield and the spark generator.
+MOBJ_BEHAVIOUR(mobj_olm_air_beetle);
+MOBJ_BEHAVIOUR(mobj_olm_beetle_wall_shield);
+MOBJ_BEHAVIOUR(mobj_olm_spark_generator);
+MOBJ_BEHAVIOUR(mobj_olm_air_buster);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -60,6 +60,21 @@ const behaviour_row_t k_rows[] = {
     {5, mobj_car_grell},
     {6, mobj_vigilor_dismount},
     {248, mobj_vtrike_tunnel},
+
+    // Industrial, cave and beach enemies.
+    {272, mobj_olm_flyer},
+    {273, mobj_olm_flyer},
+    {274, mobj_olm_flyer_ship},
+    {275, mobj_olm_poor_grell},
+    {276, mobj_olm_para_grell},
+    {277, mobj_olm_inert},
+    {279, mobj_olm_air_beetle},
+    {280, mobj_olm_air_buster},
+    {281, mobj_olm_beetle_wall_shield},
+    {282, mobj_olm_spark_generator},
+    {367, mobj_debris_flyer},
+    {370, mobj_olm_flyer},
+    {376, mobj_olm_inert},
 };
 
 struct behaviour_table_t {

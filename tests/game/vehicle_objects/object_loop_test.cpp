@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
 #include <vector>
 
 #include "harness.h"
@@ -152,6 +153,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {169, 170});  // brannoc ground waves
   // Bike traffic.
   expected.insert(expected.end(), {4, 5, 6, 248});
+                               127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
+  // Industrial, cave and beach enemies.
+  expected.insert(expected.end(), {272, 273, 274, 275, 276, 277, 279, 280, 281, 282, 367, 370, 376});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -34,7 +34,6 @@ namespace {
 
 enum : i32 {
   MOBJ_TYPE_VIGILOR_DISMOUNT = 6,
-  ENGINE_VOICE_FIRST = 6,
   RESPAWN_FRAMES = 180,
   CRASH_FLASH_FRAMES = 20,
   TIME_STOP_FRAME = 16,
@@ -103,7 +102,7 @@ void crash(i32 i, trovak_t& b) {
 }
 
 void engine_sound(i32 i, const trovak_t& b) {
-  const u64 v = ss_loop_voices[ENGINE_VOICE_FIRST + i];
+  const u64 v = ss_loop_voices[SS_ENGINE_VOICE_FIRST + i];
   const f32 cam_y = s_mcam[0].y;
   const f32 d = (cam_y - 168) - (b.y + b.y_offset) + b.fmisc1;
   f32 volume = ss_trovak_flash[i] > 0 ? 0 : (1 - clamp01(fabsf(d) / 1000)) * 0.6f;

@@ -16,14 +16,13 @@
 #include "vehicle/mcam.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
 
 enum : i32 {
   BIKE_LEAN_VOICE = 12,
-  BIKE_ENGINE_VOICE_FIRST = 12,
-  BIKE_ENGINE_VOICE_LAST = 18,
 
   FIT_PASSES = 50,
   KEY_HELP_QUEUE = 3,
@@ -370,9 +369,7 @@ i32 ss_camera_follow() {
 
   if (ss_player_type == SS_PLAYER_VOLTRIKE) {
     f32 engines = 0;
-    for (i32 v = BIKE_ENGINE_VOICE_FIRST; v <= BIKE_ENGINE_VOICE_LAST; ++v) {
-      engines += voice_get_volume(ss_loop_voices[v]);
-    }
+    for (i32 i = 0; i < TROVAK_SLOTS; ++i) engines += voice_get_volume(ss_loop_voices[SS_ENGINE_VOICE_FIRST + i]);
     sound_fade_bus0(0, sound_linear_to_db(engines > 0 ? 0.4f : 1.0f), 0);
   }
 

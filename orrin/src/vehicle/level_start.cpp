@@ -28,6 +28,7 @@
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
 
@@ -278,8 +279,8 @@ void place(const level_row_t& row) {
         t[i].x = row.grid_x + k_ss_spread_dx[i];
         t[i].y = BIKE_GRID_Y;
         t[i].z = 0;
-        voice_stop(ss_loop_voices[6 + i]);
-        ss_loop_voices[6 + i] = 0;
+        voice_stop(ss_loop_voices[SS_ENGINE_VOICE_FIRST + i]);
+        ss_loop_voices[SS_ENGINE_VOICE_FIRST + i] = 0;
       }
       break;
   }
@@ -414,7 +415,7 @@ void start_players() {
       s_trovak[i].active = 1;
       trovak_init(i);
     } else {
-      sound_stop(ss_loop_voices[6 + i]);
+      sound_stop(ss_loop_voices[SS_ENGINE_VOICE_FIRST + i]);
       s_trovak[i].active = 0;
     }
   }
@@ -574,7 +575,7 @@ void trovak_init(i32 slot) {
     t.fmisc2 = 20;
     t.x = s_trovak[0].x - 80 * (f32)slot;
     t.y = s_mcam[0].y;
-    u64& engine = ss_loop_voices[6 + slot];
+    u64& engine = ss_loop_voices[SS_ENGINE_VOICE_FIRST + slot];
     if (ss_player_type == SS_PLAYER_VOLTRIKE) {
       t.vy = -14;
       t.vz = 3;

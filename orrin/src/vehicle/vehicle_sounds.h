@@ -22,6 +22,7 @@ enum : i32 {
   SS_SHOT_VOICE = 3,           // the last shot sound; the debris sound replaces it
   SS_REWIND_VOICE = 4,         // the rewind's loop, which the rewind itself starts and stops
   SS_EXPLOSION_VOICE = 5,      // the last explosion sound (ss_explosion_sound holds its level)
+  SS_ENGINE_VOICE_FIRST = 6,   // the motorbikes' engine loops are entries 6 + slot, 6 to 11
   SS_LOOP_CHANNEL_FIRST = 20,  // the looping-sound channels are entries 20 to 28
   SS_LOOP_CHANNEL_LAST = 28,
   SS_EXPLOSION_SOUND_PASSES_MAX = 60,  // an explosion sound counts as heard for its explosion's life, at most 60

@@ -93,12 +93,11 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
       game_set_mode(GAME_MODE_VEHICLE, 0, TRANSITION_INSTANT, 0);
     }
   } else if (!s_joined_at) {
-    if (settled(GAME_MODE_VEHICLE) && super_scaler_current_level() == 0 && s_players[0].joined && hero.active) {
+    // The hero runs once the level's opening is over, as a player waits for
+    // it: the intermission, then the bolt's window and its "GO" prompt.
+    if (settled(GAME_MODE_VEHICLE) && super_scaler_current_level() == 0 && s_players[0].joined && hero.active &&
+        ss_freeze == 0 && ss_go_prompt_state == 0) {
       s_joined_at = s_ticks;
-      // The level's opening fly-over and start prompt are over: neither is
-      // what this route is about, and it does not wait for them.
-      ss_freeze = 0;
-      ss_go_prompt_state = 0;
     }
   } else if (s_joined_at && !s_done) {
     const u32 t = s_ticks - s_joined_at;

@@ -12,6 +12,8 @@
 #include "projectile_fixture.h"
 #include "replay_check.h"
 #include "shell/game_mode.h"
+#include "sound/music.h"
+#include "sound/sound.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
@@ -277,6 +279,22 @@ TEST_F(Bikes, HostileValuesDrawWithinTheBankAndStaySane) {
   for (i32 k = 0; k < 5; ++k) pass();
   s_players[0].colour = 0;
   SUCCEED();
+}
+
+// On the city the level start plays slot 0's engine, its bike sets the
+// engine's volume as it rides, and the music plays under it at 0.4.
+TEST_F(Bikes, TheMusicDipsUnderTheEngineOfARidingBike) {
+  game_set_mode(GAME_MODE_VEHICLE, 4, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(ss_player_type, SS_PLAYER_VOLTRIKE);
+  const u64 engine = ss_loop_voices[SS_ENGINE_VOICE_FIRST];
+  ASSERT_TRUE(sound_is_playing(engine));
+  harness_key(INPUT_KEY_UP, true);
+  i32 t = 0;
+  while (t < 1000 && voice_get_volume(engine) <= 0) ++t, harness_ticks(1);
+  harness_ticks(1);
+  ASSERT_GT(voice_get_volume(engine), 0.0f) << "the bike's engine is heard after " << t << " ticks";
+  EXPECT_NEAR(voice_get_volume(s_sound_buses[0].voice), 0.4f, 1e-4f);
 }
 
 // Motorbike runs of the city levels through the game: up held, steering and

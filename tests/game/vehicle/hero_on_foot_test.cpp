@@ -145,8 +145,11 @@ TEST_F(HeroOnFootPlay, OnTheForestLevelTheArrowsRunTheHeroAndSpaceJumps) {
   harness_ticks(1);
   ASSERT_EQ(super_scaler_current_level(), 0);
   ASSERT_EQ(ss_player_type, SS_PLAYER_VIGILOR);
-  ss_freeze = 0;
-  ss_go_prompt_state = 0;  // the start prompt's hold on jumps is over
+  // The level's opening runs to its end as a player waits for it: the start
+  // prompt holds jumps until it is over.
+  for (i32 k = 0; k < 1000 && (ss_freeze != 0 || ss_go_prompt_state != 0); ++k) harness_ticks(1);
+  ASSERT_EQ(ss_freeze, 0);
+  ASSERT_EQ(ss_go_prompt_state, 0);
   bool turned_left = false, turned_right = false, jumped = false, landed = false;
   replay_check(300, [&](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) {

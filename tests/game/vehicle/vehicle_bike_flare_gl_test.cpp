@@ -1,9 +1,9 @@
 // The bikes' muzzle flares as a player sees them on OpenGL on the city of
 // level 4: C's shot draws its two flares 10 units either side of the bike
 // (each 29 to 89 units wide, so on the screen they run into one), and Z's
-// super burst one flare centred on the bike with every pair of shots. The
-// bike is put on the track ahead of the camera, settled, as its swoop-in
-// leaves it.
+// super burst one flare centred on the bike with every pair of shots. Once
+// the level's opening is over, the bike is put on the track ahead of the
+// camera, settled, as its swoop-in leaves it.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -43,8 +43,12 @@ class VehicleBikeFlareGl : public ::testing::Test {
     harness_ticks(1);
     ASSERT_EQ(super_scaler_current_level(), 4);
     ASSERT_EQ(ss_player_type, 5);
-    ss_freeze = 0;
     ss_video_pending = 0;
+    // The level's opening runs as a player sees it: the intermission, then
+    // the bolt's window opening and the "GO" prompt, each to its end.
+    for (i32 k = 0; k < 1000 && (ss_freeze != 0 || ss_go_prompt_state != 0); ++k) harness_ticks(1);
+    ASSERT_EQ(ss_freeze, 0);
+    ASSERT_EQ(ss_go_prompt_state, 0);
     s_player_count = 1;  // as slot 0's join counts it: the bike camera's height follows the players counted
   }
   void TearDown() override {
@@ -128,8 +132,15 @@ TEST_F(VehicleBikeFlareGl, TheSuperBurstDrawsOneFlareOnTheBikeWithEveryPair) {
   const i32 cx = (i32)lroundf(at.sx);
   const i32 left = flare_pixels(p, at.sy, cx - 100, cx), right = flare_pixels(p, at.sy, cx, cx + 100);
   EXPECT_GT(left + right, 200);
-  // One flare on the bike's line: its halves hold about as much as each other.
-  EXPECT_LT(abs(left - right), (left + right) / 3);
+  // One flare on the bike's line: its columns reach as far to each side of
+  // it (the bike drawn over the flare's middle hides more of its right half).
+  i32 first = -1, last = -1;
+  for (i32 x = cx - 100; x < cx + 100; ++x) {
+    if (flare_pixels(p, at.sy, x, x + 1) == 0) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  EXPECT_LE(abs(first + last - 2 * cx), 6) << "from " << first << " to " << last << " around " << cx;
   EXPECT_LT(flare_pixels(p, at.sy, 0, cx - 140) + flare_pixels(p, at.sy, cx + 140, 480), 20) << "only at the bike";
 
   // Four ticks later the next pair comes with the next flare; the frames between draw none.

@@ -120,16 +120,25 @@ TEST_F(CameraPlace, AShakeOf10EndsExactlyAfter42Frames) {
   EXPECT_FLOAT_EQ(ss_shake_x, x - x / 3) << "the offset settles by a third a frame";
 }
 
+// The engines are entries 6 + slot of the loop voices, as the level start
+// plays them; the entries after them hold no engine and leave the music be.
 TEST_F(CameraPlace, TheMusicPlaysAt04UnderTheBikesEngines) {
   ss_player_type = 5;
-  ss_loop_voices[14] = sound_play_by_name("sfx_motorcycle_engine_loop", nullptr);
-  ASSERT_TRUE(sound_is_playing(ss_loop_voices[14]));
-  ss_camera_follow();
-  EXPECT_NEAR(voice_get_volume(s_sound_buses[0].voice), 0.4f, 1e-4f);
-  sound_stop(ss_loop_voices[14]);
-  ss_loop_voices[14] = 0;
-  ss_camera_follow();
-  EXPECT_NEAR(voice_get_volume(s_sound_buses[0].voice), 1.0f, 1e-4f);
+  const struct {
+    i32 entry;
+    f32 music;
+  } k_cases[] = {{6, 0.4f}, {11, 0.4f}, {12, 1.0f}, {18, 1.0f}};
+  for (const auto& c : k_cases) {
+    SCOPED_TRACE(c.entry);
+    ss_loop_voices[c.entry] = sound_play_by_name("sfx_motorcycle_engine_loop", nullptr);
+    ASSERT_TRUE(sound_is_playing(ss_loop_voices[c.entry]));
+    ss_camera_follow();
+    EXPECT_NEAR(voice_get_volume(s_sound_buses[0].voice), c.music, 1e-4f);
+    sound_stop(ss_loop_voices[c.entry]);
+    ss_loop_voices[c.entry] = 0;
+    ss_camera_follow();
+    EXPECT_NEAR(voice_get_volume(s_sound_buses[0].voice), 1.0f, 1e-4f);
+  }
 }
 
 TEST_F(CameraPlace, TheGroundedCountLeavesOutTheDownAndTheOut) {

@@ -67,7 +67,13 @@ class VehicleLevelsGl : public ::testing::Test {
 
 TEST_F(VehicleLevelsGl, TheForestAtItsStartAndDownThePath) {
   enter(0);
-  harness_ticks(60);  // the camera settles behind the hero on foot, who joined at its place
+  // The level's opening runs to its end as a player sees it (the bolt's window
+  // opens and the "GO" prompt blinks out), and the camera settles behind the
+  // hero on foot, who joined at its place.
+  i32 ticks = 0;
+  for (; ticks < 1000 && (ss_freeze != 0 || ss_go_prompt_state != 0); ++ticks) harness_ticks(1);
+  ASSERT_EQ(ss_go_prompt_state, 0);
+  if (ticks < 60) harness_ticks(60 - ticks);
   harness_picture_t start = picture("vehicle_forest_start");
   ASSERT_EQ(start.width, 960);
   // Under the canopy of the nearest trees, the path and clutter at the bottom.

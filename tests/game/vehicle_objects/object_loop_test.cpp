@@ -149,11 +149,10 @@ TEST_F(ObjectLoop, EachCallHandsTheClampedDifficultyAndThePlayerScale) {
 
 TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   std::vector<i32> expected = {17,  100, 109, 110, 112, 113, 114, 117, 119, 120, 121, 122, 123, 126,
-                                     127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
+                               127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
   expected.insert(expected.end(), {169, 170});  // brannoc ground waves
   // Bike traffic.
   expected.insert(expected.end(), {4, 5, 6, 248});
-                               127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
   // Industrial, cave and beach enemies.
   expected.insert(expected.end(), {272, 273, 274, 275, 276, 277, 279, 280, 281, 282, 367, 370, 376});
   std::sort(expected.begin(), expected.end());

@@ -58,5 +58,17 @@ MOBJ_BEHAVIOUR(mobj_group_tracker);
 MOBJ_BEHAVIOUR(mobj_coin_dispensor);
 MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 
+// Debris and ground scars.
+MOBJ_BEHAVIOUR(mobj_desert_gouge);
+MOBJ_BEHAVIOUR(mobj_road_gouge);
+MOBJ_BEHAVIOUR(mobj_debris_rock);
+MOBJ_BEHAVIOUR(mobj_debris_crystal);
+MOBJ_BEHAVIOUR(mobj_debris_rock_cave_ceiling);
+MOBJ_BEHAVIOUR(mobj_debris_rock_override);
+MOBJ_BEHAVIOUR(mobj_debris_sign);
+MOBJ_BEHAVIOUR(mobj_ground_wave_rock);
+MOBJ_BEHAVIOUR(mobj_trovak_barrel_debris);
+MOBJ_BEHAVIOUR(mobj_debris_building);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -50,6 +50,17 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+    // Debris and ground scars.
+    {33, mobj_desert_gouge},
+    {34, mobj_road_gouge},
+    {35, mobj_debris_rock},
+    {36, mobj_debris_crystal},
+    {37, mobj_debris_rock_cave_ceiling},
+    {38, mobj_debris_rock_override},
+    {125, mobj_debris_sign},
+    {250, mobj_ground_wave_rock},
+    {266, mobj_trovak_barrel_debris},
+    {369, mobj_debris_building},
 };
 
 struct behaviour_table_t {

@@ -835,7 +835,8 @@ EDGE = (30, 25, 20, 255)
 def debris_art():
     """Debris and ground scars: tumbling pieces drawn at 270 x 220 world units
     (a 54 x 44 picture), the screen-space shards and sign pieces about their
-    centre (100 x 100), the flat gouges, and the two-part road gouge; runs of
+    centre (100 x 100), the flat gouges, the crystal burst's five shards, and
+    the two-part road gouge; runs of
     pieces name their frames after the first."""
     out = [
         ("selvaine/small_rock", box(54, 44, (150, 140, 90, 255), EDGE)),
@@ -850,6 +851,7 @@ def debris_art():
     out += frames("props/office_chunk_01", 5, lambda i, n: box(54, 44, (180, 180, 170 - 20 * i, 255), EDGE))
     out += frames("crystal/shard_01", 5, lambda i, n: box(100, 100, CRYSTAL_BLUE, WHITE))
     out += frames("backgrounds/turn_sign", 3, lambda i, n: box(100, 100, (230, 200, 40, 255), EDGE))
+    out += frames("Tesk/Crystal_Rough/cr_debri_1", 5, lambda i, n: box(48, 48, (150, 230 - 20 * i, 255, 230), WHITE))
     for k in range(3, 7):
         out.append(("road_gouge_%02d" % k, box(64, 64, (60 + 10 * k, 60, 60, 255))))
     return out
@@ -869,6 +871,7 @@ def main():
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Murla"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Crystal_Rough"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "selvaine"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "crystal"), exist_ok=True)
     for name, rows in debris_art():

@@ -70,5 +70,16 @@ MOBJ_BEHAVIOUR(mobj_ground_wave_rock);
 MOBJ_BEHAVIOUR(mobj_trovak_barrel_debris);
 MOBJ_BEHAVIOUR(mobj_debris_building);
 
+// Rings of fire and dust.
+MOBJ_BEHAVIOUR(mobj_ring_of_fire);
+MOBJ_BEHAVIOUR(mobj_ring_of_dust);
+
+// Vehicle hit and crystal burst effects.
+MOBJ_BEHAVIOUR(mobj_trovak_hit);
+MOBJ_BEHAVIOUR(mobj_trovak_damage_fx);
+MOBJ_BEHAVIOUR(mobj_trovak_explode);
+MOBJ_BEHAVIOUR(mobj_crystal_burst);
+MOBJ_BEHAVIOUR(mobj_crystal_burst_piece);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

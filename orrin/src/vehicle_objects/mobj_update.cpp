@@ -61,6 +61,15 @@ const behaviour_row_t k_rows[] = {
     {250, mobj_ground_wave_rock},
     {266, mobj_trovak_barrel_debris},
     {369, mobj_debris_building},
+    // Rings of fire and dust.
+    {262, mobj_ring_of_fire},
+    {263, mobj_ring_of_dust},
+    // Vehicle hit and crystal burst effects.
+    {130, mobj_crystal_burst},
+    {131, mobj_crystal_burst_piece},
+    {134, mobj_trovak_damage_fx},
+    {344, mobj_trovak_hit},
+    {365, mobj_trovak_explode},
 };
 
 struct behaviour_table_t {

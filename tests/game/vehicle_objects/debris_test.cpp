@@ -11,6 +11,7 @@
 #include "object_sandbox.h"
 #include "replay_check.h"
 #include "vehicle/bank_sprites.h"
+#include "vehicle/bullets.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
@@ -208,12 +209,17 @@ TEST_F(Debris, BuildingChunksRaiseADustRingAndBarrelScrapsKeepTheirPiece) {
   const i32 scrap = sandbox_add({.type = BARREL, .x = 700, .y = camera() - 1500, .tx = 1.0f});
   sandbox_run(1);
   EXPECT_LT(s_mobj[chunk].misc3, 5);
-  ASSERT_EQ(sandbox_count(sandbox_record().spawns, DUST_RING), 1);
-  const mobj_t& ring = s_mobj[sandbox_record().spawns.back().slot];
-  EXPECT_EQ(ring.z, -40.0f);
-  EXPECT_GE(ring.vx, 8.0f);
-  EXPECT_LT(ring.vx, 16.0f);
-  EXPECT_EQ(ring.vy, 0.88f);
+  // The ring lives one frame, within the tick: its puffs show it, thrown at 8 to 15 across the track, times 1.5.
+  f32 fastest = 0;
+  i32 puffs = 0;
+  for (const bullet_t& b : s_bullets) {
+    if (b.state <= 0 || b.type != BULLET_DUST_DRAG) continue;
+    ++puffs;
+    fastest = fmaxf(fastest, fabsf(b.vx));
+  }
+  EXPECT_EQ(puffs, 32) << "one ring";
+  EXPECT_GE(fastest, 12.0f * 0.9f);
+  EXPECT_LT(fastest, 24.0f);
   EXPECT_GE(s_mobj[scrap].tx, 0.95f) << "the spawner's scale varied";
   EXPECT_LE(s_mobj[scrap].tx, 1.05f);
   const i32 piece = s_mobj[scrap].misc8;

@@ -81,5 +81,10 @@ MOBJ_BEHAVIOUR(mobj_trovak_explode);
 MOBJ_BEHAVIOUR(mobj_crystal_burst);
 MOBJ_BEHAVIOUR(mobj_crystal_burst_piece);
 
+// Explosion streaks and muzzle flash.
+MOBJ_BEHAVIOUR(mobj_boss_explosion_particle);
+MOBJ_BEHAVIOUR(mobj_crystal_explosion_particle);
+MOBJ_BEHAVIOUR(mobj_muzzle_flash);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

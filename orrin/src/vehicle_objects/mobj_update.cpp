@@ -70,6 +70,10 @@ const behaviour_row_t k_rows[] = {
     {134, mobj_trovak_damage_fx},
     {344, mobj_trovak_hit},
     {365, mobj_trovak_explode},
+    // Explosion streaks and muzzle flash.
+    {176, mobj_muzzle_flash},
+    {222, mobj_boss_explosion_particle},
+    {223, mobj_crystal_explosion_particle},
 };
 
 struct behaviour_table_t {

@@ -835,7 +835,7 @@ EDGE = (30, 25, 20, 255)
 def debris_art():
     """Debris and ground scars: tumbling pieces drawn at 270 x 220 world units
     (a 54 x 44 picture), the screen-space shards and sign pieces about their
-    centre (100 x 100), the flat gouges, the crystal burst's five shards, and
+    centre (100 x 100), the flat gouges, the crystal burst's five shards, the arc's "vfx/flare", and
     the two-part road gouge; runs of
     pieces name their frames after the first."""
     out = [
@@ -852,6 +852,7 @@ def debris_art():
     out += frames("crystal/shard_01", 5, lambda i, n: box(100, 100, CRYSTAL_BLUE, WHITE))
     out += frames("backgrounds/turn_sign", 3, lambda i, n: box(100, 100, (230, 200, 40, 255), EDGE))
     out += frames("Tesk/Crystal_Rough/cr_debri_1", 5, lambda i, n: box(48, 48, (150, 230 - 20 * i, 255, 230), WHITE))
+    out.append(("vfx/flare", disc(64, (200, 200, 255, 255), None, 30)))
     for k in range(3, 7):
         out.append(("road_gouge_%02d" % k, box(64, 64, (60 + 10 * k, 60, 60, 255))))
     return out

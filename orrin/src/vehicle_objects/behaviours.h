@@ -86,5 +86,11 @@ MOBJ_BEHAVIOUR(mobj_boss_explosion_particle);
 MOBJ_BEHAVIOUR(mobj_crystal_explosion_particle);
 MOBJ_BEHAVIOUR(mobj_muzzle_flash);
 
+// Lightning bolts and storms.
+MOBJ_BEHAVIOUR(mobj_trovak_lightning);
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_storm);
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_attach);
+MOBJ_BEHAVIOUR(mobj_sliced_lightning);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -74,6 +74,11 @@ const behaviour_row_t k_rows[] = {
     {176, mobj_muzzle_flash},
     {222, mobj_boss_explosion_particle},
     {223, mobj_crystal_explosion_particle},
+    // Lightning bolts and storms.
+    {79, mobj_trovak_lightning},
+    {80, mobj_trovak_lightning_attach},
+    {81, mobj_trovak_lightning_storm},
+    {330, mobj_sliced_lightning},
 };
 
 struct behaviour_table_t {

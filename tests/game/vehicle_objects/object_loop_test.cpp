@@ -156,6 +156,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   for (i32 t : {262, 263, 130, 131, 134, 344, 365}) expected.push_back(t);
   // Explosion streaks and muzzle flash.
   for (i32 t : {176, 222, 223}) expected.push_back(t);
+  // Lightning bolts and storms.
+  for (i32 t : {79, 80, 81, 330}) expected.push_back(t);
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

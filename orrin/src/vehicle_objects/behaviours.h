@@ -92,5 +92,11 @@ MOBJ_BEHAVIOUR(mobj_trovak_lightning_storm);
 MOBJ_BEHAVIOUR(mobj_trovak_lightning_attach);
 MOBJ_BEHAVIOUR(mobj_sliced_lightning);
 
+// Sparks and the end marker.
+MOBJ_BEHAVIOUR(mobj_trovak_spark_generator);
+MOBJ_BEHAVIOUR(mobj_trovak_spark);
+MOBJ_BEHAVIOUR(mobj_trovak_spark_trail);
+MOBJ_BEHAVIOUR(mobj_next_level_marker);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -79,6 +79,11 @@ const behaviour_row_t k_rows[] = {
     {80, mobj_trovak_lightning_attach},
     {81, mobj_trovak_lightning_storm},
     {330, mobj_sliced_lightning},
+    // Sparks and the end marker.
+    {158, mobj_trovak_spark},
+    {159, mobj_trovak_spark_trail},
+    {160, mobj_trovak_spark_generator},
+    {161, mobj_next_level_marker},
 };
 
 struct behaviour_table_t {

@@ -158,6 +158,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   for (i32 t : {176, 222, 223}) expected.push_back(t);
   // Lightning bolts and storms.
   for (i32 t : {79, 80, 81, 330}) expected.push_back(t);
+  // Sparks and the end marker.
+  for (i32 t : {158, 159, 160, 161}) expected.push_back(t);
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -139,8 +139,9 @@ void tumble(i32 slot, i32 removal) {
     piece_throw(m);
     piece_spin_and_life(m, m.type == MOBJ_TYPE_TROVAK_BARREL_DEBRIS);
     if (m.type == MOBJ_TYPE_TROVAK_BARREL_DEBRIS) {
-      m.misc8 = ss_sprite_cached(ss_sprite_bank, "Tesk/Murla/b_debri_1");
-      m.misc8 = m.misc8 < 0 ? -1 : m.misc8 + game_rand() % BARREL_PIECES;
+      const i32 base = ss_sprite_cached(ss_sprite_bank, "Tesk/Murla/b_debri_1");
+      const i32 piece = game_rand() % BARREL_PIECES;  // drawn whether or not the bank has the pieces
+      m.misc8 = base < 0 ? -1 : base + piece;
     } else if (m.type == MOBJ_TYPE_DEBRIS_BUILDING) {
       m.misc3 = game_rand() % CHUNK_FRAMES;
       const f32 vx = (f32)(8 + game_rand() % 8);

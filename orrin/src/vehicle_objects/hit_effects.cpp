@@ -206,7 +206,8 @@ MOBJ_BEHAVIOUR(mobj_crystal_burst_piece) {
   const i32 base = ss_sprite_cached(ss_sprite_bank, "Tesk/Crystal_Rough/cr_debri_1");
   if (m.state == 1) {
     m.state = 2;
-    m.misc3 = base < 0 ? -1 : base + game_rand() % SHARD_PICTURES;
+    const i32 picture = game_rand() % SHARD_PICTURES;  // drawn whether or not the bank has the pictures
+    m.misc3 = base < 0 ? -1 : base + picture;
     m.r = 6.28f * game_randf();
     m.vr = 0.2f * game_randf() - 0.1f;
   }

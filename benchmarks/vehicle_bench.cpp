@@ -21,7 +21,7 @@
 // with six bikes at their worst beside 4,900 live projectiles, and the four
 // end phases during a fly-over. Then the cockpit phase of the pilot fight,
 // with the fists and with the power sword out (hand, arm, five spark bursts
-// built, six quads). Last, the object loop.
+// built, six quads). Last, the object loop, and the effects at their peak.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -842,5 +842,42 @@ void BM_VehicleObjectLoopStageObjects(benchmark::State& state) {
   state.counters["live"] = (f64)ss_live_count;
 }
 BENCHMARK(BM_VehicleObjectLoopStageObjects)->Unit(benchmark::kMicrosecond);
+
+// The object loop over the effects at their peak, drawing recorded: a crystal
+// burst's 700 shards, 100 sparks with their trails, 300 tumbling rocks, four
+// rings of fire and a storm's bolt; each pass starts again from the same
+// pool. Arg 1 moves the camera 20,000 ahead, leaving the scene behind it.
+// Budgets: under 1 ms in view, under 0.2 ms behind the camera.
+void BM_VehicleObjectLoopEffectsPeak(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  for (i32 i = 0; i < 700; ++i) {
+    const f32 y = -1500 - (f32)(i % 50);
+    mobj_spawn(131, 200, 700, y, -200, 700 + (f32)(i % 13) * 9 - 60, y + (f32)(i % 7) * 12 - 40, -250, 0);
+  }
+  for (i32 i = 0; i < 100; ++i) mobj_spawn(158, 0, 600 + (f32)i, -1200, -300, 3, -1, -5, 0);
+  for (i32 i = 0; i < 300; ++i) mobj_spawn(35, 0, (f32)(i % 60) * 20, -800 - (f32)i * 5, -200, 0, 0, 0, 0);
+  for (i32 i = 0; i < 4; ++i) mobj_spawn(262, 3, 700, -2000 + (f32)i * 100, -100, 0, 0, 0, 0);
+  mobj_spawn_targeted(79, 600, 20, 600, -1800, -300, 800, -1800, 0, 4, 0.3f, 4);
+  mobj_update_all(0);  // every record past its first frame, the sparks' first trails spawned
+  if (state.range(0)) s_mcam[0].y = -20000;
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  i32 live = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    s_game.rng_state = rng;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+    live = ss_live_count;
+  }
+  state.counters["live"] = (f64)live;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleObjectLoopEffectsPeak)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,8 +8,9 @@
 // Run with ORRIN_FUZZ_WRITE_SEEDS=<folder> it writes its seed corpus there:
 // the sections of the object scenes (a delayed tally, the level-flow
 // controllers, a wave with its stop line and dispenser, followers on a path
-// with a bent segment, lock-on markers, an empty pool, a wave runner with
-// waves rising and falling over the machines, the bike traffic), and ends.
+// with a bent segment, lock-on markers, the effects, lightning and sparks, an
+// empty pool, a wave runner with waves rising and falling over the machines,
+// the bike traffic), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -124,6 +125,33 @@ void write_seeds(const char* folder) {
   add(6, 1, 40, -600, 0, 0, -1, 0, 1);
   add(248, 30, 0, -700, 0, 0, 0, 0, 1.0f);
   write_seed(folder, "traffic");
+
+  // The effects: debris and scars, rings, hit effects and the crystal burst,
+  // streaks and the muzzle flash, lightning, sparks and the end marker.
+  reset_game();
+  for (const i32 t : {33, 34, 35, 36, 37, 38, 125, 250, 266, 369}) add(t, 1, 700, -1500, -40, 0, 0, 0, 0.5f);
+  add(262, 1, 700, -1500, -100, 0, 0, 0, 0);
+  add(263, 0, 700, -1500, -40, 8, 0.88f, 0.16f, 0);
+  add(130, 0, 700, -1500, -200, 0, 0, 0, 0);
+  add(131, 200, 700, -1500, -200, 740, -1480, -180, 0);
+  add(134, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(344, 0, 10, 0, 0, 5, 0, 0, 0);
+  add(365, 0, 700, -1000, -50, 2, -10, -3, 0);
+  add(176, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(222, 0, 760, -1000, -450, 0, 0, 0, 0);
+  add(223, 0, 760, -1000, -450, 0, 0, 0, 0);
+  write_seed(folder, "effects");
+
+  reset_game();
+  const i32 bolt = mobj_spawn_targeted(79, 600, 20, 600, -1800, -300, 800, -1800, 0, 4, 0.3f, 4);
+  add(80, bolt, 0, 0, 0, 5, -10, -50, 0);
+  const i32 storm = add(81, 0, 700, -1500, -400, 600, 400, 800, 20);
+  s_mobj[storm].misc5 = 4, s_mobj[storm].fmisc2 = 4, s_mobj[storm].fmisc3 = 0.3f;
+  s_mobj[storm].misc7 = 600, s_mobj[storm].misc8 = 30;
+  add(330, 8, 600, -1600, -200, 800, -1700, -100, 4);
+  add(160, 0, 700, -1000, -100, 0, 0, 0, 0);
+  add(161, 0, 0, -100, 0, 0, 0, 0, 0);
+  write_seed(folder, "lightning_and_sparks");
 }
 
 }  // namespace

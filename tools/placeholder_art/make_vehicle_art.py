@@ -836,6 +836,38 @@ def brannoc_art():
     return out
 
 
+ROCK_GREY = (130, 120, 110, 255)
+DARK_ROCK = (80, 70, 110, 255)
+CRYSTAL_BLUE = (120, 220, 255, 200)
+EDGE = (30, 25, 20, 255)
+
+
+def debris_art():
+    """Debris and ground scars: tumbling pieces drawn at 270 x 220 world units
+    (a 54 x 44 picture), the screen-space shards and sign pieces about their
+    centre (100 x 100), the flat gouges, the crystal burst's five shards, the arc's "vfx/flare", and
+    the two-part road gouge; runs of
+    pieces name their frames after the first."""
+    out = [
+        ("selvaine/small_rock", box(54, 44, (150, 140, 90, 255), EDGE)),
+        ("Tesk/Murla/c_rock_1", box(54, 44, DARK_ROCK, EDGE)),
+        ("small_rock", box(54, 44, ROCK_GREY, EDGE)),
+        ("small_rock_tg", box(54, 44, (160, 110, 80, 255), EDGE)),
+        ("backgrounds/desert_crater", box(64, 16, (90, 70, 60, 255))),
+        ("backgrounds/desert_trail", box(64, 16, (130, 100, 60, 255))),
+        ("backgrounds/desert_07", box(64, 16, BROWN)),
+    ]
+    out += frames("Tesk/Murla/b_debri_1", 4, lambda i, n: box(54, 44, (90 + 30 * i, 60, 40, 255), EDGE))
+    out += frames("props/office_chunk_01", 5, lambda i, n: box(54, 44, (180, 180, 170 - 20 * i, 255), EDGE))
+    out += frames("crystal/shard_01", 5, lambda i, n: box(100, 100, CRYSTAL_BLUE, WHITE))
+    out += frames("backgrounds/turn_sign", 3, lambda i, n: box(100, 100, (230, 200, 40, 255), EDGE))
+    out += frames("Tesk/Crystal_Rough/cr_debri_1", 5, lambda i, n: box(48, 48, (150, 230 - 20 * i, 255, 230), WHITE))
+    out.append(("vfx/flare", disc(64, (200, 200, 255, 255), None, 30)))
+    for k in range(3, 7):
+        out.append(("road_gouge_%02d" % k, box(64, 64, (60 + 10 * k, 60, 60, 255))))
+    return out
+
+
 BRAWLER_OBJECT_ART = [("grells/clown/balloon_05", lambda: disc(16, (230, 40, 40, 255)))]
 
 
@@ -890,6 +922,12 @@ def main():
     for frame in range(4):
         name = "HUD/hit_indicator_%02d" % (frame + 1)
         images.append((name, name, hit_indicator(frame)))
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Murla"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Crystal_Rough"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "selvaine"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "crystal"), exist_ok=True)
+    for name, rows in debris_art():
+        images.append((name, name, rows))
     for name, rows in level_scenery() + projectile_art() + end_of_frame_art():
         images.append((name, name, rows))
     for name, rows in brannoc_art():

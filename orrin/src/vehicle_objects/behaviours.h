@@ -84,5 +84,45 @@ MOBJ_BEHAVIOUR(mobj_olm_beetle_wall_shield);
 MOBJ_BEHAVIOUR(mobj_olm_spark_generator);
 MOBJ_BEHAVIOUR(mobj_olm_air_buster);
 
+// Debris and ground scars.
+MOBJ_BEHAVIOUR(mobj_desert_gouge);
+MOBJ_BEHAVIOUR(mobj_road_gouge);
+MOBJ_BEHAVIOUR(mobj_debris_rock);
+MOBJ_BEHAVIOUR(mobj_debris_crystal);
+MOBJ_BEHAVIOUR(mobj_debris_rock_cave_ceiling);
+MOBJ_BEHAVIOUR(mobj_debris_rock_override);
+MOBJ_BEHAVIOUR(mobj_debris_sign);
+MOBJ_BEHAVIOUR(mobj_ground_wave_rock);
+MOBJ_BEHAVIOUR(mobj_trovak_barrel_debris);
+MOBJ_BEHAVIOUR(mobj_debris_building);
+
+// Rings of fire and dust.
+MOBJ_BEHAVIOUR(mobj_ring_of_fire);
+MOBJ_BEHAVIOUR(mobj_ring_of_dust);
+
+// Vehicle hit and crystal burst effects.
+MOBJ_BEHAVIOUR(mobj_trovak_hit);
+MOBJ_BEHAVIOUR(mobj_trovak_damage_fx);
+MOBJ_BEHAVIOUR(mobj_trovak_explode);
+MOBJ_BEHAVIOUR(mobj_crystal_burst);
+MOBJ_BEHAVIOUR(mobj_crystal_burst_piece);
+
+// Explosion streaks and muzzle flash.
+MOBJ_BEHAVIOUR(mobj_boss_explosion_particle);
+MOBJ_BEHAVIOUR(mobj_crystal_explosion_particle);
+MOBJ_BEHAVIOUR(mobj_muzzle_flash);
+
+// Lightning bolts and storms.
+MOBJ_BEHAVIOUR(mobj_trovak_lightning);
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_storm);
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_attach);
+MOBJ_BEHAVIOUR(mobj_sliced_lightning);
+
+// Sparks and the end marker.
+MOBJ_BEHAVIOUR(mobj_trovak_spark_generator);
+MOBJ_BEHAVIOUR(mobj_trovak_spark);
+MOBJ_BEHAVIOUR(mobj_trovak_spark_trail);
+MOBJ_BEHAVIOUR(mobj_next_level_marker);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

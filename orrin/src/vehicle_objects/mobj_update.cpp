@@ -75,6 +75,41 @@ const behaviour_row_t k_rows[] = {
     {367, mobj_debris_flyer},
     {370, mobj_olm_flyer},
     {376, mobj_olm_inert},
+
+    // Debris and ground scars.
+    {33, mobj_desert_gouge},
+    {34, mobj_road_gouge},
+    {35, mobj_debris_rock},
+    {36, mobj_debris_crystal},
+    {37, mobj_debris_rock_cave_ceiling},
+    {38, mobj_debris_rock_override},
+    {125, mobj_debris_sign},
+    {250, mobj_ground_wave_rock},
+    {266, mobj_trovak_barrel_debris},
+    {369, mobj_debris_building},
+    // Rings of fire and dust.
+    {262, mobj_ring_of_fire},
+    {263, mobj_ring_of_dust},
+    // Vehicle hit and crystal burst effects.
+    {130, mobj_crystal_burst},
+    {131, mobj_crystal_burst_piece},
+    {134, mobj_trovak_damage_fx},
+    {344, mobj_trovak_hit},
+    {365, mobj_trovak_explode},
+    // Explosion streaks and muzzle flash.
+    {176, mobj_muzzle_flash},
+    {222, mobj_boss_explosion_particle},
+    {223, mobj_crystal_explosion_particle},
+    // Lightning bolts and storms.
+    {79, mobj_trovak_lightning},
+    {80, mobj_trovak_lightning_attach},
+    {81, mobj_trovak_lightning_storm},
+    {330, mobj_sliced_lightning},
+    // Sparks and the end marker.
+    {158, mobj_trovak_spark},
+    {159, mobj_trovak_spark_trail},
+    {160, mobj_trovak_spark_generator},
+    {161, mobj_next_level_marker},
 };
 
 struct behaviour_table_t {

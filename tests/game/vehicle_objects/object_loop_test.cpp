@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <vector>
 
 #include "harness.h"
@@ -155,6 +154,16 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {4, 5, 6, 248});
   // Industrial, cave and beach enemies.
   expected.insert(expected.end(), {272, 273, 274, 275, 276, 277, 279, 280, 281, 282, 367, 370, 376});
+  // Debris and ground scars.
+  expected.insert(expected.end(), {33, 34, 35, 36, 37, 38, 125, 250, 266, 369});
+  // Rings of fire and dust; vehicle hit and crystal burst effects.
+  expected.insert(expected.end(), {262, 263, 130, 131, 134, 344, 365});
+  // Explosion streaks and muzzle flash.
+  expected.insert(expected.end(), {176, 222, 223});
+  // Lightning bolts and storms.
+  expected.insert(expected.end(), {79, 80, 81, 330});
+  // Sparks and the end marker.
+  expected.insert(expected.end(), {158, 159, 160, 161});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -58,5 +58,18 @@ MOBJ_BEHAVIOUR(mobj_group_tracker);
 MOBJ_BEHAVIOUR(mobj_coin_dispensor);
 MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 
+// Pickups, ground waves and bike bumps.
+MOBJ_BEHAVIOUR(mobj_trovak_ring);
+MOBJ_BEHAVIOUR(mobj_vtrike_ring);
+MOBJ_BEHAVIOUR(mobj_trovak_ground_wave);
+MOBJ_BEHAVIOUR(mobj_trovak_tidal_wave);
+MOBJ_BEHAVIOUR(mobj_vtrike_collision);
+
+// Secrets and pickups.
+MOBJ_BEHAVIOUR(mobj_secret);
+MOBJ_BEHAVIOUR(mobj_secret_drop);
+MOBJ_BEHAVIOUR(mobj_coin_purse);
+MOBJ_BEHAVIOUR(mobj_doran_notes);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -50,6 +50,16 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+    // Pickups, waves, bike bumps and secrets.
+    {66, mobj_trovak_ring},
+    {67, mobj_trovak_ground_wave},
+    {68, mobj_trovak_tidal_wave},
+    {69, mobj_vtrike_ring},
+    {105, mobj_coin_purse},
+    {145, mobj_secret},
+    {197, mobj_vtrike_collision},
+    {372, mobj_doran_notes},
+    {373, mobj_secret_drop},
 };
 
 struct behaviour_table_t {

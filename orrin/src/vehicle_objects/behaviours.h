@@ -46,6 +46,9 @@ MOBJ_BEHAVIOUR(mobj_remove_sprites);
 
 // Waypoint follower.
 MOBJ_BEHAVIOUR(mobj_process_waypoints);
+// Set by developers and tests (never by the game, nor streamed): the
+// followers draw their paths.
+extern u8 ss_debug_paths;
 // The final segment index of waypoint set `set` (inclusive ends: three
 // waypoints give segments 0 and 1, so 1); -1 for a set outside the table or
 // with fewer than two waypoints.

@@ -15,6 +15,7 @@
 #include "cutscene/cutscene.h"
 #include "players/players.h"
 #include "state/game_state.h"
+#include "vehicle_objects/behaviours.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
@@ -115,14 +116,18 @@ TEST_F(LevelFlow, TheStartLinesPlaceTheActiveVehiclesStaggeredAfterTheirDelay) {
     const i32 slot = sandbox_add({.type = r.type, .health = 3, .x = 40});
     sandbox_run(1);
     const f32 camera_y = s_mcam[0].y;
-    const u32 draws_start = sandbox_record().random_draws;
     sandbox_run(1);
-    const u32 frame_draws = sandbox_record().random_draws - draws_start;  // the frame's own, without the line
     ASSERT_TRUE(live(slot, r.type)) << "the delay of 3";
     EXPECT_EQ(s_mobj[slot].y, camera_y) << "the camera's y on its second frame";
-    const u32 draws_before = sandbox_record().random_draws;
+    // The line's own draws: its behaviour run alone on the placing frame's
+    // state, which is then put back for the frame itself (the frame's other
+    // draws depend on where the line puts the vehicles).
+    const std::vector<u8> before_line = harness_state_bytes();
+    const u32 rng = s_game.rng_state;
+    mobj_behaviour_of(r.type)(slot, 0, 0, 1.0f);
+    const u32 draws = sandbox_random_steps(rng, s_game.rng_state);
+    ASSERT_TRUE(harness_state_load(before_line));
     sandbox_run(1);
-    const u32 draws = sandbox_record().random_draws - draws_before;
     ASSERT_FALSE(live(slot, r.type));
     const i32 active[] = {0, 1, 3, 4, 5};
     const f32 offsets[] = {0, -1, 1, -2, 2};
@@ -144,7 +149,7 @@ TEST_F(LevelFlow, TheStartLinesPlaceTheActiveVehiclesStaggeredAfterTheirDelay) {
       EXPECT_GE(s_trovak[1].fmisc1, 500);
       EXPECT_LE(s_trovak[1].fmisc1, 600);
       EXPECT_EQ(ss_no_hit, 0);
-      EXPECT_EQ(draws, frame_draws + 5) << "one draw per vehicle placed";
+      EXPECT_EQ(draws, 5u) << "one draw per vehicle placed";
     }
     EXPECT_EQ(ss_respawn_x, 40);
     EXPECT_LE(ss_respawn_z, 0);

@@ -26,8 +26,11 @@ struct sandbox_t {
 };
 sandbox_t s_sandbox;
 
+
+}  // namespace
+
 // Game random steps from `from` to `to`, counted on a copy of the generator.
-u32 random_steps(u32 from, u32 to) {
+u32 sandbox_random_steps(u32 from, u32 to) {
   u32 state = from;
   for (u32 n = 0; n < 1000000; ++n) {
     if (state == to) return n;
@@ -36,8 +39,6 @@ u32 random_steps(u32 from, u32 to) {
   ADD_FAILURE() << "the generator moved by more than a million steps";
   return 0;
 }
-
-}  // namespace
 
 bool sandbox_enter(const sandbox_scene_t& scene) {
   s_sandbox = sandbox_t{};
@@ -102,7 +103,7 @@ void sandbox_run(u32 n) {
     const u8 cutscene_was_active = s_cutscene.active;
     const std::string cutscene_was = s_cutscene.name;
     harness_ticks(1);
-    r.random_draws += random_steps(rng, s_game.rng_state);
+    r.random_draws += sandbox_random_steps(rng, s_game.rng_state);
     for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
       const mobj_t& b = before[i];
       const mobj_t& a = s_mobj[i];

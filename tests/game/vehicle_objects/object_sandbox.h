@@ -69,6 +69,8 @@ u32 sandbox_tick();
 // start again from a loaded state).
 void sandbox_play(u32 from, u32 to);
 const sandbox_record_t& sandbox_record();
+// Game random steps from generator state `from` to `to` (counted on a copy).
+u32 sandbox_random_steps(u32 from, u32 to);
 // The changes of one type among the spawns or clears.
 i32 sandbox_count(const std::vector<sandbox_change_t>& changes, i32 type);
 

@@ -8,6 +8,9 @@
 #include "harness.h"
 #include "object_sandbox.h"
 #include "replay_check.h"
+#include "draw/draw.h"
+#include "render2d/render_list.h"
+#include "vehicle/mcam.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
@@ -118,6 +121,28 @@ TEST_F(WaypointFollower, APathsSceneReplaysAndSavesToTheSameBytes) {
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+// The developer's switch: a running follower draws its segment's hundred and
+// one samples and its waypoints' lines into the world queue, and nothing
+// without it (the same frame run from the same state both ways).
+TEST_F(WaypointFollower, TheDevelopersSwitchDrawsThePath) {
+  path(0, 0, {{0, 0, 0}, {100, -100, 0}, {0, -200, 0}}, 0.01f);
+  sandbox_add({.type = FOLLOWER, .x = 0, .y = s_mcam[0].y - 800, .r = 1});
+  sandbox_run(1);
+  render_list_t* queue = render_queue_get(4);
+  const std::vector<u8> state = harness_state_bytes();
+  const auto drawn = [&](u8 on) {
+    EXPECT_TRUE(harness_state_load(state));
+    ss_debug_paths = on;
+    render_list_clear(queue);
+    sandbox_run(1);
+    ss_debug_paths = 0;
+    return queue->count;
+  };
+  const u32 off = drawn(0), on = drawn(1);
+  EXPECT_GE(on, off + 101 + 2) << "the samples and the two lines";
+  EXPECT_EQ(drawn(0), off);
 }
 
 }  // namespace

@@ -74,5 +74,9 @@ MOBJ_BEHAVIOUR(mobj_secret_drop);
 MOBJ_BEHAVIOUR(mobj_coin_purse);
 MOBJ_BEHAVIOUR(mobj_doran_notes);
 
+// Weapon texts and boss weapon drops.
+MOBJ_BEHAVIOUR(mobj_trovak_weapon_text);
+MOBJ_BEHAVIOUR(mobj_trovak_boss_weapons);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -58,6 +58,8 @@ const behaviour_row_t k_rows[] = {
     {105, mobj_coin_purse},
     {145, mobj_secret},
     {197, mobj_vtrike_collision},
+    {235, mobj_trovak_weapon_text},
+    {236, mobj_trovak_boss_weapons},
     {372, mobj_doran_notes},
     {373, mobj_secret_drop},
 };

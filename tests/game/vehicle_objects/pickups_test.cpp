@@ -54,12 +54,18 @@ TEST_F(Pickups, TwoTakersOfAMissilePickupBothGetTheRingAndPushButOneTheMissiles)
   sandbox_run(1);
   EXPECT_EQ(sandbox_live(RING), 0) << "a hanging pickup ends when taken";
   EXPECT_EQ(sandbox_count(sandbox_record().spawns, BONUS_RING), 2);
-  EXPECT_EQ(sandbox_count(sandbox_record().spawns, WEAPON_TEXT), 2);
-  i32 armed = 0;
+  i32 armed = 0, armed_player = -1;
   for (i32 v = 0; v < 2; ++v) {
-    if (s_trovak[v].weapon == 2 && ss_trovak_ammo[v] == 20) armed += 1;
+    if (s_trovak[v].weapon == 2 && ss_trovak_ammo[v] == 20) armed += 1, armed_player = v;
   }
   EXPECT_EQ(armed, 1);
+  // Each taker got a text; the unarmed one's ended at once, having no power-up to follow.
+  ASSERT_EQ(sandbox_live(WEAPON_TEXT), 1);
+  for (const mobj_t& m : s_mobj) {
+    if (m.type == WEAPON_TEXT && m.state > 0) {
+      EXPECT_EQ(m.r, (f32)armed_player);
+    }
+  }
   EXPECT_EQ(sandbox_record().shot_voice_changes, 1u) << "one coin sound";
 }
 

@@ -78,5 +78,12 @@ MOBJ_BEHAVIOUR(mobj_doran_notes);
 MOBJ_BEHAVIOUR(mobj_trovak_weapon_text);
 MOBJ_BEHAVIOUR(mobj_trovak_boss_weapons);
 
+// HUD counters and status objects.
+MOBJ_BEHAVIOUR(mobj_combo_counter);
+MOBJ_BEHAVIOUR(mobj_trovak_coin_counter);
+MOBJ_BEHAVIOUR(mobj_vtrike_lives_status);
+MOBJ_BEHAVIOUR(mobj_trovak_lives_status);
+MOBJ_BEHAVIOUR(mobj_hud_helmet_trail);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

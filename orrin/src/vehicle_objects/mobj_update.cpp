@@ -58,8 +58,13 @@ const behaviour_row_t k_rows[] = {
     {105, mobj_coin_purse},
     {145, mobj_secret},
     {197, mobj_vtrike_collision},
+    {209, mobj_hud_helmet_trail},
+    {210, mobj_trovak_coin_counter},
+    {211, mobj_vtrike_lives_status},
     {235, mobj_trovak_weapon_text},
     {236, mobj_trovak_boss_weapons},
+    {256, mobj_combo_counter},
+    {359, mobj_trovak_lives_status},
     {372, mobj_doran_notes},
     {373, mobj_secret_drop},
 };

@@ -151,7 +151,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   std::vector<i32> expected = {17,  100, 109, 110, 112, 113, 114, 117, 119, 120, 121, 122, 123, 126,
                                      127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
   // Pickups, waves, bike bumps and secrets.
-  expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 235, 236, 372, 373});
+  expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -228,4 +228,31 @@ TEST_F(Pickups, TheWaveSceneReplaysAndSavesMidWave) {
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
+// Records with damaged words, as a damaged or hostile saved state brings
+// them, load and run without a fault.
+TEST_F(Pickups, DamagedRecordsLoadAndRunWithoutAFault) {
+  sandbox_scene_t scene;
+  scene.vehicles = 2;
+  ASSERT_TRUE(sandbox_enter(scene));
+  const f32 y = s_mcam[0].y - 600;
+  const f32 nan = __builtin_nanf("");
+  const sandbox_object_t records[] = {
+      {.type = 256, .health = 1000000, .y = y, .vx = 30, .r = 1},         // a combo number of 10^6
+      {.type = 66, .health = 9, .x = 5000, .y = y, .z = -56, .r = 1},     // pickup kind 9
+      {.type = 69, .health = -4, .x = 5000, .y = y},                      // a bike pickup of no kind
+      {.type = 235, .health = 1, .r = 7},                                 // a text of player 7
+      {.type = 105, .health = 3000, .y = y},                              // a purse for slot word 3000
+      {.type = 67, .health = 7},                                          // a wave of player 7
+      {.type = 209, .health = 99},                                        // a helmet of colour 99
+      {.type = 145, .health = 3, .x = nan, .y = y},                       // a secret of no kind and no place
+  };
+  for (const sandbox_object_t& r : records) ASSERT_GE(sandbox_add(r), 0);
+  s_mobj[sandbox_add({.type = 66, .health = 1, .x = 5000, .y = y, .r = 1})].misc6 = 5000;  // flies to vehicle 5000
+  const std::vector<u8> bytes = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(bytes));
+  sandbox_run(120);
+  EXPECT_EQ(sandbox_live(235), 0) << "the text of player 7 was removed";
+  EXPECT_EQ(sandbox_live(105), 0) << "the purse arrived and paid no one";
+}
+
 }  // namespace

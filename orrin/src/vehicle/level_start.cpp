@@ -330,6 +330,7 @@ void reset_values() {
   ss_flag_crystal = 0;
   ss_flag_crystal_run = 0;
   ss_ground_offset = 0;
+  ss_coin_counter_shown = 0;
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;

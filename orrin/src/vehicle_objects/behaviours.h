@@ -124,5 +124,29 @@ MOBJ_BEHAVIOUR(mobj_trovak_spark);
 MOBJ_BEHAVIOUR(mobj_trovak_spark_trail);
 MOBJ_BEHAVIOUR(mobj_next_level_marker);
 
+// Pickups, ground waves and bike bumps.
+MOBJ_BEHAVIOUR(mobj_trovak_ring);
+MOBJ_BEHAVIOUR(mobj_vtrike_ring);
+MOBJ_BEHAVIOUR(mobj_trovak_ground_wave);
+MOBJ_BEHAVIOUR(mobj_trovak_tidal_wave);
+MOBJ_BEHAVIOUR(mobj_vtrike_collision);
+
+// Secrets and pickups.
+MOBJ_BEHAVIOUR(mobj_secret);
+MOBJ_BEHAVIOUR(mobj_secret_drop);
+MOBJ_BEHAVIOUR(mobj_coin_purse);
+MOBJ_BEHAVIOUR(mobj_doran_notes);
+
+// Weapon texts and boss weapon drops.
+MOBJ_BEHAVIOUR(mobj_trovak_weapon_text);
+MOBJ_BEHAVIOUR(mobj_trovak_boss_weapons);
+
+// HUD counters and status objects.
+MOBJ_BEHAVIOUR(mobj_combo_counter);
+MOBJ_BEHAVIOUR(mobj_trovak_coin_counter);
+MOBJ_BEHAVIOUR(mobj_vtrike_lives_status);
+MOBJ_BEHAVIOUR(mobj_trovak_lives_status);
+MOBJ_BEHAVIOUR(mobj_hud_helmet_trail);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -110,6 +110,24 @@ const behaviour_row_t k_rows[] = {
     {159, mobj_trovak_spark_trail},
     {160, mobj_trovak_spark_generator},
     {161, mobj_next_level_marker},
+
+    // Pickups, waves, bike bumps and secrets.
+    {66, mobj_trovak_ring},
+    {67, mobj_trovak_ground_wave},
+    {68, mobj_trovak_tidal_wave},
+    {69, mobj_vtrike_ring},
+    {105, mobj_coin_purse},
+    {145, mobj_secret},
+    {197, mobj_vtrike_collision},
+    {209, mobj_hud_helmet_trail},
+    {210, mobj_trovak_coin_counter},
+    {211, mobj_vtrike_lives_status},
+    {235, mobj_trovak_weapon_text},
+    {236, mobj_trovak_boss_weapons},
+    {256, mobj_combo_counter},
+    {359, mobj_trovak_lives_status},
+    {372, mobj_doran_notes},
+    {373, mobj_secret_drop},
 };
 
 struct behaviour_table_t {

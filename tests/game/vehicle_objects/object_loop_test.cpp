@@ -164,6 +164,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {79, 80, 81, 330});
   // Sparks and the end marker.
   expected.insert(expected.end(), {158, 159, 160, 161});
+  // Pickups, waves, bike bumps and secrets.
+  expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

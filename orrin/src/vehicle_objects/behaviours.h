@@ -58,5 +58,11 @@ MOBJ_BEHAVIOUR(mobj_group_tracker);
 MOBJ_BEHAVIOUR(mobj_coin_dispensor);
 MOBJ_BEHAVIOUR(mobj_stop_group_condition);
 
+// Obstacle blocks, the stomper, markers and shoot blocks.
+MOBJ_BEHAVIOUR(mobj_obstacle_block);
+MOBJ_BEHAVIOUR(mobj_trovak_stomper);
+MOBJ_BEHAVIOUR(mobj_marker);
+MOBJ_BEHAVIOUR(mobj_shoot_block);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

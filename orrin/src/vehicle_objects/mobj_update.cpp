@@ -50,6 +50,15 @@ const behaviour_row_t k_rows[] = {
     {326, mobj_coin_dispensor},
     {329, mobj_remove_sprites},
     {331, mobj_stop_group_condition},
+    // Obstacle blocks, the stomper, markers and shoot blocks.
+    {50, mobj_obstacle_block},
+    {51, mobj_obstacle_block},
+    {52, mobj_obstacle_block},
+    {53, mobj_obstacle_block},
+    {70, mobj_shoot_block},
+    {71, mobj_shoot_block},
+    {82, mobj_trovak_stomper},
+    {242, mobj_marker},
 };
 
 struct behaviour_table_t {

@@ -3,6 +3,7 @@
 // the values each call hands to the behaviours, and which types have one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "harness.h"
@@ -146,8 +147,11 @@ TEST_F(ObjectLoop, EachCallHandsTheClampedDifficultyAndThePlayerScale) {
 }
 
 TEST_F(ObjectLoop, TheTypesWithABehaviour) {
-  const std::vector<i32> expected = {17,  100, 109, 110, 112, 113, 114, 117, 119, 120, 121, 122, 123, 126,
+  std::vector<i32> expected = {17,  100, 109, 110, 112, 113, 114, 117, 119, 120, 121, 122, 123, 126,
                                      127, 140, 141, 155, 156, 174, 182, 322, 323, 324, 325, 326, 329, 331};
+  // Obstacle blocks, the stomper, markers and shoot blocks.
+  expected.insert(expected.end(), {50, 51, 52, 53, 70, 71, 82, 242});
+  std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {
     if (mobj_behaviour_of(t)) types.push_back(t);

@@ -10,6 +10,7 @@
 // fmisc3). On a vehicle, mj is its vertical speed and y_offset its push along
 // the track.
 #include <math.h>
+#include <stdint.h>
 
 #include "game_common/fx_trunc.h"
 #include "players/players.h"
@@ -182,6 +183,13 @@ void burst_box(const mobj_t& m, i32 bullet, bool rises, bool with_sound) {
   }
 }
 
+// v - d without passing below the smallest whole number (hit points and
+// node health may arrive from a stream at any value).
+i32 lower(i32 v, i32 d) {
+  const i64 r = (i64)v - (i64)d;
+  return r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : (i32)r;
+}
+
 void score_hit(i32 points) {
   if (ss_hit_owner >= 0) ss_add_score(ss_hit_owner, points);
 }
@@ -234,7 +242,7 @@ bool mobj_obstacle_block(i32 slot, i32 camera, i32 difficulty, f32 player_scale)
     if (node && (what & CONTACT_FRONT) && m.misc4 > 0) {
       mobj_t& marker = *mobj_at(m.misc4);
       if (marker.state > 0 && marker.type == TYPE_MARKER && marker.health == MARKER_NODE_LINK) {
-        marker.misc7 -= marker.misc3;
+        marker.misc7 = lower(marker.misc7, marker.misc3);
         trovak_hurt(k, (f32)marker.misc8);
         s_trovak[k].y += length;
       }
@@ -296,7 +304,7 @@ bool mobj_trovak_stomper(i32 slot, i32 camera, i32 difficulty, f32 player_scale)
       }
     }
   } else {
-    m.misc5 -= 1;
+    m.misc5 = lower(m.misc5, 1);
     if (m.misc5 > 20) {
       const mcam_t& cam = s_mcam[camera == 1 ? 1 : 0];
       const f32 d = ss_distance3(m.x, m.y, m.z, cam.x, cam.y, cam.z);
@@ -338,11 +346,11 @@ bool mobj_trovak_stomper(i32 slot, i32 camera, i32 difficulty, f32 player_scale)
   if (m.y < level_camera().y + m.vz - 200) {
     bool hit = false;
     if (mobj_hit_by_bullets(OBJ_FILTER_SHOT, m.x, m.y - m.vz / 2, m.z - m.vy / 2, m.vx / 2, m.vz / 2, m.vy / 2, 0)) {
-      m.health -= 1;
+      m.health = lower(m.health, 1);
       hit = true;
     } else if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.y - 0.75f * m.vz, m.z - m.vy / 2, m.vx / 2, m.vz / 2,
                                    m.vy / 2, 0)) {
-      m.health -= 100;
+      m.health = lower(m.health, 100);
       hit = true;
     }
     if (hit) {
@@ -354,11 +362,12 @@ bool mobj_trovak_stomper(i32 slot, i32 camera, i32 difficulty, f32 player_scale)
   }
 
   const i32 circle = ss_fx_sprite(FX_CIRCLE);
-  for (f32 f = 10; f < m.vz; f += 10) {
+  // Counted in whole steps, so that a huge length from a stream still ends its walk.
+  for (i32 u = 1; u < MAX_SLICES && (f32)(10 * u) < m.vz; ++u) {
+    const f32 f = (f32)(10 * u);
     const f32 w = m.vx / 2 + (m.vx / 2) * cosf(3.14f * f / m.vz - 1.57f);
     ss_draw_scaled_sprite(ss_sprite_bank, circle, 1, 0, m.x, m.y - f - 32, m.fmisc3 - 4, w / 2, 6, w, 12,
                           ss_shadow_color, SS_EFFECT_FOG, 0, 0, 0);
-    if (f > m.vz - 10) break;  // a huge length from a stream ends in float steps that no longer move
   }
 
   if (m.health < 1) {
@@ -388,7 +397,7 @@ bool mobj_marker(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
                               0)) {
         const f32 turn = ss_random_quarter_turn();
         bullet_fire(BULLET_EXPLOSION, turn, block.x, block.y + 5, block.z, 0, 0, 0, 4, -1);
-        m.misc7 -= 20;
+        m.misc7 = lower(m.misc7, 20);
       }
       if (m.misc7 < 1) {
         if (model_index_valid(m.misc5)) gltf_model_node_show(m.misc5, m.misc6, false);
@@ -426,7 +435,7 @@ bool mobj_shoot_block(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
       t.vy = 50;
     }
     if ((s_game.frame + (u32)k) % WEAR_PERIOD == 0 && breakable) {
-      m.health -= 1;
+      m.health = lower(m.health, 1);
       m.fmisc2 = 3;
     }
   }
@@ -437,14 +446,14 @@ bool mobj_shoot_block(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
       const i32 bullet = !bike && m.health < 2 ? BULLET_EXPLOSION_SILENT : BULLET_EXPLOSION;
       bullet_fire(bullet, 0, ss_hit_x, ss_hit_y + 10, ss_hit_z, 0, 0, 0, 1, -1);
       if (breakable) {
-        m.health -= 1;
+        m.health = lower(m.health, 1);
         m.fmisc2 = 3;
         score_hit(10);
       }
     } else if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.y - 0.75f * m.vz, m.z - m.vy / 2, m.vx / 2, m.vz / 2,
                                    m.vy / 2, 0)) {
       if (breakable) {
-        m.health -= 1000;
+        m.health = lower(m.health, 1000);
         score_hit(20);
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdint.h>
 
 #include "harness.h"
 #include "object_sandbox.h"
@@ -217,6 +218,11 @@ TEST_F(TrackBlocks, ZeroSpacingsAndDamagedRecordsRunWithoutAFaultAndSaveAgainAli
   s_mobj[emitter].misc6 = 0;  // period below 1: every 500 frames
   const i32 swaying = sandbox_add({.type = BLOCK, .health = 10, .y = -700, .vx = nan, .vy = 60, .vz = 1e30f});
   s_mobj[swaying].tr = nan;
+  const i32 long_stomper = sandbox_add({.type = STOMPER, .y = -700, .vx = 100, .vy = 60, .vz = 1e30f, .r = 200});
+  sandbox_run(1);
+  s_mobj[long_stomper].health = INT32_MIN;  // its hit points, past any shot
+  s_mobj[long_stomper].misc5 = INT32_MIN;   // its rest frames
+  s_mobj[long_stomper].misc3 = 2;
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   sandbox_run(120);

@@ -1,7 +1,9 @@
 -- The vehicle mode's playground (level 20): rows of scenery either side of
 -- the track, a path of two waypoints, a rock and the bunker model, and lock
 -- targets ahead of the start for the battle machines' missiles: two more
--- rocks, a barrel and a turret.
+-- rocks, a barrel and a turret. Further on, a short course of solid pieces
+-- beside the road (blocks, an invisible block, a stomper and a shoot block),
+-- and the stage's tally once the course has had its time (52 seconds).
 
 local function scenery_rows(sprite, first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -37,4 +39,13 @@ function level.load(t)
   local bunker = colossar_load_gltf("bunker", "backgrounds")
   colossar_place_gltf({index = bunker, mode = 1, x = -80, y = -1200, z = 0, tx = 1, ty = 1, tz = 1, sx = 1, sy = 1,
                        color = {}, start_frame = 0, end_frame = 59, speed = 1})
+  colossar_3D_mobj_add({type = mobj_type.obstacle_block, health = 30, x = -260, y = -2000, z = 0, vx = 120, vy = 60,
+                        vz = 180})
+  colossar_3D_mobj_add({type = mobj_type.obstacle_block_clear, health = 30, x = 260, y = -2300, z = 0, vx = 120,
+                        vy = 60, vz = 180})
+  colossar_3D_mobj_add({type = mobj_type.trovak_stomper, health = 0, x = -260, y = -2700, z = 0, vx = 100, vy = 60,
+                        vz = 100, r = 200})
+  colossar_3D_mobj_add({type = mobj_type.shoot_block, health = 6, x = 260, y = -3000, z = 0, vx = 120, vy = 80,
+                        vz = 120, r = 30})
+  colossar_3D_mobj_add({type = mobj_type.tally_screen, health = 3100})
 end

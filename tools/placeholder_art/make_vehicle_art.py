@@ -67,6 +67,12 @@ animation at consecutive indices after its first frame:
   hero colour), and in the brawler bank the drawing test's
   "grells/clown/balloon_05" (a small red disc).
 
+- the track's solid pieces: the obstacle block's near slice "block_a" (a
+  grey stone face with an edge) and its further slices "block_b", the
+  stomper's head "props/stomper" and shaft "props/stomper2", the shoot
+  block's face "backgrounds/metal_plate" and its dark slices "blank_2"
+  (white, tinted when drawn), each 32 x 32.
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
@@ -953,6 +959,25 @@ def main():
             f.write("\n")
     add_machine_art()
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRAFFIC_ART])
+    add_track_block_art()
+
+
+# ---- the track's solid pieces ------------------------------------------------------------
+
+TRACK_BLOCK_ART = [
+    ("block_a", lambda: box(32, 32, (150, 145, 135, 255), edge=(80, 75, 70, 255))),
+    ("block_b", lambda: box(32, 32, (120, 115, 108, 255))),
+    ("props/stomper", lambda: box(32, 32, (90, 95, 110, 255), edge=(200, 180, 40, 255))),
+    ("props/stomper2", lambda: box(32, 32, (70, 72, 80, 255), edge=(40, 40, 45, 255))),
+    ("backgrounds/metal_plate", lambda: box(32, 32, (170, 175, 185, 255), edge=(90, 95, 105, 255))),
+    ("blank_2", lambda: box(32, 32, WHITE)),
+]
+
+
+def add_track_block_art():
+    for folder in ("props", "backgrounds"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRACK_BLOCK_ART])
 
 
 if __name__ == "__main__":

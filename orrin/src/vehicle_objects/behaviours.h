@@ -148,5 +148,11 @@ MOBJ_BEHAVIOUR(mobj_vtrike_lives_status);
 MOBJ_BEHAVIOUR(mobj_trovak_lives_status);
 MOBJ_BEHAVIOUR(mobj_hud_helmet_trail);
 
+// Obstacle blocks, the stomper, markers and shoot blocks.
+MOBJ_BEHAVIOUR(mobj_obstacle_block);
+MOBJ_BEHAVIOUR(mobj_trovak_stomper);
+MOBJ_BEHAVIOUR(mobj_marker);
+MOBJ_BEHAVIOUR(mobj_shoot_block);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

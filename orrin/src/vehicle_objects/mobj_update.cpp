@@ -128,6 +128,16 @@ const behaviour_row_t k_rows[] = {
     {359, mobj_trovak_lives_status},
     {372, mobj_doran_notes},
     {373, mobj_secret_drop},
+
+    // Obstacle blocks, the stomper, markers and shoot blocks.
+    {50, mobj_obstacle_block},
+    {51, mobj_obstacle_block},
+    {52, mobj_obstacle_block},
+    {53, mobj_obstacle_block},
+    {70, mobj_shoot_block},
+    {71, mobj_shoot_block},
+    {82, mobj_trovak_stomper},
+    {242, mobj_marker},
 };
 
 struct behaviour_table_t {

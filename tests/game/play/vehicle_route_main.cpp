@@ -80,7 +80,7 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
         s_level_time_start = ss_scaler_time;
         s_rocks = count_type(72);
         s_models = count_type(207);
-        s_boxes = count_type(53);
+        s_boxes = count_type(52) + count_type(53);  // the box becomes an invisible model-node block (52) once it runs
       }
     } else if (!s_paused_at) {
       if (s_ticks - s_level_at == WATCH_TICKS) s_level_time_run = ss_scaler_time - s_level_time_start;

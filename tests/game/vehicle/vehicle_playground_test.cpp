@@ -41,7 +41,7 @@ TEST_F(VehiclePlayground, TheScriptBuildsTheStageAndItReplays) {
   ASSERT_EQ(ss_level_index, 20);
   EXPECT_EQ(count_type(72), 3) << "the rock and two lock targets";
   EXPECT_EQ(count_type(207), 1) << "the bunker";
-  EXPECT_EQ(count_type(53), 1) << "its collision box";
+  EXPECT_EQ(count_type(52), 1) << "its collision box, turned into an invisible model-node block";
   EXPECT_EQ(s_waypoint_sets[0].wp_start, 0);
   EXPECT_EQ(s_waypoint_sets[0].wp_end, 1);
   EXPECT_EQ(ss_draw_distance, 4000);

@@ -1,0 +1,148 @@
+// The vehicle stages through the real program loop, one row of a table per
+// stage: the platform's main loop on SDL's offscreen driver over an empty
+// save folder, SDL key events only. Enter at the main menu (entered once
+// the logos have played out into the title) drops the keyboard into slot 0
+// and joins it through the story and the first save slot; the row's level is
+// then entered as the main menu was, its keys are held, and the row ends once
+// the stage's results have opened and been closed with Enter. Later stages
+// add rows. The program ends with code 0 when its row got there within its
+// tick limit; its test fails on any error line logged.
+//
+//     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
+#include <stdio.h>
+#include <string.h>
+
+#include "../route_program.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "players/players.h"
+#include "shell/app.h"
+#include "shell/game_init.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
+
+namespace {
+
+struct stage_row_t {
+  const char* name;
+  i32 level;
+  u32 keys[4];  // engine keys held through the stage; 0 ends the list
+  u32 tick_limit;
+};
+
+const stage_row_t k_stages[] = {
+    // The playground's course beside the road and its tally, riding forward.
+    {"playground", 20, {INPUT_KEY_UP}, 5000},
+};
+
+enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };
+
+const stage_row_t* s_row;
+route_tick_fn s_game_tick;
+u32 s_ticks, s_step_at;
+step_t s_step = ENTERING;
+bool s_gave_up;
+u32 s_started_at, s_results_at, s_closed_at;
+
+bool in_stage() {
+  return s_game.mode == GAME_MODE_VEHICLE && !s_game.transition_active &&
+         super_scaler_current_level() == s_row->level;
+}
+
+void next(step_t step) {
+  s_step = step;
+  s_step_at = s_ticks;
+}
+
+u32 since() { return s_ticks - s_step_at; }
+
+void hold_keys(bool down) {
+  for (const u32 key : s_row->keys) {
+    if (key != 0) route_push_input_key(key, down);
+  }
+}
+
+// Before each tick: one step of the script, on what the last tick left.
+void script() {
+  switch (s_step) {
+    case ENTERING:
+      // The logos and the intro play out into the title first: they would otherwise end into it mid-stage.
+      if (!game_startup_loading() && s_game.mode == GAME_MODE_TITLE && !s_game.transition_active) {
+        game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+        next(JOINING);
+      }
+      break;
+    case JOINING:
+      // Enter every 40 ticks until slot 0 has joined through the story's first (empty) save slot.
+      if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
+      if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
+          since() % 40 == 30) {
+        game_set_mode(GAME_MODE_VEHICLE, s_row->level, TRANSITION_INSTANT, 0);
+        next(STARTING);
+      }
+      break;
+    case STARTING:
+      if (in_stage() && s_trovak[0].active && since() >= 30) {
+        s_started_at = s_ticks;
+        hold_keys(true);
+        next(RIDING);
+      }
+      break;
+    case RIDING:
+      if (results_active()) {
+        s_results_at = s_ticks;
+        hold_keys(false);
+        next(CLOSING);
+      }
+      break;
+    case CLOSING:
+      if (since() % 20 == 10 || since() % 20 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 20 == 10);
+      if (!results_active() && since() > 14) {
+        s_closed_at = s_ticks;
+        next(DONE);
+      }
+      break;
+    case DONE:
+      s_platform.quit = 1;
+      break;
+  }
+}
+
+i32 scripted_tick(app_desc_t* app, f32 dt) {
+  ++s_ticks;
+  script();
+  if (s_ticks >= s_row->tick_limit) {
+    s_gave_up = true;
+    s_platform.quit = 1;
+  }
+  return s_game_tick(app, dt);
+}
+
+}  // namespace
+
+app_desc_t* app_get_descriptor(i32 argc, char** argv) {
+  (void)argc, (void)argv;
+  return route_descriptor(scripted_tick, &s_game_tick);
+}
+
+int main(int argc, char** argv) {
+  for (const stage_row_t& row : k_stages) {
+    if (argc > 1 && strcmp(argv[1], row.name) == 0) s_row = &row;
+  }
+  if (!s_row) {
+    fprintf(stderr, "vehicle stage route: no stage row named %s\n", argc > 1 ? argv[1] : "(none)");
+    return 2;
+  }
+  char* program_only[] = {argv[0], nullptr};
+  const int code = platform_main(1, program_only);
+  const bool passed = code == 0 && !s_gave_up && s_step == DONE;
+  fprintf(passed ? stdout : stderr,
+          "vehicle stage route %s: code %d; level %d running at tick %u, its results open at tick %u and closed "
+          "with Enter at tick %u; %u ticks in all%s\n",
+          s_row->name, code, s_row->level, s_started_at, s_results_at, s_closed_at, s_ticks,
+          s_gave_up ? " (gave up)" : "");
+  return passed ? 0 : 1;
+}

@@ -33,7 +33,6 @@ const u32 BLACK = 0xFF000000u;
 // Types of other families these spawn.
 enum : i32 {
   MOBJ_TYPE_BONUS_RING = 58,
-  MOBJ_TYPE_GROUND_WAVE_ROCK = 250,
   MOBJ_TYPE_SCREEN_FLASH = 255,
 };
 

@@ -128,7 +128,8 @@ TEST_F(AirBeetles, TheShieldHoldsItsFirstFiveFramesAndBreaksOnceNoBeetleIsLeft) 
     sandbox_run(1);
   }
   sandbox_run(3);
-  EXPECT_EQ(at(shield).state, 0) << "broken";
+  // Its slot may hold a spark by now: the shield is gone when no shield is left there.
+  EXPECT_FALSE(at(shield).state > 0 && at(shield).type == SHIELD) << "broken";
 }
 
 TEST_F(AirBeetles, TheSparkGeneratorSpraysFiftySparksOrItsOwnCountAndEnds) {

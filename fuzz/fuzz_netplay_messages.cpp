@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_actors.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "core/hash.h"
@@ -163,19 +164,6 @@ void prop_type_init() {
   s_prop_types.count = 1;
 }
 
-actor_t* spawn(u32 kind, f32 x) {
-  const entity_handle_t handle = entity_alloc(kind);
-  actor_t* a = entity_from_handle(handle);
-  a->kind = kind;
-  a->handle = (u32)(handle >> 32);
-  a->anim = 0xFFFFFFFF;  // no animation library is loaded here
-  for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
-  a->overlay_anim = -1;
-  a->pos = vec3{x, 0.0f, 150.0f};
-  world_entities_append(handle);
-  return a;
-}
-
 // The canyon's world: two heroes, enemies with a hit list and a free chain, a prop.
 void build_brawler() {
   s_game.mode = GAME_MODE_BRAWLER;
@@ -183,17 +171,17 @@ void build_brawler() {
   s_game.brawler_level = LEVEL_BRAWLER_CANYON;
   actor_pools_clear();
   for (i32 i = 0; i < 2; ++i) {
-    hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
+    hero_t* h = (hero_t*)fuzz_spawn_actor(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
     h->actor.type = (u32)i;
     h->slot = i;
   }
   actor_t* enemies[3];
-  for (i32 i = 0; i < 3; ++i) enemies[i] = spawn(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
+  for (i32 i = 0; i < 3; ++i) enemies[i] = fuzz_spawn_actor(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
   enemies[2]->attack.hits[0] = actor_entity(enemies[0]);
   enemies[2]->attack.hit_count = 1;
   handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
   s_enemy_pool.free((enemy_t*)enemies[1]);
-  spawn(ENTITY_PROP, 300.0f);
+  fuzz_spawn_actor(ENTITY_PROP, 300.0f);
 }
 
 // The vehicle mode: two vehicles, one mid-jump, objects, bullets and a waypoint set.

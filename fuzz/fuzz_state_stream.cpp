@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_actors.h"
 #include "../tests/game/fx/fx_full_pools.h"
 #include "actors/actors.h"
 #include "actors/entity.h"
@@ -112,19 +113,6 @@ void track_bank_init() {
   s_app.renderer = &renderer;
 }
 
-actor_t* spawn(u32 kind, f32 x) {
-  entity_handle_t handle = entity_alloc(kind);
-  actor_t* a = entity_from_handle(handle);
-  a->kind = kind;
-  a->handle = (u32)(handle >> 32);
-  a->anim = 0xFFFFFFFF;  // no animation library is loaded here
-  for (u32& anim : a->state_anims) anim = 0xFFFFFFFF;
-  a->overlay_anim = -1;
-  a->pos = vec3{x, 0.0f, 150.0f};
-  world_entities_append(handle);
-  return a;
-}
-
 void build_stage() {
   track_bank_init();
   memset(&s_game, 0, sizeof s_game);
@@ -137,12 +125,12 @@ void build_stage() {
   if (!fx_created) fx_pools_init(), fx_created = true;
   fx_fill_streamed_pools(0, 0);
   for (i32 i = 0; i < 2; ++i) {
-    hero_t* h = (hero_t*)spawn(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
+    hero_t* h = (hero_t*)fuzz_spawn_actor(ENTITY_HERO, 100.0f + 20.0f * (f32)i);
     h->actor.type = (u32)i;
     h->slot = i;
   }
   actor_t* enemies[3];
-  for (i32 i = 0; i < 3; ++i) enemies[i] = spawn(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
+  for (i32 i = 0; i < 3; ++i) enemies[i] = fuzz_spawn_actor(ENTITY_ENEMY, 200.0f + 20.0f * (f32)i);
   enemies[2]->attack.hits[0] = actor_entity(enemies[0]);
   enemies[2]->attack.hit_count = 1;
   handle_list_remove(&s_world_entities, actor_entity(enemies[1]));
@@ -154,7 +142,7 @@ void build_stage() {
     snprintf(s_prop_types.rows[0].name, PROP_TYPE_TEXT_CAPACITY, "%s", "fuzz_crate");
     s_prop_types.count = 1;
   }
-  spawn(ENTITY_PROP, 300.0f);
+  fuzz_spawn_actor(ENTITY_PROP, 300.0f);
 }
 
 // Every boss: its type, a seed name and its set-up (the eye boss has none of its own).
@@ -179,7 +167,7 @@ const boss_row_t k_bosses[] = {
 
 // A boss of `type` on the stage with its callbacks, in `state` and sub-phase `phase`.
 enemy_t* spawn_boss(u32 type, f32 x, u32 state, i32 phase) {
-  enemy_t* e = (enemy_t*)spawn(ENTITY_ENEMY, x);
+  enemy_t* e = (enemy_t*)fuzz_spawn_actor(ENTITY_ENEMY, x);
   e->actor.type = type;
   e->is_boss = 1;
   e->health = e->max_health = 90.0f;
@@ -196,7 +184,7 @@ enemy_t* spawn_boss(u32 type, f32 x, u32 state, i32 phase) {
 void spawn_carts() {
   const f32 angles[COASTER_CARTS] = {12.0f, 180.0f, 350.0f};
   for (u32 i = 0; i < COASTER_CARTS; ++i) {
-    prop_t* p = (prop_t*)spawn(ENTITY_PROP, 320.0f + 40.0f * (f32)i);
+    prop_t* p = (prop_t*)fuzz_spawn_actor(ENTITY_PROP, 320.0f + 40.0f * (f32)i);
     p->behavior = PROP_BEHAVIOUR_COASTER_CART;
     p->special_kind = 2;  // the cart's
     p->actor.angle = angles[i];
@@ -690,7 +678,7 @@ void write_seeds(const char* folder) {
   boss = spawn_boss(BOSS_OSSVEK_PHASE_2, 240.0f, ENEMY_ATTACK_2, 8);
   boss_barrage_mode(boss) = 1;
   boss_special_count(boss) = 2;
-  boss_attached(boss) = actor_entity(spawn(ENTITY_PROP, 240.0f));
+  boss_attached(boss) = actor_entity(fuzz_spawn_actor(ENTITY_PROP, 240.0f));
   const std::vector<u8> barrage = write_state();
   write_seed(folder, "stage_boss_barrage", barrage, barrage.size());
   // The floating head crossing the screen at the head of six wave heads, its warning played.
@@ -773,7 +761,7 @@ void write_seeds(const char* folder) {
   // The green hero taunting from his escape while the dragon machine sweeps its laser.
   build_stage();
   spawn_boss(BOSS_GREEN, 240.0f, ENEMY_TAUNT, BOSS_GREEN_ESCAPE);
-  prop_t* machine = (prop_t*)spawn(ENTITY_PROP, 240.0f);
+  prop_t* machine = (prop_t*)fuzz_spawn_actor(ENTITY_PROP, 240.0f);
   machine->behavior = PROP_BEHAVIOUR_SERRAKAR;
   machine->special_kind = PROP_SPECIAL_SERRAKAR;
   machine->behavior_state = SERRAKAR_LASER;

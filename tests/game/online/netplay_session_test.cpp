@@ -18,6 +18,7 @@
 #include "fx/fx_full_pools.h"
 #include "harness.h"
 #include "hud/hud.h"
+#include "input/input.h"
 #include "level/level_ids.h"
 #include "net/net.h"
 #include "net/net_protocol.h"
@@ -886,9 +887,9 @@ void tampering_advance(const u8* inputs, i32 size, i32 flags, bool rerun, void* 
   if (tamper) game_rand();
 }
 
-// Ticks the application until a network word holds `value`, at most 30 ticks.
-bool ticks_until_word(const u32* word, u32 value) {
-  for (i32 i = 0; i < 30 && *word != value; ++i) harness_ticks(1);
+// Ticks the application until a word holds `value`, at most `limit` ticks.
+bool ticks_until_word(const u32* word, u32 value, i32 limit = 30) {
+  for (i32 i = 0; i < limit && *word != value; ++i) harness_ticks(1);
   return *word == value;
 }
 
@@ -898,14 +899,21 @@ struct drawn_t {
   bool operator==(const drawn_t& o) const { return count == o.count && hash == o.hash; }
 };
 
-drawn_t drawn() {
+// Leaves out the newest `tail` commands of queue 0.
+drawn_t drawn(u32 tail = 0) {
   drawn_t d;
   const render2d_t* r = s_app.renderer;
   for (u32 i = 0; i < r->list_count; ++i) {
     const render_list_t* list = r->lists[i];
-    d.count += list->count;
-    d.hash = hash_bytes(d.hash, list->keys, list->count * (u32)sizeof(u64));
-    d.hash = hash_bytes(d.hash, list->data, list->data_used);
+    u32 count = list->count, used = list->data_used;
+    if (list == render_queue_get(0) && tail > 0) {
+      if (tail > count) return drawn_t{};
+      count -= tail;
+      used = render_key_offset(list->keys[count]);
+    }
+    d.count += count;
+    d.hash = hash_bytes(d.hash, list->keys, count * (u32)sizeof(u64));
+    d.hash = hash_bytes(d.hash, list->data, used);
   }
   return d;
 }
@@ -939,7 +947,8 @@ void drawing_advance(const u8* inputs, i32 size, i32 flags, bool rerun, void* us
 // Whether what the tick leaves to be drawn is the drawing of its last frame alone.
 ::testing::AssertionResult last_frame_drawn() {
   if (earlier_frame_commands() != 0) return ::testing::AssertionFailure() << "an earlier frame's drawing is kept";
-  const drawn_t now = drawn();
+  // The running lobby puts the game's picture on the screen once a tick, after its frames.
+  const drawn_t now = drawn(s_netplay && s_netplay->lobby_state == NETPLAY_LOBBY_RUNNING ? 1 : 0);
   if (now.count == 0) return ::testing::AssertionFailure() << "nothing is drawn";
   if (!(now == s_after_last_frame)) {
     return ::testing::AssertionFailure() << now.count << " commands drawn, " << s_after_last_frame.count
@@ -974,43 +983,47 @@ class NetplaySyncTest : public NetplaySession {
     std::filesystem::current_path(previous, ignored);
     std::filesystem::remove_all(folder, ignored);
   }
-  // A one-machine session, in the sync test unless `sync_test` is false, as
-  // a host's is made: the session first, then this machine identified on the
-  // Steam backend, owning a lobby of its own with a published peer-to-peer
-  // session in it, each a command of the network module answered through the
-  // application's ticks. Then the canyon with one player of colour 0.
+  // A one-machine session, in the sync test unless `sync_test` is false,
+  // made by the lobby flow through the application's ticks: this machine
+  // identified on the Steam backend, with no lobby listed making and owning
+  // one of its own, publishing the peer-to-peer session in it, starting (a
+  // debug session when the host presses B) and sending itself the session
+  // information for the canyon, which joins one player of colour 0.
   void start(bool sync_test = true) {
     static const netplay_callbacks_t cb = {nullptr, seeded_input, nullptr};
     session = make_session(sync_test ? NETPLAY_KIND_SYNC_TEST : NETPLAY_KIND_DEBUG_ROLLBACK, -1, 8, &cb);
     s_netplay = session;
     ASSERT_EQ(s_net->platform, (u32)NET_PLATFORM_STEAM);
-    const net_identify_t request = {1, "host", 0, nullptr, 0};
-    net_identify(&request);
-    s_net->net_state = NET_STATE_IDENTIFYING;
-    ASSERT_TRUE(ticks_until_word(&s_net->net_state, NET_STATE_READY));
-    const u8 public_for_two[12] = {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
-    net_add_command_payload(s_net, (i32)NET_CMD_CREATE_LOBBY, public_for_two, 12);
-    s_net->lobby_state = NET_LOBBY_CREATING;
-    ASSERT_TRUE(ticks_until_word(&s_net->lobby_state, NET_LOBBY_IN));
-    const net_publish_t publish = {1, 0, 0, nullptr};
-    ASSERT_EQ(net_publish_session(&publish), 0);
-    ASSERT_TRUE(ticks_until_word(&s_net->session_state, NET_SESSION_IN));
-    ASSERT_TRUE(netplay_is_host());
-    if (sync_test) {
-      EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_CREATED) << "the session heard its lobby made";
-    }
-    one_local_peer(session);
     players_reset();
-    ASSERT_EQ(player_join(PLAYER_DEVICE_ONLINE_FIRST), 0);
-    player_set_joined(0, 1);
-    player_set_color(0, 0);
     s_game.player_input_active = 1;
     s_game.rng_state = GAME_RNG_SEED;
     s_seed = 0x9E3779B97F4A7C15ull;
     s_sync_errors = 0;
     s_netplay_sync_test = sync_test ? 1 : 0;
-    game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
-    netplay_rollnet_start(session);
+    session->start_mode = GAME_MODE_BRAWLER;
+    session->start_sub_mode = LEVEL_BRAWLER_CANYON;
+    if (!sync_test) {
+      ASSERT_TRUE(ticks_until_word(&session->lobby_state, NETPLAY_LOBBY_WAITING, 60));
+      harness_key(INPUT_KEY_A + 1, true);  // the host starts a debug session with B
+      harness_ticks(1);
+      harness_key(INPUT_KEY_A + 1, false);
+    }
+    for (i32 i = 0; i < 60 && session->lobby_state < NETPLAY_LOBBY_STARTING; ++i) harness_ticks(1);
+    ASSERT_TRUE(session->lobby_state == NETPLAY_LOBBY_STARTING || session->lobby_state == NETPLAY_LOBBY_RUNNING);
+    ASSERT_EQ(session->stopped, 1);
+    // The session information joined colour 0's player; before the first frame it
+    // comes into the stage as a hero, in place of the stage's own join prompt.
+    ASSERT_EQ(s_players[0].device, (i32)PLAYER_DEVICE_ONLINE_FIRST);
+    ASSERT_EQ(s_players[1].device, (i32)PLAYER_DEVICE_NONE);
+    ASSERT_EQ(s_game.frame, 0u);
+    player_set_joined(0, 1);
+    player_set_color(0, 0);
+    ASSERT_TRUE(ticks_until_word(&session->lobby_state, NETPLAY_LOBBY_RUNNING, 60));
+    // The session begins stopped, while the stage is entered and every machine says it is ready.
+    for (i32 i = 0; i < 120 && session->stopped; ++i) harness_ticks(1);
+    ASSERT_EQ(session->stopped, 0);
+    ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+    EXPECT_TRUE(netplay_is_host()) << "no lobby was listed: this machine made its own";
     rollnet_ctx->callbacks.on_sync_error = count_sync_error;
     rollnet_ctx->callbacks.advance_frame = drawing_advance;
   }
@@ -1038,7 +1051,7 @@ TEST_F(NetplaySyncTest, ACanyonRunOfAThousandSeededFramesMatchesEveryReRun) {
     }
     ASSERT_EQ(session->stopped, 0) << t;
   }
-  EXPECT_EQ(s_game.frame, frame + 999) << "one frame a tick once the first tick's poll has started the test";
+  EXPECT_EQ(s_game.frame, frame + 1000) << "one frame a tick";
   EXPECT_EQ(s_game.mode, GAME_MODE_BRAWLER);
   EXPECT_EQ(s_game.brawler_level, LEVEL_BRAWLER_CANYON);
   EXPECT_NE(s_players[0].hero, 0u);
@@ -1087,11 +1100,20 @@ TEST_F(NetplaySyncTest, AMadeUpReportThatDiffersStopsEverybody) {
   ASSERT_EQ(session->stopped, 1);
   EXPECT_GE(ticks, 40) << "compared 60 frames after its group";
   EXPECT_NE(log.find("checksum of group " + std::to_string(group) + " differs"), std::string::npos) << log;
-  const u32 frame = s_game.frame;
-  harness_ticks(30);
-  EXPECT_EQ(s_game.frame, frame) << "the game stands still";
   EXPECT_EQ(session->resync_pending, 0) << "the host, ready, has stopped everybody";
   EXPECT_EQ(session->own_checksum_tags[h], 0u) << "the checksums are cleared for the state sent";
+  // The host's whole state goes round and every machine restarts from it.
+  const u32 frame = s_game.frame;
+  for (ticks = 0; ticks < 60 && session->stopped; ++ticks) {
+    harness_ticks(1);
+    ASSERT_EQ(s_game.frame, frame) << "the game stands still while stopped, " << ticks;
+  }
+  ASSERT_EQ(session->stopped, 0) << "the state came back and play restarted";
+  EXPECT_NE(session->state_flags & NETPLAY_STATE_ACK_SENT, 0) << "this machine took the state and said so";
+  harness_ticks(30);
+  EXPECT_EQ(s_game.frame, frame + 30) << "from the frame it stopped at, one a tick";
+  EXPECT_EQ(session->stopped, 0);
+  EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
 }
 
 // Every player on this machine: the session runs at once, a frame a tick

@@ -149,7 +149,7 @@ void tumble(i32 slot, i32 removal) {
     }
   }
   const f32 h = piece_move(m, 0.75f);
-  if (m.misc5 > m.misc6 - PIECE_SINK_FRAMES) {
+  if (m.misc5 > (i64)m.misc6 - PIECE_SINK_FRAMES) {
     m.tz += 0.2f;
     m.vz += 0.2f;
   }

@@ -497,7 +497,7 @@ bool mobj_debris_flyer(i32 slot, i32 camera, i32, f32) {
   m.x += m.vx, m.vx *= 0.95f;
   m.y += m.vy, m.vy *= 0.95f;
   m.z += m.vz, m.vz += 0.75f;
-  if (m.misc6 - m.misc5 < 255) m.tz += 0.2f, m.vz += 0.2f;
+  if ((i64)m.misc6 - m.misc5 < 255) m.tz += 0.2f, m.vz += 0.2f;  // in 64 bits: a damaged life cannot overflow
   if (m.z > m.tz) {
     m.vz = -0.4f * m.vz;
     m.vr *= 0.6f;

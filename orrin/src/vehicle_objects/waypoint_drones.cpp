@@ -535,7 +535,7 @@ bool mobj_olm_poor_grell(i32 slot, i32 camera, i32, f32) {
     m.vz *= m.tr;
     m.z = 0;
     m.tr *= 0.5f;
-    m.misc1 += 1;
+    m.misc1 = m.misc1 < 3 ? m.misc1 + 1 : 3;  // a damaged count past 3 ends at once, without overflowing
     if (m.misc1 >= 3) {
       mobj_clear(slot);
       return false;

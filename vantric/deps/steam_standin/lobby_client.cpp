@@ -653,7 +653,16 @@ static void client_start_own_world(AppId_t app, const char* persona) {
   client_handle_inbox();
 }
 
+// The lobbies still known when the process ends without a shutdown (as test
+// programs do) are given back before the client's table goes.
+static void client_free_lobbies_at_exit() {
+  for (lobby_snapshot_t* s : s_client.lobbies) delete s;
+  s_client.lobbies.clear();
+}
+
 void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults) {
+  static const bool freed_at_exit = atexit(client_free_lobbies_at_exit) == 0;
+  (void)freed_at_exit;
   standin_lobby_stop();
   s_client.running = true;
   s_client.app = app;

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "input/input.h"
+#include "platform/platform.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -96,7 +97,12 @@ class VehicleBikeFlareGl : public ::testing::Test {
       if (key) harness_key(key, false);
     }
     *at = flare_point(0);
+    // The frame block's time comes from the clock, and the rainbow over a
+    // bike in grace scrolls with it through colours the flare test counts:
+    // every picture is drawn at the same moment.
+    platform_set_time_source([] { return 0.0; }, nullptr);
     harness_picture_t p = harness_draw_picture();
+    platform_set_time_source(nullptr, nullptr);
     harness_picture_dump(p, name);
     return p;
   }

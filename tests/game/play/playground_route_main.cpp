@@ -199,16 +199,16 @@ int main(int argc, char** argv) {
   // The dodge starts at 12 a frame, which the machine pass of the same frame eases by 0.95. A held arrow
   // steers more than 8 a frame, over all but one of its step's ticks.
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && s_right_dx > 8.0f * (RIGHT_TICKS - 1) &&
-                      s_left_dx < -8.0f * (LEFT_TICKS - 1) &&
-                      s_lowest_z < -20 && s_landed && s_dodge_vx == 12.0f * 0.95f && s_dodge_inv > 0 &&
-                      s_beam >= 0 && s_fire_cooldown > 0 && s_beam_rises == BEAM_TICKS;
+                      s_left_dx < -8.0f * (LEFT_TICKS - 1) && s_lowest_z < -20 && s_landed &&
+                      s_dodge_vx == 12.0f * 0.95f && s_dodge_inv > 0 && s_beam >= 0 && s_fire_cooldown > 0 &&
+                      s_beam_rises == BEAM_TICKS;
   fprintf(passed ? stdout : stderr,
           "playground route: code %d; slot 0 joined with Enter by tick %u, the playground running with vehicle 0 "
           "at tick %u; the right arrow steered it by %.1f and the left one by %.1f; Space lifted it to z %.1f%s; "
           "X with the right arrow dodged at vx %.1f with %d grace frames; C fired a beam (slot %d, cooldown %d) "
           "that flew on from %.2f to %.2f of its way, rising %u of %u ticks; %u ticks in all%s\n",
-          code, s_joined_at, s_started_at, s_right_dx, s_left_dx, s_lowest_z, s_landed ? " and it landed" : ", no landing",
-          s_dodge_vx, s_dodge_inv, s_beam, s_fire_cooldown, s_beam_first, s_beam_progress, s_beam_rises, BEAM_TICKS,
-          s_ticks, s_gave_up ? " (gave up)" : "");
+          code, s_joined_at, s_started_at, s_right_dx, s_left_dx, s_lowest_z,
+          s_landed ? " and it landed" : ", no landing", s_dodge_vx, s_dodge_inv, s_beam, s_fire_cooldown, s_beam_first,
+          s_beam_progress, s_beam_rises, BEAM_TICKS, s_ticks, s_gave_up ? " (gave up)" : "");
   return passed ? 0 : 1;
 }

@@ -333,9 +333,10 @@ fit_sides_t fit_sides(const trovak_extent_points_t& p) {
 
 }  // namespace
 
-// A pass needs only to know on which side of each line the extents lie,
-// which cheap bounds on them tell but where they come too close to call; the
-// extents themselves are found there and once for the camera's last x.
+// A pass needs only to know on which side of each line the extents lie.
+// Cheap bounds on them tell that, except where an extent comes too close to
+// a line to call: there, and once for the camera's last x, the extents
+// themselves are found.
 void ss_camera_screen_fit() {
   mcam_t& cam = s_mcam[ss_active_cam_index];
   trovak_extent_points_t p;

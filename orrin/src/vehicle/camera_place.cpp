@@ -39,6 +39,7 @@ const u32 OPAQUE_WHITE = 0xFFFFFFFFu;
 const u32 OPAQUE_BLACK = 0xFF000000u;
 const f32 ALL_DOWN_FRAMES = 300;
 const f32 RESPAWN_DX[TROVAK_SLOTS] = {0, -100, 100, -200, 200, -300};
+const f32 FIT_STEP = 5;
 
 f32 ease(f32 v, f32 target, f32 n) { return v + (target - v) / n; }
 f32 ease_by(f32 v, f32 target, f32 f) { return v + (target - v) * f; }
@@ -233,15 +234,7 @@ void group_camera(mcam_t& lc) {
 
   // Every machine that is up kept between screen x 100 and 380.
   const f32 before_fit = lc.x;
-  trovak_update_extents();
-  for (i32 pass = 0; pass < FIT_PASSES && (ss_trovak_extent_left < 100 || ss_trovak_extent_right > 380); ++pass) {
-    const f32 x = lc.x;
-    if (ss_trovak_extent_left < 80) lc.x -= 5;
-    if (ss_trovak_extent_right > 400) lc.x += 5;
-    // A pass that leaves the camera where it was finds the same extents: so would every later one.
-    if (memcmp(&x, &lc.x, sizeof x) == 0) break;
-    trovak_update_extents();
-  }
+  ss_camera_screen_fit();
   const f32 fit = lc.x - before_fit;
   const f32 cam_y = active_cam().y;
   bool any_ahead = false;
@@ -317,7 +310,50 @@ void camera_height(mcam_t& lc) {
   }
 }
 
+// Where the extents lie against the fit's four lines.
+struct fit_sides_t {
+  bool left_below_100, left_below_80, right_above_380, right_above_400;
+};
+
+// 1 when a value within [lo, hi] is below `line`, 0 when it is not, -1 when the bound cannot tell.
+i32 below(double lo, double hi, double line) { return hi < line ? 1 : lo >= line ? 0 : -1; }
+
+// From the bounds where they tell all four, else from the extents themselves.
+fit_sides_t fit_sides(const trovak_extent_points_t& p) {
+  double lo[2], hi[2];
+  if (trovak_extents_bounds(p, lo, hi)) {
+    const i32 l100 = below(lo[0], hi[0], 100), l80 = below(lo[0], hi[0], 80);
+    const i32 r380 = below(-hi[1], -lo[1], -380), r400 = below(-hi[1], -lo[1], -400);
+    if (l100 >= 0 && l80 >= 0 && r380 >= 0 && r400 >= 0) return {l100 == 1, l80 == 1, r380 == 1, r400 == 1};
+  }
+  f32 left, right;
+  trovak_extents_of(p, &left, &right);
+  return {left < 100, left < 80, right > 380, right > 400};
+}
+
 }  // namespace
+
+// A pass needs only to know on which side of each line the extents lie.
+// Cheap bounds on them tell that, except where an extent comes too close to
+// a line to call: there, and once for the camera's last x, the extents
+// themselves are found.
+void ss_camera_screen_fit() {
+  mcam_t& cam = s_mcam[ss_active_cam_index];
+  trovak_extent_points_t p;
+  trovak_extent_points(&p, true);
+  for (i32 pass = 0; pass < FIT_PASSES; ++pass) {
+    if (p.active != mcam_active_index()) trovak_extent_points(&p, true);
+    const fit_sides_t s = fit_sides(p);
+    if (!s.left_below_100 && !s.right_above_380) break;
+    const f32 x = cam.x;
+    if (s.left_below_80) cam.x -= FIT_STEP;
+    if (s.right_above_400) cam.x += FIT_STEP;
+    // A pass that leaves the camera where it was finds the same extents: so would every later one.
+    if (memcmp(&x, &cam.x, sizeof x) == 0) break;
+  }
+  if (p.active != mcam_active_index()) trovak_extent_points(&p, false);
+  trovak_extents_of(p, &ss_trovak_extent_left, &ss_trovak_extent_right);
+}
 
 void ss_camera_placement() {
   mcam_t& lc = s_mcam[ss_active_cam_index];

@@ -21,6 +21,12 @@ void ss_vehicle_input(i32 steer_dir[6]);
 
 // The active camera follows the vehicles by player type (the free camera for type 6).
 void ss_camera_placement();
+// The battle machines' screen fit within it: at most 50 passes while the
+// left extent is below 100 or the right one above 380, each moving camera
+// ss_active_cam_index 5 to the left while the left extent is below 80 and 5
+// to the right while the right one is above 400; the extents are left as
+// trovak_update_extents finds them at its last x.
+void ss_camera_screen_fit();
 // Shake, height, roll and the cockpit offsets; the count of grounded vehicles in play.
 i32 ss_camera_follow();
 

@@ -15,6 +15,9 @@ u16 mcam_depth_key(f32 v) {
 
 namespace {
 
+// The camera's x as every projection through it sees it.
+inline f32 camera_x(const mcam_t& k) { return k.x + k.offset_x + ss_shake_x; }
+
 // What every point at track position y shares in one camera's projection.
 struct mcam_plane_t {
   const mcam_t* k;
@@ -44,7 +47,7 @@ __attribute__((always_inline)) inline mcam_plane_t mcam_plane(i32 camera, f32 y)
   }
 
   p.yc = k.y + k.offset_y + ss_shake_y;
-  p.xc = k.x + k.offset_x + ss_shake_x;
+  p.xc = camera_x(k);
   p.zc = k.z + k.offset_z;
   p.roll = k.r + k.twist * (k.y - y) / 4000.0f;
 
@@ -88,6 +91,38 @@ mcam_projection_t mcam_project(i32 camera, f32 x, f32 y, f32 z, f32 r) {
   p.dist = d;
   p.scale = s;
   return p;
+}
+
+mcam_row_t mcam_row(i32 camera, f32 y, f32 z) {
+  const mcam_plane_t pl = mcam_plane(camera, y);
+  if (pl.bumped) z = z + pl.bump;
+  const f32 dd = ss_draw_distance;
+  const f32 t = dd > 0 ? (pl.yc - y) / dd : 0.0f;
+  mcam_row_t row;
+  row.s = pl.s;
+  row.py = pl.s * (z - pl.zc) + pl.lift;
+  row.bend_x = t * pl.k->hbend;
+  row.roll = pl.roll;
+  row.cos_roll = cos((double)pl.roll);
+  row.sin_roll = sin((double)pl.roll);
+  return row;
+}
+
+bool mcam_row_sx_bounds(i32 camera, const mcam_row_t& row, f32 x, double* lo, double* hi) {
+  const f32 px = (x - camera_x(s_mcam[camera])) * row.s;
+  // rho cos(atan2(py, px) + roll) is px cos(roll) - py sin(roll). The
+  // projection's own rounding (the radius, the angle and its sum with the
+  // roll, the cosine, the sums in double) stays below 1e-14 of the radius
+  // times the roll's size plus a few, and of the shifts; the margin holds it
+  // a hundred times over, and then the rounding to single precision.
+  const double sx = 240.0 + (double)px * row.cos_roll - (double)row.py * row.sin_roll - (double)row.bend_x;
+  const double spread = fabs((double)px) + fabs((double)row.py);
+  const double margin = 1e-12 * (spread * (fabs((double)row.roll) + 8) + 240 + fabs((double)row.bend_x)) +
+                        1.2e-7 * fabs(sx) + 1e-30;
+  if (!(fabs(sx) < 1e30 && margin < 1e30)) return false;  // also no number
+  *lo = sx - margin;
+  *hi = sx + margin;
+  return true;
 }
 
 bool mcam_screen_y_range(i32 camera, const f32 xs[4], f32 y, const f32 zs[4], f32* lo, f32* hi) {

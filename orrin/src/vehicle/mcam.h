@@ -43,6 +43,22 @@ mcam_projection_t mcam_project(i32 camera, f32 x, f32 y, f32 z, f32 r);
 // finite bound holds.
 bool mcam_screen_y_range(i32 camera, const f32 xs[4], f32 y, const f32 zs[4], f32* lo, f32* hi);
 
+// What a point's screen x shares with every point at the same track
+// position y and height z, apart from the camera's x: the screen fit moves
+// only that x, pass after pass, and needs only to know on which side of a
+// line each screen x lies.
+struct mcam_row_t {
+  f32 s, py, bend_x, roll;
+  double cos_roll, sin_roll;
+};
+mcam_row_t mcam_row(i32 camera, f32 y, f32 z);
+
+// Bounds on mcam_project(camera, x, y, z, 0).sx for the row of y and z at
+// the camera's x now: the screen x lies within [*lo, *hi], which at
+// ordinary sizes is little wider than the screen x's own rounding to single
+// precision. False, and nothing written, where no finite bound holds.
+bool mcam_row_sx_bounds(i32 camera, const mcam_row_t& row, f32 x, double* lo, double* hi);
+
 // A depth key as the render queues take it: truncated toward zero, held to 0..65535.
 u16 mcam_depth_key(f32 v);
 

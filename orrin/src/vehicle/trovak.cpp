@@ -167,19 +167,61 @@ i32 trovak_total_missile_ammo() {
 
 f32 trovak_adjust_target_y(trovak_t record, f32 value) { return record.type == 3 ? value - 150 : value; }
 
-void trovak_update_extents() {
+void trovak_extent_points(trovak_extent_points_t* p, bool rows) {
   const i32 c = ss_active_cam_index;
-  const f32 cy = cam_y();
-  const f32 start = mcam_project(c, s_mcam[c].x, trovak_leader_pos().y, 0, 0).sx;
-  f32 left = start, right = start;
+  p->active = mcam_active_index();
+  const f32 cy = s_mcam[p->active].y;
+  p->x[0] = 0;
+  p->y[0] = trovak_leader_pos().y;
+  p->z[0] = 0;
+  i32 n = 1;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
     const trovak_t& t = s_trovak[i];
-    if (!(t.z <= 0) || !t.active || ss_player_is_out(i)) continue;
-    const f32 sx = mcam_project(c, t.x, t.y, t.z - 1 + s_trovak[i + TROVAK_SLOTS].y_offset, 0).sx;
-    if (!(cy > t.y)) continue;
-    if (sx < left) left = sx;
-    if (sx > right) right = sx;
+    if (!(t.z <= 0) || !t.active || ss_player_is_out(i) || !(cy > t.y)) continue;
+    p->x[n] = t.x;
+    p->y[n] = t.y;
+    p->z[n] = t.z - 1 + s_trovak[i + TROVAK_SLOTS].y_offset;
+    ++n;
   }
-  ss_trovak_extent_left = left;
-  ss_trovak_extent_right = right;
+  p->count = n;
+  if (!rows) return;
+  for (i32 k = 0; k < n; ++k) p->row[k] = mcam_row(c, p->y[k], p->z[k]);
+}
+
+namespace {
+f32 point_x(const trovak_extent_points_t& p, i32 k) { return k == 0 ? s_mcam[ss_active_cam_index].x : p.x[k]; }
+}  // namespace
+
+void trovak_extents_of(const trovak_extent_points_t& p, f32* left, f32* right) {
+  const i32 c = ss_active_cam_index;
+  f32 l = mcam_project(c, point_x(p, 0), p.y[0], p.z[0], 0).sx, r = l;
+  for (i32 k = 1; k < p.count; ++k) {
+    const f32 sx = mcam_project(c, p.x[k], p.y[k], p.z[k], 0).sx;
+    if (sx < l) l = sx;
+    if (sx > r) r = sx;
+  }
+  *left = l;
+  *right = r;
+}
+
+bool trovak_extents_bounds(const trovak_extent_points_t& p, double lo[2], double hi[2]) {
+  const i32 c = ss_active_cam_index;
+  double a, b;
+  if (!mcam_row_sx_bounds(c, p.row[0], point_x(p, 0), &a, &b)) return false;
+  lo[0] = lo[1] = a;
+  hi[0] = hi[1] = b;
+  for (i32 k = 1; k < p.count; ++k) {
+    if (!mcam_row_sx_bounds(c, p.row[k], p.x[k], &a, &b)) return false;
+    if (a < lo[0]) lo[0] = a;
+    if (b < hi[0]) hi[0] = b;
+    if (a > lo[1]) lo[1] = a;
+    if (b > hi[1]) hi[1] = b;
+  }
+  return true;
+}
+
+void trovak_update_extents() {
+  trovak_extent_points_t p;
+  trovak_extent_points(&p, false);
+  trovak_extents_of(p, &ss_trovak_extent_left, &ss_trovak_extent_right);
 }

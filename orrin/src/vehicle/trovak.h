@@ -44,3 +44,23 @@ f32 trovak_adjust_target_y(trovak_t record, f32 value);
 // ss_trovak_extent_left and ss_trovak_extent_right, both starting at the
 // camera's own x at the leader's depth, through camera ss_active_cam_index.
 void trovak_update_extents();
+
+// The points the extents span: [0] the camera's own x (whatever it is when
+// projected) at the leader's depth, then the grounded vehicles in play ahead
+// of the camera, in slot order. They hold while only the x of camera
+// ss_active_cam_index moves, as long as that does not turn camera 1 on or off
+// (`active` no longer mcam_active_index()). The rows, with `rows` only, are
+// what bounds on their screen x need.
+struct trovak_extent_points_t {
+  i32 active;
+  i32 count;
+  f32 x[1 + TROVAK_SLOTS], y[1 + TROVAK_SLOTS], z[1 + TROVAK_SLOTS];
+  mcam_row_t row[1 + TROVAK_SLOTS];
+};
+void trovak_extent_points(trovak_extent_points_t* p, bool rows);
+// Their extents at the camera's x now, as trovak_update_extents finds them.
+void trovak_extents_of(const trovak_extent_points_t& p, f32* left, f32* right);
+// Bounds on them, cheaper than finding them: the left one within
+// [lo[0], hi[0]], the right one within [lo[1], hi[1]]. False where a point
+// has no finite bound.
+bool trovak_extents_bounds(const trovak_extent_points_t& p, double lo[2], double hi[2]);

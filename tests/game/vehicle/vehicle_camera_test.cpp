@@ -202,4 +202,58 @@ TEST_F(VehicleCamera, TheTrackDistanceIsTheRootOfItsSquare) {
   }
 }
 
+// The screen fit's bound on a point's screen x while only the camera's x
+// moves: the projection's screen x always inside it, the bound narrow at
+// ordinary sizes, and none for no number or out of reach. Wide rolls, points
+// close to the camera and far away, and the ground wave included.
+TEST_F(VehicleCamera, ScreenXBoundsHoldEveryProjectionAsTheCameraMoves) {
+  u32 r = 1234;
+  auto next = [&r](f32 lo, f32 hi) {
+    r = r * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (f32)(r >> 8) / 16777216.0f;
+  };
+  i32 bounded = 0, narrow = 0, ordinary = 0;
+  for (i32 n = 0; n < 40000; ++n) {
+    mcam_t& k = s_mcam[0];
+    k.x = next(-3000, 3000), k.y = next(-20000, 20000), k.z = next(-1500, 0);
+    k.r = n % 5 == 0 ? next(-1000, 1000) : next(-0.5f, 0.5f);
+    k.twist = n % 3 == 0 ? 0 : next(-40, 40);
+    k.hbend = next(-300, 300), k.vbend = next(-300, 300);
+    k.pitch = next(-200, 0), k.offset_pitch = next(-20, 20);
+    k.offset_x = next(-50, 50), k.offset_y = next(-50, 50), k.offset_z = next(-300, 50);
+    ss_shake_x = next(-5, 5), ss_shake_y = next(-5, 5);
+    ss_ground_offset = n % 2 ? next(200, 1500) : 0;
+    ss_wave_half_length = next(-100, 800), ss_wave_amplitude = next(-200, 200);
+    ss_draw_distance = n % 7 == 0 ? 0 : next(100, 8000);
+    const f32 x = next(-5000, 5000), z = next(-400, 100);
+    const f32 ahead = n % 9 == 0 ? next(0, 2) : next(1, 6000);
+    const f32 y = k.y + k.offset_y + ss_shake_y - (n % 11 == 0 ? -ahead : ahead);
+    const mcam_row_t row = mcam_row(0, y, z);
+    for (i32 pass = 0; pass < 4; ++pass, k.x += 5) {
+      double lo = 7, hi = 7;
+      if (!mcam_row_sx_bounds(0, row, x, &lo, &hi)) continue;
+      ++bounded;
+      const f32 sx = mcam_project(0, x, y, z, 0).sx;
+      ASSERT_GE(sx, lo) << n << " pass " << pass;
+      ASSERT_LE(sx, hi) << n << " pass " << pass;
+      if (fabsf(sx) < 10000 && fabsf(row.roll) < 10 && ahead >= 1) {
+        ++ordinary;
+        narrow += hi - lo < 3e-7 * fabsf(sx) + 1e-4;  // little more than single precision's rounding
+      }
+    }
+  }
+  EXPECT_GT(bounded, 150000);
+  EXPECT_EQ(narrow, ordinary);
+
+  double lo = 7, hi = 7;
+  s_mcam[0] = mcam_t{};
+  const mcam_row_t plain = mcam_row(0, -500, 0);
+  EXPECT_FALSE(mcam_row_sx_bounds(0, plain, NAN, &lo, &hi));
+  EXPECT_FALSE(mcam_row_sx_bounds(0, plain, 3e38f, &lo, &hi));
+  s_mcam[0].r = NAN;
+  EXPECT_FALSE(mcam_row_sx_bounds(0, mcam_row(0, -500, 0), 10, &lo, &hi));
+  EXPECT_EQ(lo, 7.0);
+  EXPECT_EQ(hi, 7.0);
+}
+
 }  // namespace

@@ -139,13 +139,14 @@ bool pad_gives_way(const mobj_t& pad, const mobj_t& o) {
   return false;
 }
 
+// Twenty stripes rising away from the riders, lit ones chasing along the
+// pad over a black one each; only in the nearer 70% of the draw distance.
 void pad_stripes(const mobj_t& m, f32 s) {
-  const mcam_t& cam = active_camera();
+  if (!(m.y > active_camera().y - 0.7f * ss_draw_distance)) return;
   const u32 frame = s_game.frame;
   const u32 lit = (frame / 3) % 2 == 0 ? WHITE : ORANGE;
   const i32 sprite = ss_sprite_cached(ss_sprite_bank, "blank");
   for (i32 j = 0; j < 80; j += 4) {
-    if (!(m.y > cam.y - 0.7f * ss_draw_distance)) continue;
     const f32 y = m.y - (f32)j, z = -5.625f * ((f32)j / 80) - 8;
     const i32 c = ((j / 2) + 30 - (i32)((u32)(1.5 * frame) % 30)) % 30;
     const f32 g = 1 - (f32)c / 20;
@@ -189,7 +190,7 @@ MOBJ_BEHAVIOUR(mobj_beach_water) {
     const f32 x = m.x + 320 * cosf((y + clock) / 200) + 320 * sinf(clock + cosf(y / 500));
     const f32 z = m.z - 20 + 20 * cosf((y + 100 * clock) / 100);
     // A strip deeper than 60 wraps to a dark grey, as a byte does.
-    const u32 grey = (u32)(255 + fx_trunc(-(1 - z / 60) * 18)) & 0xFF;
+    const u32 grey = (255u + (u32)fx_trunc(-(1 - z / 60) * 18)) & 0xFF;
     draw_world(sprite, x, y, z, 0, 4280, 0, 4280, 80, grey | grey << 8 | grey << 16 | 255u << 24, EFFECT_FOG,
                m.health != 0, 0);
   }
@@ -209,7 +210,7 @@ MOBJ_BEHAVIOUR(mobj_water_wave) {
   }
   const u32 frame = s_game.frame;
   m.fmisc3 += (m.fmisc3 + 1) / 15;
-  if (frame % 3 == 0) m.misc5 -= 1;
+  if (frame % 3 == 0) m.misc5 = (i32)((u32)m.misc5 - 1);  // only its remainder by 9 is read
   const f32 width = (520 + 80 * cosf(m.y / 1800) + m.fmisc3) * 8;
   const mobj_t& boss = *mobj_at(ss_boss_slot);
   const f32 bias = ss_boss_slot >= 0 && boss.state > 0 && boss.type == MOBJ_TYPE_BOSS_BLINKOR_V2 ? 200.0f : -100.0f;
@@ -219,7 +220,7 @@ MOBJ_BEHAVIOUR(mobj_water_wave) {
   const ss_point3_t lip = {m.x, m.y + 80, m.z - 200 + 80 * cosf((f32)frame / 13)};
   const ss_point3_t deep = {55, 55, 230}, light = {0, 255, 255}, pale = {200, 200, 255};
   f32 top = INFINITY, bottom = -INFINITY;
-  i32 n = m.misc5;
+  u32 n = (u32)m.misc5;
   for (i32 step = 0; step < 40; ++step, ++n) {
     const f32 t = 0.025f * (f32)step;
     ss_point3_t p, k;
@@ -227,7 +228,7 @@ MOBJ_BEHAVIOUR(mobj_water_wave) {
     ss_bezier2(&k, &deep, &light, &pale, t);
     const f32 w = ss_ease_in(width, width / 2, t);
     const i32 sprite = t > 0.85f ? ss_sprite_cached(ss_sprite_bank, "circle")
-                                 : run_frame("water/water_01", (i32)((n < 0 ? 0u - (u32)n : (u32)n) % WAVE_FRAMES),
+                                 : run_frame("water/water_01", (i32)(((i32)n < 0 ? 0u - n : n) % WAVE_FRAMES),
                                              WAVE_FRAMES);
     u32 colour = rgba((u32)fx_trunc(k.x), (u32)fx_trunc(k.y), (u32)fx_trunc(k.z), 255);
     if (t > 0.95f) {
@@ -285,8 +286,8 @@ MOBJ_BEHAVIOUR(mobj_trovak_flame) {
       if (v.active && v.inv == 0 && flame_touches(m, m.vx, v)) flame_burns(m, k);
     }
   }
-  m.misc5 += 1;
-  if (m.misc5 > fx_trunc(m.vy + m.vz)) m.misc5 = 0;
+  // One on, past the cycle's last frame back to 0.
+  m.misc5 = m.misc5 >= fx_trunc(m.vy + m.vz) ? 0 : m.misc5 + 1;
   return true;
 }
 

@@ -10,7 +10,7 @@
 // controllers, a wave with its stop line and dispenser, followers on a path
 // with a bent segment, lock-on markers, the effects, lightning and sparks, an
 // empty pool, a wave runner with waves rising and falling over the machines,
-// the bike traffic), and ends.
+// the bike traffic, water, flames and pads), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fx/fx.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/game_serialize.h"
@@ -152,11 +153,27 @@ void write_seeds(const char* folder) {
   add(160, 0, 700, -1000, -100, 0, 0, 0, 0);
   add(161, 0, 0, -100, 0, 0, 0, 0, 0);
   write_seed(folder, "lightning_and_sparks");
+
+  // Water, a sea wave, a flame jet, boost pads, a screen sprite, the training
+  // floor and the older lightning kinds.
+  reset_game();
+  add(2, 1, 100, -800, 0, 0, 3, 0, 0);
+  add(3, 0, -200, 0, 10, 0, 0, 0, 0);
+  add(341, 0, 0, -700, 0, 0, 0, 0, 0);
+  add(241, 0, 0, -300, 0, 1, 30, 60, 0);
+  add(239, 0, 0, -600, 0, 0, -1, 0, 0);
+  add(239, 0, 0, -1400, 0, 0, 0, 0, 0);
+  add(342, 1, 100, 50, 20, 2, 2, 0, 30);
+  add(166, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(77, 0, 300, -900, -200, 600, -900, 0, 10);
+  add(78, 0, 0, 0, 0, 0, 0, 0, 30);
+  write_seed(folder, "water_flames_pads");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fx_pools_init();  // the older lightning builds its bursts into the effect pools, as in the game
   const char* seeds = getenv("ORRIN_FUZZ_WRITE_SEEDS");
   if (seeds) {
     write_seeds(seeds);

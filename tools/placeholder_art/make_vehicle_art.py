@@ -960,6 +960,7 @@ def main():
     add_machine_art()
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRAFFIC_ART])
     add_track_block_art()
+    add_stage_fixture_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -978,6 +979,34 @@ def add_track_block_art():
     for folder in ("props", "backgrounds"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRACK_BLOCK_ART])
+
+
+
+# ---- water, flame jets and the surf ------------------------------------------------------
+
+def flame_frame(k):
+    rows = canvas(8, 20)
+    tip = 2 + k % 6
+    fill(rows, 1, tip, 7, 20, (250, 140, 30, 255))
+    fill(rows, 3, tip + 4, 5, 20, (255, 230, 120, 255))
+    return rows
+
+
+STAGE_FIXTURE_ART = (
+    [("vfx/forest_water_01", lambda: box(32, 8, (70, 140, 220, 200), edge=(200, 230, 255, 255))),
+     ("vfx/beach_water3", lambda: box(64, 4, (235, 240, 250, 230)))] +
+    [(name, lambda k=k: box(16, 4, (60 + 10 * k, 120 + 10 * k, 230, 255)))
+     for k, (name, _) in enumerate(frames("water/water_01", 9, lambda i, n: None))] +
+    [(name, lambda k=k: disc(16, (245, 245, 250, 230 - 15 * k)))
+     for k, (name, _) in enumerate(frames("vfx/smoke_03", 10, lambda i, n: None))] +
+    [(name, lambda k=k: flame_frame(k))
+     for k, (name, _) in enumerate(frames("Tesk/Industrial/Flame_2/tile000", 41, lambda i, n: None))])
+
+
+def add_stage_fixture_art():
+    for folder in ("vfx", "water", "Tesk/Industrial/Flame_2"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in STAGE_FIXTURE_ART])
 
 
 if __name__ == "__main__":

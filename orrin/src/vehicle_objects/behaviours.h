@@ -154,5 +154,17 @@ MOBJ_BEHAVIOUR(mobj_trovak_stomper);
 MOBJ_BEHAVIOUR(mobj_marker);
 MOBJ_BEHAVIOUR(mobj_shoot_block);
 
+// Water, flame jets, boost pads, the screen sprite and the training floor.
+MOBJ_BEHAVIOUR(mobj_forest_water);
+MOBJ_BEHAVIOUR(mobj_beach_water);
+MOBJ_BEHAVIOUR(mobj_water_wave);
+MOBJ_BEHAVIOUR(mobj_trovak_flame);
+MOBJ_BEHAVIOUR(mobj_vtrike_boost);
+MOBJ_BEHAVIOUR(mobj_ss_draw_sprite);
+MOBJ_BEHAVIOUR(mobj_training_grid);
+// The two older lightning kinds (lightning.cpp).
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_old);
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_old_2);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

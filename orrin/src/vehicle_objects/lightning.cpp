@@ -1,7 +1,9 @@
 // Lightning: single bolts between two points (79), storms that strike inside
 // a box of the world every so many frames (81), anchors that keep a bolt's
 // start on a vehicle or a time crystal (80), and the one-frame arc of curved
-// pieces that crackling objects spawn every frame (330).
+// pieces that crackling objects spawn every frame (330); and the two older
+// kinds: a particle burst from a point toward another (77) and a bolt that
+// crackles from the first vehicle to a point around it (78).
 //
 // Bolt words: health its life left, misc6 (data8) its full life, r the
 // segment length, fmisc2 (data5) the jaggedness, fmisc3 (data6) the start's
@@ -9,10 +11,16 @@
 // Storm words: the box centre (x, y, z) and size (vx, vy, vz), health its
 // life (0 endless), r, fmisc2, fmisc3 and misc5 handed to its bolts, misc7
 // (data9) the bolts' life and misc8 (data10) the frames between bolts.
+// Old bolt words: 77 runs from (x, y, z) toward (vx, vy, vz) with r
+// particles and counts fmisc2 (data5) down; 78 steps r at a time toward
+// (tx, ty, tz), its own generator seeded with misc5 (data7).
 #include <math.h>
 
+#include "draw/draw_calls.h"
+#include "fx/fx_bursts.h"
 #include "game_common/fx_trunc.h"
 #include "state/game_state.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
@@ -29,12 +37,18 @@ enum : i32 {
   ANCHOR_VEHICLE = 0,
   ANCHOR_OBJECT = 2,
   ARC_MAX = 100,
+  SCREEN_QUEUE = 4,
+  OLD_BOLT_PIECES = 1000,  // a damaged step or end point cannot make a frame's bolt endless
 };
 
 const u32 BOLT_COLOUR = 255u | (255u << 8) | (100u << 16) | (255u << 24);
 const u32 WHITE = 0xFFFFFFFFu;
 const u32 ARC_GLOW = 2u | (2u << 8) | (25u << 16) | (255u << 24);
 const u32 FLARE_BLUE = 32u | (32u << 8) | (255u << 16) | (255u << 24);
+const u32 OLD_GLOW_1 = 90u | (90u << 8) | (255u << 16) | (255u << 24);
+const u32 OLD_GLOW_2 = 0u | (0u << 8) | (255u << 16) | (255u << 24);
+const u32 OLD_HALO = 55u | (55u << 8) | (255u << 16) | (128u << 24);
+const u32 BLACK = 0xFF000000u;
 
 // A period of 0 or less re-seeds every second frame.
 i32 reseed_period(i32 tpc) { return tpc > 0 ? tpc : 2; }
@@ -176,5 +190,82 @@ MOBJ_BEHAVIOUR(mobj_sliced_lightning) {
   arc_flare(s);
   arc_flare(node[n - 1]);
   mobj_clear(slot);
+  return true;
+}
+
+// Start (x, y, z), end (vx, vy, vz), r particles: while the start is in view,
+// a burst of bolts from it pointing away from the end.
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_old) {
+  (void)camera, (void)difficulty, (void)player_scale;
+  mobj_t& m = s_mobj[slot];
+  if (m.state == 1) m.state = 2;
+  const i32 c = mcam_active_index();
+  const f32 cam_y = s_mcam[c].y;
+  if (m.y > cam_y - ss_draw_distance && m.y < cam_y) {
+    const mcam_projection_t a = mcam_project(c, m.x, m.y, m.z, 0);
+    const mcam_projection_t b = mcam_project(c, m.vx, m.vy, m.vz, 0);
+    fx_burst_desc_t d;
+    fx_burst_desc_defaults(&d);
+    d.start_x = fx_trunc(a.sx), d.start_y = fx_trunc(a.sy);
+    d.target_x = d.target_y = FX_BURST_NO_TARGET;
+    const i32 count = fx_trunc(m.r);
+    d.segment_count = count > 0 ? (u32)count : 0;
+    d.heading = atan2f(b.sy - a.sy, b.sx - a.sx) * 57.28f + 180;
+    d.segment_length = 18 * a.scale;
+    d.width = 0.5f + game_randf();
+    d.jaggedness = 0.9f;
+    d.core_colour = WHITE, d.glow_colour_1 = OLD_GLOW_1, d.glow_colour_2 = OLD_GLOW_2;
+    d.start_taper = 8, d.end_taper = 2, d.branch_interval = 0;
+    fx_burst_spawn(SCREEN_QUEUE, 1, a.depth, &d);
+  }
+  if (m.fmisc2 > 0) m.fmisc2 -= 1;
+  return true;
+}
+
+// r the step; misc5 (data7) the seed; (tx, ty, tz) the end, placed around
+// the first vehicle on the first frame. A new seed every other pair of frames.
+MOBJ_BEHAVIOUR(mobj_trovak_lightning_old_2) {
+  (void)camera, (void)difficulty, (void)player_scale;
+  mobj_t& m = s_mobj[slot];
+  const trovak_t& v = s_trovak[0];
+  u32 seed = (u32)m.misc5;
+  if (m.state == 1) {
+    m.state = 2;
+    const f32 u = ss_lcg_random01(&seed), w = ss_lcg_random01(&seed);
+    m.tx = v.x - 1000 + 2000 * u, m.ty = v.y - 1000 + 2000 * w, m.tz = v.z;
+  }
+  if ((s_game.frame / 2) % 2 == 0) m.misc5 = game_rand();
+  const f32 u = ss_lcg_random01(&seed), w = ss_lcg_random01(&seed);
+  const ss_point3_t start = {v.x - 40 + 80 * u, v.y, v.z - 120 * w};
+  const ss_point3_t end = {m.tx, m.ty, m.tz};
+  const f32 step = m.r;
+  const f32 dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
+  const f32 length = sqrtf(dx * dx + dy * dy + dz * dz);
+  if (!(step > 0) || !(length > 0) || !isfinite(length)) return true;
+  const i32 c = mcam_active_index();
+  ss_point3_t from = start;
+  f32 s = 0;
+  for (i32 piece = 0; s < length && piece < OLD_BOLT_PIECES; ++piece) {
+    const f32 h = step * ss_lcg_random01(&seed) * 1.5f;
+    const f32 t = (s + step) / length;
+    ss_point3_t to = {start.x + dx * t, start.y + dy * t, start.z + dz * t};
+    if (!(s + 3 * step > length)) {
+      to.x += -h + 2 * h * ss_lcg_random01(&seed);
+      to.y += -h + 2 * h * ss_lcg_random01(&seed);
+      to.z += -h + 2 * h * ss_lcg_random01(&seed);
+    }
+    if (to.z > 0) to.z = -fabsf(to.z) - 10;
+    const mcam_projection_t a = mcam_project(c, from.x, from.y, from.z, 0);
+    const mcam_projection_t b = mcam_project(c, to.x, to.y, to.z, 0);
+    const mcam_projection_t ga = mcam_project(c, from.x, from.y, -1, 0);
+    const mcam_projection_t gb = mcam_project(c, to.x, to.y, -1, 0);
+    const f32 width = 1 + 8 * (1 - fabsf(s - length / 2) / (length / 2));
+    const i32 depth = b.depth;
+    draw_line(SCREEN_QUEUE, 1, (u16)(depth - 3), a.sx, a.sy, b.sx, b.sy, width, WHITE);
+    draw_line(SCREEN_QUEUE, 1, (u16)(depth - 2), a.sx, a.sy, b.sx, b.sy, 2.5f * width, OLD_HALO);
+    draw_line(SCREEN_QUEUE, 1, (u16)(depth - 1), ga.sx, ga.sy, gb.sx, gb.sy, width, BLACK);
+    from = to;
+    s += ss_lcg_random01(&seed) * step * 3;
+  }
   return true;
 }

@@ -138,6 +138,17 @@ const behaviour_row_t k_rows[] = {
     {71, mobj_shoot_block},
     {82, mobj_trovak_stomper},
     {242, mobj_marker},
+
+    // Water, flame jets, boost pads, the screen sprite and the training floor.
+    {2, mobj_forest_water},
+    {3, mobj_beach_water},
+    {166, mobj_training_grid},
+    {239, mobj_vtrike_boost},
+    {241, mobj_trovak_flame},
+    {341, mobj_water_wave},
+    {342, mobj_ss_draw_sprite},
+    {77, mobj_trovak_lightning_old},
+    {78, mobj_trovak_lightning_old_2},
 };
 
 struct behaviour_table_t {

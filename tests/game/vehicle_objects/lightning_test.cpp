@@ -1,14 +1,19 @@
 // Lightning in the sandbox: a bolt's life, its re-seed periods, a storm
 // striking every 1200 frames at the same place within its box as another,
 // one that never strikes, the anchor on a vehicle, the one-frame arc held to
-// its bounds, damaged records, and a storm scene replayed.
+// its bounds, damaged records, and a storm scene replayed; the older kinds:
+// a particle burst while its start is in view, and the crackling bolt from
+// the first vehicle, which a step of 0 or less leaves undrawn.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
+#include "draw/draw.h"
+#include "fx/fx_bursts.h"
 #include "harness.h"
 #include "object_sandbox.h"
+#include "render2d/render_list.h"
 #include "replay_check.h"
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
@@ -17,7 +22,7 @@
 
 namespace {
 
-enum : i32 { BOLT = 79, ATTACH = 80, STORM = 81, ARC = 330 };
+enum : i32 { OLD_BURST = 77, OLD_BOLT = 78, BOLT = 79, ATTACH = 80, STORM = 81, ARC = 330 };
 
 class Lightning : public ::testing::Test {
  protected:
@@ -178,6 +183,43 @@ TEST_F(Lightning, AStormSceneReplaysAndSavesToTheSameBytesMidStorm) {
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+TEST_F(Lightning, TheOldBurstSpawnsItsBoltsOnlyWhileItsStartIsInView) {
+  const i32 burst = sandbox_add({.type = OLD_BURST, .x = 600, .y = ahead(800), .z = -300, .vx = 900,
+                                 .vy = ahead(800), .vz = -600, .r = 12});
+  sandbox_run(1);
+  const u32 in_view = s_burst_pool.count;
+  EXPECT_GT(in_view, 0u);
+  sandbox_run(1);
+  EXPECT_GT(s_burst_pool.count, in_view) << "a burst each frame";
+  s_mobj[burst].y = s_mcam[0].y + 100;  // behind the camera
+  sandbox_run(30);
+  const u32 behind = s_burst_pool.count;
+  sandbox_run(1);
+  EXPECT_LE(s_burst_pool.count, behind) << "none from behind the camera";
+  EXPECT_TRUE(live(burst, OLD_BURST)) << "it lives until something clears it";
+}
+
+// From one state, the frame's world queue with the bolt's step at 20, 0 and -5.
+TEST_F(Lightning, TheOldCracklingBoltDrawsNothingWithAStepOfZeroOrLess) {
+  const i32 slot = sandbox_add({.type = OLD_BOLT, .r = 20});
+  sandbox_run(1);
+  ASSERT_TRUE(live(slot, OLD_BOLT));
+  render_list_t* queue = render_queue_get(4);
+  const std::vector<u8> state = harness_state_bytes();
+  const auto drawn = [&](f32 step) {
+    EXPECT_TRUE(harness_state_load(state));
+    s_mobj[slot].r = step;
+    render_list_clear(queue);
+    sandbox_run(1);
+    return queue->count;
+  };
+  const u32 none = drawn(0);
+  EXPECT_GE(drawn(20), none + 3) << "three lines a piece";
+  EXPECT_EQ(drawn(-5), none);
+  // A damaged step far below the distance still ends the frame's bolt.
+  EXPECT_GT(drawn(1e-20f), none);
 }
 
 }  // namespace

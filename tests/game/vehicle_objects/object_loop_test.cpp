@@ -168,6 +168,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   // Obstacle blocks, the stomper, markers and shoot blocks.
   expected.insert(expected.end(), {50, 51, 52, 53, 70, 71, 82, 242});
+  // Water, flame jets, boost pads, the screen sprite and the training floor.
+  expected.insert(expected.end(), {2, 3, 166, 239, 241, 341, 342});
+  expected.insert(expected.end(), {77, 78});  // the older lightning kinds
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -168,6 +168,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   // Obstacle blocks, the stomper, markers and shoot blocks.
   expected.insert(expected.end(), {50, 51, 52, 53, 70, 71, 82, 242});
+  // Camera boxes, scripted camera moves, the height camera and the opening fly-in.
+  expected.insert(expected.end(), {86, 195, 201, 202, 203, 204, 205, 229, 230, 232});
+  // Stage controllers, the warning banner and placed models.
+  expected.insert(expected.end(), {111, 118, 198, 206, 207, 212, 213, 221, 245, 246});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -10,7 +10,8 @@
 // controllers, a wave with its stop line and dispenser, followers on a path
 // with a bent segment, lock-on markers, the effects, lightning and sparks, an
 // empty pool, a wave runner with waves rising and falling over the machines,
-// the bike traffic, water, flames and pads), and ends.
+// the bike traffic, water, flames and pads, the camera objects, the stage
+// controllers), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -168,6 +169,33 @@ void write_seeds(const char* folder) {
   add(77, 0, 300, -900, -200, 600, -900, 0, 10);
   add(78, 0, 0, 0, 0, 0, 0, 0, 30);
   write_seed(folder, "water_flames_pads");
+
+  // Camera boxes of every kind along the track, scripted moves, the height
+  // camera and the opening fly-in.
+  reset_game();
+  for (i32 k = 0; k < 5; ++k) add(201 + k, 0, 0, (f32)(-200 - 900 * k), 0, 0, 800, 0, (f32)(10 + 5 * k));
+  add(229, 3, 0, -1000, -300, 500, -2000, -500, 0.02f);
+  add(230, 1, 0, 0, 0, 40, 10, -3, 0.05f);
+  add(232, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(86, 0, 600, -300, -700, 0, 0.01f, -50, 0);
+  add(195, 0, 0, 0, 0, 0, 0, 0, 0);
+  write_seed(folder, "cameras");
+
+  // Stage controllers: the warning mid-slide, road bends, the mode values, a
+  // cutscene timer, placed models and a building under the flying brannoc.
+  reset_game();
+  s_mobj[add(246, 0, 0, 0, 0, 0, 0, 0, 0)].misc6 = 30;
+  add(213, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(221, 1, 0, 0, 0, 0, 0, 0, 0);
+  add(198, 0, 0, 4000, 0, 0, 1000, 0, 0);
+  add(206, 0, 0, 0, 0, 0, 0, 0, 0.5f);
+  add(118, 20, 1, 0, 0, 0, 0, 0, 0);
+  add(111, 0, 0, 0, 0, 0, 0, 0, 0);
+  s_mobj[add(207, 0, 0, -500, 0, 1, 1, 0, -900)].misc2 = 1;
+  add(245, 0, 300, -1500, 0, 0, 0, 0, 0);
+  add(244, 0, 320, -2300, -400, 0, 0, 0, 0);
+  add(212, 1, 200, -900, 0, 0, 0, 0, 0);
+  write_seed(folder, "stage_controllers");
 }
 
 }  // namespace

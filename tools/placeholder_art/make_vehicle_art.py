@@ -961,6 +961,7 @@ def main():
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in TRAFFIC_ART])
     add_track_block_art()
     add_stage_fixture_art()
+    add_stage_controller_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1007,6 +1008,22 @@ def add_stage_fixture_art():
     for folder in ("vfx", "water", "Tesk/Industrial/Flame_2"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in STAGE_FIXTURE_ART])
+
+
+# ---- the boss warning's sign --------------------------------------------------------------
+
+def warning_sign():
+    rows = canvas(48, 16)
+    fill(rows, 0, 0, 48, 16, (220, 30, 30, 255))
+    fill(rows, 2, 2, 46, 14, (250, 210, 40, 255))
+    for k in range(4):
+        fill(rows, 5 + 11 * k, 4, 9 + 11 * k, 12, (30, 30, 30, 255))
+    return rows
+
+
+def add_stage_controller_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "HUD"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [("HUD/warning2", "HUD/warning2", warning_sign())])
 
 
 if __name__ == "__main__":

@@ -8,7 +8,10 @@ with its buffer as a base64 data URI, which the packer converts into
   motorbike intro's fly-over (it shows frames 110 to 389, then cycles 1 to 389);
 - "bunker": 60 frames; a wall, a roof that bobs, a door ("mk_dc_door", with
   "dc_" properties), a collision box "c_bunker" (no material, so never drawn)
-  and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail").
+  and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail");
+- "building_explode_1": 40 frames of a tower whose upper floors drop and
+  tilt, the building that collapses under the flying brannoc (its node
+  pictures under the label "Tesk/Industrial/Debri").
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -141,6 +144,15 @@ def bunker():
     m.write("bunker")
 
 
+def building():
+    m = Model()
+    frames = 40
+    m.node("base", (-2, 0, -1), (2, 3, 1), "building_block")
+    top = m.node("top", (-2, 0, -1), (2, 4, 1), "building_top", translation=[0, 3, 0])
+    m.animate(top, "translation", [(0.02 * f, 3 - 0.09 * f, 0) for f in range(frames)])
+    m.write("building_explode_1")
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -164,7 +176,9 @@ def node_sprites():
     images = [("backgrounds/desert_03", desert_sky())]
     images += [("backgrounds/bunker_wall", box(48, 24, (120, 130, 110, 255), (70, 80, 60, 255))),
                ("backgrounds/bunker_roof", box(48, 8, (80, 70, 60, 255), (40, 35, 30, 255))),
-               ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255)))]
+               ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255))),
+               ("Tesk/Industrial/Debri/building_block", box(16, 16, (140, 140, 150, 255), (60, 60, 70, 255))),
+               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -176,6 +190,7 @@ def node_sprites():
 
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
@@ -183,6 +198,7 @@ def main():
     intro("bikes_intro_beach", "beach_")
     intro("bikes_intro_beach_green", "beach_green_")
     bunker()
+    building()
 
 
 if __name__ == "__main__":

@@ -165,6 +165,24 @@ MOBJ_BEHAVIOUR(mobj_training_grid);
 // The two older lightning kinds (lightning.cpp).
 MOBJ_BEHAVIOUR(mobj_trovak_lightning_old);
 MOBJ_BEHAVIOUR(mobj_trovak_lightning_old_2);
+// Camera boxes, scripted camera moves, the height camera and the opening fly-in.
+MOBJ_BEHAVIOUR(mobj_camera_box);
+MOBJ_BEHAVIOUR(mobj_scaler_camera);
+MOBJ_BEHAVIOUR(mobj_camera_presets);
+MOBJ_BEHAVIOUR(mobj_trovak_zcam);
+MOBJ_BEHAVIOUR(mobj_trovak_intro);
+
+// Stage controllers, the warning banner and placed models.
+MOBJ_BEHAVIOUR(mobj_warning);
+MOBJ_BEHAVIOUR(mobj_road_bends);
+MOBJ_BEHAVIOUR(mobj_set_player_type);
+MOBJ_BEHAVIOUR(mobj_set_loopback);
+MOBJ_BEHAVIOUR(mobj_fog_range);
+MOBJ_BEHAVIOUR(mobj_tick_cutscene);
+MOBJ_BEHAVIOUR(mobj_bike_intro_sequence);
+MOBJ_BEHAVIOUR(mobj_gltf_node);
+MOBJ_BEHAVIOUR(mobj_building_explode);
+MOBJ_BEHAVIOUR(mobj_trovak_shooter);
 
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -149,6 +149,30 @@ const behaviour_row_t k_rows[] = {
     {342, mobj_ss_draw_sprite},
     {77, mobj_trovak_lightning_old},
     {78, mobj_trovak_lightning_old_2},
+
+    // Camera boxes, scripted camera moves, the height camera and the opening fly-in.
+    {86, mobj_trovak_intro},
+    {195, mobj_trovak_zcam},
+    {201, mobj_camera_box},
+    {202, mobj_camera_box},
+    {203, mobj_camera_box},
+    {204, mobj_camera_box},
+    {205, mobj_camera_box},
+    {229, mobj_scaler_camera},
+    {230, mobj_scaler_camera},
+    {232, mobj_camera_presets},
+
+    // Stage controllers, the warning banner and placed models.
+    {111, mobj_bike_intro_sequence},
+    {118, mobj_tick_cutscene},
+    {198, mobj_set_loopback},
+    {206, mobj_fog_range},
+    {207, mobj_gltf_node},
+    {212, mobj_trovak_shooter},
+    {213, mobj_road_bends},
+    {221, mobj_set_player_type},
+    {245, mobj_building_explode},
+    {246, mobj_warning},
 };
 
 struct behaviour_table_t {

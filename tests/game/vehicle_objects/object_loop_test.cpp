@@ -171,6 +171,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // Water, flame jets, boost pads, the screen sprite and the training floor.
   expected.insert(expected.end(), {2, 3, 166, 239, 241, 341, 342});
   expected.insert(expected.end(), {77, 78});  // the older lightning kinds
+  // Camera boxes, scripted camera moves, the height camera and the opening fly-in.
+  expected.insert(expected.end(), {86, 195, 201, 202, 203, 204, 205, 229, 230, 232});
+  // Stage controllers, the warning banner and placed models.
+  expected.insert(expected.end(), {111, 118, 198, 206, 207, 212, 213, 221, 245, 246});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

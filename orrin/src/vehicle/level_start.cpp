@@ -286,6 +286,24 @@ void place(const level_row_t& row) {
   }
 }
 
+// The models that stage objects load by name on their first frame. They are
+// loaded with every level, after its script, so that the model cache (which
+// is outside the saved state) holds them from the level's first frame on,
+// and a replay or a rollback across such an object's first frame finds the
+// cache as the first run found it.
+const struct {
+  const char* name;
+  const char* label;
+} k_object_models[] = {
+    {"bikes_intro_city", "backgrounds"},
+    {"bikes_intro_city_green", "backgrounds"},
+    {"building_explode_1", "Tesk/Industrial/Debri"},
+};
+
+void object_models_load() {
+  for (const auto& m : k_object_models) gltf_model_load(m.name, m.label);
+}
+
 // The level's row: script, snapping, player type, placement and settings.
 void run_level_row(bool restarting) {
   const level_row_t* row = level_row(ss_level_index);
@@ -524,6 +542,7 @@ void super_scaler_start_level(i32 level) {
   ss_fog_scale = 1.0f;
 
   run_level_row(restarting);
+  object_models_load();
   start_players();
   bikes_stagger();
   ss_no_hit = 0;

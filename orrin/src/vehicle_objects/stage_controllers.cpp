@@ -230,11 +230,13 @@ MOBJ_BEHAVIOUR(mobj_bike_intro_sequence) {
     m.state = 2;
     m.fmisc2 = 1.0f, m.fmisc3 = 1.0f, m.misc3 = 1;
   }
-  if (!gltf_model_get(m.misc2)) return true;
-  const mcam_t& cam = s_mcam[mcam_active_index()];
-  const f32 size[2] = {100, 100};
-  gltf_model_draw_culled(1, m.misc2, frame_of(m.fmisc3), 1, {cam.x - 59.304f, cam.y - 288.23f, cam.z + 6.955f},
-                         {100, 20, 100}, size, WHITE);
+  // The city's frames run on whether or not this machine holds the model.
+  if (gltf_model_get(m.misc2)) {
+    const mcam_t& cam = s_mcam[mcam_active_index()];
+    const f32 size[2] = {100, 100};
+    gltf_model_draw_culled(1, m.misc2, frame_of(m.fmisc3), 1, {cam.x - 59.304f, cam.y - 288.23f, cam.z + 6.955f},
+                           {100, 20, 100}, size, WHITE);
+  }
   if (m.misc3) m.fmisc3 += m.fmisc2;
   if (m.fmisc3 < 0) m.fmisc3 += INTRO_CITY_FRAMES;
   if (m.fmisc3 > INTRO_CITY_FRAMES) m.fmisc3 -= INTRO_CITY_FRAMES;

@@ -5,6 +5,10 @@
 #include <string.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <map>
 
 #include "cutscene/cutscene.h"
 #include "draw/draw.h"
@@ -133,6 +137,60 @@ std::vector<sandbox_draw_t> sandbox_shape_draws(sandbox_draw_kind_t kind, i64 ti
     if (d.kind == kind && in_tick(d, tick) && d.colour == colour) found.push_back(d);
   }
   return found;
+}
+
+namespace {
+
+// Each interface frame, once the frame has set itself up: the 1280 x 720
+// screen the windows lay out on and the size of the next window begun.
+void developer_screen(ImGuiContext*, ImGuiContextHook*) {
+  ImGuiViewport* v = ImGui::GetMainViewport();
+  v->Size = v->WorkSize = ImVec2(1280, 720);
+  ImGui::SetNextWindowSize(ImVec2(640, 400), ImGuiCond_Always);
+}
+
+ImGuiID s_developer_screen_hook;
+
+}  // namespace
+
+void sandbox_developer_screen(bool on) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return;
+  if (s_developer_screen_hook != 0) ImGui::RemoveContextHook(context, s_developer_screen_hook);
+  s_developer_screen_hook = 0;
+  if (!on) return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePost;
+  hook.Callback = developer_screen;
+  s_developer_screen_hook = ImGui::AddContextHook(context, &hook);
+}
+
+std::vector<std::string> sandbox_window_lines(const char* title) {
+  std::vector<std::string> lines;
+  const ImGuiWindow* w = ImGui::FindWindowByName(title);
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+  if (!w || !font || w->LastFrameActive != ImGui::GetFrameCount()) return lines;
+  // A glyph is a quad whose first corner has the glyph's top-left texture
+  // point and whose third its bottom-right one.
+  std::map<std::pair<f32, f32>, const ImFontGlyph*> by_uv;
+  for (const ImFontGlyph& g : font->Glyphs) {
+    if (g.Visible && g.Codepoint > ' ' && g.Codepoint < 127) by_uv[{g.U0, g.V0}] = &g;
+  }
+  std::map<f32, std::map<f32, char>> rows;  // line top, then glyph x
+  const ImVector<ImDrawVert>& v = w->DrawList->VtxBuffer;
+  for (i32 i = 0; i + 2 < v.Size; ++i) {
+    const auto found = by_uv.find({v[i].uv.x, v[i].uv.y});
+    if (found == by_uv.end()) continue;
+    const ImFontGlyph& g = *found->second;
+    if (v[i + 2].uv.x != g.U1 || v[i + 2].uv.y != g.V1) continue;
+    rows[v[i].pos.y - g.Y0][v[i].pos.x - g.X0] = (char)g.Codepoint;
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (const auto& glyph : row.second) line += glyph.second;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 mcam_projection_t sandbox_project(f32 x, f32 y, f32 z) {

@@ -116,6 +116,15 @@ std::vector<sandbox_draw_t> sandbox_sprite_draws(const char* name, i64 tick = -1
 std::vector<sandbox_draw_t> sandbox_text_draws(const char* text, i64 tick = -1);
 // The draws of `kind` in tick `tick` (any for -1) and colour `colour`.
 std::vector<sandbox_draw_t> sandbox_shape_draws(sandbox_draw_kind_t kind, i64 tick, u32 colour);
+// A run without a window has no screen for the developer windows, which
+// then show nothing: while on, each tick's interface frame lays them out on a
+// 1280 x 720 screen, the first window it begins 640 x 400.
+void sandbox_developer_screen(bool on);
+// The lines of text a developer window titled `title` showed in the last
+// tick, top first, read back from the glyphs of its draw list with the spaces
+// left out (its title bar's line first); empty when it was not shown.
+std::vector<std::string> sandbox_window_lines(const char* title);
+
 // World point (x, y, z) through the active camera as it stood when the last
 // tick's objects drew (the frame moves the camera after the objects).
 mcam_projection_t sandbox_project(f32 x, f32 y, f32 z);

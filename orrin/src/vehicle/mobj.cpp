@@ -41,16 +41,14 @@ void tracker_note(i32 slot, i32 type) {
   if (s_trackers.walks > 0 && type == MOBJ_TYPE_GROUP_TRACKER) s_trackers.listed[slot / 64] |= 1ull << (slot % 64);
 }
 
-bool ends_tracker(mobj_t& m, i32 slot) {
-  if (m.type != MOBJ_TYPE_GROUP_TRACKER || m.state <= 0 || fx_trunc(m.y) != slot) return false;
-  m.state = 3;
-  return true;
+void end_tracker(mobj_t& m, i32 slot) {
+  if (m.type == MOBJ_TYPE_GROUP_TRACKER && m.state > 0 && fx_trunc(m.y) == slot) m.state = 3;
 }
 
 // The group trackers of `slot` among slots 0..end-1 go to state 3.
 void end_trackers(i32 slot, i32 end) {
   if (s_trackers.walks <= 0) {
-    for (i32 i = 0; i < end; ++i) ends_tracker(s_mobj[i], slot);
+    for (i32 i = 0; i < end; ++i) end_tracker(s_mobj[i], slot);
     return;
   }
   for (; s_trackers.listed_to < end; ++s_trackers.listed_to) {
@@ -60,7 +58,7 @@ void end_trackers(i32 slot, i32 end) {
     for (u64 bits = s_trackers.listed[w]; bits != 0; bits &= bits - 1) {
       const i32 i = w * 64 + __builtin_ctzll(bits);
       if (i >= end) break;
-      ends_tracker(s_mobj[i], slot);
+      end_tracker(s_mobj[i], slot);
     }
   }
 }

@@ -17,7 +17,7 @@
 //     sandbox_run(120);
 //     EXPECT_EQ(sandbox_record().results_opened, 1);
 //     const mcam_projection_t at = sandbox_project(m.x, m.y, m.z);
-//     EXPECT_EQ(sandbox_sprite_draws("props/bonus_01", sandbox_tick() - 1, at.sx, at.sy).size(), 1u);
+//     EXPECT_EQ(sandbox_sprite_draws("props/bonus_01", sandbox_tick() - 1, at.sx, at.sy, 0.5f).size(), 1u);
 #pragma once
 
 #include <functional>

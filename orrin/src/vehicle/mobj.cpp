@@ -1,6 +1,8 @@
 // The object pool of the vehicle mode.
 #include "vehicle/mobj.h"
 
+#include <string.h>
+
 #include "game_common/fx_trunc.h"
 #include "online/netplay.h"
 #include "shell/game_log.h"
@@ -20,6 +22,47 @@ i32 lowest_free_slot() {
   return -1;
 }
 
+// While the object loop walks the pool, many objects clear themselves in one
+// walk; each clear ends the group trackers that follow the cleared slot.
+// Instead of reading every record up to 100 past the highest slot at each
+// clear, a walk lists the slots that hold a group tracker once (as far as the
+// clears have reached) and each clear tests those. A record becomes a group
+// tracker only by a spawn or by the move into a lower slot, which add their
+// slot; a listed slot that stops being a tracker is tested and passed over.
+// Outside the state: the list lives only while a walk is under way.
+struct tracker_list_t {
+  i32 walks;      // walks under way (a level start inside a walk runs one of its own)
+  i32 listed_to;  // every group tracker below this slot is listed
+  u64 listed[(MOBJ_CAPACITY + 63) / 64];
+};
+tracker_list_t s_trackers;
+
+void tracker_note(i32 slot, i32 type) {
+  if (s_trackers.walks > 0 && type == MOBJ_TYPE_GROUP_TRACKER) s_trackers.listed[slot / 64] |= 1ull << (slot % 64);
+}
+
+void end_tracker(mobj_t& m, i32 slot) {
+  if (m.type == MOBJ_TYPE_GROUP_TRACKER && m.state > 0 && fx_trunc(m.y) == slot) m.state = 3;
+}
+
+// The group trackers of `slot` among slots 0..end-1 go to state 3.
+void end_trackers(i32 slot, i32 end) {
+  if (s_trackers.walks <= 0) {
+    for (i32 i = 0; i < end; ++i) end_tracker(s_mobj[i], slot);
+    return;
+  }
+  for (; s_trackers.listed_to < end; ++s_trackers.listed_to) {
+    tracker_note(s_trackers.listed_to, s_mobj[s_trackers.listed_to].type);
+  }
+  for (i32 w = 0; w * 64 < end; ++w) {
+    for (u64 bits = s_trackers.listed[w]; bits != 0; bits &= bits - 1) {
+      const i32 i = w * 64 + __builtin_ctzll(bits);
+      if (i >= end) break;
+      end_tracker(s_mobj[i], slot);
+    }
+  }
+}
+
 // The slot made a fresh object: state 1 and the given words, the rest 0.
 void mobj_start(i32 slot, i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, f32 r) {
   mobj_clear(slot);
@@ -31,6 +74,7 @@ void mobj_start(i32 slot, i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32
   m.vx = vx, m.vy = vy, m.vz = vz;
   m.r = r;
   if (slot > ss_last_mobj) ss_last_mobj = slot;
+  tracker_note(slot, type);
 }
 
 }  // namespace
@@ -58,11 +102,17 @@ void mobj_clear(i32 slot) {
     bullet_t& b = s_bullets[i];
     if (b.type == BULLET_TYPE_HOMING_MISSILE && fx_trunc(b.target) == slot) b.target = -1.0f;
   }
-  const i32 mobj_end = min_i32(ss_last_mobj + 100, MOBJ_CAPACITY);
-  for (i32 i = 0; i < mobj_end; ++i) {
-    mobj_t& m = s_mobj[i];
-    if (m.type == MOBJ_TYPE_GROUP_TRACKER && m.state > 0 && fx_trunc(m.y) == slot) m.state = 3;
-  }
+  end_trackers(slot, min_i32(ss_last_mobj + 100, MOBJ_CAPACITY));
+}
+
+void mobj_walk_begin() {
+  if (s_trackers.walks++ > 0) return;
+  s_trackers.listed_to = 0;
+  memset(s_trackers.listed, 0, sizeof s_trackers.listed);
+}
+
+void mobj_walk_end() {
+  if (s_trackers.walks > 0) s_trackers.walks -= 1;
 }
 
 void mobj_clear_all() {
@@ -124,6 +174,7 @@ void mobj_move_to_lower_slot(i32 slot) {
   }
   if (to < 0) return;
   s_mobj[to] = s_mobj[slot];
+  tracker_note(to, s_mobj[to].type);
   for (i32 i = 0; i <= ss_last_bullet && i < BULLET_CAPACITY; ++i) {
     bullet_t& b = s_bullets[i];
     if (b.type == BULLET_TYPE_HOMING_MISSILE && fx_trunc(b.target) == slot) b.target = (f32)to;

@@ -21,6 +21,10 @@ enum : i32 {
 i32 mobj_spawn(i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, f32 r);
 // Frees a slot: homing missiles aimed at it lose their target, its group trackers end.
 void mobj_clear(i32 slot);
+// Brackets a walk of the object loop: the clears inside it find the group
+// trackers through a list the walk keeps rather than by reading every record.
+void mobj_walk_begin();
+void mobj_walk_end();
 // Every slot free at once, as clearing each in turn leaves the pool: homing
 // missiles aimed into it lose their target.
 void mobj_clear_all();

@@ -36,6 +36,7 @@
 #include "vehicle_objects/object_types.h"
 
 ss_profiler_peak_t ss_profiler_peaks[SS_PROFILER_PEAKS];
+ss_profiler_counts_t ss_profiler_counts;
 u64 ss_explosion_voice;
 
 namespace {
@@ -370,7 +371,9 @@ bool mobj_ss_profiler(i32 slot, i32 camera, i32, f32) {
     m.state = 2;
     m.fmisc2 = (f32)s_game.frame;
     memset(ss_profiler_peaks, 0, sizeof ss_profiler_peaks);
+    ss_profiler_counts = ss_profiler_counts_t{};
   }
+  ss_profiler_counts_t& c = ss_profiler_counts;
   const i32 a = ss_profiler_mean_ms();
   const f32 n = (f32)s_game.frame - m.fmisc2;
   const auto percent = [n](f32 counter) { return n > 0 ? fx_trunc(counter / n * 100) : 0; };
@@ -378,11 +381,11 @@ bool mobj_ss_profiler(i32 slot, i32 camera, i32, f32) {
     ImGui::SetNextWindowPos(ImVec2(-1, -1), ImGuiCond_FirstUseEver);
     ImGui::Begin("SS_Profiler Tool");
     ImGui::Text("Update (MS):%d", a);
-    ImGui::Text("0-1:%d%%", percent(m.x));
-    ImGui::Text("2-3:%d%%", percent(m.y));
-    ImGui::Text("4-5:%d%%", percent(m.z));
-    ImGui::Text("6-7:%d%%", percent(m.vx));
-    ImGui::Text(" >8:%d%%", percent(m.vy));
+    ImGui::Text("0-1:%d%%", percent(c.bands[0]));
+    ImGui::Text("2-3:%d%%", percent(c.bands[1]));
+    ImGui::Text("4-5:%d%%", percent(c.bands[2]));
+    ImGui::Text("6-7:%d%%", percent(c.bands[3]));
+    ImGui::Text(" >8:%d%%", percent(c.bands[4]));
     ImGui::Text(" ");
     for (i32 i = 0; i < SS_PROFILER_PEAKS; ++i) {
       if (ss_profiler_peaks[i].peak != 0)
@@ -390,13 +393,12 @@ bool mobj_ss_profiler(i32 slot, i32 camera, i32, f32) {
     }
     ImGui::End();
   }
-  f32* counter = a < 2 ? &m.x : a < 4 ? &m.y : a < 6 ? &m.z : a < 8 ? &m.vx : &m.vy;
-  *counter += 1;
-  if (m.misc5 == 0 && a > m.health) {
+  c.bands[a < 2 ? 0 : a < 4 ? 1 : a < 6 ? 2 : a < 8 ? 3 : 4] += 1;
+  if (c.cooldown == 0 && a > m.health) {
     ss_profiler_record_peak(a, s_mcam[camera == 1 ? 1 : 0].y);
-    m.misc5 = 240;
-  } else if (m.misc5 > 0) {
-    m.misc5 -= 1;
+    c.cooldown = 240;
+  } else if (c.cooldown > 0) {
+    c.cooldown -= 1;
   }
   return true;
 }

@@ -13,6 +13,15 @@ struct ss_profiler_peak_t {
 };
 // The profiler's peak list, highest first; outside the saved state (a developer's measure).
 extern ss_profiler_peak_t ss_profiler_peaks[SS_PROFILER_PEAKS];
+// The profiler's frames by mean update time (0-1, 2-3, 4-5, 6-7 and above 7
+// ms) and the frames before it may take another peak. They follow measured
+// times, so they stay outside the saved state with the peaks: a replay or a
+// rollback of a stage holding a profiler comes out the same.
+struct ss_profiler_counts_t {
+  f32 bands[5];
+  i32 cooldown;
+};
+extern ss_profiler_counts_t ss_profiler_counts;
 // The sound stress test's last explosion voice; outside the saved state.
 extern u64 ss_explosion_voice;
 

@@ -205,6 +205,7 @@ void mobj_update_all(i32 camera) {
   const i32 difficulty = mobj_call_difficulty(s_game.difficulty);
   const f32 scale = mobj_player_scale(players_get_count());
   const u32 f = s_game.frame;
+  mobj_walk_begin();
   for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
     if (s_mobj[i].state <= 0) continue;
     ++ss_live_count;
@@ -218,5 +219,6 @@ void mobj_update_all(i32 camera) {
     if (fn && !fn(i, camera, difficulty, scale)) continue;
     if (s_mobj[i].state > 0 && i > highest) highest = i;
   }
+  mobj_walk_end();
   ss_last_mobj = highest;
 }

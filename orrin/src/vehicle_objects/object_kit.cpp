@@ -85,8 +85,9 @@ void trovak_throw(i32 i, f32 x, f32 y, f32 speed, i32 grace) {
   t.comp = 0;
   t.mj = t.y_offset / 2 - 13;
   t.y_offset = 0;
-  if (t.inv < grace) t.inv = grace;
+  // Destroyed before the grace is raised: a vehicle in grace cannot be destroyed.
   if (player_get_health(i) <= 0) trovak_destroy(i);
+  if (t.inv < grace) t.inv = grace;
 }
 
 void mobj_hit_flash_start(i32* counter) { *counter = OBJ_HIT_FLASH_FRAMES; }

@@ -49,7 +49,7 @@ i32 mobj_shot_test(f32 x, f32 y, f32 z, f32 hx, f32 hy, f32 hz);
 bool trovak_can_be_hurt(i32 i);
 // A throw of vehicle i away from (x, y) at `speed`: vx, vy from the angle
 // between them, jump_lock 1, comp 0, mj = y_offset / 2 - 13, y_offset 0,
-// grace at least `grace`; destroyed when its player's health is 0 or less.
+// grace at least `grace`; destroyed first when its player's health is 0 or less.
 void trovak_throw(i32 i, f32 x, f32 y, f32 speed, i32 grace);
 
 // A hit flash countdown: starts it at 4 frames.

@@ -4,13 +4,19 @@
 // groups scene replayed.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 #include "harness.h"
+#include "state/game_state.h"
+#include "vehicle/lock_on.h"
+#include "vehicle/mcam.h"
 #include "object_sandbox.h"
 #include "replay_check.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
+#include "vehicle/vehicle_effects.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -126,6 +132,58 @@ TEST_F(EnemyGroups, NestedStopLinesRestoreTheOlderLineInReverseOrder) {
   EXPECT_EQ(ss_y_stop, 0) << "and the outer one its own";
 }
 
+// Waiting, the dispenser draws nothing; shown, it draws its box (one of its
+// three frames by the game frame) at its point and, for its first 120
+// frames, "Bonus!" in gold over eight black copies a pixel around it.
+TEST_F(EnemyGroups, TheShownDispenserDrawsItsBoxAtItsPointAndItsTextForItsFirst120Frames) {
+  i32 reporter = -1;
+  const std::vector<i32> members = wave(&reporter, 1);
+  const i32 dispenser = sandbox_add({.type = DISPENSER, .health = 3, .x = (f32)reporter});
+  const char* const frames[] = {"props/bonus_01", "props/bonus_02", "props/bonus_03"};
+  const auto boxes = [&](u32 tick) {
+    size_t n = 0;
+    for (const char* f : frames) n += sandbox_sprite_draws(f, tick).size();
+    return n;
+  };
+  sandbox_run(3);
+  EXPECT_EQ(boxes(2), 0u) << "waiting for its group";
+  destroyed(members[0]);
+  for (u32 k = 0; k < 3 && s_mobj[dispenser].state == 1; ++k) sandbox_run(1);  // the group ends through its tracker
+  ASSERT_EQ(s_mobj[dispenser].state, 2);
+  EXPECT_EQ(boxes(sandbox_tick() - 1), 0u) << "shown in this frame; it draws from the next";
+  for (u32 k = 0; k < 121; ++k) {
+    const u32 game_frame = s_game.frame;  // the frame the objects see
+    sandbox_run(1);
+    const u32 tick = sandbox_tick() - 1;
+    SCOPED_TRACE(tick);
+    const mobj_t& d = s_mobj[dispenser];
+    ASSERT_EQ(d.type, DISPENSER);
+    const mcam_projection_t at = sandbox_project(d.x, d.y, d.z);
+    const char* frame = frames[(game_frame / 10) % 3];
+    ASSERT_EQ(sandbox_sprite_draws(frame, tick, at.sx, at.sy, 0.01f).size(), 1u) << frame << " at its point";
+    EXPECT_EQ(boxes(tick), 1u);
+    const std::vector<sandbox_draw_t> texts = sandbox_text_draws("Bonus!", tick);
+    if (k == 120) {
+      EXPECT_TRUE(texts.empty()) << "the text is over";
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 9u);
+    i32 gold = 0;
+    for (const sandbox_draw_t& t : texts) {
+      EXPECT_LE(fabsf(t.x - 240) + fabsf(t.y - 85), 2.0f);
+      if (t.colour == ss_gold_color) {
+        gold += 1;
+        EXPECT_EQ(t.x, 240);
+        EXPECT_EQ(t.y, 85);
+        EXPECT_LT(t.depth, texts[0].depth) << "in front of its shadow";
+      } else {
+        EXPECT_EQ(t.colour, 0xFF000000u);
+      }
+    }
+    EXPECT_EQ(gold, 1);
+  }
+}
+
 TEST_F(EnemyGroups, ADispenserOfThreeCoinsYieldsOnFourPlainHitsAndAMissileEmptiesIt) {
   for (const bool missile : {false, true}) {
     SCOPED_TRACE(missile ? "a lock-on missile" : "plain shots");
@@ -157,14 +215,39 @@ TEST_F(EnemyGroups, ADispenserOfThreeCoinsYieldsOnFourPlainHitsAndAMissileEmptie
   }
 }
 
+// The marker draws its brackets over the target's aim point in its
+// player's hero colour, fading as it grows, for ten frames; a marker of a
+// player beyond the sixth draws nothing.
 TEST_F(EnemyGroups, TheLockOnMarkerShowsTenFramesAndNoneForAPlayerBeyondSix) {
-  const i32 target = sandbox_add({.type = MEMBER, .y = -1500});
+  s_trovak[2].type = 3;
+  const i32 target = sandbox_add({.type = MEMBER, .y = -1500, .z = -40});
   const i32 shown = sandbox_add({.type = MARKER, .health = target, .z = 2});
   const i32 beyond = sandbox_add({.type = MARKER, .health = target, .z = 6});
-  sandbox_run(1);
-  EXPECT_FALSE(s_mobj[beyond].type == MARKER && s_mobj[beyond].state > 0);
-  EXPECT_EQ(s_mobj[shown].state, 2);
-  sandbox_run(10);
+  const mobj_t& t = s_mobj[target];
+  const ss_point3_t aim = mobj_aim_offset(t.type, target);
+  u32 alpha = 256;
+  for (u32 tick = 0; tick < 11; ++tick) {
+    SCOPED_TRACE(tick);
+    sandbox_run(1);
+    if (tick == 0) {
+      EXPECT_FALSE(s_mobj[beyond].type == MARKER && s_mobj[beyond].state > 0);
+      EXPECT_EQ(s_mobj[shown].state, 2);
+    }
+    const std::vector<sandbox_draw_t> all = sandbox_sprite_draws("HUD/zlockon2b", tick);
+    if (tick == 10) {
+      EXPECT_TRUE(all.empty()) << "gone";
+      break;
+    }
+    ASSERT_EQ(all.size(), 1u) << "one marker's";
+    const sandbox_draw_t& d = all[0];
+    const mcam_projection_t at = sandbox_project(t.x + aim.x, t.y + aim.y, t.z + aim.z);
+    EXPECT_NEAR(d.x, at.sx, 0.01f);
+    EXPECT_NEAR(d.y, at.sy, 0.01f);
+    EXPECT_EQ(d.queue, 4u);
+    EXPECT_EQ(d.colour & 0xFFFFFFu, ss_hero_colors[3] & 0xFFFFFFu);
+    EXPECT_LT(d.colour >> 24, alpha) << "fading";
+    alpha = d.colour >> 24;
+  }
   EXPECT_EQ(sandbox_live(MARKER), 0);
   EXPECT_EQ(sandbox_count(sandbox_record().clears, MARKER), 2);
   // Its progress passes 1 on the tenth step of 0.1.

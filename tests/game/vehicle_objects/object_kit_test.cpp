@@ -6,8 +6,10 @@
 #include <math.h>
 
 #include "harness.h"
+#include "players/players.h"
 #include "sound/sound.h"
 #include "vehicle/mobj.h"
+#include "vehicle/trovak_damage.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/object_kit.h"
@@ -123,6 +125,28 @@ TEST_F(ObjectKit, AThrowSendsTheVehicleAwayWithGraceAndItsJumpHeightHalved) {
   trovak_throw(1, 100, 50, 10, 50);
   EXPECT_NEAR(t.vy, -10, 1e-4) << "away from a point behind it";
   EXPECT_EQ(t.inv, 50);
+}
+
+// A throw that leaves the player without health destroys the vehicle at
+// once: its grace comes after, so it does not shield the vehicle from its own
+// throw. One with health left is only thrown.
+TEST_F(ObjectKit, AThrowDestroysAVehicleWhosePlayerHasNoHealthLeft) {
+  for (const f32 health : {0.0f, 30.0f}) {
+    SCOPED_TRACE(health);
+    vehicle_state_init();
+    players_reset();
+    s_players[1].joined = 1;
+    s_players[1].lives = 2;
+    s_players[1].health = health;
+    trovak_t& t = s_trovak[1];
+    t.active = 1;
+    t.x = 100;
+    trovak_throw(1, 0, 0, 20, 50);
+    EXPECT_EQ(t.respawn, health > 0 ? 0 : TROVAK_RESPAWN_FRAMES);
+    EXPECT_EQ(s_players[1].lives, health > 0 ? 2 : 1);
+    EXPECT_EQ(t.inv, 50) << "its grace raised all the same";
+  }
+  players_reset();
 }
 
 TEST_F(ObjectKit, ACountedSpawnStopsAtTheFirstFullPoolSpawn) {

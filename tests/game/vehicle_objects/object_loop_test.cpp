@@ -3,6 +3,8 @@
 // the values each call hands to the behaviours, and which types have one.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -131,6 +133,54 @@ TEST_F(ObjectLoop, AReporterAboveItsTrackerSeesItInTheSameCallOneBelowItANextCal
     mobj_update_all(0);
     EXPECT_EQ(s_mobj[reporter].state, 2);
   }
+}
+
+// Clears inside a walk find the group trackers through the walk's list: the
+// same clears, spawns and moves leave the same pool as outside a walk,
+// trackers spawned or moved during the walk, one beyond the scan's reach until
+// the highest slot rises, a freed one and a member slot with a fraction
+// among them.
+TEST_F(ObjectLoop, ClearsInsideAWalkEndTheSameTrackersAsOutside) {
+  const auto tracker = [](i32 slot, f32 member) {
+    place(slot, 325, 2);
+    s_mobj[slot].y = member;
+  };
+  const auto script = [&](bool walk) {
+    vehicle_state_init();
+    for (i32 m = 0; m < 40; ++m) place(m, 20, 1);
+    tracker(50, 3);
+    tracker(51, 7.9f);  // follows slot 7
+    tracker(52, 9);
+    place(53, 325, 0);  // a freed tracker's leftovers: state 0
+    s_mobj[53].y = 9;
+    tracker(60, 11);
+    tracker(400, 12);  // beyond 100 past the highest slot
+    ss_last_mobj = 60;
+    if (walk) mobj_walk_begin();
+    mobj_clear(3);
+    mobj_clear(7);
+    const i32 late = mobj_spawn(325, 0, 0, 13, 0, 0, 0, 0, 0);  // the lowest free slot: 3
+    mobj_clear(13);
+    s_mobj[62] = s_mobj[60];
+    s_mobj[60] = mobj_t{};
+    ss_last_mobj = 62;
+    mobj_move_to_lower_slot(62);  // into 61, still following 11
+    mobj_clear(11);
+    mobj_clear(12);
+    EXPECT_EQ(s_mobj[400].state, 2) << "out of reach";
+    ss_last_mobj = 320;
+    mobj_clear(12);
+    mobj_clear(9);
+    if (walk) mobj_walk_end();
+    EXPECT_EQ(late, 3);
+    return std::vector<mobj_t>(s_mobj, s_mobj + MOBJ_CAPACITY);
+  };
+  const std::vector<mobj_t> outside = script(false), inside = script(true);
+  EXPECT_EQ(memcmp(outside.data(), inside.data(), outside.size() * sizeof(mobj_t)), 0);
+  const struct {
+    i32 slot, state;
+  } ended[] = {{50, 3}, {51, 3}, {3, 3}, {61, 3}, {400, 3}, {52, 3}, {53, 0}};
+  for (const auto& e : ended) EXPECT_EQ(inside[e.slot].state, e.state) << e.slot;
 }
 
 TEST_F(ObjectLoop, EachCallHandsTheClampedDifficultyAndThePlayerScale) {

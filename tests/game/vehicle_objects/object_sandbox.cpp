@@ -1,17 +1,29 @@
 // The vehicle objects' sandbox (object_sandbox.h).
 #include "object_sandbox.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <map>
 
 #include "cutscene/cutscene.h"
+#include "draw/draw.h"
+#include "draw/draw_lookup.h"
 #include "harness.h"
 #include "input/input.h"
 #include "players/players.h"
+#include "render2d/batch.h"
+#include "render2d/render_list.h"
+#include "render2d/sprite_draw.h"
+#include "render2d/sprite_file.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "text/rich_text.h"
 #include "vehicle/bullets.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
@@ -23,11 +35,172 @@ struct sandbox_t {
   u32 tick = 0;
   std::vector<std::pair<u32, std::function<void()>>> events;
   sandbox_record_t record;
+  mcam_t cameras[MCAM_COUNT] = {};  // as they stood when the last tick began
 };
 sandbox_t s_sandbox;
 
+// ---- the draw recorder ------------------------------------------------------------------
+
+void record_sprite(sandbox_draw_t& d, const sprite_cmd_t& c) {
+  d.kind = SANDBOX_DRAW_SPRITE;
+  d.x = c.position.x, d.y = c.position.y;
+  d.scale_x = c.scale.x, d.scale_y = c.scale.y, d.angle = c.angle;
+  d.colour = c.colour;
+  d.atlas_x = (i32)c.atlas_position.x, d.atlas_y = (i32)c.atlas_position.y;
+  d.atlas_w = (i32)c.rect_size.x, d.atlas_h = (i32)c.rect_size.y;
+}
+
+// What tick `tick` recorded: the tick starts by emptying the queues, so
+// each holds that tick's commands, in push order.
+void record_draws(u32 tick, std::vector<sandbox_draw_t>* out) {
+  for (u32 q = 0; q < DRAW_QUEUE_COUNT; ++q) {
+    const render_list_t* list = render_queue_get(q);
+    if (!list) continue;
+    for (u32 k = 0; k < list->count; ++k) {
+      const u64 key = list->keys[k];
+      const u8* command = list->data + render_key_offset(key);
+      render_cmd_fn executor;
+      memcpy(&executor, command, sizeof executor);
+      const u8* payload = command + 8;
+      sandbox_draw_t d = {};
+      d.tick = tick;
+      d.queue = q;
+      d.depth = (u16)(0xFFFF - (key >> 48));
+      d.material = (u16)render_key_material(key);
+      d.texture = (u16)render_key_texture(key);
+      if (executor == render2d_exec_sprite) {
+        record_sprite(d, *(const sprite_cmd_t*)payload);
+      } else if (executor == render2d_exec_sprite_tex2) {
+        record_sprite(d, ((const sprite_tex2_cmd_t*)payload)->sprite);
+      } else if (executor == text_draw_execute) {
+        const text_draw_cmd_t& c = *(const text_draw_cmd_t*)payload;
+        d.kind = SANDBOX_DRAW_TEXT;
+        d.x = c.position.x, d.y = c.position.y;
+        d.scale_x = c.scale.x, d.scale_y = c.scale.y, d.angle = c.rotation;
+        d.colour = c.color;
+        d.text.assign(c.text, c.length);
+      } else if (executor == render2d_exec_text) {
+        const render_text_cmd_t& c = *(const render_text_cmd_t*)payload;
+        d.kind = SANDBOX_DRAW_TEXT;
+        d.x = c.x, d.y = c.y;
+        d.scale_x = c.scale_x, d.scale_y = c.scale_y, d.angle = c.angle;
+        d.colour = c.colour;
+        d.text.assign(c.text, c.length);
+      } else if (executor == render2d_exec_rect) {
+        const render_rect_cmd_t& c = *(const render_rect_cmd_t*)payload;
+        d.kind = SANDBOX_DRAW_RECT;
+        d.x = 0.5f * (f32)(c.x0 + c.x1), d.y = 0.5f * (f32)(c.y0 + c.y1);
+        d.x2 = (f32)(c.x1 - c.x0), d.y2 = (f32)(c.y1 - c.y0);
+        d.colour = c.colour;
+      } else if (executor == render2d_exec_line) {
+        const render_line_cmd_t& c = *(const render_line_cmd_t*)payload;
+        d.kind = SANDBOX_DRAW_LINE;
+        d.x = c.x0, d.y = c.y0, d.x2 = c.x1, d.y2 = c.y1;
+        d.colour = c.colour;
+      } else {
+        continue;
+      }
+      out->push_back(std::move(d));
+    }
+  }
+}
+
+bool in_tick(const sandbox_draw_t& d, i64 tick) { return tick < 0 || (i64)d.tick == tick; }
 
 }  // namespace
+
+std::vector<sandbox_draw_t> sandbox_sprite_draws(const char* name, i64 tick, f32 x, f32 y, f32 within, i32 bank) {
+  const sprite_t* s = bank < 0 ? sprite_find_by_name(name) : sprite_lookup(bank, (i32)sprite_bank_find(bank, name));
+  EXPECT_NE(s, nullptr) << "no sprite " << name;
+  std::vector<sandbox_draw_t> found;
+  if (!s) return found;
+  for (const sandbox_draw_t& d : s_sandbox.record.draws) {
+    if (d.kind != SANDBOX_DRAW_SPRITE || !in_tick(d, tick) || d.texture != s->texture) continue;
+    if (d.atlas_x != s->x || d.atlas_y != s->y || d.atlas_w != s->width || d.atlas_h != s->height) continue;
+    if (within >= 0 && !(fabsf(d.x - x) <= within && fabsf(d.y - y) <= within)) continue;
+    found.push_back(d);
+  }
+  return found;
+}
+
+std::vector<sandbox_draw_t> sandbox_text_draws(const char* text, i64 tick) {
+  std::vector<sandbox_draw_t> found;
+  for (const sandbox_draw_t& d : s_sandbox.record.draws) {
+    if (d.kind == SANDBOX_DRAW_TEXT && in_tick(d, tick) && d.text == text) found.push_back(d);
+  }
+  return found;
+}
+
+std::vector<sandbox_draw_t> sandbox_shape_draws(sandbox_draw_kind_t kind, i64 tick, u32 colour) {
+  std::vector<sandbox_draw_t> found;
+  for (const sandbox_draw_t& d : s_sandbox.record.draws) {
+    if (d.kind == kind && in_tick(d, tick) && d.colour == colour) found.push_back(d);
+  }
+  return found;
+}
+
+namespace {
+
+// Each interface frame, once the frame has set itself up: the 1280 x 720
+// screen the windows lay out on and the size of the next window begun.
+void developer_screen(ImGuiContext*, ImGuiContextHook*) {
+  ImGuiViewport* v = ImGui::GetMainViewport();
+  v->Size = v->WorkSize = ImVec2(1280, 720);
+  ImGui::SetNextWindowSize(ImVec2(640, 400), ImGuiCond_Always);
+}
+
+ImGuiID s_developer_screen_hook;
+
+}  // namespace
+
+void sandbox_developer_screen(bool on) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return;
+  if (s_developer_screen_hook != 0) ImGui::RemoveContextHook(context, s_developer_screen_hook);
+  s_developer_screen_hook = 0;
+  if (!on) return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePost;
+  hook.Callback = developer_screen;
+  s_developer_screen_hook = ImGui::AddContextHook(context, &hook);
+}
+
+std::vector<std::string> sandbox_window_lines(const char* title) {
+  std::vector<std::string> lines;
+  const ImGuiWindow* w = ImGui::FindWindowByName(title);
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+  if (!w || !font || w->LastFrameActive != ImGui::GetFrameCount()) return lines;
+  // A glyph is a quad whose first corner has the glyph's top-left texture
+  // point and whose third its bottom-right one.
+  std::map<std::pair<f32, f32>, const ImFontGlyph*> by_uv;
+  for (const ImFontGlyph& g : font->Glyphs) {
+    if (g.Visible && g.Codepoint > ' ' && g.Codepoint < 127) by_uv[{g.U0, g.V0}] = &g;
+  }
+  std::map<f32, std::map<f32, char>> rows;  // line top, then glyph x
+  const ImVector<ImDrawVert>& v = w->DrawList->VtxBuffer;
+  for (i32 i = 0; i + 2 < v.Size; ++i) {
+    const auto found = by_uv.find({v[i].uv.x, v[i].uv.y});
+    if (found == by_uv.end()) continue;
+    const ImFontGlyph& g = *found->second;
+    if (v[i + 2].uv.x != g.U1 || v[i + 2].uv.y != g.V1) continue;
+    rows[v[i].pos.y - g.Y0][v[i].pos.x - g.X0] = (char)g.Codepoint;
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (const auto& glyph : row.second) line += glyph.second;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+mcam_projection_t sandbox_project(f32 x, f32 y, f32 z) {
+  mcam_t now[MCAM_COUNT];
+  memcpy(now, s_mcam, sizeof now);
+  memcpy(s_mcam, s_sandbox.cameras, sizeof now);
+  const mcam_projection_t p = mcam_project(mcam_active_index(), x, y, z, 0);
+  memcpy(s_mcam, now, sizeof now);
+  return p;
+}
 
 // Game random steps from `from` to `to`, counted on a copy of the generator.
 u32 sandbox_random_steps(u32 from, u32 to) {
@@ -102,7 +275,9 @@ void sandbox_run(u32 n) {
     const u64 shot_voice = ss_loop_voices[3];
     const u8 cutscene_was_active = s_cutscene.active;
     const std::string cutscene_was = s_cutscene.name;
+    memcpy(s_sandbox.cameras, s_mcam, sizeof s_sandbox.cameras);
     harness_ticks(1);
+    record_draws(s_sandbox.tick, &r.draws);
     r.random_draws += sandbox_random_steps(rng, s_game.rng_state);
     for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
       const mobj_t& b = before[i];

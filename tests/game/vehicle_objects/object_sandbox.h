@@ -4,8 +4,10 @@
 // any level script's objects), run tick by tick through the harness with
 // scripted per-frame events, and a recorder of what each tick did behind the
 // real services: the records spawned and cleared, the random numbers drawn,
-// the cutscenes started, the sounds kept in the shot voice and the flow
-// calls (a results screen opened, a story level started).
+// the cutscenes started, the sounds kept in the shot voice, the flow calls
+// (a results screen opened, a story level started) and the draws, read back
+// from the render queues the tick filled (sprites by name and screen point,
+// texts, filled rectangles and lines).
 //
 //     sandbox_scene_t scene;
 //     scene.vehicles = 2;
@@ -14,6 +16,8 @@
 //     sandbox_at(10, [] { sandbox_shot(0, 0, -500, -60); });
 //     sandbox_run(120);
 //     EXPECT_EQ(sandbox_record().results_opened, 1);
+//     const mcam_projection_t at = sandbox_project(m.x, m.y, m.z);
+//     EXPECT_EQ(sandbox_sprite_draws("props/bonus_01", sandbox_tick() - 1, at.sx, at.sy, 0.5f).size(), 1u);
 #pragma once
 
 #include <functional>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "vehicle/mcam.h"
 
 struct sandbox_scene_t {
   i32 level = 20;        // the vehicle level the mode starts (its script's objects are removed)
@@ -44,6 +49,23 @@ struct sandbox_change_t {
   i32 slot, type;
 };
 
+enum sandbox_draw_kind_t : u8 { SANDBOX_DRAW_SPRITE, SANDBOX_DRAW_TEXT, SANDBOX_DRAW_RECT, SANDBOX_DRAW_LINE };
+
+// One command a tick recorded into one of the render queues 0..15.
+struct sandbox_draw_t {
+  u32 tick;
+  u32 queue;
+  sandbox_draw_kind_t kind;
+  u16 depth, material;
+  f32 x, y;    // a sprite's pivot, a text's anchor, a rectangle's centre, a line's first end
+  f32 x2, y2;  // a rectangle's width and height, a line's second end
+  f32 scale_x, scale_y, angle;  // a sprite's (angle in radians as stored) or a text's
+  u32 colour;
+  std::string text;  // a text's characters
+  u16 texture;       // a sprite's atlas texture and rectangle in it
+  i32 atlas_x, atlas_y, atlas_w, atlas_h;
+};
+
 struct sandbox_record_t {
   std::vector<sandbox_change_t> spawns, clears;
   u32 random_draws = 0;             // game random numbers drawn over the ticks run
@@ -51,6 +73,7 @@ struct sandbox_record_t {
   i32 results_opened = 0;           // the results screen opened
   i32 levels_started = 0;           // story levels started (the story position moved on)
   u32 shot_voice_changes = 0;       // plays into the shot voice
+  std::vector<sandbox_draw_t> draws;  // in queue order, then push order
 };
 
 // Enters the scene; false when the mode or level did not start.
@@ -83,3 +106,25 @@ void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target = -1);
 bool sandbox_close_results(u32 limit);
 // The number of live records of `type`.
 i32 sandbox_live(i32 type);
+
+// The draws of sprite `name` (of `bank`, or of the first loaded bank that
+// holds the name) in tick `tick` (any tick for -1) whose pivot lies within
+// `within` pixels of (x, y) (anywhere when `within` is negative).
+std::vector<sandbox_draw_t> sandbox_sprite_draws(const char* name, i64 tick = -1, f32 x = 0, f32 y = 0,
+                                                 f32 within = -1, i32 bank = -1);
+// The draws of text `text` in tick `tick` (any for -1).
+std::vector<sandbox_draw_t> sandbox_text_draws(const char* text, i64 tick = -1);
+// The draws of `kind` in tick `tick` (any for -1) and colour `colour`.
+std::vector<sandbox_draw_t> sandbox_shape_draws(sandbox_draw_kind_t kind, i64 tick, u32 colour);
+// A run without a window has no screen for the developer windows, which
+// then show nothing: while on, each tick's interface frame lays them out on a
+// 1280 x 720 screen, the first window it begins 640 x 400.
+void sandbox_developer_screen(bool on);
+// The lines of text a developer window titled `title` showed in the last
+// tick, top first, read back from the glyphs of its draw list with the spaces
+// left out (its title bar's line first); empty when it was not shown.
+std::vector<std::string> sandbox_window_lines(const char* title);
+
+// World point (x, y, z) through the active camera as it stood when the last
+// tick's objects drew (the frame moves the camera after the objects).
+mcam_projection_t sandbox_project(f32 x, f32 y, f32 z);

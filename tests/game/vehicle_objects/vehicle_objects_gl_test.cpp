@@ -1,8 +1,8 @@
 // The stage objects' pictures on OpenGL: the game-over text in gold with its
 // shadow over the fade, the bonus dispenser's gold box with its shadow
 // through the level camera, and the lock-on marker's brackets in the hero
-// colour over a locked object, each over a dark backdrop in the vehicle
-// scene's target.
+// colour over a locked object, and the dispenser's gold "Bonus!" with its
+// outline, each over a dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -101,6 +101,38 @@ TEST_F(VehicleObjectsGl, TheDispenserDrawsItsGoldBoxAndShadowWhereTheCameraSeesI
   const i32 sx = (i32)shadow.sx, sy = (i32)shadow.sy;
   EXPECT_GT(harness_picture_count(p, sx - half, sy - 3, sx + half, sy + 3, [](u32 c) { return !is_backdrop(c); }), 0)
       << "its shadow on the ground below";
+}
+
+// Its first 120 frames after it showed, the dispenser writes "Bonus!" in
+// gold at the top middle of the screen, outlined in black a pixel around;
+// afterwards nothing. The box itself is far off to the side.
+TEST_F(VehicleObjectsGl, TheDispensersBonusTextShowsInGoldWithItsOutlineOnlyWhileItsFramesLast) {
+  for (const i32 frames : {60, 0}) {
+    SCOPED_TRACE(frames);
+    SetUp();
+    const i32 slot = mobj_spawn(326, 3, 4000, -600, -300, 0, 0, 0, 0);
+    ASSERT_GE(slot, 0);
+    mobj_t& d = s_mobj[slot];
+    d.state = 2, d.ty = 600, d.misc6 = 300;
+    d.misc7 = frames;
+    d.vr = 1;  // past its swell: its normal size
+    const harness_picture_t p = draw(frames ? "vehicle_dispenser_bonus_text" : "vehicle_dispenser_no_text");
+    ASSERT_EQ(p.width, 960);
+    const auto black = [](u32 c) { return rgb(c) == 0; };
+    const i32 gold = harness_picture_count(p, 180, 65, 300, 105, is_gold);
+    if (frames) {
+      EXPECT_GT(gold, 60) << "the text around (240, 85)";
+      EXPECT_GT(harness_picture_count(p, 180, 65, 300, 105, black), 30) << "its outline";
+      EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 55, is_gold), 0);
+      EXPECT_EQ(harness_picture_count(p, 0, 115, 480, 270, is_gold), 0);
+      EXPECT_EQ(harness_picture_count(p, 0, 0, 160, 270, is_gold), 0) << "centred";
+      EXPECT_EQ(harness_picture_count(p, 320, 0, 480, 270, is_gold), 0);
+    } else {
+      EXPECT_EQ(gold, 0);
+      EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 270, black), 0) << "no outline either";
+    }
+    TearDown();
+  }
 }
 
 TEST_F(VehicleObjectsGl, TheLockOnMarkerTurnsItsBracketsInTheHeroColourOverTheTarget) {

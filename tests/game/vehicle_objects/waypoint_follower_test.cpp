@@ -8,8 +8,6 @@
 #include "harness.h"
 #include "object_sandbox.h"
 #include "replay_check.h"
-#include "draw/draw.h"
-#include "render2d/render_list.h"
 #include "vehicle/mcam.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
@@ -123,26 +121,36 @@ TEST_F(WaypointFollower, APathsSceneReplaysAndSavesToTheSameBytes) {
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
-// The developer's switch: a running follower draws its segment's hundred and
-// one samples and its waypoints' lines into the world queue, and nothing
-// without it (the same frame run from the same state both ways).
+// The developer's switch: a running follower draws a yellow circle at its
+// point, its segment's hundred and one samples as small outlines, a white
+// circle at each of its set's waypoints and the lines between them; nothing
+// of it without the switch (the same frame run from the same state both ways).
 TEST_F(WaypointFollower, TheDevelopersSwitchDrawsThePath) {
   path(0, 0, {{0, 0, 0}, {100, -100, 0}, {0, -200, 0}}, 0.01f);
-  sandbox_add({.type = FOLLOWER, .x = 0, .y = s_mcam[0].y - 800, .r = 1});
+  const i32 slot = sandbox_add({.type = FOLLOWER, .x = 0, .y = s_mcam[0].y - 800, .r = 1});
   sandbox_run(1);
-  render_list_t* queue = render_queue_get(4);
   const std::vector<u8> state = harness_state_bytes();
-  const auto drawn = [&](u8 on) {
-    EXPECT_TRUE(harness_state_load(state));
+  for (const u8 on : {1, 0}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ASSERT_TRUE(harness_state_load(state));
     ss_debug_paths = on;
-    render_list_clear(queue);
     sandbox_run(1);
     ss_debug_paths = 0;
-    return queue->count;
-  };
-  const u32 off = drawn(0), on = drawn(1);
-  EXPECT_GE(on, off + 101 + 2) << "the samples and the two lines";
-  EXPECT_EQ(drawn(0), off);
+    const u32 tick = sandbox_tick() - 1;
+    const mobj_t& m = at(slot);
+    const mcam_projection_t point = sandbox_project(m.tx, m.ty, m.tz);
+    EXPECT_EQ(sandbox_sprite_draws("circle", tick, point.sx, point.sy, 0.01f).size(), on ? 1u : 0u) << "its point";
+    size_t waypoints = 0;
+    for (const sandbox_draw_t& d : sandbox_sprite_draws("circle", tick)) waypoints += d.colour == 0xFFFFFFFFu;
+    EXPECT_EQ(waypoints, on ? 3u : 0u);
+    for (i32 w = 0; w < 3 && on; ++w) {
+      const f32* p = s_waypoints[w].pos;
+      const mcam_projection_t c = sandbox_project(m.x + m.vx * p[0], m.y + m.vx * p[1], m.z + m.vx * p[2]);
+      EXPECT_EQ(sandbox_sprite_draws("circle", tick, c.sx, c.sy, 0.01f).size(), 1u) << "waypoint " << w;
+    }
+    EXPECT_EQ(sandbox_shape_draws(SANDBOX_DRAW_LINE, tick, 0x7837FFFFu).size(), on ? 4u * 101 : 0u) << "samples";
+    EXPECT_EQ(sandbox_shape_draws(SANDBOX_DRAW_LINE, tick, 0x80FFFFFFu).size(), on ? 2u : 0u) << "lines";
+  }
 }
 
 }  // namespace

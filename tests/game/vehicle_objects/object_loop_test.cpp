@@ -168,6 +168,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   // Obstacle blocks, the stomper, markers and shoot blocks.
   expected.insert(expected.end(), {50, 51, 52, 53, 70, 71, 82, 242});
+  // Rings, time rings and the dilation; the pilot change and the screen effects.
+  expected.insert(expected.end(), {58, 59, 60, 61, 62, 249, 252, 253, 254, 255});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -96,6 +96,19 @@ bool skip_pressed(i32 slot) {
   return p && (p->accept_pressed || p->pressed[PLAYER_ACTION_A]);
 }
 
+// The player after `slot` whose turn comes next; -1 for a slot no player holds.
+i32 next_player_after(i32 slot) { return slot >= 0 && slot < TROVAK_SLOTS ? ss_next_active_player(slot) : -1; }
+
+// A voice on the pad of the player in a record's float; on no pad for a value no player holds.
+void play_voice(const char* name, f32 player) {
+  const i32 slot = fx_trunc(player);
+  if (slot >= 0 && slot < TROVAK_SLOTS) {
+    sound_play_on_player(name, slot, nullptr);
+  } else {
+    sound_play_by_name(name, nullptr);
+  }
+}
+
 // A portrait on screen with its pivot at the bottom centre.
 void draw_portrait(i32 sprite, f32 x, u8 flip) {
   const vec2 size = sprite_get_size(MENUS_BANK, sprite);
@@ -120,8 +133,8 @@ void draw_line_text(const char* key_base, i32 n, f32 x, i32 hero) {
 
 // The two pairs of bands that close in from the top and the bottom, with their edge lines.
 void draw_bands(f32 slide, i32 frames_left) {
-  const f32 u = frames_left < BANDS_APART ? ((BANDS_APART - frames_left) / 2.0f) * ((BANDS_APART - frames_left) / 2.0f)
-                                          : 0.0f;
+  const f32 apart = ((f32)BANDS_APART - (f32)frames_left) / 2.0f;
+  const f32 u = frames_left < BANDS_APART ? apart * apart : 0.0f;
   const u32 a = rgba(140, 20, 252, 255), b = rgba(70, 10, 126, 255);
   const i32 blank = ss_sprite_cached(ss_sprite_bank, "blank");
   const f32 sx = 1 + 0.2f * cosf((f32)s_game.frame / 80);
@@ -186,7 +199,7 @@ void outgoing_phase(mobj_t& m, i32 out_hero) {
     set_colour_byte(&m.color, 2, 1);
     char voice[40];
     snprintf(voice, sizeof voice, "vo_team_%s_%s", filled ? "rally" : "fail", k_colour_names[out_hero]);
-    sound_play_on_player(voice, fx_trunc(m.vr), nullptr);
+    play_voice(voice, m.vr);
   }
   if (m.misc8 == OUT_KICK) sound_play_by_name("sfx_player_kick", nullptr);
   const i32 n = colour_byte(m.color, 0) == 0 ? 2 * out_hero + 1 : 2 * out_hero;
@@ -199,17 +212,17 @@ void incoming_phase(mobj_t& m, i32 slot, i32 out_hero, i32 in_hero) {
     set_colour_byte(&m.color, 2, 2);
     char voice[40];
     snprintf(voice, sizeof voice, "vo_team_rally_%s", k_colour_names[in_hero]);
-    sound_play_on_player(voice, fx_trunc(m.tr), nullptr);
+    play_voice(voice, m.tr);
   }
   if (m.misc8 == IN_KICK) sound_play_by_name("sfx_player_kick", nullptr);
-  draw_portrait(m.misc4, ss_ease_out(-320, 400, m.fmisc3), 1 - m.misc3 != 0);
+  draw_portrait(m.misc4, ss_ease_out(-320, 400, m.fmisc3), m.misc3 != 1);  // flipped while 1 - data2 is not 0
   // The incoming line is chosen by the outgoing hero: what the newcomer says to them.
   const u32 variant = colour_byte(m.color, 1);
   const i32 n = variant == 0 ? 3 * out_hero + 1 : variant == 1 ? 3 * out_hero + 2 : 3 * out_hero;
   draw_line_text("str_new_player_tag_in_", n, ss_ease_out(-700, 240, m.fmisc3) - 93, in_hero);
   if (m.misc7 % 2 == 0 && m.misc6 > ECHOES - 1 && m.misc6 < 2 * ECHOES) {
     m.misc6 += 1;
-    spawn_echo(slot, m.misc6 - ECHOES, (f32)(1 - m.misc3), 1.0f, m.misc4, in_hero);
+    spawn_echo(slot, m.misc6 - ECHOES, 1.0f - (f32)m.misc3, 1.0f, m.misc4, in_hero);
   }
   m.fmisc3 = fminf(m.fmisc3 + 0.03f, 1.0f);
 }
@@ -223,7 +236,7 @@ MOBJ_BEHAVIOUR(mobj_change_pilot) {
     change_pilot_setup(m);
     return true;
   }
-  if (skip_pressed(m.misc2) || skip_pressed(ss_next_active_player(m.misc1))) {
+  if (skip_pressed(m.misc2) || skip_pressed(next_player_after(m.misc1))) {
     if (m.misc8 > PHASE_TWO) {
       m.misc8 = PHASE_TWO;
       m.fmisc2 = 1.0f;
@@ -247,9 +260,10 @@ MOBJ_BEHAVIOUR(mobj_change_pilot) {
   }
   draw_rect_outline(HUD_QUEUE, PLAIN, DIM_DEPTH, 0, 0, SCREEN_W, SCREEN_H, 1, rgba(0, 0, 0, 200));
   kx_fight_state() = KX_FIGHT_CHANGE_RUNNING;
-  m.misc8 -= 1;
   // A damaged count at or below 0 ends the interlude too, so it never holds the game.
-  if (m.misc8 <= 0) {
+  if (m.misc8 > 1) {
+    m.misc8 -= 1;
+  } else {
     const i32 next = m.misc1;
     mobj_clear(slot);
     kx_fight_state() = KX_FIGHT_CHANGE_DONE;

@@ -71,13 +71,14 @@ MOBJ_BEHAVIOUR(mobj_bonus_ring) {
     m.vx = 8 * m.r + 40;
     ss_play_one_shot("sfx_scaler_coin", 0);
   }
-  const i32 age = m.misc5;
+  // A damaged age is held to the ring's life, so nothing below overflows.
+  const i32 age = m.misc5 < 0 ? 0 : m.misc5 > BONUS_RING_FRAMES ? BONUS_RING_FRAMES + 1 : m.misc5;
   const i32 a = age < BONUS_RING_FULL_FRAMES ? 255 : (10 - (age - BONUS_RING_FULL_FRAMES)) * 12;
   draw_ring(m.x, m.y, m.z, m.vr, with_alpha(ss_hero_colors[ss_colour_index(fx_trunc(m.r))], a));
   m.y -= m.vx / 10;
   m.vr += m.vx;
   m.vx *= 0.92f;
-  m.misc5 = age < 0 ? 0 : age + 1;  // a damaged age starts again rather than overflowing
+  m.misc5 = age + 1;
   // Through mobj_clear, so the missiles aimed at it are released.
   if (m.y > s_mcam[0].y || m.misc5 > BONUS_RING_FRAMES) mobj_clear(slot);
   return true;
@@ -136,8 +137,11 @@ MOBJ_BEHAVIOUR(mobj_time_ring) {
   if (hit) m.misc8 = m.misc8 > 255 ? 255 - 7 : m.misc8 < 7 ? 0 : m.misc8 - 7;
   m.vr *= m.vz + (hit ? 1.15f : 1.05f);
   m.vz *= 0.94f;
-  m.misc5 -= 1;
-  if (m.misc5 <= 0) mobj_clear(slot);
+  if (m.misc5 <= 1) {
+    mobj_clear(slot);
+  } else {
+    m.misc5 -= 1;
+  }
   return true;
 }
 

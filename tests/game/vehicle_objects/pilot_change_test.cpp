@@ -254,7 +254,9 @@ TEST_F(PilotChange, ASpriteTrailFadesByItsLifetimeAndScalesByItsFactor) {
       if (cleared < 0 && !live(slot, TRAIL)) cleared = k;
     }
     EXPECT_EQ(cleared, row.cleared);
-    if (row.life == 0) EXPECT_EQ(s_mobj[slot].misc8, 0) << "a lifetime of 0 never counts";
+    if (row.life == 0) {
+      EXPECT_EQ(s_mobj[slot].misc8, 0) << "a lifetime of 0 never counts";
+    }
   }
 }
 
@@ -270,10 +272,13 @@ TEST_F(PilotChange, AFlashFadesOutOver32Frames) {
 TEST_F(PilotChange, DamagedRecordsRunWithoutAFaultAndNeverHoldTheGame) {
   const i32 c = change(1e9f, -1e9f);
   sandbox_run(1);
-  s_mobj[c].misc8 = -5;  // a count past its end ends the interlude
-  s_mobj[c].misc6 = 1000000;
-  s_mobj[c].misc7 = 0x7FFFFFFF;
-  s_mobj[c].misc1 = 1000000;
+  s_mobj[c].misc8 = INT32_MIN;  // a count past its end ends the interlude
+  s_mobj[c].misc6 = 12;
+  s_mobj[c].misc3 = INT32_MIN;
+  s_mobj[c].misc7 = -2;
+  s_mobj[c].misc1 = INT32_MAX;
+  s_mobj[c].vr = 1e9f;
+  s_mobj[c].tr = -1e9f;
   s_mobj[c].misc2 = -1000000;
   s_mobj[c].misc4 = s_mobj[c].misc5 = 1000000;
   s_mobj[c].color = 0xFFFFFFFFu;

@@ -49,7 +49,8 @@ enum : i32 {
 KX_RECORD_FIELDS(KX_RECORD_ACCESSOR)
 #undef KX_RECORD_ACCESSOR
 
-// The values the mode keeps in members of its own.
+// The values the mode keeps in members of its own (the combo, boss_angle_phase,
+// is a member of the vehicle section's objects' block under that name).
 static inline i32& kx_pilot() { return ss_pilot_slot; }  // player slot of the pilot, -1 none
 static inline i32& kx_sword_phase() { return ss_sword_phase; }
 static inline i32& kx_mash_result() { return ss_mash_result; }

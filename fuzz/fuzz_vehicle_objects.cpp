@@ -11,7 +11,7 @@
 // with a bent segment, lock-on markers, the effects, lightning and sparks, an
 // empty pool, a wave runner with waves rising and falling over the machines,
 // the bike traffic, water, flames and pads, the camera objects, the stage
-// controllers), and ends.
+// controllers, rings and the pilot change), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -196,6 +196,25 @@ void write_seeds(const char* folder) {
   add(244, 0, 320, -2300, -400, 0, 0, 0, 0);
   add(212, 1, 200, -900, 0, 0, 0, 0, 0);
   write_seed(folder, "stage_controllers");
+
+  // Rings, the dilation and the inverted bars; the pilot change with its
+  // echoes, a sprite trail and a flash, mid-interlude.
+  reset_game();
+  add(58, 0, 600, -1500, -100, 0, 0, 0, 2);
+  add(59, 0, 600, -900, -100, 0, 0, 0, 0);
+  const i32 followed = add(182, 0, 500, -900, -50, 0, 0, 0, 0);
+  add(60, followed, 0, -100, 0, 0, 0, 0, 0);
+  add(61, -1, 500, -800, -100, 0, 0, 0, 0);
+  add(62, 0, 0.5f, -200, 0, 0.05f, -4000, 0, 0);
+  add(249, 0, 0, 0, 0, 0, 0, 0, 0);
+  const i32 change = add(252, 0, 0, 1, 0, 0, 1, 0, 0);
+  mobj_t& c = s_mobj[change];
+  c.state = 2, c.misc2 = 0, c.misc1 = 1, c.misc8 = 200, c.misc6 = 12, c.misc7 = 40, c.fmisc2 = 1, c.fmisc3 = 0.4f;
+  add(253, 3, 1, 1, 5, 0, 0, 1, (f32)change);
+  mobj_spawn_sprite_trail(20, 5, 3, 1, 0.5f, 600, -800, -100, 10, 20, 20, 40, 0xFFFFFFFFu, 12, 1, 0, 1.05f, -2);
+  add(255, 0, 0, 0, 0, 0, 0, 0, 0);
+  boss_angle_phase = 3;
+  write_seed(folder, "rings_and_pilot_change");
 }
 
 }  // namespace

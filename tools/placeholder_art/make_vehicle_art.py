@@ -962,6 +962,7 @@ def main():
     add_track_block_art()
     add_stage_fixture_art()
     add_stage_controller_art()
+    add_event_ring_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1024,6 +1025,30 @@ def warning_sign():
 def add_stage_controller_art():
     os.makedirs(os.path.join(SPRITES, BANK, "HUD"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [("HUD/warning2", "HUD/warning2", warning_sign())])
+
+
+# ---- the event rings ---------------------------------------------------------------------
+
+def event_ring(size=64, width=6):
+    """A white ring, soft at both edges, drawn centred and tinted by its objects."""
+    rows = canvas(size, size)
+    c = (size - 1) / 2.0
+    outer = size / 2.0 - 1
+    for y in range(size):
+        for x in range(size):
+            d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+            t = 1 - abs(d - (outer - width / 2.0)) / (width / 2.0)
+            if t > 0:
+                rows[y][x] = (255, 255, 255, int(255 * min(1.0, 2 * t)))
+    return rows
+
+
+EVENT_RING_ART = [("vfx/ring", event_ring)]
+
+
+def add_event_ring_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in EVENT_RING_ART])
 
 
 if __name__ == "__main__":

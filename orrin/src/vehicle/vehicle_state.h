@@ -326,7 +326,8 @@ struct ss_point2_t {
   RANGE(i32, ss_max_trucks, 0, MOBJ_CAPACITY) /* most trucks the truck objects keep alive at once */ \
   PLAIN(i32, boss_attack_census) /* boss attack objects updated since the boss last ran */ \
   PLAIN(u8, ss_crystal_hold) /* a tunnel ahead: no time crystal spawns */ \
-  RANGE(i32, ss_coin_counter_shown, 0, 1)     /* a coin counter ran: HUD texts sit lower */
+  RANGE(i32, ss_coin_counter_shown, 0, 1)     /* a coin counter ran: HUD texts sit lower */ \
+  PLAIN(f32, boss_angle_phase) /* the cockpit fight's combo: punches landed inside the combo window */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

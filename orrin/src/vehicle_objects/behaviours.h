@@ -184,5 +184,18 @@ MOBJ_BEHAVIOUR(mobj_gltf_node);
 MOBJ_BEHAVIOUR(mobj_building_explode);
 MOBJ_BEHAVIOUR(mobj_trovak_shooter);
 
+// Rings, time rings and the time-space dilation.
+MOBJ_BEHAVIOUR(mobj_bonus_ring);
+MOBJ_BEHAVIOUR(mobj_trovak_eye_hit_ring);
+MOBJ_BEHAVIOUR(mobj_time_ring);  // 60 and 61
+MOBJ_BEHAVIOUR(mobj_time_space_dilation);
+MOBJ_BEHAVIOUR(mobj_invert_line);
+
+// The pilot change and the screen effects.
+MOBJ_BEHAVIOUR(mobj_change_pilot);
+MOBJ_BEHAVIOUR(mobj_change_pilot_solid);
+MOBJ_BEHAVIOUR(mobj_sprite_trail);
+MOBJ_BEHAVIOUR(mobj_screen_flash);
+
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

@@ -173,6 +173,19 @@ const behaviour_row_t k_rows[] = {
     {221, mobj_set_player_type},
     {245, mobj_building_explode},
     {246, mobj_warning},
+
+    // Rings, time rings and the time-space dilation.
+    {58, mobj_bonus_ring},
+    {59, mobj_trovak_eye_hit_ring},
+    {60, mobj_time_ring},
+    {61, mobj_time_ring},
+    {62, mobj_time_space_dilation},
+    {249, mobj_invert_line},
+    // The pilot change and the screen effects.
+    {252, mobj_change_pilot},
+    {253, mobj_change_pilot_solid},
+    {254, mobj_sprite_trail},
+    {255, mobj_screen_flash},
 };
 
 struct behaviour_table_t {

@@ -209,3 +209,23 @@ bool ss_leave_stage() {
   ss_leave_stage_unlatched();
   return true;
 }
+
+// ---- wrapped text ---------------------------------------------------------------------
+
+void ss_draw_wrapped_text(u32 font, const char* text, f32 x, f32 y, f32 wrap, u32 colour, u16 material, u16 depth) {
+  render_list_t* list = render_queue_get(4);
+  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
+  if (!list || !f) return;
+  text_style_t style;
+  text_style_init(&style);
+  style.text = text;
+  style.font = f;
+  style.position = vec2{x, y};
+  style.size = vec2{wrap, 0};
+  style.pivot = vec2{0.5f, 0.5f};
+  style.color = colour;
+  style.align_x = 1;
+  style.align_y = 1;
+  style.wrap = 1;
+  text_draw_push(list, material, depth, &style);
+}

@@ -90,3 +90,8 @@ void mobj_census_bump(i32 type);
 bool ss_leave_stage();
 // The same without asking the latch first.
 void ss_leave_stage_unlatched();
+
+// Text in font `font` wrapped at `wrap` pixels, each line centred, the
+// block's centre on screen point (x, y) of render queue 4; nothing when the
+// font is not loaded.
+void ss_draw_wrapped_text(u32 font, const char* text, f32 x, f32 y, f32 wrap, u32 colour, u16 material, u16 depth);

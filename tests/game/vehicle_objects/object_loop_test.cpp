@@ -225,6 +225,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {86, 195, 201, 202, 203, 204, 205, 229, 230, 232});
   // Stage controllers, the warning banner and placed models.
   expected.insert(expected.end(), {111, 118, 198, 206, 207, 212, 213, 221, 245, 246});
+  // Rings, time rings and the dilation; the pilot change and the screen effects.
+  expected.insert(expected.end(), {58, 59, 60, 61, 62, 249, 252, 253, 254, 255});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

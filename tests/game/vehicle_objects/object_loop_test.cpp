@@ -168,6 +168,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {66, 67, 68, 69, 105, 145, 197, 209, 210, 211, 235, 236, 256, 359, 372, 373});
   // Obstacle blocks, the stomper, markers and shoot blocks.
   expected.insert(expected.end(), {50, 51, 52, 53, 70, 71, 82, 242});
+  // Ramps, pits and checkpoints; track volumes; rocks and the spiked mine.
+  expected.insert(expected.end(), {54, 55, 57, 83, 84, 101});
+  expected.insert(expected.end(), {85, 199, 200, 238, 312, 363});
+  expected.insert(expected.end(), {1, 32, 72, 73, 74, 75});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -40,7 +40,6 @@ namespace {
 
 enum : i32 {
   TYPE_CAR_01 = 4,
-  TYPE_OBSTACLE_RAMP = 54,
   TYPE_BONUS_RING = 58,
   VEHICLE_PLAYERS = 6,
   PINK = 3,
@@ -51,7 +50,6 @@ enum : i32 {
   // A tiny spacing from a script or a stream still ends the slice walk.
   MAX_SLICES = 4096,
   QUEUE = 4,
-  MAT_PLAIN = 1,
   MAT_RAINBOW = 36,
   BANK_BRAWLER = 4,
 };

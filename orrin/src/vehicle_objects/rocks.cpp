@@ -28,7 +28,6 @@
 namespace {
 
 enum : i32 {
-  TYPE_SPIKED_MINE = 1,
   TYPE_DESERT_ROCK = 32,
   TYPE_DEBRIS_ROCK = 35,
   TYPE_TROVAK_RING = 66,

@@ -164,6 +164,8 @@ TEST_F(RampsAndPits, ABikeRampSleepsFor40000UnitsThenLaunchesEachBikeAndGivesEac
   mobj_update_all(0);
   EXPECT_NEAR(v().z, -350.0f * 5 / 300 - 40, 1e-3);
   EXPECT_EQ(v().on_block, 1);
+  EXPECT_NE(ss_loop_voices[12], 0u) << "the jump sound, as its height left 0";
+  EXPECT_FLOAT_EQ(v().drift, 0);
 
   // The bonus ring: each bike takes it, the same bike again only after 80 frames.
   for (i32 i = 0; i <= 81; ++i) {
@@ -181,6 +183,23 @@ TEST_F(RampsAndPits, ABikeRampSleepsFor40000UnitsThenLaunchesEachBikeAndGivesEac
   EXPECT_EQ(sandbox_live(BONUS_RING), 4);
 }
 
+TEST_F(RampsAndPits, ABikeRampLiftsACarDrivingForwardOverItTowardItsRightEdge) {
+  sandbox_scene_t scene;
+  scene.player_type = 5;
+  ASSERT_TRUE(sandbox_enter(scene));
+  v().active = 0;
+  const i32 car = sandbox_add({.type = 4, .x = 0, .y = -700, .vy = -3});
+  const i32 ramp = sandbox_add({.type = BIKE_RAMP, .health = 2, .y = -600, .vx = 160, .vy = 350, .vz = 300});
+  mobj_update_all(0);
+  s_mobj[ramp].ty = 40000;  // awake
+  mobj_t& c = s_mobj[car];
+  c.x = 0, c.y = -700, c.z = 0, c.vy = -3, c.vz = 0;
+  mobj_update_all(0);
+  EXPECT_NEAR(c.z, -350.0f * (-600 - c.y) / 300, 1e-3);
+  EXPECT_FLOAT_EQ(c.vz, -24);
+  EXPECT_GT(c.x, 0) << "toward the right edge";
+}
+
 TEST_F(RampsAndPits, AVehicleDrivenIntoAPitFallsLosesOneLifeAndIsHeldShortOfTheFarEdge) {
   sandbox_run(2);
   const f32 x = v().x, near = v().y - 30;
@@ -194,6 +213,11 @@ TEST_F(RampsAndPits, AVehicleDrivenIntoAPitFallsLosesOneLifeAndIsHeldShortOfTheF
   EXPECT_GT(v().z, 0) << "fallen below the ground";
   EXPECT_EQ(player_get_lives(0), lives - 1) << "one life for the fall";
   EXPECT_GE(v().y, near - 300 + 20) << "held 20 short of the far edge";
+
+  // Once wholly behind the active camera the pit leaves.
+  s_mcam[0].y = near - 301;
+  sandbox_run(1);
+  EXPECT_EQ(sandbox_live(PIT), 0);
 
   // The pink machine drives over pits.
   ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));

@@ -101,7 +101,7 @@ TEST_F(RampsAndPits, ADrivenVehicleClimbsARampAndAWallOfItHoldsOneComingFromTheS
   ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
   sandbox_run(2);
   const f32 side = v().x + 90;
-  sandbox_add({.type = RAMP, .health = 20, .x = side, .y = v().y + 200, .vx = 100, .vy = 300, .vz = 400});
+  sandbox_add({.type = RAMP, .health = 20, .x = side, .y = v().y + 600, .vx = 100, .vy = 300, .vz = 1200});
   for (i32 i = 0; i < 30; ++i) {
     v().vx = 4;
     v().vy = 0;

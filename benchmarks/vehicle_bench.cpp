@@ -21,7 +21,10 @@
 // with six bikes at their worst beside 4,900 live projectiles, and the four
 // end phases during a fly-over. Then the cockpit phase of the pilot fight,
 // with the fists and with the power sword out (hand, arm, five spark bursts
-// built, six quads). Last, the object loop, and the effects at their peak.
+// built, six quads). Last, the object loop, and the effects at their peak;
+// then the track course (200 blocks, 20 ramps, 30 rocks and six vehicles
+// driving through them) in one object pass, and a pit's first frame cutting
+// the scenery of both full lists (2 x 100,000 records).
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -879,5 +882,68 @@ void BM_VehicleObjectLoopEffectsPeak(benchmark::State& state) {
   vehicle_state_init();
 }
 BENCHMARK(BM_VehicleObjectLoopEffectsPeak)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_VehicleTrackCourse(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (i32 k = 0; k < 6; ++k) {
+    trovak_t& t = s_trovak[k];
+    t.active = 1, t.type = k;
+    t.x = t.prev_x = -250 + 100 * (f32)k;
+    t.y = -300 - 40 * (f32)k, t.prev_y = t.y + 8;
+  }
+  for (i32 i = 0; i < 200; ++i) {
+    const i32 b = mobj_spawn(50 + i % 2, 30, (f32)(i % 5) * 120 - 240, -400 - (f32)(i / 5) * 90, 0, 100, 60, 150, 0);
+    s_mobj[b].tr = 0.04f, s_mobj[b].fmisc2 = 20, s_mobj[b].fmisc3 = 10;
+  }
+  for (i32 i = 0; i < 20; ++i) mobj_spawn(54, 25, (f32)(i % 4) * 150 - 225, -500 - (f32)i * 180, 0, 120, 100, 300, 0);
+  for (i32 i = 0; i < 30; ++i) mobj_spawn(72 + i % 4, 9, (f32)(i % 6) * 100 - 250, -700 - (f32)i * 110, 0, 0, 0, 3, 0);
+  mobj_update_all(0);  // every record past its first frame
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  std::vector<trovak_t> vehicles(s_trovak, s_trovak + TROVAK_COUNT);
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_trovak, vehicles.data(), sizeof(s_trovak));
+    s_game.rng_state = rng;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleTrackCourse)->Unit(benchmark::kMicrosecond);
+
+void BM_VehiclePitFirstFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  // Both lists full of ground scenery but for room for the copies: one in a
+  // hundred records across the pit's depth.
+  for (i32 i = 0; i < MSPRITE_CAPACITY - 5000; ++i) {
+    const f32 y = i % 100 == 0 ? -1000 - (f32)(i % 300) : -2000 - (f32)(i % 997);
+    for (msprite_t* list : {s_msprite_active, s_msprite_inactive}) {
+      list[i] = msprite_t{1, 0, 5, 0, 13, 0, (f32)(i % 41) * 25 - 500, y, 0, 8, 16, 16, 16, 0, 0, 0xFFFFFFFFu, 0, 0};
+    }
+  }
+  ss_msprite_last = MSPRITE_CAPACITY - 5001;
+  const std::vector<msprite_t> active(s_msprite_active, s_msprite_active + MSPRITE_CAPACITY);
+  const std::vector<msprite_t> inactive(s_msprite_inactive, s_msprite_inactive + MSPRITE_CAPACITY);
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_msprite_active, active.data(), sizeof(s_msprite_active));
+    memcpy(s_msprite_inactive, inactive.data(), sizeof(s_msprite_inactive));
+    ss_msprite_last = MSPRITE_CAPACITY - 5001;
+    mobj_clear_all();
+    mobj_spawn(55, 0, -100, -1000, 0, 200, 0, 300, 1);
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  scenery_init();
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehiclePitFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,7 @@
 // with a bent segment, lock-on markers, the effects, lightning and sparks, an
 // empty pool, a wave runner with waves rising and falling over the machines,
 // the bike traffic, water, flames and pads, the camera objects, the stage
-// controllers, rings and the pilot change), and ends.
+// controllers, rings and the pilot change, the track pieces), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -215,6 +215,25 @@ void write_seeds(const char* folder) {
   add(255, 0, 0, 0, 0, 0, 0, 0, 0);
   boss_angle_phase = 3;
   write_seed(folder, "rings_and_pilot_change");
+
+  // Ramps, pits and checkpoints, the track volumes and the fill, the rocks and the mine.
+  reset_game();
+  const i32 ramp = add(54, 20, -250, -600, 0, 120, 100, 300, 0);
+  add(101, ramp, 0, 0, 0, 0, 0, 0, 0);
+  add(57, 2, 200, -900, 0, 160, 350, 300, 0);
+  add(55, 0, -100, -1400, 0, 200, 0, 300, 1);
+  add(84, 0, 0, -1800, 0, 0, 0, 0, 0);
+  add(83, 0, 100, -2500, -40, 0, 0, 0, 0);
+  add(200, 0, 0, -200, 0, 0, 300, 0, -0.5f);
+  add(199, 0, 0, -400, 0, 0, -900, 0, 20);
+  add(85, 0, -500, 0, 0, 500, -1500, 0, 0);
+  add(363, 0, -200, -1500, 0, 200, -3000, 0, 0);
+  add(312, 0, 0, -6000, 0, 0, 0, 0, 0);
+  add(238, 0, 40, -500, 0, 0, -4500, 0, 400);
+  add(82, 0, 300, -2500, 0, 100, 60, 100, 200);
+  for (const i32 t : {32, 72, 73, 74, 75}) add(t, 3, -300 + 150.0f * (f32)(t % 5), -1000 - 20.0f * (f32)t, 0, 0, 0, 2, 0);
+  add(1, 2, 0, -1200, 0, 0, 0, 0, 0.5f);
+  write_seed(folder, "track_pieces");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 -- the track, a path of two waypoints, a rock and the bunker model, and lock
 -- targets ahead of the start for the battle machines' missiles: two more
 -- rocks, a barrel and a turret. Further on, a short course of solid pieces
--- beside the road (blocks, an invisible block, a stomper and a shoot block),
--- and the stage's tally once the course has had its time (52 seconds).
+-- beside the road (blocks, an invisible block, a stomper, a shoot block, a
+-- ramp and a pit), and the stage's tally once the course has had its time
+-- (52 seconds).
 
 local function scenery_rows(sprite, first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -47,5 +48,8 @@ function level.load(t)
                         vz = 100, r = 200})
   colossar_3D_mobj_add({type = mobj_type.shoot_block, health = 6, x = 260, y = -3000, z = 0, vx = 120, vy = 80,
                         vz = 120, r = 30})
+  colossar_3D_mobj_add({type = mobj_type.obstacle_ramp, health = 30, x = -260, y = -3300, z = 0, vx = 120, vy = 70,
+                        vz = 300})
+  colossar_3D_mobj_add({type = mobj_type.obstacle_pit, x = 200, y = -3600, vx = 200, vz = 200})
   colossar_3D_mobj_add({type = mobj_type.tally_screen, health = 3100})
 end

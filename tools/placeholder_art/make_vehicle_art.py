@@ -73,6 +73,17 @@ animation at consecutive indices after its first frame:
   block's face "backgrounds/metal_plate" and its dark slices "blank_2"
   (white, tinted when drawn), each 32 x 32.
 
+- ramps, pits and rocks: the obstacle ramp's slices "ramp_a" (its low
+  edge) and "ramp_b", the bike ramp's body "ramp_01" and twelve more frames
+  (its twelve slices, then the run-up stripe), the ramp decal's face
+  "underground_base/floor3", the bonus sign "tb_max", the shoot marker's
+  "shoot"; the rocks "backgrounds/desert_06", "backgrounds/rock_01" and
+  "backgrounds/trovak_intro_rock_01" (six variants each), the large rocks
+  "Tesk/Murla/q_rock_1" (three variants, 50 x 40) and "Tesk/Murla/c_rock_4"
+  (75 x 60), whose sizes set the rock's; the mine "Tesk/Mine/mine_run_0031"
+  (six frames of its spin); and in the brawler bank the coin
+  "items/pickup_glintcoin_01" (six frames, 24 x 24).
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
@@ -963,6 +974,7 @@ def main():
     add_stage_fixture_art()
     add_stage_controller_art()
     add_event_ring_art()
+    add_ramp_and_rock_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1049,6 +1061,100 @@ EVENT_RING_ART = [("vfx/ring", event_ring)]
 def add_event_ring_art():
     os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in EVENT_RING_ART])
+
+
+# ---- ramps, pits and rocks ---------------------------------------------------------------
+
+RAMP_GREEN = (110, 160, 110, 255)
+RAMP_EDGE = (50, 90, 50, 255)
+RAMP_STEEL = (150, 150, 160, 255)
+RAMP_STEEL_EDGE = (60, 60, 70, 255)
+FLOOR_GREY = (120, 125, 120, 255)
+SIGN_RED = (200, 40, 40, 255)
+SANDSTONE = (190, 150, 100, 255)
+SANDSTONE_EDGE = (120, 90, 55, 255)
+MINE_IRON = (70, 70, 80, 255)
+MINE_SPIKE = (200, 200, 210, 255)
+COIN_GOLD = (240, 200, 40, 255)
+COIN_EDGE = (150, 110, 20, 255)
+
+
+def rock(width, height, shade, k):
+    """A lumpy rock: a disc squashed to the box, a darker band that moves with the variant."""
+    rows = canvas(width, height)
+    for y in range(height):
+        for x in range(width):
+            dx = (x + 0.5 - width / 2.0) / (width / 2.0)
+            dy = (y + 0.5 - height) / float(height)
+            if dx * dx + dy * dy <= 1.0:
+                dark = (x + y + 3 * k) % 11 < 3
+                rows[y][x] = tuple(int(c * (0.7 if dark else 1.0)) for c in shade[:3]) + (255,)
+    return rows
+
+
+def mine(k):
+    """An iron ball with four spikes, turned a little further each frame."""
+    rows = disc(24, MINE_IRON, radius=8)
+    a = k * math.pi / 12
+    for i in range(4):
+        for r in range(8, 12):
+            x = int(12 + r * math.cos(a + i * math.pi / 2))
+            y = int(12 + r * math.sin(a + i * math.pi / 2))
+            if 0 <= x < 24 and 0 <= y < 24:
+                rows[y][x] = MINE_SPIKE
+    return rows
+
+
+def coin(k):
+    """A gold coin seen turning: narrower in the middle frames."""
+    half = [12, 10, 6, 2, 6, 10][k]
+    rows = canvas(24, 24)
+    for y in range(24):
+        for x in range(24):
+            dx = (x + 0.5 - 12) / float(half)
+            dy = (y + 0.5 - 12) / 12.0
+            d = dx * dx + dy * dy
+            if d <= 1.0:
+                rows[y][x] = COIN_EDGE if d > 0.7 else COIN_GOLD
+    return rows
+
+
+def ramp_slice(k):
+    """A slice of the bike ramp's body, or (k 12) a stripe of its run-up."""
+    if k == 12:
+        return box(32, 4, WHITE)
+    return box(32, 32, RAMP_STEEL, edge=RAMP_STEEL_EDGE)
+
+
+RAMP_AND_ROCK_ART = (
+    [("ramp_a", lambda: box(32, 32, RAMP_GREEN, edge=RAMP_EDGE)),
+     ("ramp_b", lambda: box(32, 32, RAMP_GREEN)),
+     ("underground_base/floor3", lambda: box(32, 32, FLOOR_GREY, edge=(80, 85, 80, 255))),
+     ("tb_max", lambda: box(64, 40, SIGN_RED, edge=WHITE)),
+     ("shoot", lambda: box(16, 16, SIGN_RED)),
+     ("backgrounds/desert_06", lambda: rock(48, 48, SANDSTONE, 0))] +
+    [(name, lambda k=k: ramp_slice(k)) for k, (name, _) in
+     enumerate(frames("ramp_01", 13, lambda i, n: None))] +
+    [(name, lambda k=k: rock(48, 48, ROCK_GREY, k)) for k, (name, _) in
+     enumerate(frames("backgrounds/rock_01", 6, lambda i, n: None))] +
+    [(name, lambda k=k: rock(48, 48, SANDSTONE_EDGE, k)) for k, (name, _) in
+     enumerate(frames("backgrounds/trovak_intro_rock_01", 6, lambda i, n: None))] +
+    [(name, lambda k=k: rock(50, 40, ROCK_GREY, k)) for k, (name, _) in
+     enumerate(frames("Tesk/Murla/q_rock_1", 3, lambda i, n: None))] +
+    [("Tesk/Murla/c_rock_4", lambda: rock(75, 60, DARK_ROCK, 1))] +
+    [(name, lambda k=k: mine(k)) for k, (name, _) in
+     enumerate(frames("Tesk/Mine/mine_run_0031", 6, lambda i, n: None))])
+
+COIN_ART = [(name, lambda k=k: coin(k)) for k, (name, _) in
+            enumerate(frames("items/pickup_glintcoin_01", 6, lambda i, n: None))]
+
+
+def add_ramp_and_rock_art():
+    for folder in ("underground_base", "backgrounds", "Tesk/Murla", "Tesk/Mine"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in RAMP_AND_ROCK_ART])
+    os.makedirs(os.path.join(SPRITES, "brawler", "items"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, "brawler", [(name, name, draw()) for name, draw in COIN_ART])
 
 
 if __name__ == "__main__":

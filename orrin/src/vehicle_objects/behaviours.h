@@ -199,3 +199,27 @@ MOBJ_BEHAVIOUR(mobj_screen_flash);
 
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);
+
+// Ramps, pits, checkpoints and the shoot marker.
+MOBJ_BEHAVIOUR(mobj_obstacle_ramp);
+MOBJ_BEHAVIOUR(mobj_ramp_decal);
+MOBJ_BEHAVIOUR(mobj_bike_ramp);
+MOBJ_BEHAVIOUR(mobj_obstacle_pit);
+MOBJ_BEHAVIOUR(mobj_trovak_scrimmage);
+MOBJ_BEHAVIOUR(mobj_shoot_marker);
+
+// Track volumes: speed boxes, side limits, the stop line and the checkpoint fill.
+MOBJ_BEHAVIOUR(mobj_boost_box);
+MOBJ_BEHAVIOUR(mobj_trovak_boost_box);
+MOBJ_BEHAVIOUR(mobj_xlimit_volume);
+MOBJ_BEHAVIOUR(mobj_xlimit_volume_smooth);
+MOBJ_BEHAVIOUR(mobj_trovak_y_bounds);
+MOBJ_BEHAVIOUR(mobj_auto_scrimmage);
+
+// Rocks, the old rock and the spiked mine.
+MOBJ_BEHAVIOUR(mobj_desert_rock);
+MOBJ_BEHAVIOUR(mobj_trovak_rock);
+MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
+MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
+MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
+MOBJ_BEHAVIOUR(mobj_spiked_mine);

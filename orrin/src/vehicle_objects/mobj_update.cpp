@@ -186,6 +186,28 @@ const behaviour_row_t k_rows[] = {
     {253, mobj_change_pilot_solid},
     {254, mobj_sprite_trail},
     {255, mobj_screen_flash},
+
+    // Ramps, pits, checkpoints and the shoot marker.
+    {54, mobj_obstacle_ramp},
+    {55, mobj_obstacle_pit},
+    {57, mobj_bike_ramp},
+    {83, mobj_shoot_marker},
+    {84, mobj_trovak_scrimmage},
+    {101, mobj_ramp_decal},
+    // Track volumes.
+    {85, mobj_xlimit_volume},
+    {199, mobj_trovak_boost_box},
+    {200, mobj_boost_box},
+    {238, mobj_auto_scrimmage},
+    {312, mobj_trovak_y_bounds},
+    {363, mobj_xlimit_volume_smooth},
+    // Rocks, the old rock and the spiked mine.
+    {1, mobj_spiked_mine},
+    {32, mobj_desert_rock},
+    {72, mobj_trovak_rock},
+    {73, mobj_trovak_rock_large},
+    {74, mobj_trovak_rock_new},
+    {75, mobj_trovak_rock_old},
 };
 
 struct behaviour_table_t {

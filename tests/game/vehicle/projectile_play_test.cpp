@@ -147,24 +147,25 @@ void expect_save_load_save(const char* when) {
 
 TEST_F(ProjectilesInPlay, EveryKindInFlightSavesLoadsAndSavesTheSameBytes) {
   enter(20);
-  const i32 rock = mobj_find_type(72);
-  ASSERT_GE(rock, 0);
-  const mobj_t& m = s_mobj[rock];
+  // The barrel: a lock target that does not test shots itself, so the beam's pick stays pending.
+  const i32 target = mobj_find_type(265);
+  ASSERT_GE(target, 0);
+  const mobj_t& m = s_mobj[target];
   ss_crosshair_pos[0] = ss_point2_t{mcam_project(0, m.x, m.y, m.z - 40, 0).sx, mcam_project(0, m.x, m.y, m.z - 40, 0).sy};
   const i32 beam = bullet_fire(BULLET_BEAM, 0, 0, 0, 0, 0, -25, 0, 0, 0);
   s_players[0].held[PLAYER_ACTION_X] = 1;
-  bullet_fire(BULLET_LOCK_MISSILE, (f32)rock, -35, -308, -90, 0, 0, 0, 0, 0);
+  bullet_fire(BULLET_LOCK_MISSILE, (f32)target, -35, -308, -90, 0, 0, 0, 0, 0);
   bullet_fire(BULLET_FREE_MISSILE, 0, -35, -308, -90, 0, 0, 0, 0, 0);
-  bullet_fire(BULLET_HOMING_MISSILE, (f32)rock, 100, -400, -60, 0, -6, 0, 0, 3);
+  bullet_fire(BULLET_HOMING_MISSILE, (f32)target, 100, -400, -60, 0, -6, 0, 0, 3);
   bullet_fire(BULLET_EXPLOSION_LARGE, 0, 20, -900, -20, 0, 0, 40, 1, -1);
   bullet_fire(BULLET_COLUMN_TINTED, 0, -50, -1200, 0, 0, 0, 4, 1, -2);
   bullet_fire(BULLET_FIRE_ORANGE, 0, 60, -800, -30, 0, 0, 0, 0.4f, -1);
   expect_save_load_save("fired");
   for (i32 n = 0; n < 8; ++n) {
     harness_ticks(1);
-    ss_current_mobj = rock + 1;
+    ss_current_mobj = target + 1;
     mobj_hit_by_bullets(0, m.x, m.y + 60, m.z - 40, 200, 20, 200, 0);
-    ss_current_mobj = rock;
+    ss_current_mobj = target;
     mobj_hit_by_bullets(0, m.x, m.y, m.z - 40, 40, 20, 40, 1);
     expect_save_load_save("in flight");
   }

@@ -227,6 +227,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {111, 118, 198, 206, 207, 212, 213, 221, 245, 246});
   // Rings, time rings and the dilation; the pilot change and the screen effects.
   expected.insert(expected.end(), {58, 59, 60, 61, 62, 249, 252, 253, 254, 255});
+  // Ramps, pits and checkpoints; track volumes; rocks and the spiked mine.
+  expected.insert(expected.end(), {54, 55, 57, 83, 84, 101});
+  expected.insert(expected.end(), {85, 199, 200, 238, 312, 363});
+  expected.insert(expected.end(), {1, 32, 72, 73, 74, 75});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

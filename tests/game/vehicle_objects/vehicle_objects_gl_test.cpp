@@ -1,8 +1,9 @@
 // The stage objects' pictures on OpenGL: the game-over text in gold with its
 // shadow over the fade, the bonus dispenser's gold box with its shadow
 // through the level camera, and the lock-on marker's brackets in the hero
-// colour over a locked object, and the dispenser's gold "Bonus!" with its
-// outline, each over a dark backdrop in the vehicle scene's target.
+// colour over a locked object, the dispenser's gold "Bonus!" with its
+// outline, and a ramp's slices rising from its low edge beside a rock, each
+// over a dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -155,6 +156,29 @@ TEST_F(VehicleObjectsGl, TheLockOnMarkerTurnsItsBracketsInTheHeroColourOverTheTa
   EXPECT_EQ(harness_picture_count(p, x - 8, y - 8, x + 8, y + 8, is_hero), 0) << "open in the middle";
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, y - 70, is_hero), 0) << "nothing far above";
   EXPECT_EQ(s_mobj[slot].vr, 0.6f);
+}
+
+TEST_F(VehicleObjectsGl, ARampRisesInSlicesFromItsLowEdgeBesideARock) {
+  // 200 wide, its low edge 600 ahead on the ground, 400 long and rising 150, a slice every 20.
+  ASSERT_GE(mobj_spawn(54, 20, -150, -600, 0, 200, 150, 400, 0), 0);
+  const i32 rock = mobj_spawn(72, 3, 250, -900, 0, 0, 0, 1, 0);
+  ASSERT_GE(rock, 0);
+  mobj_update_all(0);  // the rock sets up its size and look
+  const mobj_t& r = s_mobj[rock];
+  const harness_picture_t p = draw("vehicle_ramp_and_rock");
+  const auto is_ramp = [](u32 c) { return green(c) > red(c) + 25 && green(c) > blue(c) + 25; };
+  const auto is_rock = [](u32 c) { return red(c) > 70 && red(c) >= green(c) && green(c) >= blue(c) && red(c) < 200; };
+  const mcam_projection_t low = mcam_project(0, -150, -600, 0, 0);
+  const mcam_projection_t top = mcam_project(0, -150, -1000, -150, 0);
+  const mcam_projection_t mid = mcam_project(0, -150, -800, -40, 0);
+  const i32 mx = (i32)mid.sx, my = (i32)mid.sy;
+  EXPECT_GT(harness_picture_count(p, mx - 10, my - 10, mx + 10, my + 10, is_ramp), 100) << "the slope's middle";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, (i32)top.sy - 4, is_ramp), 0) << "nothing above its top edge";
+  EXPECT_EQ(harness_picture_count(p, 0, (i32)low.sy + 4, 480, 270, is_ramp), 0) << "nothing below its low edge";
+  const mcam_projection_t stone = mcam_project(0, r.x, r.y, -r.vy / 3, 0);
+  const i32 sx = (i32)stone.sx, sy = (i32)stone.sy;
+  EXPECT_GT(harness_picture_count(p, sx - 6, sy - 6, sx + 6, sy + 6, is_rock), 60) << "the rock standing on the track";
+  EXPECT_EQ(harness_picture_count(p, sx - 6, sy - 6, sx + 6, sy + 6, is_ramp), 0);
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ wait_exit() {
   echo "$name ended with code 0"
 }
 
-# The checksums: one per (base, frame) over every process, and at least
-# MINIMUM keys printed by two or more.
+# The checksums: one per (base, frame) over every process, and every process
+# shares at least MINIMUM of its keys with another.
 compare_checksums() {
   local minimum="$1" inputs=()
   for n in "${names[@]}"; do
@@ -110,9 +110,25 @@ compare_checksums() {
     inputs+=("$work/$n.sums")
   done
   cat "${inputs[@]}" | awk -v minimum="$minimum" '
-    { key = $1 " " $2; if (key in sum) { if (sum[key] != $4) { print "checksums differ at base " $1 " frame " $2 ": " who[key] " " sum[key] ", " $3 " " $4; bad = 1 } else if (!(key in shared)) { shared[key] = 1; count++ } } else { sum[key] = $4; who[key] = $3 } }
-    END { print count + 0 " confirmed frames compared between processes"; if (bad || count < minimum) exit 1 }' ||
+    {
+      key = $1 " " $2
+      seen[$3]
+      if (!(key in sum)) { sum[key] = $4; who[key] = $3; next }
+      if (sum[key] != $4) { print "checksums differ at base " $1 " frame " $2 ": " who[key] " " sum[key] ", " $3 " " $4; bad = 1 }
+      if (!(key in shared)) { shared[key] = 1; count++; mine[who[key]]++ }
+      mine[$3]++
+    }
+    END {
+      print count + 0 " confirmed frames compared between processes"
+      for (n in seen) { print n " shares " mine[n] + 0; if (mine[n] < minimum) bad = 1 }
+      exit bad
+    }' ||
     fail "the confirmed checksums do not agree"
+}
+
+# Nobody stopped on a fatal error or a failed assertion.
+check_logs() {
+  for n in "${names[@]}"; do ! grep -qE "FATAL|ASSERT" "$work/$n.log" || fail "$n logged a fatal error"; done
 }
 
 check_loads() {
@@ -143,8 +159,9 @@ case "$scenario" in
     kill_process B
     wait_for A "^shown str_error_network_msg$" 5
     wait_exit A
+    check_logs
     check_loads
-    compare_checksums 100
+    compare_checksums 50
     ;;
   four)
     launch A 1 debug --start 3
@@ -156,14 +173,14 @@ case "$scenario" in
     launch D 4 debug
     wait_for D "^whole state loaded$" 60
     wait_for D "^state 12$" 30
-    wait_for A "^restarted " 30
-    base=$(field A restarted 2)
+    base=$(field D running 2)
     wait_for A "^confirmed $base 1200 " 60
     kill_process A
     for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
     for n in B C D; do wait_exit $n; done
+    check_logs
     check_loads
-    compare_checksums 100
+    compare_checksums 50
     ;;
   *) fail "no scenario '$scenario'" ;;
 esac

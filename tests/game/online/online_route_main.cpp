@@ -11,6 +11,7 @@
 //   confirmed BASE FRAME SUM     the checksum of the confirmed session frame
 //                                FRAME (every tenth) of the session started at
 //                                game frame BASE
+//   running BASE                 the session runs, started at game frame BASE
 //   restarted BASE               the session started again at game frame BASE
 //   stopped FRAME                the session stopped at game frame FRAME
 //   loads N                      rollback loads so far (at 1, 10, 100, ...)
@@ -211,7 +212,7 @@ void session_after(netplay_session_t* session) {
   if (d.lobby_state != NETPLAY_LOBBY_RUNNING || stopped) return;
 
   if (!d.base_seen || session->sound_frame_base != d.base) {
-    if (d.base_seen) line("restarted %d", session->sound_frame_base);
+    line("%s %d", d.base_seen ? "restarted" : "running", session->sound_frame_base);
     if (d.diverged) d.divergence_over = true;
     d.base_seen = true;
     d.base = session->sound_frame_base;

@@ -15,15 +15,26 @@
 # checksum (not B's between its change and its restart, nor anything after a
 # kill), every process loaded a state, and the scenario ends within 3 minutes:
 # past that everything is killed.
-#   online_proof.sh <steam_lobby_service> <online_route> two|four
+#   hostile  a test client on the lobby service's protocol (online_hostile)
+#         is the third member of A's debug rollback game with B and sends both
+#         damaged, truncated and oversized messages of every type, lying counts
+#         and transfers and rollback-channel floods: nobody stops on a fatal
+#         error, a refusal logs at most a line a tick, A and B play on in step for
+#         600 frames, and the client's leaving ends both sessions with result 2;
+#         then it owns a lobby that A's quick match joins, does the same to A
+#         waiting for the owner, and its leaving ends A's session with result 4.
+#         Each ends with code 0.
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile
 set -uo pipefail
 service="$1"
 route="$2"
-scenario="$3"
+hostile="$3"
+scenario="$4"
 work="$(mktemp -d)"
 limit=$((SECONDS + 180))
 declare -A pid cut
-names=()
+names=()  # every process the runner started
+games=()  # those that run the game
 service_pid=""
 
 cleanup() {
@@ -39,7 +50,7 @@ fail() {
     echo "---- $n: printed"
     cat "$work/$n.out"
     echo "---- $n: log (modes, sessions, warnings and errors)"
-    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered" "$work/$n.log" | tail -n 60
+    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile" "$work/$n.log" | tail -n 60
   done
   exit 1
 }
@@ -54,7 +65,17 @@ launch() {
     "$route" "$@" >"$work/$name.out" 2>"$work/$name.log" &
   pid[$name]=$!
   names+=("$name")
+  games+=("$name")
   echo "started $name ($*)"
+}
+
+# launch_hostile NAME member|owner: the hostile client, its signal files in $work/NAME.data.
+launch_hostile() {
+  mkdir -p "$work/$1.data"
+  "$hostile" "$2" "$work/$1.data" >"$work/$1.out" 2>"$work/$1.log" &
+  pid[$1]=$!
+  names+=("$1")
+  echo "started $1 (hostile $2)"
 }
 
 # printed NAME PATTERN: whether NAME printed a line matching the extended regex.
@@ -79,7 +100,7 @@ field() { grep -E "^$2( |$)" "$work/$1.out" | tail -n1 | cut -d' ' -f"$3"; }
 kill_process() {
   kill -9 "${pid[$1]}"
   wait "${pid[$1]}" 2>/dev/null
-  for n in "${names[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
+  cut_here
   echo "killed $1"
 }
 
@@ -100,7 +121,7 @@ wait_exit() {
 # shares at least MINIMUM of its keys with another.
 compare_checksums() {
   local minimum="$1" inputs=()
-  for n in "${names[@]}"; do
+  for n in "${games[@]}"; do
     local lines=${cut[$n]:-$(wc -l <"$work/$n.out")}
     head -n "$lines" "$work/$n.out" | awk -v who="$n" '
       $1 == "diverged" { if (!($2 in from) || $3 < from[$2]) from[$2] = $3; next }
@@ -128,11 +149,26 @@ compare_checksums() {
 
 # Nobody stopped on a fatal error or a failed assertion.
 check_logs() {
-  for n in "${names[@]}"; do ! grep -qE "FATAL|ASSERT" "$work/$n.log" || fail "$n logged a fatal error"; done
+  for n in "${games[@]}"; do ! grep -qE "FATAL|ASSERT" "$work/$n.log" || fail "$n logged a fatal error"; done
 }
 
 check_loads() {
-  for n in "${names[@]}"; do printed "$n" "^(loads [1-9]|whole state loaded)" || fail "$n loaded no state"; done
+  for n in "${games[@]}"; do printed "$n" "^(loads [1-9]|whole state loaded)" || fail "$n loaded no state"; done
+}
+
+# A refused message logs at most one line a tick: never more than 60 in one second of the log.
+check_refusal_lines() {
+  for n in "${games[@]}"; do
+    local most
+    most=$(grep -E "refused" "$work/$n.log" | awk '{ print $2 }' | sort | uniq -c | sort -rn | head -n1 | awk '{ print $1 + 0 }')
+    [ "${most:-0}" -le 60 ] || fail "$n logged $most refusal lines in one second"
+    echo "$n: $(grep -cE "refused" "$work/$n.log") refusal lines, at most ${most:-0} in one second"
+  done
+}
+
+# cut_here: what the processes print from now on is not compared.
+cut_here() {
+  for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
 }
 
 "$service" >"$work/port" 2>"$work/service.log" &
@@ -180,6 +216,35 @@ case "$scenario" in
     for n in B C D; do wait_exit $n; done
     check_logs
     check_loads
+    compare_checksums 50
+    ;;
+  hostile)
+    launch A 1 debug --start 2
+    wait_for A "^state 9$" 60
+    launch_hostile H member
+    wait_for H "^joined$" 30
+    launch B 2 debug
+    wait_for A "^state 12$" 60
+    wait_for A "^confirmed [0-9]+ 300 " 60
+    touch "$work/H.data/go"
+    wait_for H "^attack done$" 60
+    base=$(field A confirmed 2)
+    frame=$(( $(field A confirmed 3) + 600 ))
+    wait_for A "^confirmed $base $frame " 60
+    wait_for B "^confirmed $base $frame " 60
+    cut_here
+    touch "$work/H.data/leave"
+    wait_for H "^left$" 10
+    for n in A B; do wait_for $n "^shown str_error_network_msg$" 10; done
+    for n in A B; do wait_exit $n; done
+    launch_hostile O owner
+    wait_for O "^lobby$" 10
+    launch A2 5 quick
+    wait_for O "^left$" 90
+    wait_for A2 "^shown str_error_online_host_quit$" 10
+    wait_exit A2
+    check_logs
+    check_refusal_lines
     compare_checksums 50
     ;;
   *) fail "no scenario '$scenario'" ;;

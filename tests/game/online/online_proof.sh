@@ -3,27 +3,28 @@
 # port, then online_route programs, each with its own save folder, persona
 # and received-message faults (5% loss, every message held 60 to 100 ms), in
 # one scenario:
-#   two   A and B quick-match; at B's frame 600 its rng_state changes, the host
-#         sees it within 90 frames and both play on within 10 s; 1,800 frames
-#         after that restart, B is killed and A shows "str_error_network_msg"
-#         within 5 s, then ends with code 0.
-#   four  A, B, C start a debug rollback session, A pressing B once three are
-#         in; 600 frames on D joins the running game and loads the host's whole
-#         state; 1,200 frames after that restart, A is killed and B, C and D show
-#         "str_error_online_host_quit" within 5 s, then end with code 0.
-# Every confirmed (base, frame) that several processes print carries one
-# checksum (not B's between its change and its restart, nor anything after a
-# kill), every process loaded a state, and the scenario ends within 3 minutes:
-# past that everything is killed.
-#   hostile  a test client on the lobby service's protocol (online_hostile)
-#         is the third member of A's debug rollback game with B and sends both
-#         damaged, truncated and oversized messages of every type, lying counts
-#         and transfers and rollback-channel floods: nobody stops on a fatal
-#         error, a refusal logs at most a line a tick, A and B play on in step for
-#         600 frames, and the client's leaving ends both sessions with result 2;
-#         then it owns a lobby that A's quick match joins, does the same to A
-#         waiting for the owner, and its leaving ends A's session with result 4.
-#         Each ends with code 0.
+#   two      A and B quick-match; at B's frame 600 its rng_state changes, the
+#            host sees it within 90 frames and both play on within 10 s; 1,800
+#            frames after that restart B is killed, and A shows
+#            "str_error_network_msg" within 5 s and ends with code 0.
+#   four     A, B, C start a debug rollback session, A pressing B once three
+#            are in; 600 frames on D joins the running game and loads the host's
+#            whole state; 1,200 frames after that restart A is killed, and B, C
+#            and D show "str_error_online_host_quit" within 5 s and end with 0.
+#   hostile  a client of the lobby service's own protocol (online_hostile) is
+#            the third member of A's debug rollback game with B and sends them
+#            damaged, truncated and oversized messages of every type, lying
+#            counts and transfers and rollback-channel floods: nobody stops on a
+#            fatal error, a refusal logs at most a line a tick, A and B play on
+#            in step for 600 frames, and the client's leaving ends both sessions
+#            with result 2; then it owns a lobby that A2's quick match joins, does
+#            the same to A2 waiting for the owner, and its leaving ends A2's
+#            session with result 4. Each game ends with code 0.
+# In every scenario each (base, frame) that several processes confirm carries
+# one checksum (not B's between its change and its restart, nor anything after
+# a kill or the client's leaving), every machine that played loaded a saved
+# state to run frames again, and the whole ends within 3 minutes: past that
+# everything is killed.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile
 set -uo pipefail
 service="$1"
@@ -147,22 +148,26 @@ compare_checksums() {
     fail "the confirmed checksums do not agree"
 }
 
-# Nobody stopped on a fatal error or a failed assertion.
+# Nobody stopped on a fatal error or a failed assertion, and no sanitizer
+# (in a sanitizer build) reported anything.
 check_logs() {
-  for n in "${games[@]}"; do ! grep -qE "FATAL|ASSERT" "$work/$n.log" || fail "$n logged a fatal error"; done
+  for n in "${names[@]}"; do
+    ! grep -qE "FATAL|ASSERT|runtime error|Sanitizer" "$work/$n.log" || fail "$n logged a fatal error or a sanitizer report"
+  done
 }
 
+# check_loads NAME...: each loaded a saved state to run frames again.
 check_loads() {
-  for n in "${games[@]}"; do printed "$n" "^(loads [1-9]|whole state loaded)" || fail "$n loaded no state"; done
+  for n in "$@"; do printed "$n" "^loads [1-9]" || fail "$n loaded no saved state"; done
 }
 
-# A refused message logs at most one line a tick: never more than 60 in one second of the log.
+# A refused message or input logs at most one line a tick: never more than 60 in one second of the log.
 check_refusal_lines() {
   for n in "${games[@]}"; do
     local most
-    most=$(grep -E "refused" "$work/$n.log" | awk '{ print $2 }' | sort | uniq -c | sort -rn | head -n1 | awk '{ print $1 + 0 }')
+    most=$(grep -E "refus" "$work/$n.log" | awk '{ print $2 }' | sort | uniq -c | sort -rn | head -n1 | awk '{ print $1 + 0 }')
     [ "${most:-0}" -le 60 ] || fail "$n logged $most refusal lines in one second"
-    echo "$n: $(grep -cE "refused" "$work/$n.log") refusal lines, at most ${most:-0} in one second"
+    echo "$n: $(grep -cE "refus" "$work/$n.log") refusal lines, at most ${most:-0} in one second"
   done
 }
 
@@ -196,7 +201,7 @@ case "$scenario" in
     wait_for A "^shown str_error_network_msg$" 5
     wait_exit A
     check_logs
-    check_loads
+    check_loads A B
     compare_checksums 50
     ;;
   four)
@@ -215,7 +220,7 @@ case "$scenario" in
     for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
     for n in B C D; do wait_exit $n; done
     check_logs
-    check_loads
+    check_loads A B C D
     compare_checksums 50
     ;;
   hostile)
@@ -244,6 +249,7 @@ case "$scenario" in
     wait_for A2 "^shown str_error_online_host_quit$" 10
     wait_exit A2
     check_logs
+    check_loads A B
     check_refusal_lines
     compare_checksums 50
     ;;

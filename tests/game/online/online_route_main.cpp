@@ -72,7 +72,6 @@ struct driver_t {
   bool base_seen, was_stopped, whole_loaded;
   i32 next_group;
   u64 loads;
-  rollnet_callbacks_t* hooked;
   bool (*game_load)(const u8*, i32, void*);
   bool diverged, divergence_over;
   i32 diverged_frame;
@@ -304,7 +303,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;
-  s_driver.lobby_state = 0;
   const char* persona = getenv("STEAM_STANDIN_PERSONA");
   s_driver.play_rng = persona ? (u32)strlen(persona) * 2654435761u + (u32)persona[0] : 1u;
   s_app_start_ops = app_start_ops_t{start_recording, start_silent_audio};

@@ -32,9 +32,7 @@ void go_to(netplay_session_t* session, u32 state) {
 
 void refuse(u32 type, const char* why) {
   ++s_netplay_refusals;
-  if (s_refusal_logged_tick == s_refusal_tick) return;
-  s_refusal_logged_tick = s_refusal_tick;
-  LOG_ERROR(g_log_rollnet, "Game message %u refused: %s", type, why);
+  if (netplay_refusal_line_due()) LOG_ERROR(g_log_rollnet, "Game message %u refused: %s", type, why);
 }
 
 bool from_owner(const net_id_t* sender) { return s_net && net_id_equal(sender, &s_net->owner_id); }
@@ -276,6 +274,12 @@ void read_resync_state(netplay_session_t* session, state_stream_t* s) {
 }  // namespace
 
 void netplay_messages_tick() { ++s_refusal_tick; }
+
+bool netplay_refusal_line_due() {
+  if (s_refusal_logged_tick == s_refusal_tick) return false;
+  s_refusal_logged_tick = s_refusal_tick;
+  return true;
+}
 
 void session_handle_net_events(const net_event_t* events, i32 count, void* user) {
   netplay_session_t* session = (netplay_session_t*)user;

@@ -72,6 +72,16 @@ void voices_serialize(state_stream_t* s) {
 // ---- the start ------------------------------------------------------------------------
 
 void netplay_rollnet_start(netplay_session_t* session) {
+  // The library takes 1 to 4 machines and stops the program otherwise. A real
+  // owner's table always holds its own machine, but a restart or a session
+  // information of no peers can come before any table: nothing starts then,
+  // and the line counts as a refusal's.
+  if (session->peer_count < 1 || session->peer_count > NETPLAY_MAX_MACHINES) {
+    if (netplay_refusal_line_due()) {
+      LOG_ERROR(g_log_rollnet, "No rollback session for a table of %d machines", session->peer_count);
+    }
+    return;
+  }
   rollnet_callbacks_t cb = {};
   cb.user = session;
   cb.send = netplay_send_packet;

@@ -294,6 +294,8 @@ void netplay_serialize_member_list(state_stream_t* s, netplay_session_t* session
 extern u32 s_netplay_refusals;
 // Starts the next tick for the refusal lines (one a tick); the step calls it.
 void netplay_messages_tick();
+// Whether a refusal may log its line now: once a tick, for every refusal together.
+bool netplay_refusal_line_due();
 
 // ---- the lobby flow (netplay_lobby.cpp) -------------------------------------------------
 

@@ -10,10 +10,12 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "actors/entity.h"
 #include "core/hash.h"
+#include "core/log.h"
 #include "draw/draw.h"
 #include "fx/fx_full_pools.h"
 #include "harness.h"
@@ -801,6 +803,38 @@ TEST_F(NetplaySession, HostileMessagesAreRefusedWholeAndChangeNothing) {
   EXPECT_EQ(session->peers[2].local_map[0].device, -1);
   EXPECT_EQ(s_players[4].device, (i32)PLAYER_DEVICE_ONLINE_FIRST + 3);
   players_reset();
+}
+
+// A machine waiting for its owner has no peer table yet: the owner's restart
+// and a session information of no peers must not start the rollback library,
+// which would stop the program for a session of 0 machines.
+TEST_F(NetplaySession, AnOwnersRestartOrEmptyTableBeforeAnyPeerStartsNoRollbackSession) {
+  session = make_session(NETPLAY_KIND_QUICK_MATCH, -1, 8, nullptr);
+  const net_id_t owner = identity_of(1);
+  s_net->own_id = identity_of(3);
+  s_net->owner_id = owner;
+  session->lobby_state = NETPLAY_LOBBY_WAIT_OWNER;
+  session->stopped = 1;
+  ASSERT_EQ(session->peer_count, 0);
+  std::vector<u8> no_peers = message(NETPLAY_MSG_SESSION_INFO, {GAME_MODE_BRAWLER, 0, 2, 0, 0, 0, 0, 0});
+  log_fatal_handler_fn previous = log_set_fatal_handler([](const char* line) { throw std::string(line); });
+  std::string fatal;
+  netplay_messages_tick();
+  testing::internal::CaptureStderr();
+  try {
+    deliver(owner, NETPLAY_CHANNEL_MESSAGES, message(NETPLAY_MSG_RESTART));
+    EXPECT_FALSE(rollnet_ctx && rollnet_ctx->session) << "the restart";
+    deliver(owner, NETPLAY_CHANNEL_MESSAGES, no_peers);
+    EXPECT_FALSE(rollnet_ctx && rollnet_ctx->session) << "the session information of no peers";
+  } catch (const std::string& line) {
+    fatal = line;
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  log_set_fatal_handler(previous);
+  EXPECT_EQ(fatal, "");
+  EXPECT_NE(log.find("No rollback session for a table of 0 machines"), std::string::npos) << log;
+  EXPECT_EQ(session->lobby_state, (u32)NETPLAY_LOBBY_STARTING) << "the information itself is taken";
+  harness_reset_game();
 }
 
 TEST_F(NetplaySession, AResynchronisationStateTooLargeOrDamagedEndsTheSession) {

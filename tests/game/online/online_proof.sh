@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# Online play between real processes of the game: a lobby service on a free
+# port, then online_route programs, each with its own save folder, persona
+# and received-message faults (5% loss, every message held 60 to 100 ms), in
+# one scenario:
+#   two      A and B quick-match; at B's frame 600 its rng_state changes, the
+#            host sees it within 90 frames and both play on within 10 s; 1,800
+#            frames after that restart B is killed, and A shows
+#            "str_error_network_msg" within 5 s and ends with code 0.
+#   four     A, B, C start a debug rollback session, A pressing B once three
+#            are in; 600 frames on D joins the running game and loads the host's
+#            whole state; 1,200 frames after that restart A is killed, and B, C
+#            and D show "str_error_online_host_quit" within 5 s and end with 0.
+#   hostile  a client of the lobby service's own protocol (online_hostile) is
+#            the third member of A's debug rollback game with B and sends them
+#            damaged, truncated and oversized messages of every type, lying
+#            counts and transfers and rollback-channel floods: nobody stops on a
+#            fatal error, a refusal logs at most a line a tick, A and B play on
+#            in step for 600 frames, and the client's leaving ends both sessions
+#            with result 2; then it owns a lobby that A2's quick match joins, does
+#            the same to A2 waiting for the owner, and its leaving ends A2's
+#            session with result 4. Each game ends with code 0.
+# In every scenario each (base, frame) that several processes confirm carries
+# one checksum (not B's between its change and its restart, nor anything after
+# a kill or the client's leaving), every machine that played loaded a saved
+# state to run frames again, and the whole ends within 3 minutes: past that
+# everything is killed.
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile
+set -uo pipefail
+service="$1"
+route="$2"
+hostile="$3"
+scenario="$4"
+work="$(mktemp -d)"
+limit=$((SECONDS + 180))
+declare -A pid cut
+names=()  # every process the runner started
+games=()  # those that run the game
+service_pid=""
+
+cleanup() {
+  for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  for n in "${names[@]}"; do
+    echo "---- $n: printed"
+    cat "$work/$n.out"
+    echo "---- $n: log (modes, sessions, warnings and errors)"
+    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile" "$work/$n.log" | tail -n 60
+  done
+  exit 1
+}
+
+# launch NAME SEED ARGS...: one process of the game.
+launch() {
+  local name="$1" seed="$2"
+  shift 2
+  mkdir -p "$work/$name.data"
+  XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
+    STEAM_STANDIN_FAULTS="loss=0.05,delay=60-100,seed=$seed" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    "$route" "$@" >"$work/$name.out" 2>"$work/$name.log" &
+  pid[$name]=$!
+  names+=("$name")
+  games+=("$name")
+  echo "started $name ($*)"
+}
+
+# launch_hostile NAME member|owner: the hostile client, its signal files in $work/NAME.data.
+launch_hostile() {
+  mkdir -p "$work/$1.data"
+  "$hostile" "$2" "$work/$1.data" >"$work/$1.out" 2>"$work/$1.log" &
+  pid[$1]=$!
+  names+=("$1")
+  echo "started $1 (hostile $2)"
+}
+
+# printed NAME PATTERN: whether NAME printed a line matching the extended regex.
+printed() { grep -sqE "$2" "$work/$1.out"; }
+
+# wait_for NAME PATTERN SECONDS: until NAME prints a matching line.
+wait_for() {
+  local name="$1" pattern="$2" end=$((SECONDS + $3))
+  while ! printed "$name" "$pattern"; do
+    [ $SECONDS -ge $end ] && fail "$name printed no line like '$pattern' within $3 s"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    kill -0 "${pid[$name]}" 2>/dev/null || { printed "$name" "$pattern" && break; fail "$name ended early"; }
+    sleep 0.1
+  done
+  echo "$name: $(grep -E "$pattern" "$work/$1.out" | head -n1)"
+}
+
+# The field FIELD of the last line of NAME that starts with WORD.
+field() { grep -E "^$2( |$)" "$work/$1.out" | tail -n1 | cut -d' ' -f"$3"; }
+
+# kill_process NAME: killed; what the others print after this is not compared.
+kill_process() {
+  kill -9 "${pid[$1]}"
+  wait "${pid[$1]}" 2>/dev/null
+  cut_here
+  echo "killed $1"
+}
+
+# wait_exit NAME: NAME ends by itself with code 0.
+wait_exit() {
+  local name="$1"
+  while kill -0 "${pid[$name]}" 2>/dev/null; do
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    sleep 0.1
+  done
+  local code=0
+  wait "${pid[$name]}" || code=$?
+  [ "$code" -eq 0 ] || fail "$name ended with code $code"
+  echo "$name ended with code 0"
+}
+
+# The checksums: one per (base, frame) over every process, and every process
+# shares at least MINIMUM of its keys with another.
+compare_checksums() {
+  local minimum="$1" inputs=()
+  for n in "${games[@]}"; do
+    local lines=${cut[$n]:-$(wc -l <"$work/$n.out")}
+    head -n "$lines" "$work/$n.out" | awk -v who="$n" '
+      $1 == "diverged" { if (!($2 in from) || $3 < from[$2]) from[$2] = $3; next }
+      $1 == "confirmed" { base[NR] = $2; frame[NR] = $3; sum[NR] = $4 }
+      END { for (i in base) if (!(base[i] in from) || frame[i] < from[base[i]]) print base[i], frame[i], who, sum[i] }' \
+      >"$work/$n.sums"
+    inputs+=("$work/$n.sums")
+  done
+  cat "${inputs[@]}" | awk -v minimum="$minimum" '
+    {
+      key = $1 " " $2
+      seen[$3]
+      if (!(key in sum)) { sum[key] = $4; who[key] = $3; next }
+      if (sum[key] != $4) { print "checksums differ at base " $1 " frame " $2 ": " who[key] " " sum[key] ", " $3 " " $4; bad = 1 }
+      if (!(key in shared)) { shared[key] = 1; count++; mine[who[key]]++ }
+      mine[$3]++
+    }
+    END {
+      print count + 0 " confirmed frames compared between processes"
+      for (n in seen) { print n " shares " mine[n] + 0; if (mine[n] < minimum) bad = 1 }
+      exit bad
+    }' ||
+    fail "the confirmed checksums do not agree"
+}
+
+# Nobody stopped on a fatal error or a failed assertion, and no sanitizer
+# (in a sanitizer build) reported anything.
+check_logs() {
+  for n in "${names[@]}"; do
+    ! grep -qE "FATAL|ASSERT|runtime error|Sanitizer" "$work/$n.log" || fail "$n logged a fatal error or a sanitizer report"
+  done
+}
+
+# check_loads NAME...: each loaded a saved state to run frames again.
+check_loads() {
+  for n in "$@"; do printed "$n" "^loads [1-9]" || fail "$n loaded no saved state"; done
+}
+
+# A refused message or input logs at most one line a tick: never more than 60 in one second of the log.
+check_refusal_lines() {
+  for n in "${games[@]}"; do
+    local most
+    most=$(grep -E "refus" "$work/$n.log" | awk '{ print $2 }' | sort | uniq -c | sort -rn | head -n1 | awk '{ print $1 + 0 }')
+    [ "${most:-0}" -le 60 ] || fail "$n logged $most refusal lines in one second"
+    echo "$n: $(grep -cE "refus" "$work/$n.log") refusal lines, at most ${most:-0} in one second"
+  done
+}
+
+# cut_here: what the processes print from now on is not compared.
+cut_here() {
+  for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
+}
+
+"$service" >"$work/port" 2>"$work/service.log" &
+service_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || fail "the lobby service printed no port"
+export STEAM_STANDIN_LOBBY="$(head -n1 "$work/port")"
+echo "lobby service on port $STEAM_STANDIN_LOBBY"
+
+case "$scenario" in
+  two)
+    launch A 1 quick
+    wait_for A "^state 9$" 60
+    launch B 2 quick --diverge 600
+    wait_for B "^diverged " 90
+    wait_for A "^stopped " 30
+    changed=$(grep -E "^diverged " "$work/B.out" | awk '{ f = $2 + $3; if (!m || f < m) m = f } END { print m }')
+    seen=$(field A stopped 2)
+    [ $((seen - changed)) -le 90 ] || fail "the host stopped at frame $seen, $((seen - changed)) frames after the change"
+    wait_for A "^restarted " 10
+    wait_for B "^restarted " 10
+    base=$(field A restarted 2)
+    wait_for A "^confirmed $base 1800 " 90
+    kill_process B
+    wait_for A "^shown str_error_network_msg$" 5
+    wait_exit A
+    check_logs
+    check_loads A B
+    compare_checksums 50
+    ;;
+  four)
+    launch A 1 debug --start 3
+    wait_for A "^state 9$" 60
+    launch B 2 debug
+    launch C 3 debug
+    wait_for A "^state 12$" 60
+    wait_for A "^confirmed [0-9]+ 600 " 60
+    launch D 4 debug
+    wait_for D "^whole state loaded$" 60
+    wait_for D "^state 12$" 30
+    base=$(field D running 2)
+    wait_for A "^confirmed $base 1200 " 60
+    kill_process A
+    for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
+    for n in B C D; do wait_exit $n; done
+    check_logs
+    check_loads A B C D
+    compare_checksums 50
+    ;;
+  hostile)
+    launch A 1 debug --start 2
+    wait_for A "^state 9$" 60
+    launch_hostile H member
+    wait_for H "^joined$" 30
+    launch B 2 debug
+    wait_for A "^state 12$" 60
+    wait_for A "^confirmed [0-9]+ 300 " 60
+    touch "$work/H.data/go"
+    wait_for H "^attack done$" 60
+    base=$(field A confirmed 2)
+    frame=$(( $(field A confirmed 3) + 600 ))
+    wait_for A "^confirmed $base $frame " 60
+    wait_for B "^confirmed $base $frame " 60
+    cut_here
+    touch "$work/H.data/leave"
+    wait_for H "^left$" 10
+    for n in A B; do wait_for $n "^shown str_error_network_msg$" 10; done
+    for n in A B; do wait_exit $n; done
+    launch_hostile O owner
+    wait_for O "^lobby$" 10
+    launch A2 5 quick
+    wait_for O "^left$" 90
+    wait_for A2 "^shown str_error_online_host_quit$" 10
+    wait_exit A2
+    check_logs
+    check_loads A B
+    check_refusal_lines
+    compare_checksums 50
+    ;;
+  *) fail "no scenario '$scenario'" ;;
+esac
+echo "scenario $scenario passed in $SECONDS s"

@@ -1,0 +1,317 @@
+// One machine of an online game through the real program loop: the game's
+// descriptor on SDL's offscreen driver with recording graphics and silent
+// audio, the main menu entered once loading ends, Play Online and a session
+// row chosen with SDL key events, then arrows and C held in turn while the
+// session runs, so that the peers' predictions miss and frames are loaded and
+// run again. The session plays the canyon stage. The process speaks to its
+// lobby service and persona as the environment says (STEAM_STANDIN_*); the
+// runner (online_proof.sh) starts several and reads what each prints:
+//
+//   state N                      the session's lobby state changed to N
+//   confirmed BASE FRAME SUM     the checksum of the confirmed session frame
+//                                FRAME (every tenth) of the session started at
+//                                game frame BASE
+//   running BASE                 the session runs, started at game frame BASE
+//   restarted BASE               the session started again at game frame BASE
+//   stopped FRAME                the session stopped at game frame FRAME
+//   loads N                      rollback loads so far (at 1, 10, 100, ...)
+//   whole state loaded           a whole state from the host was loaded
+//   diverged BASE FRAME          --diverge: rng_state changed at that frame
+//   shown KEY                    the online menu shows the error text KEY
+//
+//     online_route quick [--diverge FRAME]     Play Online, Quick Match
+//     online_route debug [--start MEMBERS]     the debug rollback row; as the
+//                                              lobby's owner, B starts the game
+//                                              once MEMBERS are in
+//
+// It ends itself, code 0, a second after an error is shown; code 1 when its
+// tick limit passes first.
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "../route_program.h"
+#include "audio/audio.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_recording_backend.h"
+#include "level/level_ids.h"
+#include "menus/fullscreen_video.h"
+#include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "mixer/mixer.h"
+#include "online/netplay_session.h"
+#include "platform/platform.h"
+#include "rollnet/rollnet.h"
+#include "shell/app.h"
+#include "shell/game_init.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "video/video.h"
+
+namespace {
+
+constexpr u32 k_tick_limit = 60 * 60 * 4;  // past the runner's own limit
+constexpr i32 k_debug_row = 2;             // the online menu's hidden debug rollback row
+constexpr u32 k_rng_change = 0x5BD1E995u;
+
+struct route_t {
+  bool debug = false;
+  i32 diverge_at = 0;     // game frame at which rng_state changes; 0 never
+  i32 start_members = 0;  // the owner presses B once this many members are in; 0 never
+};
+
+struct driver_t {
+  route_tick_fn game_tick;
+  u32 ticks;
+  bool gave_up, menu_entered, chose_online, chose_row, pressed_start;
+  SDL_Scancode held;
+  u32 release_tick, next_key_tick;
+  u32 lobby_state;
+  i32 base;
+  bool base_seen, was_stopped, whole_loaded;
+  i32 next_group;
+  u64 loads;
+  bool (*game_load)(const u8*, i32, void*);
+  bool diverged, divergence_over;
+  i32 diverged_frame;
+  u32 shown_tick;
+  u32 play_rng;
+};
+
+route_t s_route;
+driver_t s_driver;
+
+void line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  putchar('\n');
+  fflush(stdout);
+}
+
+// One key at a time: pressed now, released three ticks on; the next no sooner than six.
+bool press(SDL_Scancode key) {
+  driver_t& d = s_driver;
+  if (d.held != SDL_SCANCODE_UNKNOWN || d.ticks < d.next_key_tick) return false;
+  route_push_key(key, true);
+  d.held = key;
+  d.release_tick = d.ticks + 3;
+  d.next_key_tick = d.ticks + 6;
+  return true;
+}
+
+void keys_step() {
+  driver_t& d = s_driver;
+  if (d.held != SDL_SCANCODE_UNKNOWN && d.ticks >= d.release_tick) {
+    route_push_key(d.held, false);
+    d.held = SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+void menus_step() {
+  driver_t& d = s_driver;
+  if (!d.chose_online && s_game.mode == GAME_MODE_MAIN_MENU && s_main_menu.state == MAIN_MENU_IDLE) {
+    if (s_main_menu.cursor != MAIN_MENU_ONLINE) {
+      press(SDL_SCANCODE_DOWN);
+    } else if (press(SDL_SCANCODE_RETURN)) {
+      d.chose_online = true;
+    }
+  }
+  online_menu_state_t& m = s_online_menu;
+  if (!d.chose_row && s_game.mode == GAME_MODE_ONLINE_MENU && m.active && m.phase == 0 && m.open_frames > 10) {
+    const i32 row = s_route.debug ? k_debug_row : 0;
+    if (s_route.debug) m.items[k_debug_row].visible = 1;  // the row a developer build shows
+    if (m.selected < row) {
+      press(SDL_SCANCODE_DOWN);
+    } else if (press(SDL_SCANCODE_RETURN)) {
+      d.chose_row = true;
+    }
+  }
+}
+
+// The running stage: a new held key every half second, in a seeded order.
+void play_step(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  if (session->lobby_state != NETPLAY_LOBBY_RUNNING || s_game.mode != GAME_MODE_BRAWLER) return;
+  if (d.ticks % 30 != 0 || d.held != SDL_SCANCODE_UNKNOWN) return;
+  static const SDL_Scancode k_keys[] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_C, SDL_SCANCODE_UP,
+                                        SDL_SCANCODE_DOWN};
+  d.play_rng = d.play_rng * 1664525u + 1013904223u;
+  const SDL_Scancode key = k_keys[(d.play_rng >> 16) % (sizeof k_keys / sizeof k_keys[0])];
+  route_push_key(key, true);
+  d.held = key;
+  d.release_tick = d.ticks + 10 + (d.play_rng >> 8) % 15;
+  d.next_key_tick = d.release_tick;
+}
+
+// rng_state changed once the game reaches the frame; a later rollback that
+// loads a state from before the change undoes it, so it is made again there.
+void diverge(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  s_game.rng_state ^= k_rng_change;
+  d.diverged = true;
+  d.diverged_frame = (i32)s_game.frame;
+  line("diverged %d %d", session->sound_frame_base, (i32)s_game.frame - session->sound_frame_base);
+}
+
+bool counting_load(const u8* buffer, i32 length, void* user) {
+  driver_t& d = s_driver;
+  const bool ok = d.game_load(buffer, length, user);
+  ++d.loads;
+  u64 p = 1;
+  while (p * 10 <= d.loads) p *= 10;
+  if (d.loads == p) line("loads %llu", (unsigned long long)d.loads);
+  netplay_session_t* session = s_netplay;
+  if (session && d.diverged && !d.divergence_over && (i32)s_game.frame <= d.diverged_frame) diverge(session);
+  return ok;
+}
+
+// Every start of the rollback library copies the game's callbacks afresh.
+void hook_loads() {
+  driver_t& d = s_driver;
+  if (!rollnet_ctx || rollnet_ctx->callbacks.load_game_state == counting_load) return;
+  if (!rollnet_ctx->callbacks.load_game_state) return;
+  d.game_load = rollnet_ctx->callbacks.load_game_state;
+  rollnet_ctx->callbacks.load_game_state = counting_load;
+}
+
+void session_before(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  if (session->lobby_state <= NETPLAY_LOBBY_WAITING) {
+    session->start_mode = GAME_MODE_BRAWLER;
+    session->start_sub_mode = LEVEL_BRAWLER_CANYON;
+  }
+  if (s_route.start_members > 0 && !d.pressed_start && session->lobby_state == NETPLAY_LOBBY_WAITING &&
+      netplay_is_host() && session->member_count >= s_route.start_members && press(SDL_SCANCODE_B)) {
+    d.pressed_start = true;
+  }
+  if (s_route.diverge_at > 0 && !d.diverged && session->lobby_state == NETPLAY_LOBBY_RUNNING && !session->stopped &&
+      session->resync_flags == 0 && (i32)s_game.frame >= s_route.diverge_at) {
+    diverge(session);
+  }
+  play_step(session);
+}
+
+void session_after(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  hook_loads();
+  if (session->lobby_state != d.lobby_state) {
+    d.lobby_state = session->lobby_state;
+    line("state %u", d.lobby_state);
+  }
+  if ((session->state_flags & NETPLAY_STATE_LOADED) && !d.whole_loaded) line("whole state loaded");
+  d.whole_loaded = (session->state_flags & NETPLAY_STATE_LOADED) != 0;
+
+  const bool stopped = session->stopped || session->resync_flags != 0;
+  if (stopped && !d.was_stopped && d.lobby_state == NETPLAY_LOBBY_RUNNING) line("stopped %u", s_game.frame);
+  d.was_stopped = stopped;
+  if (d.lobby_state != NETPLAY_LOBBY_RUNNING || stopped) return;
+
+  if (!d.base_seen || session->sound_frame_base != d.base) {
+    line("%s %d", d.base_seen ? "restarted" : "running", session->sound_frame_base);
+    if (d.diverged) d.divergence_over = true;
+    d.base_seen = true;
+    d.base = session->sound_frame_base;
+    d.next_group = 0;
+  }
+  for (i32 g = d.next_group; g * 10 <= session->confirmed_frame; ++g) {
+    const i32 h = g % NETPLAY_CHECKSUM_GROUPS;
+    if (session->own_checksum_tags[h] == (u32)g + 1) {
+      line("confirmed %d %d %08x", d.base, g * 10, session->own_checksums[h]);
+    }
+    d.next_group = g + 1;
+  }
+}
+
+void menu_after() {
+  driver_t& d = s_driver;
+  const online_menu_state_t& m = s_online_menu;
+  if (d.shown_tick == 0 && s_game.mode == GAME_MODE_ONLINE_MENU && m.active && m.phase == 3) {
+    const char* key = online_menu_status_key(3, m.error);
+    line("shown %s", key ? key : "(none)");
+    d.shown_tick = d.ticks;
+  }
+  if (d.shown_tick != 0 && d.ticks >= d.shown_tick + 60) s_platform.quit = 1;
+}
+
+i32 scripted_tick(app_desc_t* app, f32 dt) {
+  driver_t& d = s_driver;
+  ++d.ticks;
+  keys_step();
+  if (!game_startup_loading() && !d.menu_entered) {
+    d.menu_entered = true;
+    // The logo videos end here: the sequence would otherwise go on behind the
+    // menus and take the game to the title when its intro ends.
+    fullscreen_video_t* video = &s_fullscreen_video;
+    if (video->video) video->video->ops.destroy(video->video);
+    *video = fullscreen_video_t{};
+    game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  }
+  if (d.menu_entered) menus_step();
+  if (s_netplay) session_before(s_netplay);
+  const i32 result = d.game_tick(app, dt);
+  if (s_netplay) session_after(s_netplay);
+  menu_after();
+  if (d.ticks >= k_tick_limit) {
+    d.gave_up = true;
+    s_platform.quit = 1;
+  }
+  return result;
+}
+
+void start_recording(u32 request) {
+  (void)request;
+  gfx_recording_configure(0, 1280, 720);
+  gfx_init_with_backend(GFX_BACKEND_OPENGL, &g_gfx_recording);
+}
+
+void start_silent_audio() { audio_init(mixer::output_null()); }
+
+bool parse(int argc, char** argv) {
+  if (argc < 2) return false;
+  if (strcmp(argv[1], "debug") == 0) {
+    s_route.debug = true;
+  } else if (strcmp(argv[1], "quick") != 0) {
+    return false;
+  }
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const int value = atoi(argv[i + 1]);
+    if (strcmp(argv[i], "--diverge") == 0) {
+      s_route.diverge_at = value;
+    } else if (strcmp(argv[i], "--start") == 0) {
+      s_route.start_members = value;
+    } else {
+      return false;
+    }
+  }
+  return (argc % 2) == 0;
+}
+
+}  // namespace
+
+app_desc_t* app_get_descriptor(i32 argc, char** argv) {
+  (void)argc, (void)argv;
+  return route_descriptor(scripted_tick, &s_driver.game_tick);
+}
+
+int main(int argc, char** argv) {
+  if (!parse(argc, argv)) {
+    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS]\n");
+    return 2;
+  }
+  s_driver.held = SDL_SCANCODE_UNKNOWN;
+  const char* persona = getenv("STEAM_STANDIN_PERSONA");
+  s_driver.play_rng = persona ? (u32)strlen(persona) * 2654435761u + (u32)persona[0] : 1u;
+  s_app_start_ops = app_start_ops_t{start_recording, start_silent_audio};
+  char* program_argv[] = {argv[0], nullptr};
+  const int code = platform_main(1, program_argv);
+  line("loads total %llu", (unsigned long long)s_driver.loads);
+  if (code != 0 || s_driver.gave_up) {
+    fprintf(stderr, "online route: code %d, gave up %d after %u ticks\n", code, s_driver.gave_up, s_driver.ticks);
+    return 1;
+  }
+  return 0;
+}

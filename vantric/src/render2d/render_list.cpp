@@ -108,11 +108,13 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
   u64 values[RANK_CAPACITY];
   u32 counts[RANK_CAPACITY];
   memset(table, 0xFF, sizeof(u64) * slots);
-  u32 distinct = 0, id = 0;
+  u32 distinct = 0, id = 0, repeats = 0;  // keys of the current id since it began
   u64 previous = ~0ull;
   for (u32 i = 0; i < n; ++i) {
     const u64 value = keys[i] >> 20;
     if (value != previous) {
+      if (repeats) counts[id] += repeats;
+      repeats = 0;
       u32 h = (u32)((value * 0x9E3779B97F4A7C15ull) >> 40) & slot_mask;
       while (table[h] != ~0ull && table[h] >> RANK_ID_BITS != value) h = (h + 1) & slot_mask;
       if (table[h] == ~0ull) {
@@ -128,9 +130,10 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
       id = (u32)(table[h] & id_mask);
       previous = value;
     }
-    ++counts[id];
+    ++repeats;  // counted in a register: a run of one id would wait on each store
     keys[i] = (u64)id << 20 | (keys[i] & 0xFFFFF);
   }
+  counts[id] += repeats;
   u64* order = table;
   for (u32 d = 0; d < distinct; ++d) order[d] = values[d] << RANK_ID_BITS | d;
   std::sort(order, order + distinct);

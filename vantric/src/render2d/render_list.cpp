@@ -87,14 +87,15 @@ void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
 }
 
 // Pushed keys whose upper 44 bits take at most RANK_CAPACITY values: a
-// frame's draws share a few hundred depths, materials and textures among
-// tens of thousands of commands. Each key's value gets a small id (a hash
-// table, looked up again only where the value changes from the key
-// before), the distinct values are sorted, and one stable pass puts every
-// key after the keys of all smaller values: one pass over the keys where a
-// radix sort of the 44 bits takes four. The ids stand in the keys' upper
-// bits between the passes. False, with the keys as they were, when the
-// values are too many.
+// frame's draws share their depths, materials and textures (the busiest
+// brawler frame's 44,000 commands take about 1,400 values). Each key's
+// value gets a small id (a hash table, looked up again only where the value
+// changes from the key before), the distinct values are sorted, and one
+// stable pass puts every key after the keys of all smaller values: two
+// passes over the keys where the radix sort of the 44 bits takes a count
+// and four moves. The ids stand in the keys' upper bits between the passes.
+// False, with the keys as they were, when the values are too many. The
+// table, values and counts take 56 KiB of stack.
 enum : u32 { RANK_CAPACITY = 2048, RANK_ID_BITS = 11, RANK_SLOTS = 2 * RANK_CAPACITY };
 static_assert(RANK_CAPACITY <= 1u << RANK_ID_BITS, "an id for every value");
 

@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "draw/draw.h"
@@ -118,5 +120,46 @@ void BM_DrawShapes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_DrawShapes)->Arg(256)->Arg(1024)->Arg(4096);
+
+// The sort of a busy frame's world queue alone: 44,000 keys as pushed, in
+// runs of one key (a particle system's sprites), alternating keys (an
+// effect's streak and dot) and keys at random, drawn from range(0) values of
+// the stage's depths, the low materials and the clones' high ones; with
+// range(1) 1 every key is drawn at random. "distinct" counts the keys that
+// differ: 1,500 values give about the fullest frame of the effect pools,
+// and 44,000 at random more than the ranking takes, so the radix sort does
+// the work. The keys are put back, untimed, before each sort.
+void BM_SortBusyFrame(benchmark::State& state) {
+  const u32 n = 44000, values_count = (u32)state.range(0);
+  const bool scattered = state.range(1) != 0;
+  render_list_t* list = render_list_create(n, 8 * n, nullptr);
+  std::mt19937 random(9);
+  std::vector<u64> values(values_count);
+  for (u64& v : values) {
+    const u32 depth = random() % 160 * 200 + 30000, material = random() % 3 ? random() % 40 : 4095 - random() % 1000;
+    v = render_key_make(depth, material, random() % 40, 0);
+  }
+  for (u32 i = 0; i < n;) {
+    const u32 kind = scattered ? 2 : random() % 3, length = 1 + random() % (kind == 0 ? 4000 : 200);
+    const u64 a = values[random() % values_count], b = values[random() % values_count];
+    for (u32 k = 0; k < length && i < n; ++k, ++i) {
+      const u64 key = kind == 0 ? a : kind == 1 ? (k % 2 ? a : b) : values[random() % values_count];
+      render_list_push(list, nullptr, 8, key);
+    }
+  }
+  std::vector<u64> pushed(list->keys, list->keys + n), upper(n);
+  for (u32 i = 0; i < n; ++i) upper[i] = pushed[i] >> 20;
+  std::sort(upper.begin(), upper.end());
+  state.counters["distinct"] = (f64)(std::unique(upper.begin(), upper.end()) - upper.begin());
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(list->keys, pushed.data(), sizeof(u64) * n);
+    state.ResumeTiming();
+    render_list_sort(list);
+  }
+  render_list_destroy(list);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortBusyFrame)->Args({1500, 0})->Args({44000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

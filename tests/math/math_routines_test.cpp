@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
+
+#include <random>
 
 #include "platform/platform.h"
 
@@ -204,6 +207,44 @@ TEST(MathColorLerp, Table) {
   for (const colour_case_t& c : cases) {
     EXPECT_EQ(math_color_lerp(c.from, c.to, c.t), c.expected) << c.name;
   }
+}
+
+// Machines that take the four channels at once and machines that take one
+// at a time must agree on every byte (game states are compared between
+// them): random colours and t, t of every bit pattern, and the edges of the
+// truncation, against the one-channel form written out.
+TEST(MathColorLerp, EveryChannelAsTheOneChannelFormGivesIt) {
+  const auto one_channel = [](u32 from, u32 to, f32 t) {
+    u32 out = 0;
+    for (i32 shift = 0; shift < 32; shift += 8) {
+      const i32 a = (i32)(from >> shift & 0xFF), d = (i32)(to >> shift & 0xFF) - a;
+      const f32 step = d == 0 ? 1.0f : 1.0f / (f32)(d < 0 ? -d : d);
+      const f32 tt = t > step ? t : step;
+      const f32 value = (f32)a + (f32)d * tt;
+      out |= (u32)(fabsf(value) < 2147483520.0f ? (i32)value & 0xFF : a + d) << shift;
+    }
+    return out;
+  };
+  const f32 edges[] = {0.0f, -0.0f, 0.02f, 1.0f, -1.0f, 8388608.0f, 16777216.0f, 8.4e6f, -8.4e6f, 2.1e7f,
+                       1e9f, -1e9f, 3e38f, INFINITY, -INFINITY, NAN, -NAN, 1e-40f};
+  std::mt19937 random(3);
+  u32 mismatches = 0;
+  for (u32 i = 0; i < 2000000; ++i) {
+    const u32 from = random(), to = i % 3 == 0 ? (from & 0x00FF00FF) | (random() & 0xFF00FF00) : random();
+    f32 t;
+    if (i % 3 == 0) {
+      t = edges[i / 3 % (sizeof edges / sizeof edges[0])];
+    } else if (i % 3 == 1) {
+      const u32 bits = random();
+      memcpy(&t, &bits, sizeof t);
+    } else {
+      t = (f32)(random() % 100000) / 40000.0f - 0.5f;
+    }
+    if (math_color_lerp(from, to, t) != one_channel(from, to, t) && mismatches++ < 5) {
+      ADD_FAILURE() << std::hex << from << " to " << to << " at " << t;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 // ---- segments and lines -------------------------------------------------------------

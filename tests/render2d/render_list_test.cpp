@@ -86,6 +86,28 @@ TEST(RenderList, PushedKeysSortAsWholeKeysWithSharedAndDistinctBytes) {
   }
 }
 
+// Lists of up to 2,048 distinct keys above the offsets sort by the keys'
+// ranks, longer ones as a radix sort after the ranking gives up part way:
+// both sides of that bound, with values repeating in runs and scattered,
+// sort as a comparison sort would.
+TEST(RenderList, ListsOfManyRepeatedKeysSortOnBothSidesOfTheRankBound) {
+  std::mt19937 random(5);
+  for (u32 distinct : {2047u, 2048u, 2049u, 2100u}) {
+    for (u32 run : {1u, 7u}) {
+      std::vector<std::array<u32, 3>> commands;
+      for (u32 v = 0; v < distinct; ++v) {
+        for (u32 k = 0; k < run; ++k) commands.push_back({v * 31 % 65536, v % 5, v % 3});
+      }
+      for (u32 i = 0; i < 2000; ++i) commands.push_back(commands[random() % commands.size()]);
+      list_ptr l = list_with(commands);
+      std::vector<u64> want = keys_of(l.get());
+      std::sort(want.begin(), want.end());
+      render_list_sort(l.get());
+      EXPECT_EQ(keys_of(l.get()), want) << distinct << " values in runs of " << run;
+    }
+  }
+}
+
 TEST(RenderList, KeysOrderByDepthThenMaterialTextureAndPushOrder) {
   // Pushed: depth 5, depth 0xFFFF, depth 0, two equal commands, a higher
   // material, and a material of 4096 + 1 that enters the key as 1.

@@ -184,7 +184,10 @@ void crowd(enemy_t* e) {
   if (e->action_index < e->action_count) return;
   u32 count = s_world_entities.count;
   for (u32 i = 0; i < count; i++) {
-    actor_t* o = entity_from_handle(s_world_entities.handles[i]);
+    // A handle names its pool in its low word: only the enemies' need looking up.
+    const entity_handle_t h = s_world_entities.handles[i];
+    if ((u32)h != ENTITY_ENEMY) continue;
+    actor_t* o = entity_from_handle(h);
     if (!o || o == a || o->kind != ENTITY_ENEMY) continue;
     const enemy_t* other = (const enemy_t*)o;
     if (other->state == ENEMY_STUN || other->fragile || o->untouchable || o->airborne) continue;

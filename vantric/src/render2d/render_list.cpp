@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 u32 header_size() { return (u32)((sizeof(render_list_t) + 7) & ~(size_t)7); }
 }  // namespace
@@ -84,6 +86,82 @@ void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
   if (source != keys) memcpy(keys, source, sizeof(u64) * n);
 }
 
+// Pushed keys whose upper 44 bits take at most RANK_CAPACITY values: a
+// frame's draws share their depths, materials and textures (the busiest
+// brawler frame's 44,000 commands take about 1,400 values). Each key's
+// value gets a small id (a hash table, looked up again only where the value
+// changes from the key before), the distinct values are sorted, and one
+// stable pass puts every key after the keys of all smaller values: two
+// passes over the keys where the radix sort of the 44 bits takes a count
+// and four moves. The ids stand in the keys' upper bits between the passes.
+// False, with the keys as they were, when the values are too many. The
+// table, values and counts take 56 KiB of stack.
+enum : u32 { RANK_CAPACITY = 2048, RANK_ID_BITS = 11, RANK_SLOTS = 2 * RANK_CAPACITY };
+static_assert(RANK_CAPACITY <= 1u << RANK_ID_BITS, "an id for every value");
+
+bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
+  u32 slots = 64;
+  while (slots < 2 * n && slots < RANK_SLOTS) slots *= 2;
+  const u32 slot_mask = slots - 1, id_mask = (1u << RANK_ID_BITS) - 1;
+  // A slot holds value << RANK_ID_BITS | id; values have 44 bits, so no
+  // slot in use is all ones. The slots hold the sorted values afterwards.
+  u64 table[RANK_SLOTS];
+  u64 values[RANK_CAPACITY];
+  u32 counts[RANK_CAPACITY];
+  memset(table, 0xFF, sizeof(u64) * slots);
+  u32 distinct = 0, id = 0, repeats = 0;  // keys of the current id since it began
+  u64 previous = ~0ull;
+  for (u32 i = 0; i < n; ++i) {
+    const u64 value = keys[i] >> 20;
+    if (value != previous) {
+      if (repeats) counts[id] += repeats;
+      repeats = 0;
+      u32 h = (u32)((value * 0x9E3779B97F4A7C15ull) >> 40) & slot_mask;
+      while (table[h] != ~0ull && table[h] >> RANK_ID_BITS != value) h = (h + 1) & slot_mask;
+      if (table[h] == ~0ull) {
+        if (distinct == RANK_CAPACITY) {
+          for (u32 j = 0; j < i; ++j) keys[j] = values[keys[j] >> 20] << 20 | (keys[j] & 0xFFFFF);
+          return false;
+        }
+        table[h] = value << RANK_ID_BITS | distinct;
+        values[distinct] = value;
+        counts[distinct] = 0;
+        ++distinct;
+      }
+      id = (u32)(table[h] & id_mask);
+      previous = value;
+    }
+    ++repeats;  // counted in a register: a run of one id would wait on each store
+    keys[i] = (u64)id << 20 | (keys[i] & 0xFFFFF);
+  }
+  counts[id] += repeats;
+  u64* order = table;
+  for (u32 d = 0; d < distinct; ++d) order[d] = values[d] << RANK_ID_BITS | d;
+  std::sort(order, order + distinct);
+  u32* start = counts;  // each id's count becomes its first place
+  for (u32 r = 0, sum = 0; r < distinct; ++r) {
+    const u32 d = (u32)(order[r] & id_mask), count = start[d];
+    start[d] = sum;
+    sum += count;
+  }
+  // As in radix_sort, the current id's next place stays in a register while
+  // the id repeats.
+  u32 run = (u32)(keys[0] >> 20), at = start[run];
+  u64 upper = values[run] << 20;
+  for (u32 i = 0; i < n; ++i) {
+    const u32 d = (u32)(keys[i] >> 20);
+    if (d != run) {
+      start[run] = at;
+      run = d;
+      at = start[d];
+      upper = values[d] << 20;
+    }
+    scratch[at++] = upper | (keys[i] & 0xFFFFF);
+  }
+  memcpy(keys, scratch, sizeof(u64) * n);
+  return true;
+}
+
 }  // namespace
 
 void render_list_sort(render_list_t* list) {
@@ -102,9 +180,10 @@ void render_list_sort(render_list_t* list) {
     radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
     return;
   }
-  // The upper 44 bits as four 11-bit digits: a pass fewer than bytes take,
-  // and the texture and material digits are often shared and skipped.
-  radix_sort<11, 4>(keys, scratch, n, 20, 0);
+  // Few distinct values sort by rank; many as four 11-bit digits, a pass
+  // fewer than bytes take, where the texture and material digits are often
+  // shared and skipped.
+  if (!sort_by_rank(keys, scratch, n)) radix_sort<11, 4>(keys, scratch, n, 20, 0);
   if (list->sort_mode == RENDER_SORT_DESCENDING) {
     for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
       const u64 t = keys[i];

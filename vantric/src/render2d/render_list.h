@@ -1,5 +1,5 @@
 // Render lists: the commands of one frame's 2D drawing, each with a 64-bit
-// sort key, sorted by an eight-pass radix sort before execution.
+// sort key, sorted before execution.
 //
 //     render_list_t* list = render_list_create(4096, 1 << 20, nullptr);
 //     render_rect_cmd_t* cmd = (render_rect_cmd_t*)render_list_push(
@@ -88,7 +88,7 @@ static inline void render_list_clear(render_list_t* list) {
   list->refused = 0;
 }
 
-// Radix sort of keys[0 .. count): ascending in mode 1, the exact reverse in
-// mode 2, untouched otherwise. Stable; passes of one byte, skipping the bytes
-// that every key shares.
+// Sorts keys[0 .. count): ascending in mode 1, the exact reverse in mode 2,
+// untouched otherwise. Keys as pushed, of few distinct values above their
+// offsets, take one counting pass by rank; others a radix sort.
 void render_list_sort(render_list_t* list);

@@ -115,7 +115,10 @@ TEST_F(DeveloperObjects, TheBikeDebugWindowListsTheVehiclesAndMarksEachOne) {
     std::vector<std::string> lines = {"BikeDebug", format("McamY:%fLdrY:%f", s_mcam[0].y, trovak_leader_pos().y)};
     for (i32 v = 0; v < 3; ++v) {
       const trovak_t& t = before[v];
-      lines.push_back(std::to_string(v) + format(":y%fvy%f", t.y, t.vy) + format("ride-in%f", t.fmisc1, 0));
+      std::string line = std::to_string(v);
+      line += format(":y%fvy%f", t.y, t.vy);
+      line += format("ride-in%f", t.fmisc1, 0);
+      lines.push_back(line);
     }
     sandbox_run(1);
     EXPECT_EQ(sandbox_window_lines("BikeDebug"), lines);

@@ -167,20 +167,25 @@ TEST_F(RampsAndPits, ABikeRampSleepsFor40000UnitsThenLaunchesEachBikeAndGivesEac
   EXPECT_NE(ss_loop_voices[12], 0u) << "the jump sound, as its height left 0";
   EXPECT_FLOAT_EQ(v().drift, 0);
 
-  // The bonus ring: each bike takes it, the same bike again only after 80 frames.
+  // The bonus ring: each bike takes it, the same bike again only after 80
+  // frames. A take starts the bike's 80 frames and spawns a bonus ring (which
+  // here, behind the camera, is gone at once), so the takes are counted by
+  // the bikes' counts starting again.
+  i32 takes = 0;
   for (i32 i = 0; i <= 81; ++i) {
     for (i32 k = 0; k < 2; ++k) place(0, -1240, 0, -1240, -780, 0, k);
     mobj_update_all(0);
+    const i32 now = (v(0).dodge == 80) + (v(1).dodge == 80);
+    takes += now;
     if (i == 0) {
-      EXPECT_EQ(sandbox_live(BONUS_RING), 2);
-      EXPECT_EQ(v(1).dodge, 80);
+      EXPECT_EQ(now, 2);
       EXPECT_FLOAT_EQ(player_get_super(0), 200);
     }
-    if (i == 80) {
-      EXPECT_EQ(sandbox_live(BONUS_RING), 2);
+    if (i > 0 && i < 80) {
+      EXPECT_EQ(now, 0) << i;
     }
   }
-  EXPECT_EQ(sandbox_live(BONUS_RING), 4);
+  EXPECT_EQ(takes, 4);
 }
 
 TEST_F(RampsAndPits, ABikeRampLiftsACarDrivingForwardOverItTowardItsRightEdge) {

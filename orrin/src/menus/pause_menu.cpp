@@ -201,7 +201,6 @@ bool accept(i32 item) {
   }
 }
 
-// True when the menu closed.
 // Online, in the first frame a tick advances, the owner's own device of this
 // machine: while it pauses, its slot's action flags carry no input. Escape or
 // Start toggles the menu closed. False when the owner plays on no device here.
@@ -227,6 +226,7 @@ bool online_device_edges(menu_edges_t* e, bool* toggle) {
   return true;
 }
 
+// True when the menu closed.
 bool input_step() {
   pause_menu_state_t* m = &s_pause_menu;
   if (menu_overlays_open() || m->settle_ticks < (i32)PAUSE_SETTLE_TICKS) return false;
@@ -562,7 +562,7 @@ void pause_menu_close() {
   m->settle_ticks = 0;
   m->close_tick = m->app_ticks;
   music_set_lowpass(0, 0);
-  sound_loops_mute(0);
+  if (!m->online) sound_loops_mute(0);  // online the loops were never muted
 }
 
 // Closes the menu without touching the game state's pause flag; online the

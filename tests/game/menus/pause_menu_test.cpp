@@ -175,6 +175,13 @@ TEST_F(PauseMenu, OnlineTheFirstLocalPlayerOfAMachineQuitsAndTheOthersLeave) {
     EXPECT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get(r.text)) << r.owner;
     pause_menu_close();
   }
+  // A mode change takes the menu and this machine's request away.
+  pause_menu_open(4);
+  s_pause_menu.online_requests |= 1u << 4;
+  ASSERT_TRUE(game_is_paused());
+  game_leave_mode(GAME_MODE_MAIN_MENU, GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_FALSE(game_is_paused());
   s_netplay = nullptr;
 }
 

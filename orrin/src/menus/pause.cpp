@@ -3,18 +3,20 @@
 #include "menus/menus.h"
 #include "menus/move_list.h"
 #include "menus/options_menu.h"
+#include "menus/pause_menu.h"
 #include "menus/save_slots.h"
 #include "online/netplay.h"
 #include "players/players.h"
 #include "state/game_state.h"
 
-// Offline the game state's flag; online also a local slot's pause-request byte,
-// which the other machines see with the inputs.
+// Offline the game state's flag; online a local slot's request in the pause
+// menu's own record. The request stays out of the saved state: a pause on one
+// machine must not make its checksums differ from the others'.
 bool game_is_paused() {
   if (s_game.paused) return true;
   if (!s_netplay) return false;
   for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
-    if (s_players[slot].paused && netplay_slot_is_local(s_netplay, slot)) return true;
+    if ((s_pause_menu.online_requests >> slot & 1) && netplay_slot_is_local(s_netplay, slot)) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include "heroes/hero.h"
 #include "heroes/super_attack.h"
 #include "hud/hud_state.h"
+#include "input/input.h"
 #include "level/level.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
@@ -200,15 +201,47 @@ bool accept(i32 item) {
   }
 }
 
+// Online, in the first frame a tick advances, the owner's own device of this
+// machine: while it pauses, its slot's action flags carry no input. Escape or
+// Start toggles the menu closed. False when the owner plays on no device here.
+bool online_device_edges(menu_edges_t* e, bool* toggle) {
+  const i32 device = netplay_local_device(s_netplay, s_pause_menu.owner);
+  if (device == PLAYER_DEVICE_KEYBOARD) {
+    e->down = menu_key_pressed(INPUT_KEY_DOWN);
+    e->up = menu_key_pressed(INPUT_KEY_UP);
+    e->back = menu_key_pressed(INPUT_KEY_ESCAPE);
+    e->accept = menu_key_pressed(INPUT_KEY_ENTER) || menu_key_pressed(INPUT_KEY_SPACE);
+    *toggle = e->back;
+    return true;
+  }
+  if (!s_input || device < 0 || device >= (i32)INPUT_PAD_COUNT) return false;
+  const i32 pad = s_input->activity[device];
+  if (pad < 0 || pad >= (i32)INPUT_PAD_COUNT) return false;
+  const u32 down = s_input->pads[pad].current.buttons & ~s_input->pads[pad].previous.buttons;
+  e->down = down >> INPUT_BUTTON_DPAD_DOWN & 1;
+  e->up = down >> INPUT_BUTTON_DPAD_UP & 1;
+  e->back = down >> INPUT_BUTTON_MENU_BACK & 1;
+  e->accept = down >> INPUT_BUTTON_MENU_ACCEPT & 1;
+  *toggle = down >> INPUT_BUTTON_START & 1;
+  return true;
+}
+
 // True when the menu closed.
 bool input_step() {
   pause_menu_state_t* m = &s_pause_menu;
   if (menu_overlays_open() || m->settle_ticks < (i32)PAUSE_SETTLE_TICKS) return false;
-  menu_edges_t e;
+  menu_edges_t e = {};
+  bool toggle = false;
   if (m->owner < 0) {
     menu_edges_from_devices(&e, MENU_ACCEPT_ENTER_OR_SPACE);
+  } else if (m->online && s_netplay && s_netplay->frames_advanced == 0) {
+    if (!online_device_edges(&e, &toggle)) return false;
   } else {
     menu_edges_from_player(&e, m->owner);
+  }
+  if (toggle) {
+    m->close_requested = 1;
+    return false;
   }
   move_cursor(e);
   if (e.accept && !e.back) return accept(m->cursor);
@@ -487,11 +520,23 @@ bool current_level_has_goals() {
   return record && record->has_goals;
 }
 
-bool pause_owner_is_other() { return s_pause_menu.owner > 0; }
+// Offline player 0 and the unowned menu quit; online the first local player
+// of each machine quits and every other player leaves.
+bool pause_owner_is_other() {
+  const i32 owner = s_pause_menu.owner;
+  if (!s_netplay) return owner > 0;
+  if (owner < 0 || owner >= (i32)PLAYER_COUNT) return false;
+  const netplay_peer_t* own = netplay_find_local_peer(s_netplay);
+  if (!own || !(own->colour_bits >> owner & 1)) return true;
+  const u8 first = own->local_map[0].colour;
+  return !(first & NETPLAY_MAP_USED) || (first & NETPLAY_MAP_COLOUR) != owner;
+}
 
 void pause_menu_open(i32 owner) {
   pause_menu_state_t* m = &s_pause_menu;
-  s_game.paused = 1;
+  // Online the game runs on under the menu: the pause step records the
+  // request, and neither the game state's flag nor the loops change.
+  if (!s_netplay) s_game.paused = 1;
   m->owner = owner;
   m->open = 1;
   m->online = s_netplay ? 1 : 0;
@@ -499,7 +544,7 @@ void pause_menu_open(i32 owner) {
   m->cursor = m->cursor_slot = 0;
   for (u32 i = 0; i < PAUSE_ITEM_COUNT; ++i) m->items[i].enabled = i != PAUSE_ITEM_ONLINE || m->online;
   leave_or_quit_text();
-  sound_loops_mute(1);
+  if (!s_netplay) sound_loops_mute(1);
   music_set_lowpass(0, MUFFLED);
   m->has_goals = current_level_has_goals() ? 1 : 0;
   menu_sound_play("sfx_ui_pause_slide");
@@ -508,18 +553,24 @@ void pause_menu_open(i32 owner) {
 
 void pause_menu_close() {
   pause_menu_state_t* m = &s_pause_menu;
-  if (!m->open && !s_game.paused) return;
+  if (!m->open && !s_game.paused && !m->online_requests) return;
   s_game.paused = 0;
   m->open = 0;
   m->owner = -1;
+  m->online_requests = 0;
+  m->close_requested = 0;
   m->settle_ticks = 0;
   m->close_tick = m->app_ticks;
   music_set_lowpass(0, 0);
-  sound_loops_mute(0);
+  if (!m->online) sound_loops_mute(0);  // online the loops were never muted
 }
 
+// Closes the menu without touching the game state's pause flag; online the
+// owner's request goes with it, so the game is no longer paused here.
 void pause_menu_hide_keep_paused() {
   pause_menu_state_t* m = &s_pause_menu;
+  if (m->owner >= 0 && m->owner < (i32)PLAYER_COUNT) m->online_requests &= (u8)~(1u << m->owner);
+  m->close_requested = 0;
   m->open = 0;
   m->settle_ticks = 0;
   music_set_lowpass(0, 0);

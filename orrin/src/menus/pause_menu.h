@@ -29,7 +29,7 @@ struct pause_item_t {
 struct pause_menu_state_t {
   i32 owner;       // the player slot that paused; -1 anyone
   u8 open;         // the pause menu is open
-  u8 hide_request; // online: hide the menu at the next pause step
+  u8 online_requests;  // online: bit s while local slot s has its menu up; never part of the saved state
   u32 close_tick;  // the application tick of the last close
   u32 app_ticks;   // application ticks counted by the pause step, never rolled back
   pause_item_t items[PAUSE_ITEM_COUNT];
@@ -44,7 +44,7 @@ struct pause_menu_state_t {
   i32 open_ticks;    // updates since opening (the slide-in)
   i32 settle_ticks;  // updates since the menu last took the input
   u8 online;         // an online session existed at opening
-  u8 close_requested;
+  u8 close_requested;  // online: resume chosen; the next pause step hides the menu
   u8 has_goals;      // the stage being played has goals: the goals panel and the clock
   ui_ctx_t* ui;      // made once at start-up, rebuilt each frame while open
   i32 header_material;  // this frame's clone of "rect_mask" for the header band; -1 none

@@ -122,6 +122,23 @@ void netplay_remove_peer_player(netplay_session_t* session, i32 i, i32 k) {
   entry.colour = 0;
 }
 
+// A player the game let go inside the frame (a back press in the colour
+// selection, a join cancelled) gives his colour and entry back in that same
+// frame on every machine: a colour never stays without its player slot, where
+// the next join would put a player of another colour.
+void netplay_free_colours_without_slots(netplay_session_t* session) {
+  if (s_game.mode != GAME_MODE_BRAWLER && s_game.mode != GAME_MODE_VEHICLE) return;
+  for (i32 i = 0; i < netplay_peer_entries(session); ++i) {
+    for (i32 k = 0; k < NETPLAY_LOCAL_PLAYERS; ++k) {
+      const u8 colour = session->peers[i].local_map[k].colour;
+      const i32 c = colour & NETPLAY_MAP_COLOUR;
+      if ((colour & NETPLAY_MAP_USED) && c < NETPLAY_COLOURS && s_players[c].device == PLAYER_DEVICE_NONE) {
+        netplay_remove_peer_player(session, i, k);
+      }
+    }
+  }
+}
+
 void netplay_local_join_update(netplay_session_t* session) {
   if (!s_input || !session->callbacks.can_join) return;
   if (!session->callbacks.can_join(session, session->callbacks.user) || s_player_count >= PLAYER_COUNT) return;

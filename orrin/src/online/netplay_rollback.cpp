@@ -279,6 +279,7 @@ void rollback_advance_frame(const u8* inputs, i32 size, i32 flags, bool rerun, v
   session->current_frame = (i32)s_game.frame;
   session->advancing = 1;
   game_frame(1.0f / 60.0f);
+  netplay_free_colours_without_slots(session);
   game_frame_compose();
   session->frames_advanced += 1;
   s_game.frame += 1;

@@ -336,6 +336,7 @@ void netplay_local_join_update(netplay_session_t* session);
 // The command word's join and leave for peer `peer` (its local player `local`), inside the advance.
 void netplay_add_peer_player(netplay_session_t* session, i32 peer);
 void netplay_remove_peer_player(netplay_session_t* session, i32 peer, i32 local);
+void netplay_free_colours_without_slots(netplay_session_t* session);
 
 // ---- stops, pings and whole states (netplay_resync.cpp) ---------------------------------
 

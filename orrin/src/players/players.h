@@ -153,7 +153,7 @@ struct player_t {
   u32 hero;    // pool handle in the hero pool; 0 or stale without a hero
   i32 lives;   // 0-2
   u8 reserved_flag;
-  u8 paused;  // the slot has the pause menu open
+  u8 paused;  // stays 0: a pause request is kept on its own machine, outside the saved state
   u8 joined;
   u8 out;  // no lives left
 };

@@ -348,7 +348,12 @@ void game_leave_mode(u32 mode, u32 previous) {
   LOG_INFO(g_log_game, "mode %u left for mode %u", previous, mode);
   // The transition picture is cleared to an empty mask.
   draw_rect_outline(TRANSITION_MASK_QUEUE, MATERIAL_SPRITE_ALPHA, 100, 0, 0, 480, 270, 1, OPAQUE_BLACK);
-  if (!s_netplay) pause_menu_close();
+  // Online the game state never pauses: the menu goes, and this machine's request with it.
+  if (!s_netplay) {
+    pause_menu_close();
+  } else {
+    pause_menu_hide_keep_paused();
+  }
 
   if (previous == GAME_MODE_BRAWLER) {
     if (mode == GAME_MODE_BRAWLER) {

@@ -1,8 +1,8 @@
 // Pause requests and the continue screen: each play frame turns a player's
 // pause press into the pause menu's open or close, and a stage whose every
 // player is out into the continue popup or the game over. Online, a pause is
-// a local slot's request byte that travels to the peers with the inputs; the
-// game state's own pause flag stays clear there.
+// a local slot's request kept in the pause menu's record on this machine
+// alone, while the game runs on; the game state's own pause flag stays clear.
 #include <stdio.h>
 
 #include "arcade/arcade.h"
@@ -98,18 +98,14 @@ i32 online_pausing_player() {
 void online_pause_update() {
   if (s_netplay->frames_advanced != 0) return;
   if (game_is_paused()) {
-    if (s_pause_menu.hide_request) {
-      s_pause_menu.hide_request = 0;
-      pause_menu_hide_keep_paused();
-    }
+    if (s_pause_menu.close_requested) pause_menu_hide_keep_paused();
     return;
   }
   i32 slot = online_pausing_player();
   if (slot == NO_PAUSE || rewind_pause_waits() || popup_is_active()) return;
-  s_players[slot].paused = 1;
   if (!s_pause_menu.open) pause_menu_open(slot);
   s_pause_menu.owner = slot;
-  s_game.paused = 0;  // the request byte pauses every machine; the local flag is not used online
+  s_pause_menu.online_requests |= (u8)(1u << slot);
 }
 
 void continue_prompt_open() {
@@ -129,7 +125,8 @@ void continue_prompt_open() {
 }  // namespace
 
 void pause_update() {
-  ++s_pause_menu.app_ticks;
+  // A tick's count: frames run again after a rollback, or a second frame of the tick, add nothing.
+  if (!s_netplay || s_netplay->frames_advanced == 0) ++s_pause_menu.app_ticks;
   if (s_game.transition_active) return;
   if (s_netplay) {
     online_pause_update();

@@ -71,9 +71,11 @@ class PauseMenu : public ::testing::Test {
     p.accept_pressed = p.back_pressed = 0;
   }
 
-  // Opens for `owner` and lets the menu settle until it takes input.
+  // Opens for `owner` and lets the menu settle until it takes input. Online
+  // the owner's request is recorded as the pause step records it.
   void open_settled(i32 owner) {
     pause_menu_open(owner);
+    if (s_netplay && owner >= 0) s_pause_menu.online_requests |= (u8)(1u << owner);
     while (s_pause_menu.settle_ticks < (i32)PAUSE_SETTLE_TICKS) step({});
   }
 };
@@ -153,6 +155,36 @@ TEST_F(PauseMenu, QuitSwitchesToTheMainMenu) {
 // Online the fourth item lists the players; a second player's leave goes
 // out as this machine's command word; the first player's quit shows the
 // notice while the session leaves. Neither resumes the game here.
+// Online the first local player of each machine quits, whatever his slot,
+// and every other player leaves.
+TEST_F(PauseMenu, OnlineTheFirstLocalPlayerOfAMachineQuitsAndTheOthersLeave) {
+  test_netplay_session_t online;
+  netplay_session_t* session = online.session;
+  s_netplay = session;
+  session->peer_count = 1;
+  session->peers[0].identity = s_net->own_id;
+  session->peers[0].colour_bits = 0x12;  // this machine plays blue and yellow
+  session->peers[0].local_map[0] = {(u8)(NETPLAY_MAP_USED | 1), (i8)PLAYER_DEVICE_KEYBOARD};
+  session->peers[0].local_map[1] = {(u8)(NETPLAY_MAP_USED | 4), 0};
+  struct row_t {
+    i32 owner;
+    const char* text;
+  };
+  for (const row_t& r : {row_t{1, "str_quit"}, row_t{4, "str_leave"}, row_t{0, "str_leave"}, row_t{-1, "str_quit"}}) {
+    pause_menu_open(r.owner);
+    EXPECT_STREQ(s_pause_menu.items[PAUSE_ITEM_LEAVE_OR_QUIT].text, locale_get(r.text)) << r.owner;
+    pause_menu_close();
+  }
+  // A mode change takes the menu and this machine's request away.
+  pause_menu_open(4);
+  s_pause_menu.online_requests |= 1u << 4;
+  ASSERT_TRUE(game_is_paused());
+  game_leave_mode(GAME_MODE_MAIN_MENU, GAME_MODE_BRAWLER);
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_FALSE(game_is_paused());
+  s_netplay = nullptr;
+}
+
 TEST_F(PauseMenu, OnlineTheItemsListThePlayersLeaveByCommandAndQuitLeavesTheLobby) {
   test_netplay_session_t online;
   netplay_session_t* session = online.session;
@@ -165,8 +197,11 @@ TEST_F(PauseMenu, OnlineTheItemsListThePlayersLeaveByCommandAndQuitLeavesTheLobb
   session->peers[0].local_map[0] = {(u8)(NETPLAY_MAP_USED | 0), (i8)PLAYER_DEVICE_KEYBOARD};
   session->peers[0].local_map[1] = {(u8)(NETPLAY_MAP_USED | 2), 0};
   session->lobby_state = NETPLAY_LOBBY_RUNNING;
+  session->frames_advanced = 1;  // a later frame of the tick: the owner's action flags steer
 
   open_settled(0);
+  EXPECT_TRUE(game_is_paused());
+  EXPECT_EQ(s_game.paused, 0) << "online the game runs on under the menu";
   EXPECT_TRUE(s_pause_menu.items[PAUSE_ITEM_ONLINE].enabled);
   for (i32 i = 0; i < 3; ++i) step({1, 0, 0, 0});
   ASSERT_EQ(s_pause_menu.cursor, (i32)PAUSE_ITEM_ONLINE);
@@ -182,7 +217,7 @@ TEST_F(PauseMenu, OnlineTheItemsListThePlayersLeaveByCommandAndQuitLeavesTheLobb
   EXPECT_EQ(s_online_notice.open, 1) << "the first player quits";
   EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_SHUTDOWN);
   EXPECT_EQ(s_pause_menu.open, 0);
-  EXPECT_EQ(s_game.paused, 1) << "hidden, not resumed";
+  EXPECT_FALSE(game_is_paused()) << "hidden, and the request gone with it";
   online_notice_close();
   EXPECT_EQ(s_online_notice.open, 0);
   pause_menu_close();

@@ -547,6 +547,44 @@ TEST_F(NetplayLobby, CommandWordsJoinAndLeavePlayersInTheAdvance) {
   players_reset();
 }
 
+// Another machine's player who backs out of the colour selection gives his
+// colour back in that frame, on every machine alike: the next join takes the
+// colour together with its slot.
+TEST_F(NetplayLobby, APlayerWhoBacksOutOfTheColourSelectionGivesHisColourBackInTheFrame) {
+  make(NETPLAY_KIND_DEBUG_ROLLBACK);
+  in_lobby(8, 7);
+  game_set_mode(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON, TRANSITION_INSTANT, 0);
+  harness_ticks(30);  // the stage's player frames are up
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  players_reset();
+  session->member_count = 2;
+  for (i32 i = 0; i < 2; ++i) session->members[i].identity = identity_of(7 + (u64)i);
+  s_net->own_id = identity_of(7);
+  netplay_reset_peers(session);
+  take_commands();
+  s_net->own_id = identity_of(8);
+  s_game.player_input_active = 1;
+  for (i32 c = 0; c < 2; ++c) s_players[player_join((i32)PLAYER_DEVICE_ONLINE_FIRST + c)].input_active = 1;
+  s_netplay = session;  // the players' inputs come from the session
+
+  netplay_input_t inputs[2] = {};
+  i32 frames = 0;
+  for (; frames < 60 && s_players[0].device != (i32)PLAYER_DEVICE_NONE; ++frames) {
+    inputs[0].players[0].edges = frames % 2 ? (u32)NETPLAY_EDGE_BACK : 0u;  // the host's player presses back
+    rollback_advance_frame((const u8*)inputs, (i32)sizeof inputs, 0, false, session);
+  }
+  ASSERT_EQ(s_players[0].device, (i32)PLAYER_DEVICE_NONE) << "the colour selection let him go";
+  EXPECT_EQ(session->colour_mask, 0x2u) << "in the same frame";
+  EXPECT_EQ(session->peers[0].colour_bits, 0u);
+  EXPECT_EQ(session->peers[0].local_map[0].colour, 0);
+  inputs[0] = {};
+  inputs[1].command = NETPLAY_COMMAND_JOIN | (u32)(u16)2 << 16;  // a pad of this machine
+  rollback_advance_frame((const u8*)inputs, (i32)sizeof inputs, 0, false, session);
+  EXPECT_EQ(session->peers[1].local_map[1].colour, NETPLAY_MAP_USED | 0) << "red, with slot 0";
+  EXPECT_EQ(s_players[0].device, (i32)PLAYER_DEVICE_ONLINE_FIRST);
+  players_reset();
+}
+
 TEST_F(NetplayLobby, AnotherLocalPadOrTheKeyboardAsksToJoin) {
   make(NETPLAY_KIND_DEBUG_ROLLBACK);
   in_lobby(8, 7);

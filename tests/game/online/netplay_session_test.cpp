@@ -22,6 +22,8 @@
 #include "hud/hud.h"
 #include "input/input.h"
 #include "level/level_ids.h"
+#include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "net/net.h"
 #include "net/net_protocol.h"
 #include "netplay_test_session.h"
@@ -860,9 +862,13 @@ TEST_F(NetplaySession, AResynchronisationStateTooLargeOrDamagedEndsTheSession) {
     std::vector<u8> m = good;
     if (r.size >= 0) m.resize(10 + (size_t)r.size, 0xEE);
     s_crystal_health_saved = 77;
+    const u32 hash = harness_state_hash();
     net_transfer_done_t done = {NET_TRANSFER_DONE_RECEIVED, 0, owner, m.data(), (i32)m.size()};
     netplay_on_transfer_done(session->transfer, &done, session);
     EXPECT_EQ(s_crystal_health_saved, r.ends ? 77 : 0) << r.what << ": the globals come only with a good state";
+    if (r.ends) {
+      EXPECT_EQ(harness_state_hash(), hash) << r.what << ": a refused state reaches nothing of the game";
+    }
     EXPECT_EQ(session->result, r.ends ? NETPLAY_RESULT_NETWORK_ERROR : NETPLAY_RESULT_OK) << r.what;
     EXPECT_EQ(session->resync_flags, r.ends ? 7u : 13u) << r.what;
     if (!r.ends) {
@@ -904,12 +910,14 @@ u64 s_seed;
 i32 s_sync_errors;
 i32 s_tamper_frame = -1;
 
-// Seeded presses of the keyboard player's buttons and directions.
-void seeded_input(netplay_session_t*, i32, i32, u8* out, void*) {
+// Seeded presses of the keyboard player's buttons and directions. A player
+// who joined later never presses back, which would take him out of the game.
+void seeded_input(netplay_session_t*, i32 colour, i32, u8* out, void*) {
   s_seed ^= s_seed << 13, s_seed ^= s_seed >> 7, s_seed ^= s_seed << 17;
   const u32 word = (u32)s_seed & (INPUT_WORD_PAD_BUTTONS & ~(u32)(INPUT_WORD_START | INPUT_WORD_BACK));
   memcpy(out, &word, 4);
-  out[4] = (u8)(s_seed >> 40) & (NETPLAY_EDGE_ACCEPT | NETPLAY_EDGE_BACK);
+  const u8 edges = colour == 0 ? NETPLAY_EDGE_ACCEPT | NETPLAY_EDGE_BACK : NETPLAY_EDGE_ACCEPT;
+  out[4] = (u8)(s_seed >> 40) & edges;
 }
 
 void count_sync_error(const u8*, i32, const u8*, i32, void*) { ++s_sync_errors; }
@@ -1169,6 +1177,154 @@ TEST_F(NetplaySyncTest, AnAllLocalSessionAdvancesOneFrameEachTick) {
   EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
   EXPECT_EQ(session->stopped, 0);
   EXPECT_GE(session->confirmed_frame, 590) << "every input is this machine's own";
+}
+
+// Players join and leave through this machine's command words while the
+// sync test runs every frame again: the joins and leaves, and the sounds they
+// and the fights play on virtual voices, come out the same in every re-run,
+// and a ring slot's save, load, save is then byte-equal.
+TEST_F(NetplaySyncTest, JoinsLeavesAndSoundsMatchInEveryReRunAndASlotSavesAsItLoads) {
+  start();
+  struct step_t {
+    u32 tick, command;
+  };
+  const u32 join = NETPLAY_COMMAND_JOIN;
+  const step_t steps[] = {
+      {40, join | 3u << 16},                    // pad 3: colour 1 in entry 1
+      {90, join | 4u << 16},                    // pad 4: colour 2 in entry 2
+      {140, join | 5u << 16},                   // all three entries in use: nothing
+      {200, NETPLAY_COMMAND_LEAVE_FIRST + 1},   // entry 1 leaves, colour 1 comes free
+      {260, join | 5u << 16},                   // pad 5 takes colour 1 again, in entry 1
+      {330, NETPLAY_COMMAND_LEAVE_FIRST + 2},   // entry 2 leaves
+  };
+  u32 voiced_ticks = 0;
+  size_t next = 0;
+  for (u32 t = 1; t <= 450; ++t) {
+    if (next < sizeof steps / sizeof steps[0] && steps[next].tick == t) session->pending_command = steps[next++].command;
+    harness_ticks(1);
+    bool voiced = false;
+    for (u64 w : s_rollback_voice_bits) voiced = voiced || w != 0;
+    voiced_ticks += voiced ? 1 : 0;
+    ASSERT_EQ(session->stopped, 0) << t;
+    if (t == 100) {
+      EXPECT_EQ(session->colour_mask, 7u);
+      EXPECT_EQ(s_players[1].device, (i32)PLAYER_DEVICE_ONLINE_FIRST + 1);
+      EXPECT_EQ(s_players[2].device, (i32)PLAYER_DEVICE_ONLINE_FIRST + 2);
+      EXPECT_EQ(session->peers[0].local_map[1].device, 3);
+    }
+    if (t == 150) {
+      EXPECT_EQ(session->colour_mask, 7u) << "a fourth local player takes no colour";
+    }
+    if (t == 210) {
+      EXPECT_EQ(session->colour_mask, 5u);
+      EXPECT_EQ(s_players[1].device, (i32)PLAYER_DEVICE_NONE);
+    }
+  }
+  EXPECT_EQ(s_sync_errors, 0) << "every re-run of every frame saved the first run's checksum";
+  EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
+  EXPECT_EQ(session->colour_mask, 3u);
+  EXPECT_EQ(session->peers[0].colour_bits, 3u);
+  EXPECT_EQ(session->peers[0].local_map[1].colour, NETPLAY_MAP_USED | 1);
+  EXPECT_EQ(session->peers[0].local_map[1].device, 5);
+  EXPECT_EQ(session->peers[0].local_map[2].colour, 0);
+  EXPECT_EQ(s_players[1].device, (i32)PLAYER_DEVICE_ONLINE_FIRST + 1);
+  EXPECT_EQ(s_players[2].device, (i32)PLAYER_DEVICE_NONE);
+  EXPECT_GT(voiced_ticks, 0u) << "the joins' sounds went through the layer";
+
+  u8* buffer;
+  i32 length, checksum;
+  rollback_save_state(&buffer, &length, &checksum, (i32)s_game.frame, session);
+  const std::vector<u8> first(buffer, buffer + length);
+  harness_ticks(20);
+  ASSERT_TRUE(rollback_load_state(first.data(), (i32)first.size(), session));
+  rollback_save_state(&buffer, &length, &checksum, (i32)s_game.frame, session);
+  ASSERT_EQ((size_t)length, first.size());
+  EXPECT_EQ(memcmp(buffer, first.data(), first.size()), 0);
+}
+
+// Escape pauses this machine alone: the menu opens over a game that runs on,
+// no saved frame holds the pause (the sync test re-runs every frame), the
+// pause step counts one tick per tick, and Escape again closes the menu.
+TEST_F(NetplaySyncTest, EscapeOpensTheMenuOverAGameThatRunsOnAndEscapeClosesIt) {
+  start();
+  session->callbacks.read_input = netplay_read_pad_input;  // the keyboard as the game reads it
+  const u32 frame = s_game.frame, ticks = s_pause_menu.app_ticks;
+  harness_key(INPUT_KEY_ESCAPE, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ESCAPE, false);
+  ASSERT_EQ(s_pause_menu.open, 1);
+  EXPECT_EQ(s_pause_menu.owner, 0);
+  EXPECT_TRUE(game_is_paused());
+  EXPECT_EQ(s_game.paused, 0) << "the game state's flag stays clear online";
+  u32 reruns = 0;
+  for (i32 t = 0; t < 40; ++t) {
+    harness_ticks(1);
+    reruns += session->frames_advanced > 1 ? 1 : 0;
+  }
+  EXPECT_GT(reruns, 0u);
+  EXPECT_EQ(s_game.frame, frame + 41) << "a frame a tick under the menu";
+  EXPECT_EQ(s_pause_menu.app_ticks, ticks + 41) << "a tick, not a frame run again";
+  EXPECT_TRUE(game_is_paused());
+  EXPECT_EQ(s_sync_errors, 0);
+  EXPECT_EQ(session->stopped, 0);
+
+  harness_key(INPUT_KEY_ESCAPE, true);
+  harness_ticks(1);
+  harness_key(INPUT_KEY_ESCAPE, false);
+  EXPECT_EQ(s_pause_menu.close_requested, 1);
+  harness_ticks(1);
+  EXPECT_FALSE(game_is_paused());
+  EXPECT_EQ(s_pause_menu.open, 0);
+  EXPECT_EQ(s_pause_menu.close_requested, 0);
+  harness_ticks(30);
+  EXPECT_FALSE(game_is_paused()) << "the released key opens nothing";
+  EXPECT_EQ(s_sync_errors, 0);
+}
+
+// The time device's rewind in a session of this machine alone: the host's
+// begin (16), its checkpoint (17), its own report (18) and its end (19) all
+// come back through the network; the playback runs as plain frames and the
+// rollback session then runs again from the host's checkpoint.
+TEST_F(NetplaySyncTest, AnAllLocalSessionRewindsThroughTheHostsMessagesAndResumes) {
+  start(false);
+  session->callbacks.read_input = netplay_read_pad_input;  // no key is down: nobody starts a rewind of his own
+  harness_ticks(120);
+  ASSERT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  ASSERT_GT(checkpoint_save(), 0u);
+  const u32 checkpoint_frame = s_game.frame;
+  harness_ticks(90);
+  rewind_start();
+  ASSERT_EQ(s_rewinding, 1);
+  bool began = false, stored = false, reported = false;
+  i32 t = 0;
+  for (; t < 600; ++t) {
+    harness_ticks(1);
+    began = began || session->resync_flags == 23;
+    stored = stored || session->resync_state.length > 0;
+    reported = reported || session->acked[0] != 0;
+    if (began && !s_rewinding) break;
+  }
+  EXPECT_TRUE(began) << "message 16 came back to the host";
+  EXPECT_TRUE(stored) << "message 17 came back with the checkpoint";
+  EXPECT_TRUE(reported) << "message 18 came back";
+  ASSERT_LT(t, 600) << "message 19 came back";
+  // The host's checkpoint was loaded, 90 frames back; the restarted session
+  // may have run its first frame in the same tick.
+  EXPECT_GE(s_game.frame, checkpoint_frame);
+  EXPECT_LE(s_game.frame, checkpoint_frame + 1);
+  EXPECT_EQ(s_rewinding, 0);
+  EXPECT_EQ(session->stopped, 0);
+  EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
+  EXPECT_EQ(session->rewind_announced, 0);
+  const u32 frame = s_game.frame;
+  for (i32 i = 0; i < 60 && session->lobby_state != NETPLAY_LOBBY_RUNNING; ++i) harness_ticks(1);
+  harness_ticks(60);
+  EXPECT_GE(s_game.frame, frame + 50) << "the session runs again";
+  EXPECT_EQ(session->frames_advanced, 1u);
+  EXPECT_EQ(session->stopped, 0);
+  EXPECT_EQ(session->resync_flags, 0u);
+  EXPECT_EQ(s_game.mode, GAME_MODE_BRAWLER);
+  EXPECT_EQ(session->result, NETPLAY_RESULT_OK);
 }
 
 TEST_F(NetplaySyncTest, AChangeOnlyTheReRunMakesIsCaught) {

@@ -128,7 +128,7 @@ TEST_F(PauseContinue, ANoLeavesForTheMainMenu) {
   EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_MAIN_MENU);
 }
 
-TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFlag) {
+TEST_F(PauseContinue, OnlineTheLocalRequestAndTheCloseRequestStandInForTheLocalFlag) {
   test_netplay_session_t online;
   netplay_session_t& session = *online.session;
   s_netplay = &session;
@@ -141,19 +141,19 @@ TEST_F(PauseContinue, OnlineTheRequestByteAndTheHideRequestStandInForTheLocalFla
   s_input->keys[INPUT_KEY_ESCAPE] = 0;
   EXPECT_EQ(s_pause_menu.open, 0);
   EXPECT_EQ(s_game.paused, 0);
-  EXPECT_EQ(s_players[0].paused, 0);
+  EXPECT_EQ(s_pause_menu.online_requests, 0);
   EXPECT_FALSE(game_is_paused()) << "no slot of this machine asks for the pause";
 
-  // While the game counts as paused a pending hide is taken, and only in the
+  // While the game counts as paused a pending close is taken, and only in the
   // first advance of a tick.
   s_game.paused = 1;
-  s_pause_menu.hide_request = 1;
+  s_pause_menu.close_requested = 1;
   session.frames_advanced = 1;
   pause_update();
-  EXPECT_EQ(s_pause_menu.hide_request, 1) << "a frame advanced again takes nothing";
+  EXPECT_EQ(s_pause_menu.close_requested, 1) << "a frame advanced again takes nothing";
   session.frames_advanced = 0;
   pause_update();
-  EXPECT_EQ(s_pause_menu.hide_request, 0);
+  EXPECT_EQ(s_pause_menu.close_requested, 0);
   EXPECT_EQ(s_game.paused, 1) << "hidden, not resumed";
   press(0);
   EXPECT_EQ(s_game.paused, 1) << "online a press never closes the pause";

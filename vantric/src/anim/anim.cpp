@@ -78,7 +78,8 @@ static bool anims_texts_reserve(anims_texts_t* texts, u64 extra) {
 }
 
 // Reads the file at `full_path` into a new record behind the others, which
-// stays uncounted until anims_texts_keep; null when it cannot be read.
+// the store holds only once the walk advances its size past it; null when
+// the file cannot be read.
 static u8* anims_texts_read(anims_texts_t* texts, const char* full_path, const char* name) {
   u32 file = fs_open(full_path, FS_READ);
   if (!file) return nullptr;

@@ -43,42 +43,123 @@ static json_ref_t anims_sprites_of(json_ref_t root) {
   return sprites;
 }
 
+// The texts of the animation files that the counting walk accepted, in walk
+// order, so that the library is filled without reading the files again. A
+// record is its head, the file name and the text, each NUL-terminated, padded
+// to 8 bytes.
+struct anims_texts_t {
+  u8* bytes;
+  u64 size;
+  u64 capacity;
+};
+
+struct anims_text_head_t {
+  u32 name_length;
+  u32 text_length;
+};
+
+static u64 anims_record_size(const anims_text_head_t& head) {
+  return (sizeof head + head.name_length + 1 + head.text_length + 1 + 7) & ~7ull;
+}
+
+// Room for `extra` more bytes behind the records; false when the heap has none.
+static bool anims_texts_reserve(anims_texts_t* texts, u64 extra) {
+  if (texts->size + extra <= texts->capacity) return true;
+  u64 capacity = texts->capacity ? texts->capacity : 256 * 1024;
+  while (capacity < texts->size + extra) capacity *= 2;
+  if (capacity > (u64)INT32_MAX) return false;
+  u8* bytes = (u8*)allocator_alloc(nullptr, (i32)capacity, 8);
+  if (!bytes) return false;
+  if (texts->size) memcpy(bytes, texts->bytes, texts->size);
+  allocator_free(nullptr, texts->bytes);
+  texts->bytes = bytes;
+  texts->capacity = capacity;
+  return true;
+}
+
+// Reads the file at `full_path` into a new record behind the others, which
+// the store holds only once the walk advances its size past it; null when
+// the file cannot be read.
+static u8* anims_texts_read(anims_texts_t* texts, const char* full_path, const char* name) {
+  u32 file = fs_open(full_path, FS_READ);
+  if (!file) return nullptr;
+  i64 size = fs_size(file);
+  anims_text_head_t head = {(u32)strlen(name), (u32)size};
+  u8* record = nullptr;
+  if (size >= 0 && size < INT32_MAX && anims_texts_reserve(texts, anims_record_size(head))) {
+    record = texts->bytes + texts->size;
+    char* text = (char*)record + sizeof head + head.name_length + 1;
+    if (size > 0 && fs_read(file, text, (u64)size) != (u64)size) record = nullptr;
+  }
+  fs_close(file);
+  if (!record) return nullptr;
+  memcpy(record, &head, sizeof head);
+  memcpy(record + sizeof head, name, head.name_length + 1);
+  record[sizeof head + head.name_length + 1 + head.text_length] = '\0';
+  return record;
+}
+
+static const char* anims_record_name(const u8* record) { return (const char*)record + sizeof(anims_text_head_t); }
+
+static const char* anims_record_text(const u8* record, anims_text_head_t* head) {
+  memcpy(head, record, sizeof *head);
+  return anims_record_name(record) + head->name_length + 1;
+}
+
+// Parses a record's text into `doc` (cleared first) as json_doc_load_file
+// would: the text's room is taken from the document's block while it parses,
+// so a file fits or does not fit the block alike. Its "sprites" when it is an
+// animation; node -1 with `parsed` false when it is no JSON.
+static json_ref_t anims_parse_record(json_ref_t* doc, const u8* record, bool* parsed) {
+  anims_text_head_t head;
+  const char* text = anims_record_text(record, &head);
+  void* room = heap_alloc(doc->doc->heap, (u64)head.text_length + 1, 1);
+  *parsed = room && json_doc_parse(doc->doc, text, (i32)head.text_length) >= 0;
+  heap_free(doc->doc->heap, room);
+  if (!*parsed) return {doc->doc, -1};
+  return anims_sprites_of(*doc);
+}
+
 // Visits every animation file below `path`, depth first in listing order,
-// reading each into `doc` (cleared first). Files that do not parse or are no
-// animation are passed over, with a line when `report` is set (one of the two walks).
-static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user, bool report) {
+// reading each once into `doc` (cleared first) and keeping the text of each
+// animation in `texts`. Files that do not parse or are no animation are
+// passed over with a line naming them.
+static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user, anims_texts_t* texts) {
   u32 listing = fs_list_dir(path);
   if (!listing) return;
   i32 count = fs_list_count(listing);
   for (i32 i = 0; i < count && doc->doc; ++i) {
     const char* full_path = fs_list_path(listing, i);
     if (fs_list_is_dir(listing, i)) {
-      anims_walk(full_path, doc, visit, user, report);
+      anims_walk(full_path, doc, visit, user, texts);
       continue;
     }
     const char* name = fs_list_name(listing, i);
     if (!anims_is_json_name(name)) continue;
     json_ref_clear(doc);
     if (!doc->doc) continue;
-    if (json_doc_load_file(doc, full_path) < 0) {
-      if (report) LOG_ERROR(g_log_anim, "animation [%s] cannot be read or is no JSON; passed over", full_path);
-      continue;
-    }
-    json_ref_t sprites = anims_sprites_of(*doc);
-    if (sprites.node >= 0) {
-      visit(user, name, *doc, sprites);
-    } else if (report) {
+    const u8* record = anims_texts_read(texts, full_path, name);
+    bool parsed = false;
+    json_ref_t sprites = record ? anims_parse_record(doc, record, &parsed) : json_ref_t{doc->doc, -1};
+    if (!parsed) {
+      LOG_ERROR(g_log_anim, "animation [%s] cannot be read or is no JSON; passed over", full_path);
+    } else if (sprites.node < 0) {
       LOG_ERROR(g_log_anim, "animation [%s] has no frames or no frame rate; passed over", full_path);
+    } else {
+      visit(user, name, *doc, sprites);
+      anims_text_head_t head;
+      anims_record_text(record, &head);
+      texts->size += anims_record_size(head);
     }
   }
   fs_list_free(listing);
 }
 
-// One walk with its own document.
-static void anims_walk_root(const char* path, anims_visit_fn visit, void* user, bool report) {
+// One walk with its own document, keeping the animations' texts in `texts`.
+static void anims_walk_root(const char* path, anims_visit_fn visit, void* user, anims_texts_t* texts) {
   json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
   if (!doc.doc) return;
-  anims_walk(path, &doc, visit, user, report);
+  anims_walk(path, &doc, visit, user, texts);
   json_ref_destroy(&doc);
 }
 
@@ -95,11 +176,18 @@ static void anims_count_file(void* user, const char*, json_ref_t, json_ref_t spr
   counts->frames += (u32)json_ref_size(sprites);
 }
 
-void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
+// Counts as anims_scan_dir does, keeping the texts for the second walk.
+static void anims_scan_keeping(const char* path, u32* anim_count, u32* frame_count, anims_texts_t* texts) {
   anims_counts_t counts = {*anim_count, *frame_count};
-  anims_walk_root(path, anims_count_file, &counts, true);
+  anims_walk_root(path, anims_count_file, &counts, texts);
   *anim_count = counts.anims;
   *frame_count = counts.frames;
+}
+
+void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
+  anims_texts_t texts = {};
+  anims_scan_keeping(path, anim_count, frame_count, &texts);
+  allocator_free(nullptr, texts.bytes);
 }
 
 // ---- the second walk: reading animations -------------------------------------------------
@@ -206,8 +294,21 @@ static void anims_load_file(void* user, const char* file_name, json_ref_t root, 
   library->frame_count += frame_count;
 }
 
-void anims_load_dir(const char* path, anim_library_t* library) {
-  if (library) anims_walk_root(path, anims_load_file, library, false);
+// The second walk over the texts the first one kept, in its order.
+static void anims_load_texts(const anims_texts_t* texts, anim_library_t* library) {
+  json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
+  if (!doc.doc) return;
+  anims_text_head_t head;
+  for (u64 at = 0; at < texts->size && doc.doc; at += anims_record_size(head)) {
+    const u8* record = texts->bytes + at;
+    anims_record_text(record, &head);
+    json_ref_clear(&doc);
+    if (!doc.doc) break;
+    bool parsed = false;
+    json_ref_t sprites = anims_parse_record(&doc, record, &parsed);
+    if (sprites.node >= 0) anims_load_file(library, anims_record_name(record), doc, sprites);
+  }
+  json_ref_destroy(&doc);
 }
 
 // ---- the library ----------------------------------------------------------------------
@@ -243,10 +344,11 @@ static anim_library_t* anims_create(u32 anim_count, u32 frame_count) {
 anim_library_t* anims_init() {
   anims_free();
   u32 anim_count = 0, frame_count = 0;
-  anims_scan_dir(k_anims_folder, &anim_count, &frame_count);
+  anims_texts_t texts = {};
+  anims_scan_keeping(k_anims_folder, &anim_count, &frame_count, &texts);
   anim_library_t* library = anims_create(anim_count, frame_count);
-  if (!library) return nullptr;
-  anims_load_dir(k_anims_folder, library);
+  if (library) anims_load_texts(&texts, library);
+  allocator_free(nullptr, texts.bytes);
   s_anims = library;
   return library;
 }

@@ -120,13 +120,11 @@ void anims_free();
 // The global library, or null.
 anim_library_t* anims_library();
 
-// The two walks of anims_init, recursive and depth first in listing order:
-// the first adds the animations and frames found below `path` to the counts,
-// the second appends them to `library` and enters their names. A second walk
-// that finds more than the first (files changed in between) stops adding at
-// the block's capacity.
+// The counting walk of anims_init, recursive and depth first in listing
+// order: adds the animations and frames found below `path` to the counts.
+// anims_init keeps the texts this walk read and fills the library from them,
+// so that each file is read once.
 void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count);
-void anims_load_dir(const char* path, anim_library_t* library);
 
 // ---- queries ------------------------------------------------------------------------
 //

@@ -85,9 +85,9 @@ void upload_material(render2d_t* r, render_batch_t* b, material_t* m) {
 }  // namespace
 
 render2d_t* render2d_init() {
-  render2d_t* r = (render2d_t*)allocator_alloc(&g_default_allocator, (i32)sizeof(render2d_t), 16);
+  // Zeroed by the allocator, so that the tables' pages no one fills stay untouched.
+  render2d_t* r = (render2d_t*)allocator_alloc_zeroed(&g_default_allocator, (i32)sizeof(render2d_t), 16);
   if (!r) LOG_FATAL(g_log_render2d, "Out of memory! Asked for [%u][%d]", (u32)sizeof(render2d_t), 16);
-  memset(r, 0, sizeof *r);
   for (render_batch_t& b : r->batches) {
     for (u16& buffer : b.constant_buffers) buffer = gfx_create_constant_buffer(RENDER_CONSTANT_BYTES, nullptr);
     b.vertex_buffer = gfx_create_vertex_buffer(RENDER_FRAME_VERTICES * (u32)sizeof(vertex2d_t));

@@ -55,9 +55,10 @@ ui_ctx_t* ui_create(const ui_ctx_desc_t* desc) {
   const size_t transforms = align8(sizeof(ui_transform_t) * capacity);
   const size_t total = header + elements + transforms + data_bytes;
   if (total > 0x7FFFFFFF) return nullptr;
-  u8* block = (u8*)allocator_alloc(nullptr, (i32)total, 16);
+  // Zeroed by the allocator: the element records past those a screen uses
+  // stay the untouched zero pages of the system.
+  u8* block = (u8*)allocator_alloc_zeroed(nullptr, (i32)total, 16);
   if (!block) return nullptr;
-  memset(block, 0, header + elements + transforms);
   ui_ctx_t* ctx = (ui_ctx_t*)block;
   ctx->renderer = desc->renderer;
   ctx->render_queue = desc->render_queue;

@@ -215,9 +215,15 @@ i32 app_draw(app_desc_t* desc) {
 }
 
 i32 app_shutdown(app_desc_t* desc) {
-  (void)desc;
+  app_record_t* app = record_of(desc);
   nav_storage_free();
   particle_editor_shutdown();
+  // The save service's worker may still be reading or writing a file (the
+  // settings read starts with the program): it ends its operation before
+  // the file system goes.
+  settings_bind_service(nullptr);
+  save_data_destroy(app->save_data_service);
+  app->save_data_service = nullptr;
   fs_shutdown();
   gfx_shutdown();
   if (s_steam) steam_shutdown(s_steam);

@@ -172,6 +172,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {86, 195, 201, 202, 203, 204, 205, 229, 230, 232});
   // Stage controllers, the warning banner and placed models.
   expected.insert(expected.end(), {111, 118, 198, 206, 207, 212, 213, 221, 245, 246});
+  // Track-line controllers; backgrounds and scenery; mist banks and the sea.
+  expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
+  expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
+  expected.insert(expected.end(), {96, 178, 179, 349});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -43,6 +43,7 @@ enum : i32 {
   SHAFT_DEPTH_LIMIT = 13000,
   TURN_SIGN_LEVEL = 1,
   SIGN_DEBRIS = 5,
+  SPRITE_INDEX_LIMIT = 0xFFFF,
 };
 
 const u32 WHITE = 0xFFFFFFFFu;
@@ -217,7 +218,7 @@ MOBJ_BEHAVIOUR(mobj_falling_embers) {
   }
   const f32 f = 0.5f * sinf(m.fmisc3) + 0.5f;
   m.color = rgba(255, channel(ss_lerp(255, 165, f)), channel(ss_lerp(255, 0, f)), 255);
-  if (m.misc5 >= 0) {
+  if (m.misc5 >= 0 && m.misc5 <= SPRITE_INDEX_LIMIT) {  // a damaged first picture draws nothing
     const i32 frame = (i32)(((u32)slot + s_game.frame / 4) % 8);
     const f32 w = 64 * m.r, h = 64 * m.r * sinf(m.fmisc3);
     ss_draw_scaled_sprite(ss_sprite_bank, m.misc5 + frame, 1, m.fmisc2, m.x, m.y, m.z, w / 2, h / 2, w, h, m.color,

@@ -37,6 +37,7 @@ enum : i32 {
   SEA_PICTURES = 9,
   SEA_COUNTER = 9000,
   SEA_WAVE_PERIOD = 40,
+  SPRITE_INDEX_LIMIT = 0xFFFF,
   SEA_STRIP_LIMIT = 400,  // about 221 strips fill the sea; damaged cameras never loop longer
 };
 
@@ -94,7 +95,7 @@ MOBJ_BEHAVIOUR(mobj_kx_fog) {
     const f32 a = m.ty * (1 - fabsf(camera_y - m.y) / ss_draw_distance);
     m.color = (m.color & 0x00FFFFFFu) | byte_of((f32)fx_trunc(a)) << 24;
   }
-  if (m.misc5 >= 0) {
+  if (m.misc5 >= 0 && m.misc5 <= SPRITE_INDEX_LIMIT) {  // a damaged first picture draws nothing
     const i32 picture = sheet ? m.misc5 : m.misc5 + (m.misc6 >= 0 && m.misc6 <= 5 ? m.misc6 : 0);
     const i32 effect = type == TYPE_KX_FOG ? SS_EFFECT_FOG : sheet ? 3 : SS_EFFECT_PLAIN;
     ss_draw_scaled_sprite(ss_sprite_bank, picture, 1, 0, x, m.y, m.z, 152 * s, 64 * s, 304 * s, 64 * s, m.color, effect,

@@ -297,6 +297,9 @@ TEST_F(Backdrops, ABackdropSceneReplaysAndSavesToTheSameBytes) {
     sandbox_add({.type = TURN_SIGN, .y = s_mcam[0].y - 3500});
   });
   replay_check(600, sandbox_play);
+  EXPECT_EQ(ss_background_sprite, 4) << "the leader reached the crossfade";
+  EXPECT_GT(live_of(WATER_WAVE), 0) << "the sea sent its waves";
+  EXPECT_EQ(live_of(EMBERS) + live_of(TURN_SIGN), 0) << "the ember and the sign were passed";
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);

@@ -258,6 +258,8 @@ TEST_F(TrackLineControllers, AControllerSceneReplaysAndSavesToTheSameBytes) {
   sandbox_add({.type = CUTSCENE_LOADER, .y = y - 3000});
   sandbox_add({.type = STOP_CONDITION, .x = -1, .y = y - 5000});
   replay_check(600, sandbox_play);
+  EXPECT_EQ(sandbox_live(COLOUR_BOX), 0) << "the vehicles drove through the box: it faded in and out";
+  EXPECT_EQ(ss_shadow_color, 0xFF000009u) << "and past the shadow setters";
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);

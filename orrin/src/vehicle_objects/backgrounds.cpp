@@ -94,12 +94,14 @@ MOBJ_BEHAVIOUR(mobj_crossfade_bkg) {
     m.misc7 = (i32)(ss_shadow_color >> 16 & 255);
   }
   const f32 f = m.r / m.fmisc2;
-  const auto blend = [f](f32 target, u32 previous) { return channel(ss_lerp((f32)fx_trunc(target), (f32)previous, f)); };
-  ss_level_color = (ss_level_color & 0xFF000000u) |
-                   rgba(blend(m.tx, m.color & 255), blend(m.ty, m.color >> 8 & 255), blend(m.tz, m.color >> 16 & 255), 0);
-  ss_shadow_color = (ss_shadow_color & 0xFF000000u) | rgba(blend(m.vx, (u32)m.misc5 & 255),
-                                                           blend(m.vy, (u32)m.misc6 & 255),
-                                                           blend(m.vz, (u32)m.misc7 & 255), 0);
+  const auto blend = [f](f32 target, u32 previous) {
+    return channel(ss_lerp((f32)fx_trunc(target), (f32)previous, f));
+  };
+  ss_level_color = (ss_level_color & 0xFF000000u) | rgba(blend(m.tx, m.color & 255), blend(m.ty, m.color >> 8 & 255),
+                                                         blend(m.tz, m.color >> 16 & 255), 0);
+  ss_shadow_color =
+      (ss_shadow_color & 0xFF000000u) |
+      rgba(blend(m.vx, (u32)m.misc5 & 255), blend(m.vy, (u32)m.misc6 & 255), blend(m.vz, (u32)m.misc7 & 255), 0);
   ss_overlay_from_level_color();
   if (m.health >= 0) {
     const mcam_t& cam = active_camera();
@@ -129,8 +131,8 @@ MOBJ_BEHAVIOUR(mobj_beach_background) {
   const mcam_projection_t l = mcam_project(c, cam.x - 400, y, z, 0);
   const mcam_projection_t r = mcam_project(c, cam.x + 400, y, z, 0);
   const f32 tilt = (f32)atan2((f64)(r.sy - l.sy), (f64)(r.sx - l.sx)) * DEGREES;
-  ss_draw_screen_sprite_ex(SCREEN_QUEUE, ss_sprite_bank, m.health, 1, far_depth(), p.sx, p.sy, 320, 240 - s, tilt, 1,
-                           1, 0, 0, WHITE);
+  ss_draw_screen_sprite_ex(SCREEN_QUEUE, ss_sprite_bank, m.health, 1, far_depth(), p.sx, p.sy, 320, 240 - s, tilt, 1, 1,
+                           0, 0, WHITE);
   return true;
 }
 
@@ -158,8 +160,11 @@ MOBJ_BEHAVIOUR(mobj_light_shaft) {
   const u32 v = b < 0 ? 0u : b > 255 ? 255u : (u32)b;
   if (sprite >= 0) {
     ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite, 3,
-                          (u16)(depth < 0 ? 0 : depth > (i64)SHAFT_DEPTH_LIMIT ? (i64)SHAFT_DEPTH_LIMIT : depth), p.sx + m.tx,
-                          p.sy, m.vr, m.r * p.scale * m.vx, m.r * p.scale * m.vy, 0, 0, rgba(v, v, v, 255));
+                          (u16)(depth < 0                        ? 0
+                                : depth > (i64)SHAFT_DEPTH_LIMIT ? (i64)SHAFT_DEPTH_LIMIT
+                                                                 : depth),
+                          p.sx + m.tx, p.sy, m.vr, m.r * p.scale * m.vx, m.r * p.scale * m.vy, 0, 0,
+                          rgba(v, v, v, 255));
   }
   m.tx += 3 * p.scale;
   return true;

@@ -74,15 +74,14 @@ MOBJ_BEHAVIOUR(mobj_kx_fog) {
   }
   const f32 s = m.r + 0.4f * cosf(m.fmisc2);
   m.fmisc2 += sheet ? m.vx : 0.001f;
-  f32 x = m.x;
+  // The banks drift for good; the sheet sways about its x, which stays put.
   if (sheet) {
     m.fmisc3 += m.vy;
-    x = m.x + 300 * cosf(m.y + m.fmisc3);
   } else {
     m.x += 0.5f * cosf(m.y + m.fmisc3);
     m.fmisc3 += 0.05f;
-    x = m.x;
   }
+  const f32 x = sheet ? m.x + 300 * cosf(m.y + m.fmisc3) : m.x;
   if (s_game.frame % MIST_FRAME_PERIOD == 0) {
     const i32 step = m.misc7 >= 0 && m.misc7 < MIST_STEPS ? m.misc7 : 0;
     m.misc7 = (step + 1) % MIST_STEPS;
@@ -131,7 +130,7 @@ MOBJ_BEHAVIOUR(mobj_ocean) {
   const f32 o = m.fmisc1;
   m.fmisc1 += 2;
   const f32 time = (f32)s_game.frame / 250;
-  for (i32 j = 0; j < SEA_STRIP_LIMIT; ++j, ++k) {
+  for (i32 j = 0; first >= 0 && j < SEA_STRIP_LIMIT; ++j, ++k) {
     const f32 y = far + o + SEA_STRIP * (f32)j;
     if (!(y < cam.y + 300 + o)) break;
     const f32 w = 11968 + 2400 * sinf(((y - far) / 2 + time) / 20);
@@ -139,7 +138,6 @@ MOBJ_BEHAVIOUR(mobj_ocean) {
     const f32 h = -10 - (80 + 80 * cosf(y / 80 - m.fmisc2)) * e;
     const u32 rg = (u32)fx_trunc(fabsf(2 * h) + 55) & 255u;
     const f32 bias = y > ss_y_stop - 60 ? -80.0f : 0.0f;
-    if (first < 0) continue;
     ss_draw_scaled_sprite(ss_sprite_bank, first + (i32)(k % SEA_PICTURES), 1, 0, m.x, y, h, w / 2, 0, w, 50,
                           rg | rg << 8 | 200u << 16 | 0xFF000000u, SS_EFFECT_FOG, 0, 0, bias);
   }

@@ -122,8 +122,7 @@ MOBJ_BEHAVIOUR(mobj_trovak_fog_and_color_box) {
   ss_fog_scale = ss_smoothstep(m.fmisc3, m.x, t);
   const f32 alpha = 255 * t;
   const u32 a = alpha > 0 ? (alpha < 255 ? (u32)alpha : 255u) : 0u;
-  const i32 depth = fx_trunc(16384 - 0.2f * ss_draw_distance - 10);
-  draw_rect_outline(SCREEN_QUEUE, 1, (u16)(depth < 0 ? 0 : depth > 65535 ? 65535 : depth), 0, 0, 480, 270, 1,
+  draw_rect_outline(SCREEN_QUEUE, 1, mcam_depth_key(16384 - 0.2f * ss_draw_distance - 10), 0, 0, 480, 270, 1,
                     with_rgb(a << 24, channel(m.tx), channel(m.ty), channel(m.tz)));
   return true;
 }

@@ -85,7 +85,15 @@ TEST_F(Backdrops, ARingDrawsOneDiscPerStepOfAFullTurn) {
   } cases[] = {{0.5f, 13}, {7, 1}, {0, 0}, {-0.5f, 0}, {NAN, 0}, {1e-6f, 1000}, {6.27f, 2}};
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.step);
-    const i32 ring = sandbox_add({.type = RING, .y = camera_y() - 1000, .vx = 40, .vy = 40, .vz = c.step, .r = 200, .tx = 200, .ty = 100, .tz = 50});
+    const i32 ring = sandbox_add({.type = RING,
+                                  .y = camera_y() - 1000,
+                                  .vx = 40,
+                                  .vy = 40,
+                                  .vz = c.step,
+                                  .r = 200,
+                                  .tx = 200,
+                                  .ty = 100,
+                                  .tz = 50});
     EXPECT_EQ(walk_drawn(), c.discs);
     mobj_clear(ring);
   }
@@ -95,7 +103,15 @@ TEST_F(Backdrops, ARingDrawsOneDiscPerStepOfAFullTurn) {
 }
 
 TEST_F(Backdrops, TheRingsFarSideIsTheBrightest) {
-  sandbox_add({.type = RING, .y = camera_y() - 1000, .vx = 40, .vy = 40, .vz = 1.5707963f, .r = 200, .tx = 200, .ty = 100, .tz = 50});
+  sandbox_add({.type = RING,
+               .y = camera_y() - 1000,
+               .vx = 40,
+               .vy = 40,
+               .vz = 1.5707963f,
+               .r = 200,
+               .tx = 200,
+               .ty = 100,
+               .tz = 50});
   ASSERT_EQ(walk_drawn(), 4u);
   // a = 0, pi/2, pi, 3pi/2: the far side (sin a = 1) full, the near side half, the sides three quarters.
   const u32 reds[] = {150, 200, 150, 100};
@@ -148,7 +164,8 @@ TEST_F(Backdrops, ALightShaftPausesDarkAtTheBottomOfItsWave) {
 
 TEST_F(Backdrops, ATextureStripEndsOnceBothEndsAreBehindTheCamera) {
   const f32 y = camera_y();
-  const i32 a = sandbox_add({.type = TEXTURE_RECT, .health = 0, .x = -100, .y = y + 10, .vx = 100, .vy = y - 500, .r = 4});
+  const i32 a =
+      sandbox_add({.type = TEXTURE_RECT, .health = 0, .x = -100, .y = y + 10, .vx = 100, .vy = y - 500, .r = 4});
   const i32 b = sandbox_add({.type = TEXTURE_RECT_EXT, .x = -100, .y = y + 10, .vx = 100, .vy = y + 20, .r = 4});
   walk(1);
   EXPECT_TRUE(live(a, TEXTURE_RECT));
@@ -263,8 +280,26 @@ TEST_F(Backdrops, DamagedRecordsRunWithoutAFault) {
   const f32 nan = NAN, huge = 1e30f;
   for (i32 type : {OCEAN, RING, BEACH, CROSSFADE, BACKGROUND, TURN_SIGN, EMBERS, KX_FOG, KX_FOG_COLORED, TEXTURE_RECT,
                    TEXTURE_RECT_EXT, HALVEX_FOG, LIGHT_SHAFT, BACKGROUND_2}) {
-    const i32 a = sandbox_add({.type = type, .health = 1 << 30, .x = nan, .y = nan, .z = huge, .vx = huge, .vy = nan, .vz = 1e-30f, .r = nan, .vr = huge, .tx = huge, .ty = nan});
-    const i32 b = sandbox_add({.type = type, .health = (i32)0x80000000, .x = huge, .y = camera_y() - 500, .vy = huge, .vz = -huge, .r = -1e9f, .vr = -huge});
+    const i32 a = sandbox_add({.type = type,
+                               .health = 1 << 30,
+                               .x = nan,
+                               .y = nan,
+                               .z = huge,
+                               .vx = huge,
+                               .vy = nan,
+                               .vz = 1e-30f,
+                               .r = nan,
+                               .vr = huge,
+                               .tx = huge,
+                               .ty = nan});
+    const i32 b = sandbox_add({.type = type,
+                               .health = (i32)0x80000000,
+                               .x = huge,
+                               .y = camera_y() - 500,
+                               .vy = huge,
+                               .vz = -huge,
+                               .r = -1e9f,
+                               .vr = -huge});
     for (i32 slot : {a, b}) {
       mobj_t& m = s_mobj[slot];
       m.misc1 = m.misc3 = m.misc5 = m.misc6 = m.misc7 = m.misc8 = slot == a ? 0x7FFFFFFF : (i32)0x80000000;

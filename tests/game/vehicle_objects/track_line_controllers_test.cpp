@@ -62,7 +62,8 @@ class TrackLineControllers : public ::testing::Test {
 TEST_F(TrackLineControllers, TheColourBoxFadesInBetweenItsLinesAndBackOutAfterThem) {
   ss_level_color = 0xFF102030u, ss_fog_scale = 1;
   leader_at(-1000);
-  const i32 box = sandbox_add({.type = COLOUR_BOX, .x = 0.5f, .y = -1100, .vx = 0.25f, .vy = -2000, .tx = 250, .ty = 20, .tz = 10});
+  const i32 box =
+      sandbox_add({.type = COLOUR_BOX, .x = 0.5f, .y = -1100, .vx = 0.25f, .vy = -2000, .tx = 250, .ty = 20, .tz = 10});
   walk(2);
   EXPECT_EQ(s_mobj[box].fmisc2, 0) << "not yet past its start line";
   EXPECT_EQ(rgb_of(ss_level_color), 0x102030u);
@@ -236,8 +237,19 @@ TEST_F(TrackLineControllers, TheCutsceneStartsOnlyOnTheMinesLevel) {
 TEST_F(TrackLineControllers, DamagedRecordsRunWithoutAFault) {
   const f32 nan = NAN, huge = 1e30f;
   for (i32 type : {SET_BACKGROUND_VALUES, SET_SHADOW, COLOUR_BOX, STOP_CONDITION, VOX, CUTSCENE_LOADER}) {
-    const i32 a = sandbox_add({.type = type, .health = 1 << 30, .x = nan, .y = nan, .z = huge, .vx = huge, .vy = nan, .r = nan, .tx = huge, .ty = nan, .tz = -huge});
-    const i32 b = sandbox_add({.type = type, .health = (i32)0x80000000, .x = huge, .y = -huge, .vx = 0, .vy = huge, .r = -1e9f, .tx = -huge});
+    const i32 a = sandbox_add({.type = type,
+                               .health = 1 << 30,
+                               .x = nan,
+                               .y = nan,
+                               .z = huge,
+                               .vx = huge,
+                               .vy = nan,
+                               .r = nan,
+                               .tx = huge,
+                               .ty = nan,
+                               .tz = -huge});
+    const i32 b = sandbox_add(
+        {.type = type, .health = (i32)0x80000000, .x = huge, .y = -huge, .vx = 0, .vy = huge, .r = -1e9f, .tx = -huge});
     for (i32 slot : {a, b}) {
       mobj_t& m = s_mobj[slot];
       m.misc3 = m.misc4 = m.misc5 = m.misc6 = m.misc7 = m.misc8 = slot == a ? 0x7FFFFFFF : (i32)0x80000000;

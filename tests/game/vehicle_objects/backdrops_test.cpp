@@ -173,10 +173,10 @@ TEST_F(Backdrops, ATextureStripEndsOnceBothEndsAreBehindTheCamera) {
 }
 
 TEST_F(Backdrops, AnEmberDriftsWithinItsBandAndLeavesIt) {
-  const i32 ember = sandbox_add({.type = EMBERS, .y = camera_y() - 1000, .z = -100});
-  const u32 draws = sandbox_record().random_draws;
-  sandbox_run(1);
-  (void)draws;
+  sandbox_add({.type = EMBERS, .y = camera_y() - 1000, .z = -100});
+  const u32 rng = s_game.rng_state;
+  walk(1);
+  EXPECT_EQ(sandbox_random_steps(rng, s_game.rng_state), 5u) << "four used at set-up and one drawn and not used";
   const mobj_t* e = nullptr;
   for (const mobj_t& m : s_mobj) {
     if (m.state > 0 && m.type == EMBERS) e = &m;
@@ -187,7 +187,6 @@ TEST_F(Backdrops, AnEmberDriftsWithinItsBandAndLeavesIt) {
   EXPECT_TRUE(e->tx >= 8 && e->tx <= 17) << e->tx;
   EXPECT_TRUE(e->r >= 0.25f && e->r <= 1) << e->r;
   EXPECT_GE(e->misc5, 0) << "the ember's first picture";
-  (void)ember;
   const i32 outside = sandbox_add({.type = EMBERS, .y = camera_y() - 100});
   walk(1);
   EXPECT_FALSE(live(outside, EMBERS)) << "less than 200 ahead of the camera";

@@ -24,7 +24,8 @@
 // built, six quads). Last, the object loop, and the effects at their peak;
 // then the track course (200 blocks, 20 ramps, 30 rocks and six vehicles
 // driving through them) in one object pass, and a pit's first frame cutting
-// the scenery of both full lists (2 x 100,000 records).
+// the scenery of both full lists (2 x 100,000 records); and the sea, the
+// beach surf and ten mist banks.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -945,5 +946,43 @@ void BM_VehiclePitFirstFrame(benchmark::State& state) {
   vehicle_state_init();
 }
 BENCHMARK(BM_VehiclePitFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The sea's 221 strips and its waves, the beach surf's 400 strips, the beach
+// picture and ten mist banks
+// (four pink, three coloured, three grey sheets) in one pass of the object
+// loop, drawing recorded; each pass starts again from the same pool and empty
+// scenery lists. Budget: under 0.3 ms.
+void BM_VehicleSeaAndTenMistBanks(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ss_draw_distance = 6000;
+  mobj_spawn(96, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_spawn(139, 1, 0, 10, 0, 0, 0, 0, 0);
+  mobj_spawn(3, 0, -200, 0, 10, 0, 0, 0, 0);
+  for (i32 k = 0; k < 10; ++k) {
+    const i32 type = k < 4 ? 178 : k < 7 ? 179 : 349;
+    const i32 m = mobj_spawn(type, 150, (f32)(k * 120 - 600), -800 - 400 * (f32)k, -50, 0.01f, 0.02f, 0, 1);
+    if (type == 179) s_mobj[m].color = 0xC0FF9060u;
+  }
+  mobj_update_all(0);  // every record past its first frame
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  s_game.frame = 41;  // a frame without a new wave
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    s_game.rng_state = rng;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSeaAndTenMistBanks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

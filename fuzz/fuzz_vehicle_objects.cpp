@@ -11,7 +11,8 @@
 // with a bent segment, lock-on markers, the effects, lightning and sparks, an
 // empty pool, a wave runner with waves rising and falling over the machines,
 // the bike traffic, water, flames and pads, the camera objects, the stage
-// controllers, rings and the pilot change, the track pieces), and ends.
+// controllers, rings and the pilot change, the track pieces, the track-line
+// controllers with the backdrops, mist and sea), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -234,6 +235,34 @@ void write_seeds(const char* folder) {
   for (const i32 t : {32, 72, 73, 74, 75}) add(t, 3, -300 + 150.0f * (f32)(t % 5), -1000 - 20.0f * (f32)t, 0, 0, 0, 2, 0);
   add(1, 2, 0, -1200, 0, 0, 0, 0, 0.5f);
   write_seed(folder, "track_pieces");
+
+  // Track-line controllers, backdrops, mist and the sea: a colour box half
+  // faded, shadow setters, the voice manager, a stop line, the cutscene
+  // trigger, a crossfade, a disc ring, a light shaft, strips, an ember, a
+  // sign, three mist banks and the sea.
+  reset_game();
+  const i32 colour_box = add(339, 0, 0.5f, -100, 0, 0.02f, -2000, 0, 0);
+  s_mobj[colour_box].tx = 200, s_mobj[colour_box].fmisc2 = 0.5f;
+  add(332, 0, 0, -800, 0, 0, 0, 0, 0);
+  add(333, 0, 0, -600, 0, 0, 0, 0, 2);
+  add(374, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(371, 0, -1, -1200, 0, 0, 0, 0, 30);
+  add(377, 0, 0, -900, 0, 0, 0, 0, 0);
+  add(144, 2, 0, -200, 0, 80, 80, 200, 40);
+  add(135, 0, 0, -2500, -200, 30, 30, 0.5f, 300);
+  add(354, 0, 100, -1500, -300, 1, 2, 0, 1);
+  add(345, 0, -200, -400, 0, 200, -1400, 0, 4);
+  add(346, 0, -200, -1600, 0, 200, -2400, 0, 4);
+  add(177, 0, 0, -1000, -200, 0, 0, 1, 0);
+  add(168, 0, 0, -2000, 0, 0, 0, 0, 0);
+  add(178, 0, 0, -1000, 0, 0, 0, 0, 1);
+  s_mobj[add(179, 0, 0, -1500, 0, 0, 0, 0, 1)].color = 0xC0FF8080u;
+  add(349, 120, 0, -2000, 0, 0.01f, 0.02f, 0, 1);
+  add(96, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(157, 0, 0, 0, 0, 0, 0, 0, 1);
+  add(362, 1, 0, 0, 0, 0, 0, 0, 1);
+  add(139, 1, 0, 10, 0, 0, 0, 0, 0);
+  write_seed(folder, "backdrops");
 }
 
 }  // namespace

@@ -975,6 +975,7 @@ def main():
     add_stage_controller_art()
     add_event_ring_art()
     add_ramp_and_rock_art()
+    add_backdrop_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1155,6 +1156,43 @@ def add_ramp_and_rock_art():
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in RAMP_AND_ROCK_ART])
     os.makedirs(os.path.join(SPRITES, "brawler", "items"), exist_ok=True)
     add_to_sprite_listing(SPRITES, "brawler", [(name, name, draw()) for name, draw in COIN_ART])
+
+# ---- backdrops, mist and the sea ----------------------------------------------------------
+
+def mist_band(frame, count):
+    """A pale band whose middle thickens with the frame."""
+    rows = canvas(64, 16)
+    fill(rows, 0, 4, 64, 12, (235, 235, 240, 160))
+    fill(rows, 8, 6 - frame % 3, 56, 10 + frame % 3, (250, 250, 255, 255))
+    return rows
+
+
+def sky_picture(top, bottom):
+    rows = canvas(64, 36)
+    fill(rows, 0, 0, 64, 18, top)
+    fill(rows, 0, 18, 64, 36, bottom)
+    return rows
+
+
+BACKDROP_ART = (
+    frames("backgrounds/front_mist_1", 6, mist_band)
+    + frames("backgrounds/nfront_mist_1", 6, mist_band)
+    + [("backgrounds/zfog", lambda: fill_box(64, 16, (200, 200, 200, 200))),
+       ("vfx/light_shaft_2", lambda: fill_box(16, 64, (255, 250, 220, 200))),
+       ("backgrounds/sky_dusk", lambda: sky_picture((250, 150, 90, 255), (120, 60, 90, 255))),
+       ("backgrounds/sky_beach", lambda: sky_picture((110, 180, 240, 255), (230, 220, 170, 255)))]
+    + frames("vfx/ember0", 8, lambda i, n: disc(8, (255, 200 - 10 * i, 120, 255)))
+)
+
+
+def add_backdrop_art():
+    for folder in ("backgrounds", "vfx"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    images = []
+    for name, draw in BACKDROP_ART:
+        rows = draw() if callable(draw) else draw
+        images.append((name, name, rows))
+    add_to_sprite_listing(SPRITES, BANK, images)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "state/game_state.h"
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
+#include "vehicle/level_start.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/waypoints.h"
@@ -306,5 +307,9 @@ void super_scaler_serialize(state_stream_t* s) {
   if (state_committing(s) && !s->overflow) {
     scenery_drop_after_load(s_game.frame);
     ss_lane_threat_clear();
+    // The overlay tint is kept in its material, not the stream: it follows
+    // the loaded level colour, so a rewind across a colour fade shows the
+    // tint of the frame it returns to.
+    ss_overlay_from_level_color();
   }
 }

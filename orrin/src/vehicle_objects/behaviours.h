@@ -196,6 +196,29 @@ MOBJ_BEHAVIOUR(mobj_change_pilot);
 MOBJ_BEHAVIOUR(mobj_change_pilot_solid);
 MOBJ_BEHAVIOUR(mobj_sprite_trail);
 MOBJ_BEHAVIOUR(mobj_screen_flash);
+// Track-line controllers: the colour box, the shadow setters, the voice
+// manager, the stop condition and the cutscene trigger.
+MOBJ_BEHAVIOUR(mobj_trovak_fog_and_color_box);
+MOBJ_BEHAVIOUR(mobj_level_set_background_values);
+MOBJ_BEHAVIOUR(mobj_level_set_shadow_color);
+MOBJ_BEHAVIOUR(mobj_trovak_vox_manager);
+MOBJ_BEHAVIOUR(mobj_olm_y_stop_condition);
+MOBJ_BEHAVIOUR(mobj_trovak_cutscene_loader);
+
+// Backgrounds and scenery.
+MOBJ_BEHAVIOUR(mobj_alternate_background);
+MOBJ_BEHAVIOUR(mobj_alternate_background_2);
+MOBJ_BEHAVIOUR(mobj_crossfade_bkg);
+MOBJ_BEHAVIOUR(mobj_beach_background);
+MOBJ_BEHAVIOUR(mobj_light_shaft);
+MOBJ_BEHAVIOUR(mobj_texture_rect);  // 345 and 346
+MOBJ_BEHAVIOUR(mobj_halvex_3d_ring);
+MOBJ_BEHAVIOUR(mobj_falling_embers);
+MOBJ_BEHAVIOUR(mobj_turn_sign);
+
+// Mist banks and the sea.
+MOBJ_BEHAVIOUR(mobj_kx_fog);  // 178, 179 and 349
+MOBJ_BEHAVIOUR(mobj_ocean);
 
 // Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
 MOBJ_BEHAVIOUR(mobj_enter_command);

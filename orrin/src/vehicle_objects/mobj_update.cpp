@@ -208,6 +208,32 @@ const behaviour_row_t k_rows[] = {
     {73, mobj_trovak_rock_large},
     {74, mobj_trovak_rock_new},
     {75, mobj_trovak_rock_old},
+
+    // Track-line controllers.
+    {332, mobj_level_set_background_values},
+    {333, mobj_level_set_shadow_color},
+    {339, mobj_trovak_fog_and_color_box},
+    {371, mobj_olm_y_stop_condition},
+    {374, mobj_trovak_vox_manager},
+    {377, mobj_trovak_cutscene_loader},
+
+    // Backgrounds and scenery.
+    {135, mobj_halvex_3d_ring},
+    {139, mobj_beach_background},
+    {144, mobj_crossfade_bkg},
+    {157, mobj_alternate_background},
+    {168, mobj_turn_sign},
+    {177, mobj_falling_embers},
+    {345, mobj_texture_rect},
+    {346, mobj_texture_rect},
+    {354, mobj_light_shaft},
+    {362, mobj_alternate_background_2},
+
+    // Mist banks and the sea.
+    {96, mobj_ocean},
+    {178, mobj_kx_fog},
+    {179, mobj_kx_fog},
+    {349, mobj_kx_fog},
 };
 
 struct behaviour_table_t {

@@ -231,6 +231,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {54, 55, 57, 83, 84, 101});
   expected.insert(expected.end(), {85, 199, 200, 238, 312, 363});
   expected.insert(expected.end(), {1, 32, 72, 73, 74, 75});
+  // Track-line controllers; backgrounds and scenery; mist banks and the sea.
+  expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
+  expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
+  expected.insert(expected.end(), {96, 178, 179, 349});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

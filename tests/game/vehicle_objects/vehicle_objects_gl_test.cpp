@@ -1,9 +1,10 @@
 // The stage objects' pictures on OpenGL: the game-over text in gold with its
 // shadow over the fade, the bonus dispenser's gold box with its shadow
-// through the level camera, and the lock-on marker's brackets in the hero
+// through the level camera, the lock-on marker's brackets in the hero
 // colour over a locked object, the dispenser's gold "Bonus!" with its
-// outline, and a ramp's slices rising from its low edge beside a rock, each
-// over a dark backdrop in the vehicle scene's target.
+// outline, a ramp's slices rising from its low edge beside a rock, a
+// coloured mist bank across the road and a colour box's tint half faded in,
+// each over a dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -179,6 +180,35 @@ TEST_F(VehicleObjectsGl, ARampRisesInSlicesFromItsLowEdgeBesideARock) {
   const i32 sx = (i32)stone.sx, sy = (i32)stone.sy;
   EXPECT_GT(harness_picture_count(p, sx - 6, sy - 6, sx + 6, sy + 6, is_rock), 60) << "the rock standing on the track";
   EXPECT_EQ(harness_picture_count(p, sx - 6, sy - 6, sx + 6, sy + 6, is_ramp), 0);
+}
+
+TEST_F(VehicleObjectsGl, AColouredMistBankLiesAcrossTheRoadAtItsPoint) {
+  const i32 slot = mobj_spawn(179, 0, 0, -500, 0, 0, 0, 0, 1);
+  ASSERT_GE(slot, 0);
+  s_mobj[slot].color = 0xFF2080FFu;  // orange at full opacity: at the camera's own depth it keeps it
+  s_mobj[slot].fmisc2 = 1.5707963f;  // no breathing: the bank at its base size
+  const mcam_projection_t at = mcam_project(0, 0, -500, 0, 0);
+  const harness_picture_t p = draw("vehicle_mist_bank");
+  const auto is_mist = [](u32 c) { return red(c) > 120 && green(c) > 40 && green(c) < red(c) && blue(c) < 60; };
+  const i32 x = (i32)at.sx, y = (i32)at.sy, half = (i32)(152 * at.scale), height = (i32)(64 * at.scale);
+  ASSERT_GT(half, 20);
+  EXPECT_GT(harness_picture_count(p, x - half, y - height, x + half, y, is_mist), half * height / 2)
+      << "a band 304 wide and 64 high standing on its point";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, y - height - 4, is_mist), 0) << "nothing above it";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, x - half - 4, 270, is_mist), 0) << "nor left of it";
+}
+
+TEST_F(VehicleObjectsGl, AColourBoxHalfFadedTintsTheWholeScreen) {
+  const i32 slot = mobj_spawn(339, 0, 0, 0, 0, 0, 0, 0, 0);
+  ASSERT_GE(slot, 0);
+  mobj_t& box = s_mobj[slot];
+  box.state = 2, box.y = 100000, box.vy = -100000, box.vx = 0;  // the leader between its lines, the fade held
+  box.fmisc2 = 0.5f, box.tx = 255, box.ty = 0, box.tz = 0;
+  const harness_picture_t p = draw("vehicle_colour_box");
+  // Red at opacity 127 over the dark grey backdrop.
+  const auto tinted = [](u32 c) { return red(c) > 130 && red(c) < 160 && green(c) < 25 && blue(c) < 25; };
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 120, tinted), 480 * 120) << "above the vehicle in the middle";
+  EXPECT_EQ(harness_picture_count(p, 0, 150, 480, 270, tinted), 480 * 120) << "and below it";
 }
 
 }  // namespace

@@ -136,23 +136,41 @@ void ss_loop_channel_release(i32* channel) {
 
 // ---- text -----------------------------------------------------------------------------
 
+namespace {
+
+// The centred text style both text draws share: text in `font` centred on
+// screen point (x, y), laid out `width` pixels wide (0: one line). False
+// when the queue or the font is missing.
+bool centred_style(u32 font, const char* text, f32 x, f32 y, f32 width, u32 colour, text_style_t* style) {
+  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
+  if (!render_queue_get(4) || !f) return false;
+  text_style_init(style);
+  style->text = text;
+  style->font = f;
+  style->position = vec2{x, y};
+  style->size = vec2{width, 0};
+  style->pivot = vec2{0.5f, 0.5f};
+  style->color = colour;
+  style->align_x = 1;
+  style->align_y = 1;  // the centre of the glyphs' extent
+  return true;
+}
+
+}  // namespace
+
 void ss_draw_centred_text(u32 font, const char* text, f32 x, f32 y, f32 sx, f32 sy, u32 colour, u16 material,
                           u16 depth) {
-  render_list_t* list = render_queue_get(4);
-  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
-  if (!list || !f) return;
   text_style_t style;
-  text_style_init(&style);
-  style.text = text;
-  style.font = f;
-  style.position = vec2{x, y};
-  style.size = vec2{0, 0};
-  style.pivot = vec2{0.5f, 0.5f};
+  if (!centred_style(font, text, x, y, 0, colour, &style)) return;
   style.scale = vec2{sx, sy};
-  style.color = colour;
-  style.align_x = 1;
-  style.align_y = 1;  // the centre of the glyphs' extent
-  text_draw_push(list, material, depth, &style);
+  text_draw_push(render_queue_get(4), material, depth, &style);
+}
+
+void ss_draw_wrapped_text(u32 font, const char* text, f32 x, f32 y, f32 wrap, u32 colour, u16 material, u16 depth) {
+  text_style_t style;
+  if (!centred_style(font, text, x, y, wrap, colour, &style)) return;
+  style.wrap = 1;
+  text_draw_push(render_queue_get(4), material, depth, &style);
 }
 
 // ---- sprites --------------------------------------------------------------------------
@@ -208,24 +226,4 @@ bool ss_leave_stage() {
   if (mobj_type_count(MOBJ_TYPE_DONT_LOAD_NEXT_LEVEL) >= 1) return false;
   ss_leave_stage_unlatched();
   return true;
-}
-
-// ---- wrapped text ---------------------------------------------------------------------
-
-void ss_draw_wrapped_text(u32 font, const char* text, f32 x, f32 y, f32 wrap, u32 colour, u16 material, u16 depth) {
-  render_list_t* list = render_queue_get(4);
-  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
-  if (!list || !f) return;
-  text_style_t style;
-  text_style_init(&style);
-  style.text = text;
-  style.font = f;
-  style.position = vec2{x, y};
-  style.size = vec2{wrap, 0};
-  style.pivot = vec2{0.5f, 0.5f};
-  style.color = colour;
-  style.align_x = 1;
-  style.align_y = 1;
-  style.wrap = 1;
-  text_draw_push(list, material, depth, &style);
 }

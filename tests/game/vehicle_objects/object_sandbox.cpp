@@ -326,6 +326,13 @@ bool sandbox_close_results(u32 limit) {
   return !results_active();
 }
 
+void sandbox_walk(u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+}
+
 i32 sandbox_live(i32 type) {
   i32 n = 0;
   for (const mobj_t& m : s_mobj) n += m.state > 0 && m.type == type;

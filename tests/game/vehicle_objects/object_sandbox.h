@@ -104,6 +104,9 @@ void sandbox_shot(i32 filter, f32 x, f32 y, f32 z, i32 target = -1);
 // Taps the accept key every 20 ticks until the results screen has closed
 // (at most `limit` ticks); false when it did not close.
 bool sandbox_close_results(u32 limit);
+// n walks of the object loop alone through camera 0, the frame number
+// advancing: the vehicles, the cameras and the recorder stand still.
+void sandbox_walk(u32 n);
 // The number of live records of `type`.
 i32 sandbox_live(i32 type);
 

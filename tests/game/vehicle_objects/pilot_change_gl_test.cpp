@@ -8,6 +8,7 @@
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "harness.h"
+#include "vehicle_scene_pictures.h"
 #include "render2d/material.h"
 #include "render2d/render_list.h"
 #include "shell/game_mode.h"
@@ -18,38 +19,15 @@
 
 namespace {
 
-const u32 k_backdrop = 0xFF202020u;  // dark grey
+const u32 k_backdrop = k_vehicle_backdrop;
 
 bool is_red(u32 c) { return red(c) > 180 && green(c) < 80 && blue(c) < 80; }
 bool is_blue(u32 c) { return blue(c) > 150 && red(c) < 60 && green(c) < 120; }
 bool is_white(u32 c) { return red(c) > 220 && green(c) > 220 && blue(c) > 220; }
 bool is_dimmed(u32 c) { return red(c) < 16 && green(c) < 16 && blue(c) < 16; }
 
-class PilotChangeGl : public ::testing::Test {
+class PilotChangeGl : public VehicleScenePictures {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    saved_ = s_game;
-    vehicle_state_init();
-    s_game.mode = GAME_MODE_VEHICLE;
-    s_game.scene_target = s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
-    s_mcam[0].pitch = -135;
-    ss_draw_distance = 4000;
-    ss_fog_scale = 1;
-    if (material_t* fog = material_find(s_draw.renderer, "color_overlay")) {
-      material_set_vec3(fog, "u_solid_color", 32.0f / 255, 32.0f / 255, 32.0f / 255);
-    }
-    const mcam_t camera = s_mcam[0];
-    harness_ticks(1);
-    s_mcam[0] = camera;
-  }
-  void TearDown() override {
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-    s_game.cutscene_active = 0;
-    vehicle_state_init();
-  }
   // `before` walks of the object loop whose drawing is thrown away, then one drawn over the backdrop.
   static harness_picture_t draw(i32 before, const char* name) {
     for (i32 i = 0; i < before; ++i) mobj_update_all(0);
@@ -60,7 +38,6 @@ class PilotChangeGl : public ::testing::Test {
     harness_picture_dump(p, name);
     return p;
   }
-  game_state_t saved_;
 };
 
 TEST_F(PilotChangeGl, TheInterludeAt290_180And20FramesBeforeItsEnd) {

@@ -48,27 +48,20 @@ class StageControllers : public ::testing::Test {
     ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
   }
   static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
-  // n walks of the object loop alone, the vehicles and cameras standing still.
-  static void walk(i32 n) {
-    for (i32 k = 0; k < n; ++k) {
-      mobj_update_all(0);
-      s_game.frame += 1;
-    }
-  }
 };
 
 TEST_F(StageControllers, TheWarningShowsAtOnceStartsAfreshUnderACutsceneAndEndsByItself) {
   const i32 w = sandbox_add({.type = WARNING});
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(s_mobj[w].state, 2) << "a delay of 0 shows on the first frame";
   EXPECT_EQ(s_mobj[w].misc6, 1) << "the alarm sounds on the next";
   s_game.cutscene_freeze = 1;
-  walk(30);
+  sandbox_walk(30);
   s_game.cutscene_freeze = 0;
   EXPECT_FLOAT_EQ(s_mobj[w].vy, 280 * 0.9f) << "set up afresh every frame: still at the start of its slide-in";
   EXPECT_EQ(s_mobj[w].misc6, 1) << "the alarm silent";
   i32 frames = 0;
-  for (; frames < 400 && live(w, WARNING); ++frames) walk(1);
+  for (; frames < 400 && live(w, WARNING); ++frames) sandbox_walk(1);
   EXPECT_FALSE(live(w, WARNING));
   EXPECT_GT(frames, 180) << "it shows about 180 frames before the bars fly apart";
   EXPECT_LT(frames, 260);
@@ -80,7 +73,7 @@ TEST_F(StageControllers, TheRoadBendsOutAndBackAndStopsWhileTheStageCloses) {
   f32 widest = 0;
   i32 frame = 0, bent_at = -1, straight_at = -1;
   for (; frame < 3200 && straight_at < 0; ++frame) {
-    walk(1);
+    sandbox_walk(1);
     const f32 h = s_mcam[0].hbend;
     ASSERT_LE(fabsf(h), 200.0f);
     widest = fmaxf(widest, fabsf(h));
@@ -96,11 +89,11 @@ TEST_F(StageControllers, TheRoadBendsOutAndBackAndStopsWhileTheStageCloses) {
 
   // A bend in progress stops where it is once the stage's tally is out.
   s_mobj[bends].misc7 = 1;
-  walk(3);
+  sandbox_walk(3);
   sandbox_add({.type = TALLY, .health = 100000});
-  walk(1);
+  sandbox_walk(1);
   const f32 held = s_mcam[0].hbend;
-  walk(60);
+  sandbox_walk(60);
   EXPECT_EQ(s_mcam[0].hbend, held);
   EXPECT_NE(held, 0);
 }
@@ -110,7 +103,7 @@ TEST_F(StageControllers, TheModeValueControllers) {
   const i32 bad_type = sandbox_add({.type = PLAYER_TYPE, .health = 9});
   const i32 loopback = sandbox_add({.type = LOOPBACK, .y = 5000.7f, .vy = 2000});
   const i32 fog = sandbox_add({.type = FOG, .r = 0.25f});
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(ss_player_type, 5) << "type 9 is none: the last good value stays";
   EXPECT_TRUE(live(type, PLAYER_TYPE));
   EXPECT_TRUE(live(bad_type, PLAYER_TYPE));
@@ -120,12 +113,12 @@ TEST_F(StageControllers, TheModeValueControllers) {
   EXPECT_EQ(ss_fog_scale, 0.25f);
   for (i32 k = 2; k <= 5; ++k) {
     ss_fog_scale = 1;
-    walk(1);
+    sandbox_walk(1);
     EXPECT_EQ(ss_fog_scale, 0.25f) << "frame " << k;
     EXPECT_EQ(live(fog, FOG), k < 5);
   }
   ss_fog_scale = 1;
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(ss_fog_scale, 1);
 }
 
@@ -151,36 +144,36 @@ TEST_F(StageControllers, APlacedModelPlaysOnceWaitsForTheFrontVehicleAndEndsWith
   const i32 waiting = sandbox_add({.type = NODE, .health = model, .y = -6000, .r = -5000});
   s_mobj[waiting].misc2 = 1, s_mobj[waiting].misc5 = 3, s_mobj[waiting].fmisc2 = 1;
   const i32 single = sandbox_add({.type = NODE, .health = model, .y = -500});
-  walk(20);
+  sandbox_walk(20);
   EXPECT_EQ(s_mobj[once].fmisc3, 10) << "speed 0.5 over a range of 10 reaches 10 in 20 frames";
-  walk(5);
+  sandbox_walk(5);
   EXPECT_EQ(s_mobj[once].fmisc3, 10) << "and holds there";
   EXPECT_EQ(s_mobj[waiting].fmisc3, 3) << "on its first frame until the front vehicle passes -5000";
   EXPECT_FALSE(live(single, NODE)) << "mode 0 shows one frame";
   for (i32 v = 0; v < TROVAK_SLOTS; ++v) s_trovak[v].y = -5100;
-  walk(2);
+  sandbox_walk(2);
   EXPECT_EQ(s_mobj[waiting].fmisc3, 5);
 
   sandbox_add({.type = LATCH});
-  walk(2);
+  sandbox_walk(2);
   EXPECT_FALSE(live(once, NODE)) << "a level change ends the nodes";
   EXPECT_FALSE(live(waiting, NODE));
 }
 
 TEST_F(StageControllers, TheIntroCityPlaysOnInFrontOfTheCamera) {
   const i32 city = sandbox_add({.type = BIKE_INTRO});
-  walk(10);
+  sandbox_walk(10);
   ASSERT_TRUE(live(city, BIKE_INTRO));
   EXPECT_GE(s_mobj[city].misc2, 0) << "the city model is loaded";
   EXPECT_EQ(s_mobj[city].fmisc3, 11);
-  walk(379);
+  sandbox_walk(379);
   EXPECT_EQ(s_mobj[city].fmisc3, 1) << "it wraps within frames 1 to 390";
 }
 
 TEST_F(StageControllers, ABuildingCollapsesOnceTheFlyingBrannocComesOverIt) {
   const f32 y = s_mcam[0].y - 2000;
   const i32 building = sandbox_add({.type = BUILDING, .x = 300, .y = y});
-  walk(5);
+  sandbox_walk(5);
   ASSERT_TRUE(live(building, BUILDING));
   const i32 model = s_mobj[building].misc2;
   ASSERT_NE(gltf_model_get(model), nullptr);
@@ -188,7 +181,7 @@ TEST_F(StageControllers, ABuildingCollapsesOnceTheFlyingBrannocComesOverIt) {
   const i32 brannoc = sandbox_add({.type = FLYING_BRANNOC, .x = 350, .y = y - 700});
   i32 dust = 0;
   for (i32 k = 0; k < 100; ++k) {
-    walk(1);
+    sandbox_walk(1);
     for (const bullet_t& b : s_bullets) dust += b.state != 0 && b.type == BULLET_DUST && b.age == 0;
   }
   // It may have moved to a lower free slot.

@@ -43,12 +43,6 @@ class TrackLineControllers : public ::testing::Test {
     ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
   }
   static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
-  static void walk(i32 n) {
-    for (i32 k = 0; k < n; ++k) {
-      mobj_update_all(0);
-      s_game.frame += 1;
-    }
-  }
   static void leader_at(f32 y) {
     for (i32 v = 0; v < TROVAK_SLOTS; ++v) s_trovak[v].y = y;
   }
@@ -64,22 +58,22 @@ TEST_F(TrackLineControllers, TheColourBoxFadesInBetweenItsLinesAndBackOutAfterTh
   leader_at(-1000);
   const i32 box =
       sandbox_add({.type = COLOUR_BOX, .x = 0.5f, .y = -1100, .vx = 0.25f, .vy = -2000, .tx = 250, .ty = 20, .tz = 10});
-  walk(2);
+  sandbox_walk(2);
   EXPECT_EQ(s_mobj[box].fmisc2, 0) << "not yet past its start line";
   EXPECT_EQ(rgb_of(ss_level_color), 0x102030u);
   leader_at(-1500);
-  walk(2);
+  sandbox_walk(2);
   EXPECT_EQ(s_mobj[box].fmisc2, 0.5f);
   EXPECT_EQ(ss_level_color & 255, 0x30u + (u32)((250.0f - 0x30) * 0.5f)) << "half way by the smoothstep";
   EXPECT_EQ(ss_fog_scale, 0.75f);
-  walk(4);
+  sandbox_walk(4);
   EXPECT_EQ(s_mobj[box].fmisc2, 1) << "at most 1";
   EXPECT_EQ(rgb_of(ss_level_color), 250u | 20u << 8 | 10u << 16);
   leader_at(-2100);
-  walk(4);
+  sandbox_walk(4);
   ASSERT_TRUE(live(box, COLOUR_BOX)) << "faded to 0, not below";
   EXPECT_EQ(s_mobj[box].fmisc2, 0);
-  walk(1);
+  sandbox_walk(1);
   EXPECT_FALSE(live(box, COLOUR_BOX));
   EXPECT_EQ(ss_level_color, 0xFF102030u) << "the colour and fog it found are put back";
   EXPECT_EQ(ss_fog_scale, 1);
@@ -89,15 +83,15 @@ TEST_F(TrackLineControllers, TheColourBoxEdgeCases) {
   ss_level_color = 0xFF102030u;
   leader_at(-3000);
   const i32 behind = sandbox_add({.type = COLOUR_BOX, .y = -1000, .vx = 0.5f, .vy = -2000, .tx = 255});
-  walk(1);
+  sandbox_walk(1);
   EXPECT_FALSE(live(behind, COLOUR_BOX)) << "its end line already behind the leader";
   EXPECT_EQ(ss_level_color, 0xFF102030u);
 
   leader_at(-1500);
   const i32 still = sandbox_add({.type = COLOUR_BOX, .y = -1000, .vx = 0, .vy = -2000, .tx = 255});
-  walk(3);
+  sandbox_walk(3);
   leader_at(-2500);
-  walk(200);
+  sandbox_walk(200);
   EXPECT_TRUE(live(still, COLOUR_BOX)) << "a fade speed of 0 never fades and never finishes";
   EXPECT_EQ(ss_level_color, 0xFF102030u);
 }
@@ -107,11 +101,11 @@ TEST_F(TrackLineControllers, ALoadAcrossAColourBoxSetsTheOverlayTintOfTheLoadedF
   ss_level_color = 0xFF404040u;
   leader_at(-1000);
   sandbox_add({.type = COLOUR_BOX, .y = -1100, .vx = 0.05f, .vy = -5000, .tx = 255, .ty = 0, .tz = 0});
-  walk(1);
+  sandbox_walk(1);
   const std::vector<u8> before = harness_state_bytes();
   const std::vector<u8> tint_before = overlay_uniforms();
   leader_at(-2000);
-  walk(30);
+  sandbox_walk(30);
   ASSERT_NE(overlay_uniforms(), tint_before) << "the box tinted the road";
   ASSERT_TRUE(harness_state_load(before));
   EXPECT_EQ(overlay_uniforms(), tint_before) << "the tint follows the loaded level colour";
@@ -122,14 +116,14 @@ TEST_F(TrackLineControllers, TheShadowSetters) {
   leader_at(-500);
   const i32 at_once = sandbox_add({.type = SET_BACKGROUND_VALUES, .y = -1000, .tx = 10, .ty = 20, .tz = 30});
   const i32 blend = sandbox_add({.type = SET_SHADOW, .y = -1000, .r = 0, .tx = 200, .ty = 100, .tz = 50});
-  walk(5);
+  sandbox_walk(5);
   EXPECT_TRUE(live(at_once, SET_BACKGROUND_VALUES));
   EXPECT_EQ(s_mobj[blend].r, 1) << "a blend time of 0 is 1 second";
   leader_at(-1200);
-  walk(1);
+  sandbox_walk(1);
   EXPECT_FALSE(live(at_once, SET_BACKGROUND_VALUES));
   i32 frames = 1;
-  for (; frames < 200 && live(blend, SET_SHADOW); ++frames) walk(1);
+  for (; frames < 200 && live(blend, SET_SHADOW); ++frames) sandbox_walk(1);
   EXPECT_GE(frames, 59);
   EXPECT_LE(frames, 61) << "over about one second";
   EXPECT_EQ(ss_shadow_color, 200u | 100u << 8 | 50u << 16 | 0xFF000000u);
@@ -148,19 +142,19 @@ TEST_F(TrackLineControllers, TheVoiceManagerCheersAFastScorerNotMoreOftenThanEve
     ASSERT_TRUE(sandbox_enter(scene));
     s_player_count = (u32)c.players;  // the slots drop-in joining would have handed out
     const i32 vox = sandbox_add({.type = VOX});
-    walk(1);
+    sandbox_walk(1);
     const i32 countdown = s_mobj[vox].misc5;
     ss_ground_offset = 1000;  // a ground wave starts: every countdown 120
-    walk(1);
+    sandbox_walk(1);
     ss_ground_offset = 0;
     EXPECT_EQ(s_mobj[vox].misc5, 119) << "from " << countdown;
     player_add_points(0, c.gain);
-    walk(120);
+    sandbox_walk(120);
     EXPECT_EQ(s_mobj[vox].misc4 == 600, c.cheers) << "a cheer starts the cooldown";
     if (!c.cheers) continue;
     EXPECT_EQ(s_mobj[vox].tr, 1);
     player_add_points(0, 1000);
-    walk(599);
+    sandbox_walk(599);
     EXPECT_GE(s_mobj[vox].misc4, 0) << "points in the cooldown never count";
   }
 }
@@ -168,11 +162,11 @@ TEST_F(TrackLineControllers, TheVoiceManagerCheersAFastScorerNotMoreOftenThanEve
 TEST_F(TrackLineControllers, TheVoiceManagerNeverCheersForARespawningVehicle) {
   const i32 vox = sandbox_add({.type = VOX});
   ss_ground_offset = 1000;
-  walk(1);
+  sandbox_walk(1);
   ss_ground_offset = 0;
   s_trovak[0].respawn = 1000;
   player_add_points(0, 5000);
-  walk(400);
+  sandbox_walk(400);
   EXPECT_LT(s_mobj[vox].misc4, 0) << "no cheer";
   EXPECT_EQ(s_mobj[vox].misc5, 600) << "held while respawning";
 }
@@ -183,24 +177,24 @@ TEST_F(TrackLineControllers, TheStopConditionHoldsTheLineUntilItsGroupIsDone) {
   const i32 reporter = sandbox_add({.type = GROUP_REPORTER});
   const i32 grouped = sandbox_add({.type = STOP_CONDITION, .x = (f32)reporter, .y = camera - 700, .r = 3});
   const i32 alone = sandbox_add({.type = STOP_CONDITION, .x = -1, .y = camera - 600});
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(s_mobj[grouped].state, 2) << "the leader is less than 500 short of the line";
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(ss_y_stop, camera - 600) << "the later record sets the line last";
-  walk(10);
+  sandbox_walk(10);
   EXPECT_EQ(s_mobj[grouped].state, 3);
   mobj_clear(reporter);  // the reporter gone counts as the group finished
-  walk(1);
+  sandbox_walk(1);
   EXPECT_EQ(s_mobj[grouped].state, 4);
-  walk(4);
+  sandbox_walk(4);
   EXPECT_FALSE(live(grouped, STOP_CONDITION)) << "three frames held, then gone";
   EXPECT_EQ(ss_y_stop, 0) << "the players may drive on";
 
   ss_y_stop = camera - 600;
-  walk(100);
+  sandbox_walk(100);
   EXPECT_TRUE(live(alone, STOP_CONDITION)) << "without a group it holds the line";
   s_mcam[0].y = s_mcam[1].y = camera - 650;
-  walk(1);
+  sandbox_walk(1);
   EXPECT_FALSE(live(alone, STOP_CONDITION)) << "until the camera passes it";
   EXPECT_EQ(ss_y_stop, camera - 600) << "its line is left set";
 }
@@ -210,10 +204,10 @@ TEST_F(TrackLineControllers, TheCutsceneTriggerRemovesItselfNearTheLeader) {
   ss_level_index = 20;
   leader_at(camera - 300);
   const i32 far = sandbox_add({.type = CUTSCENE_LOADER, .y = camera - 1000});
-  walk(3);
+  sandbox_walk(3);
   EXPECT_TRUE(live(far, CUTSCENE_LOADER)) << "700 short of the leader";
   leader_at(camera - 850);
-  walk(1);
+  sandbox_walk(1);
   EXPECT_FALSE(live(far, CUTSCENE_LOADER)) << "removed on any level once the leader comes within 200";
 }
 

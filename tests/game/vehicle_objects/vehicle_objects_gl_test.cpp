@@ -3,14 +3,16 @@
 // through the level camera, the lock-on marker's brackets in the hero
 // colour over a locked object, the dispenser's gold "Bonus!" with its
 // outline, a ramp's slices rising from its low edge beside a rock, a
-// coloured mist bank across the road and a colour box's tint half faded in,
-// each over a dark backdrop in the vehicle scene's target.
+// coloured mist bank across the road, a colour box's tint half faded in, and
+// a storm's bolt crackling inside its box ahead of the machines, each over a
+// dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "render2d/material.h"
 #include "harness.h"
+#include "vehicle_scene_pictures.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "vehicle/mcam.h"
@@ -20,35 +22,16 @@
 
 namespace {
 
-const u32 k_backdrop = 0xFF202020u;  // dark grey
+const u32 k_backdrop = k_vehicle_backdrop;
 
 bool is_backdrop(u32 c) { return rgb(c) == (k_backdrop & 0xFFFFFF); }
 bool is_gold(u32 c) { return red(c) > 180 && green(c) > 120 && blue(c) < 90; }
 
-class VehicleObjectsGl : public ::testing::Test {
+class VehicleObjectsGl : public VehicleScenePictures {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    saved_ = s_game;
-    vehicle_state_init();
-    s_game.mode = GAME_MODE_VEHICLE;
-    s_game.scene_target = s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
-    s_mcam[0].pitch = -135;
-    ss_draw_distance = 4000;
-    ss_fog_scale = 1;  // near objects keep their own colours; the fog tints them toward the backdrop
-    if (material_t* fog = material_find(s_draw.renderer, "color_overlay")) {
-      material_set_vec3(fog, "u_solid_color", 32.0f / 255, 32.0f / 255, 32.0f / 255);
-    }
-    const mcam_t camera = s_mcam[0];
-    harness_ticks(1);
-    s_mcam[0] = camera;  // the tick's camera placement moved it
+    VehicleScenePictures::SetUp();
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
-  }
-  void TearDown() override {
-    s_game.mode = saved_.mode;
-    s_game.scene_target = saved_.scene_target;
-    s_game.prev_scene_target = saved_.prev_scene_target;
-    vehicle_state_init();
   }
   // One walk of the object loop over what the test placed, then the picture.
   static harness_picture_t draw(const char* name) {
@@ -57,7 +40,6 @@ class VehicleObjectsGl : public ::testing::Test {
     harness_picture_dump(p, name);
     return p;
   }
-  game_state_t saved_;
 };
 
 TEST_F(VehicleObjectsGl, GameOverShowsItsGoldTextWithAShadowAndItsFade) {
@@ -209,6 +191,27 @@ TEST_F(VehicleObjectsGl, AColourBoxHalfFadedTintsTheWholeScreen) {
   const auto tinted = [](u32 c) { return red(c) > 130 && red(c) < 160 && green(c) < 25 && blue(c) < 25; };
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 120, tinted), 480 * 120) << "above the vehicle in the middle";
   EXPECT_EQ(harness_picture_count(p, 0, 150, 480, 270, tinted), 480 * 120) << "and below it";
+}
+
+TEST_F(VehicleObjectsGl, AStormsBoltCracklesInsideItsBoxAheadOfTheMachines) {
+  s_trovak[0].active = 1;  // the front machine, behind the storm
+  s_trovak[0].y = -300;
+  // A storm 600 across and 400 deep around (0, -900), striking every frame with a bolt of 30 frames.
+  const i32 storm = mobj_spawn(81, 0, 0, -900, -400, 600, 400, 800, 20);
+  ASSERT_GE(storm, 0);
+  mobj_t& m = s_mobj[storm];
+  m.misc5 = 4, m.fmisc2 = 4, m.fmisc3 = 0.3f, m.misc7 = 30, m.misc8 = 1;
+  mobj_update_all(0);  // the bolt spawned below the storm's slot draws from the next walk on
+  const harness_picture_t p = draw("vehicle_storm_bolt");
+  // The bolt's pale yellow and its white-hot core.
+  const auto is_bolt = [](u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) < green(c); };
+  const mcam_projection_t left = mcam_project(0, -300, -900, 0, 0), right = mcam_project(0, 300, -900, 0, 0);
+  const i32 x0 = (i32)left.sx - 10, x1 = (i32)right.sx + 10;
+  ASSERT_LT(x0 + 20, x1);
+  EXPECT_GT(harness_picture_count(p, x0, 0, x1, 270, is_bolt), 10) << "the bolt inside the box's columns";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, x0 - 20, 270, is_bolt) + harness_picture_count(p, x1 + 20, 0, 480, 270, is_bolt),
+            0)
+      << "and none beside it";
 }
 
 }  // namespace

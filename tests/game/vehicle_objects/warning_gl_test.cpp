@@ -8,29 +8,19 @@
 #include "draw/draw_calls.h"
 #include "harness.h"
 #include "render2d/render_list.h"
-#include "shell/game_mode.h"
+#include "vehicle_scene_pictures.h"
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
 
-const u32 k_backdrop = 0xFF202020u;  // dark grey
-
 // The sign's placeholder: yellow inside a red frame.
 bool is_sign(u32 c) { return red(c) > 200 && green(c) > 170 && blue(c) < 90; }
 bool is_white(u32 c) { return red(c) > 230 && green(c) > 230 && blue(c) > 230; }
 
-class WarningGl : public ::testing::Test {
+class WarningGl : public VehicleScenePictures {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start_pictures());
-    vehicle_state_init();
-    s_game.mode = GAME_MODE_VEHICLE;
-    s_game.scene_target = s_game.prev_scene_target = SCENE_TARGET_VEHICLE;
-    harness_ticks(1);
-  }
-  void TearDown() override { vehicle_state_init(); }
   // n walks of the object loop; the picture shows what the last one drew.
   static void walk(i32 n) {
     for (i32 k = 0; k < n; ++k) {
@@ -40,7 +30,7 @@ class WarningGl : public ::testing::Test {
     }
   }
   static harness_picture_t picture(const char* name) {
-    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_vehicle_backdrop);
     harness_picture_t p = harness_draw_picture();
     harness_picture_dump(p, name);
     return p;

@@ -89,8 +89,9 @@ void record_draws(u32 tick, std::vector<sandbox_draw_t>* out) {
       } else if (executor == render2d_exec_rect) {
         const render_rect_cmd_t& c = *(const render_rect_cmd_t*)payload;
         d.kind = SANDBOX_DRAW_RECT;
-        d.x = 0.5f * (f32)(c.x0 + c.x1), d.y = 0.5f * (f32)(c.y0 + c.y1);
-        d.x2 = (f32)(c.x1 - c.x0), d.y2 = (f32)(c.y1 - c.y0);
+        // In 64 bits: a damaged record may put a rectangle's corners at the ends of the range.
+        d.x = 0.5f * (f32)((i64)c.x0 + c.x1), d.y = 0.5f * (f32)((i64)c.y0 + c.y1);
+        d.x2 = (f32)((i64)c.x1 - c.x0), d.y2 = (f32)((i64)c.y1 - c.y0);
         d.colour = c.colour;
       } else if (executor == render2d_exec_line) {
         const render_line_cmd_t& c = *(const render_line_cmd_t*)payload;

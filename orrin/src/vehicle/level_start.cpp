@@ -415,6 +415,7 @@ void pools_free() {
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) bullet_clear(i);
   ss_bullet_hits = 0;
   for (mobj_t& m : s_mobj) m = mobj_t{};
+  mobj_pool_emptied();
 }
 
 // A soft restart after more than two seconds of play fades the picture in from black.

@@ -15,10 +15,21 @@ i32 min_i32(i32 a, i32 b) { return a < b ? a : b; }
 
 bool slot_valid(i32 slot) { return slot >= 0 && slot < MOBJ_CAPACITY; }
 
+// While a walk is under way, no slot below this one is free: the walk's
+// spawns look from it, its clears lower it, and every walk (a level start's
+// own among them) and every emptying of the pool starts it at 0 again.
+// Outside the state; outside a walk every search starts at slot 0.
+i32 s_free_from = 0;
+i32 s_walks = 0;
+
 i32 lowest_free_slot() {
-  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
-    if (s_mobj[i].state == 0) return i;
+  for (i32 i = s_walks > 0 ? s_free_from : 0; i < MOBJ_CAPACITY; ++i) {
+    if (s_mobj[i].state == 0) {
+      if (s_walks > 0) s_free_from = i;
+      return i;
+    }
   }
+  if (s_walks > 0) s_free_from = MOBJ_CAPACITY;
   return -1;
 }
 
@@ -97,6 +108,7 @@ i32 mobj_spawn(i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz
 void mobj_clear(i32 slot) {
   if (!slot_valid(slot)) return;
   s_mobj[slot] = mobj_t{};
+  if (slot < s_free_from) s_free_from = slot;
   const i32 bullet_end = min_i32(ss_last_bullet + 100, BULLET_CAPACITY);
   for (i32 i = 0; i < bullet_end; ++i) {
     bullet_t& b = s_bullets[i];
@@ -106,6 +118,8 @@ void mobj_clear(i32 slot) {
 }
 
 void mobj_walk_begin() {
+  ++s_walks;
+  s_free_from = 0;
   if (s_trackers.walks++ > 0) return;
   s_trackers.listed_to = 0;
   memset(s_trackers.listed, 0, sizeof s_trackers.listed);
@@ -113,10 +127,14 @@ void mobj_walk_begin() {
 
 void mobj_walk_end() {
   if (s_trackers.walks > 0) s_trackers.walks -= 1;
+  if (s_walks > 0) s_walks -= 1;
 }
+
+void mobj_pool_emptied() { s_free_from = 0; }
 
 void mobj_clear_all() {
   for (mobj_t& m : s_mobj) m = mobj_t{};
+  mobj_pool_emptied();
   const i32 bullet_end = min_i32(ss_last_bullet + 100, BULLET_CAPACITY);
   for (i32 i = 0; i < bullet_end; ++i) {
     bullet_t& b = s_bullets[i];

@@ -23,8 +23,11 @@ i32 mobj_spawn(i32 type, i32 health, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz
 void mobj_clear(i32 slot);
 // Brackets a walk of the object loop: the clears inside it find the group
 // trackers through a list the walk keeps rather than by reading every record.
+// It also keeps, for the walk's spawns, the slot below which none is free.
 void mobj_walk_begin();
 void mobj_walk_end();
+// The pool was emptied at once (its records zeroed): spawns look from slot 0 again.
+void mobj_pool_emptied();
 // Every slot free at once, as clearing each in turn leaves the pool: homing
 // missiles aimed into it lose their target.
 void mobj_clear_all();

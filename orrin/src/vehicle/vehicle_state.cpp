@@ -10,6 +10,7 @@
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
 #include "vehicle/level_start.h"
+#include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/waypoints.h"
@@ -58,6 +59,7 @@ void vehicle_state_init() {
   ss_explosion_sound = ss_explosion_sound_t{};
   memset(s_mobj_census, 0, sizeof s_mobj_census);
   memset(s_mobj, 0, sizeof s_mobj);
+  mobj_pool_emptied();
   memset(s_mcam, 0, sizeof s_mcam);
   memset(ss_fp_commands, 0, sizeof ss_fp_commands);
   memset(s_trovak, 0, sizeof s_trovak);
@@ -311,5 +313,6 @@ void super_scaler_serialize(state_stream_t* s) {
     // the loaded level colour, so a rewind across a colour fade shows the
     // tint of the frame it returns to.
     ss_overlay_from_level_color();
+    mobj_pool_emptied();
   }
 }

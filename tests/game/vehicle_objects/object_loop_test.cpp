@@ -140,6 +140,39 @@ TEST_F(ObjectLoop, AReporterAboveItsTrackerSeesItInTheSameCallOneBelowItANextCal
 // trackers spawned or moved during the walk, one beyond the scan's reach until
 // the highest slot rises, a freed one and a member slot with a fraction
 // among them.
+// A walk remembers the slot below which none is free; its spawns must still
+// take the lowest free slot, after clears below it, moves into lower slots,
+// full pools and the pool emptied at once, exactly as outside a walk.
+TEST_F(ObjectLoop, SpawnsInsideAWalkTakeTheSameSlotsAsOutside) {
+  const auto script = [](bool walk) {
+    vehicle_state_init();
+    std::vector<i32> slots;
+    u32 seed = 12345;
+    const auto next = [&seed](u32 n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    if (walk) mobj_walk_begin();
+    for (i32 op = 0; op < 20000; ++op) {
+      const u32 what = next(100);
+      if (what < 70) {
+        slots.push_back(mobj_spawn(20, 0, 0, 0, 0, 0, 0, 0, 0));
+      } else if (what < 97) {
+        mobj_clear((i32)next(MOBJ_CAPACITY));
+      } else if (what < 99) {
+        mobj_move_to_lower_slot((i32)next(MOBJ_CAPACITY));
+      }
+      if (op % 9000 == 8999) mobj_clear_all();
+    }
+    if (walk) mobj_walk_end();
+    slots.push_back(mobj_spawn(20, 0, 0, 0, 0, 0, 0, 0, 0));  // and the first spawn after the walk
+    return slots;
+  };
+  const std::vector<i32> outside = script(false), inside = script(true);
+  EXPECT_EQ(inside, outside);
+  EXPECT_NE(std::find(outside.begin(), outside.end(), -1), outside.end()) << "the pool also ran full";
+}
+
 TEST_F(ObjectLoop, ClearsInsideAWalkEndTheSameTrackersAsOutside) {
   const auto tracker = [](i32 slot, f32 member) {
     place(slot, 325, 2);

@@ -364,6 +364,7 @@ bool mobj_obstacle_pit(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
     }
     if (!t.pit && in_pit(m, t)) {
       t.pit = 1;
+      t.fight_b = 0;  // a new fall, not counted yet: one life for each fall
       t.drift = t.y;
       if (t.floor_z == 0) t.floor_z = 100000;
     }

@@ -19,6 +19,7 @@
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
+#include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/object_kit.h"
 
@@ -231,6 +232,31 @@ TEST_F(RampsAndPits, AVehicleDrivenIntoAPitFallsLosesOneLifeAndIsHeldShortOfTheF
   place(-250, -590, -250, -600, 0, 0);
   mobj_update_all(0);
   EXPECT_EQ(v().pit, 0);
+}
+
+// The first machine falls into a pit; a checkpoint the second machine has
+// passed puts it back on the track; it falls into another pit: a life each time.
+TEST_F(RampsAndPits, EachFallIntoAPitCostsALife) {
+  sandbox_scene_t scene;
+  scene.vehicles = 2;
+  ASSERT_TRUE(sandbox_enter(scene));
+  sandbox_run(2);
+  const i32 lives = player_get_lives(0);
+  for (i32 fall = 1; fall <= 2; ++fall) {
+    SCOPED_TRACE(fall);
+    const f32 near = fminf(v().y, s_mcam[0].y) - 30;  // ahead of the machine and of the camera
+    sandbox_add({.type = PIT, .x = v().x - 100, .y = near, .vx = 200, .vz = 300});
+    for (i32 i = 0; i < 120 && player_get_lives(0) == lives - (fall - 1); ++i) {
+      v().vy = -6;
+      sandbox_run(1);
+    }
+    EXPECT_EQ(player_get_lives(0), lives - fall);
+    ASSERT_GT(v().z, 0);
+    sandbox_add({.type = CHECKPOINT, .y = trovak_leader_pos().y + 100});
+    for (i32 i = 0; i < 10 && v().z > 0; ++i) sandbox_run(1);
+    ASSERT_EQ(v().pit, 0) << "put back on the track";
+    ASSERT_LE(v().z, 0);
+  }
 }
 
 // The road pieces of the cut: 1000 wide from x -500, at four places.

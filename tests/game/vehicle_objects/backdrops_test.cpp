@@ -45,15 +45,12 @@ enum : i32 {
   BACKGROUND_2 = 362,
 };
 
-class Backdrops : public ::testing::Test {
+class Backdrops : public SandboxTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    SandboxTest::SetUp();
     ss_draw_distance = 4000;
   }
-  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
   static i32 live_of(i32 type) {
     i32 n = 0;
     for (const mobj_t& m : s_mobj) n += m.state > 0 && m.type == type;

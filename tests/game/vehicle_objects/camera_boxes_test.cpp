@@ -35,14 +35,8 @@ enum : i32 {
   PRESETS = 232,
 };
 
-class CameraBoxes : public ::testing::Test {
+class CameraBoxes : public SandboxTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
-  }
-  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
   // One walk of the object loop with camera 0 at track position y (the
   // vehicles' own frame would move the camera on).
   static void walk_at(f32 y) {

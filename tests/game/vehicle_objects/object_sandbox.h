@@ -20,11 +20,15 @@
 //     EXPECT_EQ(sandbox_sprite_draws("props/bonus_01", sandbox_tick() - 1, at.sx, at.sy, 0.5f).size(), 1u);
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
+#include "harness.h"
+#include "vehicle/vehicle_state.h"
 #include "vehicle/mcam.h"
 
 struct sandbox_scene_t {
@@ -131,3 +135,16 @@ std::vector<std::string> sandbox_window_lines(const char* title);
 // World point (x, y, z) through the active camera as it stood when the last
 // tick's objects drew (the frame moves the camera after the objects).
 mcam_projection_t sandbox_project(f32 x, f32 y, f32 z);
+
+// The usual fixture of a sandbox suite: the game started on the recording
+// backend and the default scene entered.
+class SandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+  }
+  // Whether `slot` holds a live record of `type`.
+  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
+};

@@ -24,14 +24,8 @@ namespace {
 
 enum : i32 { BONUS = 58, EYE = 59, TIME = 60, TIME_HIT = 61, DILATION = 62, WARNING = 246, INVERT = 249 };
 
-class Rings : public ::testing::Test {
+class Rings : public SandboxTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
-  }
-  static bool live(i32 slot, i32 type) { return s_mobj[slot].type == type && s_mobj[slot].state > 0; }
   static f32 ahead(f32 d) { return s_mcam[0].y - d; }
   // The tick in which the record ends, counted from 1; -1 when it outlives `limit`.
   static i32 life(i32 slot, i32 type, i32 limit) {

@@ -40,15 +40,7 @@ enum : i32 {
   LATCH = 119,
 };
 
-class StageControllers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
-  }
-  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
-};
+class StageControllers : public SandboxTest {};
 
 TEST_F(StageControllers, TheWarningShowsAtOnceStartsAfreshUnderACutsceneAndEndsByItself) {
   const i32 w = sandbox_add({.type = WARNING});

@@ -35,14 +35,8 @@ enum : i32 {
   GROUP_REPORTER = 324,
 };
 
-class TrackLineControllers : public ::testing::Test {
+class TrackLineControllers : public SandboxTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-    ASSERT_TRUE(harness_finish_startup());
-    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
-  }
-  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
   static void leader_at(f32 y) {
     for (i32 v = 0; v < TROVAK_SLOTS; ++v) s_trovak[v].y = y;
   }

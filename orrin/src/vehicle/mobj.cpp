@@ -15,24 +15,6 @@ i32 min_i32(i32 a, i32 b) { return a < b ? a : b; }
 
 bool slot_valid(i32 slot) { return slot >= 0 && slot < MOBJ_CAPACITY; }
 
-// While a walk is under way, no slot below this one is free: the walk's
-// spawns look from it, its clears lower it, and every walk (a level start's
-// own among them) and every emptying of the pool starts it at 0 again.
-// Outside the state; outside a walk every search starts at slot 0.
-i32 s_free_from = 0;
-i32 s_walks = 0;
-
-i32 lowest_free_slot() {
-  for (i32 i = s_walks > 0 ? s_free_from : 0; i < MOBJ_CAPACITY; ++i) {
-    if (s_mobj[i].state == 0) {
-      if (s_walks > 0) s_free_from = i;
-      return i;
-    }
-  }
-  if (s_walks > 0) s_free_from = MOBJ_CAPACITY;
-  return -1;
-}
-
 // While the object loop walks the pool, many objects clear themselves in one
 // walk; each clear ends the group trackers that follow the cleared slot.
 // Instead of reading every record up to 100 past the highest slot at each
@@ -47,6 +29,23 @@ struct tracker_list_t {
   u64 listed[(MOBJ_CAPACITY + 63) / 64];
 };
 tracker_list_t s_trackers;
+
+// While a walk is under way, no slot below this one is free: the walk's
+// spawns look from it, its clears lower it, and every walk (a level start's
+// own among them) and every emptying of the pool starts it at 0 again.
+// Outside the state; outside a walk every search starts at slot 0.
+i32 s_free_from = 0;
+
+i32 lowest_free_slot() {
+  for (i32 i = s_trackers.walks > 0 ? s_free_from : 0; i < MOBJ_CAPACITY; ++i) {
+    if (s_mobj[i].state == 0) {
+      if (s_trackers.walks > 0) s_free_from = i;
+      return i;
+    }
+  }
+  if (s_trackers.walks > 0) s_free_from = MOBJ_CAPACITY;
+  return -1;
+}
 
 void tracker_note(i32 slot, i32 type) {
   if (s_trackers.walks > 0 && type == MOBJ_TYPE_GROUP_TRACKER) s_trackers.listed[slot / 64] |= 1ull << (slot % 64);
@@ -118,7 +117,6 @@ void mobj_clear(i32 slot) {
 }
 
 void mobj_walk_begin() {
-  ++s_walks;
   s_free_from = 0;
   if (s_trackers.walks++ > 0) return;
   s_trackers.listed_to = 0;
@@ -127,7 +125,6 @@ void mobj_walk_begin() {
 
 void mobj_walk_end() {
   if (s_trackers.walks > 0) s_trackers.walks -= 1;
-  if (s_walks > 0) s_walks -= 1;
 }
 
 void mobj_pool_emptied() { s_free_from = 0; }

@@ -12,6 +12,8 @@
 // `session` to null so that the destructor leaves it alone.
 #pragma once
 
+#include "harness.h"
+#include "net/net.h"
 #include "online/netplay.h"
 #include "online/netplay_session.h"
 #include "players/players.h"
@@ -30,3 +32,20 @@ struct test_netplay_session_t {
   test_netplay_session_t(const test_netplay_session_t&) = delete;
   test_netplay_session_t& operator=(const test_netplay_session_t&) = delete;
 };
+
+// Leaves the lobby a session made, as the menu's leave does, so that the
+// next session of the process makes one of its own instead of finding this
+// one. A create or join still on its way is answered first: its answer would
+// put the service back into a lobby after the leave. True once the network
+// service is in no lobby (at once when it was in none).
+inline bool test_net_leave_lobby() {
+  for (i32 i = 0; i < 30; ++i) {
+    if (s_net->lobby_state != NET_LOBBY_CREATING && s_net->lobby_state != NET_LOBBY_JOINING) break;
+    harness_ticks(1);
+  }
+  if (s_net->lobby_state == NET_LOBBY_NONE) return true;
+  net_add_command(s_net, (i32)NET_CMD_LEAVE_LOBBY, NET_COMMAND_HEADER_SIZE);
+  s_net->net_state = NET_STATE_LEAVING;
+  for (i32 i = 0; i < 30 && s_net->lobby_state != NET_LOBBY_NONE; ++i) harness_ticks(1);
+  return s_net->lobby_state == NET_LOBBY_NONE;
+}

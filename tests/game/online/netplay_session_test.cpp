@@ -1012,11 +1012,7 @@ class NetplaySyncTest : public NetplaySession {
   void TearDown() override {
     if (rollnet_ctx) rollnet_stop();
     s_netplay = nullptr;
-    if (s_net->lobby_state != NET_LOBBY_NONE) {
-      net_add_command(s_net, (i32)NET_CMD_LEAVE_LOBBY, NET_COMMAND_HEADER_SIZE);
-      s_net->net_state = NET_STATE_LEAVING;
-      EXPECT_TRUE(ticks_until_word(&s_net->lobby_state, NET_LOBBY_NONE));
-    }
+    EXPECT_TRUE(test_net_leave_lobby());
     NetplaySession::TearDown();
     players_reset();
     game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);

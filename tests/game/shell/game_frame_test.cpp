@@ -36,6 +36,7 @@ class GameFrame : public ::testing::Test {
   }
   void TearDown() override {
     s_netplay = nullptr;
+    EXPECT_TRUE(test_net_leave_lobby());
     s_game = saved;
     s_level = level_state_t{};
     online_join_request_clear();

@@ -976,6 +976,7 @@ def main():
     add_event_ring_art()
     add_ramp_and_rock_art()
     add_backdrop_art()
+    add_running_grell_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1193,6 +1194,42 @@ def add_backdrop_art():
         rows = draw() if callable(draw) else draw
         images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
+
+
+# ---- running grells -----------------------------------------------------------------------
+
+GRELL_GREEN = (90, 170, 70, 255)
+GRELL_DARK = (40, 80, 40, 255)
+
+
+def running_grell(frame):
+    """32 x 32: a grell in profile facing +x, legs apart and together over 8 frames."""
+    rows = canvas(32, 32)
+    fill(rows, 12, 2, 22, 10, GRELL_GREEN)   # head
+    fill(rows, 19, 4, 21, 6, WHITE)          # eye
+    fill(rows, 11, 10, 21, 22, GRELL_DARK)   # body
+    stride = [0, 2, 4, 2, 0, -2, -4, -2][frame % 8]
+    fill(rows, 13 + stride, 22, 16 + stride, 32, GRELL_GREEN)
+    fill(rows, 16 - stride, 22, 19 - stride, 32, GRELL_GREEN)
+    return rows
+
+
+def tumbling_grell(frame):
+    """32 x 32: the grell on its back, turning a little each frame."""
+    rows = canvas(32, 32)
+    fill(rows, 4 + 2 * frame, 18, 14 + 2 * frame, 26, GRELL_GREEN)
+    fill(rows, 12, 14, 28, 24, GRELL_DARK)
+    fill(rows, 24, 6 + frame, 27, 14, GRELL_GREEN)
+    return rows
+
+
+RUNNING_GRELL_ART = (frames("grells/run_01", 8, lambda i, n: running_grell(i)) +
+                     frames("grells/knockdown_03", 3, lambda i, n: tumbling_grell(i)))
+
+
+def add_running_grell_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "grells"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, list((name, name, rows) for name, rows in RUNNING_GRELL_ART))
 
 
 if __name__ == "__main__":

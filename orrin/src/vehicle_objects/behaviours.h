@@ -246,3 +246,7 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// Running grells: across the road and along an overpass.
+MOBJ_BEHAVIOUR(mobj_kx_grell);
+MOBJ_BEHAVIOUR(mobj_overpass_grell);

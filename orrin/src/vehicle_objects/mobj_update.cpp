@@ -234,6 +234,10 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+
+    // Running grells.
+    {180, mobj_kx_grell},
+    {181, mobj_overpass_grell},
 };
 
 struct behaviour_table_t {

@@ -263,6 +263,27 @@ void write_seeds(const char* folder) {
   add(362, 1, 0, 0, 0, 0, 0, 0, 1);
   add(139, 1, 0, 10, 0, 0, 0, 0, 0);
   write_seed(folder, "backdrops");
+
+  // Running grells, one flung; a sled squadron a few frames on, a sled hit,
+  // one bursting and one gone, and a shot in flight.
+  reset_game();
+  add(180, 1, 0, -600, 0, 0, 0, 0, 0);
+  const i32 flung = add(180, 2, 40, -320, -20, 0, 0, 0, 0);
+  s_mobj[flung].state = 2, s_mobj[flung].misc4 = 1, s_mobj[flung].vz = 2, s_mobj[flung].misc6 = -2;
+  add(181, 0, 0, -1500, -900, 0, 0, 0, 0);
+  const i32 squadron = add(258, -1, 0, -1300, -200, 800, 400, 1, 7);
+  s_mobj[squadron].misc7 = -1, s_mobj[squadron].misc8 = -1, s_mobj[squadron].fmisc3 = 4, s_mobj[squadron].tr = 1000;
+  for (i32 f = 0; f < 3; ++f) mobj_update_all(0);
+  for (i32 k = 0, n = 0; k < MOBJ_CAPACITY; ++k) {
+    mobj_t& m = s_mobj[k];
+    if (m.state <= 0 || m.type != 257) continue;
+    if (n == 0) m.misc3 = 2;
+    if (n == 1) m.state = 4, m.fmisc3 = 3;
+    if (n == 2) m.state = 5, m.misc5 = 10;
+    ++n;
+  }
+  add(311, 0, 0, -900, -300, 0, -400, -100, 0);
+  write_seed(folder, "grells");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ with its buffer as a base64 data URI, which the packer converts into
   and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail");
 - "building_explode_1": 40 frames of a tower whose upper floors drop and
   tilt, the building that collapses under the flying brannoc (its node
-  pictures under the label "Tesk/Industrial/Debri").
+  pictures under the label "Tesk/Industrial/Debri");
+- "flash_bike": 16 frames of a hover sled whose rider bobs, the grell
+  squadron's sled (label "Tesk/Vehicles").
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -153,6 +155,15 @@ def building():
     m.write("building_explode_1")
 
 
+def flash_bike():
+    m = Model()
+    frames = 16
+    m.node("sled", (-0.6, 0, -0.4), (0.6, 0.3, 0.4), "flash_bike_sled")
+    rider = m.node("rider", (-0.2, 0, -0.2), (0.2, 0.5, 0.2), "flash_bike_rider", translation=[0, 0.3, 0])
+    m.animate(rider, "translation", [(0, 0.3 + 0.05 * math.sin(f * 2 * math.pi / frames), 0) for f in range(frames)])
+    m.write("flash_bike")
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -178,7 +189,9 @@ def node_sprites():
                ("backgrounds/bunker_roof", box(48, 8, (80, 70, 60, 255), (40, 35, 30, 255))),
                ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255))),
                ("Tesk/Industrial/Debri/building_block", box(16, 16, (140, 140, 150, 255), (60, 60, 70, 255))),
-               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255)))]
+               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255))),
+               ("Tesk/Vehicles/flash_bike_sled", box(24, 8, (200, 60, 40, 255), (90, 30, 20, 255))),
+               ("Tesk/Vehicles/flash_bike_rider", box(8, 12, (90, 170, 70, 255), (40, 80, 40, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -191,6 +204,7 @@ def node_sprites():
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Vehicles"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
@@ -199,6 +213,7 @@ def main():
     intro("bikes_intro_beach_green", "beach_green_")
     bunker()
     building()
+    flash_bike()
 
 
 if __name__ == "__main__":

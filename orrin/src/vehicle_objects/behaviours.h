@@ -250,3 +250,8 @@ MOBJ_BEHAVIOUR(mobj_spiked_mine);
 // Running grells: across the road and along an overpass.
 MOBJ_BEHAVIOUR(mobj_kx_grell);
 MOBJ_BEHAVIOUR(mobj_overpass_grell);
+
+// The grell sled squadron, its sleds and their shots.
+MOBJ_BEHAVIOUR(mobj_grell_sled_wave);
+MOBJ_BEHAVIOUR(mobj_grell_sled);
+MOBJ_BEHAVIOUR(mobj_grell_sled_shot);

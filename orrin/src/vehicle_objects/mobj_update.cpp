@@ -238,6 +238,10 @@ const behaviour_row_t k_rows[] = {
     // Running grells.
     {180, mobj_kx_grell},
     {181, mobj_overpass_grell},
+    // The grell sled squadron.
+    {257, mobj_grell_sled},
+    {258, mobj_grell_sled_wave},
+    {311, mobj_grell_sled_shot},
 };
 
 struct behaviour_table_t {

@@ -12,6 +12,7 @@
 // The image fields are written for what reads a record; the draws look the
 // images up by name, so a saved state cannot point them elsewhere.
 #include <math.h>
+#include <stdint.h>
 
 #include "game_common/fx_trunc.h"
 #include "state/game_state.h"
@@ -45,10 +46,14 @@ void grell_setup(mobj_t& m) {
   m.health = ss_fx_sprite(FX_CIRCLE);
 }
 
-// Advances the stride on the frame of each six that the grell's phase names.
+// Advances the stride on the frame of each six that the grell's phase names
+// (a saved state's frame outside 0..7 is taken modulo 8 first).
 void grell_stride(mobj_t& m) {
-  if ((i64)(s_game.frame % STRIDE_TICKS) == (i64)m.misc8) m.misc7 = (m.misc7 + 1) % RUN_FRAMES;
+  if ((i64)(s_game.frame % STRIDE_TICKS) == (i64)m.misc8) m.misc7 = (m.misc7 % RUN_FRAMES + RUN_FRAMES + 1) % RUN_FRAMES;
 }
+
+// -v, with the one value that has no negative held at the largest.
+i32 negated(i32 v) { return v == INT32_MIN ? INT32_MAX : -v; }
 
 // The run image of the grell's stride; -1 (nothing drawn) without the run.
 i32 grell_run_image(const mobj_t& m) {
@@ -60,7 +65,7 @@ i32 grell_run_image(const mobj_t& m) {
 // The small grell's flight from vehicle k, and its fling when the vehicle reaches it.
 void kx_grell_meet(mobj_t& m, const trovak_t& t) {
   if (m.x < t.x && m.misc6 > 0) m.misc6 = -m.misc6;
-  if (m.x > t.x && m.misc6 < 0) m.misc6 = -m.misc6;
+  if (m.x > t.x && m.misc6 < 0) m.misc6 = negated(m.misc6);
   if (fabsf(m.x - t.x) < 70 && m.z == 0) {
     m.vz = -4 - 5 * game_randf();
     m.vx = game_randf() * (f32)m.misc6 * 2;

@@ -269,6 +269,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
   expected.insert(expected.end(), {180, 181});  // running grells
+  expected.insert(expected.end(), {257, 258, 311});  // the grell sled squadron
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

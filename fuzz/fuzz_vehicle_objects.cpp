@@ -265,7 +265,7 @@ void write_seeds(const char* folder) {
   write_seed(folder, "backdrops");
 
   // Running grells, one flung; a sled squadron a few frames on, a sled hit,
-  // one bursting and one gone, and a shot in flight.
+  // one bursting and one gone, and a shot in flight; the headquarters' props.
   reset_game();
   add(180, 1, 0, -600, 0, 0, 0, 0, 0);
   const i32 flung = add(180, 2, 40, -320, -20, 0, 0, 0, 0);
@@ -283,7 +283,11 @@ void write_seeds(const char* folder) {
     ++n;
   }
   add(311, 0, 0, -900, -300, 0, -400, -100, 0);
-  write_seed(folder, "grells");
+  // The headquarters' props.
+  add(14, 0, 800, -400, -60, 0, 0, 0, 0);
+  add(15, 0, 300, -1200, -200, 1.5f, 0, 0, 0);
+  add(16, 0, -100, -800, -100, 0, 0, 0, 0);
+  write_seed(folder, "grells_and_props");
 }
 
 }  // namespace

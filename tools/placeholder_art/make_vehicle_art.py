@@ -977,6 +977,7 @@ def main():
     add_ramp_and_rock_art()
     add_backdrop_art()
     add_running_grell_art()
+    add_headquarters_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1230,6 +1231,42 @@ RUNNING_GRELL_ART = (frames("grells/run_01", 8, lambda i, n: running_grell(i)) +
 def add_running_grell_art():
     os.makedirs(os.path.join(SPRITES, BANK, "grells"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, list((name, name, rows) for name, rows in RUNNING_GRELL_ART))
+
+
+
+# ---- the headquarters' props ---------------------------------------------------------------
+
+def mentor_head():
+    """96 x 96: a pale face with dark eyes inside a ten-pixel margin the draw crops away."""
+    rows = canvas(96, 96)
+    fill(rows, 22, 14, 74, 84, (210, 225, 240, 255))
+    fill(rows, 32, 36, 42, 44, (30, 40, 70, 255))
+    fill(rows, 54, 36, 64, 44, (30, 40, 70, 255))
+    fill(rows, 38, 62, 58, 66, (120, 90, 90, 255))
+    return rows
+
+
+def light_strip():
+    """8 x 16: a bright bar fading to the sides."""
+    rows = canvas(8, 16)
+    for x in range(8):
+        a = 255 - 60 * abs(2 * x - 7) // 2
+        fill(rows, x, 0, x + 1, 16, (200, 230, 255, max(a, 40)))
+    return rows
+
+
+HEADQUARTERS_ART = [
+    ("props/nocrop_halvex", mentor_head),
+    ("backgrounds/halvex_08", light_strip),
+    ("backgrounds/halvex_11", lambda: ring(16, WHITE, 3)),
+    ("vfx/glare", lambda: disc(32, (255, 255, 240, 180))),
+]
+
+
+def add_headquarters_art():
+    for folder in ("props", "backgrounds", "vfx"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in HEADQUARTERS_ART])
 
 
 if __name__ == "__main__":

@@ -255,3 +255,8 @@ MOBJ_BEHAVIOUR(mobj_overpass_grell);
 MOBJ_BEHAVIOUR(mobj_grell_sled_wave);
 MOBJ_BEHAVIOUR(mobj_grell_sled);
 MOBJ_BEHAVIOUR(mobj_grell_sled_shot);
+
+// The headquarters' props: the mentor's head, a glare and a console light.
+MOBJ_BEHAVIOUR(mobj_halvex_head);
+MOBJ_BEHAVIOUR(mobj_glare);
+MOBJ_BEHAVIOUR(mobj_glow_ring);

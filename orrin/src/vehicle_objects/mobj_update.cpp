@@ -242,6 +242,10 @@ const behaviour_row_t k_rows[] = {
     {257, mobj_grell_sled},
     {258, mobj_grell_sled_wave},
     {311, mobj_grell_sled_shot},
+    // The headquarters' props.
+    {14, mobj_halvex_head},
+    {15, mobj_glare},
+    {16, mobj_glow_ring},
 };
 
 struct behaviour_table_t {

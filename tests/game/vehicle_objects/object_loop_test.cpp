@@ -270,6 +270,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {96, 178, 179, 349});
   expected.insert(expected.end(), {180, 181});  // running grells
   expected.insert(expected.end(), {257, 258, 311});  // the grell sled squadron
+  expected.insert(expected.end(), {14, 15, 16});     // the headquarters' props
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -11,7 +11,10 @@ with its buffer as a base64 data URI, which the packer converts into
   and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail");
 - "building_explode_1": 40 frames of a tower whose upper floors drop and
   tilt, the building that collapses under the flying brannoc (its node
-  pictures under the label "Tesk/Industrial/Debri").
+  pictures under the label "Tesk/Industrial/Debri");
+- "tower_1", "tower_2" and "tower_3": 24 frames of a rock tower six units
+  high (the third wider) whose upper half drops into its base, frame 0
+  standing (their node pictures under the label "Tesk/Murla").
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -153,6 +156,15 @@ def building():
     m.write("building_explode_1")
 
 
+def rock_tower(name, width):
+    m = Model()
+    frames = 24
+    m.node("base", (-width, 0, -0.4), (width, 3, 0.4), "tower_base")
+    top = m.node("top", (-0.8 * width, 0, -0.3), (0.8 * width, 3, 0.3), "tower_top", translation=[0, 3, 0])
+    m.animate(top, "translation", [(0.03 * f, 3 - 0.125 * f, 0) for f in range(frames)])
+    m.write(name)
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -178,7 +190,9 @@ def node_sprites():
                ("backgrounds/bunker_roof", box(48, 8, (80, 70, 60, 255), (40, 35, 30, 255))),
                ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255))),
                ("Tesk/Industrial/Debri/building_block", box(16, 16, (140, 140, 150, 255), (60, 60, 70, 255))),
-               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255)))]
+               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255))),
+               ("Tesk/Murla/tower_base", box(16, 24, (130, 110, 90, 255), (70, 55, 40, 255))),
+               ("Tesk/Murla/tower_top", box(16, 24, (150, 130, 100, 255), (80, 65, 45, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -191,6 +205,7 @@ def node_sprites():
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Murla"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
@@ -199,6 +214,9 @@ def main():
     intro("bikes_intro_beach_green", "beach_green_")
     bunker()
     building()
+    rock_tower("tower_1", 0.8)
+    rock_tower("tower_2", 0.8)
+    rock_tower("tower_3", 1.2)
 
 
 if __name__ == "__main__":

@@ -246,3 +246,18 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// Tanks, spikes, rock barriers, rock towers and craters.
+MOBJ_BEHAVIOUR(mobj_red_tank);
+MOBJ_BEHAVIOUR(mobj_g_spike);
+MOBJ_BEHAVIOUR(mobj_g_spike_tracked);  // 147 and its husk 379
+MOBJ_BEHAVIOUR(mobj_trovak_rock_barrier);
+MOBJ_BEHAVIOUR(mobj_rock_tower_1);  // 353 and its husk 380
+MOBJ_BEHAVIOUR(mobj_desert_crater);
+
+// Bike-stage extras and wreck debris.
+MOBJ_BEHAVIOUR(mobj_vtrike_score);
+MOBJ_BEHAVIOUR(mobj_vtrike_wave_spawner);  // 233 and 240
+MOBJ_BEHAVIOUR(mobj_vtrike_billboard);
+MOBJ_BEHAVIOUR(mobj_vtrike_beach_rock);
+MOBJ_BEHAVIOUR(mobj_car_tire);

@@ -234,6 +234,23 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+
+    // Tanks, spikes, rock barriers, rock towers and craters.
+    {108, mobj_desert_crater},
+    {146, mobj_g_spike},
+    {147, mobj_g_spike_tracked},
+    {148, mobj_red_tank},
+    {347, mobj_trovak_rock_barrier},
+    {353, mobj_rock_tower_1},
+    {379, mobj_g_spike_tracked},
+    {380, mobj_rock_tower_1},
+    // Bike-stage extras and wreck debris.
+    {39, mobj_car_tire},
+    {233, mobj_vtrike_wave_spawner},
+    {234, mobj_vtrike_score},
+    {240, mobj_vtrike_wave_spawner},
+    {259, mobj_vtrike_billboard},
+    {260, mobj_vtrike_beach_rock},
 };
 
 struct behaviour_table_t {

@@ -268,6 +268,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // Tanks, spikes, barriers, rock towers and craters; the bike stages' extras.
+  expected.insert(expected.end(), {108, 146, 147, 148, 347, 353, 379, 380});
+  expected.insert(expected.end(), {39, 233, 234, 240, 259, 260});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -261,3 +261,10 @@ MOBJ_BEHAVIOUR(mobj_vtrike_wave_spawner);  // 233 and 240
 MOBJ_BEHAVIOUR(mobj_vtrike_billboard);
 MOBJ_BEHAVIOUR(mobj_vtrike_beach_rock);
 MOBJ_BEHAVIOUR(mobj_car_tire);
+
+// Grell rocket troops and tank grells.
+MOBJ_BEHAVIOUR(mobj_rpg_grell);
+MOBJ_BEHAVIOUR(mobj_big_rpg_grell);
+MOBJ_BEHAVIOUR(mobj_grell_missile);  // 153 and 154
+MOBJ_BEHAVIOUR(mobj_tank_grell);
+MOBJ_BEHAVIOUR(mobj_tank_grell_bomb);

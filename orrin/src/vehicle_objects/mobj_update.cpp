@@ -251,6 +251,13 @@ const behaviour_row_t k_rows[] = {
     {240, mobj_vtrike_wave_spawner},
     {259, mobj_vtrike_billboard},
     {260, mobj_vtrike_beach_rock},
+    // Grell rocket troops and tank grells.
+    {149, mobj_tank_grell},
+    {150, mobj_tank_grell_bomb},
+    {151, mobj_rpg_grell},
+    {152, mobj_big_rpg_grell},
+    {153, mobj_grell_missile},
+    {154, mobj_grell_missile},
 };
 
 struct behaviour_table_t {

@@ -485,6 +485,12 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_barrier) {
   const bool shot = mobj_shot_test(m.x, m.y - 16, m.z - 75.6f * r, 127.5f * r, 48, 75.6f * r) >= 0;
   const bool probe = !shot && mobj_hit_by_bullets(BULLET_PROBE, m.x, m.y - 30, m.z - 75.6f * r, 127.5f * r, 64,
                                                   75.6f * r, 0);
+  if (probe) {
+    // The probe names the big rocket it flies with: the wall stops that rocket too.
+    const i32 rocket = bullet_target_slot(ss_hit_target);
+    const mobj_t& r = *mobj_at(rocket);
+    if (r.state > 0 && r.type == MOBJ_TYPE_BIG_GRELL_MISSILE) mobj_clear(rocket);
+  }
   if (shot || probe) {
     if (m.health > 0) m.health -= 1;
     const f32 a = frand(), b = frand();

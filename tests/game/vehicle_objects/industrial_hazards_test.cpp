@@ -208,6 +208,17 @@ TEST_F(IndustrialHazards, ABarrierCrumblesUnderFireAndBurstsHarmlesslyAsTheVehic
   EXPECT_EQ(player_get_health(0), health);
 }
 
+TEST_F(IndustrialHazards, ABarrierStopsABigRocketFlyingIntoIt) {
+  v().x = 3000;
+  const i32 wall = sandbox_add({.type = BARRIER, .health = 5, .x = 0, .y = -1000, .r = 3});
+  sandbox_walk(1);
+  const i32 rocket = sandbox_add({.type = 154, .x = 0, .y = -1600, .z = -100, .vx = 0, .vy = -400, .vz = 0});
+  i32 frames = 0;
+  while (frames < 200 && live(rocket, 154)) sandbox_walk(1), ++frames;
+  EXPECT_LT(frames, 80) << "stopped in the wall, short of its end";
+  EXPECT_EQ(s_mobj[wall].health, 4);
+}
+
 TEST_F(IndustrialHazards, ARammedTowerCollapsesAtOnceAndPushesTheVehicleSideways) {
   sandbox_run(1);
   const i32 slot = sandbox_add({.type = TOWER, .health = 30, .x = v().x + 50, .y = v().y, .vx = 0, .r = 1});

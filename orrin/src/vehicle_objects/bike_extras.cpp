@@ -76,8 +76,8 @@ MOBJ_BEHAVIOUR(mobj_vtrike_score) {
     // The image index held to 0..4 (no number counts as 0).
     m.misc6 = m.r >= SCORE_IMAGES - 1 ? SCORE_IMAGES - 1 : m.r >= 0 ? (i32)m.r : 0;
   }
-  if (m.misc5 < 0) m.misc5 = 0;
-  m.misc5 += 1;
+  // The age, held to 1..61 whatever a damaged record holds.
+  m.misc5 = m.misc5 < 0 ? 1 : m.misc5 > SCORE_LAST_FRAME ? SCORE_LAST_FRAME + 1 : m.misc5 + 1;
   const i32 image = m.misc6 >= 0 && m.misc6 < SCORE_IMAGES ? m.misc6 : 0;
   if (m.misc5 <= SCORE_STEADY_FRAMES || (s_game.frame / 3) % 2 == 1) {
     draw_plain(sprite_frame(ss_sprite_bank, "tb_100", image), m.x, m.y, m.z, 72, 48, 144, 96);

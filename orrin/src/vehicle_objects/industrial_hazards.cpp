@@ -355,7 +355,7 @@ MOBJ_BEHAVIOUR(mobj_red_tank) {
   ss_draw_scaled_sprite(ss_sprite_bank, sprite_frame("Tesk/Industrial/red_tank_00", (u32)frame), 1, 0, m.x, m.y, m.z,
                         50 * r, 100 * r, 100 * r, 100 * r, WHITE, effect_kind, 0, 0, 25);
   if (mobj_shot_test(m.x - 50 * r, m.y, m.z - 50 * r, 50 * r, 40, 50 * r) >= 0) {
-    m.misc5 = m.misc5 < 0 ? 1 : m.misc5 + 1;
+    m.misc5 = m.misc5 < 0 ? 1 : m.misc5 >= TANK_HITS ? TANK_HITS : m.misc5 + 1;
     if (m.misc5 >= TANK_HITS) {
       break_up(m, r);
       mobj_clear(slot);

@@ -288,6 +288,45 @@ void write_seeds(const char* folder) {
   add(15, 0, 300, -1200, -200, 1.5f, 0, 0, 0);
   add(16, 0, -100, -800, -100, 0, 0, 0, 0);
   write_seed(folder, "grells_and_props");
+
+  // Industrial hazards and grells mid-scene: a tank two hits in, spikes on
+  // and off a rail, a barrier half crumbled, a tower collapsing, a crater
+  // erupting, rockets in flight and a tank grell on a placed carrier with its bomb.
+  reset_game();
+  s_mobj[add(148, 3, -250, -900, 0, 0, 0, 0, 1)].misc5 = 2;
+  add(146, 4, 250, -1300, 0, 0, 0, 0, 1);
+  const i32 spike = add(147, 3, -300, -1600, 0, 300, -1600, 0.04f, 1);
+  s_mobj[spike].state = 2, s_mobj[spike].tx = -300, s_mobj[spike].ty = -1600, s_mobj[spike].misc4 = -1;
+  const i32 wall = add(347, 2, 0, -2000, 0, 0, 0, 0, 1);
+  s_mobj[wall].state = 2, s_mobj[wall].misc5 = 5;
+  const i32 tower = add(380, 0, 400, -1800, 0, 1, 0, 0, 1);
+  s_mobj[tower].state = 2, s_mobj[tower].misc1 = 1, s_mobj[tower].misc2 = -1, s_mobj[tower].misc3 = 9;
+  const i32 crater = add(108, 0, 200, -2600, 0, 0, 0, 0, 0);
+  s_mobj[crater].state = 2, s_mobj[crater].misc2 = 2, s_mobj[crater].misc5 = 40, s_mobj[crater].tz = 4;
+  add(151, 0, 500, -1600, 0, 0, 0, 0, 1);
+  add(152, -1, -500, -2000, 0, 0, 0, 0, 1);
+  const i32 rocket = add(154, 0, -500, -2000, -130, 0, -300, 0, 0);
+  s_mobj[rocket].state = 2, s_mobj[rocket].fmisc2 = 0.4f, s_mobj[rocket].fmisc3 = 0.009f;
+  s_mobj[rocket].tx = 100, s_mobj[rocket].ty = -1900, s_mobj[rocket].tz = -250;
+  const i32 carrier = add(216, 0, 0, -1000, 0, 0, 0, 0, 0);
+  const i32 grell = add(149, carrier, 0, 0, 0, 0, 0, 0, 0);
+  s_mobj[grell].state = 2, s_mobj[grell].misc2 = 4, s_mobj[grell].misc5 = 0, s_mobj[grell].fmisc2 = 60;
+  const i32 bomb = add(150, 0, 18, -950, -150, 0, 0, 0, 0);
+  s_mobj[bomb].state = 2, s_mobj[bomb].misc8 = 0, s_mobj[bomb].vy = 650, s_mobj[bomb].fmisc2 = 0.5f;
+  write_seed(folder, "industrial_and_grells");
+
+  // The bike stages' extras: a score image blinking, the wave spawners, a
+  // graffiti billboard, a beach rock and tyres and parts bouncing.
+  reset_game();
+  const i32 score = add(234, 0, 0, -600, -120, 0, -3, 0, 2.9f);
+  s_mobj[score].state = 2, s_mobj[score].misc5 = 40, s_mobj[score].misc6 = 2;
+  add(233, 0, 0, 100, 0, 0, 0, 0, 0);
+  add(240, 0, 0, -3000, 0, 0, 0, 0, 0);
+  add(259, 3, 700, -2500, 0, 0, 0, 0, 0);
+  add(260, 0, 0, -4000, 0, 0, 0, 0, 0);
+  add(39, 0, 0, -700, -40, 0, -3, 0, 0);
+  s_mobj[add(39, 0, 0, -800, -40, 0, -2, 0, 0)].fmisc2 = 1;
+  write_seed(folder, "bike_extras");
 }
 
 }  // namespace

@@ -978,6 +978,7 @@ def main():
     add_backdrop_art()
     add_running_grell_art()
     add_headquarters_art()
+    add_hazard_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1267,6 +1268,102 @@ def add_headquarters_art():
     for folder in ("props", "backgrounds", "vfx"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in HEADQUARTERS_ART])
+
+
+# ---- tanks, spikes, barriers, craters, rocket and tank grells, the bike stages' extras ---------
+
+HAZARD_TANK_RED = (190, 40, 35, 255)
+HAZARD_TANK_DENT = (90, 20, 20, 255)
+HAZARD_SPIKE_STEEL = (170, 175, 185, 255)
+HAZARD_BARRIER_ROCK = (140, 120, 95, 255)
+HAZARD_CRATER_DARK = (60, 40, 30, 255)
+HAZARD_LAVA = (250, 120, 30, 255)
+HAZARD_GRELL_GREEN = (80, 150, 60, 255)
+HAZARD_TYRE_BLACK = (35, 35, 38, 255)
+
+
+def hazard_dented_tank(k):
+    """The red tank after k hits: a dark band that grows with each one."""
+    rows = box(16, 16, HAZARD_TANK_RED, edge=HAZARD_TANK_DENT)
+    fill(rows, 2, 2, 2 + min(k + 1, 12), 5, HAZARD_TANK_DENT)
+    return rows
+
+
+def hazard_spike(k):
+    """A steel block with a spike turned a seventh further each frame."""
+    rows = box(16, 16, HAZARD_SPIKE_STEEL)
+    a = k * 2 * math.pi / 7
+    for r in range(8):
+        x, y = int(8 + r * math.cos(a)), int(8 + r * math.sin(a))
+        if 0 <= x < 16 and 0 <= y < 16:
+            rows[y][x] = (250, 250, 255, 255)
+    return rows
+
+
+def hazard_barrier(k):
+    """The rock wall, losing a quarter of its top each damage frame."""
+    rows = canvas(16, 16)
+    fill(rows, 0, 4 * k, 16, 16, HAZARD_BARRIER_ROCK)
+    return rows
+
+
+def hazard_crater(k):
+    """Crater frames: 0 the vent, 1 and 2 glows, 3 the plume, 4 and 5 the lit vent."""
+    if k == 3:
+        return box(8, 16, HAZARD_LAVA)
+    if k in (1, 2):
+        return disc(16, (250, 90 + 60 * k, 30, 160))
+    return disc(16, HAZARD_LAVA if k >= 4 else HAZARD_CRATER_DARK)
+
+
+def hazard_digit_card(k):
+    """A score card: k + 1 white bars on red."""
+    rows = box(24, 16, SIGN_RED)
+    for i in range(k + 1):
+        fill(rows, 2 + 4 * i, 4, 4 + 4 * i, 12, WHITE)
+    return rows
+
+
+HAZARD_ART = (
+    frames("Tesk/Industrial/red_tank_00", 9, lambda i, n: hazard_dented_tank(i))
+    + frames("Tesk/Industrial/Spike1/spike1_0001", 7, lambda i, n: hazard_spike(i))
+    + frames("Tesk/Murla/barrier_1", 4, lambda i, n: hazard_barrier(i))
+    + [("rubble", box(16, 16, HAZARD_BARRIER_ROCK, edge=DARK_ROCK))]
+    + frames("backgrounds/crater_01", 6, lambda i, n: hazard_crater(i))
+    + frames("vfx/steam_01", 13, lambda i, n: disc(8, (230, 230, 230, 120 + 8 * i)))
+    + frames("tb_100", 5, lambda i, n: hazard_digit_card(i))
+    + frames("tire_01", 3, lambda i, n: disc(12, HAZARD_TYRE_BLACK, edge=(90, 90, 90, 255)))
+    + frames("parts_01", 6, lambda i, n: box(12, 8, (100 + 20 * i, 100, 110, 255)))
+    + [("backgrounds/billboard_17", box(24, 20, (60, 120, 200, 255), edge=WHITE)),
+       ("backgrounds/billboard_32", box(24, 20, (200, 160, 40, 255), edge=WHITE)),
+       ("backgrounds/billboard_46", box(24, 20, (60, 170, 90, 255), edge=WHITE)),
+       ("backgrounds/billboard_graffiti", box(24, 20, (200, 60, 160, 255), edge=WHITE)),
+       ("backgrounds/beach_rock_01", rock(33, 26, SANDSTONE, 2)),
+       ("grelle_rpg", box(12, 14, HAZARD_GRELL_GREEN)),
+       ("grelle_rpg_m", box(12, 4, (220, 220, 220, 255), edge=SIGN_RED)),
+       ("rpg_grell/biggrell", box(14, 20, HAZARD_GRELL_GREEN, edge=(40, 80, 30, 255)))]
+    + frames("rpg_grell/MegaGrell_Death_04", 12, lambda i, n: disc(16, (80, 150 - 8 * i, 60, 255 - 15 * i)))
+    + frames("tank/tank_door01", 5, lambda i, n: box(16, 4 + 3 * i, (90, 90, 95, 255))))
+
+HAZARD_BRAWLER_ART = (
+    frames("fx/vigilors/red/super_base_01", 10, lambda i, n: box(8, 16, (250, 80 + 10 * i, 40, 220)))
+    + frames("fx/vigilors/red/super_spiral_01", 10, lambda i, n: disc(16, (250, 160, 40 + 15 * i, 200)))
+    + frames("grells/patroller/spawn_spray_01", 18, lambda i, n: box(12, 16, HAZARD_GRELL_GREEN,
+                                                                     edge=(200, 60, 160 + 4 * i, 255)))
+    + frames("grells/patroller/spawn_hiding_01", 13, lambda i, n: box(12, 4 + i, HAZARD_GRELL_GREEN))
+    + [("grells/patroller/carry_land_01", box(12, 12, HAZARD_GRELL_GREEN)),
+       ("grells/patroller/carry_walk_01", box(12, 16, HAZARD_GRELL_GREEN)),
+       ("grells/patroller/spawn_cheer_06", box(12, 18, HAZARD_GRELL_GREEN, edge=WHITE))]
+    + frames("props/bomb/bomb_01", 5, lambda i, n: disc(12, (40, 40, 45, 255), edge=(250, 200 - 30 * i, 40, 255))))
+
+
+def add_hazard_art():
+    for folder in ("Tesk/Industrial/Spike1", "Tesk/Murla", "backgrounds", "vfx", "rpg_grell", "tank"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in HAZARD_ART])
+    for folder in ("fx/vigilors/red", "grells/patroller", "props/bomb"):
+        os.makedirs(os.path.join(SPRITES, "brawler", folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, "brawler", [(name, name, rows) for name, rows in HAZARD_BRAWLER_ART])
 
 
 if __name__ == "__main__":

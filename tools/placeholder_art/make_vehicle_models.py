@@ -13,7 +13,10 @@ with its buffer as a base64 data URI, which the packer converts into
   tilt, the building that collapses under the flying brannoc (its node
   pictures under the label "Tesk/Industrial/Debri");
 - "flash_bike": 16 frames of a hover sled whose rider bobs, the grell
-  squadron's sled (label "Tesk/Vehicles").
+  squadron's sled (label "Tesk/Vehicles");
+- "tower_1", "tower_2" and "tower_3": 24 frames of a rock tower six units
+  high (the third wider) whose upper half drops into its base, frame 0
+  standing (their node pictures under the label "Tesk/Murla").
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -164,6 +167,15 @@ def flash_bike():
     m.write("flash_bike")
 
 
+def rock_tower(name, width):
+    m = Model()
+    frames = 24
+    m.node("base", (-width, 0, -0.4), (width, 3, 0.4), "tower_base")
+    top = m.node("top", (-0.8 * width, 0, -0.3), (0.8 * width, 3, 0.3), "tower_top", translation=[0, 3, 0])
+    m.animate(top, "translation", [(0.03 * f, 3 - 0.125 * f, 0) for f in range(frames)])
+    m.write(name)
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -191,7 +203,9 @@ def node_sprites():
                ("Tesk/Industrial/Debri/building_block", box(16, 16, (140, 140, 150, 255), (60, 60, 70, 255))),
                ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255))),
                ("Tesk/Vehicles/flash_bike_sled", box(24, 8, (200, 60, 40, 255), (90, 30, 20, 255))),
-               ("Tesk/Vehicles/flash_bike_rider", box(8, 12, (90, 170, 70, 255), (40, 80, 40, 255)))]
+               ("Tesk/Vehicles/flash_bike_rider", box(8, 12, (90, 170, 70, 255), (40, 80, 40, 255))),
+               ("Tesk/Murla/tower_base", box(16, 24, (130, 110, 90, 255), (70, 55, 40, 255))),
+               ("Tesk/Murla/tower_top", box(16, 24, (150, 130, 100, 255), (80, 65, 45, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -205,6 +219,7 @@ def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Vehicles"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Murla"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
@@ -214,6 +229,9 @@ def main():
     bunker()
     building()
     flash_bike()
+    rock_tower("tower_1", 0.8)
+    rock_tower("tower_2", 0.8)
+    rock_tower("tower_3", 1.2)
 
 
 if __name__ == "__main__":

@@ -67,6 +67,7 @@ void report(const bullet_t& b, f32 x, f32 y, f32 z) {
   ss_hit_vx = b.vx, ss_hit_vy = b.vy, ss_hit_vz = b.vz;
   ss_hit_damage = fx_trunc(b.param);
   ss_hit_owner = b.owner;
+  ss_hit_target = b.target;
 }
 
 // A missile's explosion and the ring of fire it leaves at the hit point.

@@ -14,6 +14,7 @@
 #include "vehicle/vehicle_math.h"
 
 i32 ss_bullet_hits;
+f32 ss_hit_target;
 
 bullets_index_t s_bullets_index;
 

@@ -55,6 +55,11 @@ extern u8 ss_draw_suppressed;
 // since the level start; not streamed.
 extern i32 ss_bullet_hits;
 
+// The target word of the projectile the latest hit test reported, for its
+// caller to read at once (a rocket's companion names its rocket there); not
+// streamed, as nothing reads it after the call that set it.
+extern f32 ss_hit_target;
+
 // Starts a projectile and returns its slot; -1 when refused or the pool is
 // full. A type outside 0..28, or a player weapon (0, 1, 23, 24) whose owner is
 // not 0..5, is refused and logged once a frame; other types than 0, 1, 8, 23,

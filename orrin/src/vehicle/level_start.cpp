@@ -298,6 +298,9 @@ const struct {
     {"bikes_intro_city", "backgrounds"},
     {"bikes_intro_city_green", "backgrounds"},
     {"building_explode_1", "Tesk/Industrial/Debri"},
+    {"tower_1", "Tesk/Murla"},
+    {"tower_2", "Tesk/Murla"},
+    {"tower_3", "Tesk/Murla"},
 };
 
 void object_models_load() {

@@ -260,3 +260,25 @@ MOBJ_BEHAVIOUR(mobj_grell_sled_shot);
 MOBJ_BEHAVIOUR(mobj_halvex_head);
 MOBJ_BEHAVIOUR(mobj_glare);
 MOBJ_BEHAVIOUR(mobj_glow_ring);
+
+// Tanks, spikes, rock barriers, rock towers and craters.
+MOBJ_BEHAVIOUR(mobj_red_tank);
+MOBJ_BEHAVIOUR(mobj_g_spike);
+MOBJ_BEHAVIOUR(mobj_g_spike_tracked);  // 147 and its husk 379
+MOBJ_BEHAVIOUR(mobj_trovak_rock_barrier);
+MOBJ_BEHAVIOUR(mobj_rock_tower_1);  // 353 and its husk 380
+MOBJ_BEHAVIOUR(mobj_desert_crater);
+
+// Bike-stage extras and wreck debris.
+MOBJ_BEHAVIOUR(mobj_vtrike_score);
+MOBJ_BEHAVIOUR(mobj_vtrike_wave_spawner);  // 233 and 240
+MOBJ_BEHAVIOUR(mobj_vtrike_billboard);
+MOBJ_BEHAVIOUR(mobj_vtrike_beach_rock);
+MOBJ_BEHAVIOUR(mobj_car_tire);
+
+// Grell rocket troops and tank grells.
+MOBJ_BEHAVIOUR(mobj_rpg_grell);
+MOBJ_BEHAVIOUR(mobj_big_rpg_grell);
+MOBJ_BEHAVIOUR(mobj_grell_missile);  // 153 and 154
+MOBJ_BEHAVIOUR(mobj_tank_grell);
+MOBJ_BEHAVIOUR(mobj_tank_grell_bomb);

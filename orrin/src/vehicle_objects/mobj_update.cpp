@@ -246,6 +246,30 @@ const behaviour_row_t k_rows[] = {
     {14, mobj_halvex_head},
     {15, mobj_glare},
     {16, mobj_glow_ring},
+
+    // Tanks, spikes, rock barriers, rock towers and craters.
+    {108, mobj_desert_crater},
+    {146, mobj_g_spike},
+    {147, mobj_g_spike_tracked},
+    {148, mobj_red_tank},
+    {347, mobj_trovak_rock_barrier},
+    {353, mobj_rock_tower_1},
+    {379, mobj_g_spike_tracked},
+    {380, mobj_rock_tower_1},
+    // Bike-stage extras and wreck debris.
+    {39, mobj_car_tire},
+    {233, mobj_vtrike_wave_spawner},
+    {234, mobj_vtrike_score},
+    {240, mobj_vtrike_wave_spawner},
+    {259, mobj_vtrike_billboard},
+    {260, mobj_vtrike_beach_rock},
+    // Grell rocket troops and tank grells.
+    {149, mobj_tank_grell},
+    {150, mobj_tank_grell_bomb},
+    {151, mobj_rpg_grell},
+    {152, mobj_big_rpg_grell},
+    {153, mobj_grell_missile},
+    {154, mobj_grell_missile},
 };
 
 struct behaviour_table_t {

@@ -271,6 +271,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {180, 181});  // running grells
   expected.insert(expected.end(), {257, 258, 311});  // the grell sled squadron
   expected.insert(expected.end(), {14, 15, 16});     // the headquarters' props
+  // Tanks, spikes, barriers, rock towers and craters; the bike stages' extras.
+  expected.insert(expected.end(), {108, 146, 147, 148, 347, 353, 379, 380});
+  expected.insert(expected.end(), {39, 233, 234, 240, 259, 260});
+  expected.insert(expected.end(), {149, 150, 151, 152, 153, 154});  // rocket and tank grells
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -246,3 +246,26 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// Cave crystals, columns, excavators, zappers, the water pipe, the tank's
+// pieces and the harvester activator.
+MOBJ_BEHAVIOUR(mobj_olm_cave_crystal);
+MOBJ_BEHAVIOUR(mobj_olm_crystal_shards);
+MOBJ_BEHAVIOUR(mobj_olm_cave_column);
+MOBJ_BEHAVIOUR(mobj_olm_excavator);
+MOBJ_BEHAVIOUR(mobj_olm_zapper_obstacle);
+MOBJ_BEHAVIOUR(mobj_olm_zap);
+MOBJ_BEHAVIOUR(mobj_olm_water_pipe);
+MOBJ_BEHAVIOUR(mobj_olm_debris_tank);
+MOBJ_BEHAVIOUR(mobj_olm_harvester_activator);
+
+// Bunkers and their husks, hidden power-ups and the ring respawner.
+MOBJ_BEHAVIOUR(mobj_trovak_barrel);  // 265 and 378
+MOBJ_BEHAVIOUR(mobj_hidden_power_up);
+MOBJ_BEHAVIOUR(mobj_olm_ring_respawner);
+
+// Wall turrets, generators, metal debris and drillbits.
+MOBJ_BEHAVIOUR(mobj_trovak_wall_turret);
+MOBJ_BEHAVIOUR(mobj_trovak_generator);
+MOBJ_BEHAVIOUR(mobj_metal_debris);  // 308 and 309
+MOBJ_BEHAVIOUR(mobj_drillbit);

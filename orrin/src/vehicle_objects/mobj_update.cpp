@@ -234,6 +234,28 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+
+    // Cave crystals, columns, excavators and zappers.
+    {283, mobj_olm_cave_crystal},
+    {288, mobj_olm_cave_column},
+    {289, mobj_olm_excavator},
+    {290, mobj_olm_crystal_shards},
+    {291, mobj_olm_zapper_obstacle},
+    {292, mobj_olm_zap},
+    {293, mobj_olm_water_pipe},
+    {294, mobj_olm_debris_tank},
+    {295, mobj_olm_harvester_activator},
+    // Bunkers, hidden power-ups and the ring respawner.
+    {265, mobj_trovak_barrel},
+    {278, mobj_olm_ring_respawner},
+    {310, mobj_hidden_power_up},
+    {378, mobj_trovak_barrel},
+    // Wall turrets, generators, metal debris and drillbits.
+    {306, mobj_trovak_wall_turret},
+    {307, mobj_trovak_generator},
+    {308, mobj_metal_debris},
+    {309, mobj_metal_debris},
+    {340, mobj_drillbit},
 };
 
 struct behaviour_table_t {

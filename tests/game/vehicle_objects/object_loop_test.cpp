@@ -268,6 +268,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // The cave set; bunkers, hidden power-ups and the ring respawner; wall turrets, generators, metal debris and drillbits.
+  expected.insert(expected.end(), {283, 288, 289, 290, 291, 292, 293, 294, 295});
+  expected.insert(expected.end(), {265, 278, 310, 378});
+  expected.insert(expected.end(), {306, 307, 308, 309, 340});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -298,6 +298,7 @@ const struct {
     {"bikes_intro_city", "backgrounds"},
     {"bikes_intro_city_green", "backgrounds"},
     {"building_explode_1", "Tesk/Industrial/Debri"},
+    {"bunker", "Tesk/Murla"},
 };
 
 void object_models_load() {

@@ -191,7 +191,7 @@ TEST_F(WallTurrets, ADrillbitKeepsToItsOwnBlock) {
     if (r.block == -2)
       target = sandbox_add({.type = BLOCK, .health = 24, .x = 0, .y = v().y - 1500, .vx = 300, .vy = 60, .vz = 400});
     if (r.block == -3) target = sandbox_add({.type = INERT, .x = 0, .y = v().y - 1500});
-    const mobj_t before = target >= 0 ? at(target) : mobj_t{};
+    const mobj_t before = target >= 0 && target < MOBJ_CAPACITY ? at(target) : mobj_t{};
     const i32 d = sandbox_add({.type = DRILLBIT, .health = target});
     sandbox_walk(60);
     EXPECT_EQ(!live(d, DRILLBIT), r.removed);

@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "vehicle/bullets.h"
+#include "vehicle/fx_sprites.h"
 #include "vehicle/gltf_model.h"
 #include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
@@ -71,9 +72,9 @@ void bunker_setup(mobj_t& m) {
   m.state = ST_STANDING;
 }
 
-void bunker_destroyed(mobj_t& m) {
+void bunker_destroyed(i32 slot, mobj_t& m) {
   sound_play_by_name("sfx_scaler_bunker_explode", nullptr);
-  mobj_group_notify(ss_current_mobj);
+  mobj_group_notify(slot);
   m.state = ST_BURSTING;
   m.misc5 = BURST_FRAMES;
   mobj_spawn(MOBJ_TYPE_HIDDEN_POWER_UP, (i32)(game_rand() % POWER_UP_KINDS), m.x, m.y, m.z, 0, 0, -80, 0);
@@ -83,7 +84,7 @@ void bunker_destroyed(mobj_t& m) {
   }
 }
 
-void bunker_shots(mobj_t& m) {
+void bunker_shots(i32 slot, mobj_t& m) {
   const f32 cz = m.z - 135;
   const struct {
     i32 filter, cost;
@@ -96,7 +97,7 @@ void bunker_shots(mobj_t& m) {
     m.health -= k.cost;
     bunker_hit_effects();
   }
-  if (hit && m.health < 0) bunker_destroyed(m);
+  if (hit && m.health < 0) bunker_destroyed(slot, m);
 }
 
 void bunker_fire(mobj_t& m) {
@@ -181,7 +182,7 @@ bool mobj_trovak_barrel(i32 slot, i32, i32, f32) {
   if (m.state == 1) bunker_setup(m);
   const bool bunker = m.type == MOBJ_TYPE_TROVAK_BARREL;
   if (bunker && m.state == ST_STANDING) {
-    bunker_shots(m);
+    bunker_shots(slot, m);
     if (m.state == ST_STANDING && m.r == 1) bunker_fire(m);
   }
   if (bunker && m.state == ST_BURSTING) bunker_bursts(m);
@@ -259,7 +260,7 @@ void respawner_drop(mobj_t& m) {
   m.misc8 = 0;
 }
 
-void respawner_pickup(i32 slot, mobj_t& m, i32 camera) {
+void respawner_pickup(mobj_t& m) {
   m.x += m.vx;
   if (m.x < ss_xlimit_min || m.x > ss_xlimit_max) {
     m.x -= m.vx;
@@ -282,7 +283,7 @@ void respawner_pickup(i32 slot, mobj_t& m, i32 camera) {
       v.vy -= 12;
     }
     if (m.health > 0) {
-      const mcam_projection_t p = mcam_project(camera, m.x, m.y, m.z - 140, 0);
+      const mcam_projection_t p = mcam_project(mcam_active_index(), m.x, m.y, m.z - 140, 0);
       mobj_spawn(MOBJ_TYPE_TROVAK_WEAPON_TEXT, m.health, p.sx, p.sy, 0, 0, 0, 0, 0);
     }
     if (!taken) {
@@ -310,13 +311,13 @@ void respawner_pickup(i32 slot, mobj_t& m, i32 camera) {
     ss_draw_centred_text(10, "MISSILE", p.sx, p.sy - 1, s, s, ss_rgb(255, 215, 0), 10, 10);
     ss_draw_centred_text(10, "MISSILE", p.sx, p.sy - 1, s, s, ss_rgb(0, 0, 0), 11, 11);
   }
-  mobj_draw_shadow(m.x, m.y - 1, 100, 20);
-  (void)slot;
+  ss_draw_scaled_sprite(bank, ss_fx_sprite(FX_CIRCLE), 1, 0, m.x, m.y - 1, -5, 50, 10, 100, 20, ss_shadow_color,
+                        SS_EFFECT_FOG, 0, 0, 0);
 }
 
 }  // namespace
 
-bool mobj_olm_ring_respawner(i32 slot, i32 camera, i32, f32) {
+bool mobj_olm_ring_respawner(i32 slot, i32, i32, f32) {
   mobj_t& m = s_mobj[slot];
   if (m.state == 1) {
     m.tz = m.z;
@@ -336,7 +337,7 @@ bool mobj_olm_ring_respawner(i32 slot, i32 camera, i32, f32) {
     const mobj_t& ring = *mobj_at(m.misc3);
     if (!(ring.state > 0 && ring.type == MOBJ_TYPE_TROVAK_RING)) m.misc3 = -1;
   }
-  if (m.state == ST_PICKUP) respawner_pickup(slot, m, camera);
+  if (m.state == ST_PICKUP) respawner_pickup(m);
   if (m.y <= active_cam().y || m.misc4 <= 1000) {
     mobj_move_to_lower_slot(slot);
     return true;

@@ -61,7 +61,7 @@ i32 blink_phase(i64 a, i64 b) { return (i32)((((a + b) % 60) + 60) % 60); }
 bool target_ready(const trovak_t& t) { return t.active && t.respawn == 0; }
 
 // The turret's hits; true when this frame's hits destroyed it.
-bool turret_hits(mobj_t& m) {
+bool turret_hits(i32 slot, mobj_t& m) {
   if (!(trovak_leader_pos().y - m.y < 2000)) return false;
   i32 cost = 0;
   if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.y, m.z, 266, 90, 256, 0)) {
@@ -77,7 +77,7 @@ bool turret_hits(mobj_t& m) {
   m.health -= cost;
   m.misc5 = 8;
   if (m.health >= 0) return false;
-  mobj_group_notify(ss_current_mobj);
+  mobj_group_notify(slot);
   const f32 angle = ss_random_quarter_turn();
   bullet_fire(BULLET_EXPLOSION_LARGE, angle, m.x, m.y + 12, m.z, 0, 0, 0, 1 + frand(), -1);
   for (i32 k = 0; k < 5; ++k) {
@@ -138,7 +138,7 @@ bool mobj_trovak_wall_turret(i32 slot, i32, i32, f32) {
   if (m.y <= cam.y - ss_draw_distance) return true;
   u32 colour = ss_rgb(155, 155, 155);
   const f32 h = m.z - fabsf(cosf(m.r + HALF_PI) * 66.5f);
-  if (turret_hits(m)) {
+  if (turret_hits(slot, m)) {
     mobj_clear(slot);
     return false;
   }

@@ -25,7 +25,8 @@
 // then the track course (200 blocks, 20 ramps, 30 rocks and six vehicles
 // driving through them) in one object pass, and a pit's first frame cutting
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
-// beach surf and ten mist banks.
+// beach surf and ten mist banks; and six gun bunkers, eight wall turrets, a
+// zapper, an excavator and ten crystals under 500 live shots.
 #include <benchmark/benchmark.h>
 
 #include <math.h>

@@ -12,7 +12,8 @@
 // empty pool, a wave runner with waves rising and falling over the machines,
 // the bike traffic, water, flames and pads, the camera objects, the stage
 // controllers, rings and the pilot change, the track pieces, the track-line
-// controllers with the backdrops, mist and sea), and ends.
+// controllers with the backdrops, mist and sea, the cave set with a bunker
+// bursting, a wall turret mid-burst and a drillbit), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -25,7 +25,8 @@
 // then the track course (200 blocks, 20 ramps, 30 rocks and six vehicles
 // driving through them) in one object pass, and a pit's first frame cutting
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
-// beach surf and ten mist banks.
+// beach surf and ten mist banks; and six gun bunkers, eight wall turrets, a
+// zapper, an excavator and ten crystals under 500 live shots.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -984,5 +985,51 @@ void BM_VehicleSeaAndTenMistBanks(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleSeaAndTenMistBanks)->Unit(benchmark::kMicrosecond);
+
+// Six gun bunkers firing, eight wall turrets, a zapper zapping, an excavator
+// sawing and ten glimmering crystals, with 500 player shots live, in one pass
+// of the object loop, drawing recorded; each pass starts again from the same
+// pool, projectiles and random state. Budget: under 0.2 ms.
+void BM_VehicleBunkersTurretsAndCaveSet(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ss_draw_distance = 4000;
+  for (i32 k = 0; k < 6; ++k) mobj_spawn(265, 20, -600 + 240 * (f32)k, -1400 - 300 * (f32)k, 0, 0, 0, 0, 1);
+  for (i32 k = 0; k < 8; ++k)
+    mobj_spawn(306, 50, k % 2 ? -900 : 900, -1000 - 250 * (f32)k, -300, 0, 0, 30, k % 2 ? 1.57f : -1.57f);
+  mobj_spawn(291, 1, 400, -900, -150, -400, -900, -150, 5000);
+  mobj_spawn(289, 0, -900, -1100, 0, 0, 0, 0, 2000);
+  for (i32 k = 0; k < 10; ++k) {
+    const i32 c = mobj_spawn(283, 1, k % 2 ? -1000 : 1000, -800 - 200 * (f32)k, 0, 0, 0, 0, 0);
+    s_mobj[c].tz = 1.5f;
+  }
+  for (i32 i = 0; i < 500; ++i)
+    bullet_fire(BULLET_SHOT, 0, -740 + (f32)(i % 50) * 30, -500 - (f32)(i / 50) * 90, -60, 0, -20, 0, 0, 0);
+  for (i32 f = 0; f < 100; ++f) {  // the bunkers, turrets and excavator into their firing and sawing
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
+  const i32 last_bullet = ss_last_bullet;
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
+    ss_last_bullet = last_bullet;
+    bullets_index_invalidate();
+    s_game.rng_state = rng;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleBunkersTurretsAndCaveSet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,7 +12,8 @@
 // empty pool, a wave runner with waves rising and falling over the machines,
 // the bike traffic, water, flames and pads, the camera objects, the stage
 // controllers, rings and the pilot change, the track pieces, the track-line
-// controllers with the backdrops, mist and sea), and ends.
+// controllers with the backdrops, mist and sea, the cave set with a bunker
+// bursting, a wall turret mid-burst and a drillbit), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -327,6 +328,39 @@ void write_seeds(const char* folder) {
   add(39, 0, 0, -700, -40, 0, -3, 0, 0);
   s_mobj[add(39, 0, 0, -800, -40, 0, -2, 0, 0)].fmisc2 = 1;
   write_seed(folder, "bike_extras");
+
+  // The cave set, bunkers and wall turrets: crystals, a column, an excavator
+  // sawing, a zapper zapping, a zap, the water pipe, tank pieces and an
+  // activator; a gun bunker bursting, a husk, a hidden power-up in flight and
+  // the ring respawner; a wall turret mid-burst, a generator, metal debris
+  // and a drillbit under its block.
+  reset_game();
+  add(283, 0, 300, -900, 0, 0, 0, 0, 0);
+  s_mobj[add(283, 1, -300, -1100, 0, 0, 0, 0, 0)].tz = 1.5f;
+  add(288, 3, -600, -1300, 0, 0, 0, 0, 0);
+  mobj_t& saw = s_mobj[add(289, 0, -900, -1000, 0, 0, 0, 0, 1500)];
+  saw.state = 4, saw.misc1 = 1, saw.misc4 = -1, saw.fmisc3 = 0.58f;
+  mobj_t& zapper = s_mobj[add(291, 1, 400, -700, -150, -400, -700, -150, 1500)];
+  zapper.state = 5, zapper.tx = -400, zapper.ty = -700, zapper.tz = -150, zapper.misc4 = -1, zapper.fmisc2 = 1;
+  mobj_t& zap = s_mobj[add(292, 40, 0, -600, -100, 0, 2, 3, 20)];
+  zap.tx = 300, zap.ty = -600, zap.tz = -100;
+  add(293, 0, 1200, -1200, -600, 0, 0, 0, 0);
+  add(294, 0, 100, -800, -100, 0, 0, 0, 0);
+  add(295, 0, 0, -200, 0, 0, 0, 0, 0);
+  const i32 block = add(50, 24, 0, -1500, 0, 300, 60, 400, 0);
+  mobj_t& bunker = s_mobj[add(265, -1, 600, -1400, 0, 0, 0, 0, 1)];
+  bunker.state = 3, bunker.misc1 = -1, bunker.misc2 = block, bunker.misc3 = 1, bunker.misc5 = 12;
+  bunker.tx = 10, bunker.ty = 25;
+  add(378, 5, -600, -1700, 0, 0, 0, 0, 0);
+  s_mobj[add(310, 2, 600, -1400, 0, 0, 0, -80, 0)].fmisc2 = 0.5f;
+  add(278, 0, 0, -300, -200, 0, 0, 0, 0);
+  mobj_t& turret = s_mobj[add(306, 3, 800, -1300, -300, 0, 0, 40, 0)];
+  turret.state = 2, turret.misc8 = 40, turret.misc6 = 178;
+  add(307, 3, -800, -1200, 0, 100, 100, 0, 1);
+  add(308, 274, 0, -1000, -200, 0, 4, 0, 0);
+  add(309, 0, 200, -1000, -100, 0, 1, 0, 0);
+  add(340, block, 0, 0, 0, 0, 0, 0, 0);
+  write_seed(folder, "cave_bunkers_turrets");
 }
 
 }  // namespace

@@ -979,6 +979,7 @@ def main():
     add_running_grell_art()
     add_headquarters_art()
     add_hazard_art()
+    add_cave_and_turret_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1364,6 +1365,63 @@ def add_hazard_art():
     for folder in ("fx/vigilors/red", "grells/patroller", "props/bomb"):
         os.makedirs(os.path.join(SPRITES, "brawler", folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, "brawler", [(name, name, rows) for name, rows in HAZARD_BRAWLER_ART])
+
+
+# ---- the cave set, bunkers' pickups, wall turrets, generators and drillbits ---------------
+# Sizes are gameplay where the objects' boxes are the pictures' sizes: the
+# glimmer crystal (its height decides whether it is buried), the cave column
+# (its box and contact width), the excavator's wheel (its saw contact) and the
+# zapper posts.
+
+def glimmer(i, n):
+    rows = box(32, 64, (60, 170, 90, 255), edge=(20, 90, 40, 255))
+    lit = 8 + 6 * i
+    fill(rows, 4, lit, 28, min(64, lit + 6), (200, 255, 210, 255))
+    return rows
+
+
+def turret_frame(i, n):
+    shades = [(70, 70, 80, 255), (200, 60, 50, 255), (110, 110, 120, 255)]
+    return box(64, 64, shades[i], edge=(30, 30, 35, 255))
+
+
+def drill_frame(i, n):
+    rows = box(32, 32, (150, 150, 160, 255), edge=(60, 60, 70, 255))
+    fill(rows, 4, 4 + 5 * i, 28, 6 + 5 * i, (230, 230, 240, 255))
+    return rows
+
+
+CAVE_AND_TURRET_ART = (
+    frames("props/glimmer_crystal_01", 9, glimmer)
+    + frames("props/crystals_shard_01", 2, lambda i, n: box(12, 16, (120, 230, 150, 255)))
+    + [("Tesk/Murla/cave_column_1", lambda: box(48, 128, (110, 95, 80, 255), edge=(60, 50, 40, 255))),
+       ("Tesk/Murla/cave_column_1_top", lambda: box(48, 40, (90, 78, 66, 255), edge=(60, 50, 40, 255))),
+       ("excavator/ex_arm_l", lambda: box(80, 16, (220, 170, 40, 255), edge=(90, 70, 20, 255))),
+       ("excavator/ex_arm_r", lambda: box(80, 16, (220, 170, 40, 255), edge=(90, 70, 20, 255))),
+       ("excavator/ex_wheel", lambda: disc(32, (180, 180, 190, 255), (70, 70, 80, 255))),
+       ("excavator/ex_arm_h", lambda: box(40, 40, (160, 120, 30, 255), edge=(80, 60, 10, 255))),
+       ("backgrounds/greeblies_01", lambda: box(16, 64, (90, 100, 120, 255), edge=(200, 220, 255, 255))),
+       ("backgrounds/greeblies_05_a", lambda: box(64, 32, (100, 110, 100, 255), edge=(50, 55, 50, 255))),
+       ("Powerups/trovak_rocket", lambda: box(32, 32, (230, 60, 60, 255), edge=WHITE)),
+       ("Powerups/trovak_double", lambda: box(32, 32, (60, 160, 230, 255), edge=WHITE)),
+       ("Powerups/trovak_inv", lambda: box(32, 32, (240, 220, 60, 255), edge=WHITE))]
+    + frames("red_tank/gr_tank_debri_1", 4, lambda i, n: box(16 + 4 * i, 12, (150, 40, 40, 255)))
+    + frames("turrets/wall_turret_00", 3, turret_frame)
+    + frames("turrets/wall_turret_chunk_00", 5, lambda i, n: box(12 + 2 * i, 12, (120, 90, 60, 255)))
+    + frames("turrets/power_generator_00", 2,
+             lambda i, n: box(32, 48, (80, 90, 100, 255), edge=((40, 255, 60, 255) if i else (30, 60, 30, 255))))
+    + frames("props/drillbit_01", 5, drill_frame)
+    + [("props/platform_01", lambda: box(64, 16, (120, 125, 130, 255), edge=(60, 62, 65, 255))),
+       ("props/platform_02", lambda: box(64, 16, (110, 115, 120, 255))),
+       ("props/pistons", lambda: box(16, 32, (170, 170, 175, 255), edge=(90, 90, 95, 255)))]
+)
+
+
+def add_cave_and_turret_art():
+    for folder in ("props", "Tesk/Murla", "excavator", "backgrounds", "Powerups", "red_tank", "turrets"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw() if callable(draw) else draw)
+                                          for name, draw in CAVE_AND_TURRET_ART])
 
 
 if __name__ == "__main__":

@@ -301,6 +301,7 @@ const struct {
     {"tower_1", "Tesk/Murla"},
     {"tower_2", "Tesk/Murla"},
     {"tower_3", "Tesk/Murla"},
+    {"bunker", "Tesk/Murla"},
 };
 
 void object_models_load() {

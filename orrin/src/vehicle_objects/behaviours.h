@@ -282,3 +282,26 @@ MOBJ_BEHAVIOUR(mobj_big_rpg_grell);
 MOBJ_BEHAVIOUR(mobj_grell_missile);  // 153 and 154
 MOBJ_BEHAVIOUR(mobj_tank_grell);
 MOBJ_BEHAVIOUR(mobj_tank_grell_bomb);
+
+// Cave crystals, columns, excavators, zappers, the water pipe, the tank's
+// pieces and the harvester activator.
+MOBJ_BEHAVIOUR(mobj_olm_cave_crystal);
+MOBJ_BEHAVIOUR(mobj_olm_crystal_shards);
+MOBJ_BEHAVIOUR(mobj_olm_cave_column);
+MOBJ_BEHAVIOUR(mobj_olm_excavator);
+MOBJ_BEHAVIOUR(mobj_olm_zapper_obstacle);
+MOBJ_BEHAVIOUR(mobj_olm_zap);
+MOBJ_BEHAVIOUR(mobj_olm_water_pipe);
+MOBJ_BEHAVIOUR(mobj_olm_debris_tank);
+MOBJ_BEHAVIOUR(mobj_olm_harvester_activator);
+
+// Bunkers and their husks, hidden power-ups and the ring respawner.
+MOBJ_BEHAVIOUR(mobj_trovak_barrel);  // 265 and 378
+MOBJ_BEHAVIOUR(mobj_hidden_power_up);
+MOBJ_BEHAVIOUR(mobj_olm_ring_respawner);
+
+// Wall turrets, generators, metal debris and drillbits.
+MOBJ_BEHAVIOUR(mobj_trovak_wall_turret);
+MOBJ_BEHAVIOUR(mobj_trovak_generator);
+MOBJ_BEHAVIOUR(mobj_metal_debris);  // 308 and 309
+MOBJ_BEHAVIOUR(mobj_drillbit);

@@ -270,6 +270,28 @@ const behaviour_row_t k_rows[] = {
     {152, mobj_big_rpg_grell},
     {153, mobj_grell_missile},
     {154, mobj_grell_missile},
+
+    // Cave crystals, columns, excavators and zappers.
+    {283, mobj_olm_cave_crystal},
+    {288, mobj_olm_cave_column},
+    {289, mobj_olm_excavator},
+    {290, mobj_olm_crystal_shards},
+    {291, mobj_olm_zapper_obstacle},
+    {292, mobj_olm_zap},
+    {293, mobj_olm_water_pipe},
+    {294, mobj_olm_debris_tank},
+    {295, mobj_olm_harvester_activator},
+    // Bunkers, hidden power-ups and the ring respawner.
+    {265, mobj_trovak_barrel},
+    {278, mobj_olm_ring_respawner},
+    {310, mobj_hidden_power_up},
+    {378, mobj_trovak_barrel},
+    // Wall turrets, generators, metal debris and drillbits.
+    {306, mobj_trovak_wall_turret},
+    {307, mobj_trovak_generator},
+    {308, mobj_metal_debris},
+    {309, mobj_metal_debris},
+    {340, mobj_drillbit},
 };
 
 struct behaviour_table_t {

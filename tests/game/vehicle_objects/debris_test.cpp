@@ -180,9 +180,9 @@ TEST_F(Debris, ADesertGougeGrowsWithItsRAndSproutsCrystalShardsOnTheCrystalDeser
     if (m.state <= 0 || m.type != SHARDS) continue;
     ++shards;
     EXPECT_EQ(m.health, 1);
-    EXPECT_EQ(m.vy, 2.0f);
-    EXPECT_LE(fabsf(m.x - g.x), g.vx / 2);
-    EXPECT_LE(fabsf(m.y - g.y), 5.0f);
+    // A shard that has run its first frame flies with speeds of its own: one step of at most 20 each way.
+    EXPECT_LE(fabsf(m.x - g.x), g.vx / 2 + 20);
+    EXPECT_LE(fabsf(m.y - g.y), 5.0f + 20);
   }
   EXPECT_EQ(shards, 5);
   sandbox_run(400);

@@ -132,7 +132,12 @@ TEST_F(GrellSleds, AttackWavesSendFiveSledsLastFirstThenFiveMoreMirroredInTheOth
     }
   }
   EXPECT_GT(held, 150) << "1.5 / 0.008 frames for the last sled of the wave";
-  run_to_wave();
+  // The player keeps up under the squadron, which the first wave's sleds shoved it away from.
+  while (s_game.frame % 180 != 0) {
+    s_trovak[0].x = s_mobj[g].x;
+    s_trovak[0].y = fminf(s_trovak[0].y, s_mobj[g].y + 960);
+    sandbox_run(1);
+  }
   sandbox_run(1);
   delays.clear();
   for (i32 f : second) {

@@ -275,6 +275,10 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {108, 146, 147, 148, 347, 353, 379, 380});
   expected.insert(expected.end(), {39, 233, 234, 240, 259, 260});
   expected.insert(expected.end(), {149, 150, 151, 152, 153, 154});  // rocket and tank grells
+  // The cave set; bunkers, power-ups and the ring respawner; turrets, generators, debris and drillbits.
+  expected.insert(expected.end(), {283, 288, 289, 290, 291, 292, 293, 294, 295});
+  expected.insert(expected.end(), {265, 278, 310, 378});
+  expected.insert(expected.end(), {306, 307, 308, 309, 340});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

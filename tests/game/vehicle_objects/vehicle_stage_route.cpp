@@ -36,6 +36,8 @@ struct stage_row_t {
 const stage_row_t k_stages[] = {
     // The playground's course beside the road and its tally, riding forward.
     {"playground", 20, {INPUT_KEY_UP}, 5000},
+    // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
+    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000},
 };
 
 enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };

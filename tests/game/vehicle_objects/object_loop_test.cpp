@@ -268,6 +268,11 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // Flyers, waypoint mines and elevator ships; gates, barriers, buildings and
+  // towers; the beach, its effects and the obstacle collider.
+  expected.insert(expected.end(), {264, 267, 268, 269, 270, 271, 375});
+  expected.insert(expected.end(), {284, 285, 286, 287, 381});
+  expected.insert(expected.end(), {296, 297, 298, 299, 300, 301, 302, 303, 304, 305});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

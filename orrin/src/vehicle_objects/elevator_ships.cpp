@@ -121,16 +121,15 @@ void remove_ship(i32 slot) {
 }
 
 // The beam: a strike on the ring's panels, or on the vehicles under it; its length.
-i32 beam_strike(i32 slot, const mobj_t& m, const mobj_t& host, bool host_valid, f32 wx) {
+i32 beam_strike(const mobj_t& m, const mobj_t& host, bool host_valid, f32 wx) {
   const f32 ty = host.y - 1650;
-  if (host_valid && ss_point_in_ring_panels(fx_trunc((f32)m.misc1), wx, ty, m.z)) {
+  if (host_valid && ss_point_in_ring_panels(m.misc1, wx, ty, m.z)) {
     if (s_game.frame % 3 == 0) {
       const f32 a = frand(), b = frand();
       spark_generator(5, wx - 20 + 40 * a, ty, m.z - 20 - 40 * b);
     }
     return 3;
   }
-  (void)slot;
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) {
     if (!trovak_can_be_hurt(i)) continue;
     trovak_t& t = s_trovak[i];
@@ -292,7 +291,7 @@ MOBJ_BEHAVIOUR(mobj_elevator_flyer) {
   m.fmisc3 = ss_smoothstep(m.fmisc3, tilt, 0.1f);
   m.fmisc2 = math_oscillate(-10, 10, 3, 0, m.tr);
   i32 length = 0;
-  if (beam && m.state == ST_SWEEPING) length = beam_strike(slot, m, host, host_valid, wx);
+  if (beam && m.state == ST_SWEEPING) length = beam_strike(m, host, host_valid, wx);
   if (m.misc5 > 0) {
     m.misc5 -= 1;
   } else if (m.state != ST_FALLING &&

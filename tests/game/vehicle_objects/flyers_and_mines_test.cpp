@@ -191,7 +191,6 @@ TEST_F(FlyersAndMines, AnElevatorShipFallsWhenMoreThanThreeNodesDieDuringItsAtta
   ss_part_health[3] = -1;
   mobj_update_all(0);
   EXPECT_EQ(at(s).state, 4);
-  sandbox_shot(0, s_mcam[mcam_active_index()].x + at(s).x, at(s).y - 16, at(s).z);
 }
 
 TEST_F(FlyersAndMines, TheManagerRunsWavesTwoToSevenAndBackToTwo) {
@@ -221,6 +220,22 @@ TEST_F(FlyersAndMines, TheManagerRunsWavesTwoToSevenAndBackToTwo) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(waves[i], want[i]) << "wave " << i + 2;
 }
 
+TEST_F(FlyersAndMines, TheManagersFirstWaveFollowsTheLevel) {
+  const struct {
+    i32 level, wave;
+  } rows[] = {{12, 2}, {14, 4}, {17, 6}, {25, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.level);
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    ss_level_index = r.level;
+    const i32 m = sandbox_add({.type = MANAGER, .x = 0, .y = -500, .r = (f32)host(0)});
+    mobj_update_all(0);
+    EXPECT_EQ(at(m).state, 40);
+    EXPECT_EQ(at(m).misc2, r.wave);
+    EXPECT_TRUE(live(at(m).health, REPORTER)) << "the wave's reporter in its health";
+  }
+}
+
 TEST_F(FlyersAndMines, HostileRecordsRunWithoutAFault) {
   const i32 c = follower(0, -1500);
   const i32 foreign = sandbox_add({.type = HOST, .x = 0, .y = -1500});
@@ -241,7 +256,7 @@ TEST_F(FlyersAndMines, HostileRecordsRunWithoutAFault) {
   const i32 s = first_live(SHIP);
   if (s >= 0) s_mobj[s].misc2 = -40, s_mobj[s].misc4 = 1 << 30;
   sandbox_run(60);
-  EXPECT_TRUE(live(first_live(LASER_DRILL), LASER_DRILL));
+  EXPECT_GE(first_live(LASER_DRILL), 0) << "the loop ran on";
 }
 
 TEST_F(FlyersAndMines, TheElevatorSceneReplaysAndSavesToTheSameBytes) {
@@ -252,7 +267,11 @@ TEST_F(FlyersAndMines, TheElevatorSceneReplaysAndSavesToTheSameBytes) {
   sandbox_add({.type = MINE, .health = 20, .x = 0, .y = -2000, .z = -10, .vx = 4, .r = (f32)c});
   sandbox_add({.type = STRAFER, .health = 3, .x = -500, .y = v().y - 2500, .z = -300, .vx = 1500, .vz = 20, .r = 3000});
   sandbox_run(60);
-  EXPECT_GE(ss_flyer_laser_voice, -1);
+  const i32 ship = first_live(SHIP);
+  ASSERT_GE(ship, 0);
+  EXPECT_EQ(at(ship).state, 3) << "sweeping";
+  EXPECT_GE(ss_flyer_laser_voice, 20) << "the laser's loop holds a channel";
+  EXPECT_LE(ss_flyer_laser_voice, 28);
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);

@@ -156,12 +156,11 @@ TEST_F(SecurityGates, ATowerTakesTwiceItsSpriteAndTopplesAwayFromTheRoadFasterEa
     sandbox_shot(0, r.x, at(t).y, -100);
     sandbox_run(1);
     ASSERT_EQ(at(t).state, 3);
-    f32 tilt = 0, speed = 0.01f;
+    f32 speed = 0.01f;
     for (i32 k = 0; k < 5; ++k) {
       const f32 before = at(t).r;
       sandbox_run(1);
-      tilt = at(t).r - before;
-      EXPECT_NEAR(tilt, -r.sign * -speed, 1e-6f);
+      EXPECT_NEAR(at(t).r - before, r.sign * speed, 1e-6f) << "frame " << k;
       speed *= 1.01f;
     }
   }

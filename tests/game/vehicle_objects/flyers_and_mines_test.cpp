@@ -106,6 +106,26 @@ TEST_F(FlyersAndMines, TheStrafingFlyerShotBelowZeroFallsAndCrashes) {
   EXPECT_GE(bursts, 1) << "the crash's burst";
 }
 
+TEST_F(FlyersAndMines, TheStrafingFlyerFiresAGrellMissileOnceInItsPeriodWhileTheLeaderIsWithinRange) {
+  const struct {
+    const char* what;
+    f32 ahead;  // of the leader
+    i32 missiles;
+  } rows[] = {{"1000 ahead", 1000, 1}, {"250 ahead: too near", 250, 0}, {"2500 ahead: too far", 2500, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    const i32 f = sandbox_add({.type = STRAFER, .health = 9, .x = 0, .y = v().y - r.ahead, .z = -300, .vx = 0, .r = 5000});
+    mobj_update_all(0);
+    for (i32 k = 0; k < 140; ++k) {
+      // The flyer and the leader held apart, as over a stretch where both keep pace.
+      s_mobj[f].y = v().y - r.ahead;
+      mobj_update_all(0);
+    }
+    EXPECT_EQ(sandbox_live(GRELL_MISSILE), r.missiles);
+  }
+}
+
 TEST_F(FlyersAndMines, TheWaypointFlyerTakesAnyNumberOfHits) {
   const i32 c = follower(0, -1500);
   const i32 f = sandbox_add({.type = WAYPOINT_FLYER, .health = 1, .x = 0, .y = -1500, .z = -10, .vx = 4, .r = (f32)c});

@@ -1032,4 +1032,57 @@ void BM_VehicleBunkersTurretsAndCaveSet(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleBunkersTurretsAndCaveSet)->Unit(benchmark::kMicrosecond);
 
+// Flyers, mines, ships, fortifications and the beach in one pass of the
+// object loop, drawing recorded, 500 player shots live: 20 running mines and
+// 10 waypoint flyers on followers, 8 strafing flyers, three elevator ships
+// sweeping over a stand-in host, a gate, a barrier, a building and a tower
+// for each of four blocks of the road, the sea's 100 layers and chasm water;
+// each pass starts again from the same pool and shots. Budget: under 0.5 ms.
+void BM_VehicleFlyersMinesAndBeach(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ss_draw_distance = 6000;
+  const f32 points[4][3] = {{0, -600, -10}, {600, -900, -10}, {-600, -1400, -10}, {0, -2000, -10}};
+  const f32 straight[3] = {0, 0, 0};
+  for (i32 i = 0; i < 4; ++i) waypoint_define(i, 1, 0, 0.01f, points[i], straight);
+  waypoint_set_define(0, 0, 3);
+  for (i32 i = 0; i < 30; ++i) {
+    const i32 c = mobj_spawn(322, 0, 0, -600 - 40 * (f32)i, -10, 0, 0, 0, 1);
+    mobj_spawn(i < 20 ? 271 : 270, 1000, 0, -600 - 40 * (f32)i, -10, 8, 0, 0, (f32)c);
+  }
+  for (i32 i = 0; i < 8; ++i) mobj_spawn(267, 1000, -500 + 150 * (f32)i, -2500 - 100 * (f32)i, -300, 1500, 0, 10, 3000);
+  const i32 host = mobj_spawn(20, 0, 0, -9000, 0, 0, 0, 0, 0);
+  s_mobj[host].tz = 1;
+  for (i32 i = 0; i < 3; ++i) s_mobj[mobj_spawn(268, 10, 800, -880, 100, 0, 0, 0, 0)].misc1 = host;
+  for (i32 b = 0; b < 4; ++b) {
+    const f32 y = -1000 - 1000 * (f32)b;
+    mobj_spawn(284, 5, 0, y, 0, 600, 300, 100, 20);
+    mobj_spawn(285, 1000, 0, y - 300, 0, 400, 200, 0, 0);
+    mobj_spawn(286, 1000, 2500, y - 500, 0, 300, 200, 0, 0);
+    mobj_spawn(287, 1000, 1500, y - 700, 0, 0, 0, 0, 0);
+  }
+  mobj_spawn(299, 0, 0, -500, 0, 0, 0, 0, 0);
+  mobj_spawn(301, 40, 0, -300, 100, 0, 0, 0, 0);
+  for (i32 i = 0; i < 500; ++i) bullet_fire(0, 0, -2000 + (f32)(i % 40) * 100, -400 - (f32)(i / 40) * 200, -100, 0, -20, 0, 1, 0);
+  for (i32 k = 0; k < 20; ++k) mobj_update_all(0);  // the ships at their sweep, the mines popped up
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
+    s_game.rng_state = rng;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  waypoints_reset();
+  vehicle_state_init();
+}
+BENCHMARK(BM_VehicleFlyersMinesAndBeach)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -13,7 +13,8 @@
 // the bike traffic, water, flames and pads, the camera objects, the stage
 // controllers, rings and the pilot change, the track pieces, the track-line
 // controllers with the backdrops, mist and sea, the cave set with a bunker
-// bursting, a wall turret mid-burst and a drillbit), and ends.
+// bursting, a wall turret mid-burst and a drillbit, flyers, mines and the
+// elevator ships, the industrial stage's gates and towers, the beach), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -361,6 +362,62 @@ void write_seeds(const char* folder) {
   add(309, 0, 200, -1000, -100, 0, 1, 0, 0);
   add(340, block, 0, 0, 0, 0, 0, 0, 0);
   write_seed(folder, "cave_bunkers_turrets");
+  // Flyers, mines and the elevator ships: a strafing flyer falling, a waypoint
+  // flyer and two mines on a follower, a ship sweeping over a stand-in host
+  // with the laser's loop channel named, the manager waiting on its wave.
+  reset_game();
+  waypoints_reset();
+  for (i32 i = 0; i < 4; ++i) {
+    const f32 pos[3] = {0, -400.0f * (f32)i, -100}, bez[3] = {0, 0, 0};
+    waypoint_define(i, 1, 0, 0.05f, pos, bez);
+  }
+  waypoint_set_define(0, 0, 3);
+  const i32 rider = add(322, 0, 0, -900, -100, 0, 0, 0, 1);
+  add(270, 2, 0, -900, -100, 8, 0, 0, (f32)rider);
+  add(271, 10, 0, -900, -10, 8, 0, 0, (f32)rider);
+  add(375, 10, 0, -900, -10, 8, 0, 0, (f32)rider);
+  mobj_t& strafer = s_mobj[add(267, -1, 200, -1500, -300, 900, 0, 10, 2000)];
+  strafer.state = 4, strafer.vz = 6;
+  const i32 ring_host = add(20, 0, 0, -9000, 0, 0, 0, 0, 0);
+  s_mobj[ring_host].tz = 1;
+  mobj_t& ship = s_mobj[add(268, 10, 300, -600, -200, 0, 0, 0, 0)];
+  ship.state = 3, ship.misc1 = ring_host, ship.misc2 = 10, ship.misc6 = 20, ship.misc7 = 100, ship.misc8 = 8;
+  s_mobj[add(269, 0, 0, -500, 0, 0, 0, 0, (f32)ring_host)].state = 40;
+  add(264, 0, 0, -700, 0, 0, 0, 0, 0);
+  ss_flyer_laser_voice = 20;
+  for (i32& h : ss_part_health) h = 5;
+  write_seed(folder, "flyers_and_ships");
+
+  // The industrial stage's fortifications: a gate on its group, the
+  // teleporter gate arriving, a barrier, a building and a tower toppling.
+  reset_game();
+  const i32 gate_group = add(324, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(325, 0, (f32)gate_group, -2000, 0, 0, 0, 0, 0);
+  s_mobj[add(284, 5, 0, -1500, 0, 600, 300, 100, 20)].tr = (f32)gate_group;
+  mobj_t& teleporter = s_mobj[add(381, gate_group, 0, -1800, 0, 0, 0, 0, 0)];
+  teleporter.state = 3, teleporter.fmisc2 = 0.5f;
+  add(285, 3, 0, -1200, 0, 400, 200, 0, 0);
+  add(286, 2, 2500, -1400, 0, 300, 200, 0, 0);
+  mobj_t& tower = s_mobj[add(287, 2, 1200, -1100, 0, 0, 0, 0, 0)];
+  tower.state = 3, tower.misc6 = 1, tower.tr = 0.02f, tower.r = -0.5f;
+  write_seed(folder, "security_gates");
+
+  // The beach laying its rows, a tree, rocks, the sea, debris, chasm water,
+  // the gun post, a bolt, a laser burst and its scorch, and a collider.
+  reset_game();
+  add(296, 0, 0, -200, 0, 0, 0, 0, 0);
+  add(297, 0, 600, -700, 0, 0, 2, 0, 0);
+  add(298, 1, -3500, -800, 0, 0, 0, 0, 1.5f);
+  add(299, 1, 0, -500, 0, 0, 0, 0, 0);
+  add(300, 1, 600, -700, -100, 0, 0, 0, 0);
+  add(301, 12, 0, -300, 100, 0, 0, 0, 0);
+  add(302, 0, 0, -1500, 0, 0, 0, 0, 0);
+  add(303, 12, 0, -900, -100, 400, -1100, -100, 2);
+  add(304, 0, 0, -500, -100, 0, -2500, 0, 0.1f);
+  mobj_t& scorch = s_mobj[add(304, 0, 300, -500, -100, 300, -900, 0, 0.1f)];
+  scorch.state = 3, scorch.misc6 = 100;
+  add(305, 0, 0, -600, 0, 400, 100, 400, 0);
+  write_seed(folder, "beach");
 }
 
 }  // namespace

@@ -980,6 +980,7 @@ def main():
     add_headquarters_art()
     add_hazard_art()
     add_cave_and_turret_art()
+    add_flyer_gate_and_beach_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1422,6 +1423,70 @@ def add_cave_and_turret_art():
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw() if callable(draw) else draw)
                                           for name, draw in CAVE_AND_TURRET_ART])
+
+
+# ---- flyers, mines, elevator ships, gates and towers, the beach --------------------------
+
+SHIP_HULL = (120, 130, 150, 255)
+SHIP_GLOW = (255, 255, 255, 200)
+TOWER_STEEL = (170, 60, 50, 255)
+PALM_GREEN = (40, 150, 60, 255)
+PALM_BARK = (130, 90, 50, 255)
+
+
+def mine_popup(frame, count):
+    """The mine rising out of the ground: its body grows with the frame."""
+    rows = canvas(32, 32)
+    top = 31 - (frame + 1) * 30 // count
+    fill(rows, 6, top, 26, 32, (80, 80, 90, 255))
+    fill(rows, 14, top, 18, min(32, top + 4), (230, 40, 30, 255))
+    return rows
+
+
+def mine_running(frame, count):
+    rows = canvas(32, 32)
+    fill(rows, 6, 6, 26, 28, (80, 80, 90, 255))
+    fill(rows, 4 + 4 * frame, 26, 8 + 4 * frame, 32, (200, 200, 210, 255))
+    return rows
+
+
+def tower():
+    """A red lattice mast, 40 x 120: its box is twice this size."""
+    rows = canvas(40, 120)
+    fill(rows, 17, 0, 23, 120, TOWER_STEEL)
+    for y in range(8, 120, 16):
+        fill(rows, 6, y, 34, y + 3, TOWER_STEEL)
+    return rows
+
+
+FLYER_GATE_BEACH_ART = (
+    frames("Tesk/Mine/mine_run/mine_run_0031", 6, mine_running)
+    + frames("Tesk/Mine/mine_popup/mine_popup_0001", 20, mine_popup)
+    + [("Tesk/Vehicles/g_ship_3", box(48, 32, SHIP_HULL, edge=(40, 40, 60, 255))),
+       ("Tesk/Vehicles/g_ship_3_f2", box(48, 32, SHIP_GLOW)),
+       ("Tesk/Vehicles/g_ship_3_f3", box(48, 32, (255, 255, 255, 160), edge=(255, 255, 255, 255))),
+       ("Tesk/Vehicles/g_ship_3_f4", box(48, 32, (255, 255, 255, 160), edge=(200, 200, 255, 255))),
+       ("elevator_flyer/particle_hexagon_empty", ring(32, (255, 255, 255, 255), 3)),
+       ("elevator_flyer/laser_circle", disc(16, (255, 255, 255, 255))),
+       ("vfx/green_beam", fill_box(8, 64, (80, 255, 140, 200))),
+       ("entrance_05", ring(64, (120, 255, 160, 255), 8)),
+       ("props/barrier", box(64, 24, (230, 200, 40, 255), edge=(40, 40, 40, 255))),
+       ("props/office_1", box(48, 64, (160, 165, 175, 255), edge=(80, 80, 90, 255))),
+       ("props/office_1b", box(48, 64, (140, 150, 170, 255), edge=(70, 70, 90, 255))),
+       ("Tesk/Industrial/radio_tower_1", tower()),
+       ("water/water_00", box(16, 4, (50, 110, 220, 255)))]
+    + frames("backgrounds/dragon_rock_01", 2, lambda i, n: box(48, 40, (110 + 20 * i, 100, 90, 255), (60, 55, 50, 255)))
+    + frames("backgrounds/fronds_01", 3, lambda i, n: box(16, 8, (PALM_GREEN[0], PALM_GREEN[1] + 20 * i, 60, 255)))
+    + frames("backgrounds/p_trunk_01", 3, lambda i, n: box(8, 16, (PALM_BARK[0] + 15 * i, 90, 50, 255)))
+    + frames("vfx/burn_1", 3, lambda i, n: disc(32, (255, 255, 255, 200 - 40 * i)))
+)
+
+
+def add_flyer_gate_and_beach_art():
+    for folder in ("Tesk/Mine/mine_run", "Tesk/Mine/mine_popup", "Tesk/Vehicles", "Tesk/Industrial",
+                   "elevator_flyer", "vfx", "props", "water", "backgrounds"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in FLYER_GATE_BEACH_ART])
 
 
 if __name__ == "__main__":

@@ -353,6 +353,8 @@ void reset_values() {
   ss_flag_crystal_run = 0;
   ss_ground_offset = 0;
   ss_coin_counter_shown = 0;
+  ss_flyer_laser_voice = -1;
+  for (i32& h : ss_part_health) h = -1;
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;

@@ -327,7 +327,9 @@ struct ss_point2_t {
   PLAIN(i32, boss_attack_census) /* boss attack objects updated since the boss last ran */ \
   PLAIN(u8, ss_crystal_hold) /* a tunnel ahead: no time crystal spawns */ \
   RANGE(i32, ss_coin_counter_shown, 0, 1)     /* a coin counter ran: HUD texts sit lower */ \
-  PLAIN(f32, boss_angle_phase) /* the cockpit fight's combo: punches landed inside the combo window */
+  PLAIN(f32, boss_angle_phase) /* the cockpit fight's combo: punches landed inside the combo window */ \
+  RANGE(i32, ss_flyer_laser_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator ships' laser, -1 none */ \
+  ARRAY(i32, ss_part_health, 8) /* health of the underground base's nodes; below 0 a node is gone */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

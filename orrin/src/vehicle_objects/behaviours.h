@@ -305,3 +305,28 @@ MOBJ_BEHAVIOUR(mobj_trovak_wall_turret);
 MOBJ_BEHAVIOUR(mobj_trovak_generator);
 MOBJ_BEHAVIOUR(mobj_metal_debris);  // 308 and 309
 MOBJ_BEHAVIOUR(mobj_drillbit);
+
+// Flyers, waypoint mines and the elevator ships.
+MOBJ_BEHAVIOUR(mobj_trovak_flyer);
+MOBJ_BEHAVIOUR(mobj_trovak_waypoint_flyer);
+MOBJ_BEHAVIOUR(mobj_trovak_waypoint_mine);  // 271 and 375
+MOBJ_BEHAVIOUR(mobj_laser_drill);
+MOBJ_BEHAVIOUR(mobj_elevator_flyer);
+MOBJ_BEHAVIOUR(mobj_elevator_flyer_manager);
+// Security gates, barriers, buildings and towers.
+MOBJ_BEHAVIOUR(mobj_olm_security_gate);
+MOBJ_BEHAVIOUR(mobj_security_gate_doran);
+MOBJ_BEHAVIOUR(mobj_olm_security_barrier);
+MOBJ_BEHAVIOUR(mobj_olm_security_building);
+MOBJ_BEHAVIOUR(mobj_olm_security_tower);
+// The beach, its effects and the obstacle collider.
+MOBJ_BEHAVIOUR(mobj_olm_beach);
+MOBJ_BEHAVIOUR(mobj_olm_beach_tree);
+MOBJ_BEHAVIOUR(mobj_olm_beachside_rock);
+MOBJ_BEHAVIOUR(mobj_olm_beach_water);
+MOBJ_BEHAVIOUR(mobj_olm_palm_tree_debris);
+MOBJ_BEHAVIOUR(mobj_olm_chasm_water);
+MOBJ_BEHAVIOUR(mobj_olm_turret);
+MOBJ_BEHAVIOUR(mobj_olm_sliced_lightning);
+MOBJ_BEHAVIOUR(mobj_olm_laser_burst);
+MOBJ_BEHAVIOUR(mobj_obstacle_collider);

@@ -292,6 +292,32 @@ const behaviour_row_t k_rows[] = {
     {308, mobj_metal_debris},
     {309, mobj_metal_debris},
     {340, mobj_drillbit},
+
+    // Flyers, waypoint mines and the elevator ships.
+    {264, mobj_laser_drill},
+    {267, mobj_trovak_flyer},
+    {268, mobj_elevator_flyer},
+    {269, mobj_elevator_flyer_manager},
+    {270, mobj_trovak_waypoint_flyer},
+    {271, mobj_trovak_waypoint_mine},
+    {375, mobj_trovak_waypoint_mine},
+    // Security gates, barriers, buildings and towers.
+    {284, mobj_olm_security_gate},
+    {285, mobj_olm_security_barrier},
+    {286, mobj_olm_security_building},
+    {287, mobj_olm_security_tower},
+    {381, mobj_security_gate_doran},
+    // The beach, its effects and the obstacle collider.
+    {296, mobj_olm_beach},
+    {297, mobj_olm_beach_tree},
+    {298, mobj_olm_beachside_rock},
+    {299, mobj_olm_beach_water},
+    {300, mobj_olm_palm_tree_debris},
+    {301, mobj_olm_chasm_water},
+    {302, mobj_olm_turret},
+    {303, mobj_olm_sliced_lightning},
+    {304, mobj_olm_laser_burst},
+    {305, mobj_obstacle_collider},
 };
 
 struct behaviour_table_t {

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "game_common/fx_trunc.h"
+#include "math/collision2d.h"
 #include "players/players.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -135,6 +136,23 @@ u32 block_contact(const block_box_t& b, i32 k) {
   return what;
 }
 
+// Advances a block's sway one frame and gives its box this frame, with the
+// motion it makes next frame.
+block_box_t sway_box(mobj_t& m, f32 length, f32 height) {
+  m.tx += m.tr, m.ty += m.tr, m.tz += m.tr;
+  block_box_t b = {};
+  b.bx = m.x + m.fmisc2 * cosf(m.tx);
+  b.by = m.y + m.r * cosf(m.ty);
+  b.bz = m.z + m.fmisc3 * cosf(m.tz);
+  b.sx = (m.x + m.fmisc2 * cosf(m.tx + m.tr)) - b.bx;
+  b.sy = (m.y + m.r * cosf(m.ty + m.tr)) - b.by;
+  b.sh = b.bz - (m.z + m.fmisc3 * cosf(m.tz + m.tr));
+  b.length = length, b.height = height, b.width = m.vx;
+  b.vehicle_tall = 90;
+  b.rumble = b.report = b.carry = true;
+  return b;
+}
+
 // Slices of a box from its near end every `spacing` along `length`: the
 // first as `first`, the others as `rest`, thinned out with distance from the
 // camera. A spacing of 0 or less draws the first slice only.
@@ -224,17 +242,7 @@ bool mobj_obstacle_block(i32 slot, i32 camera, i32 difficulty, f32 player_scale)
     }
   }
 
-  m.tx += m.tr, m.ty += m.tr, m.tz += m.tr;
-  block_box_t b = {};
-  b.bx = m.x + m.fmisc2 * cosf(m.tx);
-  b.by = m.y + m.r * cosf(m.ty);
-  b.bz = m.z + m.fmisc3 * cosf(m.tz);
-  b.sx = (m.x + m.fmisc2 * cosf(m.tx + m.tr)) - b.bx;
-  b.sy = (m.y + m.r * cosf(m.ty + m.tr)) - b.by;
-  b.sh = b.bz - (m.z + m.fmisc3 * cosf(m.tz + m.tr));
-  b.length = length, b.height = height, b.width = m.vx;
-  b.vehicle_tall = 90;
-  b.rumble = b.report = b.carry = true;
+  block_box_t b = sway_box(m, length, height);
 
   for (i32 k = 0; k < VEHICLE_PLAYERS; ++k) {
     if (!s_trovak[k].active) continue;
@@ -468,5 +476,39 @@ bool mobj_shoot_block(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
     return true;
   }
   mobj_move_to_lower_slot(slot);
+  return true;
+}
+
+// The invisible collider (305): an obstacle block that is never drawn, meets
+// only the vehicles inside the sphere of radius `vy` around the middle of its
+// height, and turns a vehicle it holds at its near face aside instead of
+// rumbling its pad: the two points on screen as circles of radius `vy` and 20,
+// the vehicle slides along the contact normal, throwing up rocks.
+bool mobj_obstacle_collider(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
+  (void)camera, (void)difficulty, (void)player_scale;
+  mobj_t& m = s_mobj[slot];
+  if (m.state == 1) {
+    m.state = 2;
+    m.misc2 = 1;
+  }
+  mobj_move_to_lower_slot(slot);
+  const mcam_t& cam = level_camera();
+  if (!(cam.y - ss_draw_distance < m.y && m.y < cam.y + m.vz)) return true;
+  block_box_t b = sway_box(m, m.vz, m.vy);
+  b.rumble = false;
+  const i32 active = mcam_active_index();
+  for (i32 k = 0; k < VEHICLE_PLAYERS; ++k) {
+    trovak_t& t = s_trovak[k];
+    if (!t.active) continue;
+    const f32 dx = m.x - t.x, dy = m.y - m.vy / 2 - t.y, dz = m.z - (t.z + t.vz);
+    if (!(sqrtf(dx * dx + dy * dy + dz * dz) < m.vy)) continue;
+    if (!(block_contact(b, k) & CONTACT_FRONT)) continue;
+    const mcam_projection_t a = mcam_project(active, m.x, m.y, m.z, 0);
+    const mcam_projection_t v = mcam_project(active, t.x, t.y, t.z, 0);
+    collide_manifold_t c;
+    collide_circle_circle_manifold(a.sx, a.sy, m.vy, v.sx, v.sy, 20, &c);
+    if (c.count > 0) t.vx += c.normal.x * c.depths[0] * 0.005f;
+    if (s_game.frame % 3 == 0) mobj_spawn(TYPE_DEBRIS_ROCK, 0, m.x, m.y, m.z - 45, t.vx, t.vy, 0, 0.005f);
+  }
   return true;
 }

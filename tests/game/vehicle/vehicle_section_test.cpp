@@ -300,6 +300,8 @@ TEST_F(VehicleSection, DamagedSectionsAreRefusedByTheCheckPass) {
       {&s_waypoint_sets[1].wp_end, 4, 2000, "set end 2000"},
       {&ss_max_trucks, 4, 3001, "truck cap 3001"},
       {&ss_max_trucks, 4, minus_one, "truck cap -1"},
+      {&ss_flyer_laser_voice, 4, 32, "elevator laser channel 32"},
+      {&ss_flyer_laser_voice, 4, minus_two, "elevator laser channel -2"},
       {&ss_explosion_sound.level, 4, 0x7FC00000u, "explosion sound level NaN"},
       {&ss_explosion_sound.level, 4, 0xBF800000u, "explosion sound level -1"},
       {&ss_explosion_sound.level, 4, 0x40400000u, "explosion sound level 3"},

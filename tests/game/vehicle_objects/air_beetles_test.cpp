@@ -19,7 +19,6 @@ enum : i32 {
   SHIELD = 281,
   SPARK_GENERATOR = 282,
   SPARK = 158,
-  LIGHTNING = 303,
   TURRET_SHOT_3 = 190,
   HOT_METAL = 308,
   COMPANION = 277,
@@ -79,7 +78,10 @@ TEST_F(AirBeetles, LightningArcsOnlyToAPartnerThatIsABeetle) {
     const i32 b = sandbox_add({.type = BEETLE, .x = 0, .y = -2300, .z = -400, .ty = (f32)other});
     ASSERT_TRUE(hover(b));
     sandbox_run(200);
-    const i32 arcs = sandbox_count(sandbox_record().spawns, LIGHTNING);
+    const u32 LIGHTNING_FLARE = 0xFFFF2020u;  // (32, 32, 255), opaque
+    // The arc lives for one frame: it shows as the blue flares at its two ends.
+    i32 arcs = 0;
+    for (const sandbox_draw_t& d : sandbox_sprite_draws("vfx/flare")) arcs += d.colour == LIGHTNING_FLARE;
     if (r.expect_arcs) {
       EXPECT_GT(arcs, 0) << r.what;
     } else {

@@ -279,6 +279,11 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {283, 288, 289, 290, 291, 292, 293, 294, 295});
   expected.insert(expected.end(), {265, 278, 310, 378});
   expected.insert(expected.end(), {306, 307, 308, 309, 340});
+  // Flyers, waypoint mines and elevator ships; gates, barriers, buildings and
+  // towers; the beach, its effects and the obstacle collider.
+  expected.insert(expected.end(), {264, 267, 268, 269, 270, 271, 375});
+  expected.insert(expected.end(), {284, 285, 286, 287, 381});
+  expected.insert(expected.end(), {296, 297, 298, 299, 300, 301, 302, 303, 304, 305});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

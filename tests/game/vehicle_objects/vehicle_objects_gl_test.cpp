@@ -215,3 +215,31 @@ TEST_F(VehicleObjectsGl, AStormsBoltCracklesInsideItsBoxAheadOfTheMachines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VehicleObjectsGl, TheBeachLaysItsRowsOfPalmTreesAheadOfTheMachines) {
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ASSERT_GE(mobj_spawn(296, 0, 0, -800, 0, 0, 0, 0, 0), 0);
+  for (i32 k = 0; k < 3; ++k) mobj_update_all(0);  // three rows laid, their trees set up
+  i32 trees = 0, rocks = 0;
+  for (const mobj_t& m : s_mobj) {
+    trees += m.state > 0 && m.type == 297;
+    rocks += m.state > 0 && m.type == 298;
+  }
+  EXPECT_EQ(trees, 3 + 4 + 5);
+  EXPECT_EQ(rocks, 3 * 6);
+  const harness_picture_t p = draw("vehicle_beach_rows");
+  // The trees through the fog: anything but the backdrop, the purple machine and the shadows' orange.
+  const auto is_tree = [](u32 c) {
+    const bool machine = red(c) > 120 && blue(c) > 150 && green(c) < 110;
+    const bool shadow = red(c) > green(c) + 40 && blue(c) < 90;
+    return !is_backdrop(c) && !machine && !shadow;
+  };
+  EXPECT_GT(harness_picture_count(p, 0, 0, 480, 270, is_tree), 400) << "the rows' trees stand in view";
+  const mcam_projection_t far = mcam_project(0, 0, -800 - 3 * 500 - 500, -300, 0);
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, (i32)far.sy - 20, is_tree), 0) << "nothing beyond the last row";
+}
+
+}  // namespace

@@ -8,7 +8,10 @@
 // Squadron fields: health the lifetime (counted down while positive), vx the
 // row width, vy the row depth, r the sled count, tr the trigger distance D,
 // vz the model scale; misc7 and misc8 the idle and attack path sets, fmisc3
-// the attack speed; misc2, misc1 and misc4 the sled, hit and explode models;
+// the attack speed; misc2, misc1 and misc4 the sled, hit and explode models
+// (cache indices written for what reads a record: the sleds look the models up
+// by name, as the cache lies outside the saved state and empties whenever the
+// game leaves the vehicle mode);
 // misc3 the side of the next wave (+1 or -1), misc6 the attack period, misc5
 // the live sled count, tx..tz the next formation slot.
 //
@@ -62,6 +65,15 @@ mobj_t* squadron_of(const mobj_t& m) {
 mobj_t* follower_at(i32 slot) {
   mobj_t* f = mobj_at(slot);
   return f->state > 0 && f->type == MOBJ_TYPE_PROCESS_WAYPOINTS ? f : nullptr;
+}
+
+// The squadron's three models, by cache index.
+struct sled_models_t {
+  i32 sled, hit, explode;
+};
+sled_models_t sled_models() {
+  return {gltf_model_load("flash_bike", "Tesk/Vehicles"), gltf_model_load("monster_truck_hit", "Tesk/Vehicles"),
+          gltf_model_load("monster_truck_explode", "Tesk/Vehicles")};
 }
 
 // The frames of a model, 0 for a missing one.
@@ -140,9 +152,8 @@ MOBJ_BEHAVIOUR(mobj_grell_sled_wave) {
     m.state = 2;
     m.misc3 = 1;
     m.misc6 = 180;
-    m.misc2 = gltf_model_load("flash_bike", "Tesk/Vehicles");
-    m.misc1 = gltf_model_load("monster_truck_hit", "Tesk/Vehicles");
-    m.misc4 = gltf_model_load("monster_truck_explode", "Tesk/Vehicles");
+    const sled_models_t models = sled_models();
+    m.misc2 = models.sled, m.misc1 = models.hit, m.misc4 = models.explode;
   }
   if (m.state == 2) {
     m.state = 3;
@@ -184,6 +195,7 @@ MOBJ_BEHAVIOUR(mobj_grell_sled) {
     m.misc3 = 0;
   }
   const f32 D = (f32)fx_trunc(s->tr);
+  const sled_models_t models = sled_models();
   const f32 scale = 100 * s->vz;
   const gltf_vec3_t at = {m.x, m.y, m.z}, scales = {scale, scale, scale};
   const f32 size[2] = {scale, scale};
@@ -197,14 +209,14 @@ MOBJ_BEHAVIOUR(mobj_grell_sled) {
     } else if (m.state == SLED_IDLE) {
       m.x = s->x + m.tx, m.y = s->y + m.ty, m.z = s->z + m.tz;  // no idle path: it holds its formation place
     }
-    const u32 count = model_frames(s->misc2);
+    const u32 count = model_frames(models.sled);
     const u32 f = looped_frame(((i64)s_game.frame + m.misc6) / 2, count);
-    const u32 hit_count = model_frames(s->misc1);
+    const u32 hit_count = model_frames(models.hit);
     if (m.misc3 > 0 && (u32)m.misc3 > hit_count) m.misc3 = 0;  // after the hit's last frame
     if (m.misc3 <= 0) {
-      gltf_model_draw_culled(1, s->misc2, f, SS_EFFECT_FOG, at, scales, size, k_white);
+      gltf_model_draw_culled(1, models.sled, f, SS_EFFECT_FOG, at, scales, size, k_white);
     } else {
-      gltf_model_draw_culled(1, s->misc1, (u32)(m.misc3 - 1), SS_EFFECT_FOG, at, scales, size, k_white);
+      gltf_model_draw_culled(1, models.hit, (u32)(m.misc3 - 1), SS_EFFECT_FOG, at, scales, size, k_white);
       if (s_game.frame % 2 == 0) m.misc3 += 1;
     }
 
@@ -233,10 +245,10 @@ MOBJ_BEHAVIOUR(mobj_grell_sled) {
       sled_explode(m, false);  // left far behind
     }
   } else if (m.state == SLED_EXPLODING) {
-    const u32 count = model_frames(s->misc4);
+    const u32 count = model_frames(models.explode);
     const i32 frame = fx_trunc(m.fmisc3);
     if (frame >= 0 && (u32)frame < count) {
-      gltf_model_draw_culled(1, s->misc4, (u32)frame, SS_EFFECT_FOG, at, scales, size, k_white);
+      gltf_model_draw_culled(1, models.explode, (u32)frame, SS_EFFECT_FOG, at, scales, size, k_white);
     }
     if (s_game.frame % 2 == 0) m.fmisc3 += 1;
     if (!(m.fmisc3 < (f32)count)) {  // past the last frame (at once without the model)

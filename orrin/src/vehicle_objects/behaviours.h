@@ -246,3 +246,13 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// The eye boss, its lock-on point and mouth sparks; its formation and small eyes; its drop bomb.
+MOBJ_BEHAVIOUR(mobj_boss_eye);
+MOBJ_BEHAVIOUR(mobj_boss_eye_target);
+MOBJ_BEHAVIOUR(mobj_boss_eye_sparkle);
+MOBJ_BEHAVIOUR(mobj_boss_eye_wave);
+MOBJ_BEHAVIOUR(mobj_boss_eye_shot);
+MOBJ_BEHAVIOUR(mobj_wave_eye_shot);
+MOBJ_BEHAVIOUR(mobj_wave_eye_shot_standard);
+MOBJ_BEHAVIOUR(mobj_boss_eye_drop);

@@ -234,6 +234,16 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+
+    // The eye boss, its formation, small eyes and drop bomb.
+    {40, mobj_boss_eye},
+    {41, mobj_boss_eye_target},
+    {45, mobj_boss_eye_wave},
+    {46, mobj_boss_eye_shot},
+    {47, mobj_wave_eye_shot},
+    {48, mobj_wave_eye_shot_standard},
+    {49, mobj_boss_eye_drop},
+    {167, mobj_boss_eye_sparkle},
 };
 
 struct behaviour_table_t {

@@ -290,6 +290,15 @@ void mobj_update_all(i32 camera) {
     if (fn && !fn(i, camera, difficulty, scale)) continue;
     if (s_mobj[i].state > 0 && i > highest) highest = i;
   }
+  // A record that moved down into a slot the walk had passed is live above
+  // the highest the walk saw when it was the topmost one: the mark covers it,
+  // or a saved state would leave it out.
+  for (i32 j = mobj_walk_moved_top(); j > highest; --j) {
+    if (s_mobj[j].state > 0) {
+      highest = j;
+      break;
+    }
+  }
   mobj_walk_end();
   ss_last_mobj = highest;
 }

@@ -359,6 +359,16 @@ TEST_F(EyeBoss, TheFightReplaysWithLoadsInEveryPhaseAndSavesLoadsAndSavesTheSame
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
+// The last stretch's rocks and fog banks move down into free slots as they
+// run: a load in the low phase finds every one of them where the run left it.
+TEST_F(EyeBoss, TheLowPhaseReplaysWithDropsAndSceneryAlive) {
+  const i32 eye = fight();
+  ASSERT_TRUE(run_to(eye, 7, 2000));
+  sandbox_run(150);
+  replay_check(200, sandbox_play);
+  EXPECT_GT(sandbox_count(sandbox_record().spawns, DROP), 0);
+}
+
 TEST_F(EyeBoss, DamagedSlotsAndRopesRunWithoutAFaultAndARefusedSlotChangesNothing) {
   const i32 eye = fight();
   ASSERT_TRUE(run_to(eye, 5, 400));

@@ -211,7 +211,7 @@ f32 intro_hold(mobj_t& m, eye_fields_t& e, const ss_point3_t& front, f32 anchor)
     }
   }
   if (m.state == EYE_CUTSCENE && s_game.cutscene_active) {
-    e.cutscene_frames += 1;
+    e.cutscene_frames = eye_add(e.cutscene_frames, 1);
     hold_vehicles_at(cam1.y + 20, false);
   }
   return anchor;
@@ -248,7 +248,7 @@ void beam_start(mobj_t& m, eye_fields_t& e) {
   e.sweeps = 0;
   e.sweep_phase = 2 * (((e.beams % 2) + 2) % 2);
   e.extension = 0;
-  e.beams += 1;
+  e.beams = eye_add(e.beams, 1);
 }
 
 void between_attacks(mobj_t& m, eye_fields_t& e) {
@@ -256,7 +256,7 @@ void between_attacks(mobj_t& m, eye_fields_t& e) {
     if (wave->misc6 == FLINCH && wave->fmisc2 >= 1) eye_wave_order(*wave, SHELL);
     if (e.countdown > 0) e.countdown -= 1;
     if (e.countdown == 0 && wave->misc7 != LAUNCH) {
-      wave->health += 1;
+      wave->health = eye_add(wave->health, 1);
       eye_wave_order(*wave, LAUNCH);
     } else if (wave->misc7 == LAUNCH && wave->misc4 > 300) {
       eye_wave_order(*wave, e.beams % 2 != 0 ? DOUBLE_RING : RING);
@@ -368,7 +368,7 @@ void beam(mobj_t& m, eye_fields_t& e, const ss_point3_t& front) {
     switch (e.sweep_phase) {
       case 0:
         m.vz += 0.007f;
-        if (m.vz > 1) m.vz = 1, e.sweeps += 1, e.sweep_phase = 1;
+        if (m.vz > 1) m.vz = 1, e.sweeps = eye_add(e.sweeps, 1), e.sweep_phase = 1;
         break;
       case 1:
         m.vz -= 0.007f;
@@ -376,13 +376,13 @@ void beam(mobj_t& m, eye_fields_t& e, const ss_point3_t& front) {
           if (e.sweeps >= 3) {
             over = true;
           } else {
-            e.sweep_phase = 0, e.sweeps += 1;
+            e.sweep_phase = 0, e.sweeps = eye_add(e.sweeps, 1);
           }
         }
         break;
       case 2:
         m.vz += 0.003f;
-        if (m.vz > 1) m.vz = 1, e.sweeps += 1, e.sweep_phase = 3;
+        if (m.vz > 1) m.vz = 1, e.sweeps = eye_add(e.sweeps, 1), e.sweep_phase = 3;
         break;
       default:
         m.vz -= 0.003f;
@@ -417,7 +417,7 @@ void beam(mobj_t& m, eye_fields_t& e, const ss_point3_t& front) {
 void low_phase(mobj_t& m, eye_fields_t& e) {
   ss_boss_param = -fabsf(m.z / 27);
   each_active_vehicle_slows();
-  boss_timer -= 1;
+  boss_timer = eye_add(boss_timer, -1);
   if (boss_timer <= 0 && e.timer > 100) {
     mobj_spawn(MOBJ_TYPE_BOSS_EYE_DROP, 0, m.x, m.vr + 10, m.z - 250, 0, 0, 0, 0);
     boss_timer = 100;
@@ -497,10 +497,11 @@ void hits(mobj_t& m, eye_fields_t& e, f32 d) {
       boss_sweep_t += 1.05f;
       eye_score_hit(100);
     }
-    while (boss_sweep_t > 1) {
+    // A hit owes at most six units; a damaged saved state's larger count is paid off over later hits.
+    for (i32 unit = 0; boss_sweep_t > 1 && unit < 8; ++unit) {
       boss_sweep_t -= 1;
       if (power == 1) d /= 2;
-      m.health -= (i32)nearest(d);
+      m.health = eye_add(m.health, -(i32)nearest(d));
     }
   } else if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.vr - 100, m.z - 70, 220, 320, 128, 0)) {
     const i32 power = ss_hit_damage;
@@ -513,7 +514,7 @@ void hits(mobj_t& m, eye_fields_t& e, f32 d) {
     }
     if (power == 1) eye_score_hit(100);
     if (power == 2) eye_score_hit(150);
-    m.health -= (i32)nearest(3 * d);
+    m.health = eye_add(m.health, -(i32)nearest(3 * d));
   } else {
     return;
   }
@@ -667,7 +668,7 @@ MOBJ_BEHAVIOUR(mobj_boss_eye) {
   boss_angle = main_camera().y;
 
   const ss_point3_t front = trovak_front_pos();
-  boss_timer -= 1;
+  boss_timer = eye_add(boss_timer, -1);
   if (boss_timer >= 0) {
     approach(m, e, front);
   } else {

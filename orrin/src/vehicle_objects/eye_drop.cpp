@@ -87,7 +87,7 @@ MOBJ_BEHAVIOUR(mobj_boss_eye_drop) {
     m.state = DROP_HANGING;
     place(m, slot);
   } else if (m.state == DROP_HANGING) {
-    m.misc4 -= 1;
+    m.misc4 = eye_add(m.misc4, -1);
     if (m.misc4 < 1) m.state = DROP_FALLING;
   } else if (m.state == DROP_FALLING) {
     m.vz += 0.75f;

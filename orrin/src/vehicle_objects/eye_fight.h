@@ -17,6 +17,13 @@ enum : i32 {
   EYE_TRAIL_DRAWN_ROWS = 24,
 };
 
+// v + d held to the range of i32: a counter a damaged saved state set to
+// its end stays there instead of overflowing.
+static inline i32 eye_add(i32 v, i32 d) {
+  i32 out;
+  return __builtin_add_overflow(v, d, &out) ? (d > 0 ? 2147483647 : -2147483647 - 1) : out;
+}
+
 // The eye in `slot` when that slot holds a live boss_eye; null otherwise.
 mobj_t* eye_boss_at(i32 slot);
 // The wave that ss_boss_wave_slot names when it is a live boss_eye_wave; null otherwise.

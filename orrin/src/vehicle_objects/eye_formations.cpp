@@ -101,7 +101,7 @@ void launch_step(mobj_t& w, const mobj_t& eye) {
   const i32 pattern = ((w.health % 3) + 3) % 3;
   f32 v, a;
   const i32 p = launch_point(pattern, n, &v, &a);
-  launching += 1;
+  launching = eye_add(launching, 1);
   if (p > 14 || eye_point_launched(p)) return;
   ss_eye_wave_ids[p] = 1;
   const i32 s = mobj_spawn(MOBJ_TYPE_WAVE_EYE_SHOT, 2, 200.0f * (f32)p - 600, eye.vr, -100, v, 0, 0, 0);
@@ -255,7 +255,7 @@ MOBJ_BEHAVIOUR(mobj_boss_eye_wave) {
     w.misc3 = 0;
   }
 
-  w.misc4 += 1;
+  w.misc4 = eye_add(w.misc4, 1);
   if (w.fmisc2 < 1) {
     w.fmisc2 += 0.02f;
     if (w.fmisc2 > 1) {
@@ -303,7 +303,7 @@ MOBJ_BEHAVIOUR(mobj_wave_eye_shot) {
     m.misc4 = 1;
     eye_fire_sound(m.x);
   }
-  boss_attack_census += 1;
+  boss_attack_census = eye_add(boss_attack_census, 1);
 
   const mobj_t* eye = eye_boss_at(m.misc5);
   if (eye) {
@@ -331,7 +331,7 @@ MOBJ_BEHAVIOUR(mobj_wave_eye_shot) {
       const f32 a = game_randf(), b = game_randf();
       eye_spark(BULLET_EXPLOSION, m.x - 20 + 40 * a, m.y + 12, -110 + 40 * b, 0, 1);
     }
-    m.health -= 1;
+    m.health = eye_add(m.health, -1);
     m.fmisc2 = -48;
     if (m.health < 0) {
       eye_spark(BULLET_EXPLOSION_LARGE, m.x, m.y + 12, -90, 0, 1);
@@ -384,7 +384,7 @@ MOBJ_BEHAVIOUR(mobj_boss_eye_shot) {
         m.y += (eye->vr + 600 * cosf(m.ty) - m.y) / 22;
         m.z += (eye->z + 400 * cosf(m.tz) - m.z) / 40;
         if (ahead == 0 && eye->state > 4) {
-          countdown -= 1;
+          countdown = eye_add(countdown, -1);
           if (countdown < 1) m.state = 3, countdown = 60;
         }
         break;
@@ -393,7 +393,7 @@ MOBJ_BEHAVIOUR(mobj_boss_eye_shot) {
         m.misc2 = 1;
         m.z += (-100 - m.z) / 24;
         if (variant == 1) m.x += ((ss_xlimit_min + ss_xlimit_max) / 2 - m.x) / 24;
-        countdown -= 1;
+        countdown = eye_add(countdown, -1);
         if (countdown >= 1) break;
         // The target is drawn among the vehicles on the ground; with none there
         // is no draw and the shot stays wound up until there is one.
@@ -518,7 +518,7 @@ MOBJ_BEHAVIOUR(mobj_wave_eye_shot_standard) {
         const f32 a = game_randf(), b = game_randf();
         eye_spark(BULLET_EXPLOSION, m.x - 20 + 40 * a, m.y + 12, m.z - 20 + 40 * b, 0, 1);
       }
-      m.health -= 1;
+      m.health = eye_add(m.health, -1);
       m.fmisc2 = -48;
       if (m.health < 0) {
         eye_spark(BULLET_EXPLOSION_SLIME, m.x, m.y + 12, m.z, 0, 1);

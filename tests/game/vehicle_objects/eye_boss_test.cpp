@@ -386,8 +386,14 @@ TEST_F(EyeBoss, DamagedSlotsAndRopesRunWithoutAFaultAndARefusedSlotChangesNothin
   s_mobj[wave_slot].misc6 = 50, s_mobj[wave_slot].misc7 = -3;
   ss_boss_slot = foreign;
   for (f64& v : eye_tendrils) v = NAN;
-  sandbox_run(20);
-  EXPECT_EQ(s_mobj[eye].type, EYE);
+  // Counters at the ends of their range, and an accumulator no hit could leave.
+  s_mobj[eye].health = -2147483647 - 1;
+  s_mobj[wave_slot].misc4 = 2147483647;
+  s_mobj[wave_slot].health = 2147483647;
+  boss_attack_census = 2147483647;
+  boss_timer = -2147483647 - 1;
+  boss_sweep_t = 1e30f;
+  sandbox_run(20);  // under the sanitizers: no overflow, no read outside a table
   // A stream whose wave slot lies past the pool is refused whole.
   s_mobj[wave_slot].misc5 = eye;
   const std::vector<u8> good = harness_state_bytes();

@@ -25,8 +25,9 @@
 // then the track course (200 blocks, 20 ramps, 30 rocks and six vehicles
 // driving through them) in one object pass, and a pit's first frame cutting
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
-// beach surf and ten mist banks; and six gun bunkers, eight wall turrets, a
-// zapper, an excavator and ten crystals under 500 live shots.
+// beach surf and ten mist banks; six gun bunkers, eight wall turrets, a
+// zapper, an excavator and ten crystals under 500 live shots; flyers, mines,
+// ships, fortifications and the beach; and the eye fight's busiest frame.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1084,5 +1085,57 @@ void BM_VehicleFlyersMinesAndBeach(benchmark::State& state) {
   vehicle_state_init();
 }
 BENCHMARK(BM_VehicleFlyersMinesAndBeach)->Unit(benchmark::kMicrosecond);
+
+// The eye fight's busiest frame in one pass of the object loop, drawing
+// recorded: the eye sweeping its beam to the ground with its three ropes, its
+// formation of 15 points with their 24-row trails, 15 thrown eyes and two
+// drops; each pass starts again from the same pool, tables and empty scenery
+// lists. Budget: under 0.4 ms.
+void BM_VehicleEyeFightBusiestFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (mcam_t& c : s_mcam) c.y = -40000;
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -40300;
+  ss_draw_distance = 6000;
+  ss_xlimit_min = -2000;
+  ss_xlimit_max = 2000;
+  const i32 eye = mobj_spawn(40, 0, 0, -41000, 0, 0, 0, 0, 0);
+  for (i32 k = 0; k < 30; ++k) {  // the wave found and its trails filled
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  mobj_t& e = s_mobj[eye];
+  e.state = 6, e.fmisc2 = 1, e.vz = 0.5f, e.misc8 = 0, e.vr = -41500, e.z = -700;
+  s_mcam[1].x = 1;
+  for (i32 j = 0; j < 15; ++j) {
+    const i32 shot = mobj_spawn(47, 2, 200.0f * (f32)j - 600, -41200, -100, 0, 0, 0, 0);
+    s_mobj[shot].misc5 = eye, s_mobj[shot].misc2 = j;
+  }
+  mobj_spawn(49, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_spawn(49, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_update_all(0);  // every record past its first frame
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  std::vector<trovak_t> vehicles(s_trovak, s_trovak + TROVAK_COUNT);
+  std::vector<ss_point3_t> trails(eye_trails, eye_trails + EYE_TRAIL_ROWS * EYE_POINT_SLOTS);
+  std::vector<f64> ropes(eye_tendrils, eye_tendrils + EYE_ROPES * EYE_ROPE_NODES * 6);
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_trovak, vehicles.data(), sizeof(s_trovak));
+    memcpy(eye_trails, trails.data(), sizeof(eye_trails));
+    memcpy(eye_tendrils, ropes.data(), sizeof(eye_tendrils));
+    s_game.rng_state = rng;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleEyeFightBusiestFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,7 +14,8 @@
 // controllers, rings and the pilot change, the track pieces, the track-line
 // controllers with the backdrops, mist and sea, the cave set with a bunker
 // bursting, a wall turret mid-burst and a drillbit, flyers, mines and the
-// elevator ships, the industrial stage's gates and towers, the beach), and ends.
+// elevator ships, the industrial stage's gates and towers, the beach, the eye
+// fight mid-beam and in its low phase), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -418,6 +419,37 @@ void write_seeds(const char* folder) {
   scorch.state = 3, scorch.misc6 = 100;
   add(305, 0, 0, -600, 0, 400, 100, 400, 0);
   write_seed(folder, "beach");
+
+  // The eye fight mid-beam: the eye with its formation built over a few
+  // frames, thrown eyes, a diving and a level-placed eye, and the ropes; then
+  // the low phase with drops hanging and falling.
+  reset_game();
+  for (mcam_t& cam : s_mcam) cam.y = -40000;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -40300;
+  const i32 eye = add(40, 0, 0, -41000, 0, 0, 0, 0, 0);
+  for (i32 k = 0; k < 4; ++k) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  mobj_t& e = s_mobj[eye];
+  e.state = 6, e.fmisc2 = 1, e.vz = 0.4f, e.vr = -42000, e.z = -700;
+  ss_eye_wave_ids[3] = ss_eye_wave_ids[4] = 1;
+  for (i32 j = 3; j < 5; ++j) {
+    mobj_t& shot = s_mobj[add(47, 2 - j % 2, 200.0f * (f32)j - 600, -41000, -100, 3, 0, 0, 0)];
+    shot.misc5 = eye, shot.misc2 = j, shot.tx = 0.23f;
+  }
+  add(46, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(48, 1, 100, -40800, -100, 2, 4, 0, 0.1f);
+  ss_hit_ring_cooldown = 3;
+  boss_sweep_t = 0.5f;
+  write_seed(folder, "eye_beam");
+
+  e.state = 7, e.fmisc3 = 500, e.z = -300;
+  boss_timer = 1;
+  add(49, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_t& falling = s_mobj[add(49, 0, 300, -40300, -400, 0, 0, 6, 0)];
+  falling.state = 3;
+  write_seed(folder, "eye_low_phase");
 }
 
 }  // namespace

@@ -981,6 +981,7 @@ def main():
     add_hazard_art()
     add_cave_and_turret_art()
     add_flyer_gate_and_beach_art()
+    add_eye_boss_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1487,6 +1488,66 @@ def add_flyer_gate_and_beach_art():
                    "elevator_flyer", "vfx", "props", "water", "backgrounds"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in FLYER_GATE_BEACH_ART])
+
+
+# ---- the eye boss, its small eyes and the drop bomb's reticule ----------------------------
+
+EYE_WHITE = (240, 236, 228, 255)
+EYE_IRIS = (150, 40, 60, 255)
+EYE_TENDRIL = (120, 70, 110, 255)
+SMALL_EYE_GREEN = (120, 200, 90, 255)
+
+
+def big_eye(look):
+    """The eye's ball with its iris ahead (0), to the left (1) or to the right (2)."""
+    rows = disc(64, EYE_WHITE, EYE_TENDRIL)
+    shift = (0, -12, 12)[look]
+    iris = disc(24, EYE_IRIS)
+    for y in range(24):
+        for x in range(24):
+            if iris[y][x] != CLEAR:
+                rows[20 + y][20 + shift + x] = iris[y][x]
+    return rows
+
+
+def tendrils(frame, side=0):
+    """Three hanging strands below the eye; the hurt frames (4 to 7) spread them."""
+    rows = canvas(64, 64)
+    spread = 4 if frame >= 4 else 0
+    for k, x0 in enumerate((22 - spread, 31, 40 + spread)):
+        sway = (frame + k) % 4 - 1
+        if side:
+            x0 += 8 * side
+        fill(rows, x0 + sway, 44, x0 + sway + 3, 64, EYE_TENDRIL)
+    return rows
+
+
+def small_eye(frame):
+    """A small eye opening over the attack frames."""
+    rows = disc(32, SMALL_EYE_GREEN, (40, 90, 30, 255))
+    fill(rows, 10, 15 - min(frame, 6) // 2, 22, 17 + min(frame, 6) // 2, EYE_IRIS)
+    return rows
+
+
+EYE_BOSS_ART = (
+    frames("bosses/eye/eye", 3, lambda i, n: big_eye(i))
+    + frames("bosses/eye/tendril_01", 8, lambda i, n: tendrils(i))
+    + [("bosses/eye/tendril_left", lambda: tendrils(0, -1)),
+       ("bosses/eye/tendril_right", lambda: tendrils(0, 1)),
+       ("bosses/eye/tendril_sphere", lambda: disc(16, EYE_TENDRIL)),
+       ("flare_2", lambda: fill_box(64, 16, (255, 240, 200, 200))),
+       ("vfx/ring_2", lambda: ring(32, (255, 120, 160, 255), 4)),
+       ("bosses/blinkor/boss_blinkor_04", lambda: small_eye(0))]
+    + frames("bosses/eye/boss_blinkor_attack_01", 7, lambda i, n: small_eye(i))
+    + [("reticule", lambda: brackets(34, (255, 255, 255, 255)))]
+)
+
+
+def add_eye_boss_art():
+    for folder in ("bosses/eye", "bosses/blinkor", "vfx"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw() if callable(draw) else draw)
+                                          for name, draw in EYE_BOSS_ART])
 
 
 if __name__ == "__main__":

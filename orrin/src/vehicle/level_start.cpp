@@ -302,6 +302,9 @@ const struct {
     {"tower_2", "Tesk/Murla"},
     {"tower_3", "Tesk/Murla"},
     {"bunker", "Tesk/Murla"},
+    {"flash_bike", "Tesk/Vehicles"},
+    {"monster_truck_hit", "Tesk/Vehicles"},
+    {"monster_truck_explode", "Tesk/Vehicles"},
 };
 
 void object_models_load() {

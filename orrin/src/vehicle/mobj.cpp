@@ -36,6 +36,9 @@ tracker_list_t s_trackers;
 // Outside the state; outside a walk every search starts at slot 0.
 i32 s_free_from = 0;
 
+// The highest slot a record moved down into during the walk under way; -1 none.
+i32 s_walk_moved_top = -1;
+
 i32 lowest_free_slot() {
   for (i32 i = s_trackers.walks > 0 ? s_free_from : 0; i < MOBJ_CAPACITY; ++i) {
     if (s_mobj[i].state == 0) {
@@ -118,6 +121,7 @@ void mobj_clear(i32 slot) {
 
 void mobj_walk_begin() {
   s_free_from = 0;
+  s_walk_moved_top = -1;
   if (s_trackers.walks++ > 0) return;
   s_trackers.listed_to = 0;
   memset(s_trackers.listed, 0, sizeof s_trackers.listed);
@@ -128,6 +132,8 @@ void mobj_walk_end() {
 }
 
 void mobj_pool_emptied() { s_free_from = 0; }
+
+i32 mobj_walk_moved_top() { return s_walk_moved_top; }
 
 void mobj_clear_all() {
   for (mobj_t& m : s_mobj) m = mobj_t{};
@@ -189,6 +195,7 @@ void mobj_move_to_lower_slot(i32 slot) {
   }
   if (to < 0) return;
   s_mobj[to] = s_mobj[slot];
+  if (to > s_walk_moved_top) s_walk_moved_top = to;
   tracker_note(to, s_mobj[to].type);
   for (i32 i = 0; i <= ss_last_bullet && i < BULLET_CAPACITY; ++i) {
     bullet_t& b = s_bullets[i];

@@ -42,6 +42,8 @@ bool mobj_group_gone(i32 slot);
 void mobj_group_notify(i32 id);
 // Moves a live object into a free slot up to 8 below it (not while an online session exists).
 void mobj_move_to_lower_slot(i32 slot);
+// The highest slot a record moved down into since the walk under way began; -1 none.
+i32 mobj_walk_moved_top();
 void mobj_spawn_sprite_trail(i32 frames, i32 bank, i32 sprite, i32 lifecycle, f32 r, f32 x, f32 y, f32 z, f32 rx,
                              f32 ry, f32 w, f32 h, u32 color, i32 effect, u8 hflip, u8 vflip, f32 depthmod,
                              i32 extra);

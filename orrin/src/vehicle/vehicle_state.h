@@ -21,6 +21,11 @@ enum : i32 {
   MAP_NODE_COUNT = 50,
   FP_COMMAND_COUNT = 12,
   LOOP_VOICE_COUNT = 32,
+  EYE_FORMATIONS = 9,
+  EYE_POINT_SLOTS = 32,
+  EYE_TRAIL_ROWS = 26,
+  EYE_ROPES = 8,
+  EYE_ROPE_NODES = 16,
 };
 
 // One object of the pool; a `state` of 0 marks a free slot. The eleven
@@ -329,7 +334,24 @@ struct ss_point2_t {
   RANGE(i32, ss_coin_counter_shown, 0, 1)     /* a coin counter ran: HUD texts sit lower */ \
   PLAIN(f32, boss_angle_phase) /* the cockpit fight's combo: punches landed inside the combo window */ \
   RANGE(i32, ss_flyer_laser_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator ships' laser, -1 none */ \
-  ARRAY(i32, ss_part_health, 8) /* health of the underground base's nodes; below 0 a node is gone */
+  ARRAY(i32, ss_part_health, 8) /* health of the underground base's nodes; below 0 a node is gone */ \
+  /* The eye boss's fight: the wave it commands, its timers, damage accumulator and recoil, */ \
+  /* the beam's loop channel, and the formation, trail and tendril tables. The eye also    */ \
+  /* gives boss_angle_phase its look (0 ahead, 1 left, 2 right); eye_points and            */ \
+  /* eye_shot_launched are ss_eye_wave_points and ss_eye_wave_ids (0 or 1).                */ \
+  RANGE(i32, ss_boss_wave_slot, -1, MOBJ_CAPACITY - 1) /* the eye's formation object, -1 none */ \
+  PLAIN(i32, boss_timer)       /* the eye's attack timer */ \
+  PLAIN(f32, boss_sweep_t)     /* damage units owed to the eye's health */ \
+  PLAIN(f32, boss_angle)       /* the main camera's Y in the eye's last frame */ \
+  PLAIN(f32, boss_angle_speed) /* travel since the last scenery burst */ \
+  PLAIN(f32, boss_recoil_x)    \
+  PLAIN(f32, boss_recoil_y)    \
+  PLAIN(f32, boss_scratch)     /* the defeated eye's rise; the diving shots' fan angle */ \
+  RANGE(i32, boss_eye_blast_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the beam, -1 none */ \
+  PLAIN(i32, ss_hit_ring_cooldown) /* frames before a boss hit spawns another hit ring */ \
+  ARRAY(ss_point3_t, eye_formations, EYE_FORMATIONS * EYE_POINT_SLOTS) \
+  ARRAY(ss_point3_t, eye_trails, EYE_TRAIL_ROWS * EYE_POINT_SLOTS) /* offsets from the eye, row 0 newest */ \
+  ARRAY(f64, eye_tendrils, EYE_ROPES * EYE_ROPE_NODES * 6) /* ss_rope_point_t records */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -330,3 +330,13 @@ MOBJ_BEHAVIOUR(mobj_olm_turret);
 MOBJ_BEHAVIOUR(mobj_olm_sliced_lightning);
 MOBJ_BEHAVIOUR(mobj_olm_laser_burst);
 MOBJ_BEHAVIOUR(mobj_obstacle_collider);
+
+// The eye boss, its lock-on point and mouth sparks; its formation and small eyes; its drop bomb.
+MOBJ_BEHAVIOUR(mobj_boss_eye);
+MOBJ_BEHAVIOUR(mobj_boss_eye_target);
+MOBJ_BEHAVIOUR(mobj_boss_eye_sparkle);
+MOBJ_BEHAVIOUR(mobj_boss_eye_wave);
+MOBJ_BEHAVIOUR(mobj_boss_eye_shot);
+MOBJ_BEHAVIOUR(mobj_wave_eye_shot);
+MOBJ_BEHAVIOUR(mobj_wave_eye_shot_standard);
+MOBJ_BEHAVIOUR(mobj_boss_eye_drop);

@@ -61,9 +61,12 @@ void bunker_hit_effects() {
   mobj_spawn(MOBJ_TYPE_EYE_HIT_RING, 0, ss_hit_x, ss_hit_y, ss_hit_z, 0, 0, 0, -1);
 }
 
+// The bunker's model, looked up by name: the model cache lies outside the
+// saved state, so a record never keeps a cache index.
+i32 bunker_model() { return gltf_model_load("bunker", "Tesk/Murla"); }
+
 void bunker_setup(mobj_t& m) {
   m.misc2 = mobj_spawn(TYPE_BLOCK_CLEAR, 3, m.x, m.y + 90, m.z + 45, 375, 270, 100, 3.0f);
-  m.misc1 = gltf_model_load("bunker", "Tesk/Murla");
   m.fmisc3 = 1.0f;
   m.misc3 = 1;
   m.tr = frand();
@@ -137,13 +140,13 @@ void bunker_draw(const mobj_t& m, bool flash) {
   if (s_gltf_model_count <= 0 || !(cam.y - ss_draw_distance < m.y && m.y < cam.y + 500)) return;
   const f32 size[2] = {100, 100};
   const u32 frame = m.misc3 > 1 ? (u32)(m.misc3 - 1) : 0;
-  gltf_model_draw_culled(1, m.misc1, frame, flash ? 12 : 13, {m.x, m.y + 60, m.z}, {100, 50, 100}, size, WHITE);
+  gltf_model_draw_culled(1, bunker_model(), frame, flash ? 12 : 13, {m.x, m.y + 60, m.z}, {100, 50, 100}, size, WHITE);
 }
 
 // The wreck plays on every even frame, its drawn frame held to the model's last.
 void wreck_animate(mobj_t& m) {
   if (s_game.frame % 2 != 0) return;
-  const gltf_model_t* model = model_index_valid(m.misc1) ? gltf_model_get(m.misc1) : nullptr;
+  const gltf_model_t* model = gltf_model_get(bunker_model());
   const i64 frames = model ? (i64)model->nframes : 0;
   const i32 last = frames < 1 ? 1 : frames > 0x7FFFFFFF ? 0x7FFFFFFF : (i32)frames;  // data2 is the frame + 1
   if (m.misc3 < 1) m.misc3 = 1;

@@ -8,10 +8,9 @@
 // Squadron fields: health the lifetime (counted down while positive), vx the
 // row width, vy the row depth, r the sled count, tr the trigger distance D,
 // vz the model scale; misc7 and misc8 the idle and attack path sets, fmisc3
-// the attack speed; misc2, misc1 and misc4 the sled, hit and explode models
-// (cache indices written for what reads a record: the sleds look the models up
-// by name, as the cache lies outside the saved state and empties whenever the
-// game leaves the vehicle mode);
+// the attack speed (the sled, hit and explode models are looked up by name
+// every frame: the model cache lies outside the saved state, so a record never
+// keeps a cache index);
 // misc3 the side of the next wave (+1 or -1), misc6 the attack period, misc5
 // the live sled count, tx..tz the next formation slot.
 //
@@ -152,8 +151,7 @@ MOBJ_BEHAVIOUR(mobj_grell_sled_wave) {
     m.state = 2;
     m.misc3 = 1;
     m.misc6 = 180;
-    const sled_models_t models = sled_models();
-    m.misc2 = models.sled, m.misc1 = models.hit, m.misc4 = models.explode;
+    sled_models();  // loaded with the squadron, as the game loads them
   }
   if (m.state == 2) {
     m.state = 3;

@@ -224,9 +224,17 @@ void grinding_sparks(const mobj_t& m) {
 
 f32 tower_height(const mobj_t& m) { return fx_trunc(m.vx) == 2 ? 0.6f * m.r : m.r; }
 
+// The tower's model by its kind, looked up by name: the model cache lies
+// outside the saved state, so a record never keeps a cache index.
+i32 tower_model(const mobj_t& m) {
+  static const char* const k_models[3] = {"tower_1", "tower_2", "tower_3"};
+  const i32 kind = fx_trunc(m.vx);
+  return gltf_model_load(k_models[kind >= 0 && kind <= 2 ? kind : 0], "Tesk/Murla");
+}
+
 // The model's frame count, 0 without a usable model.
 u32 tower_frames(const mobj_t& m) {
-  const gltf_model_t* model = model_index_valid(m.misc2) ? gltf_model_get(m.misc2) : nullptr;
+  const gltf_model_t* model = gltf_model_get(tower_model(m));
   return model ? model->nframes : 0;
 }
 
@@ -249,7 +257,8 @@ void draw_tower(mobj_t& m) {
   const i64 frame = (i64)m.misc3 - 1;
   const u32 f = frame < 0 ? 0 : frame >= (i64)frames ? frames - 1 : (u32)frame;
   const f32 size[2] = {100 * h, 100 * h};
-  gltf_model_draw_culled(1, m.misc2, f, effect_kind, {m.x, m.y, m.z}, {100 * h, 100 * h, 100 * h}, size, WHITE);
+  gltf_model_draw_culled(1, tower_model(m), f, effect_kind, {m.x, m.y, m.z}, {100 * h, 100 * h, 100 * h}, size,
+                         WHITE);
 }
 
 // The collapse on even frames: dust, the model played on, rings of dust at 13, 17 and 20.
@@ -520,9 +529,6 @@ MOBJ_BEHAVIOUR(mobj_rock_tower_1) {
   (void)camera, (void)difficulty, (void)player_scale;
   mobj_t& m = s_mobj[slot];
   if (m.state == 1) {
-    static const char* const k_models[3] = {"tower_1", "tower_2", "tower_3"};
-    const i32 kind = fx_trunc(m.vx);
-    m.misc2 = gltf_model_load(k_models[kind >= 0 && kind <= 2 ? kind : 0], "Tesk/Murla");
     m.fmisc3 = 1.0f;
     m.state = 2;
     m.misc3 = 1;

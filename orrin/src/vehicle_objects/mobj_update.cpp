@@ -318,6 +318,16 @@ const behaviour_row_t k_rows[] = {
     {303, mobj_olm_sliced_lightning},
     {304, mobj_olm_laser_burst},
     {305, mobj_obstacle_collider},
+
+    // The eye boss, its formation, small eyes and drop bomb.
+    {40, mobj_boss_eye},
+    {41, mobj_boss_eye_target},
+    {45, mobj_boss_eye_wave},
+    {46, mobj_boss_eye_shot},
+    {47, mobj_wave_eye_shot},
+    {48, mobj_wave_eye_shot_standard},
+    {49, mobj_boss_eye_drop},
+    {167, mobj_boss_eye_sparkle},
 };
 
 struct behaviour_table_t {
@@ -363,6 +373,15 @@ void mobj_update_all(i32 camera) {
     const mobj_behaviour_fn fn = mobj_behaviour_of(t);
     if (fn && !fn(i, camera, difficulty, scale)) continue;
     if (s_mobj[i].state > 0 && i > highest) highest = i;
+  }
+  // A record that moved down into a slot the walk had passed is live above
+  // the highest the walk saw when it was the topmost one: the mark covers it,
+  // or a saved state would leave it out.
+  for (i32 j = mobj_walk_moved_top(); j > highest; --j) {
+    if (s_mobj[j].state > 0) {
+      highest = j;
+      break;
+    }
   }
   mobj_walk_end();
   ss_last_mobj = highest;

@@ -15,9 +15,11 @@
 // (data7) the first frame, fmisc2 (data5) the step, fmisc3 (data6) the
 // frame, misc7 and misc8 (data9, data10) the range, misc6 (data8) the
 // effect, (tx, ty, tz) and (vx, vy) its scales, r the depth the front
-// vehicle must pass, misc3 (data2) playing. Building: misc2 (data1) the
-// model, misc5 (data7) its frame, misc6 (data8) frames the brannoc was near,
-// health the brannoc's slot, misc8 (data10) the search cursor.
+// vehicle must pass, misc3 (data2) playing. Building: misc5 (data7) its
+// frame, misc6 (data8) frames the brannoc was near, health the brannoc's
+// slot, misc8 (data10) the search cursor. The building and the bikes' intro
+// city look their models up by name every frame: the model cache lies
+// outside the saved state, so a record never keeps a cache index.
 #include <math.h>
 
 #include "cutscene/cutscene.h"
@@ -225,16 +227,16 @@ MOBJ_BEHAVIOUR(mobj_bike_intro_sequence) {
   (void)camera, (void)difficulty, (void)player_scale;
   mobj_t& m = s_mobj[slot];
   if (m.state == 1) {
-    m.misc2 = gltf_model_load(s_game.num_unlocked_vigilors == 6 ? "bikes_intro_city_green" : "bikes_intro_city",
-                              "backgrounds");
+    m.misc2 = s_game.num_unlocked_vigilors == 6;  // the city with the green hero's colours
     m.state = 2;
     m.fmisc2 = 1.0f, m.fmisc3 = 1.0f, m.misc3 = 1;
   }
   // The city's frames run on whether or not this machine holds the model.
-  if (gltf_model_get(m.misc2)) {
+  const i32 city = gltf_model_load(m.misc2 == 1 ? "bikes_intro_city_green" : "bikes_intro_city", "backgrounds");
+  if (gltf_model_get(city)) {
     const mcam_t& cam = s_mcam[mcam_active_index()];
     const f32 size[2] = {100, 100};
-    gltf_model_draw_culled(1, m.misc2, frame_of(m.fmisc3), 1, {cam.x - 59.304f, cam.y - 288.23f, cam.z + 6.955f},
+    gltf_model_draw_culled(1, city, frame_of(m.fmisc3), 1, {cam.x - 59.304f, cam.y - 288.23f, cam.z + 6.955f},
                            {100, 20, 100}, size, WHITE);
   }
   if (m.misc3) m.fmisc3 += m.fmisc2;
@@ -283,7 +285,6 @@ MOBJ_BEHAVIOUR(mobj_building_explode) {
   (void)camera, (void)difficulty, (void)player_scale;
   mobj_t& m = s_mobj[slot];
   if (m.state == 1) {
-    m.misc2 = gltf_model_load("building_explode_1", "Tesk/Industrial/Debri");
     m.misc5 = 0, m.misc6 = 0, m.health = -1;
     m.state = 2;
   }
@@ -300,10 +301,11 @@ MOBJ_BEHAVIOUR(mobj_building_explode) {
   const bool found = brannoc.state > 0 && brannoc.type == TYPE_FLYING_BRANNOC;
   const f32 bx = found ? brannoc.x : 0, by = found ? brannoc.y : 0;
   if (fabsf(bx - m.x) < 200 && fabsf(by - (m.y - 800)) < 800) m.misc6 += m.misc6 < 0x7FFFFFFF;
-  const gltf_model_t* model = gltf_model_get(m.misc2);
+  const i32 building = gltf_model_load("building_explode_1", "Tesk/Industrial/Debri");
+  const gltf_model_t* model = gltf_model_get(building);
   if (model) {
     const f32 size[2] = {100, 100};
-    gltf_model_draw_culled(1, m.misc2, frame_of((f32)m.misc5), 13, {m.x + m.vx, m.y, m.z}, {100, 50, 100}, size,
+    gltf_model_draw_culled(1, building, frame_of((f32)m.misc5), 13, {m.x + m.vx, m.y, m.z}, {100, 50, 100}, size,
                            WHITE);
   }
   if (m.misc6 > 0 && model && (i64)m.misc5 < (i64)model->nframes - 2) {

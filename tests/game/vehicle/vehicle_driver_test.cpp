@@ -313,7 +313,7 @@ TEST_F(VehicleDriver, CutsceneAndResultsHoldTheGraceAndOnlyACutsceneFreezeStopsT
 
 TEST_F(VehicleDriver, AFrozenWorldNeitherUpdatesObjectsNorCountsTimeAndTheCockpitRollDecays) {
   super_scaler_start_level(12);
-  mobj_spawn(40, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_spawn(20, 0, 0, 0, 0, 0, 0, 0, 0);  // inert
   ss_freeze = 1;
   super_scaler_frame();
   EXPECT_EQ(ss_live_count, 0);

@@ -271,12 +271,27 @@ TEST_F(VehiclePool, WaypointSegmentsStraightAndCurved) {
   EXPECT_NE(at[1], at[1]) << "a NaN control point bends the segment";
 }
 
+// The types that end the stage or leave the mode (the next level, a game
+// over, a cutscene, the tally, the next-level marker, the main menu's enter
+// command): the churn stays on its stage, as a replay or a rollback does,
+// since the model cache that records name by index lies outside the state
+// and is rebuilt when the game leaves and comes back.
+bool churn_leaves_the_stage(i32 type) {
+  static const i32 k_types[] = {17, 118, 120, 140, 141, 156, 161, 174, 377};
+  for (const i32 t : k_types) {
+    if (type == t) return true;
+  }
+  return false;
+}
+
 // One tick of churn, drawn from the game's random numbers: spawns, clears,
 // moves, shots fired and freed, and waypoints defined.
 void churn_tick() {
   const i32 spawns = game_rand_upto(6);
   for (i32 i = 0; i < spawns; ++i) {
-    const i32 slot = mobj_spawn(game_rand_upto(381), game_rand_upto(50), game_randf_range(-300, 300),
+    i32 type = game_rand_upto(381);
+    if (churn_leaves_the_stage(type)) type = 20;  // an inert record in its place
+    const i32 slot = mobj_spawn(type, game_rand_upto(50), game_randf_range(-300, 300),
                                 game_randf_range(-3000, 0), 0, game_randf(), game_randf(), 0, 0);
     if (slot >= 0 && game_rand_upto(3) == 0) fire(BULLET_TYPE_HOMING_MISSILE, (f32)slot, game_rand_upto(5));
   }

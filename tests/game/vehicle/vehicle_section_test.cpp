@@ -142,8 +142,9 @@ TEST_F(VehicleSection, StartValuesAndTheEmptySection) {
   EXPECT_EQ(waypoint_find_free(), 0);
   EXPECT_EQ(waypoint_set_find_free(), 0);
   const bytes_t empty = vehicle_section();
-  EXPECT_GT(empty.size(), 12000u);
-  EXPECT_LT(empty.size(), 13000u);
+  // About 12 KB of members and 20 KB of the eye fight's formation, trail and rope tables.
+  EXPECT_GT(empty.size(), 31000u);
+  EXPECT_LT(empty.size(), 33000u);
 }
 
 TEST_F(VehicleSection, ObjectsAboveTheWrittenMarkAreClearedAndOnlyThem) {

@@ -71,7 +71,7 @@ TEST_F(Bunkers, AGunBunkerShotBelowZeroBurstsIntoAHuskAndItsPowerUpLandsAsARing)
   sandbox_run(40);
   EXPECT_EQ(sandbox_count(sandbox_record().spawns, RING), 1) << "the power-up landed";
   EXPECT_EQ(sandbox_live(POWER_UP), 0);
-  const gltf_model_t* model = gltf_model_get(at(b).misc1);
+  const gltf_model_t* model = gltf_model_get(gltf_model_load("bunker", "Tesk/Murla"));
   ASSERT_NE(model, nullptr) << "the bunker model";
   i32 highest = 0;
   for (i32 k = 0; k < 200 && live(b, HUSK); ++k) {
@@ -95,10 +95,15 @@ TEST_F(Bunkers, AWreckFrameStaysWithinItsModelAndAMissingModelHoldsFrameZero) {
     sandbox_walk(2);
     mobj_t& m = s_mobj[b];
     m.type = HUSK, m.state = 3, m.misc3 = r.start;
-    if (r.missing_model) m.misc1 = -1;
-    const gltf_model_t* model = gltf_model_get(m.misc1);
+    // The bunker looks its model up by name; a model that did not load keeps an unusable entry of no frames.
+    gltf_model_t* model = gltf_model_get(gltf_model_load("bunker", "Tesk/Murla"));
+    ASSERT_NE(model, nullptr);
+    const u32 frames = model->nframes;
+    const u8 usable = model->usable;
+    if (r.missing_model) model->nframes = 0, model->usable = 0;
     sandbox_walk(4);
-    const i32 last = model ? (i32)model->nframes : 1;
+    const i32 last = r.missing_model ? 1 : (i32)frames;
+    model->nframes = frames, model->usable = usable;
     EXPECT_EQ(m.misc3, last);
   }
 }

@@ -117,6 +117,18 @@ TEST_F(ObjectLoop, ASpawnAboveTheWalkRunsInTheSameCallOneBelowInTheNext) {
   EXPECT_EQ(ss_last_mobj, 3);
 }
 
+TEST_F(ObjectLoop, ARecordThatMovesDownIntoAPassedSlotIsTheHighestWhenItIsTheTopmost) {
+  // A rock out of view ahead of the camera moves down into the free slot
+  // just below it, which the walk has passed.
+  place(5, 20, 2);
+  place(20, 72, 2);
+  s_mobj[20].y = s_mcam[0].y - ss_draw_distance - 100;
+  mobj_update_all(0);
+  ASSERT_EQ(s_mobj[19].type, 72);
+  EXPECT_EQ(s_mobj[20].state, 0);
+  EXPECT_EQ(ss_last_mobj, 19) << "the moved rock, not the record in slot 5";
+}
+
 TEST_F(ObjectLoop, AReporterAboveItsTrackerSeesItInTheSameCallOneBelowItANextCall) {
   for (const bool reporter_first : {true, false}) {
     SCOPED_TRACE(reporter_first ? "reporter in slot 0, tracker in slot 1" : "tracker in slot 0, reporter in slot 1");
@@ -284,6 +296,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {264, 267, 268, 269, 270, 271, 375});
   expected.insert(expected.end(), {284, 285, 286, 287, 381});
   expected.insert(expected.end(), {296, 297, 298, 299, 300, 301, 302, 303, 304, 305});
+  // The eye boss, its formation, small eyes and drop bomb.
+  expected.insert(expected.end(), {40, 41, 45, 46, 47, 48, 49, 167});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

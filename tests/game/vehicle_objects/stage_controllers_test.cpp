@@ -156,7 +156,8 @@ TEST_F(StageControllers, TheIntroCityPlaysOnInFrontOfTheCamera) {
   const i32 city = sandbox_add({.type = BIKE_INTRO});
   sandbox_walk(10);
   ASSERT_TRUE(live(city, BIKE_INTRO));
-  EXPECT_GE(s_mobj[city].misc2, 0) << "the city model is loaded";
+  EXPECT_NE(gltf_model_get(gltf_model_load("bikes_intro_city", "backgrounds")), nullptr) << "the city model is loaded";
+  EXPECT_EQ(s_mobj[city].misc2, 0) << "the city without the green hero's colours";
   EXPECT_EQ(s_mobj[city].fmisc3, 11);
   sandbox_walk(379);
   EXPECT_EQ(s_mobj[city].fmisc3, 1) << "it wraps within frames 1 to 390";
@@ -167,7 +168,7 @@ TEST_F(StageControllers, ABuildingCollapsesOnceTheFlyingBrannocComesOverIt) {
   const i32 building = sandbox_add({.type = BUILDING, .x = 300, .y = y});
   sandbox_walk(5);
   ASSERT_TRUE(live(building, BUILDING));
-  const i32 model = s_mobj[building].misc2;
+  const i32 model = gltf_model_load("building_explode_1", "Tesk/Industrial/Debri");
   ASSERT_NE(gltf_model_get(model), nullptr);
   EXPECT_EQ(s_mobj[building].misc5, 0) << "nothing near it yet";
   const i32 brannoc = sandbox_add({.type = FLYING_BRANNOC, .x = 350, .y = y - 700});

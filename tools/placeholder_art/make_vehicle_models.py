@@ -11,7 +11,12 @@ with its buffer as a base64 data URI, which the packer converts into
   and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail");
 - "building_explode_1": 40 frames of a tower whose upper floors drop and
   tilt, the building that collapses under the flying brannoc (its node
-  pictures under the label "Tesk/Industrial/Debri").
+  pictures under the label "Tesk/Industrial/Debri");
+- the road trucks under the label "Tesk/Vehicles": "monster_truck_idle" (6
+  frames of a bouncing body on four wheels), "monster_truck_hit" (4, the body
+  knocked back), "monster_truck_explode" (8, the body lifting off its wheels),
+  "monster_truck_jump_1" to "_3" (6 each, the truck dropping in from three
+  heights) and "oil_truck" (6, a cab and its tank).
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -153,6 +158,41 @@ def building():
     m.write("building_explode_1")
 
 
+def truck(name, frames, lift, knock=0.0):
+    """A monster truck: a body over four wheels, in units of about 1 (the
+    trucks are drawn scaled 100 across and up, 50 along the track). `lift`
+    gives the body's rise per frame, `knock` its tilt back per frame."""
+    m = Model()
+    for side in (-1, 1):
+        for end in (-1, 1):
+            m.node("wheel_%d_%d" % (side, end), (-0.25, 0, -0.35), (0.25, 0.7, 0.35), "truck_wheel",
+                   translation=[side * 0.8, 0, end * 1.1])
+    body = m.node("body", (-0.9, 0, -1.4), (0.9, 0.8, 1.4), "truck_body", translation=[0, 0.6, 0])
+    m.animate(body, "translation", [(0, 0.6 + lift(f), 0) for f in range(frames)])
+    m.animate(body, "rotation", [(math.sin(knock * f / 2), 0, 0, math.cos(knock * f / 2)) for f in range(frames)])
+    m.write(name)
+
+
+def oil_truck():
+    m = Model()
+    frames = 6
+    for end in (-1, 1):
+        m.node("wheels_%d" % end, (-0.9, 0, -0.3), (0.9, 0.6, 0.3), "truck_wheel", translation=[0, 0, end * 1.6])
+    cab = m.node("cab", (-0.9, 0, -0.6), (0.9, 1.2, 0.6), "oil_cab", translation=[0, 0.5, 1.6])
+    m.animate(cab, "translation", [(0, 0.5 + 0.05 * (f % 2), 1.6) for f in range(frames)])
+    m.node("tank", (-0.8, 0, -1.4), (0.8, 1.2, 1.4), "oil_tank", translation=[0, 0.6, -0.6])
+    m.write("oil_truck")
+
+
+def trucks():
+    truck("monster_truck_idle", 6, lambda f: 0.08 * (f % 2))
+    truck("monster_truck_hit", 4, lambda f: 0.04 * f, knock=0.15)
+    truck("monster_truck_explode", 8, lambda f: 0.3 * f, knock=0.2)
+    for k, height in enumerate((3.0, 4.0, 5.0)):
+        truck("monster_truck_jump_%d" % (k + 1), 6, lambda f, h=height: h * (1 - f / 5.0))
+    oil_truck()
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -178,7 +218,11 @@ def node_sprites():
                ("backgrounds/bunker_roof", box(48, 8, (80, 70, 60, 255), (40, 35, 30, 255))),
                ("backgrounds/bunker_door", box(16, 24, (150, 100, 50, 255), (90, 60, 30, 255))),
                ("Tesk/Industrial/Debri/building_block", box(16, 16, (140, 140, 150, 255), (60, 60, 70, 255))),
-               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255)))]
+               ("Tesk/Industrial/Debri/building_top", box(16, 16, (120, 125, 140, 255), (50, 50, 60, 255))),
+               ("Tesk/Vehicles/truck_wheel", box(8, 8, (40, 40, 44, 255), (10, 10, 12, 255))),
+               ("Tesk/Vehicles/truck_body", box(24, 12, (200, 60, 40, 255), (100, 30, 20, 255))),
+               ("Tesk/Vehicles/oil_cab", box(12, 12, (60, 90, 170, 255), (30, 45, 85, 255))),
+               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -191,6 +235,7 @@ def node_sprites():
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Vehicles"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in node_sprites()])
     os.makedirs(OUT, exist_ok=True)
     intro("bikes_intro_city", "city_")
@@ -199,6 +244,7 @@ def main():
     intro("bikes_intro_beach_green", "beach_green_")
     bunker()
     building()
+    trucks()
 
 
 if __name__ == "__main__":

@@ -298,6 +298,13 @@ const struct {
     {"bikes_intro_city", "backgrounds"},
     {"bikes_intro_city_green", "backgrounds"},
     {"building_explode_1", "Tesk/Industrial/Debri"},
+    {"monster_truck_idle", "Tesk/Vehicles"},
+    {"monster_truck_hit", "Tesk/Vehicles"},
+    {"monster_truck_explode", "Tesk/Vehicles"},
+    {"monster_truck_jump_1", "Tesk/Vehicles"},
+    {"monster_truck_jump_2", "Tesk/Vehicles"},
+    {"monster_truck_jump_3", "Tesk/Vehicles"},
+    {"oil_truck", "Tesk/Vehicles"},
 };
 
 void object_models_load() {

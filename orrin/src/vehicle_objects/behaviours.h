@@ -246,3 +246,20 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// Enemy trucks: monster trucks (224, 226) and oil trucks (227, 228); the
+// monster truck's companion (225) only holds data.
+MOBJ_BEHAVIOUR(mobj_trovak_monster_truck);
+MOBJ_BEHAVIOUR(mobj_vtrike_monster_truck);
+MOBJ_BEHAVIOUR(mobj_trovak_oil_truck);
+MOBJ_BEHAVIOUR(mobj_vtrike_oil_truck);
+
+// Sand worms, the falling asteroid, the fist rocket and the bike bombs.
+MOBJ_BEHAVIOUR(mobj_desert_worm);
+MOBJ_BEHAVIOUR(mobj_desert_worm_segment);
+MOBJ_BEHAVIOUR(mobj_moon_worm);
+MOBJ_BEHAVIOUR(mobj_asteroid);
+MOBJ_BEHAVIOUR(mobj_fist_rocket);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb_2);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb_3);

@@ -268,6 +268,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // Enemy trucks; sand worms, the asteroid, the fist rocket and the bike bombs.
+  expected.insert(expected.end(), {224, 226, 227, 228});
+  expected.insert(expected.end(), {9, 10, 11, 63, 64, 65, 247, 251});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -58,6 +58,9 @@ void set_colour_byte(u32* c, i32 k, u8 v) { *c = (*c & ~(0xFFu << (8 * k))) | ((
 
 f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// Health goes down to 0 and no further, whatever a record held.
+void lose_health(mobj_t& m, i32 n) { m.health = m.health > n ? m.health - n : 0; }
+
 // The frames a model can draw; 0 for a missing or unusable one.
 u32 model_frames(i32 model) {
   const gltf_model_t* e = gltf_model_get(model);
@@ -205,7 +208,7 @@ bool take_shots(mobj_t& m, f32 spark, f32 push_x, f32 push_y) {
   const f32 s = m.fmisc1;
   if (mobj_shot_test(m.x, m.y, m.z - 90 * s, 100 * s, 32 * s, 90 * s) < 0) return false;
   blast(BULLET_EXPLOSION, ss_hit_x, ss_hit_y + 10, ss_hit_z, 0, spark);
-  m.health -= TRUCK_HIT_DAMAGE;
+  lose_health(m, TRUCK_HIT_DAMAGE);
   m.vx = ss_hit_vx * push_x;
   m.vy = ss_hit_vy * push_y;
   if (ss_hit_owner >= 0 && ss_hit_owner < TROVAK_SLOTS) ss_add_score(ss_hit_owner, TRUCK_HIT_POINTS);
@@ -221,7 +224,7 @@ void sideswipe(mobj_t& m, trovak_t& v, f32* dodge) {
   v.vx = -v.vx;
   const f32 a = game_randf(), b = game_randf();
   blast(BULLET_EXPLOSION, m.x - 40 + 80 * a, m.y + 1, m.z - 90 + 60 * b, -12, 4 * m.fmisc1);
-  m.health -= TRUCK_RAM_DAMAGE;
+  lose_health(m, TRUCK_RAM_DAMAGE);
 }
 
 // Pushes other trucks of `type` within `radius` 8 units away from this one.
@@ -364,8 +367,8 @@ void monster_truck(i32 slot, i32 camera, bool bike) {
     weave(m, k, s);
     draw_animated(m, s, true);
     keep_ahead(m, k);
-    m.misc7 += 1;
-    if (m.misc5 != 0 && m.misc7 % m.misc5 == m.misc6) fire(m, bike);
+    m.misc7 = (i32)((u32)m.misc7 + 1);
+    if (m.misc5 > 0 && m.misc7 % m.misc5 == m.misc6) fire(m, bike);
     if (m.misc3 == 0) take_shots(m, 4.0f, 2.8f, 1.5f);
   } else if (m.state == TRUCK_EXPLODING) {
     if (bike)

@@ -83,8 +83,7 @@ void draw(i32 id, f32 angle, f32 x, f32 y, f32 z, f32 ax, f32 ay, f32 w, f32 h, 
   ss_draw_scaled_sprite(ss_sprite_bank, id, 1, angle, x, y, z, ax, ay, w, h, colour, effect, hflip, 0, depth_bias);
 }
 
-void explosion(f32 x, f32 y, f32 z, f32 vy, f32 vz, f32 size) {
-  const f32 angle = ss_random_quarter_turn();
+void explosion(f32 x, f32 y, f32 z, f32 vy, f32 vz, f32 size, f32 angle = 0) {
   bullet_fire(BULLET_EXPLOSION_LARGE, angle, x, y, z, 0, vy, vz, size, -1);
 }
 
@@ -132,13 +131,14 @@ bool worm_body(mobj_t& m, const worm_kind_t& kind) {
     if (kind.desert) {
       if (m.misc2 > 1 && m.misc2 % 2 == 0 && s % 8 == 0 && game_rand() % 4 == 0) {
         const f32 a = game_randf(), b = game_randf(), c = game_randf();
-        explosion(p.x - 100 + 200 * a, p.y + 8, p.z - 100 + 200 * b, 0, 0, 0.5f + 1.5f * c);
+        const f32 angle = ss_random_quarter_turn();
+        explosion(p.x - 100 + 200 * a, p.y + 8, p.z - 100 + 200 * b, 0, 0, 0.5f + 1.5f * c, angle);
       }
       if (m.misc2 == 2 && s % 8 == 0 && p.z < -80)
         mobj_spawn(TYPE_DESERT_WORM_SEGMENT, 0, p.x, p.y, p.z, 0, 0, 0, u);
       if (p.z <= 0) {
         if (mobj_shot_test(p.x, p.y, p.z, 80, 80, 80) >= 0) {
-          m.health -= 1;
+          if (m.health > -1) m.health -= 1;
           if (m.health < 0 && m.misc2 == 0) m.misc2 = 1;
         }
       }

@@ -415,7 +415,6 @@ void oil_truck(i32 slot, i32 camera, bool bike) {
   if (m.state == 1) {
     m.state = TRUCK_WAITING;
     m.vr = m.r;
-    if (bike) set_colour_byte(&m.color, 1, 255);
   }
   const ss_point3_t front = trovak_front_pos();
   if (m.state == TRUCK_WAITING) {
@@ -424,9 +423,7 @@ void oil_truck(i32 slot, i32 camera, bool bike) {
     const i32 model = gltf_model_load("oil_truck", k_label);
     m.misc1 = m.misc2 = m.misc4 = model;
     if (!bike && m.ty == 0) m.ty = 10;
-    const u8 passby = colour_byte(m.color, 1);
     truck_setup(m, !bike);
-    if (bike) set_colour_byte(&m.color, 1, passby);
   }
   const f32 s = m.fmisc1;
   bool finished = false;

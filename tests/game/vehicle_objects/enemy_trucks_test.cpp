@@ -1,11 +1,12 @@
 // The road's trucks in the sandbox: the monster trucks' limit (counted
-// within one frame and kept across a load), their shots, hits, explosion and
-// jump-in; the oil trucks that blow up on contact or crash a bike met
+// within one frame and kept across a load), their shots, a bike's fire
+// wearing one down, hits, explosion and jump-in; the oil trucks that blow up on contact or crash a bike met
 // head-on; damaged records; and a road of trucks that replays and saves to
 // the same bytes.
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "input/input.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
@@ -126,6 +127,25 @@ TEST_F(EnemyTrucks, ShotsPushAndAnimateTheTruckUntilItExplodesAndGoesWithItsComp
   sandbox_run(2 * explode + 2);
   EXPECT_FALSE(live(t, MONSTER));
   EXPECT_FALSE(live(companion, COMPANION));
+}
+
+TEST_F(EnemyTrucks, ABikeFiringAtATruckAheadWearsItDownFivePointsAHit) {
+  enter_bikes();
+  const u32 fire_key = INPUT_KEY_A + ('c' - 'a');
+  const trovak_t& v = s_trovak[0];
+  const i32 t = sandbox_add({.type = BIKE_MONSTER, .health = 1000, .x = v.x, .y = v.y - 900, .vx = 1000000});
+  const u32 before = player_get_level_score(0);
+  harness_key(fire_key, true);
+  for (i32 k = 0; k < 150; ++k) {
+    s_mobj[t].x = s_trovak[0].x;  // kept in the line of fire while it weaves
+    sandbox_run(1);
+  }
+  harness_key(fire_key, false);
+  sandbox_run(1);
+  ASSERT_TRUE(live(t, BIKE_MONSTER));
+  const i32 hits = (1000 - s_mobj[t].health) / 10;
+  EXPECT_GT(hits, 0);
+  EXPECT_EQ(player_get_level_score(0) - before, 5u * (u32)hits);
 }
 
 TEST_F(EnemyTrucks, ATruckWithAJumpInMarkWaitsUnseenUntilTheLeaderPassesIt) {

@@ -11,8 +11,14 @@
 // models in data1, data0 and data3, its hit frame in data2, its explode or
 // jump frame in data6 (float), its firing period, phase and counter in data7,
 // data8 and data9, its size factor in data4 (float) and its companion's slot
-// in data10 (-1 when that spawn failed). Byte 0 of its colour holds the jump
-// model chosen, byte 1 is 255 until the pass-by sound has played.
+// in data10 (-1 when that spawn failed). Byte 0 of its colour holds which of
+// the three jump animations was chosen (0 to 2), byte 1 is 255 until the
+// pass-by sound has played.
+//
+// The model cache lies outside the saved state and empties when the game
+// leaves the vehicle mode, so every frame looks the models up again by name
+// and writes their indices back: how long an animation runs then follows the
+// model files alone, never what this machine happened to keep cached.
 #include <math.h>
 
 #include "game_common/fx_trunc.h"
@@ -52,6 +58,7 @@ enum : i32 {
 
 const u32 WHITE = 0xFFFFFFFFu;
 const char* const k_label = "Tesk/Vehicles";
+const char* const k_jump_models[3] = {"monster_truck_jump_1", "monster_truck_jump_2", "monster_truck_jump_3"};
 
 u8 colour_byte(u32 c, i32 k) { return (u8)(c >> (8 * k)); }
 void set_colour_byte(u32* c, i32 k, u8 v) { *c = (*c & ~(0xFFu << (8 * k))) | ((u32)v << (8 * k)); }
@@ -96,8 +103,9 @@ bool camera_band(i32 camera, f32 y) { return s_mcam[camera].y - ss_draw_distance
 // The hit animation: the hit model's frame data2 - 1 with data2 + 1 per
 // counted frame and back to 0 after its last; else the idle model.
 void draw_animated(mobj_t& m, f32 s, bool count_frame) {
+  const u32 n = model_frames(m.misc1);
+  if (m.misc3 > 0 && (u32)(m.misc3 - 1) >= n) m.misc3 = 0;  // a hit frame past the model ends it
   if (m.misc3 > 0) {
-    const u32 n = model_frames(m.misc1);
     draw_model(m.misc1, (u32)(m.misc3 - 1), m, s);
     if (count_frame) m.misc3 += 1;
     if ((u32)(m.misc3 - 1) >= n) m.misc3 = 0;
@@ -120,6 +128,17 @@ bool play_once(mobj_t& m, i32 model) {
 void hold_last(const mobj_t& m) {
   const u32 n = model_frames(m.misc4);
   if (n > 0) draw_model(m.misc4, n - 1, m, m.fmisc1);
+}
+
+// The truck's idle, hit and explode models looked up again (see the top).
+void resolve_models(mobj_t& m, bool oil) {
+  if (oil) {
+    m.misc1 = m.misc2 = m.misc4 = gltf_model_load("oil_truck", k_label);
+    return;
+  }
+  m.misc2 = gltf_model_load("monster_truck_idle", k_label);
+  m.misc1 = gltf_model_load("monster_truck_hit", k_label);
+  m.misc4 = gltf_model_load("monster_truck_explode", k_label);
 }
 
 // The live companion of a monster truck, or null.
@@ -196,7 +215,8 @@ void fire(const mobj_t& m, bool during_hit) {
     const trovak_t& v = s_trovak[i];
     if (!v.active) continue;
     const f32 ax = (f32)fx_trunc(v.x);
-    const f32 ay = (f32)(fx_trunc(v.y) - 150 + (fx_trunc(v.y) - fx_trunc(v.prev_y)) * 20);
+    const f32 iy = (f32)fx_trunc(v.y);
+    const f32 ay = iy - 150 + (iy - (f32)fx_trunc(v.prev_y)) * 20;
     const f32 az = (f32)(fx_trunc(v.z) + 40);
     mobj_spawn(TYPE_TURRET_BULLET, 0, m.x, m.y - 3, m.z - 130, ax + (v.x - m.x) / 2, ay, az, v.y - v.prev_y);
     return;
@@ -242,23 +262,26 @@ void push_trucks(i32 slot, i32 type, f32 radius) {
   }
 }
 
-enum contact_kind_t { CONTACT_PUSH, CONTACT_SIDESWIPE, CONTACT_OIL };
+// Vehicle v pushed 8 units away from the truck, the truck 8 back.
+void shove_apart(mobj_t& m, trovak_t& v) {
+  const f32 a = atan2f(v.y - m.y, v.x - m.x);
+  v.x += 8 * cosf(a), v.y += 8 * sinf(a);
+  m.x -= 8 * cosf(a), m.y -= 8 * sinf(a);
+}
 
 // Vehicles within `radius` whose height differs by less than `height` are
-// pushed 8 away and the truck 8 back; true when any was touched.
-bool push_vehicles(mobj_t& m, f32 radius, f32 height, contact_kind_t kind, bool bikes) {
+// pushed 8 away and the truck 8 back, and one dodging into it sideswipes it
+// when `sideswipes`; true when any was touched.
+bool push_vehicles(mobj_t& m, f32 radius, f32 height, bool sideswipes) {
   bool touched = false;
   for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
     trovak_t& v = s_trovak[k];
     if (!v.active) continue;
     const f32 dx = v.x - m.x, dy = v.y - m.y;
     if (!(sqrtf(dx * dx + dy * dy) < radius) || !(fabsf(v.z - m.z) < height)) continue;
-    const f32 a = atan2f(dy, dx);
-    v.x += 8 * cosf(a), v.y += 8 * sinf(a);
-    m.x -= 8 * cosf(a), m.y -= 8 * sinf(a);
+    shove_apart(m, v);
     touched = true;
-    f32* dodge = bikes ? &s_trovak[k + TROVAK_SLOTS].dodge_velocity : &v.dodge_velocity;
-    if (kind != CONTACT_PUSH && *dodge != 0) sideswipe(m, v, dodge);
+    if (sideswipes && v.dodge_velocity != 0) sideswipe(m, v, &v.dodge_velocity);
   }
   return touched;
 }
@@ -274,9 +297,7 @@ void oil_bike_contacts(mobj_t& m) {
     if (!(sqrtf(dx * dx + dy * dy) < 180) || !(fabsf(v.z - m.z) < 70)) continue;
     const f32 p = v.y + v.fmisc1 + v.y_offset;
     if (p <= m.y + 100) {
-      const f32 a = atan2f(dy, dx);
-      v.x += 8 * cosf(a), v.y += 8 * sinf(a);
-      m.x -= 8 * cosf(a), m.y -= 8 * sinf(a);
+      shove_apart(m, v);
       f32* dodge = &s_trovak[k + TROVAK_SLOTS].dodge_velocity;
       if (*dodge != 0) sideswipe(m, v, dodge);
       continue;
@@ -333,21 +354,19 @@ void monster_truck(i32 slot, i32 camera, bool bike) {
       return;
     }
     const f32 jump_in = m.vy, fall_back = m.r;
-    m.misc2 = gltf_model_load("monster_truck_idle", k_label);
-    m.misc1 = gltf_model_load("monster_truck_hit", k_label);
-    m.misc4 = gltf_model_load("monster_truck_explode", k_label);
     m.misc8 = -1;
     if (!bike) {
       const i32 c = mobj_spawn(MOBJ_TYPE_TROVAK_MONSTER_TRUCK_EXTRA, slot, m.x, jump_in, fall_back, 0, 0, 0, 0);
       if (c >= 0) {
         m.misc8 = c;
-        s_mobj[c].misc2 = gltf_model_load("monster_truck_jump_1", k_label);
-        s_mobj[c].misc1 = gltf_model_load("monster_truck_jump_2", k_label);
-        s_mobj[c].misc4 = gltf_model_load("monster_truck_jump_3", k_label);
+        s_mobj[c].misc2 = gltf_model_load(k_jump_models[0], k_label);
+        s_mobj[c].misc1 = gltf_model_load(k_jump_models[1], k_label);
+        s_mobj[c].misc4 = gltf_model_load(k_jump_models[2], k_label);
       }
     }
     truck_setup(m, !bike);
   }
+  resolve_models(m, false);
   const f32 s = m.fmisc1;
   const ss_point3_t leader = trovak_leader_pos();
   mobj_t* extra = bike ? nullptr : companion_of(m);
@@ -357,9 +376,7 @@ void monster_truck(i32 slot, i32 camera, bool bike) {
     extra->y = 0;
     m.fmisc3 = 0;
     m.state = TRUCK_JUMPING;
-    const i32 pick = game_rand() % 3;
-    const i32 model = pick == 0 ? extra->misc2 : pick == 1 ? extra->misc1 : extra->misc4;
-    set_colour_byte(&m.color, 0, (u8)(model >= 0 && model < (i32)GLTF_MODEL_CAPACITY ? model : 0xFF));
+    set_colour_byte(&m.color, 0, (u8)(game_rand() % 3));
   }
   if (extra && extra->z != 0 && leader.y < extra->z) m.vy += 2;
   bool finished = false;
@@ -376,8 +393,9 @@ void monster_truck(i32 slot, i32 camera, bool bike) {
     else
       finished = play_once(m, m.misc4);
   } else if (m.state == TRUCK_JUMPING) {
-    const u8 model = colour_byte(m.color, 0);
-    if (play_once(m, model == 0xFF ? -1 : model)) m.state = TRUCK_DRIVING;
+    // A choice outside the three (a damaged record) has no frames: the jump ends at once.
+    const u8 pick = colour_byte(m.color, 0);
+    if (play_once(m, pick < 3 ? gltf_model_load(k_jump_models[pick], k_label) : -1)) m.state = TRUCK_DRIVING;
     keep_ahead(m, k);
     m.vy -= 0.2f;
   }
@@ -389,8 +407,7 @@ void monster_truck(i32 slot, i32 camera, bool bike) {
   if (m.state == TRUCK_DRIVING || m.state == TRUCK_JUMPING) truck_shadow(m, s);
   if (m.misc3 == 0 && m.state != TRUCK_JUMPING && camera_band(camera, m.y)) {
     push_trucks(slot, m.type, (bike ? 210.0f : 180 * s));
-    push_vehicles(m, bike ? 160.0f : 180 * s, bike ? 70.0f : 70 * s, bike ? CONTACT_PUSH : CONTACT_SIDESWIPE,
-                  false);
+    push_vehicles(m, bike ? 160.0f : 180 * s, bike ? 70.0f : 70 * s, !bike);
   }
   if (!bike && fabsf(m.y - cam.y) - 300 < 500 && colour_byte(m.color, 1) == 255) {
     play_passby(camera, m);
@@ -420,11 +437,10 @@ void oil_truck(i32 slot, i32 camera, bool bike) {
   if (m.state == TRUCK_WAITING) {
     const bool wake = m.vr == 0 || (bike ? front.y < m.vr : fabsf(front.y - m.y) < m.vr);
     if (!wake) return;
-    const i32 model = gltf_model_load("oil_truck", k_label);
-    m.misc1 = m.misc2 = m.misc4 = model;
     if (!bike && m.ty == 0) m.ty = 10;
     truck_setup(m, !bike);
   }
+  resolve_models(m, true);
   const f32 s = m.fmisc1;
   bool finished = false;
   if (m.state == TRUCK_DRIVING) {
@@ -448,7 +464,7 @@ void oil_truck(i32 slot, i32 camera, bool bike) {
     push_trucks(slot, MOBJ_TYPE_TROVAK_MONSTER_TRUCK, bike ? 180.0f : 180 * s);
     if (bike)
       oil_bike_contacts(m);
-    else if (push_vehicles(m, 180 * s, 70 * s, CONTACT_SIDESWIPE, false))
+    else if (push_vehicles(m, 180 * s, 70 * s, true))
       m.health = 0;  // it explodes on the next frame
   }
   if (bike && colour_byte(m.color, 1) == 255 && fabsf(m.y - trovak_leader_pos().y) < 500) {

@@ -148,6 +148,24 @@ TEST_F(EnemyTrucks, ABikeFiringAtATruckAheadWearsItDownFivePointsAHit) {
   EXPECT_EQ(player_get_level_score(0) - before, 5u * (u32)hits);
 }
 
+// The model cache is not saved and empties when the game leaves the vehicle
+// mode: a replay whose state names models this machine no longer holds runs
+// the animations for as long as the first run did.
+TEST_F(EnemyTrucks, AnExplosionLastsAsLongAfterTheModelCacheHasEmptied) {
+  u32 frames[2] = {0, 0};
+  for (i32 emptied = 0; emptied < 2; ++emptied) {
+    SCOPED_TRACE(emptied);
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    const i32 t = truck(MONSTER, 1200, 300, 0);
+    sandbox_run(2);
+    ASSERT_EQ(s_mobj[t].state, 3);
+    if (emptied) vehicle_models_free();
+    for (; frames[emptied] < 100 && live(t, MONSTER); ++frames[emptied]) sandbox_run(1);
+  }
+  EXPECT_GT(frames[0], 4u);
+  EXPECT_EQ(frames[1], frames[0]);
+}
+
 TEST_F(EnemyTrucks, ATruckWithAJumpInMarkWaitsUnseenUntilTheLeaderPassesIt) {
   const f32 mark = trovak_leader_pos().y - 400;
   const i32 t = sandbox_add({.type = MONSTER, .health = 30, .x = 200, .y = s_mcam[0].y - 3000, .vy = mark});
@@ -219,7 +237,7 @@ TEST_F(EnemyTrucks, DamagedRecordsRunWithoutAFault) {
   EXPECT_TRUE(live(b, BIKE_MONSTER));
   EXPECT_FALSE(live(c, OIL)) << "its explosion has ended";
   s_mobj[a].state = 4;
-  s_mobj[a].color = 0xFFFF00C8u;  // a jump model outside the cache
+  s_mobj[a].color = 0xFFFF00C8u;  // a jump choice outside the three
   s_mobj[a].fmisc3 = 1e6f;
   sandbox_run(1);
   EXPECT_EQ(s_mobj[a].state, 2);

@@ -124,22 +124,22 @@ TEST_F(WormsAndBombs, AnAsteroidFallsForAHundredAndTwentyFiveFramesAndScarsTheGr
     i32 level, gouge;
   } levels[] = {{12, DESERT_GOUGE}, {BIKE_LEVEL, ROAD_GOUGE}};
   for (const auto& l : levels) {
-  SCOPED_TRACE(l.level);
-  sandbox_scene_t scene;
-  scene.level = l.level;
-  ASSERT_TRUE(sandbox_enter(scene));
-  const i32 a = sandbox_add({.type = ASTEROID, .x = 100, .y = s_mcam[0].y - 700});
-  u32 frames = 0;
-  for (; frames < 200 && live(a, ASTEROID); ++frames) {
-    s_mobj[a].y = s_mcam[0].y - 700;  // kept in front of the camera, so that what it leaves stays
-    sandbox_run(1);
-  }
-  EXPECT_EQ(frames, 125u);
-  const sandbox_record_t& r = sandbox_record();
-  EXPECT_EQ(sandbox_count(r.spawns, RING_OF_FIRE), 1);
-  EXPECT_EQ(sandbox_count(r.spawns, l.gouge), 1);
-  EXPECT_EQ(sandbox_count(r.spawns, FLAME), 3);
-  EXPECT_EQ(sandbox_count(r.spawns, DEBRIS_ROCK), 16);
+    SCOPED_TRACE(l.level);
+    sandbox_scene_t scene;
+    scene.level = l.level;
+    ASSERT_TRUE(sandbox_enter(scene));
+    const i32 a = sandbox_add({.type = ASTEROID, .x = 100, .y = s_mcam[0].y - 700});
+    u32 frames = 0;
+    for (; frames < 200 && live(a, ASTEROID); ++frames) {
+      s_mobj[a].y = s_mcam[0].y - 700;  // kept in front of the camera, so that what it leaves stays
+      sandbox_run(1);
+    }
+    EXPECT_EQ(frames, 125u);
+    const sandbox_record_t& r = sandbox_record();
+    EXPECT_EQ(sandbox_count(r.spawns, RING_OF_FIRE), 1);
+    EXPECT_EQ(sandbox_count(r.spawns, l.gouge), 1);
+    EXPECT_EQ(sandbox_count(r.spawns, FLAME), 3);
+    EXPECT_EQ(sandbox_count(r.spawns, DEBRIS_ROCK), 16);
   }
 }
 
@@ -257,8 +257,10 @@ TEST_F(WormsAndBombs, DamagedRecordsRunWithoutAFault) {
 TEST_F(WormsAndBombs, ASceneOfHazardsReplaysAndSavesToTheSameBytes) {
   const u32 t0 = sandbox_tick();
   const f32 y = s_mcam[0].y;
-  sandbox_add({.type = DESERT_WORM, .x = 300, .y = y - 900, .vx = 40, .vy = 30, .vz = 20, .tx = 200, .ty = 300, .tz = 300});
-  sandbox_add({.type = MOON_WORM, .x = -500, .y = y - 1200, .vx = 50, .vy = 40, .vz = 25, .tx = 150, .ty = 200, .tz = 260});
+  sandbox_add(
+      {.type = DESERT_WORM, .x = 300, .y = y - 900, .vx = 40, .vy = 30, .vz = 20, .tx = 200, .ty = 300, .tz = 300});
+  sandbox_add(
+      {.type = MOON_WORM, .x = -500, .y = y - 1200, .vx = 50, .vy = 40, .vz = 25, .tx = 150, .ty = 200, .tz = 260});
   sandbox_add({.type = ASTEROID, .x = 0, .y = y - 2500});
   sandbox_add({.type = FIST_ROCKET});
   sandbox_add({.type = TRAP, .x = 400, .y = y - 1500, .vy = 2});

@@ -27,7 +27,8 @@
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
 // beach surf and ten mist banks; six gun bunkers, eight wall turrets, a
 // zapper, an excavator and ten crystals under 500 live shots; flyers, mines,
-// ships, fortifications and the beach; and the eye fight's busiest frame.
+// ships, fortifications and the beach; the eye fight's busiest frame; and
+// six worms with four trucks.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1137,5 +1138,47 @@ void BM_VehicleEyeFightBusiestFrame(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleEyeFightBusiestFrame)->Unit(benchmark::kMicrosecond);
+
+// Four desert worms and two moon worms weaving over and under the road (each
+// of their 267 samples tested against the shots and the vehicles), two
+// monster trucks and two oil trucks driving with their models, in one pass
+// of the object loop, drawing recorded; each pass starts again from the same
+// pool and empty scenery lists.
+void BM_VehicleSixWormsAndFourTrucks(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (i32 v = 0; v < 2; ++v) {
+    s_trovak[v].active = 1;
+    s_trovak[v].y = -300;
+  }
+  ss_draw_distance = 6000;
+  ss_max_trucks = 4;
+  for (i32 k = 0; k < 6; ++k) {
+    const i32 m = mobj_spawn(k < 4 ? 63 : 65, 0, -450 + 180 * (f32)k, -1200 - 500 * (f32)k, 0, 40 + 5 * (f32)k, 30,
+                             20 + 2 * (f32)k, 0);
+    s_mobj[m].tx = 200, s_mobj[m].ty = 300, s_mobj[m].tz = 300;
+  }
+  mobj_spawn(224, 30, -300, -1500, 0, 0, 0, 0, 0);
+  mobj_spawn(224, 30, 300, -2200, 0, 0, 0, 0, 0);
+  mobj_spawn(227, 30, -150, -2600, 0, 0, 0, 1, 0);
+  mobj_spawn(227, 30, 150, -3000, 0, 0, 0, 1, 0);
+  mobj_update_all(0);  // every record past its first frame
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  s_game.frame = 41;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    s_game.rng_state = rng;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSixWormsAndFourTrucks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,7 +15,8 @@
 // controllers with the backdrops, mist and sea, the cave set with a bunker
 // bursting, a wall turret mid-burst and a drillbit, flyers, mines and the
 // elevator ships, the industrial stage's gates and towers, the beach, the eye
-// fight mid-beam and in its low phase), and ends.
+// fight mid-beam and in its low phase, trucks, worms and the bike bombs
+// part-way through a scene), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -450,6 +451,30 @@ void write_seeds(const char* folder) {
   mobj_t& falling = s_mobj[add(49, 0, 300, -40300, -400, 0, 0, 6, 0)];
   falling.state = 3;
   write_seed(folder, "eye_low_phase");
+
+  // Trucks, worms and the bike bombs, 40 frames in: monster trucks with a
+  // companion (one dormant behind its jump-in mark), both oil trucks (one
+  // waiting), a desert worm and a moon worm on their curves (one with a
+  // held axis), an asteroid in its fall, a fist rocket, a thrown bomb, a trap
+  // and its shock ring.
+  reset_game();
+  ss_max_trucks = 3;
+  add(224, 30, -300, -1500, 0, 0, 0, 0, 0);
+  add(224, 30, 300, -2500, 0, 60, 5, 1.2f, -5000);
+  add(226, 30, 0, -1800, 0, 0, 0, 0, 0);
+  add(227, 30, -200, -1300, 0, 0, 0, 1.0f, 0);
+  add(228, 30, 200, -3000, 0, 0, 0, 0, -400);
+  s_mobj[add(63, 0, 300, -1200, 0, 40, 30, 0, 0)].tz = 300;
+  s_mobj[add(65, 0, -400, -1600, 0, 50, 40, 25, 0)].tz = 260;
+  add(247, 0, 0, -900, 0, 0, 0, 0, 0);
+  add(251, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(9, 0, 0, -500, 0, 0, 0, 0, 0);
+  add(10, 0, 100, -800, 0, 0, 2, 0, 0);
+  for (i32 f = 0; f < 40; ++f) {
+    mobj_update_all(mcam_active_index());
+    s_game.frame += 1;
+  }
+  write_seed(folder, "trucks_worms_bombs");
 }
 
 }  // namespace

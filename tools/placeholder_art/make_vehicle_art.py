@@ -982,6 +982,7 @@ def main():
     add_cave_and_turret_art()
     add_flyer_gate_and_beach_art()
     add_eye_boss_art()
+    add_worm_and_bomb_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1199,6 +1200,81 @@ def add_backdrop_art():
         rows = draw() if callable(draw) else draw
         images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
+
+# ---- sand worms, moon rocks, the chase boss's bombs and traps --------------------------------
+
+WORM_SKIN = (170, 120, 80, 255)
+WORM_RIDGE = (110, 70, 40, 255)
+MOON_WORM_SKIN = (150, 150, 190, 255)
+MOON_WORM_RIDGE = (80, 80, 120, 255)
+MOON_ROCK = (120, 110, 100, 255)
+MOON_ROCK_EDGE = (70, 60, 55, 255)
+BOMB_IRON = (50, 50, 60, 255)
+BOMB_FUSE = (255, 170, 40, 255)
+TRAP_STEEL = (160, 160, 170, 255)
+TRAP_TEETH = (230, 230, 235, 255)
+
+
+def worm_piece(k, skin, ridge):
+    """A round body piece; the head (k 0) with a dark mouth, the others ringed."""
+    rows = disc(24, skin, edge=ridge)
+    if k == 0:
+        fill(rows, 8, 8, 16, 16, (40, 10, 10, 255))
+    else:
+        for y in range(24):
+            for x in range(24):
+                if rows[y][x] != CLEAR and (x + y + 3 * k) % 8 == 0:
+                    rows[y][x] = ridge
+    return rows
+
+
+def moon_rock(k):
+    rows = disc(28, MOON_ROCK, edge=MOON_ROCK_EDGE)
+    fill(rows, 6 + 2 * k, 8, 12 + 2 * k, 13, MOON_ROCK_EDGE)
+    return rows
+
+
+def bomb(k):
+    rows = disc(20, BOMB_IRON, edge=(20, 20, 25, 255))
+    fill(rows, 9, 0, 11, 3 + k, BOMB_FUSE)
+    return rows
+
+
+def bear_trap(k):
+    rows = canvas(32, 16)
+    if k == 2:  # the shock ring's flat ring
+        return [[TRAP_TEETH if abs(((x - 15.5) / 16) ** 2 + ((y - 7.5) / 8) ** 2 - 0.8) < 0.2 else CLEAR
+                 for x in range(32)] for y in range(16)]
+    fill(rows, 2, 6, 30, 12, TRAP_STEEL)
+    for x in range(3, 29, 4):
+        fill(rows, x, 2 if k == 0 else 12, x + 2, 6 if k == 0 else 15, TRAP_TEETH)
+    return rows
+
+
+def reticule():
+    rows = canvas(34, 24)
+    for y in range(24):
+        for x in range(34):
+            d = ((x - 16.5) / 17) ** 2 + ((y - 11.5) / 12) ** 2
+            if 0.7 < d <= 1.0 or (abs(x - 16.5) < 1 and 4 < y < 20) or (abs(y - 11.5) < 1 and 5 < x < 29):
+                rows[y][x] = WHITE
+    return rows
+
+
+WORM_AND_BOMB_ART = (
+    [("worm_%d" % (k + 1), lambda k=k: worm_piece(k, WORM_SKIN, WORM_RIDGE)) for k in range(6)]
+    + [("selvaine/worm_%d" % (k + 1), lambda k=k: worm_piece(k, MOON_WORM_SKIN, MOON_WORM_RIDGE)) for k in range(6)]
+    + [("props/moon_rock_%02d" % (k + 1), lambda k=k: moon_rock(k)) for k in range(5)]
+    + [("vfx/bomb_%02d" % (k + 1), lambda k=k: bomb(k)) for k in range(4)]
+    + [("beartrap_%02d" % (k + 1), lambda k=k: bear_trap(k)) for k in range(3)]
+    + [("reticule", reticule)]
+)
+
+
+def add_worm_and_bomb_art():
+    for folder in ("selvaine", "props", "vfx"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in WORM_AND_BOMB_ART])
 
 
 # ---- running grells -----------------------------------------------------------------------
@@ -1539,8 +1615,7 @@ EYE_BOSS_ART = (
        ("vfx/ring_2", lambda: ring(32, (255, 120, 160, 255), 4)),
        ("bosses/blinkor/boss_blinkor_04", lambda: small_eye(0))]
     + frames("bosses/eye/boss_blinkor_attack_01", 7, lambda i, n: small_eye(i))
-    + [("reticule", lambda: brackets(34, (255, 255, 255, 255)))]
-)
+)  # the drop bomb's "reticule" is the worms' and bombs' (34 x 24)
 
 
 def add_eye_boss_art():

@@ -16,7 +16,12 @@ with its buffer as a base64 data URI, which the packer converts into
   squadron's sled (label "Tesk/Vehicles");
 - "tower_1", "tower_2" and "tower_3": 24 frames of a rock tower six units
   high (the third wider) whose upper half drops into its base, frame 0
-  standing (their node pictures under the label "Tesk/Murla").
+  standing (their node pictures under the label "Tesk/Murla");
+- the road trucks under the label "Tesk/Vehicles": "monster_truck_idle" (6
+  frames of a bouncing body on four wheels), "monster_truck_hit" (4, the body
+  knocked back), "monster_truck_explode" (8, the body lifting off its wheels),
+  "monster_truck_jump_1" to "_3" (6 each, the truck dropping in from three
+  heights) and "oil_truck" (6, a cab and its tank).
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -176,6 +181,41 @@ def rock_tower(name, width):
     m.write(name)
 
 
+def truck(name, frames, lift, knock=0.0):
+    """A monster truck: a body over four wheels, in units of about 1 (the
+    trucks are drawn scaled 100 across and up, 50 along the track). `lift`
+    gives the body's rise per frame, `knock` its tilt back per frame."""
+    m = Model()
+    for side in (-1, 1):
+        for end in (-1, 1):
+            m.node("wheel_%d_%d" % (side, end), (-0.25, 0, -0.35), (0.25, 0.7, 0.35), "truck_wheel",
+                   translation=[side * 0.8, 0, end * 1.1])
+    body = m.node("body", (-0.9, 0, -1.4), (0.9, 0.8, 1.4), "truck_body", translation=[0, 0.6, 0])
+    m.animate(body, "translation", [(0, 0.6 + lift(f), 0) for f in range(frames)])
+    m.animate(body, "rotation", [(math.sin(knock * f / 2), 0, 0, math.cos(knock * f / 2)) for f in range(frames)])
+    m.write(name)
+
+
+def oil_truck():
+    m = Model()
+    frames = 6
+    for end in (-1, 1):
+        m.node("wheels_%d" % end, (-0.9, 0, -0.3), (0.9, 0.6, 0.3), "truck_wheel", translation=[0, 0, end * 1.6])
+    cab = m.node("cab", (-0.9, 0, -0.6), (0.9, 1.2, 0.6), "oil_cab", translation=[0, 0.5, 1.6])
+    m.animate(cab, "translation", [(0, 0.5 + 0.05 * (f % 2), 1.6) for f in range(frames)])
+    m.node("tank", (-0.8, 0, -1.4), (0.8, 1.2, 1.4), "oil_tank", translation=[0, 0.6, -0.6])
+    m.write("oil_truck")
+
+
+def trucks():
+    truck("monster_truck_idle", 6, lambda f: 0.08 * (f % 2))
+    truck("monster_truck_hit", 4, lambda f: 0.04 * f, knock=0.15)
+    truck("monster_truck_explode", 8, lambda f: 0.3 * f, knock=0.2)
+    for k, height in enumerate((3.0, 4.0, 5.0)):
+        truck("monster_truck_jump_%d" % (k + 1), 6, lambda f, h=height: h * (1 - f / 5.0))
+    oil_truck()
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -205,7 +245,11 @@ def node_sprites():
                ("Tesk/Vehicles/flash_bike_sled", box(24, 8, (200, 60, 40, 255), (90, 30, 20, 255))),
                ("Tesk/Vehicles/flash_bike_rider", box(8, 12, (90, 170, 70, 255), (40, 80, 40, 255))),
                ("Tesk/Murla/tower_base", box(16, 24, (130, 110, 90, 255), (70, 55, 40, 255))),
-               ("Tesk/Murla/tower_top", box(16, 24, (150, 130, 100, 255), (80, 65, 45, 255)))]
+               ("Tesk/Murla/tower_top", box(16, 24, (150, 130, 100, 255), (80, 65, 45, 255))),
+               ("Tesk/Vehicles/truck_wheel", box(8, 8, (40, 40, 44, 255), (10, 10, 12, 255))),
+               ("Tesk/Vehicles/truck_body", box(24, 12, (200, 60, 40, 255), (100, 30, 20, 255))),
+               ("Tesk/Vehicles/oil_cab", box(12, 12, (60, 90, 170, 255), (30, 45, 85, 255))),
+               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -232,6 +276,7 @@ def main():
     rock_tower("tower_1", 0.8)
     rock_tower("tower_2", 0.8)
     rock_tower("tower_3", 1.2)
+    trucks()
 
 
 if __name__ == "__main__":

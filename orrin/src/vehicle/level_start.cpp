@@ -303,8 +303,13 @@ const struct {
     {"tower_3", "Tesk/Murla"},
     {"bunker", "Tesk/Murla"},
     {"flash_bike", "Tesk/Vehicles"},
+    {"monster_truck_idle", "Tesk/Vehicles"},
     {"monster_truck_hit", "Tesk/Vehicles"},
     {"monster_truck_explode", "Tesk/Vehicles"},
+    {"monster_truck_jump_1", "Tesk/Vehicles"},
+    {"monster_truck_jump_2", "Tesk/Vehicles"},
+    {"monster_truck_jump_3", "Tesk/Vehicles"},
+    {"oil_truck", "Tesk/Vehicles"},
 };
 
 void object_models_load() {

@@ -340,3 +340,20 @@ MOBJ_BEHAVIOUR(mobj_boss_eye_shot);
 MOBJ_BEHAVIOUR(mobj_wave_eye_shot);
 MOBJ_BEHAVIOUR(mobj_wave_eye_shot_standard);
 MOBJ_BEHAVIOUR(mobj_boss_eye_drop);
+
+// Enemy trucks: monster trucks (224, 226) and oil trucks (227, 228); the
+// monster truck's companion (225) only holds data.
+MOBJ_BEHAVIOUR(mobj_trovak_monster_truck);
+MOBJ_BEHAVIOUR(mobj_vtrike_monster_truck);
+MOBJ_BEHAVIOUR(mobj_trovak_oil_truck);
+MOBJ_BEHAVIOUR(mobj_vtrike_oil_truck);
+
+// Sand worms, the falling asteroid, the fist rocket and the bike bombs.
+MOBJ_BEHAVIOUR(mobj_desert_worm);
+MOBJ_BEHAVIOUR(mobj_desert_worm_segment);
+MOBJ_BEHAVIOUR(mobj_moon_worm);
+MOBJ_BEHAVIOUR(mobj_asteroid);
+MOBJ_BEHAVIOUR(mobj_fist_rocket);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb_2);
+MOBJ_BEHAVIOUR(mobj_dromble_bomb_3);

@@ -328,6 +328,22 @@ const behaviour_row_t k_rows[] = {
     {48, mobj_wave_eye_shot_standard},
     {49, mobj_boss_eye_drop},
     {167, mobj_boss_eye_sparkle},
+
+    // Enemy trucks.
+    {224, mobj_trovak_monster_truck},
+    {226, mobj_vtrike_monster_truck},
+    {227, mobj_trovak_oil_truck},
+    {228, mobj_vtrike_oil_truck},
+
+    // Sand worms, the falling asteroid, the fist rocket and the bike bombs.
+    {63, mobj_desert_worm},
+    {64, mobj_desert_worm_segment},
+    {65, mobj_moon_worm},
+    {247, mobj_asteroid},
+    {251, mobj_fist_rocket},
+    {9, mobj_dromble_bomb},
+    {10, mobj_dromble_bomb_2},
+    {11, mobj_dromble_bomb_3},
 };
 
 struct behaviour_table_t {

@@ -298,6 +298,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {296, 297, 298, 299, 300, 301, 302, 303, 304, 305});
   // The eye boss, its formation, small eyes and drop bomb.
   expected.insert(expected.end(), {40, 41, 45, 46, 47, 48, 49, 167});
+  // Enemy trucks; sand worms, the asteroid, the fist rocket and the bike bombs.
+  expected.insert(expected.end(), {224, 226, 227, 228});
+  expected.insert(expected.end(), {9, 10, 11, 63, 64, 65, 247, 251});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

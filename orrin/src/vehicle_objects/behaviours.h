@@ -246,3 +246,12 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// The time-crystal carriers, their flash and the convoy managers with the villain's laugh.
+MOBJ_BEHAVIOUR(mobj_time_crystal);
+MOBJ_BEHAVIOUR(mobj_time_tank);
+MOBJ_BEHAVIOUR(mobj_time_crystal_explode);
+MOBJ_BEHAVIOUR(mobj_time_crystal_manager);
+MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium);
+MOBJ_BEHAVIOUR(mobj_quessa_laugh);
+MOBJ_BEHAVIOUR(mobj_quessa_ha);

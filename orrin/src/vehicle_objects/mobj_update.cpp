@@ -234,6 +234,15 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+
+    // Time-crystal carriers and the convoy managers.
+    {214, mobj_quessa_laugh},
+    {215, mobj_quessa_ha},
+    {216, mobj_time_crystal},
+    {217, mobj_time_tank},
+    {218, mobj_time_crystal_explode},
+    {219, mobj_time_crystal_manager},
+    {220, mobj_time_crystal_manager_medium},
 };
 
 struct behaviour_table_t {

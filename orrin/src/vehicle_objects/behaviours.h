@@ -255,3 +255,9 @@ MOBJ_BEHAVIOUR(mobj_time_crystal_manager);
 MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium);
 MOBJ_BEHAVIOUR(mobj_quessa_laugh);
 MOBJ_BEHAVIOUR(mobj_quessa_ha);
+
+// The chase boss, its starter, the barrier manager and the barriers.
+MOBJ_BEHAVIOUR(mobj_dromble_init);
+MOBJ_BEHAVIOUR(mobj_dromble);
+MOBJ_BEHAVIOUR(mobj_dromble_slab);
+MOBJ_BEHAVIOUR(mobj_dromble_slab_manager);

@@ -243,6 +243,12 @@ const behaviour_row_t k_rows[] = {
     {218, mobj_time_crystal_explode},
     {219, mobj_time_crystal_manager},
     {220, mobj_time_crystal_manager_medium},
+
+    // The chase boss and its barriers.
+    {7, mobj_dromble_init},
+    {8, mobj_dromble},
+    {12, mobj_dromble_slab},
+    {13, mobj_dromble_slab_manager},
 };
 
 struct behaviour_table_t {

@@ -270,6 +270,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {96, 178, 179, 349});
   // Time-crystal carriers and the convoy managers.
   expected.insert(expected.end(), {214, 215, 216, 217, 218, 219, 220});
+  expected.insert(expected.end(), {7, 8, 12, 13});  // the chase boss and its barriers
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

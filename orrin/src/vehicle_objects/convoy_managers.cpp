@@ -50,6 +50,7 @@ enum : i32 {
   TYPE_BILLBOARD = 259,
   TEXT_FONT = 13,
   HUD_BANK = 0,
+  PORTRAIT_BANK = 1,  // beside the cutscenes' portraits
   START_DELAY = 240,
   ROAD_ROWS = 700,
   FINISH_HOLD = 240,
@@ -213,7 +214,7 @@ void medium_clock(const mobj_t& m) {
   const f32 x = 240 - 28 * c, y = b + 9 * c;
   const i32 minutes = t / 3600, seconds = (t / 60) % 60;
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(minutes % 10), 1, 30, x, y, 0, c, c, 0, 0, colour);
-  ss_draw_screen_sprite(4, HUD_BANK, ss_sprite_cached(HUD_BANK, "colon"), 1, 30, x + 12 * c, y, 0, c, c, 0, 0, colour);
+  ss_draw_screen_sprite(4, ss_sprite_bank, sprite("colon"), 1, 30, x + 12 * c, y, 0, c, c, 0, 0, colour);
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(seconds / 10), 1, 30, x + 24 * c, y, 0, c, c, 0, 0, colour);
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(seconds % 10), 1, 30, x + 40 * c, y, 0, c, c, 0, 0, colour);
 }
@@ -355,7 +356,7 @@ MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium) {
   }
   const i32 total = fx_trunc(m.x);
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(total - m.health), 1, 19, 16, 252, 0, 1, 1, 0, 0, WHITE);
-  ss_draw_screen_sprite(4, HUD_BANK, ss_sprite_cached(HUD_BANK, "HUD/slash"), 1, 19, 28, 252, 0, 1, 1, 0, 0, WHITE);
+  ss_draw_screen_sprite(4, ss_sprite_bank, sprite("HUD/slash"), 1, 19, 28, 252, 0, 1, 1, 0, 0, WHITE);
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(total), 1, 19, 40, 252, 0, 1, 1, 0, 0, WHITE);
   ss_draw_screen_sprite(4, ss_sprite_bank, sprite("crystal/crystal_001", (i32)((s_game.frame / 3) % 8)), 1, 19, 66,
                         250, 0, 0.5f, 0.5f, 0, 0, WHITE);
@@ -401,7 +402,7 @@ MOBJ_BEHAVIOUR(mobj_quessa_laugh) {
     sound_play(sound_find("vo_laugh_quessa"), nullptr);
   }
   const f32 x = ss_ease_in(-140, 640, m.fmisc2);
-  ss_draw_screen_sprite_ex(4, HUD_BANK, ss_sprite_cached(HUD_BANK, "hud/cutscene/portrait_quessa"), 1, 80, x, 270,
+  ss_draw_screen_sprite_ex(4, PORTRAIT_BANK, ss_sprite_cached(PORTRAIT_BANK, "hud/cutscene/portrait_quessa"), 1, 80, x, 270,
                            125, 270, 0, 1, 1, 0, 0, WHITE);
   m.fmisc2 = m.fmisc2 + 0.01f > 1.0f ? 1.0f : m.fmisc2 + 0.01f;
   m.misc5 += 1;

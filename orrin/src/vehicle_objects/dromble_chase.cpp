@@ -62,7 +62,6 @@ enum : i32 {
   BOSS_VOICE = 29,  // the voice table's entry of the boss's lines
   FINISH_HOLD = 120,
   TEXT_FONT = 13,
-  HUD_BANK = 0,
   RAM_POINTS = 500,
   SHOT_POINTS = 300,
   POWER_POINTS = 600,
@@ -350,13 +349,13 @@ void boss_bar(const mobj_t& m) {
   const f32 value = m.tz / 100 * 200;
   ss_boss_health_bar(200, 0, value, 250, 23, 0);
   if (!(value > 1)) return;
-  const i32 icon = ss_sprite_cached(HUD_BANK, "HUD/00a_icon");
+  const i32 icon = sprite("HUD/00a_icon");
   const u32 blink = 0xFF0000FFu | (u32)(s_game.frame % 12) << 8;
-  ss_draw_screen_sprite(4, HUD_BANK, icon, 1, 19, 240, 250, 0, 1, 1, 0, 0, blink);
+  ss_draw_screen_sprite(4, ss_sprite_bank, icon, 1, 19, 240, 250, 0, 1, 1, 0, 0, blink);
   for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
     if (!s_trovak[k].active || icon < 0) continue;
     const i32 colour = ss_colour_index(player_get_color(k));
-    ss_draw_screen_sprite(4, HUD_BANK, icon + 2 + colour, 1, 19, 264 + 16 * (f32)k, 250, 0, 1, 1, 0, 0, WHITE);
+    ss_draw_screen_sprite(4, ss_sprite_bank, icon + 2 + colour, 1, 19, 264 + 16 * (f32)k, 250, 0, 1, 1, 0, 0, WHITE);
   }
 }
 

@@ -36,6 +36,8 @@ struct stage_row_t {
 const stage_row_t k_stages[] = {
     // The playground's course beside the road and its tally, riding forward.
     {"playground", 20, {INPUT_KEY_UP}, 5000},
+    // The convoy on the motorbike city, riding forward with the attack key held.
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 40000},
 };
 
 enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };

@@ -9,4 +9,6 @@ function level.config(t)
 end
 
 function level.load(t)
+  -- The convoy: three carriers, the first 6000 ahead, each later one 8000 ahead of the camera.
+  colossar_3D_mobj_add({type = mobj_type.time_crystal_manager, x = 3, y = -6000, vy = -8000})
 end

@@ -9,4 +9,6 @@ function level.config(t)
 end
 
 function level.load(t)
+  -- The medium convoy: two carriers against the clock.
+  colossar_3D_mobj_add({type = mobj_type.time_crystal_manager_medium, x = 2, y = -6000, vy = -8000})
 end

@@ -983,6 +983,7 @@ def main():
     add_flyer_gate_and_beach_art()
     add_eye_boss_art()
     add_worm_and_bomb_art()
+    add_convoy_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1623,6 +1624,65 @@ def add_eye_boss_art():
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw() if callable(draw) else draw)
                                           for name, draw in EYE_BOSS_ART])
+
+
+# ---- the convoy's carriers, the convoy texts and the chase boss ----------------------------
+
+CONVOY_CRYSTAL = (120, 255, 170, 255)
+CONVOY_ARMOUR = (110, 120, 130, 255)
+CONVOY_CONCRETE = (180, 175, 165, 255)
+DROMBLE_SHELL = (220, 70, 40, 255)
+DROMBLE_TAXI = (240, 200, 40, 255)
+
+
+def crystal_turn(i, n):
+    """The crystal's diamond, narrower as it turns edge-on."""
+    half = max(2, int(round(14 * abs(math.cos(math.pi * i / n)))))
+    rows = canvas(32, 32)
+    for y in range(32):
+        for x in range(32):
+            if abs(x + 0.5 - 16) / half + abs(y + 0.5 - 16) / 16.0 <= 1.0:
+                rows[y][x] = CONVOY_CRYSTAL
+    return rows
+
+
+def word_plate(width, colour):
+    """A word's stand-in: a light plate with a coloured edge."""
+    return box(width, 16, (250, 250, 250, 255), edge=colour)
+
+
+def convoy_art():
+    out = [("tank4", box(48, 24, CONVOY_ARMOUR, edge=(70, 75, 80, 255))),
+           ("underground_base/sphere2", disc(16, (90, 90, 100, 255))),
+           ("crystal/crystal", crystal_turn(0, 8)),
+           ("text/reverse", word_plate(96, (60, 120, 255, 255))),
+           ("text/time_01", word_plate(96, (60, 200, 120, 255))),
+           ("text/time_02", word_plate(64, (60, 200, 120, 255))),
+           ("text/ha", word_plate(32, (200, 60, 200, 255))),
+           ("tb_target", box(16, 8, WHITE)),
+           ("backgrounds/beach_01", fill_box(64, 4, (120, 120, 125, 255))),
+           ("backgrounds/beach_02", fill_box(64, 4, (200, 200, 190, 255))),
+           ("backgrounds/barrier_concrete3", box(48, 18, CONVOY_CONCRETE, edge=(230, 60, 40, 255))),
+           ("backgrounds/barrier_concrete", box(48, 18, CONVOY_CONCRETE)),
+           ("bosses/dromble/dromble_01", box(64, 52, DROMBLE_TAXI, edge=(40, 40, 40, 255))),
+           ("bosses/dromble/dromble_02", box(64, 40, DROMBLE_SHELL)),
+           ("bosses/dromble/dromble_03", disc(24, DROMBLE_SHELL)),
+           ("HUD/slash", fill_box(4, 16, WHITE)),
+           ("colon", fill_box(4, 12, WHITE))]
+    out += [(numbered("Tesk/Crystal_Dirty_360/cd_360_", k + 1, 4), crystal_turn(k, 90)) for k in range(90)]
+    out += [(numbered("crystal/crystal_", k + 1, 3), crystal_turn(k, 8)) for k in range(8)]
+    # The boss bar's blinking icon, then one icon per hero colour two places after it.
+    out += [("HUD/00a_icon", disc(16, DROMBLE_SHELL)), ("HUD/00a_icon_pad", disc(16, CLEAR))]
+    out += [("HUD/00b_icon_" + name, disc(16, colour + (255,))) for name, colour in BIKE_COLOURS]
+    return out
+
+
+def add_convoy_art():
+    images = []
+    for name, rows in convoy_art():
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
+        images.append((name, name, rows))
+    add_to_sprite_listing(SPRITES, BANK, images)
 
 
 if __name__ == "__main__":

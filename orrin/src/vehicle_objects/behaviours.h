@@ -357,3 +357,18 @@ MOBJ_BEHAVIOUR(mobj_fist_rocket);
 MOBJ_BEHAVIOUR(mobj_dromble_bomb);
 MOBJ_BEHAVIOUR(mobj_dromble_bomb_2);
 MOBJ_BEHAVIOUR(mobj_dromble_bomb_3);
+
+// The time-crystal carriers, their flash and the convoy managers with the villain's laugh.
+MOBJ_BEHAVIOUR(mobj_time_crystal);
+MOBJ_BEHAVIOUR(mobj_time_tank);
+MOBJ_BEHAVIOUR(mobj_time_crystal_explode);
+MOBJ_BEHAVIOUR(mobj_time_crystal_manager);
+MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium);
+MOBJ_BEHAVIOUR(mobj_quessa_laugh);
+MOBJ_BEHAVIOUR(mobj_quessa_ha);
+
+// The chase boss, its starter, the barrier manager and the barriers.
+MOBJ_BEHAVIOUR(mobj_dromble_init);
+MOBJ_BEHAVIOUR(mobj_dromble);
+MOBJ_BEHAVIOUR(mobj_dromble_slab);
+MOBJ_BEHAVIOUR(mobj_dromble_slab_manager);

@@ -344,6 +344,21 @@ const behaviour_row_t k_rows[] = {
     {9, mobj_dromble_bomb},
     {10, mobj_dromble_bomb_2},
     {11, mobj_dromble_bomb_3},
+
+    // Time-crystal carriers and the convoy managers.
+    {214, mobj_quessa_laugh},
+    {215, mobj_quessa_ha},
+    {216, mobj_time_crystal},
+    {217, mobj_time_tank},
+    {218, mobj_time_crystal_explode},
+    {219, mobj_time_crystal_manager},
+    {220, mobj_time_crystal_manager_medium},
+
+    // The chase boss and its barriers.
+    {7, mobj_dromble_init},
+    {8, mobj_dromble},
+    {12, mobj_dromble_slab},
+    {13, mobj_dromble_slab_manager},
 };
 
 struct behaviour_table_t {

@@ -301,6 +301,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // Enemy trucks; sand worms, the asteroid, the fist rocket and the bike bombs.
   expected.insert(expected.end(), {224, 226, 227, 228});
   expected.insert(expected.end(), {9, 10, 11, 63, 64, 65, 247, 251});
+  // Time-crystal carriers and the convoy managers.
+  expected.insert(expected.end(), {214, 215, 216, 217, 218, 219, 220});
+  expected.insert(expected.end(), {7, 8, 12, 13});  // the chase boss and its barriers
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -277,9 +277,10 @@ void sandbox_run(u32 n) {
     const u8 cutscene_was_active = s_cutscene.active;
     const std::string cutscene_was = s_cutscene.name;
     memcpy(s_sandbox.cameras, s_mcam, sizeof s_sandbox.cameras);
+    const bool rewinding = ss_rewind_frames > 0;  // a tick of the rewind takes the generator back
     harness_ticks(1);
     record_draws(s_sandbox.tick, &r.draws);
-    r.random_draws += sandbox_random_steps(rng, s_game.rng_state);
+    if (!rewinding && ss_rewind_tick == 0) r.random_draws += sandbox_random_steps(rng, s_game.rng_state);
     for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
       const mobj_t& b = before[i];
       const mobj_t& a = s_mobj[i];

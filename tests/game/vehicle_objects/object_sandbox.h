@@ -72,7 +72,7 @@ struct sandbox_draw_t {
 
 struct sandbox_record_t {
   std::vector<sandbox_change_t> spawns, clears;
-  u32 random_draws = 0;             // game random numbers drawn over the ticks run
+  u32 random_draws = 0;             // game random numbers drawn over the ticks run, rewind ticks left out
   std::vector<std::string> cutscenes;  // started, in order
   i32 results_opened = 0;           // the results screen opened
   i32 levels_started = 0;           // story levels started (the story position moved on)

@@ -38,6 +38,8 @@ const stage_row_t k_stages[] = {
     {"playground", 20, {INPUT_KEY_UP}, 5000},
     // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
     {"ruskplayground", 25, {INPUT_KEY_UP}, 5000},
+    // The convoy on the motorbike city, riding forward with the attack key held.
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 40000},
 };
 
 enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };

@@ -1,0 +1,241 @@
+// The chase boss in the sandbox on the bike level: released after 600
+// frames, worn down by shots by the rider count and by rams, broken down for
+// 600 frames before the finish request waits for the bikes to land; the
+// barriers that crash a bike riding into them and reward the first bike
+// jumping them, the barrier manager held back by a live convoy; replays and
+// damaged records.
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include "harness.h"
+#include "object_sandbox.h"
+#include "players/players.h"
+#include "replay_check.h"
+#include "state/game_state.h"
+#include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+
+namespace {
+
+enum : i32 {
+  DROMBLE_INIT = 7,
+  DROMBLE = 8,
+  SLAB = 12,
+  SLAB_MANAGER = 13,
+  MANAGER = 219,
+  BIKE_LEVEL = 3,
+  BIKES = 5,
+};
+
+class DrombleChase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    enter(1);
+  }
+  static void enter(i32 vehicles, i32 difficulty = 1) {
+    sandbox_scene_t scene;
+    scene.level = BIKE_LEVEL;
+    scene.player_type = BIKES;
+    scene.vehicles = vehicles;
+    scene.difficulty = difficulty;
+    ASSERT_TRUE(sandbox_enter(scene));
+    s_game.cutscene_active = 0;
+    for (u32 k = 0; k < 600 && (k == 0 || s_trovak[0].inv != 0); ++k) sandbox_run(1);
+  }
+  static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
+  // A boss set up in the near half of the view, out of reach of the bikes' shoves.
+  static i32 boss() {
+    const i32 b = sandbox_add({.type = DROMBLE, .health = 5, .y = s_mcam[0].y - 400});
+    sandbox_run(1);
+    return b;
+  }
+  static void shoot_boss(i32 b) { sandbox_shot(0, s_mobj[b].tx, s_mobj[b].fmisc1, -64); }
+};
+
+TEST_F(DrombleChase, TheStarterReleasesTheBossAfter600Frames) {
+  const i32 init = sandbox_add({.type = DROMBLE_INIT});
+  sandbox_run(600);
+  EXPECT_TRUE(live(init, DROMBLE_INIT));
+  EXPECT_EQ(sandbox_live(DROMBLE), 0);
+  sandbox_run(1);
+  EXPECT_FALSE(live(init, DROMBLE_INIT));
+  ASSERT_EQ(sandbox_live(DROMBLE), 1);
+  const i32 b = ss_boss_slot;
+  ASSERT_TRUE(live(b, DROMBLE));
+  EXPECT_EQ(s_mobj[b].health, 5);
+  EXPECT_EQ(s_mobj[b].tz, 100.0f);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, SLAB_MANAGER), 1);
+}
+
+TEST_F(DrombleChase, AShotTakesTwoMeterPointsSharedByTheRidersAndOneAfterTheLastRiderStillTwo) {
+  const struct {
+    const char* name;
+    i32 vehicles, out;
+    f32 loss;
+  } cases[] = {{"one rider", 1, 0, 2.0f}, {"four riders", 4, 0, 0.5f}, {"two riders, one out", 2, 1, 2.0f},
+               {"every rider out", 1, 1, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(c.vehicles);
+    for (i32 k = 0; k < c.out; ++k) s_players[k].out = 1;
+    const i32 b = boss();
+    const f32 before = s_mobj[b].tz;
+    const u32 score = player_get_level_score(0);
+    shoot_boss(b);
+    sandbox_run(1);
+    EXPECT_FLOAT_EQ(before - s_mobj[b].tz, c.loss);
+    EXPECT_EQ(s_mobj[b].misc6, 6) << "the hit flash";
+    if (c.out == 0) {
+      EXPECT_EQ(player_get_level_score(0) - score, 300u);
+    }
+  }
+}
+
+TEST_F(DrombleChase, ABoostingBikeRamsForFiveAndAPlainContactOnlyShoves) {
+  const struct {
+    const char* name;
+    f32 dodge;
+    f32 loss;
+  } cases[] = {{"ram", 3.0f, 5.0f}, {"plain contact", 0.5f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(1);
+    const i32 b = boss();
+    sandbox_run(200);
+    // Bring the boss right onto the bike.
+    mobj_t& m = s_mobj[b];
+    trovak_t& bike = s_trovak[0];
+    const f32 tz = m.tz;
+    sandbox_at(sandbox_tick(), [b, c] {
+      mobj_t& mm = s_mobj[b];
+      trovak_t& t = s_trovak[0];
+      mm.y = t.y - 20 + mm.ty;
+      mm.tx = t.x;
+      mm.x = t.x;
+      mm.misc6 = 0;
+      s_trovak[TROVAK_SLOTS].dodge_velocity = c.dodge;
+    });
+    const u32 score = player_get_level_score(0);
+    sandbox_run(1);
+    EXPECT_NEAR(tz - m.tz, c.loss, 0.01f);
+    if (c.loss > 0) {
+      EXPECT_EQ(player_get_level_score(0) - score, 500u);
+      EXPECT_EQ(m.misc6, 6);
+    } else {
+      EXPECT_GT(fabsf(bike.vx), 15.0f) << "shoved aside";
+    }
+  }
+}
+
+TEST_F(DrombleChase, AnEmptyMeterBreaksTheBossDownFor600FramesThenTheStageEndsOnceTheBikesAreDown) {
+  const i32 b = boss();
+  s_mobj[b].tz = 1.0f;
+  shoot_boss(b);
+  sandbox_run(1);
+  ASSERT_LE(s_mobj[b].tz, 0.0f);
+  u32 k = 0;
+  for (; k < 1200 && ss_flag_crystal == 0; ++k) sandbox_run(1);
+  EXPECT_EQ(ss_flag_crystal, 1) << "the finish request";
+  EXPECT_LE(s_mobj[b].tz, 0.0f);
+  EXPECT_GT(sandbox_count(sandbox_record().spawns, 222), 0) << "the breakdown's explosions";
+  EXPECT_EQ(s_mobj[b].misc3, 1) << "pulled back to the bikes first";
+}
+
+TEST_F(DrombleChase, ABarrierCrashesABikeRidingIntoItAndRewardsTheFirstBikeJumpingIt) {
+  enter(2);
+  const struct {
+    const char* name;
+    f32 z;
+    bool crash;
+  } cases[] = {{"riding", 0, true}, {"jumping", -60, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(2);
+    const i32 slab = sandbox_add({.type = SLAB, .y = s_mcam[0].y - 600});
+    sandbox_run(1);
+    ASSERT_TRUE(live(slab, SLAB));
+    const u32 score0 = player_get_level_score(0), score1 = player_get_level_score(1);
+    sandbox_at(sandbox_tick(), [slab, c] {
+      for (i32 k = 0; k < 2; ++k) {
+        trovak_t& t = s_trovak[k];
+        t.x = s_mobj[slab].x;
+        t.y = s_mobj[slab].y;
+        t.fmisc1 = t.fmisc2 = 0;
+        t.z = c.z;
+        s_trovak[k + TROVAK_SLOTS].y_offset = 0;
+      }
+    });
+    sandbox_run(1);
+    // The vehicle frame carries out a crash at once: the bike's two pieces fly.
+    const i32 pieces = sandbox_count(sandbox_record().spawns, 6);
+    if (c.crash) {
+      EXPECT_EQ(pieces, 4) << "both bikes rode into it";
+    } else {
+      EXPECT_EQ(pieces, 0);
+      EXPECT_EQ(s_mobj[slab].misc4, 1) << "one reward per barrier";
+      EXPECT_EQ(player_get_level_score(1) - score1, 0u) << "the second bike scores nothing";
+      EXPECT_EQ(player_get_level_score(0) - score0, 0u) << "the first jump of a run counts 0";
+      EXPECT_EQ(s_trovak[TROVAK_SLOTS].next_fire, 119) << "the combo window opened, one frame on";
+    }
+  }
+}
+
+TEST_F(DrombleChase, TheBarrierManagerDropsRunsUnlessALiveConvoyHasLostFewerThanTwoCarriers) {
+  const struct {
+    const char* name;
+    i32 difficulty;
+    bool convoy, foreign;
+    bool slabs;
+  } cases[] = {{"no convoy", 1, false, false, true},
+               {"a fresh convoy", 1, true, false, false},
+               {"the convoy slot names another record", 1, false, true, true},
+               {"easy", 0, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(1, c.difficulty);
+    const i32 mgr = sandbox_add({.type = SLAB_MANAGER});
+    if (c.convoy) {
+      const i32 convoy = sandbox_add({.type = MANAGER, .x = 3, .y = s_mcam[0].y - 1500});
+      s_mobj[convoy].health = 3;
+    }
+    if (c.foreign) ss_crystal_manager_slot = mgr;
+    sandbox_walk(1);
+    i32 seen = 0;
+    for (i32 k = 0; k < 70; ++k) {
+      for (mcam_t& cam : s_mcam) cam.y -= 600;
+      if (c.foreign) ss_crystal_manager_slot = mgr;
+      sandbox_walk(1);
+      seen += sandbox_live(SLAB);
+    }
+    EXPECT_EQ(seen > 0, c.slabs);
+  }
+}
+
+TEST_F(DrombleChase, DamagedRecordsRunWithoutAFault) {
+  const i32 b = boss();
+  const i32 mgr = sandbox_add({.type = SLAB_MANAGER, .z = 3e38f});
+  sandbox_run(1);
+  s_mobj[b].misc7 = -12345;  // a bend state the machine has not
+  s_mobj[b].misc8 = -7;
+  s_mobj[mgr].ty = 3e38f;
+  s_mobj[mgr].z = 3e38f;
+  ss_crystal_manager_slot = 2999;
+  sandbox_run(5);
+  EXPECT_TRUE(live(b, DROMBLE));
+}
+
+TEST_F(DrombleChase, AChaseReplaysAndSavesToTheSameBytes) {
+  enter(2);
+  const i32 b = boss();
+  const u32 t0 = sandbox_tick();
+  for (u32 t = 0; t < 300; t += 3) sandbox_at(t0 + t, [b] { shoot_boss(b); });
+  replay_check(300, [t0](u32 from, u32 to) { sandbox_play(t0 + from, t0 + to); });
+  const std::vector<u8> bytes = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(bytes));
+  EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+}  // namespace

@@ -268,6 +268,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // Turret shots and missiles, towers and track hazards.
+  expected.insert(expected.end(), {0, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 196, 357, 364, 366,
+                                   368});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

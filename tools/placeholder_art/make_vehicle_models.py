@@ -11,7 +11,9 @@ with its buffer as a base64 data URI, which the packer converts into
   and a smoke emitter "mk_bullet_smoke" ("bullet_type" "smoke_trail");
 - "building_explode_1": 40 frames of a tower whose upper floors drop and
   tilt, the building that collapses under the flying brannoc (its node
-  pictures under the label "Tesk/Industrial/Debri").
+  pictures under the label "Tesk/Industrial/Debri");
+- "tower_1" to "tower_3": 24 frames of a pole whose gun head turns, one a
+  storey taller than the one before (node pictures under "Tesk/Murla").
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -188,6 +190,24 @@ def node_sprites():
     return images
 
 
+def towers():
+    """Three towers of one to three storeys whose gun head turns once over 24 frames."""
+    frames = 24
+    for storeys in (1, 2, 3):
+        m = Model()
+        height = 2.0 * storeys
+        m.node("pole", (-0.4, 0, -0.4), (0.4, height, 0.4), "tower_pole")
+        head = m.node("head", (-0.7, 0, -0.7), (0.7, 0.8, 0.7), "tower_head", translation=[0, height, 0])
+        m.animate(head, "rotation", [(0, math.sin(f * math.pi / frames), 0, math.cos(f * math.pi / frames))
+                                     for f in range(frames)])
+        m.write("tower_%d" % storeys)
+
+
+def tower_sprites():
+    return [("Tesk/Murla/tower_pole", box(16, 48, (130, 130, 140, 255), (60, 60, 70, 255))),
+            ("Tesk/Murla/tower_head", box(24, 16, (170, 90, 60, 255), (80, 40, 30, 255)))]
+
+
 def main():
     os.makedirs(os.path.join(SPRITES, BANK, "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Industrial", "Debri"), exist_ok=True)
@@ -199,6 +219,9 @@ def main():
     intro("bikes_intro_beach_green", "beach_green_")
     bunker()
     building()
+    os.makedirs(os.path.join(SPRITES, BANK, "Tesk", "Murla"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in tower_sprites()])
+    towers()
 
 
 if __name__ == "__main__":

@@ -158,7 +158,7 @@ TEST_F(TowersAndHazards, AGunTowerThatCannotFallPaysOnEveryHitAfterItsHealthIsGo
     EXPECT_EQ(score() - before, r.points) << "hit " << r.shot;
   }
   EXPECT_EQ(at(t).r, 0) << "it stands";
-  EXPECT_EQ(at(t).misc5 > 0, true) << "and flashes";
+  EXPECT_GT(at(t).misc5, 0) << "and flashes";
 }
 
 TEST_F(TowersAndHazards, AShotDownGunTowerTopplesBlocksTheTrackForAFrameAndBlowsApart) {
@@ -384,7 +384,6 @@ void industrial_stretch() {
 
 TEST_F(TowersAndHazards, TheIndustrialStretchReplaysAndSavesToTheSameBytesWithATowerFalling) {
   industrial_stretch();
-  const u32 t0 = sandbox_tick();
   sandbox_run(40);
   bool falling = false;
   for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
@@ -396,7 +395,6 @@ TEST_F(TowersAndHazards, TheIndustrialStretchReplaysAndSavesToTheSameBytesWithAT
   ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
   industrial_stretch();
   const u32 t1 = sandbox_tick();
-  (void)t0;
   replay_check(600, [t1](u32 from, u32 to) { sandbox_play(t1 + from, t1 + to); });
   EXPECT_GT(sandbox_count(sandbox_record().spawns, TRACER), 0);
 }

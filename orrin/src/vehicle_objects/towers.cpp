@@ -237,6 +237,8 @@ void door_machinery(const mobj_t& m, const mobj_t& tower) {
                         WHITE, SS_EFFECT_PLAIN, 0, 0, -1);
   if (m.state >= ST_DOOR_WIND_UP && m.state <= ST_DOOR_CLOSING && (s_game.frame + (u32)m.misc7) % 45 == 0)
     mobj_spawn(MOBJ_TYPE_SPARK_GENERATOR, game_rand_range(2, 12), gx, gy - 30, -5, 0, 0, 0, 0);
+  // A bolt a frame: while its type has no behaviour of its own it would never end and fill the pool.
+  if (!mobj_behaviour_of(MOBJ_TYPE_OLM_SLICED_LIGHTNING)) return;
   const i32 bolt = mobj_spawn(MOBJ_TYPE_OLM_SLICED_LIGHTNING, 10, gx, gy, gz, tower.x - 30, tower.y + 100 - 100,
                               tower.z - 250 - 240, 0);
   if (bolt >= 0) {

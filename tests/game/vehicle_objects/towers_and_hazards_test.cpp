@@ -38,6 +38,9 @@ enum : i32 {
   RING_OF_FIRE = 262,
   RING_OF_DUST = 263,
   RUNNER = 322,
+  REPORTER = 324,
+  TRACKER = 325,
+  FLYER = 370,
   TRACER = 357,
   TROVAK_HIT = 344,
   ROCKET_TOWER = 364,
@@ -251,6 +254,42 @@ TEST_F(TowersAndHazards, TheFlyerDoorWritesAPathOnlyWhereEightConsecutiveWaypoin
       EXPECT_EQ(set.wp_end, set.wp_start + 7) << r.what;
     }
   }
+}
+
+TEST_F(TowersAndHazards, TheFlyerDoorOpensAndLaunchesAPairOfTrackedFlyersThenClosesOnceItsTowerIsGone) {
+  const i32 tower = sandbox_add({.type = ROCKET_TOWER, .health = 3, .x = 700, .y = -1500, .vx = 1, .vr = 0.05f});
+  sandbox_run(1);
+  i32 door = -1;
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+    if (live(i, FLYER_DOOR)) door = i;
+  ASSERT_GE(door, 0);
+  EXPECT_EQ(at(door).health, tower) << "it knows its tower";
+  i32 launched_at = -1;
+  for (i32 k = 0; k < 300 && launched_at < 0; ++k) {
+    sandbox_run(1);
+    if (sandbox_count(sandbox_record().spawns, FLYER) > 0) launched_at = k;
+  }
+  // 120 frames of wind-up after the leader came near, then the hatch's ten steps on odd frames.
+  EXPECT_GE(launched_at, 120 + 18);
+  EXPECT_LE(launched_at, 120 + 22);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, FLYER), 2);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, TRACKER), 2);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, REPORTER), 1);
+  // The door may have moved to a lower slot; it is the only one.
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+    if (live(i, FLYER_DOOR)) door = i;
+  EXPECT_EQ(at(door).misc3, 10) << "the hatch open";
+  // Shot down, the tower topples and bursts; then the hatch closes a step a frame.
+  for (i32 k = 0; k < 10 && at(tower).health >= 0; ++k) {
+    sandbox_shot(0, 700, -1500, -87.5f);
+    sandbox_run(1);
+  }
+  for (i32 k = 0; k < 200 && live(tower, ROCKET_TOWER); ++k) sandbox_run(1);
+  ASSERT_FALSE(live(tower, ROCKET_TOWER));
+  sandbox_run(12);
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+    if (live(i, FLYER_DOOR)) door = i;
+  EXPECT_EQ(at(door).misc3, 0) << "closed, a step a frame";
 }
 
 TEST_F(TowersAndHazards, AWallCollapsesOnItsSixthFrameWithoutARocketTowerAndHoldsWhileOneStands) {

@@ -20,13 +20,12 @@
 // the wall's data7 (misc5) frames since its first.
 #include <math.h>
 
+#include "core/log.h"
 #include "draw/draw_calls.h"
 #include "game_common/fx_trunc.h"
-#include "core/log.h"
 #include "math/math_routines.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
-#include "vehicle/bank_sprites.h"
 #include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
@@ -93,13 +92,13 @@ void draw_tower(mobj_t& m) {
   const bool gun = is_gun_tower(m);
   const i32 flash_frame = flashing && gun ? (i32)((s_game.frame / 10) % 2) : 0;
   for (i32 k = 0; k < 20; k += gun ? 1 : 2) {
-    const u32 colour = flashing && !gun ? WHITE : k == 0 ? ss_rgb(155, 155, 155) : ss_rgb(55, 55, 55);
+    const u32 colour = flashing ? WHITE : k == 0 ? ss_rgb(155, 155, 155) : ss_rgb(55, 55, 55);
     i32 frame = sprite < 0 ? -1 : sprite + flash_frame;
     if (!gun && k == 0 && sprite >= 0 && m.misc7 % 60 < 30) frame = sprite + 1;  // the blinking light
     const f32 w = gun ? 166.25f : 166.25f + (f32)(k / 8);
     const f32 px = gun ? 82.5f : 103.90625f + (f32)(k / 16);
-    ss_draw_scaled_sprite(bank, frame, 1, m.r, m.x, m.y - 3 * (f32)k, z, px, POLE, w, POLE,
-                          flashing && gun ? WHITE : colour, gun ? SS_EFFECT_FOG : 12, 0, 0, 0);
+    ss_draw_scaled_sprite(bank, frame, 1, m.r, m.x, m.y - 3 * (f32)k, z, px, POLE, w, POLE, colour,
+                          gun ? SS_EFFECT_FOG : 12, 0, 0, 0);
   }
 }
 

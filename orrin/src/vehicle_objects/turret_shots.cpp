@@ -340,6 +340,10 @@ MOBJ_BEHAVIOUR(mobj_brannoc_bullet_trail) {
     m.misc5 = 255;
     m.health = 0;
   }
+  if (m.health < 0 || m.health >= BRANNOC_TRAIL_LAST) {  // a damaged frame past its animation
+    mobj_clear(slot);
+    return false;
+  }
   const f32 e = ss_ease_out(0.65f, 2.25f, (f32)m.misc5 / 255) * 1.8f;
   const i32 bank = ss_sprite_bank;
   ss_draw_scaled_sprite(bank, ss_bank_sprite("bosses/brannoc/firetrail/brannoc_fireball_destroyed_01", m.health), 1,

@@ -228,6 +228,22 @@ TEST_F(TowersAndHazards, ARocketTowerTakesThreeFromAPlainShotTimesTheMissingPlay
     s_player_count = 0;
     EXPECT_EQ(at(t).health, r.health_after_shot) << r.players << " players";
   }
+  // With the stop line set, only once the front vehicle is within 100 of it.
+  const struct {
+    f32 stop_from_front;
+    bool hit;
+  } stops[] = {{1000, false}, {50, true}};
+  for (const auto& r : stops) {
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    const i32 t = sandbox_add({.type = ROCKET_TOWER, .health = 3, .x = 700, .y = -1500});
+    sandbox_run(1);
+    const i32 health = at(t).health;
+    ss_y_stop = s_trovak[0].y - r.stop_from_front;
+    sandbox_shot(0, 700, -1500, -87.5f);
+    sandbox_run(1);
+    ss_y_stop = 0;
+    EXPECT_EQ(at(t).health < health, r.hit) << r.stop_from_front;
+  }
 }
 
 TEST_F(TowersAndHazards, TheFlyerDoorWritesAPathOnlyWhereEightConsecutiveWaypointsAndASetAreFree) {

@@ -27,8 +27,9 @@
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
 // beach surf and ten mist banks; six gun bunkers, eight wall turrets, a
 // zapper, an excavator and ten crystals under 500 live shots; flyers, mines,
-// ships, fortifications and the beach; the eye fight's busiest frame; and
-// six worms with four trucks.
+// ships, fortifications and the beach; the eye fight's busiest frame; six
+// worms with four trucks; and a row of gun towers spraying tracers with mines
+// and skimmers among six vehicles.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1180,5 +1181,50 @@ void BM_VehicleSixWormsAndFourTrucks(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleSixWormsAndFourTrucks)->Unit(benchmark::kMicrosecond);
+
+// Twenty gun towers along the track with the tracers they keep alive (about
+// 27 each once the stream is steady: 300 frames are run first), ten mines,
+// ten skimmers and six vehicles, in one pass of the object loop, drawing
+// recorded; each pass starts again from the same pool and empty scenery
+// lists. Budget: under 1 ms.
+void BM_VehicleTowerRowWithTracers(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (i32 k = 0; k < 6; ++k) {
+    s_trovak[k].active = 1;
+    s_trovak[k].x = -250 + 100 * (f32)k;
+    s_trovak[k].y = -300;
+  }
+  ss_draw_distance = 6000;
+  for (i32 k = 0; k < 20; ++k)
+    mobj_spawn(185, 1000, (k % 2 ? -700.0f : 700.0f), -800 - 250 * (f32)k, 0, 0, 0, 0, 0);
+  for (i32 k = 0; k < 10; ++k) {
+    mobj_spawn(0, 5, -300 + 60 * (f32)k, -2000 - 300 * (f32)k, -40, 0, 0, 0, 1);
+    mobj_spawn(184, 5, -300 + 60 * (f32)k, -2200 - 300 * (f32)k, -200, 0, 0, 0, 100);
+  }
+  s_game.frame = 0;
+  for (u32 f = 0; f < 300; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    s_game.rng_state = rng;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  i32 tracers = 0;
+  for (const mobj_t& m : pool) tracers += m.state > 0 && m.type == 357;
+  state.counters["tracers"] = (f64)tracers;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleTowerRowWithTracers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,7 +16,9 @@
 // bursting, a wall turret mid-burst and a drillbit, flyers, mines and the
 // elevator ships, the industrial stage's gates and towers, the beach, the eye
 // fight mid-beam and in its low phase, trucks, worms and the bike bombs
-// part-way through a scene), and ends.
+// part-way through a scene, a tower row spraying tracers with a tower
+// falling, the rocket towers, their door and wall, turret shots and the track
+// hazards), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -475,6 +477,28 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "trucks_worms_bombs");
+
+  // Towers and hazards mid-scene: gun towers with their tracers in flight and
+  // spent, one of them falling, a rocket tower with its door's paths and the
+  // wall, each turret shot and trail, a homing mine, a skimmer, spokes and a
+  // zapper.
+  reset_game();
+  add(185, 50, 700, -1500, 0, 0, 0, 0, 0);
+  const i32 falling = add(185, 0, -700, -1800, 0, -1, 0, 0, 0);
+  s_mobj[falling].vr = 0.02f;
+  add(364, 3, 800, -2500, 0, 1, 0, 0, 0);
+  add(368, 4, 0, -2000, 0, 0, 0, 0, 0);
+  for (i32 type = 186; type <= 193; ++type) add(type, 0, 100, -1500, -300, 100, -900, -100, 0);
+  add(0, 2, 0, -900, -40, 0, 0, 0, 0);
+  add(184, 3, 0, -1200, -200, 0, 0, 0, 2000);
+  add(183, 0, 0, -2500, -400, 0.02f, 0, 0, 0);
+  add(196, 0, 0, -2000, 0, 300, 0.05f, 0, 0);
+  for (i32 f = 0; f < 40; ++f) {
+    if (f == 2) s_mobj[falling].health = -1;
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "towers_and_hazards");
 }
 
 }  // namespace

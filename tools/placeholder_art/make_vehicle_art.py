@@ -984,6 +984,7 @@ def main():
     add_eye_boss_art()
     add_worm_and_bomb_art()
     add_convoy_art()
+    add_tower_and_hazard_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1681,6 +1682,67 @@ def add_convoy_art():
     images = []
     for name, rows in convoy_art():
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
+        images.append((name, name, rows))
+    add_to_sprite_listing(SPRITES, BANK, images)
+
+
+# ---- turret shots, towers and track hazards ----------------------------------------------
+
+TOWER_GREY = (150, 150, 155, 255)
+TOWER_EDGE = (70, 70, 78, 255)
+TOWER_LIGHT = (255, 60, 40, 255)
+SHIELD_BLUE = (120, 170, 255, 120)
+HATCH_STEEL = (95, 100, 110, 255)
+HATCH_DARK = (20, 20, 24, 255)
+FIREBALL_ORANGE = (255, 140, 30, 255)
+MISSILE_BODY = (200, 200, 190, 255)
+
+
+def tower_layer(k):
+    """A tall tower slice; the second frame carries the lit warning lamp at its top."""
+    rows = box(16, 48, TOWER_GREY, edge=TOWER_EDGE)
+    if k == 1:
+        fill(rows, 5, 1, 11, 6, TOWER_LIGHT)
+    return rows
+
+
+def wall_tile(k):
+    rows = box(24, 48, (110, 110, 120, 255), edge=TOWER_EDGE)
+    if k == 1:
+        fill(rows, 4, 20, 20, 28, (80, 80, 90, 255))
+    return rows
+
+
+def hatch(k, count):
+    """The ground hatch seen from above: its dark opening widens with the frame."""
+    rows = box(32, 16, HATCH_STEEL, edge=TOWER_EDGE)
+    half = int(14 * k / float(count - 1))
+    if half > 0:
+        fill(rows, 16 - half, 3, 16 + half, 13, HATCH_DARK)
+    return rows
+
+
+TOWER_AND_HAZARD_ART = (
+    [("vfx/turret_shot_1", lambda: disc(16, (255, 120, 90, 255), edge=WHITE)),
+     ("vfx/pmissile", lambda: box(16, 8, MISSILE_BODY, edge=(200, 40, 40, 255))),
+     ("tower/tower_shield", lambda: fill_box(32, 32, SHIELD_BLUE))]
+    + frames("vfx/turret_shot_2", 2, lambda i, n: disc(16, (80 + 60 * i, 200, 240, 255), edge=WHITE))
+    + frames("tower/tower_1", 2, lambda i, n: tower_layer(i))
+    + frames("tower/tower_wall_1", 2, lambda i, n: wall_tile(i))
+    + frames("hatch/hatch_01", 11, hatch)
+    + frames("bosses/brannoc/brannoc_fireball_01", 6,
+             lambda i, n: disc(24, FIREBALL_ORANGE, edge=(255, 220 - 20 * i, 80, 255)))
+    + frames("bosses/brannoc/firetrail/brannoc_fireball_destroyed_01", 10,
+             lambda i, n: disc(16, (255, 150 - 10 * i, 40, 255 - 20 * i)))
+)
+
+
+def add_tower_and_hazard_art():
+    for folder in ("vfx", "tower", "hatch", "backgrounds", "Tesk/Mine/mine_popup", "bosses/brannoc/firetrail"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    images = []
+    for name, draw in TOWER_AND_HAZARD_ART:
+        rows = draw() if callable(draw) else draw
         images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
 

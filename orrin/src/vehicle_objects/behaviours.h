@@ -372,3 +372,21 @@ MOBJ_BEHAVIOUR(mobj_dromble_init);
 MOBJ_BEHAVIOUR(mobj_dromble);
 MOBJ_BEHAVIOUR(mobj_dromble_slab);
 MOBJ_BEHAVIOUR(mobj_dromble_slab_manager);
+
+// Turret shots and missiles (186, 187, 190, 191 and 192), their trails (188
+// and 189) and the fireball's trail.
+MOBJ_BEHAVIOUR(mobj_turret_shot);
+MOBJ_BEHAVIOUR(mobj_turret_shot_trail);
+MOBJ_BEHAVIOUR(mobj_brannoc_bullet_trail);
+// Towers, machine-gun fire, the flyer door and the shielded wall.
+MOBJ_BEHAVIOUR(mobj_trovak_turret);
+MOBJ_BEHAVIOUR(mobj_machine_gun_fire);
+MOBJ_BEHAVIOUR(mobj_rocket_tower_turret);
+MOBJ_BEHAVIOUR(mobj_rocket_tower_flyer_door);
+MOBJ_BEHAVIOUR(mobj_rocket_tower_wall);
+// Track hazards and the transformation trigger.
+MOBJ_BEHAVIOUR(mobj_trovak_spiked_mine);
+MOBJ_BEHAVIOUR(mobj_trovak_skimmer);
+MOBJ_BEHAVIOUR(mobj_trovak_spokes);
+MOBJ_BEHAVIOUR(mobj_trovak_zapper);
+MOBJ_BEHAVIOUR(mobj_trovak_xform);

@@ -359,6 +359,26 @@ const behaviour_row_t k_rows[] = {
     {8, mobj_dromble},
     {12, mobj_dromble_slab},
     {13, mobj_dromble_slab_manager},
+
+    // Turret shots and missiles, towers and track hazards.
+    {0, mobj_trovak_spiked_mine},
+    {183, mobj_trovak_spokes},
+    {184, mobj_trovak_skimmer},
+    {185, mobj_trovak_turret},
+    {186, mobj_turret_shot},
+    {187, mobj_turret_shot},
+    {188, mobj_turret_shot_trail},
+    {189, mobj_turret_shot_trail},
+    {190, mobj_turret_shot},
+    {191, mobj_turret_shot},
+    {192, mobj_turret_shot},
+    {193, mobj_brannoc_bullet_trail},
+    {194, mobj_trovak_xform},
+    {196, mobj_trovak_zapper},
+    {357, mobj_machine_gun_fire},
+    {364, mobj_rocket_tower_turret},
+    {366, mobj_rocket_tower_flyer_door},
+    {368, mobj_rocket_tower_wall},
 };
 
 struct behaviour_table_t {

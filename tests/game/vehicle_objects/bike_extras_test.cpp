@@ -107,7 +107,11 @@ TEST_F(BikeExtras, ABillboardShowsItsBoardASprayerOnGraffitiAndSparksWhenShot) {
   EXPECT_GE(s_mobj[board].tx, -100);
   EXPECT_LE(s_mobj[board].tx, 200);
   const i64 t = (i64)sandbox_tick() - 1;
-  EXPECT_EQ(sandbox_sprite_draws("backgrounds/billboard_graffiti", t).size(), 1u);
+  // One board in five turns to graffiti on its first frame, by the game's random numbers.
+  const size_t graffiti = (s_mobj[board].health == 3) + (s_mobj[plain].health == 3);
+  EXPECT_EQ(s_mobj[board].health, 3);
+  EXPECT_TRUE(s_mobj[plain].health == 9 || s_mobj[plain].health == 3);
+  EXPECT_EQ(sandbox_sprite_draws("backgrounds/billboard_graffiti", t).size(), graffiti);
   EXPECT_TRUE(sandbox_sprite_draws("backgrounds/billboard_17", t).empty()) << "a board number outside 0..3 draws none";
   size_t sprays = 0;
   for (i32 k = 0; k < 18; ++k) {
@@ -115,7 +119,7 @@ TEST_F(BikeExtras, ABillboardShowsItsBoardASprayerOnGraffitiAndSparksWhenShot) {
                                                                               std::to_string(k + 1);
     sprays += sandbox_sprite_draws(name.c_str(), t, 0, 0, -1, 4).size();
   }
-  EXPECT_EQ(sprays, 2u) << "the sprayer and its shadow";
+  EXPECT_EQ(sprays, 2 * graffiti) << "the sprayer and its shadow on each graffiti board";
   sandbox_shot(0, 600, -1200, -40);
   sandbox_run(1);
   EXPECT_TRUE(live(board, BILLBOARD)) << "a board takes no damage";

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -300,12 +301,17 @@ TEST_F(LevelFlow, TheSoundTestHoldsTheVehiclesAndFiresItsHeldCountOfSoundsEveryN
     draws.push_back(sandbox_record().random_draws - before);
   }
   EXPECT_EQ(ss_y_stop, -1900);
-  // A draw per sound on its 5th and 10th frames, over what the frame draws anyway.
+  // A draw per sound on its 5th and 10th frames, over what a frame draws
+  // anyway (which varies by a few from frame to frame).
+  u32 plain = draws[0];
+  for (i32 k = 0; k < 10; ++k) {
+    if (k != 4 && k != 9) plain = std::min(plain, draws[k]);
+  }
   for (i32 k = 0; k < 10; ++k) {
     if (k == 4 || k == 9) {
-      EXPECT_GE(draws[k], draws[0] + 100) << "frame " << k + 1;
+      EXPECT_GE(draws[k], plain + 100) << "frame " << k + 1;
     } else {
-      EXPECT_LT(draws[k], draws[0] + 10) << "frame " << k + 1;
+      EXPECT_LT(draws[k], plain + 10) << "frame " << k + 1;
     }
   }
   EXPECT_NE(ss_explosion_voice, 0u);

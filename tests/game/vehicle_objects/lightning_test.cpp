@@ -204,7 +204,8 @@ TEST_F(Lightning, TheOldBurstSpawnsItsBoltsOnlyWhileItsStartIsInView) {
 // From one state, the frame's world queue with the bolt's step at 20, 0 and -5.
 TEST_F(Lightning, TheOldCracklingBoltDrawsNothingWithAStepOfZeroOrLess) {
   const i32 slot = sandbox_add({.type = OLD_BOLT, .r = 20});
-  sandbox_run(1);
+  // Two frames: the short-lived scenery the level's own first frame stored (a muzzle flash) has gone.
+  sandbox_run(2);
   ASSERT_TRUE(live(slot, OLD_BOLT));
   render_list_t* queue = render_queue_get(4);
   const std::vector<u8> state = harness_state_bytes();

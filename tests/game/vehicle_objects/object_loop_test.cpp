@@ -304,6 +304,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // Time-crystal carriers and the convoy managers.
   expected.insert(expected.end(), {214, 215, 216, 217, 218, 219, 220});
   expected.insert(expected.end(), {7, 8, 12, 13});  // the chase boss and its barriers
+  // Turret shots and missiles, towers and track hazards.
+  expected.insert(expected.end(), {0, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 196, 357, 364, 366,
+                                   368});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

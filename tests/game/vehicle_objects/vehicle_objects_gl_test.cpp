@@ -4,8 +4,9 @@
 // colour over a locked object, the dispenser's gold "Bonus!" with its
 // outline, a ramp's slices rising from its low edge beside a rock, a
 // coloured mist bank across the road, a colour box's tint half faded in, and
-// a storm's bolt crackling inside its box ahead of the machines, each over a
-// dark backdrop in the vehicle scene's target.
+// a storm's bolt crackling inside its box ahead of the machines, and a row of
+// gun towers spraying tracers, each over a dark backdrop in the vehicle
+// scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -212,6 +213,28 @@ TEST_F(VehicleObjectsGl, AStormsBoltCracklesInsideItsBoxAheadOfTheMachines) {
   EXPECT_EQ(harness_picture_count(p, 0, 0, x0 - 20, 270, is_bolt) + harness_picture_count(p, x1 + 20, 0, 480, 270, is_bolt),
             0)
       << "and none beside it";
+}
+
+TEST_F(VehicleObjectsGl, ARowOfGunTowersSpraysYellowTracersAcrossTheRoadInFrontOfThem) {
+  s_trovak[0].active = 1;  // the leader, whose distance sets the fire's volume
+  s_trovak[0].y = -300;
+  for (i32 k = 0; k < 3; ++k) ASSERT_GE(mobj_spawn(185, 50, -400 + 400 * (f32)k, -2400, 0, 0, 0, 0, 0), 0);
+  for (i32 f = 0; f < 40; ++f) {  // four volleys in flight
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const harness_picture_t p = draw("vehicle_tower_row");
+  const auto is_tracer = [](u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) < 120; };
+  const auto is_tower = [](u32 c) { return red(c) > 40 && red(c) < 120 && abs((i32)red(c) - (i32)blue(c)) < 12; };
+  const mcam_projection_t base = mcam_project(0, 0, -2400, 0, 0);
+  const mcam_projection_t top = mcam_project(0, 0, -2400, -525, 0);
+  const mcam_projection_t front = mcam_project(0, 0, -1750, 0, 0);
+  const i32 bx = (i32)base.sx;
+  EXPECT_GT(harness_picture_count(p, bx - 4, (i32)top.sy + 4, bx + 4, (i32)base.sy - 4, is_tower), 40)
+      << "the middle tower's pole";
+  EXPECT_GT(harness_picture_count(p, 0, (i32)top.sy, 480, (i32)front.sy + 10, is_tracer), 20)
+      << "tracers between the muzzles and the ground in front";
+  EXPECT_EQ(harness_picture_count(p, 0, (i32)front.sy + 40, 480, 270, is_tracer), 0) << "none nearer the camera";
 }
 
 }  // namespace

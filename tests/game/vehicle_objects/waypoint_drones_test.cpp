@@ -80,8 +80,9 @@ TEST_F(WaypointDrones, ADroneFollowsItsPathFiresAndIsShotDownWithItsController) 
   sandbox_at(sandbox_tick(), [d] { shoot_at(d); });
   sandbox_at(sandbox_tick() + 2, [d] { shoot_at(d); });
   sandbox_run(20);
-  EXPECT_EQ(at(d).state, 0) << "downed by two shots once its flash ended";
-  EXPECT_EQ(at(c).state, 0) << "its controller leaves with it";
+  // Their slots may hold the shot's trails by now.
+  EXPECT_FALSE(at(d).state > 0 && at(d).type == DRONE) << "downed by two shots once its flash ended";
+  EXPECT_FALSE(at(c).state > 0 && at(c).type == FOLLOWER) << "its controller leaves with it";
   EXPECT_GE(sandbox_count(sandbox_record().spawns, DEBRIS), 3);
   EXPECT_LE(sandbox_count(sandbox_record().spawns, DEBRIS), 4);
 }

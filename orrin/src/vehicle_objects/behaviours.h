@@ -246,3 +246,8 @@ MOBJ_BEHAVIOUR(mobj_trovak_rock_large);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_new);
 MOBJ_BEHAVIOUR(mobj_trovak_rock_old);
 MOBJ_BEHAVIOUR(mobj_spiked_mine);
+
+// The cockpit boss fight, the colossar's intro that starts it and the sword scene.
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
+MOBJ_BEHAVIOUR(mobj_colossar_intermission);
+MOBJ_BEHAVIOUR(mobj_colossword_intermission);

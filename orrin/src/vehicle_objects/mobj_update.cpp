@@ -234,6 +234,10 @@ const behaviour_row_t k_rows[] = {
     {178, mobj_kx_fog},
     {179, mobj_kx_fog},
     {349, mobj_kx_fog},
+    // The cockpit boss fight.
+    {22, mobj_boss_blinkor_v2},
+    {335, mobj_colossar_intermission},
+    {336, mobj_colossword_intermission},
 };
 
 struct behaviour_table_t {

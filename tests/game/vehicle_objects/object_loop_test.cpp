@@ -268,6 +268,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {332, 333, 339, 371, 374, 377});
   expected.insert(expected.end(), {135, 139, 144, 157, 168, 177, 345, 346, 354, 362});
   expected.insert(expected.end(), {96, 178, 179, 349});
+  // The cockpit boss fight, the colossar's intro and the sword scene.
+  expected.insert(expected.end(), {22, 335, 336});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

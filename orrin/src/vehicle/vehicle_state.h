@@ -342,7 +342,8 @@ struct ss_point2_t {
   PLAIN(i32, kx_cockpit_meter)    /* the cockpit's meter, 100 at the fight's start */ \
   RANGE(i32, kx_pilot_colour, 0, VEHICLE_COLORS - 1) /* the pilot's hero colour for the change camera */ \
   PLAIN(f32, kx_mash_glow)        /* 50 from the sword hit to the end of the mash, else 0 */ \
-  PLAIN(f32, boss_sweep_t)        /* the cockpit fight's centre line */
+  PLAIN(f32, boss_sweep_t)        /* the cockpit fight's centre line */ \
+  ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

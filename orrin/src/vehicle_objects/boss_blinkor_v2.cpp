@@ -645,10 +645,12 @@ void punches(mobj_t& m, frame_t& f) {
     const f32 fy = t.y - ss_fist_reach + lfy[k];
     const f32 fz = t.z + 2 * cosf(ss_fist_bob_phase[k]) - 500 - 30 + lfz[k];
     const i32 st = m.state;
+    if (lstate[k] != 2) kx_fist_landed[k] = 0;
     const bool unpunchable = st == ST_LEAP_A || st == ST_LEAP_B || st == ST_JUMP_BACK || st == ST_JUMP;
-    if (fist_active && !unpunchable && m.misc5 != k + 1 && fy < m.y + 200 && fabsf(fx - m.x) < 150 &&
+    if (fist_active && !unpunchable && m.misc5 != k + 1 && !kx_fist_landed[k] && fy < m.y + 200 && fabsf(fx - m.x) < 150 &&
         st >= ST_IDLE && st != ST_INTRO && st < ST_DESTROYED) {
       m.misc5 = k + 1;
+      kx_fist_landed[k] = 1;  // the cockpit's fist rests at the boss's front for a few frames: one punch lands once
       sound_play_by_name("sfx_scaler_brannoc_fist_impact", nullptr);
       bullet_fire(BULLET_EXPLOSION, 0, fx, m.y + 50, fz, 0, 0, 0, 2 + game_randf(), -1);
       const i32 pilot = kx_pilot();
@@ -812,12 +814,14 @@ bool mobj_boss_blinkor_v2(i32 slot, i32 camera, i32 difficulty, f32 player_scale
   m.state = next;
   punches(m, f);
 
-  combo_counters(m, f);
-  m.misc5 = 0;
+  // The window counts down before the combo counters look, so the frame it
+  // closes in shows and scores the final combo.
   if (kx_combo_timer() > 0) {
     kx_combo_timer() -= 1;
     if (kx_combo_timer() == 0) boss_angle_phase = 0;
   }
+  combo_counters(m, f);
+  m.misc5 = 0;
   if (m.state != ST_JUMP_BACK && m.state != ST_JUMP && kind_of() != 3) mobj_draw_shadow(m.x, m.y, 500, 90);
   return true;
 }

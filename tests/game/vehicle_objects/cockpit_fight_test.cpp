@@ -159,6 +159,8 @@ void CockpitFight::play_to_tally(i32 players, i32 segments) {
   EXPECT_FALSE(s.beaten);
   EXPECT_EQ(s.pilots_mask, (1 << players) - 1) << "the turn passed to every player";
   EXPECT_EQ(s.changes > 0, players > 1) << "one player is never handed over to";
+  // Each segment keeps the pilot who filled it (the bar's colour), turn after turn.
+  for (i32 k = 0; k < segments; ++k) EXPECT_EQ(kx_segment_pilot[k], k % players) << k;
 }
 
 TEST_F(CockpitFight, OnePlayerBoxesThreeSegmentsToTheTally) { play_to_tally(1, 3); }

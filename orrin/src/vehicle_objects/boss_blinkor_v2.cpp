@@ -137,6 +137,14 @@ i32 first_present() {
 
 mcam_t& active_cam() { return s_mcam[mcam_active_index()]; }
 
+// A frame counter one further; one a damaged record left negative or huge starts again at 0.
+i32 counted(i32 c) { return c < 0 || c >= 1 << 24 ? 0 : c + 1; }
+// The combo as a count, held to 0..1000.
+i32 combo_count(f32 c) {
+  const i32 n = fx_trunc(c);
+  return n < 0 ? 0 : n > 1000 ? 1000 : n;
+}
+
 // Per-frame facts the steps share.
 struct frame_t {
   i32 difficulty;
@@ -289,7 +297,7 @@ void camera_sequence(mobj_t& m, const frame_t& f) {
   mcam_t& cam = active_cam();
   if (cam.x > t.x + 20) cam.x = t.x + 20;
   if (cam.x < t.x - 20) cam.x = t.x - 20;
-  m.misc7 += 1;
+  m.misc7 = counted(m.misc7);
   ss_player_type = SS_PLAYER_COCKPIT;
   t.x += (CENTRE - t.x) / 16;
   const i32 frames = m.misc7;
@@ -360,7 +368,8 @@ void storm(mobj_t& m) {
   }
   if (s_game.frame % 4 == 0) apply_level_colour(game_rand() % 4 == 0 ? WHITE : rgba(1, 4, 15, 255));
   if (ss_level_color == WHITE) {
-    const u16 depth = (u16)(i32)(16384 - 0.3f * ss_draw_distance);
+    const f32 d = 16384 - 0.3f * ss_draw_distance;
+    const u16 depth = d > 0 ? (d < 65535 ? (u16)d : (u16)65535) : (u16)0;  // NaN gives 0
     draw_rect_outline(HUD_QUEUE, PLAIN, depth, 0, 0, 480, 270, 1, rgba(255, 255, 255, 160));
   }
   kx_sword_timer() += 1;
@@ -420,7 +429,7 @@ void attack_choice(mobj_t& m, const frame_t& f) {
   if (kx_fight_state() == KX_FIGHT_SWORD) storm_sparks(m);
   if (kx_sword_phase() >= 1 && kx_fight_state() != KX_FIGHT_SWORD) {
     kx_attack_mode() = ATTACK_SWORD;
-    kx_sword_counter() += 1;
+    kx_sword_counter() = counted(kx_sword_counter());
     if (kx_sword_counter() > 10 && kx_sword_phase() == 1) kx_sword_phase() = 2;
   }
   if (kx_attack_mode() == ATTACK_INTRO && m.state == ST_IDLE) kx_attack_mode() = ATTACK_MELEE;
@@ -530,7 +539,7 @@ i32 state_step(mobj_t& m, i32 difficulty) {
   (void)difficulty;
   const bool entry = m.state != m.misc1;
   if (entry) m.misc6 = 0;
-  m.misc6 += 1;
+  m.misc6 = counted(m.misc6);
   const trovak_t& t = s_trovak[0];
   switch (m.state) {
     case ST_INTRO:
@@ -655,7 +664,7 @@ void punches(mobj_t& m, frame_t& f) {
       bullet_fire(BULLET_EXPLOSION, 0, fx, m.y + 50, fz, 0, 0, 0, 2 + game_randf(), -1);
       const i32 pilot = kx_pilot();
       if (!kx_power_punch) {
-        const i32 before = kx_roar_meter();
+        const i32 before = kx_roar_meter() < 0 ? 0 : kx_roar_meter() > 100 ? 100 : kx_roar_meter();
         kx_roar_meter() = before + 10 > 100 ? 100 : before + 10;
         if (before < 100 && kx_roar_meter() == 100) {
           sound_play_by_name("sfx_quessa_shield_up", nullptr);
@@ -712,10 +721,10 @@ void combo_counters(const mobj_t& m, const frame_t& f) {
   const trovak_t& t = s_trovak[0];
   const f32 c = boss_angle_phase;
   if (c != f.combo_start && c > 0) {
-    mobj_spawn(MOBJ_TYPE_COMBO_COUNTER, fx_trunc(c) + 1, t.x, m.y + 70, f.fist_z + 30, 40.0f, 0, 0, 1.5f);
+    mobj_spawn(MOBJ_TYPE_COMBO_COUNTER, combo_count(c) + 1, t.x, m.y + 70, f.fist_z + 30, 40.0f, 0, 0, 1.5f);
   }
   if (c != f.combo_start && c == 0) {
-    const i32 points = 150 * fx_trunc(f.combo_start);
+    const i32 points = 150 * combo_count(f.combo_start);
     const f32 y = m.y + 25 < t.y - 340 ? m.y + 25 : t.y - 340;
     mobj_spawn(MOBJ_TYPE_COMBO_COUNTER, points, t.x, y, active_cam().z + 100, 80.0f, 0, 3.0f, 2.0f);
     if (present(kx_pilot())) ss_add_score(kx_pilot(), points);

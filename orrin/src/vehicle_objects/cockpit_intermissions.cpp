@@ -36,7 +36,7 @@ void scene_frame(const char* run, i32 frames, i32 counter) {
 bool scene_step(i32 slot, const char* run, i32 frames) {
   mobj_t& m = s_mobj[slot];
   s_game.cutscene_active = 1;
-  m.misc6 = m.misc6 < 0 ? 0 : m.misc6 + 1;
+  m.misc6 = m.misc6 < 0 || m.misc6 >= SCENE_FRAMES ? SCENE_FRAMES : m.misc6 + 1;  // a damaged count ends the scene
   scene_frame(run, frames, m.misc6);
   if (m.misc6 < SCENE_FRAMES) return false;
   s_game.cutscene_active = 0;

@@ -70,7 +70,7 @@ class CockpitFight : public ::testing::Test {
     }
     s_player_count = (u32)players;
   }
-  // The blinkor level with the colossar's intro placed, as the level's fight starts.
+  // The blinkor level, whose colossar intro starts the fight.
   void enter() {
     game_set_mode(GAME_MODE_VEHICLE, BLINKOR_LEVEL, TRANSITION_INSTANT, 0);
     harness_ticks(1);
@@ -82,7 +82,7 @@ class CockpitFight : public ::testing::Test {
       if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS) boss_slot = i;
     }
     ASSERT_GE(boss_slot, 0);
-    ASSERT_GE(mobj_spawn(INTRO, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(mobj_type_count(INTRO), 1) << "the level's transformation";
   }
   // Every player's attack button: pressed on one tick of `period`.
   void attack(i32 players, bool down) {

@@ -315,4 +315,25 @@ TEST_F(CockpitFight, DamagedFightValuesAreHeldAndABadPilotIsRefused) {
   EXPECT_EQ(harness_state_bytes(), good);
 }
 
+// Both fists landing in one frame both count (the first outside the combo
+// window, the second inside the window the first opened), and neither counts
+// again while it rests at the boss's front.
+TEST_F(CockpitFight, BothFistsInOneFrameBothCountAndNeitherTwice) {
+  enter();
+  s_game.difficulty = 0;
+  ready();
+  harness_ticks(60);  // the boss walks up to the colossar
+  const f32 before = kx_segment_meter();
+  for (i32 k = 0; k < 2; ++k) {
+    lstate[k] = 2;  // both fists at the end of a thrust, as a powered double punch leaves them
+    lfy[k] = -30;
+    ss_fist_speed[k] = 0.001f;
+  }
+  harness_ticks(1);
+  EXPECT_EQ(kx_segment_meter() - before, 5.0f + 12.0f);
+  const f32 after = kx_segment_meter();
+  harness_ticks(3);
+  EXPECT_EQ(kx_segment_meter(), after) << "a resting fist lands once";
+}
+
 }  // namespace

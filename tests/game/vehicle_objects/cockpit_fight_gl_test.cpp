@@ -2,7 +2,7 @@
 // two-player fight (a red segment filled by the first pilot with the blue
 // pilot's current segment half full, then the blue one filled too), framed
 // by the sword's hilt and tip, and the pilot row below it with the pilot's
-// icon glowing.
+// icon glowing; and the storm's blinking banner.
 #include <gtest/gtest.h>
 
 #include "draw/draw_calls.h"
@@ -80,6 +80,25 @@ TEST_F(CockpitFightGl, TheSegmentBarKeepsEachFillersColourAsTheTurnsPass) {
   EXPECT_GT(harness_picture_count(second, 188, 22, 217, 27, is_red), 100) << "still red";
   EXPECT_GT(harness_picture_count(second, 221, 22, 250, 27, is_blue), 100) << "the blue pilot's segment";
   EXPECT_EQ(harness_picture_count(second, 254, 22, 283, 27, is_red), 0) << "the red pilot's new segment empty";
+}
+
+// The storm's banner: from its 31st frame on, on frames whose half is even.
+TEST_F(CockpitFightGl, TheStormsBannerBlinksFromItsThirtyFirstFrame) {
+  kx_segments_done() = 4;
+  kx_fight_state() = KX_FIGHT_SWORD;
+  const auto banner = [](u32 c) { return blue(c) > 220 && red(c) > 60 && red(c) < 120 && green(c) > 60 && green(c) < 120; };
+  const struct {
+    f32 timer;
+    u32 frame;
+    bool shown;
+  } rows[] = {{30, 4, false}, {31, 4, true}, {31, 6, false}, {120, 8, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.timer);
+    kx_sword_timer() = row.timer;
+    s_game.frame = row.frame;
+    const harness_picture_t p = draw("cockpit_fight_storm");
+    EXPECT_EQ(harness_picture_count(p, 200, 130, 280, 140, banner) > 200, row.shown);
+  }
 }
 
 }  // namespace

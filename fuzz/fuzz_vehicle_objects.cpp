@@ -18,7 +18,8 @@
 // fight mid-beam and in its low phase, trucks, worms and the bike bombs
 // part-way through a scene, a tower row spraying tracers with a tower
 // falling, the rocket towers, their door and wall, turret shots and the track
-// hazards), and ends.
+// hazards, the cockpit boss fight in its turn, storm and mash and with
+// damaged values), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -499,6 +500,39 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "towers_and_hazards");
+
+  // The cockpit boss fight: mid-turn with the colossar's intro running,
+  // mid-storm with the sword scene, mid-mash, and one with its counts, kind
+  // and segment pilots out of range.
+  const struct {
+    i32 state, fight_state, count, done, kind, pilot;
+    f32 sword_timer;
+    i32 extra;
+  } fights[] = {
+      {4, 0, 4, 2, 0, 1, 0, 335}, {4, 128, 3, 3, 0, 0, 150, 336}, {26, 0, 5, 5, 3, 0, 210, 0},
+      {11, 1, 99, 120, 9, 5, 199, 252}};
+  const char* const names[] = {"cockpit_fight_turn", "cockpit_fight_storm", "cockpit_fight_mash",
+                               "cockpit_fight_damaged"};
+  for (i32 k = 0; k < 4; ++k) {
+    reset_game();
+    const i32 boss = add(22, 10, 1000, -900, 0, 0, 0, 0, 0);
+    mobj_t& b = s_mobj[boss];
+    b.state = fights[k].state, b.misc1 = fights[k].state, b.misc2 = -1, b.fmisc1 = 1;
+    ss_boss_slot = boss;
+    s_trovak[1].weapon = fights[k].count;
+    s_trovak[3].fight_a = fights[k].done;
+    s_trovak[5].fight_c = fights[k].kind;
+    s_trovak[2].dodge = fights[k].fight_state;
+    s_trovak[2].dodge_velocity = fights[k].sword_timer;
+    s_trovak[2].next_fire = 30;
+    ss_pilot_slot = fights[k].pilot;
+    for (i32 i = 0; i < 6; ++i) kx_segment_pilot[i] = k == 3 ? 40 + i : i % 2;
+    lstate[0] = 2, lfy[0] = -30;
+    ss_sword_phase = k == 1 ? 0 : k == 2 ? 2 : 0;
+    boss_angle_phase = 2;
+    if (fights[k].extra) add(fights[k].extra, 0, 0, 1, 0, 0, 1, 0, 0);
+    write_seed(folder, names[k]);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ end
 function level.load(t)
   -- The fight's boss, first in the pool so that the boss slot (0 at a level start) names it.
   colossar_3D_mobj_add({type = mobj_type.boss_blinkor_v2, x = 0, y = -2400, z = 0})
+  -- The colossar's transformation; when it ends the fight starts.
+  colossar_3D_mobj_add({type = mobj_type.colossar_intermission, x = 0, y = 0, z = 0})
   local checker = colossar_find_sprite("colossar_checker")
   for row = 0, 39 do
     for side = -1, 1, 2 do

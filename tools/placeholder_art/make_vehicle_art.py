@@ -985,6 +985,7 @@ def main():
     add_worm_and_bomb_art()
     add_convoy_art()
     add_tower_and_hazard_art()
+    add_cockpit_fight_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1745,6 +1746,61 @@ def add_tower_and_hazard_art():
         rows = draw() if callable(draw) else draw
         images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
+
+
+# ---- the cockpit boss fight ---------------------------------------------------------------
+
+FIGHT_HERO_COLOURS = [(234, 59, 44, 255), (92, 89, 234, 255), (102, 101, 107, 255), (236, 98, 235, 255),
+                      (231, 202, 91, 255), (93, 197, 85, 255)]
+FIGHT_BOSS_BODY = (70, 150, 210, 255)
+FIGHT_BOSS_EDGE = (20, 50, 90, 255)
+FIGHT_STEEL = (236, 236, 236, 255)
+
+
+def fight_run(first, count, width, height, colour, edge):
+    """A run of numbered frames (..._0001, _0002, ...) as boxes whose inner bar moves with the frame."""
+    stem = first[:-4]
+    out = []
+    for i in range(count):
+        rows = box(width, height, colour, edge=edge)
+        y = (i * 3) % max(1, height - 4)
+        fill(rows, 2, y, width - 2, y + 2, WHITE)
+        out.append(("%s%04d" % (stem, int(first[-4:]) + i), rows))
+    return out
+
+
+def fight_boss_run(name, count):
+    """The blinkor's frames: a body box with a bar that moves with the frame."""
+    out = []
+    for i in range(count):
+        rows = box(32, 48, FIGHT_BOSS_BODY, edge=FIGHT_BOSS_EDGE)
+        fill(rows, 4, 4 + i % 40, 28, 6 + i % 40, WHITE)
+        out.append((name if i == 0 else "%s_f%d" % (name, i + 1), rows))
+    return out
+
+
+def cockpit_fight_art():
+    art = []
+    for k, colour in enumerate(FIGHT_HERO_COLOURS):
+        art.append(("HUD/hicon_%02d" % k, disc(12, colour, edge=WHITE)))
+    for k, colour in enumerate(FIGHT_HERO_COLOURS):
+        art.append(("HUD/whicon_%02d" % k, disc(14, WHITE)))
+    art.append(("HUD/psword_01", box(64, 12, FIGHT_STEEL, edge=(90, 90, 100, 255))))
+    art.append(("HUD/psword_02", box(12, 12, FIGHT_STEEL)))
+    art.append(("backgrounds/stormy_bkg", sky_picture((10, 14, 40, 255), (30, 30, 60, 255))))
+    art.append(("text/power_sword_00", box(96, 16, (90, 90, 255, 255), edge=WHITE)))
+    art += fight_run("colossar/KX_transform/KX_transform_0001", 40, 48, 48, (200, 200, 210, 255), FIGHT_BOSS_EDGE)
+    art += fight_run("colossar/KX_sword_cine/KX_sword_cine_0001", 40, 48, 48, (90, 90, 255, 255), WHITE)
+    for run, count in (("idle", 20), ("intro", 30), ("hit", 8), ("jump", 10), ("defeated", 31)):
+        art += fight_boss_run("bosses/blinkor/Blinkor_V2/" + run, count)
+    return art
+
+
+def add_cockpit_fight_art():
+    for folder in ("HUD", "backgrounds", "text", "colossar/KX_transform", "colossar/KX_sword_cine",
+                   "bosses/blinkor/Blinkor_V2"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in cockpit_fight_art()])
 
 
 if __name__ == "__main__":

@@ -41,6 +41,7 @@ i32 ss_intermission_model, ss_rewind_frames, ss_rewind_tick;
 u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
 u8 ss_level_started;
+u64 kx_cockpit_voice;
 f32 ss_tunnel_y;
 i32 ss_city_search_cursor;
 
@@ -73,6 +74,7 @@ void vehicle_state_init() {
   ss_rewind_loop_voice = 0;
   ss_rewind_done = 0;
   ss_level_started = 0;
+  kx_cockpit_voice = 0;
   ss_tunnel_y = 0;
   ss_city_search_cursor = 0;
   ss_lane_threat_clear();

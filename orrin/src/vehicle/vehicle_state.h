@@ -341,7 +341,7 @@ struct ss_point2_t {
   /* eye_shot_launched are ss_eye_wave_points and ss_eye_wave_ids (0 or 1).                */ \
   RANGE(i32, ss_boss_wave_slot, -1, MOBJ_CAPACITY - 1) /* the eye's formation object, -1 none */ \
   PLAIN(i32, boss_timer)       /* the eye's attack timer */ \
-  PLAIN(f32, boss_sweep_t)     /* damage units owed to the eye's health */ \
+  PLAIN(f32, boss_sweep_t)     /* damage units owed to the eye's health; the cockpit fight's centre line */ \
   PLAIN(f32, boss_angle)       /* the main camera's Y in the eye's last frame */ \
   PLAIN(f32, boss_angle_speed) /* travel since the last scenery burst */ \
   PLAIN(f32, boss_recoil_x)    \
@@ -351,7 +351,22 @@ struct ss_point2_t {
   PLAIN(i32, ss_hit_ring_cooldown) /* frames before a boss hit spawns another hit ring */ \
   ARRAY(ss_point3_t, eye_formations, EYE_FORMATIONS * EYE_POINT_SLOTS) \
   ARRAY(ss_point3_t, eye_trails, EYE_TRAIL_ROWS * EYE_POINT_SLOTS) /* offsets from the eye, row 0 newest */ \
-  ARRAY(f64, eye_tendrils, EYE_ROPES * EYE_ROPE_NODES * 6) /* ss_rope_point_t records */
+  ARRAY(f64, eye_tendrils, EYE_ROPES * EYE_ROPE_NODES * 6) /* ss_rope_point_t records */ \
+  /* The cockpit fight. */ \
+  ARRAY(i32, kx_segment_pilot, 6) /* the pilot slot that filled each health segment (read through the checked player access) */ \
+  PLAIN(i32, kx_shots)            /* shots of the cockpit boss's current barrage */ \
+  PLAIN(i32, kx_tutorial_pointer) /* above 0: the tutorial's chevrons point at the segment bar */ \
+  PLAIN(i32, kx_tutorial_count)   /* the tutorial's count of practice punches */ \
+  PLAIN(f32, kx_pilot_marker_target) /* the pilot row's marker: where it eases to */ \
+  PLAIN(f32, kx_pilot_marker_x)      /* and where it stands */ \
+  PLAIN(u8, kx_warning_latch)     /* a cockpit boss warning played this frame */ \
+  PLAIN(u8, kx_intermission)      /* the power sword's scene is running: the fight stands still */ \
+  PLAIN(u8, kx_power_punch)       /* a charged punch is armed */ \
+  PLAIN(i32, kx_power_chain)      /* follow-up power punches thrown */ \
+  PLAIN(i32, kx_cockpit_meter)    /* the cockpit's meter, 100 at the fight's start */ \
+  RANGE(i32, kx_pilot_colour, 0, VEHICLE_COLORS - 1) /* the pilot's hero colour for the change camera */ \
+  PLAIN(f32, kx_mash_glow)        /* 50 from the sword hit to the end of the mash, else 0 */ \
+  ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];
@@ -400,6 +415,8 @@ extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
+// The cockpit fight's intro voice; a sound handle, which a saved state never carries.
+extern u64 kx_cockpit_voice;
 extern u8 ss_level_started;         // a level has been started since the program began
 extern f32 ss_tunnel_y;             // track y of the tunnel sprite the city's search found last
 extern i32 ss_city_search_cursor;   // active scenery slot where the tunnel search stopped; kept across levels

@@ -390,3 +390,8 @@ MOBJ_BEHAVIOUR(mobj_trovak_skimmer);
 MOBJ_BEHAVIOUR(mobj_trovak_spokes);
 MOBJ_BEHAVIOUR(mobj_trovak_zapper);
 MOBJ_BEHAVIOUR(mobj_trovak_xform);
+
+// The cockpit boss fight, the colossar's intro that starts it and the sword scene.
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
+MOBJ_BEHAVIOUR(mobj_colossar_intermission);
+MOBJ_BEHAVIOUR(mobj_colossword_intermission);

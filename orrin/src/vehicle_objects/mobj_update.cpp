@@ -379,6 +379,11 @@ const behaviour_row_t k_rows[] = {
     {364, mobj_rocket_tower_turret},
     {366, mobj_rocket_tower_flyer_door},
     {368, mobj_rocket_tower_wall},
+
+    // The cockpit boss fight.
+    {22, mobj_boss_blinkor_v2},
+    {335, mobj_colossar_intermission},
+    {336, mobj_colossword_intermission},
 };
 
 struct behaviour_table_t {

@@ -8,19 +8,21 @@
 // and, once when asked, the hits owed and the fists' states.
 //
 //     boss_driver_t boss;                 // 600 ahead of vehicle 0, state 2
-//     boss_driver_start(&boss);           // finds the level's boss record or spawns one
+//     boss_driver_start(&boss);           // finds the level's boss record or spawns one, clears the level's intro
 //     boss.hits_owed = 3;                 // written on the next tick only
 //     for (...) { boss_driver_tick(&boss); harness_ticks(1); }
 //
 // It runs no behaviour of its own: a test moves it by changing the fields.
 #pragma once
 
+#include "state/game_state.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
 
 enum : i32 {
   BOSS_DRIVER_TYPE = 22,  // the boss record the level scripts place and the cockpit tracks
   BOSS_DRIVER_LEAVE = -1, // a one-shot field that writes nothing
+  BOSS_DRIVER_INTRO = 335, // the colossar's intro, which starts the real fight
 };
 
 struct boss_driver_t {
@@ -50,6 +52,13 @@ inline bool boss_driver_start(boss_driver_t* d) {
   i32 slot = -1;
   for (i32 i = 0; i < MOBJ_CAPACITY && slot < 0; ++i) {
     if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS_DRIVER_TYPE) slot = i;
+  }
+  // The level's colossar intro would hold the players and then start the real fight.
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+    if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS_DRIVER_INTRO) {
+      mobj_clear(i);
+      s_game.cutscene_active = 0;
+    }
   }
   if (slot < 0) slot = mobj_spawn(BOSS_DRIVER_TYPE, 100, d->x, s_trovak[0].y - d->ahead, d->z, 0, 0, 0, 0);
   if (slot < 0) return false;

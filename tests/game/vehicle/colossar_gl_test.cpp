@@ -169,6 +169,7 @@ TEST_F(ColossarGl, TheCockpitWithItsPilots) {
 TEST_F(ColossarGl, TheFightsFistsEitherSide) {
   enter(18, SS_PLAYER_FIRST_PERSON);
   boss_driver_t boss;
+  boss.state = 1;  // the cockpit fight's boss waiting for the colossar's intro: it leaves the view alone
   ASSERT_TRUE(boss_driver_start(&boss));
   for (u32 t = 0; t < 10; ++t) {
     boss_driver_tick(&boss);

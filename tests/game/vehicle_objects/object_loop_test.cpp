@@ -307,6 +307,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // Turret shots and missiles, towers and track hazards.
   expected.insert(expected.end(), {0, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 196, 357, 364, 366,
                                    368});
+  // The cockpit boss fight, the colossar's intro and the sword scene.
+  expected.insert(expected.end(), {22, 335, 336});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

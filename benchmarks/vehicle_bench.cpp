@@ -27,9 +27,10 @@
 // the scenery of both full lists (2 x 100,000 records); and the sea, the
 // beach surf and ten mist banks; six gun bunkers, eight wall turrets, a
 // zapper, an excavator and ten crystals under 500 live shots; flyers, mines,
-// ships, fortifications and the beach; the eye fight's busiest frame; six
-// worms with four trucks; and a row of gun towers spraying tracers with mines
-// and skimmers among six vehicles.
+// ships, fortifications and the beach; the industrial, cave and beach enemies
+// at once; the eye fight's busiest frame; six worms with four trucks; and a
+// row of gun towers spraying tracers with mines and skimmers among six
+// vehicles.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1087,6 +1088,62 @@ void BM_VehicleFlyersMinesAndBeach(benchmark::State& state) {
   vehicle_state_init();
 }
 BENCHMARK(BM_VehicleFlyersMinesAndBeach)->Unit(benchmark::kMicrosecond);
+
+// The industrial, cave and beach enemies at once in one pass of the object
+// loop, drawing recorded, 500 player shots live: 30 drones and gunships on
+// follower paths, 20 running mines, 8 beetles arcing, 6 gun bunkers firing,
+// 8 wall turrets, a zapper zapping and the beach water's 100 layers; each pass
+// starts again from the same pool, shots and random state. Budget: under
+// 0.5 ms, a thirtieth of the frame (a rollback re-runs several frames a tick).
+void BM_VehicleIndustrialCaveAndBeachBusyScene(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ss_draw_distance = 6000;
+  const f32 points[4][3] = {{0, -600, -300}, {600, -900, -350}, {-600, -1400, -300}, {0, -2000, -250}};
+  const f32 straight[3] = {0, 0, 0};
+  for (i32 i = 0; i < 4; ++i) waypoint_define(i, 1, 0, 0.01f, points[i], straight);
+  waypoint_set_define(0, 0, 3);
+  for (i32 i = 0; i < 50; ++i) {  // 20 drones, 10 gunships and 20 mines, each on a follower of its own
+    const i32 c = mobj_spawn(322, 0, 0, -600 - 40 * (f32)i, -10, 0, 0, 0, 1);
+    const i32 type = i < 20 ? 272 : i < 30 ? 274 : 271;
+    mobj_spawn(type, type == 271 ? 10 : 1000, 0, -600 - 40 * (f32)i, type == 271 ? -10 : -300, 8, 0, 0, (f32)c);
+  }
+  for (i32 k = 0; k < 8; ++k) mobj_spawn(279, 0, -700 + 200 * (f32)k, -2300 - 100 * (f32)k, -400, 0, 0, 0, 0);
+  for (i32 k = 0; k < 6; ++k) mobj_spawn(265, 20, -600 + 240 * (f32)k, -1400 - 300 * (f32)k, 0, 0, 0, 0, 1);
+  for (i32 k = 0; k < 8; ++k)
+    mobj_spawn(306, 50, k % 2 ? -900 : 900, -1000 - 250 * (f32)k, -300, 0, 0, 30, k % 2 ? 1.57f : -1.57f);
+  mobj_spawn(291, 1, 400, -900, -150, -400, -900, -150, 5000);
+  mobj_spawn(299, 0, 0, -500, 0, 0, 0, 0, 0);
+  for (i32 i = 0; i < 500; ++i)
+    bullet_fire(BULLET_SHOT, 0, -2000 + (f32)(i % 40) * 100, -400 - (f32)(i / 40) * 200, -100, 0, -20, 0, 1, 0);
+  for (i32 f = 0; f < 60; ++f) {  // the paths under way, the mines popped up, the bunkers and turrets firing
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  const std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
+  const i32 last_bullet = ss_last_bullet;
+  const u32 rng = s_game.rng_state;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
+    ss_last_bullet = last_bullet;
+    bullets_index_invalidate();
+    s_game.rng_state = rng;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  waypoints_reset();
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleIndustrialCaveAndBeachBusyScene)->Unit(benchmark::kMicrosecond);
 
 // The eye fight's busiest frame in one pass of the object loop, drawing
 // recorded: the eye sweeping its beam to the ground with its three ropes, its

@@ -403,8 +403,8 @@ void write_seeds(const char* folder) {
   teleporter.state = 3, teleporter.fmisc2 = 0.5f;
   add(285, 3, 0, -1200, 0, 400, 200, 0, 0);
   add(286, 2, 2500, -1400, 0, 300, 200, 0, 0);
-  mobj_t& tower = s_mobj[add(287, 2, 1200, -1100, 0, 0, 0, 0, 0)];
-  tower.state = 3, tower.misc6 = 1, tower.tr = 0.02f, tower.r = -0.5f;
+  mobj_t& radio_tower = s_mobj[add(287, 2, 1200, -1100, 0, 0, 0, 0, 0)];
+  radio_tower.state = 3, radio_tower.misc6 = 1, radio_tower.tr = 0.02f, radio_tower.r = -0.5f;
   write_seed(folder, "security_gates");
 
   // The beach laying its rows, a tree, rocks, the sea, debris, chasm water,
@@ -485,8 +485,8 @@ void write_seeds(const char* folder) {
   // zapper.
   reset_game();
   add(185, 50, 700, -1500, 0, 0, 0, 0, 0);
-  const i32 falling = add(185, 0, -700, -1800, 0, -1, 0, 0, 0);
-  s_mobj[falling].vr = 0.02f;
+  const i32 toppling = add(185, 0, -700, -1800, 0, -1, 0, 0, 0);
+  s_mobj[toppling].vr = 0.02f;
   add(364, 3, 800, -2500, 0, 1, 0, 0, 0);
   add(368, 4, 0, -2000, 0, 0, 0, 0, 0);
   for (i32 type = 186; type <= 193; ++type) add(type, 0, 100, -1500, -300, 100, -900, -100, 0);
@@ -495,7 +495,7 @@ void write_seeds(const char* folder) {
   add(183, 0, 0, -2500, -400, 0.02f, 0, 0, 0);
   add(196, 0, 0, -2000, 0, 300, 0.05f, 0, 0);
   for (i32 f = 0; f < 40; ++f) {
-    if (f == 2) s_mobj[falling].health = -1;
+    if (f == 2) s_mobj[toppling].health = -1;
     mobj_update_all(0);
     s_game.frame += 1;
   }

@@ -16,6 +16,7 @@
 #include "state/game_state.h"
 #include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -50,6 +51,13 @@ class VehicleBikeFlareGl : public ::testing::Test {
     for (i32 k = 0; k < 1000 && (ss_freeze != 0 || ss_go_prompt_state != 0); ++k) harness_ticks(1);
     ASSERT_EQ(ss_freeze, 0);
     ASSERT_EQ(ss_go_prompt_state, 0);
+    // The bike's own flares alone: the stage's convoy (its manager, carriers
+    // and tank grells) goes, or its smoke would hide the flares; the road's
+    // own objects stay.
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      const i32 t = s_mobj[i].type;
+      if (s_mobj[i].state > 0 && (t == 149 || t == 150 || (t >= 216 && t <= 220))) mobj_clear(i);
+    }
     s_player_count = 1;  // as slot 0's join counts it: the bike camera's height follows the players counted
   }
   void TearDown() override {
@@ -130,6 +138,10 @@ TEST_F(VehicleBikeFlareGl, TheShotsFlaresStandEitherSideOfTheBike) {
 }
 
 TEST_F(VehicleBikeFlareGl, TheSuperBurstDrawsOneFlareOnTheBikeWithEveryPair) {
+  // Smoke the convoy threw before it went drifts over the bike through the burst.
+  for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
+    if (s_bullets[i].state && s_bullets[i].owner < 0) bullet_clear(i);
+  }
   s_players[0].super = 200;
   mcam_projection_t at = {};
   tick_with(0, 1, &at, "vehicle_bike_before_super");

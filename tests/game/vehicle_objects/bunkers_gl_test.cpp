@@ -36,7 +36,7 @@ TEST_F(BunkersGl, AHuskStandsOnTheRoadIntactOrAtItsWrecksLastFrame) {
     ASSERT_GE(slot, 0);
     mobj_update_all(0);  // set up beyond the view: the model and its block
     mobj_t& m = s_mobj[slot];
-    const gltf_model_t* model = gltf_model_get(m.misc1);
+    const gltf_model_t* model = gltf_model_get(gltf_model_load("bunker", "Tesk/Murla"));
     ASSERT_NE(model, nullptr) << "the bunker model";
     m.y = -900;
     if (wreck) m.state = 3, m.misc3 = (i32)model->nframes;

@@ -986,6 +986,7 @@ def main():
     add_convoy_art()
     add_tower_and_hazard_art()
     add_cockpit_fight_art()
+    add_drone_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1801,6 +1802,20 @@ def add_cockpit_fight_art():
                    "bosses/blinkor/Blinkor_V2"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in cockpit_fight_art()])
+
+
+
+# ---- the waypoint drones ------------------------------------------------------------------
+
+DRONE_ART = [
+    ("flyer/flyer", lambda: ring(32, (150, 230, 255, 255), 3)),  # the rotor, spinning
+    ("flyer/flyer_0", lambda: disc(24, (70, 110, 150, 255), edge=(20, 40, 60, 255))),  # the body
+]
+
+
+def add_drone_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "flyer"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in DRONE_ART])
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@
 // colour over a locked object, the dispenser's gold "Bonus!" with its
 // outline, a ramp's slices rising from its low edge beside a rock, a
 // coloured mist bank across the road, a colour box's tint half faded in, and
-// a storm's bolt crackling inside its box ahead of the machines, and a row of
-// gun towers spraying tracers, each over a dark backdrop in the vehicle
-// scene's target.
+// a storm's bolt crackling inside its box ahead of the machines, a row of gun
+// towers spraying tracers and the beach's rows, each over a dark backdrop in
+// the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -236,10 +236,6 @@ TEST_F(VehicleObjectsGl, ARowOfGunTowersSpraysYellowTracersAcrossTheRoadInFrontO
       << "tracers between the muzzles and the ground in front";
   EXPECT_EQ(harness_picture_count(p, 0, (i32)front.sy + 40, 480, 270, is_tracer), 0) << "none nearer the camera";
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(VehicleObjectsGl, TheBeachLaysItsRowsOfPalmTreesAheadOfTheMachines) {
   s_trovak[0].active = 1;

@@ -151,7 +151,7 @@ MOBJ_BEHAVIOUR(mobj_grell_sled_wave) {
     m.state = 2;
     m.misc3 = 1;
     m.misc6 = 180;
-    sled_models();  // loaded with the squadron, as the game loads them
+    sled_models();  // its three models, loaded on its first frame (the level start has them already)
   }
   if (m.state == 2) {
     m.state = 3;

@@ -990,6 +990,28 @@ void BM_VehicleSeaAndTenMistBanks(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleSeaAndTenMistBanks)->Unit(benchmark::kMicrosecond);
 
+// The object pool and the projectiles as a scene left them, and the random
+// state: each pass of an object-loop benchmark starts again from them, with
+// the render queues empty.
+struct object_pass_t {
+  std::vector<mobj_t> pool;
+  std::vector<bullet_t> shots;
+  i32 last_bullet;
+  u32 rng;
+};
+object_pass_t object_pass_capture() {
+  return {std::vector<mobj_t>(s_mobj, s_mobj + MOBJ_CAPACITY),
+          std::vector<bullet_t>(s_bullets, s_bullets + BULLET_CAPACITY), ss_last_bullet, s_game.rng_state};
+}
+void object_pass_restore(const object_pass_t& p) {
+  memcpy(s_mobj, p.pool.data(), sizeof(s_mobj));
+  memcpy(s_bullets, p.shots.data(), sizeof(s_bullets));
+  ss_last_bullet = p.last_bullet;
+  bullets_index_invalidate();
+  s_game.rng_state = p.rng;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+}
+
 // Six gun bunkers firing, eight wall turrets, a zapper zapping, an excavator
 // sawing and ten glimmering crystals, with 500 player shots live, in one pass
 // of the object loop, drawing recorded; each pass starts again from the same
@@ -1014,18 +1036,10 @@ void BM_VehicleBunkersTurretsAndCaveSet(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
-  const std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
-  const i32 last_bullet = ss_last_bullet;
-  const u32 rng = s_game.rng_state;
+  const object_pass_t start = object_pass_capture();
   for (auto _ : state) {
     state.PauseTiming();
-    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
-    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
-    ss_last_bullet = last_bullet;
-    bullets_index_invalidate();
-    s_game.rng_state = rng;
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    object_pass_restore(start);
     state.ResumeTiming();
     mobj_update_all(0);
   }
@@ -1070,15 +1084,10 @@ void BM_VehicleFlyersMinesAndBeach(benchmark::State& state) {
   mobj_spawn(301, 40, 0, -300, 100, 0, 0, 0, 0);
   for (i32 i = 0; i < 500; ++i) bullet_fire(0, 0, -2000 + (f32)(i % 40) * 100, -400 - (f32)(i / 40) * 200, -100, 0, -20, 0, 1, 0);
   for (i32 k = 0; k < 20; ++k) mobj_update_all(0);  // the ships at their sweep, the mines popped up
-  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
-  std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
-  const u32 rng = s_game.rng_state;
+  const object_pass_t start = object_pass_capture();
   for (auto _ : state) {
     state.PauseTiming();
-    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
-    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
-    s_game.rng_state = rng;
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    object_pass_restore(start);
     state.ResumeTiming();
     mobj_update_all(0);
   }
@@ -1121,18 +1130,10 @@ void BM_VehicleIndustrialCaveAndBeachBusyScene(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
-  const std::vector<bullet_t> shots(s_bullets, s_bullets + BULLET_CAPACITY);
-  const i32 last_bullet = ss_last_bullet;
-  const u32 rng = s_game.rng_state;
+  const object_pass_t start = object_pass_capture();
   for (auto _ : state) {
     state.PauseTiming();
-    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
-    memcpy(s_bullets, shots.data(), sizeof(s_bullets));
-    ss_last_bullet = last_bullet;
-    bullets_index_invalidate();
-    s_game.rng_state = rng;
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    object_pass_restore(start);
     state.ResumeTiming();
     mobj_update_all(0);
   }

@@ -41,12 +41,6 @@ enum : i32 {
 class Grells : public SandboxTest {
  protected:
   static trovak_t& v(i32 k = 0) { return s_trovak[k]; }
-  static i32 find(i32 type) {
-    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
-      if (live(i, type)) return i;
-    }
-    return -1;
-  }
 };
 
 TEST_F(Grells, ARocketGrellFiresOnItsFramesAtAVehicleAndCannotBeShot) {

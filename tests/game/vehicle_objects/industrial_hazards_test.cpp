@@ -37,12 +37,6 @@ class IndustrialHazards : public SandboxTest {
  protected:
   static trovak_t& v(i32 k = 0) { return s_trovak[k]; }
   // The first live record of `type`, -1 none (spikes and craters move to lower slots).
-  static i32 find(i32 type) {
-    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
-      if (live(i, type)) return i;
-    }
-    return -1;
-  }
   static u32 score() { return player_get_level_score(0); }
 };
 

@@ -147,4 +147,11 @@ class SandboxTest : public ::testing::Test {
   }
   // Whether `slot` holds a live record of `type`.
   static bool live(i32 slot, i32 type) { return s_mobj[slot].state > 0 && s_mobj[slot].type == type; }
+  // The lowest slot holding a live record of `type` (records sink into lower free slots as they run); -1 none.
+  static i32 find(i32 type) {
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      if (live(i, type)) return i;
+    }
+    return -1;
+  }
 };

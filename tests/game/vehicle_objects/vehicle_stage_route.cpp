@@ -5,8 +5,12 @@
 // and joins it through the story and the first save slot; the row's level is
 // then entered as the main menu was, its keys are held, and the row ends once
 // the stage's results have opened and been closed with Enter. Later stages
-// add rows. The program ends with code 0 when its row got there within its
-// tick limit; its test fails on any error line logged.
+// add rows. The logos play in wall time, so a stage starts on a different
+// frame from run to run and meets its traffic at other moments: a row whose
+// stage asks for more than holding keys steers slot 0 under its aim each
+// tick, left or right, as a player watching the road would. The program
+// ends with code 0 when its row got there within its tick limit; its test
+// fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
 #include <stdio.h>
@@ -23,6 +27,7 @@
 #include "state/stage_flow.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_types.h"
 
 namespace {
 
@@ -31,16 +36,29 @@ struct stage_row_t {
   i32 level;
   u32 keys[4];  // engine keys held through the stage; 0 ends the list
   u32 tick_limit;
+  bool (*aim)(f32* x);  // where slot 0 steers each tick while it rides, if anywhere
 };
+
+// The convoy's current carrier's x: the manager names it while one is on the road.
+bool aim_at_carrier(f32* x) {
+  const i32 manager = ss_crystal_manager_slot;
+  if (manager < 0 || manager >= MOBJ_CAPACITY || s_mobj[manager].type != MOBJ_TYPE_TIME_CRYSTAL_MANAGER) return false;
+  const i32 carrier = s_mobj[manager].misc4;
+  if (carrier < 0 || carrier >= MOBJ_CAPACITY || s_mobj[carrier].state <= 0) return false;
+  *x = s_mobj[carrier].x;
+  return true;
+}
 
 const stage_row_t k_stages[] = {
     // The playground's course beside the road and its tally, riding forward.
-    {"playground", 20, {INPUT_KEY_UP}, 5000},
+    {"playground", 20, {INPUT_KEY_UP}, 5000, nullptr},
     // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
-    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000},
-    // The convoy on the motorbike city, riding forward with the attack key held.
-    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 40000},
+    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr},
+    // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier},
 };
+
+const f32 STEER_SLACK = 40;
 
 enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };
 
@@ -67,6 +85,21 @@ void hold_keys(bool down) {
   for (const u32 key : s_row->keys) {
     if (key != 0) route_push_input_key(key, down);
   }
+}
+
+// Left or right held while slot 0 is more than the slack off its aim, neither once under it.
+void steer(bool riding) {
+  static u32 held;
+  f32 x = 0;
+  u32 want = 0;
+  if (riding && s_row->aim && s_row->aim(&x)) {
+    const f32 off = x - s_trovak[0].x;
+    want = off > STEER_SLACK ? (u32)INPUT_KEY_RIGHT : off < -STEER_SLACK ? (u32)INPUT_KEY_LEFT : 0u;
+  }
+  if (want == held) return;
+  if (held != 0) route_push_input_key(held, false);
+  if (want != 0) route_push_input_key(want, true);
+  held = want;
 }
 
 // Before each tick: one step of the script, on what the last tick left.
@@ -96,6 +129,7 @@ void script() {
       }
       break;
     case RIDING:
+      steer(!results_active());
       if (results_active()) {
         s_results_at = s_ticks;
         hold_keys(false);

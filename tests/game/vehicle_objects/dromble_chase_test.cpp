@@ -135,6 +135,32 @@ TEST_F(DrombleChase, ABoostingBikeRamsForFiveAndAPlainContactOnlyShoves) {
   }
 }
 
+// The boss bar under the boss's name plate, and the carriers' under theirs.
+TEST_F(DrombleChase, TheBossAndTheCarriersShowTheirBarsUnderTheirNamePlates) {
+  const struct {
+    const char* name;
+    i32 type;
+    const char* plate;
+  } cases[] = {{"the chase boss", DROMBLE, "hud/bosses/name_dromble"},
+               {"an armoured carrier", 216, "hud/bosses/name_chrono_crusher"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(1);
+    if (c.type == DROMBLE) {
+      boss();
+    } else {
+      sandbox_add({.type = MANAGER, .x = 1, .y = s_mcam[0].y - 1500, .vy = -2000});
+    }
+    // The convoy's bar shows once its carrier is near and the carriers-left text is over.
+    for (u32 k = 0; k < 900 && sandbox_sprite_draws("hud/bosses/healthbar", sandbox_tick() - 1).empty(); ++k) {
+      sandbox_run(1);
+    }
+    const i64 tick = sandbox_tick() - 1;
+    EXPECT_EQ(sandbox_sprite_draws(c.plate, tick).size(), 1u);
+    EXPECT_EQ(sandbox_sprite_draws("hud/bosses/healthbar", tick).size(), 1u);
+  }
+}
+
 TEST_F(DrombleChase, AnEmptyMeterBreaksTheBossDownFor600FramesThenTheStageEndsOnceTheBikesAreDown) {
   const i32 b = boss();
   s_mobj[b].tz = 1.0f;

@@ -231,7 +231,6 @@ TEST_F(Convoy, AConvoyReplaysAndSavesToTheSameBytes) {
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
-
 // A replay over the exposed crystal's countdown, loaded halfway while it
 // runs; the run and the play on past its end stop short of the rewind request.
 TEST_F(Convoy, AReplayLoadedWhileTheCrystalsCountdownRunsEndsOnTheSameCount) {
@@ -250,7 +249,7 @@ TEST_F(Convoy, AReplayLoadedWhileTheCrystalsCountdownRunsEndsOnTheSameCount) {
   }
   ASSERT_GT(ss_rewind_frames, 0);
   ASSERT_GT(until_rewind, 90u);
-  // A state load leaves a pending rewind request alone: let this one play out first.
+  // A state load leaves a rewind request or playback of before it running: let this one end first.
   for (u32 k = 0; k < 400 && (ss_rewind_frames > 0 || ss_rewind_tick > 0); ++k) sandbox_run(1);
   ASSERT_TRUE(harness_state_load(exposed));
   const u32 ticks = until_rewind * 2 / 3 - 4;

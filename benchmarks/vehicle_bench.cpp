@@ -30,7 +30,7 @@
 // ships, fortifications and the beach; the industrial, cave and beach enemies
 // at once; the eye fight's busiest frame; six worms with four trucks; and a
 // row of gun towers spraying tracers with mines and skimmers among six
-// vehicles.
+// vehicles; and the convoy at its worst.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1284,5 +1284,77 @@ void BM_VehicleTowerRowWithTracers(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleTowerRowWithTracers)->Unit(benchmark::kMicrosecond);
+
+
+// The convoy at its worst, on the bike level with six bikes: the manager
+// drawing the road's 700 rows and 350 edges, its carrier exposed (the crystal
+// shaking over its beam, the countdown digit and the crystal's hit test), 40
+// cars driving both ways ahead of the bikes, the camera inside an 80-segment
+// tunnel and two oil trucks, in one pass of the object loop, drawing
+// recorded; each pass starts again from the same pool and empty scenery
+// lists. Budget: under 1 ms.
+void BM_VehicleConvoyAtItsWorst(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  super_scaler_start_level(3);
+  ss_player_type = 5;
+  const f32 cam_y = s_mcam[0].y;
+  for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
+    s_trovak[k].active = 1;
+    s_trovak[k].x = -250 + 100 * (f32)k;
+    s_trovak[k].y = cam_y - 300;
+  }
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) mobj_clear(k);
+  const i32 manager = mobj_spawn(219, 0, 3, cam_y - 6000, 0, 0, -8000, 0, 0);
+  for (i32 k = 0; k < 250; ++k) {  // past the manager's start: the road bends and the first carrier out
+    mobj_update_all(0);
+    s_game.frame += 1;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  }
+  const i32 carrier = s_mobj[manager].misc4;
+  if (carrier < 0 || s_mobj[carrier].type != 216) return state.SkipWithError("no carrier");
+  s_mobj[carrier].misc2 = 1;  // exposed
+  s_mobj[carrier].y = cam_y - 1400;
+  mobj_spawn(248, 80, 0, cam_y + 1000, 680, 0, 0, 0, 12);
+  for (i32 k = 0; k < 40; ++k) {
+    // Oncoming cars in the left lanes, cars going the bikes' way in the right, as the manager releases them.
+    const bool oncoming = k % 2 == 1;
+    const f32 x = oncoming ? -400 + 14 * (f32)(k % 20) : 100 + 14 * (f32)(k % 20);
+    mobj_spawn(4, 0, x, cam_y - 700 - 65 * (f32)k, 3, 0, oncoming ? 11.0f : -17.0f, 0, 0);
+  }
+  mobj_spawn(228, 35, -20, cam_y - 3600, 20, 100, 40, 0, 0);
+  mobj_spawn(228, 35, 20, cam_y - 3900, 20, 100, 40, 0, 0);
+  mobj_update_all(0);  // every record past its first frame
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  std::vector<trovak_t> vehicles(s_trovak, s_trovak + TROVAK_COUNT);
+  const u32 rng = s_game.rng_state;
+  const u32 frame = s_game.frame;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_trovak, vehicles.data(), sizeof(s_trovak));
+    s_game.rng_state = rng;
+    s_game.frame = frame;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  i32 cars = 0, trucks = 0, tunnels = 0;
+  for (const mobj_t& m : pool) {
+    cars += m.state > 0 && m.type == 4;
+    trucks += m.state > 0 && m.type == 228;
+    tunnels += m.state > 0 && m.type == 248;
+  }
+  state.counters["cars"] = (f64)cars;
+  state.counters["oil_trucks"] = (f64)trucks;
+  state.counters["tunnels"] = (f64)tunnels;
+  state.counters["exposed"] = (f64)(pool[carrier].type == 216 && pool[carrier].misc2 == 1);
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) mobj_clear(k);
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleConvoyAtItsWorst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -214,6 +214,9 @@ def hud_pictures():
              ("hud/bosses/name_murla", name_plate("11001")), ("hud/bosses/name_green", name_plate("1011")),
              ("hud/bosses/name_robo_quessa", name_plate("1011"))]
     pics += [("hud/bosses/name_ossvek", name_plate("1001")), ("hud/bosses/name_blinkor", name_plate("0110"))]
+    # The convoy's carriers and the chase boss.
+    pics += [("hud/bosses/name_time_disruptor", name_plate("111")), ("hud/bosses/name_chrono_crusher", name_plate("1110")),
+             ("hud/bosses/name_dromble", name_plate("10101"))]
     pics += [("hud/slider_box", slider(True)), ("hud/slider", slider(False))]
     for n in range(1, 8):
         pics.append(("hud/fx_hud_charge_%d" % n, spark(n)))

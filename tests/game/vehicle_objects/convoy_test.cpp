@@ -231,4 +231,35 @@ TEST_F(Convoy, AConvoyReplaysAndSavesToTheSameBytes) {
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
+// A replay over the exposed crystal's countdown, loaded halfway while it
+// runs; the run and the play on past its end stop short of the rewind request.
+TEST_F(Convoy, AReplayLoadedWhileTheCrystalsCountdownRunsEndsOnTheSameCount) {
+  const i32 manager = sandbox_add({.type = MANAGER, .x = 1, .y = s_mcam[0].y - 1500, .vy = -2000});
+  sandbox_run(241 + 400);
+  const i32 carrier = carrier_of(manager);
+  ASSERT_TRUE(live(carrier, CARRIER));
+  ASSERT_EQ(shoot_until(carrier, true, 200), 61);
+  const i32 count = s_mobj[carrier].misc7;
+  const std::vector<u8> exposed = harness_state_bytes();
+  const u32 t0 = sandbox_tick();
+  u32 until_rewind = 0;
+  while (until_rewind < 600 && ss_rewind_frames == 0) {
+    sandbox_run(1);
+    ++until_rewind;
+  }
+  ASSERT_GT(ss_rewind_frames, 0);
+  ASSERT_GT(until_rewind, 90u);
+  // A state load leaves a rewind request or playback of before it running: let this one end first.
+  for (u32 k = 0; k < 400 && (ss_rewind_frames > 0 || ss_rewind_tick > 0); ++k) sandbox_run(1);
+  ASSERT_TRUE(harness_state_load(exposed));
+  const u32 ticks = until_rewind * 2 / 3 - 4;
+  sandbox_play(t0, t0 + ticks / 2);
+  EXPECT_EQ(s_mobj[carrier].misc2, 1) << "still exposed";
+  EXPECT_LT(s_mobj[carrier].misc7, count) << "its countdown running at the halfway load";
+  ASSERT_TRUE(harness_state_load(exposed));
+  replay_check(ticks, [t0](u32 from, u32 to) { sandbox_play(t0 + from, t0 + to); });
+  EXPECT_EQ(ss_rewind_frames, 0);
+  EXPECT_LT(s_mobj[carrier].misc7, count);
+}
+
 }  // namespace

@@ -2,16 +2,20 @@
 // frames, worn down by shots by the rider count and by rams, broken down for
 // 600 frames before the finish request waits for the bikes to land; the
 // barriers that crash a bike riding into them and reward the first bike
-// jumping them, the barrier manager held back by a live convoy; replays and
-// damaged records.
+// jumping them, the barrier manager held back by a live convoy; replays (one
+// loaded mid-breakdown), damaged records, and the chase beside the medium
+// city's convoy from its starter to the next-level request.
 #include <gtest/gtest.h>
 #include <math.h>
+
+#include <algorithm>
 
 #include "harness.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
 #include "state/game_state.h"
+#include "state/stage_flow.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
@@ -24,6 +28,7 @@ enum : i32 {
   SLAB = 12,
   SLAB_MANAGER = 13,
   MANAGER = 219,
+  MANAGER_MEDIUM = 220,
   BIKE_LEVEL = 3,
   BIKES = 5,
 };
@@ -127,6 +132,32 @@ TEST_F(DrombleChase, ABoostingBikeRamsForFiveAndAPlainContactOnlyShoves) {
     } else {
       EXPECT_GT(fabsf(bike.vx), 15.0f) << "shoved aside";
     }
+  }
+}
+
+// The boss bar under the boss's name plate, and the carriers' under theirs.
+TEST_F(DrombleChase, TheBossAndTheCarriersShowTheirBarsUnderTheirNamePlates) {
+  const struct {
+    const char* name;
+    i32 type;
+    const char* plate;
+  } cases[] = {{"the chase boss", DROMBLE, "hud/bosses/name_dromble"},
+               {"an armoured carrier", 216, "hud/bosses/name_chrono_crusher"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enter(1);
+    if (c.type == DROMBLE) {
+      boss();
+    } else {
+      sandbox_add({.type = MANAGER, .x = 1, .y = s_mcam[0].y - 1500, .vy = -2000});
+    }
+    // The convoy's bar shows once its carrier is near and the carriers-left text is over.
+    for (u32 k = 0; k < 900 && sandbox_sprite_draws("hud/bosses/healthbar", sandbox_tick() - 1).empty(); ++k) {
+      sandbox_run(1);
+    }
+    const i64 tick = sandbox_tick() - 1;
+    EXPECT_EQ(sandbox_sprite_draws(c.plate, tick).size(), 1u);
+    EXPECT_EQ(sandbox_sprite_draws("hud/bosses/healthbar", tick).size(), 1u);
   }
 }
 
@@ -236,6 +267,78 @@ TEST_F(DrombleChase, AChaseReplaysAndSavesToTheSameBytes) {
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+// Loaded back in the middle of the breakdown, while the boss is pulled back
+// to the bikes, the replay ends on the same finish request.
+TEST_F(DrombleChase, AReplayLoadedMidBreakdownEndsOnTheSameFinishRequest) {
+  enter(2);
+  const i32 b = boss();
+  s_mobj[b].tz = 1.0f;
+  shoot_boss(b);
+  sandbox_run(1);
+  ASSERT_LE(s_mobj[b].tz, 0.0f);
+  const u32 t0 = sandbox_tick();
+  const u32 ticks = 100;
+  const std::vector<u8> start = harness_state_bytes();
+  sandbox_play(t0, t0 + ticks / 2);
+  EXPECT_LT(s_mobj[b].tz, -40.0f) << "the halfway load falls in the breakdown";
+  EXPECT_EQ(ss_flag_crystal, 0) << "before the finish request";
+  ASSERT_TRUE(harness_state_load(start));
+  replay_check(ticks, [t0](u32 from, u32 to) { sandbox_play(t0 + from, t0 + to); });
+  EXPECT_EQ(s_mobj[b].misc3, 1);
+  EXPECT_EQ(ss_flag_crystal, 1) << "the finish request";
+}
+
+// Level 4 as its script places it (the medium convoy) with the chase's
+// starter placed beside it: the boss comes out, the riders shoot its meter
+// empty through its hit box, it breaks down, the stage ends and the results,
+// closed by accept presses, ask for the next level.
+TEST_F(DrombleChase, OnTheMediumCityTheChaseRunsFromItsStarterToTheNextLevelRequest) {
+  sandbox_scene_t scene;
+  scene.level = 4;
+  scene.player_type = BIKES;
+  scene.script_objects = true;
+  ASSERT_TRUE(sandbox_enter(scene));
+  s_game.cutscene_active = 0;
+  ASSERT_EQ(sandbox_live(MANAGER_MEDIUM), 1);
+  ASSERT_GE(sandbox_add({.type = DROMBLE_INIT}), 0);
+  const auto find_boss = [] {
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      if (s_mobj[i].state > 0 && s_mobj[i].type == DROMBLE) return i;
+    }
+    return -1;
+  };
+  i32 b = -1;
+  u32 k = 0;
+  for (; k < 800 && b < 0; ++k) {
+    sandbox_run(1);
+    b = find_boss();
+  }
+  ASSERT_GE(b, 0);
+  EXPECT_GE(k, 600u) << "released after 600 frames";
+  const sandbox_record_t& r = sandbox_record();
+  // Every sixth hit throws the boss far ahead: the riders wear it down each time it drops back into reach,
+  // well before the convoy's clock would end the stage.
+  for (k = 0; k < 9000 && s_mobj[b].tz > 0; ++k) {
+    if (k % 3 == 0 && !results_active()) shoot_boss(b);
+    sandbox_run(1);
+  }
+  ASSERT_LE(s_mobj[b].tz, 0.0f) << "meter " << s_mobj[b].tz << " after " << k << " ticks";
+  EXPECT_EQ(std::count(r.cutscenes.begin(), r.cutscenes.end(), "cs_ep4_dromble_0"), 1);
+  EXPECT_EQ(ss_flag_crystal, 0);
+  for (k = 0; k < 1500 && ss_flag_crystal == 0; ++k) sandbox_run(1);
+  EXPECT_EQ(ss_flag_crystal, 1) << "the finish request";
+  EXPECT_GT(s_mobj[b].tz, -600.0f) << "asked for once the boss is back with the grounded bikes, mid-breakdown";
+  EXPECT_EQ(s_mobj[b].misc3, 1);
+  for (k = 0; k < 3000 && r.levels_started == 0; ++k) {
+    if (results_active()) {
+      ASSERT_TRUE(sandbox_close_results(600));
+    }
+    sandbox_run(1);
+  }
+  EXPECT_EQ(r.results_opened, 1);
+  EXPECT_EQ(r.levels_started, 1);
 }
 
 }  // namespace

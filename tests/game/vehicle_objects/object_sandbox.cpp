@@ -229,9 +229,11 @@ bool sandbox_enter(const sandbox_scene_t& scene) {
   game_set_mode(GAME_MODE_VEHICLE, scene.level, TRANSITION_INSTANT, 0);
   harness_ticks(1);
   if (s_game.mode != (u32)GAME_MODE_VEHICLE || super_scaler_current_level() != scene.level) return false;
-  mobj_clear_all();
-  memset(s_mobj_census, 0, sizeof s_mobj_census);
-  ss_last_mobj = 0;
+  if (!scene.script_objects) {
+    mobj_clear_all();
+    memset(s_mobj_census, 0, sizeof s_mobj_census);
+    ss_last_mobj = 0;
+  }
   ss_freeze = 0;
   ss_y_stop = 0;
   ss_player_type = scene.player_type;

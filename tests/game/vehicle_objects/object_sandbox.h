@@ -1,13 +1,13 @@
 // The vehicle objects' sandbox: mode 18 entered through the game's own
 // game_set_mode on a scene of the test's (a level, a player type, the camera,
 // 1 to 6 vehicles and objects placed by colossar_3D_mobj_add's keys, without
-// any level script's objects), run tick by tick through the harness with
-// scripted per-frame events, and a recorder of what each tick did behind the
-// real services: the records spawned and cleared, the random numbers drawn,
-// the cutscenes started, the sounds kept in the shot voice, the flow calls
-// (a results screen opened, a story level started) and the draws, read back
-// from the render queues the tick filled (sprites by name and screen point,
-// texts, filled rectangles and lines).
+// the level script's objects unless the scene keeps them), run tick by tick
+// through the harness with scripted per-frame events, and a recorder of what
+// each tick did behind the real services: the records spawned and cleared,
+// the random numbers drawn, the cutscenes started, the sounds kept in the
+// shot voice, the flow calls (a results screen opened, a story level started)
+// and the draws, read back from the render queues the tick filled (sprites by
+// name and screen point, texts, filled rectangles and lines).
 //
 //     sandbox_scene_t scene;
 //     scene.vehicles = 2;
@@ -32,13 +32,14 @@
 #include "vehicle/mcam.h"
 
 struct sandbox_scene_t {
-  i32 level = 20;        // the vehicle level the mode starts (its script's objects are removed)
+  i32 level = 20;        // the vehicle level the mode starts
   i32 player_type = 1;   // the battle machines
   i32 vehicles = 1;      // joined players 0..n-1, each with its vehicle
   f32 camera_y = 0;      // camera 0's track position; the vehicles sit 300 ahead of it
   i32 difficulty = 1;
   i32 story_position = 0;  // where the story stands: a level change starts the position after it
   f32 draw_distance = 0;   // 0 keeps the level's
+  bool script_objects = false;  // keep what the level script placed
 };
 
 // colossar_3D_mobj_add's keys.

@@ -5,13 +5,15 @@
 // outline, a ramp's slices rising from its low edge beside a rock, a
 // coloured mist bank across the road, a colour box's tint half faded in, and
 // a storm's bolt crackling inside its box ahead of the machines, a row of gun
-// towers spraying tracers and the beach's rows, each over a dark backdrop in
-// the vehicle scene's target.
+// towers spraying tracers and the beach's rows; a crystal carrier armoured
+// and exposed, a car in the tunnel and the chase boss with its bar's icons; each over
+// a dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "render2d/material.h"
+#include "render2d/render_list.h"
 #include "harness.h"
 #include "vehicle_scene_pictures.h"
 #include "shell/game_mode.h"
@@ -28,10 +30,26 @@ const u32 k_backdrop = k_vehicle_backdrop;
 bool is_backdrop(u32 c) { return rgb(c) == (k_backdrop & 0xFFFFFF); }
 bool is_gold(u32 c) { return red(c) > 180 && green(c) > 120 && blue(c) < 90; }
 
+// harness_picture_count over the part of a box that lies on the screen.
+bool near_rgb(u32 c, i32 r, i32 g, i32 b, i32 within) {
+  return abs((i32)red(c) - r) <= within && abs((i32)green(c) - g) <= within && abs((i32)blue(c) - b) <= within;
+}
+
+template <typename F>
+i32 count_on_screen(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, F is) {
+  x0 = x0 < 0 ? 0 : x0, y0 = y0 < 0 ? 0 : y0, x1 = x1 > 480 ? 480 : x1, y1 = y1 > 270 ? 270 : y1;
+  return x0 < x1 && y0 < y1 ? harness_picture_count(p, x0, y0, x1, y1, is) : 0;
+}
+
 class VehicleObjectsGl : public VehicleScenePictures {
  protected:
   void SetUp() override {
     VehicleScenePictures::SetUp();
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  }
+  // Empties the render queues of what the walks so far drew and puts the backdrop back.
+  static void fresh_queues() {
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
   }
   // One walk of the object loop over what the test placed, then the picture.
@@ -259,6 +277,137 @@ TEST_F(VehicleObjectsGl, TheBeachLaysItsRowsOfPalmTreesAheadOfTheMachines) {
   EXPECT_GT(harness_picture_count(p, 0, 0, 480, 270, is_tree), 400) << "the rows' trees stand in view";
   const mcam_projection_t far = mcam_project(0, 0, -800 - 3 * 500 - 500, -300, 0);
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, (i32)far.sy - 20, is_tree), 0) << "nothing beyond the last row";
+}
+
+
+// The convoy on the bike level: a crystal carrier under its grey-blue armour
+// plates, then with the armour gone, its green crystal standing over the
+// hatch and the blue sparks crackling from its treads.
+TEST_F(VehicleObjectsGl, ACarrierShowsItsArmourThenItsExposedCrystal) {
+  // The plates' grey-blue as the fog leaves it 700 ahead, and the crystal's pale green under its glow.
+  const auto is_plate = [](u32 c) { return near_rgb(c, 96, 104, 113, 8); };
+  const auto is_crystal = [](u32 c) { return near_rgb(c, 187, 255, 212, 12); };
+  const auto is_spark = [](u32 c) { return blue(c) > 200 && red(c) < 120 && green(c) < 120; };
+  i32 armoured_plates = 0;
+  for (const bool exposed : {false, true}) {
+    SCOPED_TRACE(exposed ? "exposed" : "armoured");
+    SetUp();
+    ss_player_type = 5;
+    s_trovak[0].active = 1;
+    s_trovak[0].y = -300;
+    const i32 slot = mobj_spawn(216, 0, 0, -700, -60, 0, 0, 0, 0);
+    ASSERT_GE(slot, 0);
+    mobj_update_all(0);  // set up: its armour and its countdown
+    for (mobj_t& o : s_mobj) {
+      if (o.state > 0 && o.type == 149) o.state = 0;  // the tank grell on its hatch out of the picture
+    }
+    mobj_t& c = s_mobj[slot];
+    c.misc2 = exposed ? 1 : 0;
+    if (exposed) mobj_update_all(0);  // the sparks spawned below its slot draw from the next walk on
+    fresh_queues();
+    const harness_picture_t p = draw(exposed ? "vehicle_carrier_exposed" : "vehicle_carrier_armoured");
+    const mcam_projection_t at = mcam_project(0, c.x, c.y, c.z, 0);
+    const i32 x = (i32)at.sx, y = (i32)at.sy, half = (i32)(150 * 0.3f * at.scale) + 6;
+    ASSERT_GT(half, 10);
+    const i32 plates = count_on_screen(p, x - 2 * half, y - 2 * half, x + 2 * half, y + 2 * half, is_plate);
+    const i32 crystal = count_on_screen(p, x - half, y - 2 * half, x + half, y + half, is_crystal);
+    const i32 sparks = count_on_screen(p, x - 4 * half, y - 3 * half, x + 4 * half, y + 3 * half, is_spark);
+    if (exposed) {
+      EXPECT_LT(plates, armoured_plates / 4) << "the armour gone";
+      EXPECT_GT(crystal, half) << "the crystal over its hatch";
+      EXPECT_GT(sparks, half * half) << "sparks from the treads";
+    } else {
+      armoured_plates = plates;
+      EXPECT_GT(plates, half * half / 2) << "the armour's plates around its point";
+      EXPECT_EQ(crystal, 0) << "no crystal showing";
+      EXPECT_EQ(sparks, 0);
+    }
+    TearDown();
+  }
+}
+
+// A car on the road inside the tunnel, between its dark walls, drawn at half
+// its colour; the same car on the open road keeps it.
+TEST_F(VehicleObjectsGl, ACarInTheTunnelDrivesDarkened) {
+  const auto is_wall = [](u32 c) { return near_rgb(c, 51, 47, 44, 6); };
+  // The car's body in its own colour on the open road, and at half of it.
+  const auto is_open = [](u32 c) { return near_rgb(c, 146, 93, 113, 12); };
+  const auto is_dark = [](u32 c) { return near_rgb(c, 77, 50, 61, 8); };
+  for (const bool tunnel : {false, true}) {
+    SCOPED_TRACE(tunnel ? "in the tunnel" : "on the open road");
+    SetUp();
+    ss_player_type = 5;
+    s_trovak[0].active = 1;
+    s_trovak[0].y = -300;
+    s_game.rng_state = 7;  // the car's colour
+    // A tunnel of 40 segments of 120 from 200 behind the camera; an oncoming car inside it.
+    if (tunnel) {
+      ASSERT_GE(mobj_spawn(248, 40, 0, 200, 0, 0, 0, 0, 12), 0);
+    }
+    const i32 car = mobj_spawn(4, 0, -150, -900, 0, 0, 11, 0, 0);
+    ASSERT_GE(car, 0);
+    mobj_update_all(0);  // the car takes its look
+    const mobj_t& m = s_mobj[car];
+    fresh_queues();
+    const harness_picture_t p = draw(tunnel ? "vehicle_car_in_the_tunnel" : "vehicle_car_on_the_road");
+    const mcam_projection_t at = mcam_project(0, m.x, m.y, m.z - 40, 0);
+    const i32 x = (i32)at.sx, y = (i32)at.sy, half = (i32)(56 * at.scale) + 4;
+    const i32 open = count_on_screen(p, x - half, y - half, x + half, y + half, is_open);
+    const i32 dark = count_on_screen(p, x - half, y - half, x + half, y + half, is_dark);
+    const i32 walls = harness_picture_count(p, 0, 0, 480, 270, is_wall);
+    if (tunnel) {
+      EXPECT_EQ(ss_crystal_hold, 1) << "the tunnel holds the crystals back";
+      EXPECT_GT(walls, 5000) << "the tunnel's walls";
+      EXPECT_GT(dark, half) << "the car at half its colour";
+      EXPECT_EQ(open, 0);
+    } else {
+      EXPECT_EQ(walls, 0);
+      EXPECT_GT(open, half) << "the car in its colour";
+      EXPECT_EQ(dark, 0);
+    }
+    TearDown();
+  }
+}
+
+// The chase boss ahead of the bikes: the taxi and its claws drawn solid
+// white at its point, and beside its bar's place the blinking boss icon and
+// the rider's icon in the rider's colour while the bar's value is above 1.
+TEST_F(VehicleObjectsGl, TheChaseBossDrivesAheadWithItsBarIcons) {
+  const auto is_white = [](u32 c) { return red(c) > 235 && green(c) > 235 && blue(c) > 235; };
+  const auto is_icon = [](u32 c) { return red(c) > 180 && green(c) < 80 && blue(c) < 80; };
+  for (const f32 meter : {50.0f, 0.5f}) {
+    SCOPED_TRACE(meter);
+    SetUp();
+    ss_player_type = 5;
+    s_trovak[0].active = 1;
+    s_trovak[0].y = -300;
+    const i32 slot = mobj_spawn(8, 5, 0, -1000, 0, 0, 0, 0, 0);
+    ASSERT_GE(slot, 0);
+    mobj_update_all(0);  // set up: its warning, its barrier manager, its lead
+    for (mobj_t& o : s_mobj) {
+      if (o.state > 0 && o.type == 246) o.state = 0;  // the warning's banner out of the way
+    }
+    mobj_t& b = s_mobj[slot];
+    b.misc1 = 0;  // its opening over
+    b.ty = 0;
+    ss_boss_y = 0;
+    b.tz = meter;
+    fresh_queues();
+    const harness_picture_t p = draw(meter > 1 ? "vehicle_chase_boss" : "vehicle_chase_boss_nearly_beaten");
+    const mcam_projection_t at = mcam_project(0, b.tx, b.fmisc1, b.z - 100, 0);
+    const i32 x = (i32)at.sx, y = (i32)at.sy, half = (i32)(160 * at.scale);
+    ASSERT_GT(half, 10);
+    EXPECT_GT(count_on_screen(p, x - half, y - half, x + half, y + half, is_white), half * half / 2)
+        << "the taxi at its point";
+    const i32 icons = count_on_screen(p, 228, 238, 276, 262, is_icon);
+    if (meter > 1) {
+      EXPECT_GT(count_on_screen(p, 232, 242, 248, 258, is_icon), 100) << "the boss icon at (240, 250)";
+      EXPECT_GT(count_on_screen(p, 256, 242, 272, 258, is_icon), 100) << "rider 0's red icon at (264, 250)";
+    } else {
+      EXPECT_EQ(icons, 0) << "no icons once the bar's value is down to 1";
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

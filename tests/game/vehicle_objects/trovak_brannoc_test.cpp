@@ -18,6 +18,7 @@
 #include "vehicle/bullets.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_kit.h"
 
 namespace {
 
@@ -263,31 +264,51 @@ TEST_F(TrovakBrannoc, ARunnerHitEveryFrameCostsTheClukkaOneAFrame) {
 }
 
 // The crater's dark quad is scenery, outside the saved state: a load taken
-// before the slam and a replay of it leave one quad, not two.
-TEST_F(TrovakBrannoc, ACraterLeavesOneQuadAcrossALoadAndReplayOfItsSlam) {
+// before the slam and a replay of it leave one quad, not two. The ground
+// texture within 260 of the slam goes; the rest of the ground stays.
+TEST_F(TrovakBrannoc, ACraterRemovesTheGroundUnderItAndLeavesOneQuadAcrossALoadAndReplay) {
   fight(CLUKKA);
   ASSERT_TRUE(run_to(5, 600));
-  auto quads = [] {
+  const i32 ground = ss_sprite_cached(ss_sprite_bank, "backgrounds/desert_texture_01");
+  ASSERT_GE(ground, 0);
+  const f32 first = FIGHT_CAMERA - 1000, step = 50;
+  for (i32 k = 0; k < 160; ++k) {
+    ss_draw_scaled_sprite(ss_sprite_bank, ground + k % 8, 0, 0, 800, first - step * (f32)k, 0, 400, 50, 800, 50,
+                          0xFFFFFFFFu, 13, 0, 0, 0);
+  }
+  ss_rewind_refresh_scenery();  // all of it in the active list, as the level start leaves scenery near the camera
+  sandbox_run(1);               // stored in a frame the load below does not replay
+  auto stored = [](auto keep) {
     i32 n = 0;
     for (i32 i = 0; i <= ss_msprite_last && i < MSPRITE_CAPACITY; ++i) {
-      const msprite_t& s = s_msprite_active[i];
-      if (s.state == 1 && s.lifecycle == 0 && s.w == 5000 && s.h == 8000) ++n;
+      if (s_msprite_active[i].state == 1 && s_msprite_active[i].lifecycle == 0 && keep(s_msprite_active[i])) ++n;
     }
     for (const msprite_t& s : s_msprite_inactive) {
-      if (s.state == 1 && s.w == 5000 && s.h == 8000) ++n;
+      if (s.state == 1 && keep(s)) ++n;
     }
     return n;
   };
+  auto quad = [](const msprite_t& s) { return s.w == 5000 && s.h == 8000; };
   const std::vector<u8> before = harness_state_bytes();
   const u32 from = sandbox_tick();
   u32 to = from;
   for (; to < from + 800 && sandbox_count(sandbox_record().spawns, FIREWHEEL) == 0; ++to) sandbox_run(1);
   ASSERT_EQ(sandbox_count(sandbox_record().spawns, FIREWHEEL), 1);
+  const f32 y = s_mobj[find(FIREWHEEL)].y;  // the boss's place along the track at the slam
+  ASSERT_LT(y, first);
+  ASSERT_GT(y, first - step * 160);
+  auto under = [&](const msprite_t& s) { return s.sprite >= ground && s.sprite < ground + 8 && s.y > y - 260 && s.y < y + 260; };
+  auto elsewhere = [&](const msprite_t& s) { return s.sprite >= ground && s.sprite < ground + 8 && !under(s); };
+  const i32 kept = stored(elsewhere);
   sandbox_run(2);
-  ASSERT_EQ(quads(), 1);
+  EXPECT_EQ(stored(under), 0) << "the ground under the crater is gone";
+  EXPECT_EQ(stored(elsewhere), kept);
+  EXPECT_GT(kept, 140);
+  ASSERT_EQ(stored(quad), 1);
   ASSERT_TRUE(harness_state_load(before));
   sandbox_play(from, to + 2);
-  EXPECT_EQ(quads(), 1);
+  EXPECT_EQ(stored(quad), 1) << "one quad after the load and replay";
+  EXPECT_EQ(stored(elsewhere), kept);
 }
 
 TEST_F(TrovakBrannoc, EachFightReplaysWithLoadsInItsPhasesAndSavesLoadsAndSavesTheSameBytes) {

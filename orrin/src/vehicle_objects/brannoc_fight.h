@@ -38,7 +38,7 @@ struct brannoc_kind_t {
   bool commands_wave;         // sends the wave object its commands
   bool active_reference;      // the frame's reference is the active camera's Y, not camera 1's
   bool loopback_latch;        // the loopback switch-off latches at y -38000 by itself
-  bool players_only;          // holds only the active vehicles of the joined players
+  bool players_only;          // holds (and in the hover slows) only the joined players' vehicles
   bool defeat_reference;      // states 8 and 9 pull the reference to camera 1's Y - 200
   f32 defeat_height;
   i32 fight_countdown;        // the first phase's countdown when the fight starts
@@ -91,7 +91,7 @@ void brannoc_new_target(brannoc_frame_t& b);
 void brannoc_fire_burst(f32 x, f32 y, i32 sx, i32 sy, i32 depth, f32 base);
 // The slam's volley: three fire bursts under the boss.
 void brannoc_volley(const mobj_t& m);
-// Every active vehicle (of the joined players for the older kind) slows by 0.2.
+// Every active vehicle slows by 0.2 (in the hover, the older kind's joined players' only).
 void brannoc_vehicles_slow(const brannoc_frame_t& b);
 // Whether a cutscene plays or the results screen is up.
 bool brannoc_held();

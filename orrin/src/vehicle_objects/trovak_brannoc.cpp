@@ -67,9 +67,9 @@ void command(const brannoc_frame_t& b, i32 c) {
   if (mobj_t* wave = eye_wave()) eye_wave_order(*wave, c);
 }
 
-// The vehicles this kind holds still: every active one, or those of the joined players.
-void hold_vehicles(const brannoc_frame_t& b, f32 y, bool grounded_only, bool pull_x) {
-  const i32 n = b.kind.players_only ? (i32)players_get_count() : TROVAK_SLOTS;
+// Holds the active vehicles at track position y: every one, or (joined_only) those of the joined players.
+void hold_vehicles(f32 y, bool joined_only, bool grounded_only, bool pull_x) {
+  const i32 n = joined_only ? (i32)players_get_count() : TROVAK_SLOTS;
   for (i32 k = 0; k < n && k < TROVAK_SLOTS; ++k) {
     trovak_t& t = s_trovak[k];
     if (!t.active || (grounded_only && t.z > 0)) continue;
@@ -163,7 +163,7 @@ void hand_over(brannoc_frame_t& b) {
     }
   } else {
     b.f.held_frames = brannoc_add(b.f.held_frames, 1);
-    hold_vehicles(b, cam1.y + 20, false, false);
+    hold_vehicles(cam1.y + 20, b.kind.players_only, false, false);
   }
 }
 
@@ -351,7 +351,7 @@ void defeated(brannoc_frame_t& b, bool just_defeated) {
   mcam_t& g = brannoc_camera_g();
   g.x += ((ss_xlimit_min + ss_xlimit_max) / 2 - g.x) / 48;
   brannoc_follow(b, 0, false);
-  hold_vehicles(b, s_mcam[1].y + 20, true, true);
+  hold_vehicles(s_mcam[1].y + 20, false, true, true);
   if (b.kind.defeat_reference) b.ry = s_mcam[1].y - 200;
   m.z += (b.kind.defeat_height - m.z) / 32;
   b.f.timer *= 0.96f;
@@ -518,7 +518,8 @@ void brannoc_volley(const mobj_t& m) {
 }
 
 void brannoc_vehicles_slow(const brannoc_frame_t& b) {
-  const i32 n = b.kind.players_only ? (i32)players_get_count() : TROVAK_SLOTS;
+  const bool joined_only = b.kind.players_only && b.m.state == BRANNOC_HOVER;
+  const i32 n = joined_only ? (i32)players_get_count() : TROVAK_SLOTS;
   for (i32 k = 0; k < n && k < TROVAK_SLOTS; ++k) {
     if (s_trovak[k].active) s_trovak[k].vy -= 0.2f;
   }

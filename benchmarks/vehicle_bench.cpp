@@ -28,9 +28,10 @@
 // beach surf and ten mist banks; six gun bunkers, eight wall turrets, a
 // zapper, an excavator and ten crystals under 500 live shots; flyers, mines,
 // ships, fortifications and the beach; the industrial, cave and beach enemies
-// at once; the eye fight's busiest frame; six worms with four trucks; and a
+// at once; the eye fight's busiest frame; six worms with four trucks; a
 // row of gun towers spraying tracers with mines and skimmers among six
-// vehicles; and the convoy at its worst.
+// vehicles; the convoy at its worst; and the clukka's slam frame over
+// 100,000 scenery records.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -69,6 +70,7 @@
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
+#include "vehicle_objects/object_kit.h"
 
 namespace {
 
@@ -1356,5 +1358,58 @@ void BM_VehicleConvoyAtItsWorst(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleConvoyAtItsWorst)->Unit(benchmark::kMicrosecond);
+
+// The clukka's slam frame in one pass of the object loop, drawing recorded:
+// the crater's scan of 100,000 active scenery records (one in ten a ground
+// texture, 40 of them under the crater), the 50 nuggets and the firewheel's
+// 60 fireballs of the previous slam in the air, and the new crater's pit,
+// quad, wheel and nuggets; each pass starts again from the same pool, random
+// state and scenery. Budget: under 0.5 ms.
+void BM_VehicleClukkaSlamFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (mcam_t& c : s_mcam) c.y = -40000;
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -40300;
+  ss_draw_distance = 4000;
+  ss_xlimit_min = 80;
+  ss_xlimit_max = 1600;
+  const i32 ground = ss_sprite_cached(ss_sprite_bank, "backgrounds/desert_texture_01");
+  if (ground < 0) return state.SkipWithError("no ground texture");
+  const i32 boss = mobj_spawn(44, 0, 800, -41000, 0, 0, 0, 0, 0);
+  mobj_update_all(0);
+  s_game.frame += 1;
+  mobj_spawn(76, 0, 800, -40900, 700, 0, 0, 0, 0);
+  for (i32 k = 0; k < 50; ++k) mobj_spawn(173, 0, 80 + 30 * (f32)k, -40900 + 5 * (f32)k, 200, 0, 0, 0, 0);
+  mobj_update_all(0);  // the wheel and the nuggets past their first frame
+  s_game.frame += 1;
+  mobj_t& b = s_mobj[boss];
+  b.state = 5, b.x = 800, b.vr = -41400, b.z = 40, b.misc4 = 2 * 170 + 30, b.misc8 = 0, b.fmisc2 = 800;
+  for (i32 i = 0; i < MSPRITE_CAPACITY; ++i) {
+    const bool tile = i % 10 == 0;
+    const f32 y = tile ? -41400 - 260 + 13 * (f32)((i / 10) % 40) : -40000 - (f32)(i % 4000);
+    s_msprite_active[i] = msprite_t{1, 0, ss_sprite_bank, tile ? ground + (i / 10) % 8 : ground, 13, 0, 800, y, 0,
+                                    0, 0, 50, 50, 0, 0, 0xFFFFFFFFu, 0, 0};
+    if (tile && i >= 400) s_msprite_active[i].y = -30000;  // the rest of the ground far from the crater
+  }
+  ss_msprite_last = MSPRITE_CAPACITY - 1;
+  const object_pass_t start = object_pass_capture();
+  std::vector<msprite_t> scenery(s_msprite_active, s_msprite_active + MSPRITE_CAPACITY);
+  const i32 free_inactive = ss_msprite_free_inactive;
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    memcpy(s_msprite_active, scenery.data(), sizeof(s_msprite_active));
+    ss_msprite_last = MSPRITE_CAPACITY - 1;
+    ss_msprite_free_inactive = free_inactive;
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleClukkaSlamFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

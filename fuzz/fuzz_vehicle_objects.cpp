@@ -533,6 +533,41 @@ void write_seeds(const char* folder) {
     if (fights[k].extra) add(fights[k].extra, 0, 0, 1, 0, 0, 1, 0, 0);
     write_seed(folder, names[k]);
   }
+
+  // The trovak-brannoc mid-slam with its waves alive, the older form
+  // mid-throw in a double throw, the fire arm swinging; the clukka with its
+  // runners, a shot, nuggets and a firewheel out, then pecking.
+  const struct {
+    const char* name;
+    i32 type, state, countdown, leg, frames;
+  } bosses[] = {{"brannoc_slam", 42, 5, 2 * 170 + 40, 0, 16}, {"brannoc_double_throw", 43, 6, 0, 2, 20},
+                {"brannoc_fire_arm", 42, 7, 0, 0, 30},       {"clukka_runners", 44, 6, 1, 150, 60},
+                {"clukka_pecking", 44, 7, 3, 0, 40}};
+  for (const auto& row : bosses) {
+    reset_game();
+    for (mcam_t& cam : s_mcam) cam.y = -40000;
+    for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -40300;
+    ss_xlimit_min = 0, ss_xlimit_max = 1600;
+    const i32 boss = add(row.type, 0, 800, -41000, 0, 0, 0, 0, 0);
+    for (i32 k = 0; k < 2; ++k) {
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    mobj_t& b = s_mobj[boss];
+    b.state = row.state, b.vr = -41400, b.z = row.state == 5 ? 40 : -600, b.misc4 = row.countdown, b.misc8 = row.leg;
+    b.fmisc2 = 1, b.fmisc3 = 900, b.tr = 0;
+    if (row.type == 44) {
+      add(171, 0, 0, -41000, 0, 0, 0, 0, 0);
+      add(172, 2, 800, -40900, -240, 0, 0, 0, 0);
+      add(173, 0, 600, -41200, 200, 0, 0, 0, 0);
+      add(76, 0, 800, -41400, 700, 0, 0, 0, 0);
+    }
+    for (i32 k = 0; k < row.frames; ++k) {
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    write_seed(folder, row.name);
+  }
 }
 
 }  // namespace

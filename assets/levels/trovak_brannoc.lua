@@ -1,6 +1,6 @@
 -- The brannoc stretch of the battle machines (level 12): the machines glide
 -- in from the level start's raised camera along a track lined with rock
--- walls, the boss's base comes later.
+-- walls to the trovak-brannoc, who waits 40000 down the track.
 
 local function walls(first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -24,4 +24,5 @@ end
 
 function level.load(t)
   walls(400, 30, 250)
+  colossar_3D_mobj_add({type = mobj_type.boss_trovak_brannoc, x = 800, y = -40000, z = 0})
 end

@@ -987,6 +987,7 @@ def main():
     add_tower_and_hazard_art()
     add_cockpit_fight_art()
     add_drone_art()
+    add_brannoc_fight_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1816,6 +1817,47 @@ DRONE_ART = [
 def add_drone_art():
     os.makedirs(os.path.join(SPRITES, BANK, "flyer"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in DRONE_ART])
+
+
+
+# ---- the trovak-brannoc and wattlor-clukka fights -------------------------------------------
+
+BRANNOC_FIGHT_BODY = (150, 70, 40, 255)
+BRANNOC_FIGHT_EDGE = (60, 20, 10, 255)
+BRANNOC_FIGHT_SMASH = (200, 90, 40, 255)
+CLUKKA_FIGHT_BODY = (230, 200, 120, 255)
+CLUKKA_FIGHT_EDGE = (110, 80, 30, 255)
+WATTLOR_FIGHT_BODY = (90, 160, 70, 255)
+DESERT_FIGHT_GROUND = (196, 160, 110, 255)
+
+
+def brannoc_fight_art():
+    """The brannoc's frames (each a little lighter than the last so neighbours
+    differ), the clukka and its runner, the ground texture a crater removes,
+    and the chevron that points at a boss to shoot."""
+    def shade(colour, i):
+        return tuple(min(255, c + 4 * i) for c in colour[:3]) + (255,)
+    art = frames("bosses/brannoc/test_1", 3, lambda i, n: box(48, 32, shade(BRANNOC_FIGHT_BODY, i),
+                                                               edge=BRANNOC_FIGHT_EDGE))
+    art += frames("bosses/brannoc/Brannoc_Flying_B/fb_0001", 29,
+                  lambda i, n: box(32, 32, shade(BRANNOC_FIGHT_BODY, i), edge=BRANNOC_FIGHT_EDGE))
+    art += frames("bosses/brannoc/GroundSmash/gs_0001", 53,
+                  lambda i, n: box(32, 32, shade(BRANNOC_FIGHT_SMASH, i), edge=BRANNOC_FIGHT_EDGE))
+    art += frames("bosses/wattlor_clukka/clukka_1", 3,
+                  lambda i, n: box(40, 24, shade(CLUKKA_FIGHT_BODY, i), edge=CLUKKA_FIGHT_EDGE))
+    art += frames("bosses/wattlor_clukka/WattlorSnelter_01", 2,
+                  lambda i, n: box(32, 24, shade(WATTLOR_FIGHT_BODY, i), edge=WHITE))
+    art += frames("backgrounds/desert_texture_01", 8, lambda i, n: fill_box(16, 16, shade(DESERT_FIGHT_GROUND, i)))
+    chevron = [[WHITE if abs(x + 0.5 - 19) <= (y + 1) * 0.9 else CLEAR for x in range(38)] for y in range(21)]
+    art.append(("chevron", chevron))
+    return art
+
+
+def add_brannoc_fight_art():
+    for folder in ("bosses/brannoc/Brannoc_Flying_B", "bosses/brannoc/GroundSmash", "bosses/wattlor_clukka",
+                   "backgrounds"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in brannoc_fight_art()])
 
 
 if __name__ == "__main__":

@@ -395,3 +395,11 @@ MOBJ_BEHAVIOUR(mobj_trovak_xform);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
 MOBJ_BEHAVIOUR(mobj_colossar_intermission);
 MOBJ_BEHAVIOUR(mobj_colossword_intermission);
+
+// The trovak-brannoc (42, 43) and the wattlor-clukka (44) with its runner,
+// the runner's fireball, the slam's blobs and the crater's wheel of fire.
+MOBJ_BEHAVIOUR(mobj_boss_trovak_brannoc);
+MOBJ_BEHAVIOUR(mobj_trovak_wattlor);
+MOBJ_BEHAVIOUR(mobj_trovak_wattlor_shot);
+MOBJ_BEHAVIOUR(mobj_trovak_clukka_nugget);
+MOBJ_BEHAVIOUR(mobj_trovak_firewheel);

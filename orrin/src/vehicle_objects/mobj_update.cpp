@@ -384,6 +384,15 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+
+    // The trovak-brannoc and wattlor-clukka fights.
+    {42, mobj_boss_trovak_brannoc},
+    {43, mobj_boss_trovak_brannoc},
+    {44, mobj_boss_trovak_brannoc},
+    {76, mobj_trovak_firewheel},
+    {171, mobj_trovak_wattlor},
+    {172, mobj_trovak_wattlor_shot},
+    {173, mobj_trovak_clukka_nugget},
 };
 
 struct behaviour_table_t {

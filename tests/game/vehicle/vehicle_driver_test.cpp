@@ -313,6 +313,7 @@ TEST_F(VehicleDriver, CutsceneAndResultsHoldTheGraceAndOnlyACutsceneFreezeStopsT
 
 TEST_F(VehicleDriver, AFrozenWorldNeitherUpdatesObjectsNorCountsTimeAndTheCockpitRollDecays) {
   super_scaler_start_level(12);
+  mobj_clear_all();  // the level's boss out of the count
   mobj_spawn(20, 0, 0, 0, 0, 0, 0, 0, 0);  // inert
   ss_freeze = 1;
   super_scaler_frame();

@@ -10,6 +10,7 @@
 #include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/mobj.h"
 #include "vehicle/vehicle_effects.h"
 #include "vehicle_draw_fixture.h"
 #include "vehicle_scene.h"
@@ -255,6 +256,7 @@ TEST_F(VehicleDraw, TheDebugPickMeasuresTheSpriteUnderThePointer) {
 TEST_F(VehicleDraw, ALoadDropsTheSceneryOfFramesItHasNotRunYet) {
   game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
   harness_ticks(1);
+  mobj_clear_all();       // the level's boss stores no sprites of its own here
   msprite_lists_reset();  // as the level start does
   EXPECT_TRUE(world_sprite(square, 0, 1, -100));
   know_free_inactive_slot();

@@ -309,6 +309,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
                                    368});
   // The cockpit boss fight, the colossar's intro and the sword scene.
   expected.insert(expected.end(), {22, 335, 336});
+  // The trovak-brannoc and wattlor-clukka fights.
+  expected.insert(expected.end(), {42, 43, 44, 76, 171, 172, 173});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

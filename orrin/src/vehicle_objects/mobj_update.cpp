@@ -384,6 +384,11 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+    // The cockpit bosses' projectiles and their smoke.
+    {24, mobj_boss_blinkor_eye},
+    {25, mobj_boss_blinkor_eye_fast_v2},
+    {26, mobj_boss_blinkor_eye_fast},
+    {27, mobj_boss_blinkor_eye_fast_trail},
 };
 
 struct behaviour_table_t {

@@ -151,7 +151,7 @@ bool gather(mobj_t& m, i32 type) {
     return fabsf(m.tx - m.vx) < 0.05f;
   }
   const bool missile = type == EYE_SHOT && ss_level_index == LEVEL_SERRAKAR;
-  m.misc5 += 1;
+  if (m.misc5 < INT32_MAX) m.misc5 += 1;  // a damaged counter stays where it is
   m.x += (m.tx - m.x) / (missile ? 1.0f : 6.0f);
   m.vz += (m.tz - m.vz) / (missile ? 1.0f : 3.0f);
   m.y += (m.ty - m.y) / (missile ? 1.0f : 3.0f);
@@ -209,12 +209,12 @@ void damage_sequence() {
 
 // A shot that flew past in the tutorial's dodge practice; the third ends it.
 void practice_dodged() {
-  kx_tutorial_count += 1;
+  kx_tutorial_count = kx_tutorial_count > 2 ? 3 : kx_tutorial_count + 1;  // a damaged count cannot overflow
   sound_play_by_name("sfx_ui_tutorial_check", nullptr);
   if (kx_tutorial_count > 2) {
     kx_tutorial_step() = TUTORIAL_LUNGE;
     kx_tutorial_count = 0;
-    mobj_at(ss_boss_slot)->state = BOSS_IDLE;
+    if (mobj_t* boss = live_boss()) boss->state = BOSS_IDLE;
   }
 }
 

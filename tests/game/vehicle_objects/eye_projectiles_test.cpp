@@ -465,8 +465,11 @@ TEST_F(EyeProjectiles, DamagedRecordsRunWithoutAFault) {
   s_mobj[c].misc5 = -2147483647 - 1;
   s_mobj[d].state = 77;  // no such state
   s_mobj[d].r = nan;
-  sandbox_walk(3);
+  sandbox_walk(1);
   EXPECT_FALSE(s_mobj[c].state > 0 && s_mobj[c].type == SMOKE);
+  const i32 f = sandbox_add({.type = FAST_EYE, .x = C, .y = s_mcam[0].y - 500});
+  sandbox_walk(1);
+  s_mobj[f].misc5 = 2147483647;  // a gathering count at its end
   sandbox_walk(200);
 }
 

@@ -134,11 +134,11 @@ void set_up(i32 slot, mobj_t& m, i32 type) {
   }
   m.ty = m.y + 1 + 10 * rf();
   m.tr = ss_boss_track;
-  if (type == EYE_SHOT) {
-    if (ss_level_index == LEVEL_BRANNOC) sound_play_by_name("sfx_scaler_fireball_shoot", nullptr);
-    if (ss_level_index == LEVEL_SERRAKAR) sound_play_by_name("sfx_boss_qr_missiles_far", nullptr);
-    if (ss_level_index == LEVEL_BLINKOR) sound_play_by_name("sfx_scaler_blinkor_eye_fire", nullptr);
-  }
+  if (type != EYE_SHOT) return;
+  // The throw's sound by stage; other stages throw in silence.
+  if (ss_level_index == LEVEL_BRANNOC) sound_play_by_name("sfx_scaler_fireball_shoot", nullptr);
+  if (ss_level_index == LEVEL_SERRAKAR) sound_play_by_name("sfx_boss_qr_missiles_far", nullptr);
+  if (ss_level_index == LEVEL_BLINKOR) sound_play_by_name("sfx_scaler_blinkor_eye_fire", nullptr);
 }
 
 // One frame of gathering; true once it has arrived.

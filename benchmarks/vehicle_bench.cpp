@@ -30,8 +30,8 @@
 // ships, fortifications and the beach; the industrial, cave and beach enemies
 // at once; the eye fight's busiest frame; six worms with four trucks; a
 // row of gun towers spraying tracers with mines and skimmers among six
-// vehicles; the convoy at its worst; and the clukka's slam frame over
-// 100,000 scenery records.
+// vehicles; the convoy at its worst; the clukka's slam frame over 100,000
+// scenery records; and a cockpit fight's frame at the height of a barrage.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1411,5 +1411,69 @@ void BM_VehicleClukkaSlamFrame(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleClukkaSlamFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of the cockpit fight on the blinkor stage at the height of a
+// barrage, drawing recorded: the boss in its idle state with the segment bar
+// and the pilot row, three of its shots charging down the lanes with their
+// 900 live smoke puffs, four of the storm's arcs, two spark generators and
+// the cockpit's own pass; each pass starts again from the same pools and
+// empty queues. Budget: under 1 ms.
+void BM_VehicleCockpitBarragePeak(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  const f32 c = 1000, robot_y = -40300;
+  ss_level_index = 19;
+  ss_player_type = 7;
+  ss_draw_distance = 6000;
+  boss_sweep_t = c, ss_boss_x = c;
+  for (mcam_t& cam : s_mcam) cam.x = c, cam.y = robot_y + 160;
+  s_mcam[0].z = -535;
+  s_mcam[0].twist = s_mcam[0].hbend = 0;
+  s_trovak[0].active = 1;
+  s_trovak[0].x = c, s_trovak[0].y = robot_y;
+  ss_pilot_slot = 0;
+  // The shots in the slots below the boss's, so that they run before the boss steps toward the colossar.
+  const f32 boss_y = robot_y - 3500;
+  for (i32 lane = 0; lane < 3; ++lane) mobj_spawn(25, 0, c - 600 + 600 * (f32)lane, boss_y + 10, -540, 0, 0, 0, 0);
+  const i32 boss = mobj_spawn(22, 10, c, boss_y, 0, 0, 0, 0, 0);
+  mobj_t& b = s_mobj[boss];
+  b.state = 4, b.misc1 = 4, b.misc2 = -1, b.fmisc1 = 1;
+  ss_boss_slot = boss;
+  ss_boss_track = c, ss_boss_y = b.y + 120;
+  s_trovak[1].weapon = 4;  // four segments, one filled
+  s_trovak[3].fight_a = 1;
+  for (i32 k = 0; k < 72; ++k) {  // gathered, waited and charged for 30 frames: 300 puffs each
+    mobj_update_all(0);
+    s_game.frame += 1;
+    b.state = 4, b.misc2 = -1, b.y = boss_y;  // the boss holds its place while they gather
+  }
+  for (i32 k = 0; k < 4; ++k) mobj_spawn(330, 8, c - 800 + 400 * (f32)k, b.y, 0, c, b.y + 10, -700, 38.0f);
+  mobj_spawn(160, 50, c - 100, b.y - 10, -300, 0, 0, 0, 0);
+  mobj_spawn(160, 50, c + 100, b.y - 10, -300, 0, 0, 0, 0);
+  i32 puffs = 0, shots = 0;
+  for (const mobj_t& m : s_mobj) puffs += m.state > 0 && m.type == 27, shots += m.state > 0 && m.type == 25;
+  if (shots != 3 || puffs < 850) return state.SkipWithError("the barrage did not build up");
+  std::vector<mobj_t> pool(s_mobj, s_mobj + MOBJ_CAPACITY);
+  std::vector<trovak_t> vehicles(s_trovak, s_trovak + TROVAK_COUNT);
+  const u32 rng = s_game.rng_state;
+  const u32 frame = s_game.frame;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memcpy(s_mobj, pool.data(), sizeof(s_mobj));
+    memcpy(s_trovak, vehicles.data(), sizeof(s_trovak));
+    s_game.rng_state = rng;
+    s_game.frame = frame;
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+    ss_cockpit_draw();
+  }
+  state.counters["puffs"] = (f64)puffs;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCockpitBarragePeak)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

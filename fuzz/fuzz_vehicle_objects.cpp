@@ -19,7 +19,8 @@
 // part-way through a scene, a tower row spraying tracers with a tower
 // falling, the rocket towers, their door and wall, turret shots and the track
 // hazards, the cockpit boss fight in its turn, storm and mash and with
-// damaged values), and ends.
+// damaged values, the cockpit bosses' eyes, shots and smoke on the three
+// stages), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -567,6 +568,38 @@ void write_seeds(const char* folder) {
       s_game.frame += 1;
     }
     write_seed(folder, row.name);
+  }
+
+  // The cockpit bosses' projectiles on the eye, fireball and missile stages:
+  // ring eyes gathering beside ones charging, fast eyes and the boss's shots
+  // in their lanes with their smoke, one shot in the dodge practice, and the
+  // boss's record set for the shots' damage sequence.
+  const i32 stages[] = {19, 29, 31};
+  const char* const stage_names[] = {"eye_projectiles_blinkor", "eye_projectiles_brannoc", "eye_projectiles_serrakar"};
+  for (i32 k = 0; k < 3; ++k) {
+    reset_game();
+    ss_level_index = stages[k];
+    boss_sweep_t = 1000;
+    for (mcam_t& c : s_mcam) c.x = 1000;
+    s_trovak[0].x = 1000;
+    ss_boss_track = 1000, ss_boss_y = -1580;
+    const i32 boss = add(22, 10, 1000, -1700, 0, 0, 0, 0, 0);
+    s_mobj[boss].state = 4, s_mobj[boss].misc1 = 4, s_mobj[boss].misc2 = -1, s_mobj[boss].fmisc1 = 1;
+    ss_boss_slot = boss;
+    for (i32 e = 0; e < 5; ++e) add(24, 0, 1000, -1570, -450, 0, 0, 0, 0);
+    for (i32 lane = 0; lane < 3; ++lane) {
+      add(26, 0, 400 + 600 * (f32)lane, -1580, -450, 0, 0, 0, 0);
+      add(25, 0, 400 + 600 * (f32)lane, -1690, -540, 0, 0, 0, 0);
+    }
+    s_trovak[9].fight_b = k == 1 ? 2 : 0;  // the dodge practice on the fireball stage
+    for (i32 f = 0; f < 50; ++f) {
+      if (f == 20) {
+        for (i32 e = 0; e < 5; ++e) add(24, 0, 1000, -1570, -450, 0, 0, 0, 0);
+      }
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    write_seed(folder, stage_names[k]);
   }
 }
 

@@ -988,6 +988,7 @@ def main():
     add_cockpit_fight_art()
     add_drone_art()
     add_brannoc_fight_art()
+    add_eye_projectile_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1858,6 +1859,23 @@ def add_brannoc_fight_art():
                    "backgrounds"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in brannoc_fight_art()])
+# ---- the cockpit bosses' projectiles and their smoke -------------------------------------
+
+EYE_SMOKE_GREY = (170, 170, 170, 220)
+CURVE_MISSILE_BODY = (200, 200, 210, 255)
+
+EYE_PROJECTILE_ART = (
+    frames("bosses/vfx/smoke_01", 11,
+           lambda i, n: disc(32, (EYE_SMOKE_GREY[0] - 8 * i, EYE_SMOKE_GREY[1] - 8 * i, EYE_SMOKE_GREY[2] - 8 * i,
+                                  EYE_SMOKE_GREY[3] - 12 * i), edge=WHITE))
+    + [("vfx/pmissile_2", box(24, 24, CURVE_MISSILE_BODY, edge=(220, 60, 40, 255)))]
+)
+
+
+def add_eye_projectile_art():
+    for folder in ("bosses/vfx", "vfx"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in EYE_PROJECTILE_ART])
 
 
 if __name__ == "__main__":

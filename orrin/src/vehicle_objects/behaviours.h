@@ -403,3 +403,10 @@ MOBJ_BEHAVIOUR(mobj_trovak_wattlor);
 MOBJ_BEHAVIOUR(mobj_trovak_wattlor_shot);
 MOBJ_BEHAVIOUR(mobj_trovak_clukka_nugget);
 MOBJ_BEHAVIOUR(mobj_trovak_firewheel);
+
+// The cockpit bosses' projectiles: the eye on its ring (24), the cockpit
+// boss's shot (25), the fast eye (26), and their smoke puff (27).
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast_v2);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast_trail);

@@ -393,6 +393,12 @@ const behaviour_row_t k_rows[] = {
     {171, mobj_trovak_wattlor},
     {172, mobj_trovak_wattlor_shot},
     {173, mobj_trovak_clukka_nugget},
+
+    // The cockpit bosses' projectiles and their smoke.
+    {24, mobj_boss_blinkor_eye},
+    {25, mobj_boss_blinkor_eye_fast_v2},
+    {26, mobj_boss_blinkor_eye_fast},
+    {27, mobj_boss_blinkor_eye_fast_trail},
 };
 
 struct behaviour_table_t {

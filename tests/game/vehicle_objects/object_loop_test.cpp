@@ -311,6 +311,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {22, 335, 336});
   // The trovak-brannoc and wattlor-clukka fights.
   expected.insert(expected.end(), {42, 43, 44, 76, 171, 172, 173});
+  expected.insert(expected.end(), {24, 25, 26, 27});  // the cockpit bosses' projectiles and smoke
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

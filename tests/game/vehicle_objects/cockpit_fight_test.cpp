@@ -551,4 +551,26 @@ TEST_F(CockpitFight, TheDragonsDefeatStartsItsCutsceneOnceWithoutATally) {
   EXPECT_EQ(s_cutscene.loads, loads + 1) << "the cutscene started once";
 }
 
+// The other three opponents replay to one hash across their moves, and save,
+// load, save gives equal bytes mid-fight.
+TEST_F(CockpitFight, TheOtherOpponentsReplayAndSaveAlike) {
+  for (const i32 kind : {1, 2, 3}) {
+    SCOPED_TRACE(kind);
+    enter();
+    kx_boss_kind() = kind;
+    ready();
+    replay_check(1200, [this](u32 from, u32 to) {
+      for (u32 t = from; t < to; ++t) play_tick(1, t);
+    });
+    const std::vector<u8> bytes = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(bytes));
+    EXPECT_EQ(harness_state_bytes(), bytes);
+    release(1);
+    harness_reset_game();
+    vehicle_state_init();
+    players_reset();
+    join(0, PLAYER_DEVICE_KEYBOARD);
+  }
+}
+
 }  // namespace

@@ -511,10 +511,16 @@ void write_seeds(const char* folder) {
     i32 extra;
   } fights[] = {
       {4, 0, 4, 2, 0, 1, 0, 335}, {4, 128, 3, 3, 0, 0, 150, 336}, {26, 0, 5, 5, 3, 0, 210, 0},
-      {11, 1, 99, 120, 9, 5, 199, 252}};
-  const char* const names[] = {"cockpit_fight_turn", "cockpit_fight_storm", "cockpit_fight_mash",
-                               "cockpit_fight_damaged"};
-  for (i32 k = 0; k < 4; ++k) {
+      {11, 1, 99, 120, 9, 5, 199, 252},
+      // The opponents' own moves: the eye monster's lunge, the general's
+      // throw, the tinted general's feint, the dragon's missiles and its wait
+      // for the sword.
+      {14, 0, 3, 1, 0, 0, 0, 0}, {30, 0, 3, 1, 1, 0, 0, 0}, {22, 0, 3, 2, 2, 0, 0, 0},
+      {32, 0, 4, 2, 3, 0, 0, 0}, {29, 0, 3, 3, 3, 0, 0, 0}};
+  const char* const names[] = {"cockpit_fight_turn",      "cockpit_fight_storm",   "cockpit_fight_mash",
+                               "cockpit_fight_damaged",   "cockpit_eye_lunge",     "cockpit_general_throw",
+                               "cockpit_tinted_feint",    "cockpit_dragon_missiles", "cockpit_dragon_weakened"};
+  for (i32 k = 0; k < 9; ++k) {
     reset_game();
     const i32 boss = add(22, 10, 1000, -900, 0, 0, 0, 0, 0);
     mobj_t& b = s_mobj[boss];
@@ -529,8 +535,14 @@ void write_seeds(const char* folder) {
     ss_pilot_slot = fights[k].pilot;
     for (i32 i = 0; i < 6; ++i) kx_segment_pilot[i] = k == 3 ? 40 + i : i % 2;
     lstate[0] = 2, lfy[0] = -30;
-    ss_sword_phase = k == 1 ? 0 : k == 2 ? 2 : 0;
+    ss_sword_phase = k == 2 ? 2 : k == 8 ? 1 : 0;
     boss_angle_phase = 2;
+    if (k >= 4) {
+      b.misc6 = 40, b.fmisc2 = 0.5f, b.fmisc3 = 0.5f;
+      b.tx = 400, b.ty = -500, b.tz = 1600;
+      s_trovak[3].fight_b = k == 7 ? 1 : 0;  // the dragon's barrage
+      kx_shots = k == 7 ? 3 : 0;
+    }
     if (fights[k].extra) add(fights[k].extra, 0, 0, 1, 0, 0, 1, 0, 0);
     write_seed(folder, names[k]);
   }

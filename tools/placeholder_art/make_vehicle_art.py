@@ -989,6 +989,7 @@ def main():
     add_drone_art()
     add_brannoc_fight_art()
     add_eye_projectile_art()
+    add_cockpit_opponent_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1805,6 +1806,79 @@ def add_cockpit_fight_art():
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in cockpit_fight_art()])
 
+
+
+# ---- the cockpit fight's opponents ---------------------------------------------------------
+
+OPPONENT_BODY = {"blinkor": (70, 150, 210, 255), "brannoc": (200, 120, 40, 255), "serrakar": (150, 60, 200, 255)}
+
+# (folder, first frame, frames, body): every run of the four kinds as long as the fight indexes it.
+OPPONENT_RUNS = [
+    ("bosses/blinkor/Blinkor_V2", "BQ_taunt/bq_taunt_0001", 40, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_Idle/blin_kor_idle_0001", 31, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_HoldAction/blin_kor_hold_action_0001", 16, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "BQ_AttackProjectiles/bq_attack_proj_0001", 31, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "HitRight/blin_kor_hit_reaction_0005", 21, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_StandRecover/blin_kor_stand_recover_0001", 31, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_Run/blin_kor_run_0001", 17, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_LungePunch/blin_kor_lunge_punch_0001", 14, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_LeapBackWindUp/blin_kor_wind_up_0001", 19, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_LeapBackWindUp/blin_kor_wind_up_fake", 1, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "1_HighJump/blin_kor_high_jump_0005", 19, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "BQ_weakened/bq_weakened_0001", 61, "blinkor"),
+    ("bosses/blinkor/Blinkor_V2", "BQ_Defeated/bq_defeated_0001", 31, "blinkor"),
+    ("bosses/eye", "boss_eye_01", 1, "blinkor"),
+    ("bosses/brannoc", "Brannoc_Taunt/Brannoc_Taunt_0001", 40, "brannoc"),
+    ("bosses/brannoc", "Brannoc_idle/Brannoc_Idle_0001", 31, "brannoc"),
+    ("bosses/brannoc", "BN_Attack_Projectiles/bn_attack_proj_0001", 31, "brannoc"),
+    ("bosses/brannoc", "firesword/brannoc_fire_fx_01", 14, "brannoc"),
+    ("bosses/brannoc", "BN_weakened/bn_weakened_0001", 60, "brannoc"),
+    ("bosses/brannoc", "BN_defeated/bn_defeated_0001", 31, "brannoc"),
+    ("bosses/brannoc", "Brannoc_StandRecover/Brannoc_StandRecover_0001", 31, "brannoc"),
+    ("bosses/brannoc", "Brannoc_HitReaction/Brannoc_HitReaction_0004", 27, "brannoc"),
+    ("bosses/brannoc", "G_HitReaction_0006", 1, "brannoc"),
+    ("bosses/brannoc", "Brannoc_RunCharge/Brannoc_RunCharge_0001", 17, "brannoc"),
+    ("bosses/brannoc", "strikel/strike_l_0001", 14, "brannoc"),
+    ("bosses/brannoc", "WindUp_L/windup_l_0001", 31, "brannoc"),
+    ("bosses/brannoc", "WindUp_L/windup_l_fake", 1, "brannoc"),
+    ("bosses/brannoc", "Brannoc_HighJump/Brannoc_HighJump_0005", 19, "brannoc"),
+    ("bosses/serrakar", "QR_HIGH_RES/QR_idle/Skarn_Idle_0001", 61, "serrakar"),
+    ("bosses/serrakar", "P_Skarn_LaunchMissiles/P_Skarn_LaunchMissiles_0000", 82, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/QR_weakened/QR_weakened_0001", 60, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/Skarn_Defeated/Skarn_defeated_0001", 31, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/Skarn_StandRecover/Skarn_StandRecover_0001", 31, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/Skarn_HitReaction/Skarn_HitReaction_0004", 27, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/Skarn_RunCharge/Skarn_RunCharge_0001", 16, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/QR_LungwSwipe/qr_lunge_swipe_0001", 14, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/QR_LeapBackClaw/qr_leap_back_claw_0001", 39, "serrakar"),
+    ("bosses/serrakar", "QR_HIGH_RES/Skarn_HighJump/Skarn_HighJump_0005", 19, "serrakar"),
+    ("colossar", "KX_victory/KX_victory_0001", 71, None),
+    ("hud", "hitcombo_4_01", 10, None),
+]
+
+
+def opponent_run(folder, first, count, body):
+    """Numbered frames after `first` (its trailing digits keep their width), a
+    body box whose bar moves with the frame; single pictures keep their name."""
+    digits = len(first) - len(first.rstrip("0123456789"))
+    stem, start = first[:len(first) - digits], int(first[len(first) - digits:] or 0)
+    colour = OPPONENT_BODY.get(body, (200, 200, 210, 255))
+    out = []
+    for i in range(count):
+        rows = box(32, 48, colour, edge=FIGHT_BOSS_EDGE)
+        fill(rows, 4, 4 + i % 40, 28, 6 + i % 40, WHITE)
+        name = first if count == 1 else "%s%0*d" % (stem, digits, start + i)
+        out.append((folder + "/" + name, rows))
+    return out
+
+
+def add_cockpit_opponent_art():
+    art = []
+    for folder, first, count, body in OPPONENT_RUNS:
+        art += opponent_run(folder, first, count, body)
+    for name, _ in art:
+        os.makedirs(os.path.join(SPRITES, BANK, os.path.dirname(name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in art])
 
 
 # ---- the waypoint drones ------------------------------------------------------------------

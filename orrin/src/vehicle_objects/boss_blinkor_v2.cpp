@@ -12,15 +12,24 @@
 // its frame counter; fmisc1 (data4) the pilot's shields; fmisc2, fmisc3
 // (data5, data6) blend parameters; misc6 (data8) the state's frame counter;
 // misc5 (data7) the fist that landed this frame (1 left, 2 right); misc4 the
-// finishing explosions' counter; `color` the level colour saved during the
-// storm; tr the damage wobble.
+// finishing explosions' counter; misc3 set once the dragon's defeat has
+// started its cutscene; tx, ty, tz the targets of a move; `color` the level
+// colour saved during the storm; tr the damage wobble.
+//
+// The boss itself runs, leaps aside, winds up and lunges, feints across once
+// the fight is well along, jumps back and in, reels from punches and throws
+// its barrage; kind 0 is the eye monster, 1 the villain general (fireballs),
+// 2 the tinted general (no attacks, never the sword), 3 the dragon machine
+// (missiles, and its defeat plays the story's cutscene instead of the tally).
 //
 // Every value read from a vehicle record is held to its range before it
 // indexes or divides: the segment count to 3..6, the segments done to
 // 0..count, the kind to 0..3 (others play kind 0), pilot slots through the
 // checked player access.
 #include <math.h>
+#include <stdio.h>
 
+#include "cutscene/cutscene.h"
 #include "draw/draw_calls.h"
 #include "fx/fx_bursts.h"
 #include "game_common/fx_trunc.h"
@@ -29,6 +38,7 @@
 #include "players/players.h"
 #include "sound/rumble.h"
 #include "sound/sound.h"
+#include "state/achievements.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 #include "vehicle/bank_sprites.h"
@@ -39,6 +49,7 @@
 #include "vehicle/scenery.h"
 #include "vehicle/screen_draw.h"
 #include "vehicle/trovak.h"
+#include "vehicle/vehicle_math.h"
 #include "vehicle/vehicle.h"
 #include "vehicle_objects/behaviours.h"
 #include "vehicle_objects/fight_values.h"
@@ -90,6 +101,25 @@ enum : i32 {
   MOBJ_TYPE_SPARK_GEN_160 = 160,
   MOBJ_TYPE_SLICED = 330,
   KIND_COUNT = 4,
+  ST_LUNGE_A = 14,
+  ST_LUNGE_B = 15,
+  ST_STAND_UP = 18,
+  ST_RECOVER_A = 19,
+  ST_RECOVER_B = 20,
+  ST_RUN_IN = 21,
+  ST_FEINT = 22,
+  ST_WEAKENED = 29,
+  ST_THROW = 30,
+  ST_MISSILES = 32,
+  EFFECT_FOG = 13,
+  EFFECT_TINT = 34,
+  BT_EYE_FAST = 25,
+  BT_EYE_FORM = 102,
+  BT_EYE_BLAST = 103,
+  BT_EYE_GUNK = 104,
+  BT_OUTLINE = 29,
+  BT_EXPLOSION_PARTICLE = 222,
+  BT_RING_OF_DUST = 263,
 };
 
 const f32 CENTRE = 1000.0f;
@@ -156,6 +186,8 @@ struct frame_t {
   f32 combo_start;
   bool shield_lost;
   f32 fist_z;  // z of the fist that landed last this frame
+  bool left, right;  // the colossar stands more than 100 left or right of the centre line
+  i32 slot;
 };
 
 void apply_level_colour(u32 c) {
@@ -412,27 +444,220 @@ void storm_sparks(const mobj_t& m) {
   }
 }
 
-// The attack choice the kinds share: the sword once every segment is filled,
-// the strike armed after 10 frames with the sword in hand.
+// ---- the boss's own moves ----------------------------------------------------------------
+//
+// The kinds share the eye monster's states; a table gives each kind its
+// sprites and size, and the few rules that differ ask the kind.
+
+
+struct kind_art_t {
+  const char* folder;
+  f32 size, pivot_y;  // the sprite box and the pivot's height
+  u32 colour;
+  const char *intro, *idle, *hold, *volley, *reel, *hit, *destroyed, *stand, *run, *lunge, *wind_up, *fake, *jump,
+      *weakened, *beaten;
+  i32 idle_frames, weakened_frames, intro_base;
+};
+
+const kind_art_t k_art[KIND_COUNT] = {
+    {"bosses/blinkor/Blinkor_V2/", 1575, 1228.5f, 0xFFFFFFFFu, "BQ_taunt/bq_taunt_0001", "1_Idle/blin_kor_idle_0001",
+     "1_HoldAction/blin_kor_hold_action_0001", "BQ_AttackProjectiles/bq_attack_proj_0001",
+     "HitRight/blin_kor_hit_reaction_0005", "HitRight/blin_kor_hit_reaction_0006",
+     "HitRight/blin_kor_hit_reaction_0006", "1_StandRecover/blin_kor_stand_recover_0001", "1_Run/blin_kor_run_0001",
+     "1_LungePunch/blin_kor_lunge_punch_0001", "1_LeapBackWindUp/blin_kor_wind_up_0001",
+     "1_LeapBackWindUp/blin_kor_wind_up_fake", "1_HighJump/blin_kor_high_jump_0014", "BQ_weakened/bq_weakened_0001",
+     "BQ_Defeated/bq_defeated_0001", 31, 61, 90},
+    {"bosses/brannoc/", 2250, 0.7033f * 2250, 0xFFFFFFFFu, "Brannoc_Taunt/Brannoc_Taunt_0001",
+     "Brannoc_idle/Brannoc_Idle_0001", "Brannoc_idle/Brannoc_Idle_0001", "BN_Attack_Projectiles/bn_attack_proj_0001",
+     "Brannoc_HitReaction/Brannoc_HitReaction_0004", "Brannoc_HitReaction/Brannoc_HitReaction_0006",
+     "G_HitReaction_0006", "Brannoc_StandRecover/Brannoc_StandRecover_0001", "Brannoc_RunCharge/Brannoc_RunCharge_0001",
+     "strikel/strike_l_0001", "WindUp_L/windup_l_0001", "WindUp_L/windup_l_fake", "Brannoc_HighJump/Brannoc_HighJump_0014",
+     "BN_weakened/bn_weakened_0001", "BN_defeated/bn_defeated_0001", 31, 60, 90},
+    {"bosses/brannoc/", 2250, 0.7033f * 2250, 0xFFCE769Bu, "Brannoc_idle/Brannoc_Idle_0001",
+     "Brannoc_idle/Brannoc_Idle_0001", "Brannoc_idle/Brannoc_Idle_0001", "Brannoc_idle/Brannoc_Idle_0001",
+     "Brannoc_HitReaction/Brannoc_HitReaction_0004", "Brannoc_HitReaction/Brannoc_HitReaction_0004",
+     "Brannoc_HitReaction/Brannoc_HitReaction_0004", "Brannoc_StandRecover/Brannoc_StandRecover_0001",
+     "Brannoc_RunCharge/Brannoc_RunCharge_0001", "strikel/strike_l_0001", "WindUp_L/windup_l_0001",
+     "WindUp_L/windup_l_0031", "Brannoc_HighJump/Brannoc_HighJump_0014", "Brannoc_idle/Brannoc_Idle_0001",
+     "Brannoc_idle/Brannoc_Idle_0001", 31, 31, 0},
+    {"bosses/serrakar/", 2100, 0.7033f * 2100, 0xFFFFFFFFu, "QR_HIGH_RES/QR_idle/Skarn_Idle_0001",
+     "QR_HIGH_RES/QR_idle/Skarn_Idle_0001", "QR_HIGH_RES/QR_idle/Skarn_Idle_0001",
+     "P_Skarn_LaunchMissiles/P_Skarn_LaunchMissiles_0000", "QR_HIGH_RES/Skarn_HitReaction/Skarn_HitReaction_0004",
+     "QR_HIGH_RES/Skarn_HitReaction/Skarn_HitReaction_0006", "QR_HIGH_RES/Skarn_HitReaction/Skarn_HitReaction_0006",
+     "QR_HIGH_RES/Skarn_StandRecover/Skarn_StandRecover_0001", "QR_HIGH_RES/Skarn_RunCharge/Skarn_RunCharge_0001",
+     "QR_HIGH_RES/QR_LungwSwipe/qr_lunge_swipe_0001", "QR_HIGH_RES/QR_LeapBackClaw/qr_leap_back_claw_0001",
+     "QR_HIGH_RES/QR_LeapBackClaw/qr_leap_back_claw_0019", "QR_HIGH_RES/Skarn_HighJump/Skarn_HighJump_0014",
+     "QR_HIGH_RES/QR_weakened/QR_weakened_0001", "QR_HIGH_RES/Skarn_Defeated/Skarn_defeated_0001", 61, 60, 0},
+};
+
+// Sprite `frame` after `name` in the kind's folder.
+i32 kind_sprite(i32 kind, const char* name, i32 frame) {
+  char path[160];
+  snprintf(path, sizeof path, "%s%s", k_art[kind].folder, name);
+  return ss_bank_sprite(path, frame);
+}
+
+// One boss picture at (x, y, z): the kind's box, colour and fog effect; kind
+// 2's tinted poses take the tint effect, kind 3 draws with a faint second pass.
+void draw_pose(i32 kind, const char* name, i32 frame, f32 x, f32 y, f32 z, bool flip, bool tinted_pose = false,
+               f32 depth = -4, i32 effect = EFFECT_FOG) {
+  const kind_art_t& a = k_art[kind];
+  const i32 sprite = kind_sprite(kind, name, frame);
+  if (kind == 2 && tinted_pose && effect == EFFECT_FOG) effect = EFFECT_TINT;
+  if (kind == 3) {
+    ss_draw_scaled_sprite_highlighted(ss_sprite_bank, sprite, 1, 0, x, y, z, a.size / 2, a.pivot_y, a.size, a.size,
+                                      a.colour, effect, flip, 0, depth);
+  } else {
+    ss_draw_scaled_sprite(ss_sprite_bank, sprite, 1, 0, x, y, z, a.size / 2, a.pivot_y, a.size, a.size, a.colour,
+                          effect, flip, 0, depth);
+  }
+}
+
+// One to three dust puffs at (x, y); kind 3 raises columns of tinted smoke
+// instead.
+void dust_puffs(i32 kind, f32 x, f32 y, f32 size = 1.5f) {
+  for (i32 i = 0; i < 3; ++i) {
+    if (i > 0 && game_rand() % 2 != 0) break;
+    if (kind == 3) {
+      const f32 px = x - 140 + 280 * game_randf(), py = y - 16 + 32 * game_randf(), pz = 20 * game_randf();
+      bullet_fire(BULLET_COLUMN_TINTED, 0, px, py, pz, 0, 0, 13.2f + 60.5f * game_randf(), 1.0f, -1);
+    } else {
+      const f32 px = x - 80 + (f32)(game_rand() % 160), py = y + (f32)(game_rand() % 8);
+      bullet_fire(BULLET_DUST, 0, px, py, 180 + (f32)(game_rand() % 40), 0, 0, 0, size, -1);
+    }
+  }
+}
+
+void play(i32 kind, const char* kind0, const char* kind1) {
+  const char* name = kind == 0 ? kind0 : kind == 1 ? kind1 : nullptr;
+  if (name) sound_play_by_name(name, nullptr);
+}
+
+// A modulo divisor the progress shrinks, never below 1.
+i32 divisor(f32 v) {
+  const i32 d = fx_trunc(v);
+  return d < 1 ? 1 : d;
+}
+
+// A volley of type-25 shots (eyes, or the dragon's missiles) at lane L, a
+// second lane one time in three; kind 0 adds its gunk under each lane.
+void volley(const mobj_t& m, i32 kind, f32 z_offset) {
+  const i32 lane = game_rand() % 3;
+  mobj_spawn(BT_EYE_FAST, 0, CENTRE - 600 + 600 * (f32)lane, m.y + 10, m.z - z_offset, 0, 0, 0, 0);
+  if (kind == 0) mobj_spawn(BT_EYE_GUNK, 0, CENTRE - 100 + 100 * (f32)lane, m.y + 10, m.z - 500 + 100 * game_randf(), 0, 0, 0, 0);
+  if (game_rand() % 3 == 0) {
+    const i32 second = kind == 3 ? (lane + 1 + game_rand() % 2) % 3 : game_rand() % 3;
+    if (kind == 0) {
+      mobj_spawn(BT_EYE_GUNK, 0, CENTRE - 100 + 100 * (f32)second, m.y + 10, m.z - 500 + 100 * game_randf(), 0, 0, 0, 0);
+    }
+    if (second != lane) mobj_spawn(BT_EYE_FAST, 0, CENTRE - 600 + 600 * (f32)second, m.y + 10, m.z - z_offset, 0, 0, 0, 0);
+  }
+}
+
+void jump_to(mobj_t& m, i32 state) {
+  m.state = state;
+  m.misc1 = -1;
+}
+
+// The long-combo achievement's name (assets/properties/achievements.xbd.json).
+const char* const LONG_COMBO_ACHIEVEMENT = "cockpit_long_combo";
+
+// Which attack the boss makes: the power sword once every segment is filled,
+// the melee and barrage modes by the attack timer, and with the sword in hand
+// the strike armed after 10 frames. Kind 2 only starts its intro.
 void attack_choice(mobj_t& m, const frame_t& f) {
   const i32 kind = kind_of();
-  if (kind == 2) {
-    if (kx_attack_mode() == ATTACK_INTRO) m.state = ST_INTRO, m.misc6 = 0;
-    return;
+  if (kx_attack_mode() == ATTACK_INTRO && m.state != ST_INTRO) {
+    m.state = ST_INTRO;
+    m.misc6 = 0;
+    m.fmisc2 = 0;
   }
-  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0 &&
-      m.state == ST_IDLE) {
+  if (kind == 2 || m.state == ST_VICTORY) return;
+  const trovak_t& P = s_trovak[0];
+  const i32 st = m.state;
+  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0 && st == ST_IDLE) {
     sound_play_by_name("sfx_scaler_power_sword_activated", nullptr);
     kx_fight_state() = KX_FIGHT_SWORD;
     kx_sword_timer() = 0;
   }
-  if (kx_fight_state() == KX_FIGHT_SWORD) storm_sparks(m);
-  if (kx_sword_phase() >= 1 && kx_fight_state() != KX_FIGHT_SWORD) {
-    kx_attack_mode() = ATTACK_SWORD;
-    kx_sword_counter() = counted(kx_sword_counter());
-    if (kx_sword_counter() > 10 && kx_sword_phase() == 1) kx_sword_phase() = 2;
+  if (kind == 1 && combo_count(boss_angle_phase) > 7) achievement_add_command(LONG_COMBO_ACHIEVEMENT);
+  if ((kx_sword_phase() > 0 || kx_fight_state() == KX_FIGHT_SWORD) && st != ST_BEATEN && st != ST_STAND_UP &&
+      st != ST_JUMP_BACK && st != ST_WEAKENED && st != ST_MASH && st != ST_SWORD_HIT && st != ST_DESTROYED &&
+      st != ST_TALLIED) {
+    const bool settle = m.misc1 == ST_JUMP_BACK || st == ST_WAIT || st == ST_IDLE || kx_intermission != 0;
+    jump_to(m, settle && m.y <= P.y - 600 ? ST_WEAKENED : ST_JUMP_BACK);
   }
-  if (kx_attack_mode() == ATTACK_INTRO && m.state == ST_IDLE) kx_attack_mode() = ATTACK_MELEE;
+  if (kx_fight_state() == KX_FIGHT_SWORD) storm_sparks(m);
+  if (fabsf(m.y - P.y) < 400 && m.state != ST_JUMP_BACK && m.state != ST_JUMP && lstate[0] != 2 && lstate[1] != 2) {
+    kx_power_punch = 0;
+    kx_charge_timer() = 0;
+  }
+  const bool no_sequence = m.misc2 < 0;
+  const i32 frame = s_game.frame;
+  const f32 p = f.p;
+  const f32 reach = 400.0f * (f32)(kx_power_punch ? 1 : 0);
+  const bool tutorial = kind == 1 && kx_tutorial_step() == 1;
+  if (kx_attack_mode() == ATTACK_MELEE) {
+    if (kx_fight_state() == KX_FIGHT_NORMAL && !tutorial) {
+      const f32 d = fabsf(m.y - P.y);
+      if (no_sequence && m.state == ST_IDLE && d < 840 && frame % 30 == 20 && m.y > P.y - 610 && game_rand() % 2 == 0) {
+        m.state = game_rand() % 2 != 0 ? ST_LEAP_B : ST_LEAP_A;
+        if (f.left) m.state = ST_LEAP_B;
+        if (f.right) m.state = ST_LEAP_A;
+      }
+      const f32 run_near = kind == 1 ? 610.0f : 780.0f;
+      if (m.state == ST_IDLE && no_sequence && m.y > P.y - 1200 && m.y < P.y - run_near) jump_to(m, ST_RUN_IN);
+      if ((m.state == ST_IDLE || m.state == ST_RUN_IN) && m.y < P.y - 1201) jump_to(m, ST_JUMP);
+    }
+    if (combo_count(boss_angle_phase) > (kind == 1 ? 8 : 7) &&
+        (m.state == ST_KNOCKED_RIGHT || m.state == ST_KNOCKED_LEFT)) {
+      jump_to(m, ST_JUMP_BACK);
+      boss_angle_phase = 0;
+    }
+    const i32 length = kind == 0 ? 1800 - fx_trunc(800 * p) : kind == 1 ? 960 - fx_trunc(800 * p) : 900 - fx_trunc(400 * p);
+    kx_attack_timer() = counted(kx_attack_timer());
+    if (kx_attack_timer() > length) {
+      kx_attack_timer() = 0;
+      kx_attack_mode() = ATTACK_BARRAGE;
+    }
+  } else if (kx_attack_mode() == ATTACK_BARRAGE) {
+    const bool near_state = m.state == ST_IDLE || (kind == 1 && m.state == ST_THROW) || (kind == 3 && m.state == ST_MISSILES);
+    const bool may_jump = kind != 3 || (frame % 32 == 0 && game_rand() % 2 == 0);
+    if (near_state && may_jump && m.y > P.y - 600 + reach) {
+      jump_to(m, ST_JUMP_BACK);
+      boss_angle_phase = 0;
+    }
+    if (m.y < P.y - 3000 && m.state != ST_JUMP && m.state != ST_STAND_UP) {
+      jump_to(m, ST_JUMP);
+      boss_angle_phase = 0;
+    }
+    const bool calm = kx_fight_state() == KX_FIGHT_NORMAL && no_sequence;
+    if (kind == 0 && m.state == ST_IDLE && frame % divisor(56 - 16 * p) == 0 && calm) {
+      volley(m, 0, 450);
+      kx_shots += 1;
+      m.misc6 = 1;
+    } else if (kind == 3 && calm) {
+      if (m.state == ST_MISSILES && m.misc6 / 3 > 22 && frame % divisor(40 - 4 * p) == 0) {
+        volley(m, 3, 450);
+        kx_shots += 2;
+      } else if (m.state == ST_IDLE && frame % divisor(12 - 8 * p) == 0) {
+        volley(m, 3, 450);
+        kx_shots += 1;
+      }
+    }
+    const f32 limit = kind == 0 ? 20 * p + 12 : kind == 1 ? 5 * p + 3 : 20 * p + 28;
+    if ((f32)kx_shots > limit && !(kind == 1 && kx_tutorial_step() == 2)) {
+      kx_shots = 0;
+      kx_attack_mode() = ATTACK_MELEE;
+    }
+  } else if (kx_attack_mode() == ATTACK_SWORD) {
+    if (kind != 1 && m.state == ST_IDLE && kx_sword_phase() < 2 && m.y > P.y - 2200 + reach) {
+      jump_to(m, ST_JUMP_BACK);
+      boss_angle_phase = 0;
+    }
+    if (kx_sword_counter() > 10 && kx_sword_phase() == 1) kx_sword_phase() = 2;
+    if (kx_fight_state() != KX_FIGHT_SWORD) kx_sword_counter() = counted(kx_sword_counter());
+  }
 }
 
 // ---- turns, segments ---------------------------------------------------------------------
@@ -525,58 +750,564 @@ void turns(mobj_t& m, frame_t& f) {
   kx_pilot() = new_pilot >= -1 && new_pilot < TROVAK_SLOTS ? new_pilot : -1;
 }
 
-// ---- the states every kind shares here ---------------------------------------------------
+// ---- the boss's states -------------------------------------------------------------------
 
-void draw_boss(const mobj_t& m, const char* run, i32 frame) {
-  ss_draw_scaled_sprite(ss_sprite_bank, ss_bank_sprite(run, frame), 1, 0, m.x, m.y, m.z, 400, 900, 800, 900, WHITE,
-                        SS_EFFECT_FOG, 0, 0, 0);
+bool entered(const mobj_t& m) { return m.state != m.misc1; }
+
+void slide(mobj_t& m) {
+  m.x += m.vx;
+  m.vx *= 0.7f;
+  m.z = 0;
 }
 
-// Moves toward y by a fraction of the distance.
-void approach(mobj_t& m, f32 y, f32 part) { m.y += (y - m.y) * part; }
+// Lands the colossar's hit by a lunge: pushed back, the damage camera.
+void colossar_hit(mobj_t& m, f32 drawn_y) {
+  s_trovak[0].y = drawn_y + 400;
+  kx_cockpit_voice = sound_play_by_name("sfx_kx_cockpit_damage_reaction", nullptr);
+  m.misc2 = SEQ_DAMAGE_BACK;
+  m.misc7 = 0;
+  s_trovak[0].vy = 10;
+  ss_player_type = SS_PLAYER_COCKPIT;
+  for (i32 k = 0; k < 6; ++k) ss_cockpit_frame[k] = 0;
+}
 
-i32 state_step(mobj_t& m, i32 difficulty) {
-  (void)difficulty;
-  const bool entry = m.state != m.misc1;
-  if (entry) m.misc6 = 0;
+// The frame of a run held at its last frame `last`.
+i32 held(i32 frame, i32 last) { return frame < 0 ? 0 : frame > last ? last : frame; }
+
+// The intro: the boss taunts (kind 0's eye forms first while the camera
+// swings round), camera 1 blends from camera 0, and the cockpit entry follows.
+i32 intro_state(mobj_t& m, i32 kind) {
+  if (s_game.cutscene_freeze && kind < 2) return ST_INTRO;
+  ss_player_type = SS_PLAYER_COLOSSAR;
+  const f32 t = m.fmisc2 < 0 ? 0 : m.fmisc2 > 2 ? 2 : m.fmisc2;
+  const kind_art_t& a = k_art[kind];
+  const i32 d = m.misc6 / 3 - a.intro_base < 0 ? 0 : m.misc6 / 3 - a.intro_base;
+  if (kind >= 2) {
+    draw_pose(kind, a.intro, (s_game.frame / 3) % a.idle_frames, m.x, m.y, m.z, false, true);
+    if (kind == 3 && t >= 0.15f && t < 0.1535f) sound_play_by_name("sfx_boss_qr_roar_med", nullptr);
+  } else if (kind == 1 || active_cam().x > 600) {
+    draw_pose(kind, a.intro, d > 39 ? 39 : d, m.x, m.y, m.z, false);
+  } else {
+    ss_draw_scaled_sprite(ss_sprite_bank, ss_bank_sprite("bosses/eye/boss_eye_01", 0), 1, 0, m.x, m.y, m.z - 300,
+                          128.25f, 456, 256.5f, 456, WHITE, EFFECT_FOG, 0, 0, -20);
+    const i32 forms = (s_game.frame % 2 == 0 ? 1 : 0) + (game_rand() % 4 == 0 ? 1 : 0);
+    for (i32 i = 0; i < forms; ++i) mobj_spawn(BT_EYE_FORM, 0, m.x, m.y, m.z - 300, 0, 0, 0, 0);
+  }
+  if (kind < 2) {
+    if (m.misc6 == 270) sound_play_by_name(kind == 0 ? "vo_winning_blinkor" : "vo_winning_brannoc", nullptr);
+    if (d <= 39) m.misc6 = counted(m.misc6);
+  }
+  const mcam_t& c0 = s_mcam[0];
+  mcam_t& c1 = s_mcam[1];
+  c1.x = ss_lerp(c0.x - 1100, c0.x + 600, t);
+  c1.y = ss_lerp(c0.y + 200, c0.y - 600, t);
+  c1.z = ss_lerp(c0.z + 200, c0.z + 303, t);
+  c1.r = ss_lerp(c0.r - 0.229f, c0.r + 0.118f, t);
+  c1.offset_x = ss_lerp(c0.offset_x + 400, c0.offset_x, t);
+  c1.offset_y = ss_lerp(c0.offset_y - 50, c0.offset_y, t);
+  c1.offset_z = c0.offset_z;
+  c1.pitch = ss_lerp(c0.pitch + 21, c0.pitch - 1, t);
+  c1.hbend = ss_lerp(c0.hbend + 154, c0.hbend - 360, t);
+  c1.vbend = ss_lerp(c0.vbend - 96, c0.vbend - 55, t);
+  slide(m);
+  m.fmisc2 = t + 0.0025f;
+  if (m.fmisc2 <= 1) return ST_INTRO;
+  kx_attack_mode() = ATTACK_MELEE;
+  c1.x = c1.y = c1.z = 0;
+  m.misc2 = SEQ_ENTRY;
+  m.misc7 = 0;
+  kx_cockpit_voice = sound_play_by_name("sfx_kx_cockpit_intro", nullptr);
+  sound_play_by_name("sfx_kx_cockpit_whoosh", nullptr);
+  for (i32 k = 0; k < 6; ++k) ss_cockpit_frame[k] = 0;
+  ss_player_type = SS_PLAYER_COCKPIT;
+  return ST_IDLE;
+}
+
+i32 idle_state(mobj_t& m, i32 kind) {
+  const kind_art_t& a = k_art[kind];
+  if (kx_sword_phase() > 0 && kind != 2) {
+    m.misc6 = 0;
+    draw_pose(kind, a.idle, (s_game.frame / 3) % a.idle_frames, m.x, m.y, m.z, false, true);
+    return ST_WEAKENED;
+  }
+  if (kind == 1 && kx_attack_mode() == ATTACK_BARRAGE && ss_player_type != SS_PLAYER_COCKPIT &&
+      kx_fight_state() == KX_FIGHT_NORMAL) {
+    m.misc6 = 0;
+    sound_play_by_name("sfx_scaler_brannoc_swipe", nullptr);
+    return ST_THROW;
+  }
+  if (kind == 3 && kx_attack_mode() == ATTACK_BARRAGE && ss_player_type != SS_PLAYER_COCKPIT &&
+      kx_fight_state() == KX_FIGHT_NORMAL) {
+    m.misc6 = 0;
+    return ST_MISSILES;
+  }
+  if (kind == 0 && m.misc6 >= 1) {
+    draw_pose(kind, a.volley, m.misc6 / 3, m.x, m.y, m.z, false);
+    m.misc6 = m.misc6 + 1 > 90 ? 0 : m.misc6 + 1;
+    return ST_IDLE;
+  }
+  m.misc6 = 0;
+  if (kind == 0 && fabsf(m.y - active_cam().y) < 500) {
+    draw_pose(kind, a.hold, (s_game.frame / 3) % 16, m.x, m.y, m.z, false);
+  } else {
+    draw_pose(kind, a.idle, (s_game.frame / 3) % a.idle_frames, m.x, m.y, m.z, false, true);
+  }
+  slide(m);
+  if (kind == 3) m.z = 100;
+  return ST_IDLE;
+}
+
+i32 reel_state(mobj_t& m, i32 kind) {
+  if (entered(m)) {
+    m.misc6 = 0;
+    play(kind, "vo_hurt_blinkor", "vo_hurt_brannoc");
+  }
+  draw_pose(kind, k_art[kind].reel, m.misc6 / 2, m.x, m.y, m.z, m.state == ST_KNOCKED_LEFT, true);
+  slide(m);
   m.misc6 = counted(m.misc6);
-  const trovak_t& t = s_trovak[0];
+  const i32 frames = kind == 0 ? 40 : 52;
+  if (m.misc6 <= frames) return m.state;
+  const bool tutorial = kx_tutorial_step() == 1 || kx_tutorial_step() == 2;
+  i32 next = ST_IDLE;
+  if (kind == 0 && kx_tutorial_step() != 2 && game_rand() % 2 == 0) next = m.x > CENTRE ? ST_LEAP_A : ST_LEAP_B;
+  if (kind != 1 || !tutorial) {
+    if (m.x < CENTRE - 100) next = ST_LEAP_B;
+    if (m.x > CENTRE + 100) next = ST_LEAP_A;
+  }
+  if (kind == 1 && !tutorial && game_rand() % 4 == 0) next = game_rand() % 2 == 0 ? ST_LEAP_B : ST_LEAP_A;
+  return next;
+}
+
+// Leap back and wind up: the boss leaps aside and away, holds, then lunges
+// or, once the fight is well along, feints across to the other side.
+i32 leap_state(mobj_t& m, i32 kind, const frame_t& f) {
+  const trovak_t& P = s_trovak[0];
+  const bool b = m.state == ST_LEAP_B;
+  const bool fast = kind == 3;
+  if (entered(m)) {
+    m.fmisc2 = game_rand() % divisor(4 - 2 * f.p) == 0 ? 1.0f : 0.0f;
+    m.fmisc3 = 0;
+    m.misc6 = 0;
+    m.misc7 = 0;
+    m.tx = CENTRE - (b && f.left ? 600.0f : 0.0f) + (!b && f.right ? 600.0f : 0.0f);
+    m.ty = P.y - 200;
+  }
+  const i32 k = fast ? m.misc6 : m.misc6 / 2;
+  const f32 side_x = b ? CENTRE + 600 : CENTRE - 600;
+  f32 dx = ss_lerp(m.x, side_x, m.fmisc3), dy = ss_lerp(m.y, m.y - 600, m.fmisc3);
+  if (k > 0 && k < 10) m.fmisc3 += fast ? 0.1f : 0.05f;
+  if (k == 10 && (fast || m.misc6 % 2 == 0)) {
+    if (kind == 0) sound_play_by_name("sfx_scaler_blinkor_land", nullptr);
+    if (kind == 1) sound_play_by_name("sfx_scaler_brannoc_land", nullptr);
+    if (kind != 2) dust_puffs(kind, dx, dy);
+  }
+  m.vx = 0;
+  m.misc6 = counted(m.misc6);
+  const i32 k_now = fast ? m.misc6 : m.misc6 / 2;
+  if (k_now >= 10 && k < 10) {
+    m.x = dx, m.y = dy;
+    m.fmisc3 = 0;
+    dx = m.x, dy = m.y;
+  }
+  const bool feint = m.fmisc2 > 0.5f;
+  const i32 wind = kind == 0 ? fx_trunc(0.59375f * (f32)(m.misc6 / 2)) : fast ? fx_trunc(0.612903f * (f32)m.misc6)
+                                                                            : held(m.misc6 / 2, 30);
+  const bool flash_allowed = kind == 0 ? f.p > 0.25f : kind != 1 || kx_tutorial_step() != 3;
+  const bool flash = feint && flash_allowed && (fast ? m.misc6 >= 30 : m.misc6 / 2 >= 30) && (s_game.frame / 4) % 2 == 0;
+  draw_pose(kind, flash ? k_art[kind].fake : k_art[kind].wind_up, flash ? 0 : wind, dx, dy, m.z, !b);
+  if ((fast ? m.misc6 : m.misc6 / 2) <= (fast ? 30 : 31)) return m.state;
+  m.misc6 -= 1;
+  m.misc7 = counted(m.misc7);
+  if (m.misc7 <= fx_trunc(20 * m.fmisc2) + 5) return m.state;
+  const bool feints = feint && f.p > 0.25f && !(kind == 1 && kx_tutorial_step() == 3);
+  i32 next = ST_FEINT;
+  if (!feints) {
+    next = b ? ST_LUNGE_B : ST_LUNGE_A;
+    m.tx = b && f.left ? CENTRE - 600 : !b && f.right ? CENTRE + 600 : CENTRE;
+  }
+  if (P.y - dy > 1200) {
+    next = ST_RUN_IN;
+    m.misc1 = -1;
+  } else if (P.y - dy < 600) {
+    next = ST_JUMP_BACK;
+    m.misc1 = -1;
+  }
+  return next;
+}
+
+i32 lunge_state(mobj_t& m, i32 kind, const frame_t& f) {
+  trovak_t& P = s_trovak[0];
+  const bool b = m.state == ST_LUNGE_B;
+  if (entered(m)) {
+    play(kind, "vo_attack_blinkor", "vo_attack_brannoc");
+    if (kind == 1) sound_play_by_name("sfx_scaler_brannoc_swipe", nullptr);
+    m.misc6 = m.misc7 = 0;
+    m.fmisc3 = 0;
+    s_trovak[1].y = P.y;
+  }
+  const f32 dx = ss_lerp(m.x, m.tx, m.fmisc3), dy = ss_lerp(m.y, m.ty, m.fmisc3);
+  if (s_game.frame % 2 == 0 && kind != 2) dust_puffs(kind, dx, dy);
+  m.vx = 0;
+  if (m.misc6 / 2 > 12) {
+    m.misc7 = counted(m.misc7);
+  } else {
+    m.misc6 = counted(m.misc6);
+  }
+  if (m.misc6 / 2 > 5) {
+    m.fmisc3 += 0.05f;
+    if (m.fmisc3 > 1) m.fmisc3 = 1, m.misc7 = counted(m.misc7);
+  }
+  m.tx = CENTRE - (b && f.left ? 600.0f : 0.0f) + (!b && f.right ? 600.0f : 0.0f);
+  draw_pose(kind, k_art[kind].lunge, m.misc6 / 2, dx, dy, m.z, m.state == ST_LUNGE_A);
+  mobj_spawn_sprite_trail(20, ss_sprite_bank, kind_sprite(kind, k_art[kind].lunge, m.misc6 / 2), 1, 0, dx, dy, m.z,
+                          k_art[kind].size / 2, k_art[kind].pivot_y, k_art[kind].size, k_art[kind].size,
+                          k_art[kind].colour, SOLID, m.state == ST_LUNGE_A, 0, -4, 0);
+  if (P.y < dy + 300 || m.misc7 > 15) {
+    if (fabsf(P.x - dx) < 350 && P.y < dy + 300) {
+      if (kind == 1) sound_play_by_name("sfx_scaler_brannoc_sword_impact", nullptr);
+      colossar_hit(m, dy);
+    }
+    m.misc7 = 0;
+    m.x = dx, m.y = dy;
+    return b ? ST_RECOVER_A : ST_RECOVER_B;
+  }
+  return m.state;
+}
+
+i32 recover_state(mobj_t& m, i32 kind) {
+  if (entered(m)) {
+    m.misc7 = 0;
+    m.fmisc3 = 0;
+  }
+  draw_pose(kind, k_art[kind].lunge, m.misc6 / 2, m.x, m.y, m.z, m.state == ST_RECOVER_B);
+  m.vx = 0;
+  m.fmisc3 += 1;
+  if (m.fmisc3 > 40) {
+    m.misc6 -= 1;
+    if (m.misc6 / 2 > 5) {
+      m.y -= m.fmisc2 + 22;
+      m.x += (CENTRE - m.x) / 8;
+      m.fmisc2 = m.fmisc2 - 0.35f < 0 ? 0 : m.fmisc2 - 0.35f;
+    }
+    if (m.misc6 < 0) {
+      m.misc6 += 1;
+      m.misc7 = counted(m.misc7);
+      return ST_IDLE;
+    }
+  }
+  return m.state;
+}
+
+i32 jump_state(mobj_t& m, i32 kind) {
+  const trovak_t& P = s_trovak[0];
+  const f32 D = m.state == ST_JUMP_BACK ? 1800.0f : -800.0f;
+  if (entered(m)) {
+    if (kind == 0) sound_play_by_name("sfx_scaler_blinkor_jump", nullptr);
+    m.misc6 = m.misc7 = 0;
+    m.fmisc2 = 0;
+    s_trovak[1].y = m.y;
+    dust_puffs(kind, m.x, m.y + 1);
+  }
+  const f32 t = m.fmisc2;
+  const f32 y0 = s_trovak[1].y;
+  const f32 dx = ss_lerp(m.x, CENTRE, t);
+  f32 dy = ss_lerp(y0, y0 - D, t);
+  if (m.state == ST_JUMP && dy > P.y - 300) dy = P.y - 300;
+  const f32 dz = -5 * fabsf(D) * t * (1 - t);
+  draw_pose(kind, k_art[kind].jump, fx_trunc(18 * (t - 0.5f)), dx, dy, dz, false);
+  if (kind != 3) mobj_draw_shadow(dx, dy - 1, 500, 90);
+  m.vx = 0;
+  m.fmisc2 = t + 0.015f;
+  if (m.fmisc2 <= 1) return m.state;
+  if (kind == 0) sound_play_by_name("sfx_scaler_blinkor_land", nullptr);
+  m.x = dx, m.y = dy, m.z = 0;
+  if (kind == 1) {
+    mobj_spawn(BT_RING_OF_DUST, 0, dx, dy, -20, 14.0f, 0.97f, 0.4f, 0);
+    sound_play_by_name("sfx_scaler_brannoc_land", nullptr);
+  }
+  if (kind == 3) {
+    mobj_spawn(MOBJ_TYPE_TROVAK_TIDAL_WAVE, 0, 0, m.y, 0, 0, 0, 0, 0);
+    m.z = 100;
+  }
+  dust_puffs(kind, m.x, m.y + 1);
+  return ST_STAND_UP;
+}
+
+i32 stand_up_state(mobj_t& m, i32 kind) {
+  if (entered(m)) {
+    m.misc6 = 0;
+    if (kind == 3) mobj_spawn(MOBJ_TYPE_TROVAK_TIDAL_WAVE, 0, 0, m.y, 0, 0, 0, 0, 0);
+  }
+  draw_pose(kind, k_art[kind].stand, m.misc6 / 2, m.x, m.y, m.z, false, true);
+  m.vx = 0;
+  m.misc6 = counted(m.misc6);
+  return m.misc6 / 2 > 30 ? ST_IDLE : ST_STAND_UP;
+}
+
+i32 run_state(mobj_t& m, i32 kind) {
+  if (entered(m)) m.misc6 = 0;
+  const i32 frame = kind == 3 ? (m.misc6 / 2) % 16 : m.misc6 / 2;
+  draw_pose(kind, k_art[kind].run, frame, m.x, m.y, m.z, false, true);
+  m.misc6 = m.misc6 / 2 > 16 ? 0 : m.misc6 + 1;
+  m.y += 16;
+  m.x += m.vx;
+  m.x += (CENTRE - m.x) / 32;
+  m.vx *= 0.7f;
+  m.z = kind == 3 ? 100.0f : 0.0f;
+  return fabsf(m.y - s_trovak[0].y) < 420 ? ST_IDLE : ST_RUN_IN;
+}
+
+i32 feint_state(mobj_t& m, i32 kind) {
+  if (entered(m)) {
+    m.tz = m.x;
+    m.tx = CENTRE + (CENTRE - m.x);
+    m.fmisc3 = 0;
+  }
+  m.fmisc3 = m.fmisc3 + 0.08f > 1 ? 1 : m.fmisc3 + 0.08f;
+  m.x = ss_ease_in(m.tz, m.tx, m.fmisc3);
+  const kind_art_t& a = k_art[kind];
+  draw_pose(kind, a.stand, 0, m.x, m.y, m.z, false, true);
+  mobj_spawn_sprite_trail(20, ss_sprite_bank, kind_sprite(kind, a.stand, 0), 1, 0, m.x, m.y, m.z, a.size / 2,
+                          a.pivot_y, a.size, a.size, a.colour, SOLID, 0, 0, -4, 0);
+  if (s_game.frame % 5 == 0 && kind != 2) dust_puffs(kind, m.x, m.y + 1);
+  if (m.fmisc3 < 1) return ST_FEINT;
+  return m.x < CENTRE ? ST_LUNGE_A : ST_LUNGE_B;
+}
+
+i32 knocked_back_state(mobj_t& m, i32 kind) {
+  if (entered(m)) {
+    m.fmisc2 = 80;
+    m.misc6 = 0;
+  }
+  draw_pose(kind, k_art[kind].stand, m.misc6 / 2, m.x, m.y, m.z, false, true);
+  if (m.fmisc2 > 14 && kind == 0) {
+    mobj_spawn(MOBJ_TYPE_SPARK_GEN_160, 5, m.x + 20 + 80 * game_randf(), m.y, m.z - 200 - 200 * game_randf(), 0, 0, 0,
+               0);
+  }
+  if (kind != 3) mobj_spawn(MOBJ_TYPE_DESERT_GOUGE, 0, m.x, m.y, m.z - 40, 0, 0, 0, 0);
+  dust_puffs(kind, m.x, m.y - 42 - (f32)(game_rand() % 25), 1.0f);
+  if (s_game.frame % 8 == 0 && m.fmisc2 > 10 && game_rand() % 2 == 0) {
+    bullet_fire(BULLET_EXPLOSION, 0, m.x - 200 + 400 * game_randf(), m.y + 20, m.z - 600 + 400 * game_randf(), 0, 0,
+                0, 2 + 4 * game_randf(), -1);
+  }
+  m.y -= m.fmisc2;
+  m.fmisc2 *= 0.94f;
+  m.vx = 0;
+  if (fabsf(m.fmisc2) < 3) m.misc6 = counted(m.misc6);
+  return m.misc6 > 60 ? ST_IDLE : ST_KNOCKED_BACK;
+}
+
+// Kind 1's fireball throw: the fireball (type 25) leaves the sword in a lane.
+i32 throw_state(mobj_t& m, i32 kind) {
+  const kind_art_t& a = k_art[kind];
+  draw_pose(kind, a.volley, m.misc6 / 3, m.x, m.y, m.z, false);
+  if (m.misc6 / 3 < 14) {
+    ss_draw_scaled_sprite(ss_sprite_bank, kind_sprite(kind, "firesword/brannoc_fire_fx_01", m.misc6 / 3), 1, 0, m.x,
+                          m.y, m.z, a.size / 2, a.pivot_y, a.size, a.size, WHITE, EFFECT_FOG, 0, 0, -5);
+  }
+  if (m.misc6 == 18 && kx_fight_state() == KX_FIGHT_NORMAL && m.misc2 < 0) {
+    const i32 lane = kx_tutorial_step() == 2 ? 1 : game_rand() % 3;
+    mobj_spawn(BT_EYE_FAST, 0, CENTRE - 600 + 600 * (f32)lane, m.y + 10, m.z - 540, 0, 0, 0, 0);
+    kx_shots += 1;
+  }
+  slide(m);
+  m.misc6 = counted(m.misc6);
+  if (m.misc6 / 3 > 30) {
+    m.misc6 = 0;
+    return ST_IDLE;
+  }
+  return ST_THROW;
+}
+
+// Kind 3's missile launch: the launch runs on to frame 81 until the first
+// shots leave, then loops frames 23 to 32 while the barrage lasts.
+i32 missiles_state(mobj_t& m, i32 kind) {
+  draw_pose(kind, k_art[kind].volley, m.misc6 / 3, m.x, m.y, m.z, false);
+  slide(m);
+  m.misc6 = counted(m.misc6);
+  if (kx_shots == 0) {
+    m.misc6 = counted(m.misc6);
+    if (m.misc6 / 3 > 81) return ST_IDLE;
+  } else if (m.misc6 / 3 > 32) {
+    if (kx_attack_mode() != ATTACK_BARRAGE) return ST_IDLE;
+    m.misc6 = 69;
+  }
+  return ST_MISSILES;
+}
+
+i32 weakened_state(mobj_t& m, i32 kind) {
+  if (entered(m)) m.misc6 = 0;
+  const bool storm_on = kx_fight_state() == KX_FIGHT_SWORD;
+  const i32 n = 7 - m.misc6 / 60;
+  if (!storm_on && n > 0 && n < 7) {
+    ss_draw_scaled_sprite(ss_sprite_bank, ss_bank_sprite("hud/hitcombo_4_01", n), 1, 0, m.x, m.y, m.z - 780, 64, 88,
+                          128, 176, WHITE, 1, 0, 0, -40);
+  }
+  if (active_cam().y - m.y > 800 && kx_sword_phase() > 0) ss_draw_hit_indicator(m.x, m.y, m.z - 920, -100);
+  const kind_art_t& a = k_art[kind];
+  draw_pose(kind, a.weakened, (s_game.frame / 3) % a.weakened_frames, m.x, m.y, m.z, false);
+  slide(m);
+  if (kind == 3) {
+    if (s_game.frame % 20 == 0) {
+      mobj_spawn(MOBJ_TYPE_SPARK_GEN_160, 50, m.x - 140 + 280 * game_randf(), m.y + 2 + 32 * game_randf(),
+                 -50 - 520 * game_randf(), 0, 0, 0, 0);
+    }
+    if (s_game.frame % 15 == 0 && game_rand() % 5 == 0) dust_puffs(kind, m.x, m.y);
+  }
+  if (!storm_on) m.misc6 = counted(m.misc6);
+  if (m.misc6 > 420) {
+    m.misc6 = 0;
+    m.misc7 = 0;
+    return ST_BEATEN;
+  }
+  return ST_WEAKENED;
+}
+
+// Kind 3's defeat: no tally; the story's cutscene plays once (misc3 marks it
+// started, since the latch lives only a few frames), and the latch and its
+// census keep any other level change from starting beside it.
+void dragon_defeat_cutscene(mobj_t& m) {
+  if (m.misc3 != 0 || mobj_type_count(MOBJ_TYPE_DONT_LOAD_NEXT_LEVEL) >= 1) return;
+  m.misc3 = 1;
+  cutscene_start("cs_ep5_doran_0", nullptr);
+  mobj_spawn(MOBJ_TYPE_DONT_LOAD_NEXT_LEVEL, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_census_bump(MOBJ_TYPE_DONT_LOAD_NEXT_LEVEL);
+}
+
+i32 destroyed_state(mobj_t& m, i32 kind, i32 slot) {
+  mcam_t& cam = active_cam();
+  if (kind == 1) {
+    const f32 dist = fabsf(cam.y - 180 - m.y);
+    if (dist < 2800) {
+      const f32 u = 1 - dist / 2800;
+      ss_shake = 200 * (1 - (1 - u) * (1 - u));
+    }
+  }
+  if (s_game.frame % 3 == 0 && game_rand() % 2 == 0) {
+    bullet_fire(BULLET_EXPLOSION, 0, m.x - 200 + 400 * game_randf(), m.y + 20, -700 + 400 * game_randf(), 0, 0, 0,
+                2 + 4 * game_randf(), -1);
+  }
+  if (s_game.frame % 3 == 0 && m.misc4 > 0) {
+    m.misc4 -= 1;
+    bullet_fire(BULLET_EXPLOSION, 0, cam.x - 120 + 240 * game_randf(), cam.y - 170 - 100 * game_randf(),
+                cam.z - 120 + 240 * game_randf(), 0, 0, 0, 1 + 3 * game_randf(), -1);
+  }
+  if (kind == 1 && s_game.frame % 2 == 0) {
+    mobj_spawn(MOBJ_TYPE_DESERT_GOUGE, 0, m.x, m.y, m.z - 40, 0, 0, 0, 0);
+    dust_puffs(kind, m.x, m.y - 42 - (f32)(game_rand() % 25));
+  }
+  if (kind == 3) dust_puffs(kind, m.x, m.y + 16 + 32 * game_randf());
+  const bool effect_flash = (s_game.frame / 2) % 2 == 0;
+  draw_pose(kind, k_art[kind].destroyed, 0, m.x, m.y, m.z, kind == 0, false, -4, effect_flash ? SOLID : EFFECT_FOG);
+  if (kx_mash_glow == 0) {
+    m.y -= kind == 3 ? 7 : 10;
+    const bool debris = kind != 3 || m.y > cam.y - ss_draw_distance / 2;
+    for (i32 i = 0; i < 2 && debris; ++i) {
+      const f32 a = 6.28f * game_randf(), e = 10 + 290 * game_randf();
+      mobj_spawn(BT_EXPLOSION_PARTICLE, 0, m.x + cosf(a) * e, m.y, m.z - 400 + sinf(a) * e, 0, 0, 0, 0);
+    }
+    if (debris && s_game.frame % 4 == 0) {
+      const f32 ox = kind == 1 ? 169 : kind == 3 ? 141.356f : 0;
+      const f32 oz = kind == 1 ? -82 : kind == 3 ? -197.288f : 0;
+      mobj_spawn(BT_OUTLINE, 1, m.x + ox, m.y - 1, m.z + oz, 0, 0, 0, 0);
+    }
+    if (kind == 0 && s_game.frame % 2 == 0) {
+      for (i32 i = 0; i < 2; ++i) mobj_spawn(BT_EYE_BLAST, 0, m.x, m.y, m.z - 400, 0, 0, 0, 0);
+    }
+  }
+  if (kind == 3) {
+    if (m.y < cam.y - ss_draw_distance && !results_active()) {
+      dragon_defeat_cutscene(m);
+      mobj_clear(slot);
+    }
+    return ST_DESTROYED;
+  }
+  if (cam.y - m.y > ss_draw_distance / 3 && !results_active()) {
+    mobj_spawn(MOBJ_TYPE_TALLY, 0, 0, 0, 0, 0, 0, 0, 0);
+    return ST_TALLIED;
+  }
+  return ST_DESTROYED;
+}
+
+i32 beaten_state(mobj_t& m, i32 kind) {
+  const kind_art_t& a = k_art[kind];
+  draw_pose(kind, a.beaten, held(m.misc6 / 3, 30), m.x, m.y, m.z, false, false, kind == 0 ? -154.0f : -4.0f);
+  slide(m);
+  if (kind == 3) {
+    if (s_game.frame % 20 == 0) {
+      mobj_spawn(MOBJ_TYPE_SPARK_GEN_160, 50, m.x - 140 + 280 * game_randf(), m.y + 2 + 32 * game_randf(),
+                 -50 - 320 * game_randf(), 0, 0, 0, 0);
+    }
+    if (s_game.frame % 15 == 0 && game_rand() % 5 == 0) dust_puffs(kind, m.x, m.y);
+  }
+  m.misc6 = counted(m.misc6);
+  if (m.misc6 / 3 > 30) {
+    m.misc6 = 91;  // held
+    if (kind == 3) {
+      m.misc7 = counted(m.misc7);
+      if (m.misc7 > 180) dragon_defeat_cutscene(m);
+    } else if (!results_active()) {
+      mobj_spawn(MOBJ_TYPE_TALLY, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+  }
+  if (active_cam().y < m.y + 800) s_trovak[0].y += (m.y + 800 - active_cam().y) / 80;
+  return ST_BEATEN;
+}
+
+i32 victory_state(mobj_t& m) {
+  ss_player_type = SS_PLAYER_NO_CHARACTER;
+  const trovak_t& P = s_trovak[0];
+  if (P.y + 100 < s_mcam[1].y - 100 && m.misc6 < 210) m.misc6 = counted(m.misc6);
+  ss_draw_scaled_sprite(ss_sprite_bank, ss_bank_sprite("colossar/KX_victory/KX_victory_0001", held(m.misc6 / 3, 70)),
+                        1, 0, P.x - 180, P.y + 100, P.z - 2, 864, 972, 1728, 972, WHITE, EFFECT_FOG, 0, 0, 0);
+  slide(m);
+  m.fmisc2 = m.fmisc2 + 0.0025f > 1 ? 1 : m.fmisc2 + 0.0025f;
+  s_mcam[1].y += (s_mcam[0].y + 746 - s_mcam[1].y) * m.fmisc2;
+  s_mcam[1].z += (s_mcam[0].z - 80 - s_mcam[1].z) * m.fmisc2;
+  return ST_VICTORY;
+}
+
+i32 state_step(mobj_t& m, const frame_t& f) {
+  const i32 kind = kind_of();
+  const kind_art_t& a = k_art[kind];
   switch (m.state) {
     case ST_INTRO:
-      ss_player_type = SS_PLAYER_COLOSSAR;
-      approach(m, t.y - 700, 0.02f);
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/intro", m.misc6 / 3 % 30);
-      if (m.misc6 > 90) {
-        m.misc2 = SEQ_ENTRY;
-        m.misc7 = 0;
-        kx_cockpit_voice = sound_play_by_name("sfx_kx_cockpit_intro", nullptr);
-        sound_play_by_name("sfx_kx_cockpit_whoosh", nullptr);
-        return ST_IDLE;
-      }
-      return ST_INTRO;
+      return intro_state(m, kind);
     case ST_IDLE:
-      m.x += m.vx;
-      m.vx *= 0.7f;
-      m.x += (boss_sweep_t - m.x) / 16;  // back onto the centre line
-      approach(m, t.y - (kx_sword_phase() > 0 ? 320.0f : 420.0f), 0.05f);
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/idle", m.misc6 / 3 % 20);
-      return ST_IDLE;
+      return idle_state(m, kind);
     case ST_KNOCKED_LEFT:
     case ST_KNOCKED_RIGHT:
-    case ST_KNOCKED_BACK:
-      m.x += m.vx;
-      m.vx *= 0.7f;
-      if (m.state == ST_KNOCKED_BACK) m.y -= 8;
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/hit", m.misc6 / 3 % 8);
-      return m.misc6 > 20 ? ST_IDLE : m.state;
+      return reel_state(m, kind);
+    case ST_LEAP_A:
+    case ST_LEAP_B:
+      return leap_state(m, kind, f);
+    case ST_LUNGE_A:
+    case ST_LUNGE_B:
+      return lunge_state(m, kind, f);
     case ST_JUMP_BACK:
-      approach(m, t.y - 1200, 0.08f);
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/jump", m.misc6 / 3 % 10);
-      return m.misc6 > 40 ? ST_IDLE : ST_JUMP_BACK;
+    case ST_JUMP:
+      return jump_state(m, kind);
+    case ST_STAND_UP:
+      return stand_up_state(m, kind);
+    case ST_RECOVER_A:
+    case ST_RECOVER_B:
+      return recover_state(m, kind);
+    case ST_RUN_IN:
+      return run_state(m, kind);
+    case ST_FEINT:
+      return feint_state(m, kind);
+    case ST_KNOCKED_BACK:
+      return knocked_back_state(m, kind);
+    case ST_THROW:
+      return kind == 1 ? throw_state(m, kind) : ST_IDLE;
+    case ST_MISSILES:
+      return kind == 3 ? missiles_state(m, kind) : ST_IDLE;
+    case ST_WEAKENED:
+      return kind == 2 ? ST_IDLE : weakened_state(m, kind);
     case ST_SWORD_HIT:
       kx_mash_glow = 50;
       ss_shake += 20;
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/hit", 0);
+      draw_pose(kind, a.hit, 0, m.x, m.y, m.z, true, false, -4, (s_game.frame / 2) % 2 == 0 ? SOLID : EFFECT_FOG);
       hud_mash_start(MASH_COUNT, vec2{240, 200}, ss_mash_attack_result);
       sound_play_by_name("sfx_scaler_power_sword_impact", nullptr);
       return ST_MASH;
@@ -585,7 +1316,7 @@ i32 state_step(mobj_t& m, i32 difficulty) {
       ss_shake += 20;
       hud_mash_set_target(vec2{240, 135});
       draw_rect_outline(HUD_QUEUE, PLAIN, 130, 0, 0, 480, 270, 1, rgba(0, 0, 0, 180));
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/hit", 0);
+      draw_pose(kind, a.hit, 0, m.x, m.y, m.z, true);
       if (kx_mash_result() > 0) {
         m.misc6 = 0;
         kx_mash_glow = 0;
@@ -593,43 +1324,25 @@ i32 state_step(mobj_t& m, i32 difficulty) {
         active_cam().x = ss_boss_track;
         ss_sword_step = 0;
         ss_sword_step_frames = 0;
+        if (kind == 1) sound_play_by_name("vo_defeat_brannoc", nullptr);
         if (kx_mash_result() - 1 >= players_count_active()) {
           sound_play_by_name("sfx_scaler_boss_finish", nullptr);
           return ST_DESTROYED;
         }
+        m.misc7 = 0;
         return ST_BEATEN;
       }
       return ST_MASH;
     case ST_DESTROYED:
-      if (m.misc4 > 0 && m.misc6 % 3 == 0) {
-        m.misc4 -= 1;
-        bullet_fire(BULLET_EXPLOSION, 0, m.x - 300 + 600 * game_randf(), m.y, -900 * game_randf(), 0, 0, 0,
-                    2 + 3 * game_randf(), -1);
-      }
-      m.y -= 20;
-      if (active_cam().y - m.y > ss_draw_distance / 3 && !results_active()) {
-        mobj_spawn(MOBJ_TYPE_TALLY, 0, 0, 0, 0, 0, 0, 0, 0);
-        return ST_TALLIED;
-      }
-      return ST_DESTROYED;
+      return destroyed_state(m, kind, f.slot);
     case ST_TALLIED:
       m.fmisc2 = 0;
       m.misc6 = 0;
-      return ST_VICTORY;
+      return kind == 3 ? ST_TALLIED : ST_VICTORY;
     case ST_VICTORY:
-      ss_player_type = SS_PLAYER_NO_CHARACTER;
-      m.fmisc2 = m.fmisc2 + 0.0025f > 1 ? 1 : m.fmisc2 + 0.0025f;
-      s_mcam[1].y += (s_mcam[0].y + 746 - s_mcam[1].y) * m.fmisc2;
-      s_mcam[1].z += (s_mcam[0].z - 80 - s_mcam[1].z) * m.fmisc2;
-      return ST_VICTORY;
+      return kind == 3 ? ST_VICTORY : victory_state(m);
     case ST_BEATEN:
-      draw_boss(m, "bosses/blinkor/Blinkor_V2/defeated", m.misc6 / 3 > 30 ? 30 : m.misc6 / 3);
-      if (m.misc6 / 3 > 30) {
-        m.misc6 = 91;  // held
-        if (!results_active()) mobj_spawn(MOBJ_TYPE_TALLY, 0, 0, 0, 0, 0, 0, 0, 0);
-      }
-      if (active_cam().y < m.y + 800) s_trovak[0].y += (m.y + 800 - active_cam().y) / 80;
-      return ST_BEATEN;
+      return beaten_state(m, kind);
     default:
       return ST_IDLE;  // a state this kind does not have stands idle
   }
@@ -657,7 +1370,7 @@ void punches(mobj_t& m, frame_t& f) {
     if (lstate[k] != 2) kx_fist_landed[k] = 0;
     const bool unpunchable = st == ST_LEAP_A || st == ST_LEAP_B || st == ST_JUMP_BACK || st == ST_JUMP;
     if (fist_active && !unpunchable && m.misc5 != k + 1 && !kx_fist_landed[k] && fy < m.y + 200 && fabsf(fx - m.x) < 150 &&
-        st >= ST_IDLE && st != ST_INTRO && st < ST_DESTROYED) {
+        st >= ST_IDLE && st != ST_INTRO && (st < ST_DESTROYED || st == ST_THROW || st == ST_MISSILES)) {
       m.misc5 = k + 1;
       kx_fist_landed[k] = 1;  // the cockpit's fist rests at the boss's front for a few frames: one punch lands once
       sound_play_by_name("sfx_scaler_brannoc_fist_impact", nullptr);
@@ -742,6 +1455,7 @@ bool mobj_boss_blinkor_v2(i32 slot, i32 camera, i32 difficulty, f32 player_scale
   mobj_t& m = s_mobj[slot];
   frame_t f = {};
   f.difficulty = difficulty;
+  f.slot = slot;
   f.shields = difficulty >= 2 ? 0 : 2;
   const bool helpers_lived =
       mobj_type_count(MOBJ_TYPE_COLOSSWORD) > 0 || mobj_type_count(MOBJ_TYPE_CHANGE_PILOT) > 0;
@@ -772,6 +1486,8 @@ bool mobj_boss_blinkor_v2(i32 slot, i32 camera, i32 difficulty, f32 player_scale
   }
   if (kx_pilot() < 0) f.absent = true;
   s_trovak[0].active = 1;
+  f.left = t.x < boss_sweep_t - 100;
+  f.right = t.x > boss_sweep_t + 100;
   boss_sweep_t = CENTRE;
 
   if (m.state == ST_START) fight_start(m, f);
@@ -818,7 +1534,8 @@ bool mobj_boss_blinkor_v2(i32 slot, i32 camera, i32 difficulty, f32 player_scale
   turns(m, f);
 
   const i32 this_state = m.state;
-  const i32 next = state_step(m, difficulty);
+  const i32 next = state_step(m, f);
+  if (m.state == 0) return true;  // the dragon's remains cleared themselves
   m.misc1 = this_state;
   m.state = next;
   punches(m, f);

@@ -151,6 +151,7 @@ TEST_F(FightGl, ThePilotsPowerMeterEmptyAndFull) {
 
 TEST_F(FightGl, ThePowerSwordInMidSwing) {
   enter(19);
+  boss.state = 1;  // the boss record waits out of the picture: only the sword is looked at
   for (i32 k = 0; k < 10; ++k) tick();
   const harness_picture_t fists = picture("fight_fists");
   boss.sword_phase = 2;

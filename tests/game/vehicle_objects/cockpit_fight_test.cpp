@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "achievement/achievement.h"
+#include "cutscene/cutscene.h"
 #include "harness.h"
 #include "input/input.h"
 #include "players/players.h"
 #include "replay_check.h"
+#include "shell/app.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -22,7 +25,17 @@
 
 namespace {
 
-enum : i32 { BOSS = 22, INTRO = 335, SWORD_SCENE = 336, CHANGE = 252, TALLY = 174, BLINKOR_LEVEL = 19 };
+enum : i32 {
+  BOSS = 22,
+  INTRO = 335,
+  SWORD_SCENE = 336,
+  CHANGE = 252,
+  TALLY = 174,
+  BLINKOR_LEVEL = 19,
+  EYE_SHOT = 25,
+  EYE_GUNK = 104,
+  LATCH = 119,  // dont_load_next_level
+};
 
 const u32 k_key_c = INPUT_KEY_A + ('c' - 'a');
 
@@ -30,6 +43,7 @@ const u32 k_key_c = INPUT_KEY_A + ('c' - 'a');
 struct seen_t {
   i32 max_done = 0, max_count = 0, changes = 0, pilots_mask = 0;
   bool storm = false, sword_armed = false, mash = false, destroyed = false, beaten = false, results = false;
+  i32 feints_early = 0, feints_late = 0;  // frames of the feint with at most, more than a quarter filled
   i32 ticks = 0;
 };
 
@@ -42,7 +56,7 @@ class CockpitFight : public ::testing::Test {
     join(0, PLAYER_DEVICE_KEYBOARD);
   }
   void TearDown() override {
-    harness_key(k_key_c, false);
+    release(1);
     for (i32 pad : pads) harness_pad_unplug(pad);
     harness_reset_game();
     vehicle_state_init();
@@ -89,9 +103,31 @@ class CockpitFight : public ::testing::Test {
     harness_key(k_key_c, down);
     for (i32 i = 1; i < players; ++i) harness_pad(pads[(size_t)i - 1], down ? 1u << INPUT_BUTTON_X : 0, 0, 0);
   }
+  // One tick of a boxer: attack on one tick of `period`, walk up to a boss
+  // that stands off, and dodge toward the side a lunging boss leapt to.
   void play_tick(i32 players, u32 t, i32 period = 6) {
-    attack(players, t % (u32)period == 0);
+    const mobj_t& b = s_mobj[boss_slot];
+    const trovak_t& c = s_trovak[0];
+    const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
+    const bool left = lunge && (b.state == 12 || b.state == 14);
+    const bool right = lunge && !left;
+    const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > (kx_sword_phase() > 0 ? 340 : 460);
+    const bool hit = t % (u32)period == 0;
+    harness_key(k_key_c, hit);
+    harness_key(INPUT_KEY_UP, up);
+    harness_key(INPUT_KEY_LEFT, left && t % 4 < 2);
+    harness_key(INPUT_KEY_RIGHT, right && t % 4 < 2);
+    const u32 pad = (hit ? 1u << INPUT_BUTTON_X : 0) | (up ? 1u << INPUT_BUTTON_DPAD_UP : 0) |
+                    (left && t % 4 < 2 ? 1u << INPUT_BUTTON_DPAD_LEFT : 0) |
+                    (right && t % 4 < 2 ? 1u << INPUT_BUTTON_DPAD_RIGHT : 0);
+    for (i32 i = 1; i < players; ++i) harness_pad(pads[(size_t)i - 1], pad, 0, 0);
     harness_ticks(1);
+  }
+  void release(i32 players) {
+    attack(players, false);
+    harness_key(INPUT_KEY_UP, false);
+    harness_key(INPUT_KEY_LEFT, false);
+    harness_key(INPUT_KEY_RIGHT, false);
   }
   const mobj_t& boss() const { return s_mobj[boss_slot]; }
   // Plays until the results open (or `limit` ticks), noting what happened.
@@ -109,9 +145,11 @@ class CockpitFight : public ::testing::Test {
       s.mash |= boss().state == 26;
       s.destroyed |= boss().state == 24;
       s.beaten |= boss().state == 33;
+      const bool early = kx_segments_done() * 4 <= kx_segment_count();
+      if (boss().state == 22) (early ? s.feints_early : s.feints_late) += 1;
     }
     s.results = results_active();
-    attack(players, false);
+    release(players);
     return s;
   }
   void play_to_tally(i32 players, i32 segments);
@@ -123,13 +161,27 @@ class CockpitFight : public ::testing::Test {
     }
     FAIL() << "the fight never stood ready";
   }
-  // One press of attack; the meter's gain once it lands (0 when it does not within 60 ticks).
-  f32 punch_once() {
+  // Walks up without punching until the boss stands idle within reach, just
+  // after a frame on which an idle boss may choose to leap.
+  void close_in() {
+    for (u32 t = 1; t < 4000; ++t) {
+      if (boss().state == 4 && s_trovak[0].y - boss().y < 440 && boss().misc2 == -1 && s_game.frame % 30 == 21 &&
+          ss_player_type == SS_PLAYER_FIRST_PERSON_V2) {
+        release(1);
+        return;
+      }
+      play_tick(1, t, 1 << 30);
+    }
+    FAIL() << "the boss never came within reach";
+  }
+  // One press of a fist's key (C the left fist, space the right); the
+  // meter's gain once it lands (0 when it does not within 30 ticks).
+  f32 punch_once(u32 key = k_key_c) {
     const f32 before = kx_segment_meter();
-    attack(1, true);
+    harness_key(key, true);
     harness_ticks(1);
-    attack(1, false);
-    for (i32 t = 0; t < 60 && kx_segment_meter() == before; ++t) harness_ticks(1);
+    harness_key(key, false);
+    for (i32 t = 0; t < 30 && kx_segment_meter() == before; ++t) harness_ticks(1);
     return kx_segment_meter() - before;
   }
   // Plays the one-player fight on until `done` holds (at most `limit` ticks).
@@ -148,7 +200,7 @@ class CockpitFight : public ::testing::Test {
 void CockpitFight::play_to_tally(i32 players, i32 segments) {
   join_pads(players);
   enter();
-  const seen_t s = fight(players, 12000);
+  const seen_t s = fight(players, 40000);
   EXPECT_TRUE(s.results) << "ticks " << s.ticks << " done " << s.max_done << " state " << boss().state;
   EXPECT_EQ(s.max_count, segments);
   EXPECT_EQ(s.max_done, segments);
@@ -159,6 +211,8 @@ void CockpitFight::play_to_tally(i32 players, i32 segments) {
   EXPECT_FALSE(s.beaten);
   EXPECT_EQ(s.pilots_mask, (1 << players) - 1) << "the turn passed to every player";
   EXPECT_EQ(s.changes > 0, players > 1) << "one player is never handed over to";
+  EXPECT_EQ(s.feints_early, 0) << "no feint until more than a quarter is filled";
+  EXPECT_GT(s.feints_late, 0);
   // Each segment keeps the pilot who filled it (the bar's colour), turn after turn.
   for (i32 k = 0; k < segments; ++k) EXPECT_EQ(kx_segment_pilot[k], k % players) << k;
 }
@@ -180,13 +234,14 @@ TEST_F(CockpitFight, APunchInsideTheComboWindowFillsMoreAndTheComboScores) {
     enter();
     s_game.difficulty = row.difficulty;
     ready();
+    close_in();
     s_mobj[boss_slot].health = 10;  // the level's boss record carries none
     const i32 health = boss().health;
     EXPECT_EQ(punch_once(), row.outside);
     EXPECT_EQ(boss().health, health) << "outside the window the boss keeps its health";
-    for (i32 t = 0; t < 20; ++t) harness_ticks(1);  // the fist draws back; still inside the window
+    for (i32 t = 0; t < 20 && (lstate[0] != 0 || lstate[1] != 0); ++t) harness_ticks(1);  // the fist draws back
     ASSERT_GT(kx_combo_timer(), 0);
-    EXPECT_EQ(punch_once(), row.inside);
+    EXPECT_EQ(punch_once(INPUT_KEY_SPACE), row.inside) << "the right fist, toward which the left one knocked the boss";
     EXPECT_EQ(boss().health, health - 1);
     EXPECT_EQ(boss_angle_phase, 1.0f) << "the combo";
     const u32 score = s_players[0].score_total;
@@ -205,7 +260,7 @@ TEST_F(CockpitFight, APunchInsideTheComboWindowFillsMoreAndTheComboScores) {
 TEST_F(CockpitFight, OnePlayerKeepsTheTurnAndALateJoinerAddsASegment) {
   enter();
   ready();
-  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_segments_done() == 1; }, 3000));
+  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_segments_done() == 1; }, 8000));
   for (i32 t = 0; t < 200; ++t) {
     harness_ticks(1);
     EXPECT_EQ(mobj_type_count(CHANGE), 0);
@@ -229,7 +284,7 @@ TEST_F(CockpitFight, TheStormSwapsTheLevelLookAndTheSwordSceneRestoresIt) {
   const f32 fog = ss_fog_scale;
   const i32 background = ss_background_sprite;
   const u32 colour = ss_level_color;
-  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_fight_state() == KX_FIGHT_SWORD; }, 6000));
+  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_fight_state() == KX_FIGHT_SWORD; }, 30000));
   harness_ticks(1);
   EXPECT_EQ(ss_fog_scale, 0.75f);
   EXPECT_NE(ss_background_sprite, background);
@@ -249,7 +304,7 @@ TEST_F(CockpitFight, TheStormSwapsTheLevelLookAndTheSwordSceneRestoresIt) {
 TEST_F(CockpitFight, AMashOneShortLeavesTheBossBeatenAndTheTallyStillComes) {
   join_pads(2);
   enter();
-  for (u32 t = 0; t < 12000 && boss().state != 26; ++t) play_tick(2, t);
+  for (u32 t = 0; t < 40000 && boss().state != 26; ++t) play_tick(2, t);
   ASSERT_EQ(boss().state, 26);
   // Only the keyboard player mashes.
   for (u32 t = 0; t < 1500 && boss().state == 26; ++t) play_tick(1, t, 3);
@@ -273,7 +328,7 @@ TEST_F(CockpitFight, TheFightReplaysAndSavesAlikeMidTurnMidStormAndMidMash) {
     EXPECT_EQ(harness_state_bytes(), bytes);
   };
   same_after_load();
-  for (u32 t = 0; t < 12000 && kx_fight_state() != KX_FIGHT_SWORD; ++t) play_tick(2, t);
+  for (u32 t = 0; t < 40000 && kx_fight_state() != KX_FIGHT_SWORD; ++t) play_tick(2, t);
   ASSERT_EQ(kx_fight_state(), KX_FIGHT_SWORD);
   harness_ticks(40);
   same_after_load();
@@ -334,6 +389,188 @@ TEST_F(CockpitFight, BothFistsInOneFrameBothCountAndNeitherTwice) {
   const f32 after = kx_segment_meter();
   harness_ticks(3);
   EXPECT_EQ(kx_segment_meter(), after) << "a resting fist lands once";
+}
+
+// The eye monster's barrage: each volley throws an eye (25) into one of the
+// three lanes from 10 behind the boss and 450 above it, with its gunk (104)
+// under the same lane.
+TEST_F(CockpitFight, TheEyeBarrageThrowsEyesAndGunkIntoTheLanes) {
+  enter();
+  i32 eyes = 0, gunk = 0;
+  for (u32 t = 0; t < 20000 && eyes < 6; ++t) {
+    const i32 before = mobj_type_count(EYE_SHOT);
+    play_tick(1, t);
+    if (mobj_type_count(EYE_SHOT) == before) continue;
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      const mobj_t& e = s_mobj[i];
+      if (e.state <= 0 || (e.type != EYE_SHOT && e.type != EYE_GUNK) || e.misc8 == 77) continue;
+      s_mobj[i].misc8 = 77;  // seen
+      if (e.type == EYE_SHOT) {
+        eyes += 1;
+        EXPECT_TRUE(e.x == 400 || e.x == 1000 || e.x == 1600) << e.x;
+        EXPECT_EQ(e.y, boss().y + 10);
+        EXPECT_EQ(e.z, boss().z - 450);
+      } else {
+        gunk += 1;
+        EXPECT_TRUE(e.x == 900 || e.x == 1000 || e.x == 1100) << e.x;
+        EXPECT_GE(e.z, boss().z - 500);
+        EXPECT_LE(e.z, boss().z - 400);
+      }
+    }
+    EXPECT_EQ(kx_attack_mode(), 1) << "eyes fly only in the barrage";
+  }
+  EXPECT_GE(eyes, 6);
+  EXPECT_GE(gunk, eyes) << "a gunk under every eye's lane";
+}
+
+// With the sword in hand a colossar that never walks up to strike leaves the
+// boss weakened for 420 frames; then it is beaten without the mash.
+TEST_F(CockpitFight, AWeakenedBossNotStruckIn420FramesIsBeatenWithoutTheMash) {
+  enter();
+  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_sword_phase() == 1; }, 40000));
+  release(1);
+  i32 weakened = 0;
+  for (i32 t = 0; t < 1500 && boss().state != 33; ++t) {
+    harness_ticks(1);
+    weakened += boss().state == 29 ? 1 : 0;
+    ASSERT_NE(boss().state, 26) << "no strike, no mash";
+  }
+  EXPECT_EQ(boss().state, 33);
+  EXPECT_GE(weakened, 420);
+  EXPECT_LE(weakened, 425);
+  for (i32 t = 0; t < 400 && !results_active(); ++t) harness_ticks(1);
+  EXPECT_TRUE(results_active()) << "the tally still ends the stage";
+}
+
+// The villain general: the long-combo achievement is reported while the combo
+// stands above 7, not at 7.
+TEST_F(CockpitFight, TheGeneralReportsTheLongComboAchievementAboveSeven) {
+  enter();
+  kx_boss_kind() = 1;
+  ready();
+  ASSERT_NE(s_app.achievement_service, nullptr);
+  const u32 before = s_app.achievement_service->commands.used;
+  boss_angle_phase = 7;
+  kx_combo_timer() = 40;
+  harness_ticks(1);
+  EXPECT_EQ(s_app.achievement_service->commands.used, before) << "a combo of 7";
+  boss_angle_phase = 8;
+  kx_combo_timer() = 40;
+  harness_ticks(1);
+  EXPECT_GT(s_app.achievement_service->commands.used, before) << "a combo of 8";
+}
+
+// The general's fireball leaves in a lane 540 above him; in the tutorial's
+// dodge practice always in the middle lane.
+TEST_F(CockpitFight, TheGeneralThrowsFireballsIntoTheMiddleLaneInTheDodgePractice) {
+  for (const i32 step : {0, 2}) {
+    SCOPED_TRACE(step);
+    enter();
+    kx_boss_kind() = 1;
+    ready();
+    kx_tutorial_step() = step;
+    kx_attack_mode() = 1;  // the barrage
+    i32 thrown = 0;
+    for (u32 t = 1; t < 3000 && thrown < 3; ++t) {
+      const i32 before = mobj_type_count(EYE_SHOT);
+      play_tick(1, t, 1 << 30);
+      if (mobj_type_count(EYE_SHOT) == before) continue;
+      for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+        mobj_t& e = s_mobj[i];
+        if (e.state <= 0 || e.type != EYE_SHOT || e.misc8 == 77) continue;
+        e.misc8 = 77;
+        thrown += 1;
+        EXPECT_EQ(boss().state, 30) << "thrown from the throw";
+        EXPECT_EQ(e.z, boss().z - 540);
+        if (step == 2) {
+          EXPECT_EQ(e.x, 1000.0f);
+        }
+      }
+    }
+    EXPECT_GE(thrown, 3);
+    harness_reset_game();
+    vehicle_state_init();
+    players_reset();
+    join(0, PLAYER_DEVICE_KEYBOARD);
+  }
+}
+
+// The tinted general fills every segment without a power sword.
+TEST_F(CockpitFight, TheTintedGeneralNeverReachesTheSword) {
+  enter();
+  kx_boss_kind() = 2;
+  bool sword = false;
+  u32 t = 0;
+  for (; t < 40000 && kx_segments_done() < 3; ++t) {
+    play_tick(1, t);
+    sword |= kx_fight_state() == KX_FIGHT_SWORD || kx_sword_phase() != 0;
+  }
+  ASSERT_EQ(kx_segments_done(), 3) << "the punches fill every segment";
+  for (u32 end = t + 1500; t < end; ++t) {
+    play_tick(1, t);
+    sword |= kx_fight_state() == KX_FIGHT_SWORD || kx_sword_phase() != 0 || mobj_type_count(SWORD_SCENE) > 0;
+  }
+  EXPECT_FALSE(sword);
+  EXPECT_FALSE(results_active());
+}
+
+// The live records of `type`, counted through the pool.
+i32 live(i32 type) {
+  i32 n = 0;
+  for (i32 i = 0; i < MOBJ_CAPACITY; ++i) n += s_mobj[i].state > 0 && s_mobj[i].type == type ? 1 : 0;
+  return n;
+}
+
+// The dragon machine fires missiles from its launch, counted two a volley;
+// its defeat spawns no tally: its cutscene starts once, and one level-change
+// latch holds the stage.
+TEST_F(CockpitFight, TheDragonsDefeatStartsItsCutsceneOnceWithoutATally) {
+  enter();
+  kx_boss_kind() = 3;
+  const u32 loads = s_cutscene.loads;
+  bool tally = false, missiles = false;
+  u32 t = 0;
+  for (; t < 60000 && live(LATCH) == 0; ++t) {
+    const i32 shots = kx_shots;
+    play_tick(1, t);
+    missiles |= boss().state == 32 && kx_shots == shots + 2;
+    tally |= live(TALLY) > 0;
+  }
+  EXPECT_TRUE(missiles) << "two-missile volleys from the launch";
+  ASSERT_EQ(live(LATCH), 1);
+  EXPECT_STREQ(s_cutscene.name, "cs_ep5_doran_0");
+  i32 latches = 1;
+  for (u32 end = t + 600; t < end; ++t) {
+    const bool held = live(LATCH) > 0;
+    play_tick(1, t);
+    latches += !held && live(LATCH) > 0 ? 1 : 0;
+    tally |= live(TALLY) > 0;
+  }
+  EXPECT_FALSE(tally);
+  EXPECT_EQ(latches, 1);
+  EXPECT_EQ(s_cutscene.loads, loads + 1) << "the cutscene started once";
+}
+
+// The other three opponents replay to one hash across their moves, and save,
+// load, save gives equal bytes mid-fight.
+TEST_F(CockpitFight, TheOtherOpponentsReplayAndSaveAlike) {
+  for (const i32 kind : {1, 2, 3}) {
+    SCOPED_TRACE(kind);
+    enter();
+    kx_boss_kind() = kind;
+    ready();
+    replay_check(1200, [this](u32 from, u32 to) {
+      for (u32 t = from; t < to; ++t) play_tick(1, t);
+    });
+    const std::vector<u8> bytes = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(bytes));
+    EXPECT_EQ(harness_state_bytes(), bytes);
+    release(1);
+    harness_reset_game();
+    vehicle_state_init();
+    players_reset();
+    join(0, PLAYER_DEVICE_KEYBOARD);
+  }
 }
 
 }  // namespace

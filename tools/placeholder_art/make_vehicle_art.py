@@ -987,6 +987,7 @@ def main():
     add_tower_and_hazard_art()
     add_cockpit_fight_art()
     add_drone_art()
+    add_boss_outline_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1816,6 +1817,23 @@ DRONE_ART = [
 def add_drone_art():
     os.makedirs(os.path.join(SPRITES, BANK, "flyer"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in DRONE_ART])
+
+
+# ---- the duels' boss outlines -------------------------------------------------------------
+# Light silhouettes that the outline object tints; each anchor (the outline's
+# pivot) lies near the middle of the picture's bottom edge.
+
+BOSS_OUTLINE_ART = [
+    ("bosses/brannoc/b_outline", lambda: box(430, 340, (250, 250, 240, 255), edge=(200, 200, 190, 255))),
+    ("bosses/serrakar/s_outline", lambda: box(344, 280, (240, 250, 240, 255), edge=(190, 200, 190, 255))),
+    ("bosses/blinkor/bq_outline", lambda: box(350, 300, (250, 240, 250, 255), edge=(200, 190, 200, 255))),
+]
+
+
+def add_boss_outline_art():
+    for folder in ("bosses/brannoc", "bosses/serrakar", "bosses/blinkor"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in BOSS_OUTLINE_ART])
 
 
 if __name__ == "__main__":

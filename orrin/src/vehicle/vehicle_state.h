@@ -366,7 +366,12 @@ struct ss_point2_t {
   PLAIN(i32, kx_cockpit_meter)    /* the cockpit's meter, 100 at the fight's start */ \
   RANGE(i32, kx_pilot_colour, 0, VEHICLE_COLORS - 1) /* the pilot's hero colour for the change camera */ \
   PLAIN(f32, kx_mash_glow)        /* 50 from the sword hit to the end of the mash, else 0 */ \
-  ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */
+  ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */ \
+  /* The duels' bosses: the image a charging boss drew last, which its afterimages copy, */ \
+  /* and the height it publishes beside boss_recoil_x and boss_recoil_y.                 */ \
+  RANGE(i32, kx_boss_sprite_bank, 0, 15) /* sprite bank of the boss's last image */ \
+  PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
+  PLAIN(f32, ss_shot_vz)          /* the boss's published z */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -395,3 +395,16 @@ MOBJ_BEHAVIOUR(mobj_trovak_xform);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
 MOBJ_BEHAVIOUR(mobj_colossar_intermission);
 MOBJ_BEHAVIOUR(mobj_colossword_intermission);
+
+// The duels' afterimages (28), outlines (29), floating eyes (30) and eyes that
+// gather into a shape (31); the eye monster's small eyes flying in (102) and
+// out (103) and its slime splashes (104); the vexora's tail (98) and a bead (99).
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_trail);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_outline);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_floater);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_form);
+MOBJ_BEHAVIOUR(mobj_eye_form);
+MOBJ_BEHAVIOUR(mobj_eye_blast);
+MOBJ_BEHAVIOUR(mobj_eye_gunk);
+MOBJ_BEHAVIOUR(mobj_boss_vexora_tail);
+MOBJ_BEHAVIOUR(mobj_boss_vexora_segment);

@@ -384,6 +384,18 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+
+    // The duels' afterimages, outlines and floating eyes; the eye monster's
+    // small eyes and slime; the vexora's tail.
+    {28, mobj_boss_blinkor_trail},
+    {29, mobj_boss_blinkor_outline},
+    {30, mobj_boss_blinkor_eye_floater},
+    {31, mobj_boss_blinkor_eye_form},
+    {98, mobj_boss_vexora_tail},
+    {99, mobj_boss_vexora_segment},
+    {102, mobj_eye_form},
+    {103, mobj_eye_blast},
+    {104, mobj_eye_gunk},
 };
 
 struct behaviour_table_t {

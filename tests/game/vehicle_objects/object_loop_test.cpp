@@ -309,6 +309,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
                                    368});
   // The cockpit boss fight, the colossar's intro and the sword scene.
   expected.insert(expected.end(), {22, 335, 336});
+  // The duels' afterimages, outlines and floating eyes; the eye monster's small
+  // eyes and slime; the vexora's tail.
+  expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

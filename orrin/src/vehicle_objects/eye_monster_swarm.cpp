@@ -8,9 +8,9 @@
 // progress 0..1 in r and its step in vr; 102 its size factor in data5
 // (fmisc2). 104 keeps its turn in r and its age in data7 (misc5).
 #include "state/game_state.h"
+#include "vehicle/bank_sprites.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
-#include "vehicle/bank_sprites.h"
 #include "vehicle/scenery.h"
 #include "vehicle/vehicle_math.h"
 #include "vehicle/vehicle_state.h"

@@ -82,7 +82,7 @@ TEST_F(BossAfterimages, EachTrailKeepsTheBossImageOfItsMomentAndFadesInThirtyFra
   EXPECT_TRUE(live(second, TRAIL)) << "left a frame later";
   EXPECT_EQ(s_mobj[second].misc7, sprite("bosses/blinkor/bq_outline")) << "the later trail shows the later pose";
 
-  // The pose in its own trail, mirrored by the spawner's flag, in front of the scenery at its depth.
+  // The later pose in its own trail, in front of the scenery at its depth, 4.5 times its scale.
   sandbox_run(1);
   const std::vector<sandbox_draw_t> later = last("bosses/blinkor/bq_outline");
   ASSERT_EQ(later.size(), 1u);

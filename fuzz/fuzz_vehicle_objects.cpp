@@ -20,7 +20,8 @@
 // falling, the rocket towers, their door and wall, turret shots and the track
 // hazards, the cockpit boss fight in its turn, storm and mash and with
 // damaged values, the cockpit bosses' eyes, shots and smoke on the three
-// stages), and ends.
+// stages, a duel's afterimages, outlines and floating eyes with the eye
+// monster's small eyes and the vexora's tail), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -613,6 +614,35 @@ void write_seeds(const char* folder) {
     }
     write_seed(folder, stage_names[k]);
   }
+
+  // A duel's decorations mid-flight: trails of two poses and outlines beside
+  // a boss, floaters on their springs, eyes gathering, the eye monster's
+  // small eyes flying in and out with slime, and the vexora's tail and a bead.
+  reset_game();
+  const i32 duel_boss = add(182, 0, 0, -2500, -300, 0, 0, 0, 0);
+  s_mobj[duel_boss].state = 5;
+  ss_boss_slot = duel_boss;
+  boss_recoil_x = 0, boss_recoil_y = -2500, ss_shot_vz = -300;
+  kx_boss_sprite_bank = ss_sprite_bank, kx_boss_sprite = 3;
+  for (i32 f = 0; f < 30; ++f) {
+    if (f % 5 == 0) {
+      kx_boss_sprite = f / 5;
+      add(28, f % 2, 0, -1500, -200, 0, 0, 0, 0);
+      add(29, 1, 0, -900, -200, 0, 0, 0, 0);
+      add(31, 0, (f32)f * 10, -2000, -300, 0, 0, 0, 0);
+      add(102, 0, 0, 0, 0, 0, 0, 0, 0);
+      add(103, 0, 0, 0, 0, 0, 0, 0, 0);
+      add(104, 0, 0, -1000, -100, 0, 0, 0, 0);
+    }
+    if (f == 0) {
+      for (i32 k = 0; k < 3; ++k) add(30, 0, 0, 0, 0, 0, 0, 0, 0);
+      add(98, 0, 0, 0, 0, 0, 0, 0, 0);
+      add(99, 0, 20, -1000, -50, 0, 0, 0, 0);
+    }
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "duel_decorations");
 }
 
 }  // namespace

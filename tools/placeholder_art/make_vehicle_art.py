@@ -990,6 +990,7 @@ def main():
     add_brannoc_fight_art()
     add_eye_projectile_art()
     add_cockpit_opponent_art()
+    add_boss_outline_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1933,6 +1934,8 @@ def add_brannoc_fight_art():
                    "backgrounds"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in brannoc_fight_art()])
+
+
 # ---- the cockpit bosses' projectiles and their smoke -------------------------------------
 
 EYE_SMOKE_GREY = (170, 170, 170, 220)
@@ -1950,6 +1953,23 @@ def add_eye_projectile_art():
     for folder in ("bosses/vfx", "vfx"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in EYE_PROJECTILE_ART])
+
+
+# ---- the duels' boss outlines -------------------------------------------------------------
+# Light silhouettes that the outline object tints; each anchor (the outline's
+# pivot) lies near the middle of the picture's bottom edge.
+
+BOSS_OUTLINE_ART = [
+    ("bosses/brannoc/b_outline", lambda: box(430, 340, (250, 250, 240, 255), edge=(200, 200, 190, 255))),
+    ("bosses/serrakar/s_outline", lambda: box(344, 280, (240, 250, 240, 255), edge=(190, 200, 190, 255))),
+    ("bosses/blinkor/bq_outline", lambda: box(350, 300, (250, 240, 250, 255), edge=(200, 190, 200, 255))),
+]
+
+
+def add_boss_outline_art():
+    for folder in ("bosses/brannoc", "bosses/serrakar", "bosses/blinkor"):
+        os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in BOSS_OUTLINE_ART])
 
 
 if __name__ == "__main__":

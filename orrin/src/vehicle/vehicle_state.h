@@ -369,7 +369,12 @@ struct ss_point2_t {
   ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */ \
   /* The cockpit bosses' projectiles. */ \
   PLAIN(i32, kx_eye_count)        /* eyes gathering into the ring since the thrower last cleared it */ \
-  RANGE(i32, kx_fight_phase, 0, 2) /* 0 the colossar walks, 1 cockpit, 2 power sword */
+  RANGE(i32, kx_fight_phase, 0, 2) /* 0 the colossar walks, 1 cockpit, 2 power sword */ \
+  /* The duels' bosses: the image a charging boss drew last, which its afterimages copy, */ \
+  /* and the height it publishes beside boss_recoil_x and boss_recoil_y.                 */ \
+  RANGE(i32, kx_boss_sprite_bank, 0, 15) /* sprite bank of the boss's last image */ \
+  PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
+  PLAIN(f32, ss_shot_vz)          /* the boss's published z */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -410,3 +410,16 @@ MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast_v2);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_fast_trail);
+
+// The duels' afterimages (28), outlines (29), floating eyes (30) and eyes that
+// gather into a shape (31); the eye monster's small eyes flying in (102) and
+// out (103) and its slime splashes (104); the vexora's tail (98) and a bead (99).
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_trail);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_outline);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_floater);
+MOBJ_BEHAVIOUR(mobj_boss_blinkor_eye_form);
+MOBJ_BEHAVIOUR(mobj_eye_form);
+MOBJ_BEHAVIOUR(mobj_eye_blast);
+MOBJ_BEHAVIOUR(mobj_eye_gunk);
+MOBJ_BEHAVIOUR(mobj_boss_vexora_tail);
+MOBJ_BEHAVIOUR(mobj_boss_vexora_segment);

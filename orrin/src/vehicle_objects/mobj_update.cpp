@@ -399,6 +399,18 @@ const behaviour_row_t k_rows[] = {
     {25, mobj_boss_blinkor_eye_fast_v2},
     {26, mobj_boss_blinkor_eye_fast},
     {27, mobj_boss_blinkor_eye_fast_trail},
+
+    // The duels' afterimages, outlines and floating eyes; the eye monster's
+    // small eyes and slime; the vexora's tail.
+    {28, mobj_boss_blinkor_trail},
+    {29, mobj_boss_blinkor_outline},
+    {30, mobj_boss_blinkor_eye_floater},
+    {31, mobj_boss_blinkor_eye_form},
+    {98, mobj_boss_vexora_tail},
+    {99, mobj_boss_vexora_segment},
+    {102, mobj_eye_form},
+    {103, mobj_eye_blast},
+    {104, mobj_eye_gunk},
 };
 
 struct behaviour_table_t {

@@ -303,6 +303,8 @@ TEST_F(VehicleSection, DamagedSectionsAreRefusedByTheCheckPass) {
       {&ss_max_trucks, 4, minus_one, "truck cap -1"},
       {&ss_flyer_laser_voice, 4, 32, "elevator laser channel 32"},
       {&ss_flyer_laser_voice, 4, minus_two, "elevator laser channel -2"},
+      {&kx_boss_sprite_bank, 4, 16, "boss image bank 16"},
+      {&kx_boss_sprite_bank, 4, minus_one, "boss image bank -1"},
       {&ss_explosion_sound.level, 4, 0x7FC00000u, "explosion sound level NaN"},
       {&ss_explosion_sound.level, 4, 0xBF800000u, "explosion sound level -1"},
       {&ss_explosion_sound.level, 4, 0x40400000u, "explosion sound level 3"},

@@ -312,6 +312,9 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // The trovak-brannoc and wattlor-clukka fights.
   expected.insert(expected.end(), {42, 43, 44, 76, 171, 172, 173});
   expected.insert(expected.end(), {24, 25, 26, 27});  // the cockpit bosses' projectiles and smoke
+  // The duels' afterimages, outlines and floating eyes; the eye monster's small
+  // eyes and slime; the vexora's tail.
+  expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -9,6 +9,10 @@
 // the vehicle scene's target.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <algorithm>
+
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "render2d/material.h"
@@ -20,6 +24,7 @@
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_effects.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -259,6 +264,70 @@ TEST_F(VehicleObjectsGl, TheBeachLaysItsRowsOfPalmTreesAheadOfTheMachines) {
   EXPECT_GT(harness_picture_count(p, 0, 0, 480, 270, is_tree), 400) << "the rows' trees stand in view";
   const mcam_projection_t far = mcam_project(0, 0, -800 - 3 * 500 - 500, -300, 0);
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, (i32)far.sy - 20, is_tree), 0) << "nothing beyond the last row";
+}
+
+// A waypoint drone laps a ring of waypoints 1800 ahead on the left of the
+// road and fires at the machine standing on the right; the picture is taken
+// with its shot four fifths down its line. The passes before it queue their
+// draws too (nothing renders between them), so the queues are emptied first:
+// otherwise the lap's every position and the shot's whole path would show.
+TEST_F(VehicleObjectsGl, ADroneLapsItsRingAndItsPinkShotFliesDownItsLineAtTheMachine) {
+  trovak_t& v = s_trovak[0];
+  v.active = 1;
+  v.x = v.prev_x = 400;
+  v.y = v.prev_y = -300;  // standing: the drone aims at its place, not ahead of it
+  waypoints_reset();
+  for (i32 i = 0; i < 5; ++i) {  // a ring of radius 300 around the follower, 20 frames a segment
+    const f32 a = 6.2831853f * (f32)i / 4;
+    const f32 pos[3] = {300 * cosf(a), 300 * sinf(a), 0}, bez[3] = {0, 0, 0};
+    waypoint_define(i, 1, 0, 0.05f, pos, bez);
+  }
+  waypoint_set_define(0, 0, 4);
+  const i32 c = mobj_spawn(322, 0, -900, -1800, -300, 0, 0, 0, 1);
+  const i32 d = mobj_spawn(272, 2, -900, -1800, -300, 8, 0, 0, (f32)c);
+  ASSERT_GE(d, 0);
+  const auto step = [] {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  };
+  i32 shot = -1;
+  for (i32 f = 0; f < 400 && shot < 0; ++f) {
+    step();
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+      if (s_mobj[i].state > 0 && s_mobj[i].type == 187) shot = i;
+  }
+  ASSERT_GE(shot, 0) << "the drone fired";
+  const mobj_t& s = s_mobj[shot];
+  EXPECT_EQ(s.vx, 400) << "at the machine";
+  EXPECT_EQ(s.vy, -500);
+  while (s.state > 0 && s.type == 187 && s.fmisc2 < 0.8f) step();
+  ASSERT_TRUE(s.state > 0 && s.type == 187) << "still flying";
+  const f32 t = s.fmisc2;
+  const mcam_projection_t head = mcam_project(0, s.x + (s.vx - s.x) * t, s.y + (s.vy - s.y) * t, s.z + (s.vz - s.z) * t, 0);
+  const mcam_projection_t muzzle = mcam_project(0, s.x, s.y, s.z, 0);
+  const mobj_t& drone = s_mobj[d];
+  ASSERT_EQ(drone.type, 272);
+  const mcam_projection_t flyer = mcam_project(0, drone.x, drone.y, drone.z, 0);
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  const harness_picture_t p = draw("vehicle_drone_lap");
+  const auto is_pink = [](u32 c) { return red(c) > 240 && green(c) > 120 && green(c) < 190 && blue(c) < 190; };
+  const auto is_laser = [](u32 c) { return red(c) > 150 && green(c) < 90 && blue(c) < 90; };
+  const auto is_flash = [](u32 c) { return red(c) > 240 && green(c) > 240 && blue(c) > 240; };
+  const i32 hx = (i32)head.sx, hy = (i32)head.sy, fx = (i32)flyer.sx, fy = (i32)flyer.sy;
+  ASSERT_GT(hx - fx, 40) << "the shot's head well clear of the drone";
+  EXPECT_GT(harness_picture_count(p, hx - 4, hy - 4, hx + 4, hy + 4, is_pink), 20) << "the pink dot at its lerp point";
+  EXPECT_GT(harness_picture_count(p, hx - 1, hy - 1, hx + 2, hy + 2, is_flash), 0) << "its white core";
+  EXPECT_GT(harness_picture_count(p, fx - 8, fy - 8, fx + 8, fy + 8, is_flash), 20) << "the drone's white flash";
+  // The laser's fading glows trail behind the head along the line back to the muzzle, never ahead of it.
+  const i32 mx = (hx + (i32)muzzle.sx) / 2, my = (hy + (i32)muzzle.sy) / 2;
+  EXPECT_GT(harness_picture_count(p, (hx + mx) / 2, std::min(hy, my) - 4, hx - 4, std::max(hy, my) + 4, is_laser), 10)
+      << "the trail just behind the head";
+  EXPECT_EQ(harness_picture_count(p, hx + 6, 0, 480, 270, [&](u32 c) { return is_pink(c) || is_laser(c); }), 0)
+      << "nothing beyond the head";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, fy - 12, [&](u32 c) { return is_pink(c) || is_flash(c); }), 0)
+      << "nothing above the drone: one lap position, no smear";
+  waypoints_reset();
 }
 
 }  // namespace

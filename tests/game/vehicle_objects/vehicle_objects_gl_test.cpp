@@ -5,8 +5,9 @@
 // outline, a ramp's slices rising from its low edge beside a rock, a
 // coloured mist bank across the road, a colour box's tint half faded in, and
 // a storm's bolt crackling inside its box ahead of the machines, a row of gun
-// towers spraying tracers and the beach's rows, each over a dark backdrop in
-// the vehicle scene's target.
+// towers spraying tracers, the beach's rows, a waypoint drone on its lap with
+// its shot, a missile text under its HUD frame beside the coin counter and an
+// out banner, each over a dark backdrop in the vehicle scene's target.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -20,6 +21,7 @@
 #include "vehicle_scene_pictures.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "hud/hud.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_effects.h"
@@ -328,6 +330,85 @@ TEST_F(VehicleObjectsGl, ADroneLapsItsRingAndItsPinkShotFliesDownItsLineAtTheMac
   EXPECT_EQ(harness_picture_count(p, 0, 0, 480, fy - 12, [&](u32 c) { return is_pink(c) || is_flash(c); }), 0)
       << "nothing above the drone: one lap position, no smear";
   waypoints_reset();
+}
+
+// The machine drives through a missile pickup and a dozen coin rings: the
+// missiles' text blinks where the pickup was, glides to just under the
+// player's HUD frame and rests there in gold with its black shadow, beside the
+// coin counter's spinning coin and its count, 12, below it.
+TEST_F(VehicleObjectsGl, AMissileTextRestsUnderItsHudFrameBesideTheCoinCounter) {
+  trovak_t& v = s_trovak[0];
+  v.active = 1;
+  v.y = v.prev_y = -300;
+  ss_no_hit = 0;  // the stage under way: power-ups count
+  ASSERT_GE(mobj_spawn(210, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  mobj_update_all(0);  // the counter starts the counts at nothing
+  ASSERT_GE(mobj_spawn(66, 1, v.x, v.y, v.z - 80, 0, 0, 0, 0), 0);
+  for (i32 k = 0; k < 12; ++k) ASSERT_GE(mobj_spawn(69, 0, v.x, v.y, v.z, 0, 0, 0, 0), 0);
+  i32 text = -1;
+  for (i32 f = 0; f < 120; ++f) {  // 60 frames of blinking, 34 of gliding
+    mobj_update_all(0);
+    s_game.frame += 1;
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+      if (s_mobj[i].state > 0 && s_mobj[i].type == 235) text = i;
+  }
+  ASSERT_GE(text, 0) << "the pickup's text";
+  EXPECT_EQ(s_mobj[text].fmisc2, 1.0f) << "its glide over";
+  EXPECT_EQ(ss_trovak_ammo[0], 20.0f);
+  EXPECT_EQ(v.coins, 12);
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));  // the blinks and glide queued before
+  draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  const harness_picture_t p = draw("vehicle_weapon_text_and_coins");
+  const vec2 frame = hud_player_frame_position(0);
+  const i32 fx = (i32)frame.x, fy = (i32)frame.y;
+  const auto black = [](u32 c) { return rgb(c) == 0; };
+  const auto white = [](u32 c) { return red(c) > 240 && green(c) > 240 && blue(c) > 240; };
+  EXPECT_GT(harness_picture_count(p, fx - 30, fy + 12, fx + 30, fy + 45, is_gold), 200) << "\"MISSILE 20\" under it";
+  EXPECT_GT(harness_picture_count(p, fx - 30, fy + 12, fx + 32, fy + 47, black), 4) << "its shadow peeking out";
+  EXPECT_GT(harness_picture_count(p, fx - 22, fy + 40, fx - 8, fy + 64, is_gold), 100) << "the counter's coin";
+  EXPECT_GT(harness_picture_count(p, fx + 10, fy + 48, fx + 20, fy + 62, white), 8) << "the count's tens";
+  EXPECT_GT(harness_picture_count(p, fx + 25, fy + 48, fx + 35, fy + 62, white), 8) << "and its units";
+  EXPECT_EQ(harness_picture_count(p, fx - 10, fy + 48, fx + 5, fy + 62, white), 0) << "no hundreds";
+  EXPECT_EQ(harness_picture_count(p, fx + 60, 0, 480, 270, [&](u32 c) { return !is_backdrop(c); }), 0)
+      << "nothing beside the first player's frame";
+  EXPECT_EQ(harness_picture_count(p, 0, fy + 75, 480, 270, [&](u32 c) { return !is_backdrop(c); }), 0)
+      << "nor below the counter";
+}
+
+// A machine waiting to come back: past its grow-in, its "OUT!" banner
+// blinks in gold four frames in eight over a column of the player's colour
+// down the screen under its HUD frame.
+TEST_F(VehicleObjectsGl, AnOutBannerBlinksInGoldOverItsPlayersColumn) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "blinked off");
+    SetUp();
+    trovak_t& v = s_trovak[0];
+    v.active = 1;
+    v.y = v.prev_y = -300;
+    v.respawn = 100;  // waiting to come back
+    ASSERT_GE(mobj_spawn(359, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    s_game.frame = 0;
+    for (i32 f = 0; f < 20 || ((s_game.frame / 4) % 2 == 0) != shown; ++f) {  // 17 frames of grow-in
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+    const harness_picture_t p = draw(shown ? "vehicle_out_banner" : "vehicle_out_banner_off");
+    const i32 fx = (i32)hud_player_frame_position(0).x;
+    const auto column = [](u32 c) { return !is_backdrop(c) && !is_gold(c) && rgb(c) != 0; };
+    EXPECT_EQ(harness_picture_count(p, fx - 38, 150, fx + 38, 270, column), 76 * 120) << "the column below the text";
+    EXPECT_EQ(harness_picture_count(p, fx + 42, 0, 480, 270, [](u32 c) { return !is_backdrop(c); }), 0)
+        << "80 wide and no more";
+    const i32 gold = harness_picture_count(p, fx - 40, 75, fx + 40, 110, is_gold);
+    if (shown) {
+      EXPECT_GT(gold, 500) << "the text across the column at 90";
+    } else {
+      EXPECT_EQ(gold, 0);
+    }
+    EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 70, is_gold) + harness_picture_count(p, 0, 115, 480, 270, is_gold), 0);
+    TearDown();
+  }
 }
 
 }  // namespace

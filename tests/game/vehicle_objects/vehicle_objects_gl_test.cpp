@@ -41,6 +41,12 @@ class VehicleObjectsGl : public VehicleScenePictures {
     VehicleScenePictures::SetUp();
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
   }
+  // Passes run before the pictured one queue their draws too (nothing renders
+  // between them): the queues emptied, the backdrop again.
+  static void only_the_next_pass() {
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  }
   // One walk of the object loop over what the test placed, then the picture.
   static harness_picture_t draw(const char* name) {
     mobj_update_all(0);
@@ -270,9 +276,9 @@ TEST_F(VehicleObjectsGl, TheBeachLaysItsRowsOfPalmTreesAheadOfTheMachines) {
 
 // A waypoint drone laps a ring of waypoints 1800 ahead on the left of the
 // road and fires at the machine standing on the right; the picture is taken
-// with its shot four fifths down its line. The passes before it queue their
-// draws too (nothing renders between them), so the queues are emptied first:
-// otherwise the lap's every position and the shot's whole path would show.
+// with its shot four fifths down its line, from that pass alone: with the
+// passes before it, the lap's every position and the shot's whole path would
+// show as one smear.
 TEST_F(VehicleObjectsGl, ADroneLapsItsRingAndItsPinkShotFliesDownItsLineAtTheMachine) {
   trovak_t& v = s_trovak[0];
   v.active = 1;
@@ -305,13 +311,13 @@ TEST_F(VehicleObjectsGl, ADroneLapsItsRingAndItsPinkShotFliesDownItsLineAtTheMac
   while (s.state > 0 && s.type == 187 && s.fmisc2 < 0.8f) step();
   ASSERT_TRUE(s.state > 0 && s.type == 187) << "still flying";
   const f32 t = s.fmisc2;
-  const mcam_projection_t head = mcam_project(0, s.x + (s.vx - s.x) * t, s.y + (s.vy - s.y) * t, s.z + (s.vz - s.z) * t, 0);
+  const mcam_projection_t head =
+      mcam_project(0, s.x + (s.vx - s.x) * t, s.y + (s.vy - s.y) * t, s.z + (s.vz - s.z) * t, 0);
   const mcam_projection_t muzzle = mcam_project(0, s.x, s.y, s.z, 0);
   const mobj_t& drone = s_mobj[d];
   ASSERT_EQ(drone.type, 272);
   const mcam_projection_t flyer = mcam_project(0, drone.x, drone.y, drone.z, 0);
-  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-  draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  only_the_next_pass();
   const harness_picture_t p = draw("vehicle_drone_lap");
   const auto is_pink = [](u32 c) { return red(c) > 240 && green(c) > 120 && green(c) < 190 && blue(c) < 190; };
   const auto is_laser = [](u32 c) { return red(c) > 150 && green(c) < 90 && blue(c) < 90; };
@@ -356,8 +362,7 @@ TEST_F(VehicleObjectsGl, AMissileTextRestsUnderItsHudFrameBesideTheCoinCounter) 
   EXPECT_EQ(s_mobj[text].fmisc2, 1.0f) << "its glide over";
   EXPECT_EQ(ss_trovak_ammo[0], 20.0f);
   EXPECT_EQ(v.coins, 12);
-  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));  // the blinks and glide queued before
-  draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+  only_the_next_pass();  // not the blinks and the glide
   const harness_picture_t p = draw("vehicle_weapon_text_and_coins");
   const vec2 frame = hud_player_frame_position(0);
   const i32 fx = (i32)frame.x, fy = (i32)frame.y;
@@ -392,8 +397,7 @@ TEST_F(VehicleObjectsGl, AnOutBannerBlinksInGoldOverItsPlayersColumn) {
       mobj_update_all(0);
       s_game.frame += 1;
     }
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
+    only_the_next_pass();
     const harness_picture_t p = draw(shown ? "vehicle_out_banner" : "vehicle_out_banner_off");
     const i32 fx = (i32)hud_player_frame_position(0).x;
     const auto column = [](u32 c) { return !is_backdrop(c) && !is_gold(c) && rgb(c) != 0; };
@@ -406,7 +410,8 @@ TEST_F(VehicleObjectsGl, AnOutBannerBlinksInGoldOverItsPlayersColumn) {
     } else {
       EXPECT_EQ(gold, 0);
     }
-    EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 70, is_gold) + harness_picture_count(p, 0, 115, 480, 270, is_gold), 0);
+    EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 70, is_gold), 0) << "nothing gold above the text";
+    EXPECT_EQ(harness_picture_count(p, 0, 115, 480, 270, is_gold), 0) << "nor below it";
     TearDown();
   }
 }

@@ -31,7 +31,9 @@
 // at once; the eye fight's busiest frame; six worms with four trucks; a
 // row of gun towers spraying tracers with mines and skimmers among six
 // vehicles; the convoy at its worst; the clukka's slam frame over 100,000
-// scenery records; and a cockpit fight's frame at the height of a barrage.
+// scenery records; a cockpit fight's frame at the height of a barrage; and
+// the whole industrial stretch: towers, rocket grells, sliding spikes,
+// pickups and craters.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -1475,5 +1477,61 @@ void BM_VehicleCockpitBarragePeak(benchmark::State& state) {
   scenery_init();
 }
 BENCHMARK(BM_VehicleCockpitBarragePeak)->Unit(benchmark::kMicrosecond);
+
+// The industrial stretch at its busiest in one pass of the object loop,
+// drawing recorded: twenty gun towers with the tracers they keep alive, ten
+// rocket grells with their missiles and smoke, six spikes sliding on their
+// rails with their sparks, fifty hanging pickups, four craters through their
+// cycle and six vehicles; 300 frames are run first, and each pass starts again
+// from the same pool, projectiles and random state. Budget: under 1 ms.
+void BM_VehicleIndustrialStretch(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (i32 k = 0; k < 6; ++k) {
+    s_trovak[k].active = 1;
+    s_trovak[k].x = s_trovak[k].prev_x = -250 + 100 * (f32)k;
+    s_trovak[k].y = s_trovak[k].prev_y = -300;
+  }
+  ss_draw_distance = 6000;
+  ss_xlimit_min = -1000;  // the road the grells pick their targets on
+  ss_xlimit_max = 1000;
+  for (i32 k = 0; k < 20; ++k) mobj_spawn(185, 1000, (k % 2 ? -700.0f : 700.0f), -800 - 250 * (f32)k, 0, 0, 0, 0, 0);
+  for (i32 k = 0; k < 10; ++k) mobj_spawn(151, 0, k % 2 ? -450.0f : 450.0f, -1200 - 200 * (f32)k, 0, 0, 0, 0, 1);
+  for (i32 k = 0; k < 6; ++k) {
+    const f32 y = -1000 - 450 * (f32)k;
+    mobj_spawn(147, 0, -300, y, 0, 300, y, 0.05f, 0);
+  }
+  for (i32 k = 0; k < 50; ++k)
+    mobj_spawn(66, k % 4, -400 + 200 * (f32)(k % 5), -1000 - 80 * (f32)(k / 5) - 400 * (f32)(k / 25), -150, 0, 0, 0, 0);
+  for (i32 k = 0; k < 4; ++k) mobj_spawn(108, 0, k % 2 ? -200.0f : 200.0f, -1500 - 700 * (f32)k, 0, 0, 0, 0, 0);
+  s_game.frame = 0;
+  for (u32 f = 0; f < 300; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const object_pass_t start = object_pass_capture();
+  i32 counts[4] = {0, 0, 0, 0};  // tracers, grell missiles, pickups, live records
+  for (const mobj_t& m : start.pool) {
+    counts[0] += m.state > 0 && m.type == 357;
+    counts[1] += m.state > 0 && (m.type == 153 || m.type == 154);
+    counts[2] += m.state > 0 && m.type == 66;
+    counts[3] += m.state > 0;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    scenery_init();
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["tracers"] = (f64)counts[0];
+  state.counters["missiles"] = (f64)counts[1];
+  state.counters["pickups"] = (f64)counts[2];
+  state.counters["live"] = (f64)counts[3];
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleIndustrialStretch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A vehicle stage's collectable in two runs over one save folder: in the
 // first a vehicle drives into a secret and the collectable reaches the save
 // slot's file; in the second the slot holds it, the same secret stands as a
-// found one and driving into it again still pays. Each run is its own process:
+// found one drawn as a faint ghost, and driving into it again still pays.
+// Each run is its own process:
 //     game_secret_runs first <folder>    (empties the folder first)
 //     game_secret_runs second <folder>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum : i32 { SECRET = 145, KIND = 1, COLLECTABLE = 9, SLOT = 1 };
+enum : i32 { SECRET = 145, KIND = 1, COLLECTABLE = 9, SLOT = 1, GHOST_EFFECT = 17 };
 
 std::string s_folder;
 
@@ -88,6 +89,17 @@ TEST(SecretRuns, Second) {
   ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));  // the sandbox starts from a reset game: the slot again
   save_slot_load(SLOT);
   EXPECT_TRUE(secret_is_collected(COLLECTABLE)) << "it stands as a found one";
+  // Placed ahead of the vehicle, the found secret draws as a faint ghost.
+  const trovak_t& t = s_trovak[0];
+  const i32 ahead = sandbox_add({.type = SECRET, .health = KIND, .x = t.x, .y = t.y - 600, .z = t.z - 120});
+  sandbox_run(1);
+  i32 ghosts = 0;
+  for (const sandbox_draw_t& d : sandbox_record().draws) {
+    ghosts += d.tick == sandbox_tick() - 1 && d.kind == SANDBOX_DRAW_SPRITE && d.material == GHOST_EFFECT &&
+              d.colour == 0x80FFFFFFu;
+  }
+  EXPECT_GT(ghosts, 0) << "drawn faint, in the ghost material";
+  mobj_clear(ahead);
   EXPECT_EQ(drive_into_secret(), 125u) << "and still pays";
 }
 

@@ -5,10 +5,16 @@
 // outline, a ramp's slices rising from its low edge beside a rock, a
 // coloured mist bank across the road, a colour box's tint half faded in, and
 // a storm's bolt crackling inside its box ahead of the machines, a row of gun
-// towers spraying tracers and the beach's rows; a crystal carrier armoured
-// and exposed, a car in the tunnel and the chase boss with its bar's icons; each over
-// a dark backdrop in the vehicle scene's target.
+// towers spraying tracers, the beach's rows, a waypoint drone on its lap with
+// its shot, a missile text under its HUD frame beside the coin counter and an
+// out banner; a crystal carrier armoured and exposed, a car in the tunnel and
+// the chase boss with its bar's icons; each over a dark backdrop in the
+// vehicle scene's target.
 #include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <algorithm>
 
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -18,10 +24,12 @@
 #include "vehicle_scene_pictures.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "hud/hud.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_effects.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -47,7 +55,8 @@ class VehicleObjectsGl : public VehicleScenePictures {
     VehicleScenePictures::SetUp();
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
   }
-  // Empties the render queues of what the walks so far drew and puts the backdrop back.
+  // Passes run before the pictured one queue their draws too (nothing renders
+  // between them): the queues emptied, the backdrop again.
   static void fresh_queues() {
     for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
     draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_backdrop);
@@ -406,6 +415,148 @@ TEST_F(VehicleObjectsGl, TheChaseBossDrivesAheadWithItsBarIcons) {
     } else {
       EXPECT_EQ(icons, 0) << "no icons once the bar's value is down to 1";
     }
+    TearDown();
+  }
+}
+
+// A waypoint drone laps a ring of waypoints 1800 ahead on the left of the
+// road and fires at the machine standing on the right; the picture is taken
+// with its shot four fifths down its line, from that pass alone: with the
+// passes before it, the lap's every position and the shot's whole path would
+// show as one smear.
+TEST_F(VehicleObjectsGl, ADroneLapsItsRingAndItsPinkShotFliesDownItsLineAtTheMachine) {
+  trovak_t& v = s_trovak[0];
+  v.active = 1;
+  v.x = v.prev_x = 400;
+  v.y = v.prev_y = -300;  // standing: the drone aims at its place, not ahead of it
+  waypoints_reset();
+  for (i32 i = 0; i < 5; ++i) {  // a ring of radius 300 around the follower, 20 frames a segment
+    const f32 a = 6.2831853f * (f32)i / 4;
+    const f32 pos[3] = {300 * cosf(a), 300 * sinf(a), 0}, bez[3] = {0, 0, 0};
+    waypoint_define(i, 1, 0, 0.05f, pos, bez);
+  }
+  waypoint_set_define(0, 0, 4);
+  const i32 c = mobj_spawn(322, 0, -900, -1800, -300, 0, 0, 0, 1);
+  const i32 d = mobj_spawn(272, 2, -900, -1800, -300, 8, 0, 0, (f32)c);
+  ASSERT_GE(d, 0);
+  const auto step = [] {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  };
+  i32 shot = -1;
+  for (i32 f = 0; f < 400 && shot < 0; ++f) {
+    step();
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+      if (s_mobj[i].state > 0 && s_mobj[i].type == 187) shot = i;
+  }
+  ASSERT_GE(shot, 0) << "the drone fired";
+  const mobj_t& s = s_mobj[shot];
+  EXPECT_EQ(s.vx, 400) << "at the machine";
+  EXPECT_EQ(s.vy, -500);
+  while (s.state > 0 && s.type == 187 && s.fmisc2 < 0.8f) step();
+  ASSERT_TRUE(s.state > 0 && s.type == 187) << "still flying";
+  const f32 t = s.fmisc2;
+  const mcam_projection_t head =
+      mcam_project(0, s.x + (s.vx - s.x) * t, s.y + (s.vy - s.y) * t, s.z + (s.vz - s.z) * t, 0);
+  const mcam_projection_t muzzle = mcam_project(0, s.x, s.y, s.z, 0);
+  const mobj_t& drone = s_mobj[d];
+  ASSERT_EQ(drone.type, 272);
+  const mcam_projection_t flyer = mcam_project(0, drone.x, drone.y, drone.z, 0);
+  fresh_queues();
+  const harness_picture_t p = draw("vehicle_drone_lap");
+  const auto is_pink = [](u32 c) { return red(c) > 240 && green(c) > 120 && green(c) < 190 && blue(c) < 190; };
+  const auto is_laser = [](u32 c) { return red(c) > 150 && green(c) < 90 && blue(c) < 90; };
+  const auto is_flash = [](u32 c) { return red(c) > 240 && green(c) > 240 && blue(c) > 240; };
+  const i32 hx = (i32)head.sx, hy = (i32)head.sy, fx = (i32)flyer.sx, fy = (i32)flyer.sy;
+  ASSERT_GT(hx - fx, 40) << "the shot's head well clear of the drone";
+  EXPECT_GT(harness_picture_count(p, hx - 4, hy - 4, hx + 4, hy + 4, is_pink), 20) << "the pink dot at its lerp point";
+  EXPECT_GT(harness_picture_count(p, hx - 1, hy - 1, hx + 2, hy + 2, is_flash), 0) << "its white core";
+  EXPECT_GT(harness_picture_count(p, fx - 8, fy - 8, fx + 8, fy + 8, is_flash), 20) << "the drone's white flash";
+  // The laser's fading glows trail behind the head along the line back to the muzzle, never ahead of it.
+  const i32 mx = (hx + (i32)muzzle.sx) / 2, my = (hy + (i32)muzzle.sy) / 2;
+  EXPECT_GT(harness_picture_count(p, (hx + mx) / 2, std::min(hy, my) - 4, hx - 4, std::max(hy, my) + 4, is_laser), 10)
+      << "the trail just behind the head";
+  EXPECT_EQ(harness_picture_count(p, hx + 6, 0, 480, 270, [&](u32 c) { return is_pink(c) || is_laser(c); }), 0)
+      << "nothing beyond the head";
+  EXPECT_EQ(harness_picture_count(p, 0, 0, 480, fy - 12, [&](u32 c) { return is_pink(c) || is_flash(c); }), 0)
+      << "nothing above the drone: one lap position, no smear";
+  waypoints_reset();
+}
+
+// The machine drives through a missile pickup and a dozen coin rings: the
+// missiles' text blinks where the pickup was, glides to just under the
+// player's HUD frame and rests there in gold with its black shadow, beside the
+// coin counter's spinning coin and its count, 12, below it.
+TEST_F(VehicleObjectsGl, AMissileTextRestsUnderItsHudFrameBesideTheCoinCounter) {
+  trovak_t& v = s_trovak[0];
+  v.active = 1;
+  v.y = v.prev_y = -300;
+  ss_no_hit = 0;  // the stage under way: power-ups count
+  ASSERT_GE(mobj_spawn(210, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  mobj_update_all(0);  // the counter starts the counts at nothing
+  ASSERT_GE(mobj_spawn(66, 1, v.x, v.y, v.z - 80, 0, 0, 0, 0), 0);
+  for (i32 k = 0; k < 12; ++k) ASSERT_GE(mobj_spawn(69, 0, v.x, v.y, v.z, 0, 0, 0, 0), 0);
+  i32 text = -1;
+  for (i32 f = 0; f < 120; ++f) {  // 60 frames of blinking, 34 of gliding
+    mobj_update_all(0);
+    s_game.frame += 1;
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i)
+      if (s_mobj[i].state > 0 && s_mobj[i].type == 235) text = i;
+  }
+  ASSERT_GE(text, 0) << "the pickup's text";
+  EXPECT_EQ(s_mobj[text].fmisc2, 1.0f) << "its glide over";
+  EXPECT_EQ(ss_trovak_ammo[0], 20.0f);
+  EXPECT_EQ(v.coins, 12);
+  fresh_queues();  // not the blinks and the glide
+  const harness_picture_t p = draw("vehicle_weapon_text_and_coins");
+  const vec2 frame = hud_player_frame_position(0);
+  const i32 fx = (i32)frame.x, fy = (i32)frame.y;
+  const auto black = [](u32 c) { return rgb(c) == 0; };
+  const auto white = [](u32 c) { return red(c) > 240 && green(c) > 240 && blue(c) > 240; };
+  EXPECT_GT(harness_picture_count(p, fx - 30, fy + 12, fx + 30, fy + 45, is_gold), 200) << "\"MISSILE 20\" under it";
+  EXPECT_GT(harness_picture_count(p, fx - 30, fy + 12, fx + 32, fy + 47, black), 4) << "its shadow peeking out";
+  EXPECT_GT(harness_picture_count(p, fx - 22, fy + 40, fx - 8, fy + 64, is_gold), 100) << "the counter's coin";
+  EXPECT_GT(harness_picture_count(p, fx + 10, fy + 48, fx + 20, fy + 62, white), 8) << "the count's tens";
+  EXPECT_GT(harness_picture_count(p, fx + 25, fy + 48, fx + 35, fy + 62, white), 8) << "and its units";
+  EXPECT_EQ(harness_picture_count(p, fx - 10, fy + 48, fx + 5, fy + 62, white), 0) << "no hundreds";
+  EXPECT_EQ(harness_picture_count(p, fx + 60, 0, 480, 270, [&](u32 c) { return !is_backdrop(c); }), 0)
+      << "nothing beside the first player's frame";
+  EXPECT_EQ(harness_picture_count(p, 0, fy + 75, 480, 270, [&](u32 c) { return !is_backdrop(c); }), 0)
+      << "nor below the counter";
+}
+
+// A machine waiting to come back: past its grow-in, its "OUT!" banner
+// blinks in gold four frames in eight over a column of the player's colour
+// down the screen under its HUD frame.
+TEST_F(VehicleObjectsGl, AnOutBannerBlinksInGoldOverItsPlayersColumn) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "blinked off");
+    SetUp();
+    trovak_t& v = s_trovak[0];
+    v.active = 1;
+    v.y = v.prev_y = -300;
+    v.respawn = 100;  // waiting to come back
+    ASSERT_GE(mobj_spawn(359, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    s_game.frame = 0;
+    for (i32 f = 0; f < 20 || ((s_game.frame / 4) % 2 == 0) != shown; ++f) {  // 17 frames of grow-in
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    fresh_queues();
+    const harness_picture_t p = draw(shown ? "vehicle_out_banner" : "vehicle_out_banner_off");
+    const i32 fx = (i32)hud_player_frame_position(0).x;
+    const auto column = [](u32 c) { return !is_backdrop(c) && !is_gold(c) && rgb(c) != 0; };
+    EXPECT_EQ(harness_picture_count(p, fx - 38, 150, fx + 38, 270, column), 76 * 120) << "the column below the text";
+    EXPECT_EQ(harness_picture_count(p, fx + 42, 0, 480, 270, [](u32 c) { return !is_backdrop(c); }), 0)
+        << "80 wide and no more";
+    const i32 gold = harness_picture_count(p, fx - 40, 75, fx + 40, 110, is_gold);
+    if (shown) {
+      EXPECT_GT(gold, 500) << "the text across the column at 90";
+    } else {
+      EXPECT_EQ(gold, 0);
+    }
+    EXPECT_EQ(harness_picture_count(p, 0, 0, 480, 70, is_gold), 0) << "nothing gold above the text";
+    EXPECT_EQ(harness_picture_count(p, 0, 115, 480, 270, is_gold), 0) << "nor below it";
     TearDown();
   }
 }

@@ -9,8 +9,9 @@
 // frame from run to run and meets its traffic at other moments: a row whose
 // stage asks for more than holding keys steers slot 0 under its aim each
 // tick, left or right, as a player watching the road would. The program
-// ends with code 0 when its row got there within its tick limit; its test
-// fails on any error line logged.
+// ends with code 0 when its row got there within its tick limit, counted
+// from the stage's start (the way in, as long as the logos take, has a bound
+// of its own); its test fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
 #include <stdio.h>
@@ -35,7 +36,7 @@ struct stage_row_t {
   const char* name;
   i32 level;
   u32 keys[4];  // engine keys held through the stage; 0 ends the list
-  u32 tick_limit;
+  u32 tick_limit;  // from the stage's start to its results closed
   bool (*aim)(f32* x);  // where slot 0 steers each tick while it rides, if anywhere
 };
 
@@ -59,6 +60,7 @@ const stage_row_t k_stages[] = {
 };
 
 const f32 STEER_SLACK = 40;
+const u32 ENTRY_TICK_LIMIT = 20000;  // the logos, the title and the join, at any tick rate
 
 enum step_t { ENTERING, JOINING, STARTING, RIDING, CLOSING, DONE };
 
@@ -152,7 +154,8 @@ void script() {
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   ++s_ticks;
   script();
-  if (s_ticks >= s_row->tick_limit) {
+  const bool started = s_step >= RIDING;
+  if (started ? s_ticks - s_started_at >= s_row->tick_limit : s_ticks >= ENTRY_TICK_LIMIT) {
     s_gave_up = true;
     s_platform.quit = 1;
   }

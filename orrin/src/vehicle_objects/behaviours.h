@@ -395,3 +395,6 @@ MOBJ_BEHAVIOUR(mobj_trovak_xform);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
 MOBJ_BEHAVIOUR(mobj_colossar_intermission);
 MOBJ_BEHAVIOUR(mobj_colossword_intermission);
+
+// The flying brannoc: fly-by and fight.
+MOBJ_BEHAVIOUR(mobj_flying_brannoc);

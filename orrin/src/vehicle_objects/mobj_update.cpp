@@ -384,6 +384,9 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+
+    // The flying brannoc: fly-by and fight.
+    {244, mobj_flying_brannoc},
 };
 
 struct behaviour_table_t {

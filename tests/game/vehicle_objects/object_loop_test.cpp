@@ -309,6 +309,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
                                    368});
   // The cockpit boss fight, the colossar's intro and the sword scene.
   expected.insert(expected.end(), {22, 335, 336});
+  expected.insert(expected.end(), {244});  // the flying brannoc
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -72,7 +72,7 @@ const f32 DRAG_LOOPBACK_Y = -61880;
 
 // The record's fields by what they hold. X, the target across the track the
 // boss eases towards, lives in `tx`, Y, the target along it, in `tr`; the
-// sword drag's loop channel in `vx`.
+// sword drag's loop channel in `vx`; the fight's full health in `fmisc1`.
 struct fb_fields_t {
   i32& return_mode;  // data0
   i32& mode;         // data1
@@ -91,7 +91,6 @@ struct fb_fields_t {
 
 // The per-frame values every part of the frame reads.
 struct fb_frame_t {
-  i32 slot;
   bool fight;
   f32 unit;  // damage of a plain hit: 72 over the player scale
   f32 centre, width;
@@ -108,9 +107,11 @@ i32 add_sat(i32 v, i32 d) {
   return __builtin_add_overflow(v, d, &out) ? (d > 0 ? 2147483647 : -2147483647 - 1) : out;
 }
 
-i32 sprite_plus(const char* name, i32 k) {
+// Image k of a strip of `count` images; a frame past the strip (a damaged
+// saved state's counter) shows its first.
+i32 sprite_plus(const char* name, i32 k, i32 count) {
   const i32 first = ss_sprite_cached(ss_sprite_bank, name);
-  return first < 0 ? -1 : first + k;
+  return first < 0 ? -1 : first + (k >= 0 && k < count ? k : 0);
 }
 
 // The next mode with its timer started again.
@@ -226,14 +227,14 @@ void hover(mobj_t& m, fb_fields_t& f, const fb_frame_t& v) {
     const i32 n = 1 + game_rand() % 2;
     for (i32 k = 0; k < n; ++k) body_bullet(m, BULLET_DUST, 50, 140, 0.3f, 0.3f);
   }
-  if (++f.timer > HOVER_FRAMES) {
+  if ((f.timer = add_sat(f.timer, 1)) > HOVER_FRAMES) {
     enter(f, TRANSITION);
     sound_play_by_name("vo_laugh_brannoc", nullptr);
   }
 }
 
 void transition(mobj_t& m, fb_fields_t& f, const fb_frame_t& v) {
-  if (++f.timer < TRANSITION_FRAMES) return;
+  if ((f.timer = add_sat(f.timer, 1)) < TRANSITION_FRAMES) return;
   if (!v.fight) {
     enter(f, FLYING);
     f.count = 0;
@@ -309,7 +310,7 @@ void slash(mobj_t& m, fb_fields_t& f, const fb_frame_t& v) {
 }
 
 void turn_back(fb_fields_t& f) {
-  if (++f.timer >= TURN_BACK_FRAMES) enter(f, HOVER);
+  if ((f.timer = add_sat(f.timer, 1)) >= TURN_BACK_FRAMES) enter(f, HOVER);
 }
 
 void smash_pick(fb_fields_t& f, const fb_frame_t& v) {
@@ -363,7 +364,7 @@ void smash(mobj_t& m, fb_fields_t& f) {
 void launch(fb_fields_t& f) {
   f.step = add_sat(f.step, 1);
   if (f.step < LAUNCH_FRAMES) return;
-  f.smashes -= 1;
+  f.smashes = add_sat(f.smashes, -1);
   if (f.smashes >= 1) {
     enter(f, SMASH_PICK);
     return;
@@ -376,7 +377,7 @@ void launch(fb_fields_t& f) {
 void drag_approach(mobj_t& m, fb_fields_t& f, const fb_frame_t& v) {
   m.tx = f.pick;
   m.tr = v.leader.y - 600;
-  if (++f.timer >= DRAG_APPROACH_FRAMES) {
+  if ((f.timer = add_sat(f.timer, 1)) >= DRAG_APPROACH_FRAMES) {
     enter(f, DRAG_SMASH);
     f.step = 0;
   }
@@ -407,7 +408,7 @@ bool drag(mobj_t& m, fb_fields_t& f, const fb_frame_t& v) {
     mobj_spawn(MOBJ_TYPE_DESERT_GOUGE, 0, m.x, m.y, m.z - 40, 0, 0, 0, 0);
     mobj_spawn_n(4 + game_rand() % 4, MOBJ_TYPE_DEBRIS_ROCK, 0, m.x, m.y, m.z, 0, 0, 0, 0);
   }
-  if (++f.timer >= DRAG_FRAMES) {
+  if ((f.timer = add_sat(f.timer, 1)) >= DRAG_FRAMES) {
     enter(f, FLYING);
     f.count = 0;
     f.timer = FLYING_FRAMES;
@@ -464,30 +465,30 @@ i32 mode_sprite(const mobj_t& m, const fb_fields_t& f, bool drag_left) {
   const i32 flying_b = 2 * (i32)(((frame / 2) % 30) / 2);
   switch (f.mode) {
     case TRANSITION:
-      return sprite_plus("bosses/brannoc/transition_AtoB/ab_0001", 2 * (f.timer / 2));
+      return sprite_plus("bosses/brannoc/transition_AtoB/ab_0001", 2 * (f.timer / 2), 31);
     case FLYING:
     case SMASH_PICK:
     case DRAG_APPROACH:
     case DEFEATED:
     case FLYING_OFF:
-      return sprite_plus("bosses/brannoc/Brannoc_Flying_B/fb_0001", flying_b);
+      return sprite_plus("bosses/brannoc/Brannoc_Flying_B/fb_0001", flying_b, 29);
     case TURN_BACK:
-      return sprite_plus("bosses/brannoc/transition_back_2a/tb_0001", 2 * (f.timer / 2));
+      return sprite_plus("bosses/brannoc/transition_back_2a/tb_0001", 2 * (f.timer / 2), 29);
     case SLASH:
-      return sprite_plus("bosses/brannoc/SwordSlash/slash_0001", 2 * (f.count / 4));
+      return sprite_plus("bosses/brannoc/SwordSlash/slash_0001", 2 * (f.count / 4), 15);
     case SMASH:
     case DRAG_SMASH:
       if (f.mode == SMASH && f.step == 0 && !(fabsf(m.x - f.pick) < 10)) {
-        return sprite_plus("bosses/brannoc/Brannoc_Flying_B/fb_0001", flying_b);
+        return sprite_plus("bosses/brannoc/Brannoc_Flying_B/fb_0001", flying_b, 29);
       }
-      return sprite_plus("bosses/brannoc/GroundSmash_2/bn_groundsmash_0001", 2 * (f.step / 4));
+      return sprite_plus("bosses/brannoc/GroundSmash_2/bn_groundsmash_0001", 2 * (f.step / 4), 43);
     case LAUNCH:
-      return sprite_plus("bosses/brannoc/launch/launch_0001", 2 * (f.step / 4));
+      return sprite_plus("bosses/brannoc/launch/launch_0001", 2 * (f.step / 4), 31);
     case DRAG:
       return sprite_plus(drag_left ? "bosses/brannoc/drag_r/dr_0001" : "bosses/brannoc/drag_l/drag_l_0001",
-                         2 * (i32)(((frame / 2) % 31) / 2));
+                         2 * (i32)(((frame / 2) % 31) / 2), 31);
     default:
-      return sprite_plus("bosses/brannoc/Brannoc_Flying_A/brannoc_flying_A_0001", 2 * (i32)((frame % 31) / 2));
+      return sprite_plus("bosses/brannoc/Brannoc_Flying_A/brannoc_flying_A_0001", 2 * (i32)((frame % 31) / 2), 31);
   }
 }
 
@@ -496,7 +497,7 @@ void draw(const mobj_t& m, const fb_fields_t& f, const fb_frame_t& v, i32 image)
   ss_draw_scaled_sprite(ss_sprite_bank, image, 1, 0, m.x, m.y, m.z + v.lift, SIZE / 2, 1584, SIZE, SIZE, WHITE,
                         effect, 0, 0, 0);
   if (!v.fight && f.mode == SLASH && 2 * (f.count / 4) < 18) {
-    const i32 fire = sprite_plus("bosses/brannoc/firesword_2/brannoc_fire_fx_flying_01", 2 * (f.count / 4));
+    const i32 fire = sprite_plus("bosses/brannoc/firesword_2/brannoc_fire_fx_flying_01", 2 * (f.count / 4), 15);
     ss_draw_scaled_sprite(ss_sprite_bank, fire, 1, 0, m.x, m.y, m.z + v.lift, SIZE / 2, 1584, SIZE, SIZE, WHITE,
                           effect, 0, 0, -10);
   }
@@ -590,7 +591,6 @@ MOBJ_BEHAVIOUR(mobj_flying_brannoc) {
     if (m.state <= FB_PLACED) return true;
   }
   fb_frame_t v;
-  v.slot = slot;
   v.fight = m.state == FB_FIGHT || m.state == FB_FIGHT_WAITING;
   v.unit = 72.0f / player_scale;
   v.centre = (ss_xlimit_min + ss_xlimit_max) / 2;

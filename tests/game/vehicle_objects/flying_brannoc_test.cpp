@@ -115,6 +115,13 @@ TEST_F(FlyingBrannoc, TheFightRunsItsThreeAttackGroupsThenFallsToTheTallyAndOneN
   EXPECT_GT(sandbox_count(r.spawns, HIT_RING), 0);
   EXPECT_EQ(sandbox_count(r.spawns, TALLY), 1);
   EXPECT_EQ(ss_loopback_forward_range, 16000);
+  for (const char* strip : {"bosses/brannoc/Brannoc_Flying_A/brannoc_flying_A_0001",
+                            "bosses/brannoc/transition_AtoB/ab_0001", "bosses/brannoc/Brannoc_Flying_B/fb_0001",
+                            "bosses/brannoc/SwordSlash/slash_0001", "bosses/brannoc/transition_back_2a/tb_0001",
+                            "bosses/brannoc/GroundSmash_2/bn_groundsmash_0001", "bosses/brannoc/launch/launch_0001",
+                            "bosses/brannoc/drag_r/dr_0001", "bosses/brannoc/drag_l/drag_l_0001"}) {
+    EXPECT_FALSE(sandbox_sprite_draws(strip).empty()) << strip;
+  }
   EXPECT_EQ(std::count(r.cutscenes.begin(), r.cutscenes.end(), "cs_ep1_trovak_1"), 1);
   EXPECT_EQ(std::count(r.cutscenes.begin(), r.cutscenes.end(), "cs_ep1_trovak_0"), 0) << "the fly-by's scene";
   const f32 z = s_mobj[b].z, held = s_trovak[0].y;
@@ -153,8 +160,11 @@ TEST_F(FlyingBrannoc, TheFlyBySlashesAndLeavesOnceTheFrontVehiclePassesItsMark) 
   EXPECT_LT(s_trovak[0].y, FIGHT_CAMERA - 6000) << "only once the front vehicle passed its mark";
   for (i32 m : {0, 1, 2, 3}) EXPECT_TRUE(seen.count(m)) << m;
   EXPECT_GT(invulnerable_hits, 0) << "hits flash it but cost nothing";
+  EXPECT_FALSE(sandbox_sprite_draws("bosses/brannoc/firesword_2/brannoc_fire_fx_flying_01").empty())
+      << "the fire over its slash";
   const sandbox_record_t& r = sandbox_record();
   EXPECT_EQ(std::count(r.cutscenes.begin(), r.cutscenes.end(), "cs_ep1_trovak_0"), 1);
+  EXPECT_GT(sandbox_count(r.spawns, FIRE_SHOT), 0) << "one shot a slash";
   EXPECT_EQ(sandbox_count(r.spawns, WARNING), 0);
   EXPECT_EQ(sandbox_count(r.spawns, TALLY), 0);
   EXPECT_EQ(r.results_opened, 0);

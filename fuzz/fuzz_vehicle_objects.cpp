@@ -21,7 +21,8 @@
 // hazards, the cockpit boss fight in its turn, storm and mash and with
 // damaged values, the cockpit bosses' eyes, shots and smoke on the three
 // stages, a duel's afterimages, outlines and floating eyes with the eye
-// monster's small eyes and the vexora's tail), and ends.
+// monster's small eyes and the vexora's tail, the flying brannoc mid-drag,
+// its fly-by mid-slash and a damaged one), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -643,6 +644,33 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "duel_decorations");
+
+  // The flying brannoc: the fight mid-drag with its loop channel, gouges,
+  // flames and rocks behind it and the loopback armed; the fly-by about to
+  // throw its slash's shot; and a fight with its mode, counters, pick and
+  // loop channel out of range.
+  reset_game();
+  ss_xlimit_min = -1500, ss_xlimit_max = 1500;
+  for (mcam_t& cam : s_mcam) cam.y = -63000, cam.x = 0;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -63300;
+  const i32 brannoc = add(244, 1, 0, -63100, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 40; ++f) {
+    if (f == 2) {
+      mobj_t& b = s_mobj[brannoc];
+      b.misc2 = 10, b.misc5 = 300, b.vz = 2.2f;  // the drag, 300 frames in
+    }
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "flying_brannoc_drag");
+  {
+    mobj_t& b = s_mobj[brannoc];
+    b.state = 2, b.misc2 = 4, b.misc1 = 2, b.misc6 = 26, b.misc7 = 1, b.color = 0x0000FF00u, b.vx = -1;
+    write_seed(folder, "flying_brannoc_flyby_slash");
+    b.state = 22, b.misc2 = 77, b.misc1 = -3, b.misc3 = -4, b.misc4 = -2147483647 - 1;
+    b.misc5 = b.misc6 = b.misc7 = 2147483647, b.vx = 1e30f, b.fmisc3 = NAN, b.fmisc1 = 0, b.health = -5;
+    write_seed(folder, "flying_brannoc_damaged");
+  }
 }
 
 }  // namespace

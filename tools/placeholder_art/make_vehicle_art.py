@@ -991,6 +991,7 @@ def main():
     add_eye_projectile_art()
     add_cockpit_opponent_art()
     add_boss_outline_art()
+    add_flying_brannoc_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1970,6 +1971,46 @@ def add_boss_outline_art():
     for folder in ("bosses/brannoc", "bosses/serrakar", "bosses/blinkor"):
         os.makedirs(os.path.join(SPRITES, BANK, folder), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in BOSS_OUTLINE_ART])
+# ---- the flying brannoc -------------------------------------------------------------------
+
+FLYING_BRANNOC_WINGS = (150, 60, 40, 255)
+FLYING_BRANNOC_EDGE = (50, 20, 10, 255)
+FLYING_BRANNOC_FIRE = (255, 150, 30, 255)
+
+# Each strip as (first image, images): the numbered frames follow it in the bank.
+# Flying B ("bosses/brannoc/Brannoc_Flying_B/fb_0001", 29) is the trovak-brannoc's
+# table's: both fights fly it.
+FLYING_BRANNOC_RUNS = [
+    ("bosses/brannoc/Brannoc_Flying_A/brannoc_flying_A_0001", 31, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/transition_AtoB/ab_0001", 31, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/transition_back_2a/tb_0001", 29, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/SwordSlash/slash_0001", 15, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/firesword_2/brannoc_fire_fx_flying_01", 15, FLYING_BRANNOC_FIRE),
+    ("bosses/brannoc/GroundSmash_2/bn_groundsmash_0001", 43, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/launch/launch_0001", 31, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/drag_r/dr_0001", 31, FLYING_BRANNOC_WINGS),
+    ("bosses/brannoc/drag_l/drag_l_0001", 31, FLYING_BRANNOC_WINGS),
+]
+
+
+def flying_brannoc_run(first, count, colour):
+    """A strip of numbered frames: the body box with a bar that moves with the frame."""
+    digits = len(first) - len(first.rstrip("0123456789"))
+    stem = first[:-digits]
+    out = []
+    for i in range(count):
+        rows = box(32, 32, colour, edge=FLYING_BRANNOC_EDGE)
+        fill(rows, 2, 2 + i % 28, 30, 4 + i % 28, WHITE)
+        out.append(("%s%0*d" % (stem, digits, int(first[-digits:]) + i), rows))
+    return out
+
+
+def add_flying_brannoc_art():
+    images = []
+    for first, count, colour in FLYING_BRANNOC_RUNS:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, first)), exist_ok=True)
+        images += [(name, name, rows) for name, rows in flying_brannoc_run(first, count, colour)]
+    add_to_sprite_listing(SPRITES, BANK, images)
 
 
 if __name__ == "__main__":

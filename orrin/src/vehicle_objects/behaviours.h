@@ -423,3 +423,6 @@ MOBJ_BEHAVIOUR(mobj_eye_blast);
 MOBJ_BEHAVIOUR(mobj_eye_gunk);
 MOBJ_BEHAVIOUR(mobj_boss_vexora_tail);
 MOBJ_BEHAVIOUR(mobj_boss_vexora_segment);
+
+// The flying brannoc: fly-by and fight.
+MOBJ_BEHAVIOUR(mobj_flying_brannoc);

@@ -411,6 +411,9 @@ const behaviour_row_t k_rows[] = {
     {102, mobj_eye_form},
     {103, mobj_eye_blast},
     {104, mobj_eye_gunk},
+
+    // The flying brannoc: fly-by and fight.
+    {244, mobj_flying_brannoc},
 };
 
 struct behaviour_table_t {

@@ -209,4 +209,7 @@ enum : i32 {
   MOBJ_TYPE_EYE_FORM = 102,
   MOBJ_TYPE_EYE_BLAST = 103,
   MOBJ_TYPE_EYE_GUNK = 104,
+
+  // The flying brannoc and what it spawns.
+  MOBJ_TYPE_BRANNOC_FLAME = 56,
 };

@@ -315,6 +315,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // The duels' afterimages, outlines and floating eyes; the eye monster's small
   // eyes and slime; the vexora's tail.
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
+  expected.insert(expected.end(), {244});  // the flying brannoc
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

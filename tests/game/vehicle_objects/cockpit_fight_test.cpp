@@ -103,23 +103,47 @@ class CockpitFight : public ::testing::Test {
     harness_key(k_key_c, down);
     for (i32 i = 1; i < players; ++i) harness_pad(pads[(size_t)i - 1], down ? 1u << INPUT_BUTTON_X : 0, 0, 0);
   }
+  // The side a boxer steps to for the boss's shots (-1 left, 1 right, 0
+  // none): a side step starts as a shot charging down the middle lane comes
+  // within 600 of the colossar, so that the step is still out when it
+  // arrives (a step out lasts some 40 frames and turns back early while
+  // shots fly); it goes toward the side lane whose nearest shot is farther.
+  static i32 shot_dodge() {
+    const trovak_t& c = s_trovak[0];
+    bool middle = false;
+    f32 side_gap[2] = {1e9f, 1e9f};  // the nearest shot headed for the left and the right lane
+    for (const mobj_t& e : s_mobj) {
+      if (e.type != EYE_SHOT || e.state < 2 || e.state > 4) continue;
+      const f32 gap = c.y - e.y;
+      if (e.tx >= 800 && e.tx <= 1200) {
+        middle |= e.state == 4 && gap > 0 && gap < 600;
+      } else {
+        f32& g = side_gap[e.tx < 800 ? 0 : 1];
+        g = std::min(g, gap);
+      }
+    }
+    if (!middle || c.dodge != 0) return 0;
+    return side_gap[0] >= side_gap[1] ? -1 : 1;
+  }
   // One tick of a boxer: attack on one tick of `period`, walk up to a boss
-  // that stands off, and dodge toward the side a lunging boss leapt to.
-  void play_tick(i32 players, u32 t, i32 period = 6) {
+  // that stands off (farther than `reach`), dodge toward the side a lunging
+  // boss leapt to, and step aside from a shot coming down the middle lane.
+  void play_tick(i32 players, u32 t, i32 period = 6, f32 reach = 460) {
     const mobj_t& b = s_mobj[boss_slot];
     const trovak_t& c = s_trovak[0];
     const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
-    const bool left = lunge && (b.state == 12 || b.state == 14);
-    const bool right = lunge && !left;
-    const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > (kx_sword_phase() > 0 ? 340 : 460);
+    const bool lunge_left = lunge && (b.state == 12 || b.state == 14);
+    const i32 step = lunge ? 0 : shot_dodge();
+    const bool held_left = step < 0 || (lunge_left && t % 4 < 2);
+    const bool held_right = step > 0 || (lunge && !lunge_left && t % 4 < 2);
+    const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > (kx_sword_phase() > 0 ? 340 : reach);
     const bool hit = t % (u32)period == 0;
     harness_key(k_key_c, hit);
     harness_key(INPUT_KEY_UP, up);
-    harness_key(INPUT_KEY_LEFT, left && t % 4 < 2);
-    harness_key(INPUT_KEY_RIGHT, right && t % 4 < 2);
+    harness_key(INPUT_KEY_LEFT, held_left);
+    harness_key(INPUT_KEY_RIGHT, held_right);
     const u32 pad = (hit ? 1u << INPUT_BUTTON_X : 0) | (up ? 1u << INPUT_BUTTON_DPAD_UP : 0) |
-                    (left && t % 4 < 2 ? 1u << INPUT_BUTTON_DPAD_LEFT : 0) |
-                    (right && t % 4 < 2 ? 1u << INPUT_BUTTON_DPAD_RIGHT : 0);
+                    (held_left ? 1u << INPUT_BUTTON_DPAD_LEFT : 0) | (held_right ? 1u << INPUT_BUTTON_DPAD_RIGHT : 0);
     for (i32 i = 1; i < players; ++i) harness_pad(pads[(size_t)i - 1], pad, 0, 0);
     harness_ticks(1);
   }
@@ -162,7 +186,9 @@ class CockpitFight : public ::testing::Test {
     FAIL() << "the fight never stood ready";
   }
   // Walks up without punching until the boss stands idle within reach, just
-  // after a frame on which an idle boss may choose to leap.
+  // after a frame on which an idle boss may choose to leap. A boss that
+  // recovers from a lunge can come to rest just short of the boxer's usual
+  // distance, so this walk closes to within the reach it waits for.
   void close_in() {
     for (u32 t = 1; t < 4000; ++t) {
       if (boss().state == 4 && s_trovak[0].y - boss().y < 440 && boss().misc2 == -1 && s_game.frame % 30 == 21 &&
@@ -170,7 +196,7 @@ class CockpitFight : public ::testing::Test {
         release(1);
         return;
       }
-      play_tick(1, t, 1 << 30);
+      play_tick(1, t, 1 << 30, 420);
     }
     FAIL() << "the boss never came within reach";
   }

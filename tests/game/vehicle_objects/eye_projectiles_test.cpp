@@ -93,8 +93,10 @@ class CockpitShots : public ::testing::Test {
     vehicle_state_init();
     players_reset();
   }
-  // The level's transformation plays until the boss stands idle with the
-  // pilot in the first-person view.
+  // The level's transformation plays until the boss, run in, stands idle
+  // within reach with the pilot in the first-person view, just after a frame
+  // on which an idle boss may choose to leap: a shot thrown then is not
+  // overrun by the boss's own run toward the colossar.
   void enter() {
     game_set_mode(GAME_MODE_VEHICLE, BLINKOR_LEVEL, TRANSITION_INSTANT, 0);
     harness_ticks(1);
@@ -105,8 +107,11 @@ class CockpitShots : public ::testing::Test {
       if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS) boss_slot = i;
     }
     ASSERT_GE(boss_slot, 0);
-    for (i32 t = 0; t < 800; ++t) {
-      if (boss().state == 4 && boss().misc2 == -1 && ss_player_type == SS_PLAYER_FIRST_PERSON_V2) return;
+    for (i32 t = 0; t < 2000; ++t) {
+      if (boss().state == 4 && boss().misc2 == -1 && ss_player_type == SS_PLAYER_FIRST_PERSON_V2 &&
+          s_trovak[0].y - boss().y < 420 && s_game.frame % 30 == 21) {
+        return;
+      }
       harness_ticks(1);
     }
     FAIL() << "the fight never stood ready";

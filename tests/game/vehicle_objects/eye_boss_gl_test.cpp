@@ -19,22 +19,7 @@ bool is_iris(u32 c) { return red(c) > 110 && red(c) < 190 && green(c) < 80 && bl
 bool is_small_eye(u32 c) { return green(c) > 120 && green(c) > red(c) + 30 && green(c) > blue(c) + 50; }
 bool is_ring(u32 c) { return red(c) > 200 && green(c) > 80 && green(c) < 170 && blue(c) > 120 && blue(c) < 210; }
 
-class EyeBossGl : public VehicleScenePictures {
- protected:
-  static harness_picture_t picture(const char* name) {
-    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_vehicle_backdrop);
-    harness_picture_t p = harness_draw_picture();
-    harness_picture_dump(p, name);
-    return p;
-  }
-  static void walk(i32 n) {
-    for (i32 k = 0; k < n; ++k) {
-      for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-      mobj_update_all(0);
-      s_game.frame += 1;
-    }
-  }
-};
+class EyeBossGl : public VehicleScenePictures {};
 
 TEST_F(EyeBossGl, TheEyeItsFormationAndItsBeam) {
   for (i32 c = 0; c < 2; ++c) s_mcam[c].y = -40000;

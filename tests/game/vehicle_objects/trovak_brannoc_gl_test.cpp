@@ -21,19 +21,6 @@ bool is_wave(u32 c) { return red(c) > 100 && red(c) > blue(c) + 30 && green(c) >
 
 class TrovakBrannocGl : public VehicleScenePictures {
  protected:
-  static harness_picture_t picture(const char* name) {
-    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_vehicle_backdrop);
-    harness_picture_t p = harness_draw_picture();
-    harness_picture_dump(p, name);
-    return p;
-  }
-  static void walk(i32 n) {
-    for (i32 k = 0; k < n; ++k) {
-      for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-      mobj_update_all(0);
-      s_game.frame += 1;
-    }
-  }
   static i32 find(i32 type) {
     for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
       if (s_mobj[i].state > 0 && s_mobj[i].type == type) return i;

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
+#include "draw/draw_calls.h"
 #include "harness.h"
 #include "render2d/material.h"
+#include "render2d/render_list.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
 
 const u32 k_vehicle_backdrop = 0xFF202020u;  // dark grey
@@ -40,6 +43,21 @@ class VehicleScenePictures : public ::testing::Test {
     s_game.prev_scene_target = saved_.prev_scene_target;
     s_game.cutscene_active = 0;
     vehicle_state_init();
+  }
+  // n walks of the object loop, each on emptied queues: a picture shows what the last one drew.
+  static void walk(i32 n) {
+    for (i32 k = 0; k < n; ++k) {
+      for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+  }
+  // What the queues hold over the backdrop, drawn and written out as `name`.
+  static harness_picture_t picture(const char* name) {
+    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_vehicle_backdrop);
+    harness_picture_t p = harness_draw_picture();
+    harness_picture_dump(p, name);
+    return p;
   }
   game_state_t saved_;
 };

@@ -21,19 +21,13 @@ bool is_white(u32 c) { return red(c) > 230 && green(c) > 230 && blue(c) > 230; }
 
 class WarningGl : public VehicleScenePictures {
  protected:
-  // n walks of the object loop; the picture shows what the last one drew.
+  // n walks of the object loop that empty the world queue alone; the picture shows what the last one drew.
   static void walk(i32 n) {
     for (i32 k = 0; k < n; ++k) {
       render_list_clear(render_queue_get(4));  // the banner draws into the world queue
       mobj_update_all(0);
       s_game.frame += 1;
     }
-  }
-  static harness_picture_t picture(const char* name) {
-    draw_rect_outline(4, 1, 60000, 0, 0, 480, 270, 1, k_vehicle_backdrop);
-    harness_picture_t p = harness_draw_picture();
-    harness_picture_dump(p, name);
-    return p;
   }
 };
 

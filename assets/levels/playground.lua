@@ -3,8 +3,10 @@
 -- targets ahead of the start for the battle machines' missiles: two more
 -- rocks, a barrel and a turret. Further on, a short course of solid pieces
 -- beside the road (blocks, an invisible block, a stomper, a shoot block, a
--- ramp and a pit), and the stage's tally once the course has had its time
--- (52 seconds).
+-- ramp and a pit); past it an industrial stretch (hanging pickups, a shield
+-- among them on the middle of the road, a row of gun towers either side,
+-- spikes sliding on rails beside the road, rocket grells and a crater), and
+-- the stage's tally once the course has had its time (52 seconds).
 
 local function scenery_rows(sprite, first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -15,6 +17,27 @@ local function scenery_rows(sprite, first_y, rows, spacing)
                                color = {r = 140, g = 170, b = 120}, effect = 13})
     end
   end
+end
+
+-- Pickups hang over the road (health is the kind: 0 a coin, 1 missiles, 2 the
+-- double shot, 3 the shield); the towers stand well off it and spray it.
+local function industrial_stretch()
+  colossar_3D_mobj_add({type = mobj_type.trovak_ring, health = 3, x = 80, y = -4200, z = -80})
+  for k = 0, 5 do
+    colossar_3D_mobj_add({type = mobj_type.trovak_ring, health = k % 3, x = -300 + 120 * k, y = -4600 - 80 * k,
+                          z = -80})
+  end
+  for k = 0, 7 do
+    colossar_3D_mobj_add({type = mobj_type.trovak_turret, health = 3, x = k % 2 == 0 and -700 or 700,
+                          y = -4800 - 300 * k, z = 0})
+  end
+  for k = 0, 2 do
+    local y = -5200 - 700 * k
+    colossar_3D_mobj_add({type = mobj_type.g_spike_tracked, x = 220, y = y, z = 0, vx = 520, vy = y, vz = 0.05})
+  end
+  colossar_3D_mobj_add({type = mobj_type.rpg_grell, x = -480, y = -6200, z = 0, r = 1})
+  colossar_3D_mobj_add({type = mobj_type.rpg_grell, x = 480, y = -6600, z = 0, r = 1})
+  colossar_3D_mobj_add({type = mobj_type.desert_crater, x = 260, y = -7200, z = 0})
 end
 
 function level.config(t)
@@ -51,5 +74,6 @@ function level.load(t)
   colossar_3D_mobj_add({type = mobj_type.obstacle_ramp, health = 30, x = -260, y = -3300, z = 0, vx = 120, vy = 70,
                         vz = 300})
   colossar_3D_mobj_add({type = mobj_type.obstacle_pit, x = 200, y = -3600, vx = 200, vz = 200})
+  industrial_stretch()
   colossar_3D_mobj_add({type = mobj_type.tally_screen, health = 3100})
 end

@@ -336,7 +336,10 @@ TEST_F(LevelScript, EveryShippedScriptRunsWithoutAnErrorLine) {
   super_scaler_load_lua_level("levels/playground.lua");
   EXPECT_EQ(count_type(72), 3) << "the rock and two lock targets";
   EXPECT_EQ(count_type(265), 1) << "the barrel";
-  EXPECT_EQ(count_type(185), 1) << "the turret";
+  EXPECT_EQ(count_type(185), 1 + 8) << "the turret and the industrial stretch's towers";
+  EXPECT_EQ(count_type(66), 1 + 6) << "the stretch's shield and its row of pickups";
+  EXPECT_EQ(count_type(147), 3) << "its spikes on their rails";
+  EXPECT_EQ(count_type(108), 1) << "its crater";
   EXPECT_EQ(count_type(207), 1) << "the bunker";
   EXPECT_EQ(count_type(53), 1) << "its collision box";
   EXPECT_EQ(count_type(242), 2) << "its smoke emitter and door marker";

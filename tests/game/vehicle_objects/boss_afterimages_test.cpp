@@ -237,6 +237,10 @@ TEST_F(BossAfterimages, AGatheringEyeArrivesByItsStepAndFlashesWithABossFlyingIn
     sandbox_run(1);
     s_mobj[e].r = c.step;
     s_mobj[e].fmisc2 = 1 - c.step;
+    // From a point ahead of the camera rather than its drawn one, which may lie behind it: every frame draws.
+    s_mobj[e].tx = 100;
+    s_mobj[e].ty = ey - 2000;
+    s_mobj[e].tz = -300;
     i32 frames = 0;
     sandbox_draw_t end{};
     while (live(e, GATHERING_EYE) && frames < 300) {

@@ -187,8 +187,9 @@ TEST_F(Debris, ADesertGougeGrowsWithItsRAndSproutsCrystalShardsOnTheCrystalDeser
   EXPECT_EQ(shards, 5);
   sandbox_run(400);
   const i32 more = sandbox_count(sandbox_record().spawns, SHARDS) - 5;
-  EXPECT_GT(more, 0) << "one chance in two every 20 frames";
-  EXPECT_LE(more, 21);
+  // All three gouges sprout now, each with one chance in two every 20 frames.
+  EXPECT_GT(more, 0);
+  EXPECT_LE(more, 3 * 21);
 }
 
 TEST_F(Debris, GougesLeaveOnceTheCameraHasPassedThem) {

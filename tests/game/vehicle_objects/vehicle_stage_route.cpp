@@ -38,6 +38,7 @@ struct stage_row_t {
   u32 keys[4];  // engine keys held through the stage; 0 ends the list
   u32 tick_limit;  // from the stage's start to its results closed
   bool (*aim)(f32* x);  // where slot 0 steers each tick while it rides, if anywhere
+  bool (*met)();        // what the ride must have met before its results, if anything
 };
 
 // The convoy's current carrier's x: the manager names it while one is on the road.
@@ -50,13 +51,24 @@ bool aim_at_carrier(f32* x) {
   return true;
 }
 
+// The playground's clear line: right of the lock targets and the tower on the middle of the road, then left
+// of the course's blocks and pit and under the industrial stretch's shield.
+bool aim_through_the_playground(f32* x) {
+  *x = s_trovak[0].y > -1900 ? 250 : 80;
+  return true;
+}
+
+// The shield's ten seconds of grace: far more than a hit's.
+bool took_the_shield() { return s_trovak[0].inv > 300; }
+
 const stage_row_t k_stages[] = {
-    // The playground's course beside the road and its tally, riding forward.
-    {"playground", 20, {INPUT_KEY_UP}, 5000, nullptr},
+    // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
+    // stretch's shield, to its tally.
+    {"playground", 20, {INPUT_KEY_UP}, 5000, aim_through_the_playground, took_the_shield},
     // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
-    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr},
+    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr},
     // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
-    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier},
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr},
 };
 
 const f32 STEER_SLACK = 40;
@@ -68,7 +80,7 @@ const stage_row_t* s_row;
 route_tick_fn s_game_tick;
 u32 s_ticks, s_step_at;
 step_t s_step = ENTERING;
-bool s_gave_up;
+bool s_gave_up, s_met;
 u32 s_started_at, s_results_at, s_closed_at;
 
 bool in_stage() {
@@ -132,6 +144,7 @@ void script() {
       break;
     case RIDING:
       steer(!results_active());
+      if (s_row->met && s_row->met()) s_met = true;
       if (results_active()) {
         s_results_at = s_ticks;
         hold_keys(false);
@@ -179,11 +192,11 @@ int main(int argc, char** argv) {
   }
   char* program_only[] = {argv[0], nullptr};
   const int code = platform_main(1, program_only);
-  const bool passed = code == 0 && !s_gave_up && s_step == DONE;
+  const bool passed = code == 0 && !s_gave_up && s_step == DONE && (!s_row->met || s_met);
   fprintf(passed ? stdout : stderr,
           "vehicle stage route %s: code %d; level %d running at tick %u, its results open at tick %u and closed "
-          "with Enter at tick %u; %u ticks in all%s\n",
+          "with Enter at tick %u; %u ticks in all%s%s\n",
           s_row->name, code, s_row->level, s_started_at, s_results_at, s_closed_at, s_ticks,
-          s_gave_up ? " (gave up)" : "");
+          s_gave_up ? " (gave up)" : "", s_row->met && !s_met ? " (never met what the row is for)" : "");
   return passed ? 0 : 1;
 }

@@ -11,4 +11,6 @@ end
 function level.load(t)
   -- The medium convoy: two carriers against the clock.
   colossar_3D_mobj_add({type = mobj_type.time_crystal_manager_medium, x = 2, y = -6000, vy = -8000})
+  -- The chase: the crab taxi comes out 600 frames after the start.
+  colossar_3D_mobj_add({type = mobj_type.dromble_init})
 end

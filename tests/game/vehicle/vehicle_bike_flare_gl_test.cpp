@@ -127,13 +127,16 @@ TEST_F(VehicleBikeFlareGl, TheShotsFlaresStandEitherSideOfTheBike) {
   ASSERT_EQ(before.width, 960);
   EXPECT_LT(flare_pixels(before, at.sy, 0, 480), 20) << "no flare before the shot";
 
+  // The flares' sizes and turns are drawn: the shot's tick starts from the game's first random state, whatever
+  // the level's objects drew before it.
+  s_game.rng_state = GAME_RNG_SEED;
   const i32 shots_before = shots();
   const harness_picture_t p = tick_with(k_key_c, 1, &at, "vehicle_bike_shot_flares");
   ASSERT_EQ(shots(), shots_before + 1) << "C fired";
   const i32 cx = (i32)lroundf(at.sx);
   const i32 left = flare_pixels(p, at.sy, cx - 80, cx), right = flare_pixels(p, at.sy, cx, cx + 80);
-  EXPECT_GT(left, 60);
-  EXPECT_GT(right, 60);
+  EXPECT_GT(left, 60) << right;
+  EXPECT_GT(right, 60) << left;
   EXPECT_LT(flare_pixels(p, at.sy, 0, cx - 120) + flare_pixels(p, at.sy, cx + 120, 480), 20) << "only at the bike";
 }
 

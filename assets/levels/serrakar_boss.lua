@@ -18,6 +18,6 @@ function level.load(t)
                                color = {r = 170, g = 120, b = 110}, effect = 13})
     end
   end
-  colossar_3D_mobj_add({type = mobj_type.trovak_serrakar_spawn, x = 800, y = 22000, z = 0, tx = 800, ty = 22000,
+  colossar_3D_mobj_add({type = mobj_type.trovak_serrakar_spawn, x = 1100, y = 22000, z = 0, tx = 1100, ty = 22000,
                         tz = -300})
 end

@@ -41,7 +41,7 @@ class SerrakarFight : public SandboxTest {
     scene.draw_distance = 6000;
     EXPECT_TRUE(sandbox_enter(scene));
     s_player_count = (u32)vehicles;
-    sandbox_add({.type = SPAWN, .x = 800, .y = 22000, .tx = 800, .ty = 22000, .tz = -300});
+    sandbox_add({.type = SPAWN, .x = 1100, .y = 22000, .tx = 1100, .ty = 22000, .tz = -300});
   }
   static mobj_t& machine() {
     static mobj_t gone;

@@ -1534,4 +1534,35 @@ void BM_VehicleIndustrialStretch(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleIndustrialStretch)->Unit(benchmark::kMicrosecond);
 
+// The serrakar's set-up frame, drawing recorded: the machine's first frame
+// with two players in play spawns its six rocks and the far one, the ring
+// respawner, the lock-on marker, the scenery remover and 350 beach trees into
+// an empty pool; each pass starts again from the spawned machine. Budget:
+// under 2 ms as a one-frame spike.
+void BM_VehicleSerrakarSetUpFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_level_index = 21;
+  ss_draw_distance = 6000;
+  for (mcam_t& c : s_mcam) c.y = 23400;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].active = 1, s_trovak[v].y = 23000;
+  mobj_spawn(163, 0, 800, 22000, 0, 0, 0, 0, 0);
+  const object_pass_t start = object_pass_capture();
+  i32 live = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    mobj_pool_emptied();  // the set-up's spawns look from slot 0 again, as in the pool the pass starts from
+    scenery_init();
+    state.ResumeTiming();
+    mobj_update_all(0);
+    live = ss_live_count;
+  }
+  state.counters["spawned"] = (f64)(ss_last_mobj + 1);
+  state.counters["live"] = (f64)live;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleSerrakarSetUpFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

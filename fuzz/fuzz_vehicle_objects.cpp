@@ -21,7 +21,7 @@
 // hazards, the cockpit boss fight in its turn, storm and mash and with
 // damaged values, the cockpit bosses' eyes, shots and smoke on the three
 // stages, a duel's afterimages, outlines and floating eyes with the eye
-// monster's small eyes and the vexora's tail, the flying brannoc mid-drag,
+// monster's small eyes and the vexora's tail, the flying brannoc mid-drag, the serrakar weakened,
 // its fly-by mid-slash and a damaged one), and ends.
 #include <stdio.h>
 #include <stdlib.h>
@@ -671,6 +671,40 @@ void write_seeds(const char* folder) {
     b.misc5 = b.misc6 = b.misc7 = 2147483647, b.vx = 1e30f, b.fmisc3 = NAN, b.fmisc1 = 0, b.health = -5;
     write_seed(folder, "flying_brannoc_damaged");
   }
+
+  // The serrakar fight: the machine weakened after its warrior's shield
+  // broke, with its rocks, a volley's missiles, tail blasts, sparks and an
+  // afterimage out; then the same with the rock slots naming foreign and
+  // freed records and the shield flash past its range.
+  reset_game();
+  ss_level_index = 21;
+  ss_draw_distance = 6000;
+  for (mcam_t& cam : s_mcam) cam.y = 23400, cam.x = 0;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].active = 1, s_trovak[v].y = 23000, s_trovak[v].x = 800;
+  const i32 serrakar = add(163, 0, 800, 22000, 0, 0, 0, 0, 0);
+  s_mobj[serrakar].tx = 800, s_mobj[serrakar].ty = 22000, s_mobj[serrakar].tz = -300;
+  for (i32 f = 0; f < 3; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  ss_player_aux[0] = 1;
+  {
+    mobj_t& m = s_mobj[serrakar];
+    m.vr = 0, m.tr = 300, m.misc2 = 8;
+    for (i32 n = -3; n <= 7; n += 5) add(162, n, 600, 22010, -700, 0, 0, 0, 0);
+    add(165, 0, 877, 22005, -461, 1200, 23005, 0, 0);
+    add(132, 0, 795, 22001, -325, 0, 0, 0, 0);
+    add(133, 0, 800, 22000, 0, 900, 1300, 1900, 1900);
+  }
+  for (i32 f = 0; f < 4; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "serrakar_weakened");
+  ss_part_health[0] = add(297, 0, 0, -9000, 0, 0, 0, 0, 0);
+  ss_part_health[1] = 2999, ss_part_health[2] = -7, ss_part_health[11] = 2147483647;
+  s_mobj[serrakar].misc4 = 2999, s_mobj[serrakar].misc1 = -3, s_mobj[serrakar].misc6 = 2147483647;
+  write_seed(folder, "serrakar_damaged");
 }
 
 }  // namespace

@@ -992,6 +992,7 @@ def main():
     add_cockpit_opponent_art()
     add_boss_outline_art()
     add_flying_brannoc_art()
+    add_serrakar_fight_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2010,6 +2011,50 @@ def add_flying_brannoc_art():
     for first, count, colour in FLYING_BRANNOC_RUNS:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, first)), exist_ok=True)
         images += [(name, name, rows) for name, rows in flying_brannoc_run(first, count, colour)]
+    add_to_sprite_listing(SPRITES, BANK, images)
+
+# ---- the serrakar fight ---------------------------------------------------------------------
+
+SERRAKAR_BODY = (150, 60, 200, 255)
+SERRAKAR_EDGE = (60, 20, 90, 255)
+SERRAKAR_WARRIOR = (60, 200, 80, 255)
+
+# The machine's strips as (first image, images); "P_Skarn_LaunchMissiles" is the duels' table's.
+SERRAKAR_RUNS = [
+    ("bosses/serrakar/P_Skarn_LaserBlast/P_Skarn_LaserBlast_0000", 119),
+    ("bosses/serrakar/Skarn_RunCharge/Skarn_RunCharge_0001", 16),
+    ("bosses/serrakar/Skarn_LungeForwardLash_L/Skarn_LungeForwardLash_L_0001", 44),
+    ("bosses/serrakar/Skarn_KnockBackSlide/Skarn_KnockBackSlide_0001", 10),
+    ("bosses/serrakar/QR_weakened/QR_weakened_0001", 60),
+    ("bosses/serrakar/QR_Taunt/qr_taunt_0001", 42),
+]
+
+
+def serrakar_fight_art():
+    """The machine's strips (the body box with a bar that moves with the frame), its
+    shield (a soft green disc), the warrior "entrance_04" (a green figure on a clear
+    ground) and the beach's sky "backgrounds/skarn_bkg_a"."""
+    out = []
+    for first, count in SERRAKAR_RUNS:
+        digits = len(first) - len(first.rstrip("0123456789"))
+        for i in range(count):
+            rows = box(16, 16, SERRAKAR_BODY, edge=SERRAKAR_EDGE)
+            fill(rows, 2, 2 + i % 12, 14, 4 + i % 12, WHITE)
+            out.append(("%s%0*d" % (first[:-digits], digits, int(first[-digits:]) + i), rows))
+    out.append(("bosses/serrakar/qr_shield", disc(32, (120, 255, 120, 255), edge=(60, 160, 60, 255))))
+    warrior = canvas(16, 16)
+    fill(warrior, 6, 2, 10, 14, SERRAKAR_WARRIOR)
+    fill(warrior, 4, 5, 12, 7, SERRAKAR_WARRIOR)
+    out.append(("entrance_04", warrior))
+    out.append(("backgrounds/skarn_bkg_a", sky_picture((140, 120, 160, 255), (230, 190, 170, 255))))
+    return out
+
+
+def add_serrakar_fight_art():
+    images = []
+    for name, rows in serrakar_fight_art():
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
+        images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
 
 

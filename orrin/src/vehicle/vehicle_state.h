@@ -334,7 +334,10 @@ struct ss_point2_t {
   RANGE(i32, ss_coin_counter_shown, 0, 1)     /* a coin counter ran: HUD texts sit lower */ \
   PLAIN(f32, boss_angle_phase) /* the cockpit fight's combo: punches landed inside the combo window */ \
   RANGE(i32, ss_flyer_laser_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator ships' laser, -1 none */ \
-  ARRAY(i32, ss_part_health, 8) /* health of the underground base's nodes; below 0 a node is gone */ \
+  /* One meaning per stage: the harvester's arms (0..4), the serrakar's rock slots (0..5, */ \
+  /* each used only while it holds a live rock) and shield-flash frames (11), the        */ \
+  /* underground base's node health (0..7, below 0 a node is gone).                      */ \
+  ARRAY(i32, ss_part_health, 12) \
   /* The eye boss's fight: the wave it commands, its timers, damage accumulator and recoil, */ \
   /* the beam's loop channel, and the formation, trail and tendril tables. The eye also    */ \
   /* gives boss_angle_phase its look (0 ahead, 1 left, 2 right); eye_points and            */ \
@@ -374,7 +377,9 @@ struct ss_point2_t {
   /* and the height it publishes beside boss_recoil_x and boss_recoil_y.                 */ \
   RANGE(i32, kx_boss_sprite_bank, 0, 15) /* sprite bank of the boss's last image */ \
   PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
-  PLAIN(f32, ss_shot_vz)          /* the boss's published z */
+  PLAIN(f32, ss_shot_vz)          /* the boss's published z */ \
+  /* Per-player scratch values; the serrakar fight keeps its fly-over's progress 0..1 in entry 0. */ \
+  ARRAY(f32, ss_player_aux, 6)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -426,3 +426,14 @@ MOBJ_BEHAVIOUR(mobj_boss_vexora_segment);
 
 // The flying brannoc: fly-by and fight.
 MOBJ_BEHAVIOUR(mobj_flying_brannoc);
+
+// The serrakar fight: the spawn (164) that becomes the machine (163), its
+// finger missiles (162), tail blasts (165), laser sparks (132) and taunt
+// afterimages (133); the rocks in the sea (261).
+MOBJ_BEHAVIOUR(mobj_trovak_serrakar_spawn);
+MOBJ_BEHAVIOUR(mobj_trovak_serrakar);
+MOBJ_BEHAVIOUR(mobj_finger_missile);
+MOBJ_BEHAVIOUR(mobj_trovak_serrakar_tail_blast);
+MOBJ_BEHAVIOUR(mobj_skarn_energize);
+MOBJ_BEHAVIOUR(mobj_skarn_powerup);
+MOBJ_BEHAVIOUR(mobj_serrakar_rock);

@@ -414,6 +414,15 @@ const behaviour_row_t k_rows[] = {
 
     // The flying brannoc: fly-by and fight.
     {244, mobj_flying_brannoc},
+
+    // The serrakar fight and its rocks.
+    {132, mobj_skarn_energize},
+    {133, mobj_skarn_powerup},
+    {162, mobj_finger_missile},
+    {163, mobj_trovak_serrakar},
+    {164, mobj_trovak_serrakar_spawn},
+    {165, mobj_trovak_serrakar_tail_blast},
+    {261, mobj_serrakar_rock},
 };
 
 struct behaviour_table_t {

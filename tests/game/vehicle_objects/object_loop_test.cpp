@@ -316,6 +316,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // eyes and slime; the vexora's tail.
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   expected.insert(expected.end(), {244});  // the flying brannoc
+  expected.insert(expected.end(), {132, 133, 162, 163, 164, 165, 261});  // the serrakar fight and its rocks
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -5,7 +5,8 @@
 // and joins it through the story and the first save slot; the row's level is
 // then entered as the main menu was, its keys are held, and the row ends once
 // the stage's results have opened and been closed with Enter. Later stages
-// add rows. The logos play in wall time, so a stage starts on a different
+// add rows; a row with an end of its own (a fight that goes on past the
+// point it proves) ends once that holds while it rides. The logos play in wall time, so a stage starts on a different
 // frame from run to run and meets its traffic at other moments: a row whose
 // stage asks for more than holding keys steers slot 0 under its aim each
 // tick, left or right, as a player watching the road would. The program
@@ -14,6 +15,7 @@
 // of its own); its test fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -38,7 +40,8 @@ struct stage_row_t {
   u32 keys[4];  // engine keys held through the stage; 0 ends the list
   u32 tick_limit;  // from the stage's start to its results closed
   bool (*aim)(f32* x);  // where slot 0 steers each tick while it rides, if anywhere
-  bool (*met)();        // what the ride must have met before its results, if anything
+  bool (*met)();        // what the ride must have met before its end, if anything
+  bool (*done)();       // the row's own end while it rides, if any; otherwise the results closed
 };
 
 // The convoy's current carrier's x: the manager names it while one is on the road.
@@ -61,14 +64,39 @@ bool aim_through_the_playground(f32* x) {
 // The shield's ten seconds of grace: far more than a hit's.
 bool took_the_shield() { return s_trovak[0].inv > 300; }
 
+// The serrakar machine while ss_boss_slot names it; null otherwise.
+const mobj_t* serrakar() {
+  const i32 slot = ss_boss_slot;
+  if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].state <= 0 || s_mobj[slot].type != MOBJ_TYPE_TROVAK_SERRAKAR) {
+    return nullptr;
+  }
+  return &s_mobj[slot];
+}
+bool aim_at_serrakar(f32* x) {
+  const mobj_t* m = serrakar();
+  if (m) *x = m->x;
+  return m != nullptr;
+}
+// The fly-over over and the players held at the stop line when the fight
+// draws an attack (the frame after a draw frame, numbered 100 modulo 250).
+bool serrakar_fight_under_way() {
+  const mobj_t* m = serrakar();
+  return m && m->state == 4 && ss_player_aux[0] >= 1 && fabsf(s_trovak[0].y - ss_y_stop) < 10 &&
+         s_game.frame % 250 == 101;
+}
+
 const stage_row_t k_stages[] = {
     // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
     // stretch's shield, to its tally.
-    {"playground", 20, {INPUT_KEY_UP}, 5000, aim_through_the_playground, took_the_shield},
+    {"playground", 20, {INPUT_KEY_UP}, 5000, aim_through_the_playground, took_the_shield, nullptr},
     // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
-    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr},
+    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr, nullptr},
     // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
-    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr},
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr, nullptr},
+    // The serrakar on the beach: through the fly-over, riding forward with the attack key held under the
+    // machine, to the stop line where the fight draws its first attack.
+    {"serrakarboss", 21, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 3000, aim_at_serrakar, nullptr,
+     serrakar_fight_under_way},
 };
 
 const f32 STEER_SLACK = 40;
@@ -145,7 +173,12 @@ void script() {
     case RIDING:
       steer(!results_active());
       if (s_row->met && s_row->met()) s_met = true;
-      if (results_active()) {
+      if (s_row->done && s_row->done()) {
+        s_results_at = s_closed_at = s_ticks;
+        hold_keys(false);
+        steer(false);
+        next(DONE);
+      } else if (results_active()) {
         s_results_at = s_ticks;
         hold_keys(false);
         next(CLOSING);

@@ -212,4 +212,16 @@ enum : i32 {
 
   // The flying brannoc and what it spawns.
   MOBJ_TYPE_BRANNOC_FLAME = 56,
+
+  // The crystal carrier, its bin and the bin scene's camera; their model
+  // companions, the trench lift bridge and the animated scenery nodes.
+  MOBJ_TYPE_TROVAK_CRYSTAL_CARRIER = 136,
+  MOBJ_TYPE_TROVAK_CRYSTAL_BIN = 137,
+  MOBJ_TYPE_TROVAK_CRYSTAL_BIN_CAM = 138,
+  MOBJ_TYPE_ANIM_NODE = 208,
+  MOBJ_TYPE_CARRIER_METAL_DEBRIS = 309,
+  MOBJ_TYPE_LIFT_BRIDGE = 348,
+  MOBJ_TYPE_DRAW_CARRIER = 350,
+  MOBJ_TYPE_DRAW_CARRIER_EXPLODE = 351,
+  MOBJ_TYPE_DRAW_BIN = 352,
 };

@@ -98,7 +98,7 @@ void play_flyby(const mobj_t& m) {
   sound_override_t o;
   sound_override_init(&o);
   o.volume_db = 5.0f;
-  o.volume_min_db = 0.25f;  // the override's value after the volume: a quarter decibel of spread
+  o.volume_min_db = 0.25f;  // the field after the volume: the low end of its random spread
   o.pan = math_remap_clamped(active_cam().x - m.x, -800, 800, 1, -1);
   sound_play(sound_find("sfx_scaler_ship_flyby_pan"), &o);
 }
@@ -283,7 +283,7 @@ void bin_dust(mobj_t& m) {
       p.misc5 = 0;
       p.misc6 = ROCK_LIFE;  // past the set-up that gives a rock its life: without one it ends at once
     }
-    m.misc5 += 1;
+    if (m.misc5 < 0x7FFFFFFF) m.misc5 += 1;
   }
 }
 

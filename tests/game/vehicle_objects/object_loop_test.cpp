@@ -316,6 +316,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // eyes and slime; the vexora's tail.
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   expected.insert(expected.end(), {244});  // the flying brannoc
+  // The crystal carrier, its bin and camera; model companions, the lift bridge and animated nodes.
+  expected.insert(expected.end(), {136, 137, 138, 208, 348, 350, 351, 352});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -1565,4 +1565,43 @@ void BM_VehicleSerrakarSetUpFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleSerrakarSetUpFrame)->Unit(benchmark::kMicrosecond);
 
+// The crystal carrier lifting its bin away (its model, the bin's model, four
+// cables and the bin's dust), a lift bridge rising and twenty animated nodes
+// looping, in one pass of the object loop, drawing recorded; each pass starts
+// again from the same pool and random state.
+void BM_VehicleCrystalCarrierLifting(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_trovak[0].active = 1;
+  s_trovak[0].y = -300;
+  ss_draw_distance = 8000;
+  ss_xlimit_min = -1500, ss_xlimit_max = 1500;
+  const i32 bin = mobj_spawn(137, 0, 0, -2000, 0, 0, 0, 0, 0);
+  const i32 carrier = mobj_spawn(136, 0, 0, 100, -800, 0, 0, 0, (f32)bin);
+  mobj_spawn(348, 0, 0, -2500, 0, 5000, 0, 0, 0);
+  for (i32 k = 0; k < 20; ++k) {
+    mobj_t& node = s_mobj[mobj_spawn(208, 0, k % 2 ? -700.0f : 700.0f, -800 - 150 * (f32)k, 0, 20, 40, 1, 0)];
+    node.misc2 = 1, node.misc5 = 10, node.tx = node.ty = 80, node.color = 0xFFFFFFFFu;
+  }
+  for (i32 f = 0; f < 1000 && !(s_mobj[carrier].state == 4 && s_mobj[bin].z < -100); ++f) {
+    s_trovak[0].y -= 8;
+    for (mcam_t& cam : s_mcam) cam.y = s_trovak[0].y + 300;
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (s_mobj[carrier].state != 4) return state.SkipWithError("the carrier did not lift its bin");
+  const object_pass_t start = object_pass_capture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)ss_live_count;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCrystalCarrierLifting)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

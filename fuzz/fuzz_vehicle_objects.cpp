@@ -705,6 +705,24 @@ void write_seeds(const char* folder) {
   ss_part_health[1] = 2999, ss_part_health[2] = -7, ss_part_health[11] = 2147483647;
   s_mobj[serrakar].misc4 = 2999, s_mobj[serrakar].misc1 = -3, s_mobj[serrakar].misc6 = 2147483647;
   write_seed(folder, "serrakar_damaged");
+
+  // The crystal carrier lifting its bin (the vehicles driving on under it),
+  // beside a lift bridge whose group is gone and an animated node looping.
+  reset_game();
+  ss_xlimit_min = -1500, ss_xlimit_max = 1500;
+  const i32 crystal_bin = add(137, 0, 0, -2000, 0, 0, 0, 0, 0);
+  const i32 lifter = add(136, 0, 0, 100, -800, 0, 0, 0, (f32)crystal_bin);
+  add(348, 0, 0, -2500, 0, 5000, 0, 0, 0);
+  mobj_t& node = s_mobj[add(208, 0, 0, -1500, 0, 20, 40, 3, 0)];
+  node.misc2 = 1, node.misc5 = 10, node.tx = node.ty = 80, node.tr = 0.1f, node.color = 0xFFFFFFFFu;
+  for (i32 f = 0; f < 600 && !(s_mobj[lifter].state == 4 && s_mobj[lifter].z < -700); ++f) {
+    for (i32 v = 0; v < 2; ++v) s_trovak[v].y -= 8;
+    for (mcam_t& cam : s_mcam) cam.y = s_trovak[0].y + 300;
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (s_mobj[lifter].state != 4) abort();  // the seed is of a lifting carrier
+  write_seed(folder, "crystal_carrier_lifting");
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ with its buffer as a base64 data URI, which the packer converts into
   knocked back), "monster_truck_explode" (8, the body lifting off its wheels),
   "monster_truck_jump_1" to "_3" (6 each, the truck dropping in from three
   heights) and "oil_truck" (6, a cab and its tank).
+- under the label "Tesk/Murla": "carrier" (60 frames of a transport hull
+  whose two engine pods tilt forward with the frame, level at frame 29),
+  "carrier_explode" (40 frames of the hull breaking in two and dropping) and
+  "q_ground_trench_lift" (30 frames of a bridge deck rising out of a trench).
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -216,6 +220,46 @@ def trucks():
     oil_truck()
 
 
+def carrier():
+    """The crystal carrier, in units of about 1 (drawn scaled 150 across, 75 up,
+    150 along the track): a hull 3.9 across with an engine pod at each side.
+    The game picks the frame from the carrier's speed, 29 at rest: the pods
+    tilt back below that and forward above it."""
+    m = Model()
+    frames = 60
+    m.node("hull", (-1.3, 0, -2.0), (1.3, 0.8, 2.0), "carrier_hull")
+    for side in (-1, 1):
+        pod = m.node("pod_%s" % ("l" if side < 0 else "r"), (-0.3, -0.3, -0.8), (0.3, 0.3, 0.8), "carrier_pod",
+                     translation=[side * 1.6, 0.4, 0])
+        tilt = [0.5 * (f - 29) / 30.0 for f in range(frames)]
+        m.animate(pod, "rotation", [(math.sin(a / 2), 0, 0, math.cos(a / 2)) for a in tilt])
+    m.write("carrier")
+
+
+def carrier_explode():
+    """The carrier's wreck: the hull in two halves drifting apart and dropping over 40 frames."""
+    m = Model()
+    frames = 40
+    for side in (-1, 1):
+        half = m.node("half_%s" % ("l" if side < 0 else "r"), (-0.65, 0, -2.0), (0.65, 0.8, 2.0), "carrier_hull",
+                      translation=[side * 0.65, 0, 0])
+        m.animate(half, "translation", [(side * (0.65 + 0.05 * f), -0.04 * f, 0) for f in range(frames)])
+        m.animate(half, "rotation", [(0, 0, math.sin(side * 0.01 * f), math.cos(0.01 * f)) for f in range(frames)])
+    m.write("carrier_explode")
+
+
+def trench_lift():
+    """A trench with a bridge deck that rises out of it over 30 frames, level with the road at the last."""
+    m = Model()
+    frames = 30
+    for side in (-1, 1):
+        m.node("wall_%s" % ("l" if side < 0 else "r"), (-0.2, -1.0, -1.0), (0.2, 0, 1.0), "trench_wall",
+               translation=[side * 2.2, 0, 0])
+    deck = m.node("deck", (-2.0, -0.2, -1.0), (2.0, 0, 1.0), "trench_deck", translation=[0, -1.0, 0])
+    m.animate(deck, "translation", [(0, -1.0 + f / (frames - 1.0), 0) for f in range(frames)])
+    m.write("q_ground_trench_lift")
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -249,7 +293,11 @@ def node_sprites():
                ("Tesk/Vehicles/truck_wheel", box(8, 8, (40, 40, 44, 255), (10, 10, 12, 255))),
                ("Tesk/Vehicles/truck_body", box(24, 12, (200, 60, 40, 255), (100, 30, 20, 255))),
                ("Tesk/Vehicles/oil_cab", box(12, 12, (60, 90, 170, 255), (30, 45, 85, 255))),
-               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255)))]
+               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255))),
+               ("Tesk/Murla/carrier_hull", box(24, 16, (110, 120, 135, 255), (50, 55, 65, 255))),
+               ("Tesk/Murla/carrier_pod", box(8, 12, (200, 120, 40, 255), (100, 60, 20, 255))),
+               ("Tesk/Murla/trench_wall", box(8, 16, (90, 80, 70, 255), (45, 40, 35, 255))),
+               ("Tesk/Murla/trench_deck", box(24, 8, (150, 140, 120, 255), (75, 70, 60, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -277,6 +325,9 @@ def main():
     rock_tower("tower_2", 0.8)
     rock_tower("tower_3", 1.2)
     trucks()
+    carrier()
+    carrier_explode()
+    trench_lift()
 
 
 if __name__ == "__main__":

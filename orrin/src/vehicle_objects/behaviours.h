@@ -437,3 +437,15 @@ MOBJ_BEHAVIOUR(mobj_trovak_serrakar_tail_blast);
 MOBJ_BEHAVIOUR(mobj_skarn_energize);
 MOBJ_BEHAVIOUR(mobj_skarn_powerup);
 MOBJ_BEHAVIOUR(mobj_serrakar_rock);
+
+// The crystal carrier (136), its bin (137) and the bin scene's camera (138);
+// the carrier's and bin's models (350, 351, 352), the lift bridge (348) and
+// the animated scenery node (208).
+MOBJ_BEHAVIOUR(mobj_trovak_crystal_carrier);
+MOBJ_BEHAVIOUR(mobj_trovak_crystal_bin);
+MOBJ_BEHAVIOUR(mobj_trovak_crystal_bin_cam);
+MOBJ_BEHAVIOUR(mobj_draw_carrier);
+MOBJ_BEHAVIOUR(mobj_draw_carrier_explode);
+MOBJ_BEHAVIOUR(mobj_draw_bin);
+MOBJ_BEHAVIOUR(mobj_lift_bridge);
+MOBJ_BEHAVIOUR(mobj_anim_node);

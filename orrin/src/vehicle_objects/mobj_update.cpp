@@ -423,6 +423,15 @@ const behaviour_row_t k_rows[] = {
     {164, mobj_trovak_serrakar_spawn},
     {165, mobj_trovak_serrakar_tail_blast},
     {261, mobj_serrakar_rock},
+    // The crystal carrier and its bin; model companions, the lift bridge and animated nodes.
+    {136, mobj_trovak_crystal_carrier},
+    {137, mobj_trovak_crystal_bin},
+    {138, mobj_trovak_crystal_bin_cam},
+    {208, mobj_anim_node},
+    {348, mobj_lift_bridge},
+    {350, mobj_draw_carrier},
+    {351, mobj_draw_carrier_explode},
+    {352, mobj_draw_bin},
 };
 
 struct behaviour_table_t {

@@ -317,6 +317,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   expected.insert(expected.end(), {244});  // the flying brannoc
   expected.insert(expected.end(), {132, 133, 162, 163, 164, 165, 261});  // the serrakar fight and its rocks
+  // The crystal carrier, its bin and camera; model companions, the lift bridge and animated nodes.
+  expected.insert(expected.end(), {136, 137, 138, 208, 348, 350, 351, 352});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

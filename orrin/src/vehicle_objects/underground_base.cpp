@@ -270,7 +270,7 @@ void draw_floor(const mobj_t& m) {
   const f32 z = m.z + DEPTH;
   for (i32 k = -2; k <= 2; ++k) {
     const f32 ax = m.x + 1024 * (f32)k + slide - 512;
-    ss_draw_depth_strip(floor, SS_EFFECT_FOG, 40, ax, m.y + 1000, z, ax + 1024, m.y - 1632, z, WHITE, 0);
+    ss_draw_depth_strip(floor, SS_EFFECT_PLAIN, 40, ax, m.y - 1632, z, ax + 1024, m.y - 4632, z, WHITE, 0);
   }
 }
 
@@ -311,7 +311,7 @@ void draw_ring(const mobj_t& m) {
     draw(rail, m.x - 2880 + 960 * (f32)k + slide, m.y - 1632, floor_z, 60, 240, WHITE, SS_EFFECT_FOG);
   const i32 strip = sprite("underground_base/floor3");
   if (strip >= 0)
-    ss_draw_depth_strip(strip, SS_EFFECT_FOG, 160, m.x - 892.8f, m.y - 1632, floor_z, m.x + 892.8f, m.y - 3960,
+    ss_draw_depth_strip(strip, SS_EFFECT_PLAIN, 160, m.x - 892.8f, m.y - 1632, floor_z, m.x + 892.8f, m.y - 3960,
                         floor_z, WHITE, 0);
   const i32 panel = sprite("underground_base/bwall_00");
   const f32 a0 = hall_angle(m);

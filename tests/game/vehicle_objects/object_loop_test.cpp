@@ -316,6 +316,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // eyes and slime; the vexora's tail.
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   expected.insert(expected.end(), {244});  // the flying brannoc
+  expected.insert(expected.end(), {116, 129, 327, 328, 360, 361});  // the underground base and its parts
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -423,7 +423,7 @@ void collapse(mobj_t& m) {
     draw(layer, m.x, y, floor_z + drop, 3600, 80, WHITE, SS_EFFECT_FOG);
     draw(blank, m.x, y, floor_z + drop + 64, 3600, 80, rgba(25, 35, 25, 255), SS_EFFECT_FOG);
   }
-  if (s_game.frame % 2 == 0) m.misc8 += 1;
+  if (s_game.frame % 2 == 0 && m.misc8 <= COLLAPSE_FRAMES) m.misc8 += 1;  // past the end every layer has fallen
   if (m.misc8 > COLLAPSE_FRAMES) ss_y_stop = 0;
 }
 
@@ -635,7 +635,7 @@ MOBJ_BEHAVIOUR(mobj_base_chevrons) {
   }
   if (base->misc2 == PHASE_FIGHTING && (m.misc5 > 0 || m.misc7 > 0)) {
     draw_prompt();
-    m.misc7 -= 1;
+    if (m.misc7 > 0) m.misc7 -= 1;
   }
   if (m.misc5 > 0) m.misc5 -= 1;
   bool at_side = false;
@@ -645,8 +645,9 @@ MOBJ_BEHAVIOUR(mobj_base_chevrons) {
   }
   if (at_side) {
     m.misc5 = m.misc6 = 0;
-  } else if (++m.misc6 > CHEVRON_IDLE) {
-    m.misc5 = CHEVRON_SHOW;
+  } else {
+    if (m.misc6 <= CHEVRON_IDLE) m.misc6 += 1;  // past the idle time it shows again every frame
+    if (m.misc6 > CHEVRON_IDLE) m.misc5 = CHEVRON_SHOW;
   }
   return true;
 }

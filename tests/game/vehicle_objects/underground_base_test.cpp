@@ -280,9 +280,21 @@ TEST_F(UndergroundBase, DamagedSlotsAndValuesRunWithoutAFault) {
   EXPECT_EQ(s_mobj[foreign].y, CAMERA - 100);
   base().r = 0;
   for (i32 k = 0; k < 8; ++k) ss_part_health[k] = -1;
-  sandbox_run(4);
+  sandbox_run(2);
   EXPECT_EQ(phase(), 3);
   EXPECT_TRUE(live(foreign, INERT)) << "the collapse clears only a flyer manager";
+
+  // The collapse and the prompt with their counters at the ends of their range.
+  scene();
+  ASSERT_TRUE(run_to_phase(2, 3000));
+  for (i32 k = 0; k < 8; ++k) ss_part_health[k] = -1;
+  sandbox_run(1);
+  ASSERT_EQ(phase(), 3);
+  base().misc8 = 2147483647;
+  mobj_t& prompt = s_mobj[find(CHEVRONS)];
+  prompt.misc6 = 2147483647, prompt.misc7 = -2147483647 - 1;
+  sandbox_run(2);
+  EXPECT_EQ(ss_y_stop, 0);
 }
 
 }  // namespace

@@ -104,13 +104,6 @@ void reset_nodes(i32 full) {
   }
 }
 
-bool all_nodes_gone() {
-  for (i32 k = 0; k < NODES; ++k) {
-    if (ss_part_health[k] >= 0) return false;
-  }
-  return true;
-}
-
 i32 nodes_alive() {
   i32 n = 0;
   for (i32 k = 0; k < NODES; ++k) n += ss_part_health[k] >= 0;
@@ -512,7 +505,7 @@ MOBJ_BEHAVIOUR(mobj_underground_base) {
   core(m);
   pillars(m);
   nodes(m, slot, full);
-  const bool gone = all_nodes_gone();
+  const bool gone = nodes_alive() == 0;
   if (gone && m.misc2 == PHASE_FIGHTING) {
     m.misc2 = PHASE_COLLAPSING;
     m.misc8 = 0;

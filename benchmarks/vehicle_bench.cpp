@@ -1546,17 +1546,16 @@ void BM_VehicleUndergroundBaseFight(benchmark::State& state) {
   for (i32 k = 0; k < 6; ++k) {
     s_trovak[k].active = 1;
     s_trovak[k].x = s_trovak[k].prev_x = 300 + 200 * (f32)k;
-    s_trovak[k].y = s_trovak[k].prev_y = -22320;
+    s_trovak[k].y = s_trovak[k].prev_y = -20300;  // on the platform for the set-up
   }
   ss_draw_distance = 4000;
   ss_xlimit_min = 0;
   ss_xlimit_max = 1600;
   // With no player in play the front counts as 100 ahead of the camera: the door opens at once.
   const i32 base = mobj_spawn(327, 0, 800, -20800, 0, 0, 0, 0, 0);
-  for (i32 k = 0; k < 6; ++k) s_trovak[k].y = -20300;  // on the platform for the set-up
   mobj_update_all(0);  // the set-up, the door and its children
   s_game.frame += 1;
-  for (i32 k = 0; k < 6; ++k) s_trovak[k].y = s_trovak[k].prev_y = -22320;
+  for (i32 k = 0; k < 6; ++k) s_trovak[k].y = s_trovak[k].prev_y = -22320;  // down at the hall's stop line
   mobj_t& b = s_mobj[base];
   b.tz = 1, b.z = -9720, b.misc2 = 2;
   ss_y_stop = -22330;

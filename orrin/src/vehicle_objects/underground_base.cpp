@@ -155,7 +155,9 @@ void score(i32 points) {
 }
 
 // The explosion thrown back from a hit point.
-void hit_back() { bullet_fire(BULLET_EXPLOSION, 0, ss_hit_x, ss_hit_y + 3, ss_hit_z, 0, 0, 0, 1.5f + 2 * game_randf(), -1); }
+void hit_back() {
+  bullet_fire(BULLET_EXPLOSION, 0, ss_hit_x, ss_hit_y + 3, ss_hit_z, 0, 0, 0, 1.5f + 2 * game_randf(), -1);
+}
 
 void hit_ring() { mobj_spawn(MOBJ_TYPE_EYE_HIT_RING, 0, ss_hit_x, ss_hit_y, ss_hit_z, 0, 0, 0, -1); }
 
@@ -363,8 +365,8 @@ mobj_t* node_target(i32 k, i32 base_slot) {
   const i32 t = ubase_node_slots[k];
   if (!mobj_slot_valid(t)) return nullptr;
   mobj_t& r = s_mobj[t];
-  const bool ok = r.state > 0 && r.type == MOBJ_TYPE_BASE_ARMS_ROCKET_TEST && r.health == base_slot && fx_trunc(r.r) == k;
-  return ok ? &r : nullptr;
+  const bool own = r.health == base_slot && fx_trunc(r.r) == k;
+  return r.state > 0 && r.type == MOBJ_TYPE_BASE_ARMS_ROCKET_TEST && own ? &r : nullptr;
 }
 
 void nodes(mobj_t& m, i32 slot, i32 full) {

@@ -1,6 +1,5 @@
 // The underground base on OpenGL: the hall the vehicles fight in, with the
-// energy core at its middle, the nodes glowing at their arms' ends and the
-// hall's wall behind them.
+// energy core at its middle and the hall's wall behind it.
 #include <gtest/gtest.h>
 
 #include "draw/draw.h"
@@ -15,14 +14,16 @@
 
 namespace {
 
-// The core's sphere, drawn additive in pale blue.
+// The core's sphere and beam, drawn additive in pale blue.
 bool is_core(u32 c) { return blue(c) > 200 && blue(c) > red(c) + 40; }
 // The wall's grey panels.
-bool is_wall(u32 c) { return red(c) > 60 && red(c) < 200 && blue(c) >= red(c) && blue(c) < red(c) + 30 && green(c) <= blue(c); }
+bool is_wall(u32 c) {
+  return red(c) > 60 && red(c) < 200 && blue(c) >= red(c) && blue(c) < red(c) + 30 && green(c) <= blue(c);
+}
 
 class UndergroundBaseGl : public VehicleScenePictures {};
 
-TEST_F(UndergroundBaseGl, TheHallWithItsCoreNodesAndWall) {
+TEST_F(UndergroundBaseGl, TheHallWithItsCoreAndWall) {
   for (i32 c = 0; c < 2; ++c) s_mcam[c].y = -20000;
   s_mcam[0].x = 800;
   s_mcam[0].z = -300;  // the camera up above the floor
@@ -44,7 +45,8 @@ TEST_F(UndergroundBaseGl, TheHallWithItsCoreNodesAndWall) {
   ASSERT_EQ(p.width, 960);
   const mcam_projection_t core = mcam_project(0, b.x, b.y - 1800, b.z + 9720 - 650 + 117, 0);
   const i32 cx = (i32)core.sx, cy = (i32)core.sy;
-  EXPECT_GT(harness_picture_count(p, cx - 20, cy - 20, cx + 20, cy + 20, is_core), 100) << "the core at the hall's middle";
+  EXPECT_GT(harness_picture_count(p, cx - 20, cy - 20, cx + 20, cy + 20, is_core), 100)
+      << "the core at the hall's middle";
   EXPECT_GT(harness_picture_count(p, 0, 0, 480, cy, is_wall), 500) << "the wall behind the core";
 }
 

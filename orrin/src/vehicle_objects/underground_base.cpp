@@ -650,7 +650,7 @@ MOBJ_BEHAVIOUR(mobj_base_chevrons) {
 // A winged flyer that follows the hall's turn (328): health its base, its
 // offset from the base placed in vx, vy, vz.
 MOBJ_BEHAVIOUR(mobj_underground_base_flyer) {
-  (void)difficulty, (void)player_scale;
+  (void)camera, (void)difficulty, (void)player_scale;
   mobj_t& m = s_mobj[slot];
   const mobj_t* base = base_of(m);
   if (!base) {
@@ -679,7 +679,6 @@ MOBJ_BEHAVIOUR(mobj_underground_base_flyer) {
   const u32 colour = m.misc5 > 0 ? WHITE : rgba(155, 155, 155, 255);
   if (wings >= 0) draw(wings + m.misc3, m.x, m.y, m.z, 200, 200, colour, SS_EFFECT_FOG);
   m.r = base->r;
-  (void)camera;
   if (m.y <= s_mcam[mcam_active_index()].y) {
     mobj_move_to_lower_slot(slot);
     return true;

@@ -1604,4 +1604,61 @@ void BM_VehicleCrystalCarrierLifting(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleCrystalCarrierLifting)->Unit(benchmark::kMicrosecond);
 
+// The underground base fighting in its hall in one pass of the object loop,
+// drawing recorded: the 65 x 16 wall, the floor's strips and rails, the core,
+// the pillars, eight arms with their arcs and nodes, the node targets, the
+// prompt, the carry and six elevator ships sweeping; 60 frames are run first,
+// and each pass starts again from the same pool, projectiles and random
+// state. Budget: under 1 ms.
+void BM_VehicleUndergroundBaseFight(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (mcam_t& c : s_mcam) c.y = -20000;
+  for (i32 k = 0; k < 6; ++k) {
+    s_trovak[k].active = 1;
+    s_trovak[k].x = s_trovak[k].prev_x = 300 + 200 * (f32)k;
+    s_trovak[k].y = s_trovak[k].prev_y = -20300;  // on the platform for the set-up
+  }
+  ss_draw_distance = 4000;
+  ss_xlimit_min = 0;
+  ss_xlimit_max = 1600;
+  // With no player in play the front counts as 100 ahead of the camera: the door opens at once.
+  const i32 base = mobj_spawn(327, 0, 800, -20800, 0, 0, 0, 0, 0);
+  mobj_update_all(0);  // the set-up, the door and its children
+  s_game.frame += 1;
+  for (i32 k = 0; k < 6; ++k) s_trovak[k].y = s_trovak[k].prev_y = -22320;  // down at the hall's stop line
+  mobj_t& b = s_mobj[base];
+  b.tz = 1, b.z = -9720, b.misc2 = 2;
+  ss_y_stop = -22330;
+  for (i32 k = 0; k < 6; ++k) {
+    const i32 ship = mobj_spawn(268, k % 4, 800, -20580, 100, 0, 0, 0, 0);
+    if (ship >= 0) s_mobj[ship].misc1 = base;
+  }
+  for (u32 f = 0; f < 60; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const object_pass_t start = object_pass_capture();
+  i32 counts[3] = {0, 0, 0};  // node targets, ships, live records
+  for (const mobj_t& m : start.pool) {
+    counts[0] += m.state > 0 && m.type == 361;
+    counts[1] += m.state > 0 && m.type == 268;
+    counts[2] += m.state > 0;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    scenery_init();
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["targets"] = (f64)counts[0];
+  state.counters["ships"] = (f64)counts[1];
+  state.counters["live"] = (f64)counts[2];
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleUndergroundBaseFight)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

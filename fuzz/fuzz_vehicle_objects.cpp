@@ -22,7 +22,7 @@
 // damaged values, the cockpit bosses' eyes, shots and smoke on the three
 // stages, a duel's afterimages, outlines and floating eyes with the eye
 // monster's small eyes and the vexora's tail, the flying brannoc mid-drag, the serrakar weakened,
-// its fly-by mid-slash and a damaged one), and ends.
+// its fly-by mid-slash and a damaged one, the underground base turning in its hall), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -723,6 +723,31 @@ void write_seeds(const char* folder) {
   }
   if (s_mobj[lifter].state != 4) abort();  // the seed is of a lifting carrier
   write_seed(folder, "crystal_carrier_lifting");
+
+  // The underground base turning in its hall: landed and fighting, one
+  // node's arm flying apart, its targets, prompt, carry and a flyer alive.
+  reset_game();
+  ss_xlimit_min = 0, ss_xlimit_max = 1600;
+  for (mcam_t& cam : s_mcam) cam.y = -20000, cam.x = 0;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -22320, s_trovak[v].x = 700 + 200 * (f32)v;
+  // With no player in play the front counts as 100 ahead of the camera: the door opens at once.
+  const i32 ubase = add(327, 0, 800, -20800, 0, 0, 0, 0, 0);
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -20300;  // on the platform for the set-up
+  mobj_update_all(0);  // the set-up, the door and its children
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -22320;
+  {
+    mobj_t& b = s_mobj[ubase];
+    b.tz = 1, b.z = -9720, b.misc2 = 2;
+    ss_y_stop = -22330;
+  }
+  add(328, ubase, 0, 0, 0, 200, -300, -100, 0);
+  for (i32 f = 0; f < 40; ++f) {
+    s_mobj[ubase].r += 5;
+    if (f == 20) ss_part_health[3] = -1;
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "underground_base_turning");
 }
 
 }  // namespace

@@ -993,6 +993,7 @@ def main():
     add_boss_outline_art()
     add_flying_brannoc_art()
     add_serrakar_fight_art()
+    add_underground_base_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2056,6 +2057,55 @@ def add_serrakar_fight_art():
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
         images.append((name, name, rows))
     add_to_sprite_listing(SPRITES, BANK, images)
+
+
+# ---- the underground base -----------------------------------------------------------------
+# The hall's pieces in bank order: the door (ubase_02) with the shaft's wall
+# pair (ubase_03, ubase_04) after it and its two frames three and four after
+# it (ubase_05, ubase_06); the node sphere's seven glow steps and the red glow's
+# three; the numbered runs of the core's beam and the flyer's wings.
+
+UBASE_METAL = (95, 100, 110, 255)
+UBASE_EDGE = (45, 48, 55, 255)
+UBASE_GLOW = (120, 160, 255, 255)
+
+
+def underground_base_art():
+    out = [
+        ("underground_base/ubase_02", box(64, 64, (110, 105, 95, 255), edge=(60, 55, 50, 255))),
+        ("underground_base/ubase_03", box(32, 64, (70, 72, 78, 255), edge=UBASE_EDGE)),
+        ("underground_base/ubase_04", box(32, 64, (60, 62, 68, 255), edge=UBASE_EDGE)),
+        ("underground_base/ubase_05", box(64, 16, (130, 120, 90, 255), edge=UBASE_EDGE)),
+        ("underground_base/ubase_06", box(64, 16, (150, 135, 80, 255), edge=UBASE_EDGE)),
+        ("underground_base/ubase_07", box(16, 64, (150, 150, 160, 255), edge=UBASE_EDGE)),
+        ("underground_base/ubase_08", box(16, 64, (230, 230, 180, 255))),
+        ("underground_base/cross_section", box(64, 32, (50, 52, 58, 255), edge=UBASE_EDGE)),
+        ("underground_base/floor4", box(32, 32, (85, 88, 92, 255), edge=(60, 62, 66, 255))),
+        ("underground_base/floor2", box(64, 64, (75, 70, 65, 255), edge=(40, 38, 35, 255))),
+        ("underground_base/bwall_00", box(32, 32, UBASE_METAL, edge=UBASE_EDGE)),
+        ("underground_base/pillar2", box(16, 64, (120, 125, 135, 255), edge=UBASE_EDGE)),
+        ("underground_base/gsphere", disc(16, (140, 150, 170, 255), UBASE_EDGE)),
+        ("underground_base/sphere_z", disc(16, WHITE)),
+    ]
+    out += frames("underground_base/sphere", 7, lambda i, n: disc(32, (200, 60 + 20 * i, 60, 255), None, 8 + i))
+    out += [("underground_base/add_sphere_%d" % (4 + i), disc(32, (255, 255, 255, 160 - 40 * i))) for i in range(3)]
+    out += [(numbered("Tesk/Energy_beam_2/eb_", k + 1, 4), box(16, 64, (140, 180, 255, 200 - k))) for k in range(60)]
+    out += [
+        ("Tesk/Energy_sphere/es_0001", disc(64, UBASE_GLOW, WHITE)),
+        ("select_chevron_e", box(16, 16, (255, 220, 40, 255))),
+        ("select_chevron_f", box(16, 16, (255, 160, 20, 255))),
+        ("HUD/go_small", box(32, 16, (60, 220, 60, 255), edge=WHITE)),
+    ]
+    out += [(numbered("beetle/wingy_", k + 1, 4), box(32, 32, (90, 110, 70, 255), edge=(40 + 6 * k, 50, 30, 255)))
+            for k in range(30)]
+    return out
+
+
+def add_underground_base_art():
+    images = underground_base_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
 
 
 if __name__ == "__main__":

@@ -364,6 +364,10 @@ void reset_values() {
   ss_flyer_laser_voice = -1;
   for (i32& h : ss_part_health) h = -1;
   for (f32& a : ss_player_aux) a = 0;
+  for (i32& n : ubase_node_slots) n = -1;
+  for (f32& f : ubase_node_flash) f = 0;
+  ubase_core_flash = 0;
+  ss_elevator_voice = -1;
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;

@@ -101,6 +101,8 @@ void vehicle_state_init() {
   ss_sword_length = 300;
   ss_tunnel_length = 200;
   for (f32& arm : ss_base_arms) arm = 1.0f;
+  for (i32& n : ubase_node_slots) n = -1;
+  ss_elevator_voice = -1;
 }
 
 namespace {

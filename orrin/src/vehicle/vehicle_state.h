@@ -379,7 +379,13 @@ struct ss_point2_t {
   PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
   PLAIN(f32, ss_shot_vz)          /* the boss's published z */ \
   /* Per-player scratch values; the serrakar fight keeps its fly-over's progress 0..1 in entry 0. */ \
-  ARRAY(f32, ss_player_aux, 6)
+  ARRAY(f32, ss_player_aux, 6) \
+  /* The underground base: its node targets' slots (-1 none), the nodes' hit flashes, */ \
+  /* the core's hit flash and the elevator's loop channel.                            */ \
+  COUNTED_RANGE(i32, ubase_node_slots, 8, -1, MOBJ_CAPACITY - 1) \
+  ARRAY(f32, ubase_node_flash, 8) \
+  PLAIN(i32, ubase_core_flash) \
+  RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

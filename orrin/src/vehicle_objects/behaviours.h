@@ -449,3 +449,13 @@ MOBJ_BEHAVIOUR(mobj_draw_carrier_explode);
 MOBJ_BEHAVIOUR(mobj_draw_bin);
 MOBJ_BEHAVIOUR(mobj_lift_bridge);
 MOBJ_BEHAVIOUR(mobj_anim_node);
+
+// The underground base (327) with its node targets (361), the arms' blow-apart
+// (360), the vehicles' carry as the hall turns (129), the push prompt (116) and
+// the flyers that follow the hall (328).
+MOBJ_BEHAVIOUR(mobj_underground_base);
+MOBJ_BEHAVIOUR(mobj_base_arms_rocket_test);
+MOBJ_BEHAVIOUR(mobj_base_arms);
+MOBJ_BEHAVIOUR(mobj_base_trovak_fixup);
+MOBJ_BEHAVIOUR(mobj_base_chevrons);
+MOBJ_BEHAVIOUR(mobj_underground_base_flyer);

@@ -432,6 +432,13 @@ const behaviour_row_t k_rows[] = {
     {350, mobj_draw_carrier},
     {351, mobj_draw_carrier_explode},
     {352, mobj_draw_bin},
+    // The underground base and its parts.
+    {116, mobj_base_chevrons},
+    {129, mobj_base_trovak_fixup},
+    {327, mobj_underground_base},
+    {328, mobj_underground_base_flyer},
+    {360, mobj_base_arms},
+    {361, mobj_base_arms_rocket_test},
 };
 
 struct behaviour_table_t {

@@ -319,6 +319,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {132, 133, 162, 163, 164, 165, 261});  // the serrakar fight and its rocks
   // The crystal carrier, its bin and camera; model companions, the lift bridge and animated nodes.
   expected.insert(expected.end(), {136, 137, 138, 208, 348, 350, 351, 352});
+  expected.insert(expected.end(), {116, 129, 327, 328, 360, 361});  // the underground base and its parts
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

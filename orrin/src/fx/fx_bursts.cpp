@@ -6,6 +6,7 @@
 
 #include "actors/entity.h"
 #include "fx/fx.h"
+#include "game_common/fx_trunc.h"
 #include "level/level.h"
 #include "math/math_routines.h"
 #include "render/draw_routines.h"
@@ -37,7 +38,7 @@ void set_quad(fx_quad_t q, pt_t near_left, pt_t far_left, pt_t far_right, pt_t n
 f32 frac() { return (f32)game_rand() / 32767.0f; }
 
 // x - y for angles in degrees, in whole degrees brought into -179 to 180.
-i32 wrap(f32 x, f32 y) { return 180 - ((((i32)y - (i32)x) % 360) + 540) % 360; }
+i32 wrap(f32 x, f32 y) { return 180 - (i32)(((((i64)fx_trunc(y) - (i64)fx_trunc(x)) % 360) + 540) % 360); }
 
 // Bolts being built at once: a bolt, a branch and a branch of the branch.
 // A build that finds no room goes into the scratch record of its nesting.
@@ -149,7 +150,10 @@ void build(fx_burst_t* b, u32 queue, u32 material, i32 depth, const fx_burst_des
     m = jag < 0.0f ? 0.0f : fminf(jag, 1.0f) * w;
     f32 wobble = frac() * 60.0f * jag - 30.0f * jag;
     f32 narrowing = frac() * m;
-    pt_t next = {(f32)(i32)((f32)px + length * cosf(h * k_deg)), (f32)(i32)((f32)py + length * sinf(h * k_deg))};
+    // A heading or a length no number, or far too long, from a damaged record ends at a point held to the
+    // integers rather than at an undefined conversion.
+    pt_t next = {(f32)fx_trunc((f32)px + length * cosf(h * k_deg)),
+                 (f32)fx_trunc((f32)py + length * sinf(h * k_deg))};
     f32 turned = h + frac() * 180.0f * jag - 90.0f * jag;
     if (abs(wrap(turned, h0)) > 90) turned = h - (f32)wrap(turned, h);
     bool ended = false;
@@ -177,7 +181,7 @@ void build(fx_burst_t* b, u32 queue, u32 material, i32 depth, const fx_burst_des
       edges[j][0] = l, edges[j][1] = r;
     }
     edges[0][0] = core_l, edges[0][1] = core_r;
-    px = (i32)next.x, py = (i32)next.y;
+    px = fx_trunc(next.x), py = fx_trunc(next.y);
     h = turned;
     built = i + 1;
     if (ended) break;

@@ -112,6 +112,25 @@ TEST_F(FxWorld, GameDrawsPerBoltAreTheSameWhetherOrNotThePoolHasRoom) {
   EXPECT_EQ(s_burst_pool.count, FX_BURST_POOL_CAPACITY);
 }
 
+// A desc built from a damaged record builds whatever its heading and length
+// hold, its points held to the integers: a bolt far too long runs off toward
+// its heading's edge, never wrapping round to the other.
+TEST_F(FxWorld, AHeadingOrLengthThatIsNoNumberOrHugeBuildsHeldPoints) {
+  for (const f32 bad : {NAN, INFINITY, -INFINITY, 3e38f}) {
+    fx_burst_desc_t d;
+    fx_burst_desc_defaults(&d);
+    d.segment_count = 4;
+    d.heading = bad;
+    fx_burst_spawn(2, 1, 100, &d);
+    d.heading = 0;
+    d.segment_length = bad;
+    fx_burst_spawn(2, 1, 100, &d);
+  }
+  EXPECT_EQ(s_burst_pool.count, 8u);
+  const fx_burst_t& too_long = s_burst_pool.items[3];  // heading 0, length infinite
+  EXPECT_GT(far_middle(too_long.quads[0][0]).x, 2e9f);
+}
+
 TEST_F(FxWorld, TheFadeHalvesGlowOneThenTheBoltGoes) {
   fx_burst_desc_t d;
   fx_burst_desc_defaults(&d);

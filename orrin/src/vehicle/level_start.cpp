@@ -363,6 +363,7 @@ void reset_values() {
   ss_coin_counter_shown = 0;
   ss_flyer_laser_voice = -1;
   for (i32& h : ss_part_health) h = -1;
+  for (f32& q : ss_harvester_arm_recoil) q = 0;
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;

@@ -374,7 +374,9 @@ struct ss_point2_t {
   /* and the height it publishes beside boss_recoil_x and boss_recoil_y.                 */ \
   RANGE(i32, kx_boss_sprite_bank, 0, 15) /* sprite bank of the boss's last image */ \
   PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
-  PLAIN(f32, ss_shot_vz)          /* the boss's published z */
+  PLAIN(f32, ss_shot_vz)          /* the boss's published z */ \
+  /* The harvester's arms: each arm's recoil after a hit, 4 counting down to 0 (their health is ss_part_health 0..4). */ \
+  ARRAY(f32, ss_harvester_arm_recoil, 5)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -212,4 +212,16 @@ enum : i32 {
 
   // The flying brannoc and what it spawns.
   MOBJ_TYPE_BRANNOC_FLAME = 56,
+
+  // The harvester walker boss: bodies, legs, rotors, lock-on points, shards and a dead leg's plates.
+  MOBJ_TYPE_HARVESTER_SEGMENT = 124,
+  MOBJ_TYPE_HARVESTER = 313,
+  MOBJ_TYPE_HARVESTER_LEG = 314,
+  MOBJ_TYPE_HARVESTER_CLAW = 315,
+  MOBJ_TYPE_HARVESTER_CLAW_TEST = 316,
+  MOBJ_TYPE_HARVESTER_SHARD = 317,
+  MOBJ_TYPE_HARVESTER_POSED = 318,
+  MOBJ_TYPE_HARVESTER_LEG_POSED = 319,
+  MOBJ_TYPE_HARVESTER_CLAW_POSED = 320,
+  MOBJ_TYPE_HARVESTER_SHARD_POSED = 321,
 };

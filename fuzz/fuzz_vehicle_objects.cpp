@@ -671,6 +671,29 @@ void write_seeds(const char* folder) {
     b.misc5 = b.misc6 = b.misc7 = 2147483647, b.vx = 1e30f, b.fmisc3 = NAN, b.fmisc1 = 0, b.health = -5;
     write_seed(folder, "flying_brannoc_damaged");
   }
+
+  // The harvester mid-leap with its legs, rotor and lock-on points, then
+  // walking with its arms gone and the crystal's laser sweeping.
+  reset_game();
+  ss_xlimit_min = -1500, ss_xlimit_max = 1500;
+  for (mcam_t& cam : s_mcam) cam.y = -40000, cam.x = 0;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -40300;
+  const i32 harvester = add(313, 5, 0, -41000, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 2000 && !(s_mobj[harvester].state == 5 && s_mobj[harvester].fmisc3 > 0.3f); ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "harvester_leap");
+  for (i32 f = 0; f < 2000 && s_mobj[harvester].state != 3; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  for (i32 k = 0; k < 5; ++k) ss_part_health[k] = -1;
+  for (i32 f = 0; f < 60; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "harvester_laser");
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ with its buffer as a base64 data URI, which the packer converts into
   frames of a bouncing body on four wheels), "monster_truck_hit" (4, the body
   knocked back), "monster_truck_explode" (8, the body lifting off its wheels),
   "monster_truck_jump_1" to "_3" (6 each, the truck dropping in from three
-  heights) and "oil_truck" (6, a cab and its tank).
+  heights) and "oil_truck" (6, a cab and its tank);
+- the harvester walker's "harvester" (60 frames of its hull bobbing),
+  "harvester_wheels" (30, a turning row of wheels) and "harvester_explode"
+  (91, the hull's halves flying apart), under the label "Tesk/Murla".
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -216,6 +219,25 @@ def trucks():
     oil_truck()
 
 
+def harvesters():
+    """The harvester walker's models under the label "Tesk/Murla": its hull
+    bobbing over 60 frames, its wheel row turning over 30, and its explosion
+    (91 frames) of the hull's halves flying apart."""
+    m = Model()
+    hull = m.node("hull", (-2, 0, -1.2), (2, 1.5, 1.2), "harvester_hull", translation=[0, 2, 0])
+    m.animate(hull, "translation", [(0, 2 + 0.1 * math.sin(f * math.pi / 30), 0) for f in range(60)])
+    m.write("harvester")
+    m = Model()
+    wheels = m.node("wheels", (-2, 0, -0.4), (2, 0.8, 0.4), "harvester_wheel")
+    m.animate(wheels, "rotation", [(math.sin(f * math.pi / 30), 0, 0, math.cos(f * math.pi / 30)) for f in range(30)])
+    m.write("harvester_wheels")
+    m = Model()
+    for side in (-1, 1):
+        half = m.node("half_%d" % side, (-1, 0, -1.2), (1, 1.5, 1.2), "harvester_hull", translation=[side, 2, 0])
+        m.animate(half, "translation", [(side * (1 + 0.05 * f), 2 + 0.04 * f - 0.0006 * f * f, 0) for f in range(91)])
+    m.write("harvester_explode")
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -249,7 +271,9 @@ def node_sprites():
                ("Tesk/Vehicles/truck_wheel", box(8, 8, (40, 40, 44, 255), (10, 10, 12, 255))),
                ("Tesk/Vehicles/truck_body", box(24, 12, (200, 60, 40, 255), (100, 30, 20, 255))),
                ("Tesk/Vehicles/oil_cab", box(12, 12, (60, 90, 170, 255), (30, 45, 85, 255))),
-               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255)))]
+               ("Tesk/Vehicles/oil_tank", box(24, 12, (190, 190, 200, 255), (90, 90, 100, 255))),
+               ("Tesk/Murla/harvester_hull", box(32, 16, (120, 110, 95, 255), (60, 50, 40, 255))),
+               ("Tesk/Murla/harvester_wheel", box(32, 8, (70, 70, 75, 255), (30, 30, 35, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -277,6 +301,7 @@ def main():
     rock_tower("tower_2", 0.8)
     rock_tower("tower_3", 1.2)
     trucks()
+    harvesters()
 
 
 if __name__ == "__main__":

@@ -94,6 +94,11 @@ i32 g(i32 k) { return game_rand() % k; }
 f32 rnd() { return game_randf(); }
 i32 two_or_three() { return 2 + game_rand() % 2; }
 f32 frame_f() { return (f32)s_game.frame; }
+// h - d held to the range of i32 (a damaged record may hold any health).
+i32 minus(i32 h, i32 d) {
+  i32 out;
+  return __builtin_sub_overflow(h, d, &out) ? (d > 0 ? -2147483647 - 1 : 2147483647) : out;
+}
 
 // The quadratic curve a -> c -> b at t, as ss_bezier2 computes each coordinate.
 f32 bez(f32 a, f32 c, f32 b, f32 t) {
@@ -493,9 +498,9 @@ void body_hit(i32 slot, mobj_t& m, const kind_t& kind) {
   const f32 a = rnd(), b = rnd(), c = rnd();
   spark(BULLET_EXPLOSION, ss_hit_x - 20 + 40 * a, ss_hit_y + 12, ss_hit_z - 20 + 40 * b, 1 + 2 * c);
   if (kind.posed) {
-    m.health -= 1;
+    m.health = minus(m.health, 1);
   } else {
-    m.health -= ss_scale_by_missing_players(missile ? 15 : ss_hit_damage == 1 ? 1 : 2);
+    m.health = minus(m.health, ss_scale_by_missing_players(missile ? 15 : ss_hit_damage == 1 ? 1 : 2));
     const i32 points = m.health < 1 ? (missile ? 40 : 20) : (missile ? 10 : 5);
     ss_add_score(ss_hit_owner, points);
   }
@@ -508,8 +513,8 @@ void body_hit(i32 slot, mobj_t& m, const kind_t& kind) {
 
 void boss_bar(const mobj_t& m, const mobj_t* rotor) {
   const i32 arms = rotor ? ((i32)colour0(*rotor) < (i32)ARMS ? (i32)colour0(*rotor) : (i32)ARMS) : 0;
-  i32 sum = 0;
-  for (i32 k = 0; k < arms; ++k) sum += ss_part_health[k] + 1;
+  i64 sum = 0;
+  for (i32 k = 0; k < arms; ++k) sum += (i64)ss_part_health[k] + 1;
   f32 fraction;
   i32 style;
   if (sum > 0) {
@@ -1210,7 +1215,7 @@ bool shard(i32 slot) {
       if (vehicle_near(s_trovak[k], p)) m.misc6 = m.misc7 = 0;
     }
   }
-  m.misc6 -= 1;
+  if (m.misc6 > 0) m.misc6 -= 1;
   if (m.misc6 < 1) {
     if (m.fmisc3 < 1) {
       m.fmisc3 += 0.006f;
@@ -1219,7 +1224,7 @@ bool shard(i32 slot) {
         ring_of_dust(p.x, p.y, p.z, 10, 0.88f, 0.22f);
       }
     } else {
-      m.misc7 -= 1;
+      if (m.misc7 > 0) m.misc7 -= 1;
       if (m.misc7 < 1) shard_burst(sf);
     }
   }

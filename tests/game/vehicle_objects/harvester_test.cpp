@@ -346,6 +346,37 @@ TEST_F(Harvester, APosedBodyWithoutArmsLosesOneAHitOnEveryFifthFrame) {
   EXPECT_EQ(s_mobj[body].health, 28) << "one on each fifth frame of ten";
 }
 
+// A shard tied to its body (a script's placement leaves data7 at 0: the tie
+// is set by hand) is thrown onto the stop line, bursts there and is thrown
+// again after its delay; a shot sends a flying one back to orbit; without its
+// body it clears itself.
+TEST_F(Harvester, AShardIsThrownBurstsAndIsThrownAgainAndGoesWithItsBody) {
+  const i32 body = fight();
+  ASSERT_TRUE(run_to(body, WALKING, 1200));
+  ss_xlimit_min = 0, ss_xlimit_max = 2000;  // the track its landing point is drawn across
+  const i32 shard = sandbox_add({.type = 317, .health = 5, .x = 30});
+  s_mobj[shard].misc5 = body;
+  sandbox_run(1);
+  ASSERT_EQ(s_mobj[shard].misc4, 30) << "its re-throw delay";
+  u32 k = 0;
+  for (; k < 400 && s_mobj[shard].fmisc3 < 1; ++k) sandbox_run(1);
+  ASSERT_GE(s_mobj[shard].fmisc3, 1) << "landed";
+  EXPECT_NEAR((f32)k, 5 + 167, 3);
+  EXPECT_NEAR(s_mobj[shard].ty, ss_y_stop - 30, 40) << "on the stop line";
+  for (k = 0; k < 60 && s_mobj[shard].fmisc3 >= 1; ++k) sandbox_run(1);
+  EXPECT_EQ(s_mobj[shard].fmisc3, 0) << "burst and back in orbit";
+  EXPECT_GE(s_mobj[shard].misc6, 28) << "waiting out its delay";
+  // In flight a shot knocks it back.
+  for (k = 0; k < 200 && s_mobj[shard].fmisc3 < 0.7f; ++k) sandbox_run(1);
+  ASSERT_GT(s_mobj[shard].fmisc3, 0.7f);
+  plain_shot(s_mobj[shard].tx, s_mobj[shard].ty, s_mobj[shard].tz);
+  sandbox_run(1);
+  EXPECT_LT(s_mobj[shard].fmisc3, 0.1f);
+  mobj_clear(body);
+  sandbox_run(1);
+  EXPECT_FALSE(live(shard, 317));
+}
+
 TEST_F(Harvester, TheFightReplaysAndSavesTheSameBytesMidLeapAndMidLaser) {
   const i32 body = fight();
   ASSERT_TRUE(run_to(body, LEAP, 400));

@@ -316,6 +316,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // eyes and slime; the vexora's tail.
   expected.insert(expected.end(), {28, 29, 30, 31, 98, 99, 102, 103, 104});
   expected.insert(expected.end(), {244});  // the flying brannoc
+  // The harvester walker: bodies, legs, rotors, lock-on points, shards and falling plates.
+  expected.insert(expected.end(), {124, 313, 314, 315, 316, 317, 318, 319, 320, 321});
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

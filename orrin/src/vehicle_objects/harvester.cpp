@@ -166,8 +166,8 @@ void every_20th_and_25th_sound() {
 // A vehicle's height as the hit tests take it.
 f32 test_height(const trovak_t& v) { return v.z + v.vz + v.mj; }
 
-// The two sparks that a struck vehicle throws: at its position within 20,
-// its height offset by `dz`, with a little lift, a random turn.
+// n sparks about a struck vehicle: x within 20 of it, y from `dy` to `dy` + 40
+// off it, within 20 of `height`, with a little lift and a random turn.
 void vehicle_sparks(const trovak_t& v, f32 dy, f32 height, i32 n) {
   for (i32 k = 0; k < n; ++k) {
     const f32 a = rnd(), b = rnd(), c = rnd(), d = rnd(), e = rnd();
@@ -196,14 +196,13 @@ f32 player_count_at_least_1() {
 
 // ---- the body -----------------------------------------------------------------------------
 
+// The types a body's parts have, and whether it is the posed form.
 struct kind_t {
-  i32 body, leg, rotor, shard;
+  i32 leg, rotor;
   bool posed;
 };
-const kind_t k_plain = {MOBJ_TYPE_HARVESTER, MOBJ_TYPE_HARVESTER_LEG, MOBJ_TYPE_HARVESTER_CLAW,
-                        MOBJ_TYPE_HARVESTER_SHARD, false};
-const kind_t k_posed = {MOBJ_TYPE_HARVESTER_POSED, MOBJ_TYPE_HARVESTER_LEG_POSED, MOBJ_TYPE_HARVESTER_CLAW_POSED,
-                        MOBJ_TYPE_HARVESTER_SHARD_POSED, true};
+const kind_t k_plain = {MOBJ_TYPE_HARVESTER_LEG, MOBJ_TYPE_HARVESTER_CLAW, false};
+const kind_t k_posed = {MOBJ_TYPE_HARVESTER_LEG_POSED, MOBJ_TYPE_HARVESTER_CLAW_POSED, true};
 const kind_t& kind_of_body(i32 type) { return type == MOBJ_TYPE_HARVESTER_POSED ? k_posed : k_plain; }
 
 i32* leg_slots(mobj_t& m, i32 k) {
@@ -1126,9 +1125,9 @@ bool lock_point(i32 slot) {
 
 // ---- the shards ---------------------------------------------------------------------------
 
+// A shard's frame: its record, its kind and where it stands this frame.
 struct shard_frame_t {
   mobj_t& m;
-  const mobj_t& body;
   bool posed;
   ss_point3_t p;
 };
@@ -1207,7 +1206,7 @@ bool shard(i32 slot) {
                                 fminf(m.fmisc3, 1));
   const bool waits = body->state == BODY_ATTACK && body->misc2 == 0 && m.fmisc3 <= 0;
   m.fmisc1 += ((waits ? 0.2f : 1.0f) - m.fmisc1) / 48;
-  shard_frame_t sf = {m, *body, posed, lerp3(centre, path, m.fmisc1)};
+  shard_frame_t sf = {m, posed, lerp3(centre, path, m.fmisc1)};
   const ss_point3_t p = sf.p;
   m.tx = p.x, m.ty = p.y, m.tz = p.z;  // where it last stood, for the sparks when its body goes
   if (m.fmisc3 >= 1) {

@@ -1661,4 +1661,51 @@ void BM_VehicleUndergroundBaseFight(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleUndergroundBaseFight)->Unit(benchmark::kMicrosecond);
 
+// The harvester walking with its arms gone and the crystal's laser sweeping
+// down the track at six vehicles, its four legs of 32 plates and its saws, in
+// one pass of the object loop, drawing recorded; the fight is run up to the
+// walk first, and each pass starts again from the same pool, projectiles and
+// random state. Budget: under 0.3 ms.
+void BM_VehicleHarvesterLaser(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  for (i32 k = 0; k < 6; ++k) {
+    s_trovak[k].active = 1;
+    s_trovak[k].x = s_trovak[k].prev_x = -250 + 100 * (f32)k;
+    s_trovak[k].y = s_trovak[k].prev_y = -300;
+  }
+  ss_draw_distance = 6000;
+  ss_xlimit_min = -1500;
+  ss_xlimit_max = 1500;
+  const i32 body = mobj_spawn(313, 1000, 0, -1800, 0, 0, 0, 0, 0);
+  s_game.frame = 0;
+  for (u32 f = 0; f < 2000 && s_mobj[body].state != 3; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  }
+  if (s_mobj[body].state != 3) return state.SkipWithError("the harvester did not reach its walk");
+  for (i32 k = 0; k < 5; ++k) ss_part_health[k] = -1;  // the arms shot off: the laser fires
+  for (u32 f = 0; f < 120; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  }
+  const object_pass_t start = object_pass_capture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    scenery_init();
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  const mobj_t& rotor = start.pool[start.pool[body].misc1];
+  state.counters["laser_power"] = (f64)rotor.fmisc3;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleHarvesterLaser)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -21,8 +21,10 @@
 // hazards, the cockpit boss fight in its turn, storm and mash and with
 // damaged values, the cockpit bosses' eyes, shots and smoke on the three
 // stages, a duel's afterimages, outlines and floating eyes with the eye
-// monster's small eyes and the vexora's tail, the flying brannoc mid-drag, the serrakar weakened,
-// its fly-by mid-slash and a damaged one, the underground base turning in its hall), and ends.
+// monster's small eyes and the vexora's tail, the flying brannoc mid-drag,
+// its fly-by mid-slash and a damaged one, the serrakar weakened and damaged,
+// the crystal carrier lifting, the underground base turning in its hall, the
+// harvester mid-leap and mid-laser), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -748,6 +750,29 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "underground_base_turning");
+
+  // The harvester mid-leap with its legs, rotor and lock-on points, then
+  // walking with its arms gone and the crystal's laser sweeping.
+  reset_game();
+  ss_xlimit_min = -1500, ss_xlimit_max = 1500;
+  for (mcam_t& cam : s_mcam) cam.y = -40000, cam.x = 0;
+  for (i32 v = 0; v < 2; ++v) s_trovak[v].y = -40300;
+  const i32 harvester = add(313, 5, 0, -41000, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 2000 && !(s_mobj[harvester].state == 5 && s_mobj[harvester].fmisc3 > 0.3f); ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "harvester_leap");
+  for (i32 f = 0; f < 2000 && s_mobj[harvester].state != 3; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  for (i32 k = 0; k < 5; ++k) ss_part_health[k] = -1;
+  for (i32 f = 0; f < 60; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "harvester_laser");
 }
 
 }  // namespace

@@ -994,6 +994,7 @@ def main():
     add_flying_brannoc_art()
     add_serrakar_fight_art()
     add_underground_base_art()
+    add_harvester_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2107,6 +2108,34 @@ def add_underground_base_art():
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
 
+
+
+# ---- the harvester walker ------------------------------------------------------------------
+# Its armour plates (a leg's thick lower plates, its upper plates, an arm's
+# plates and the foot) and the saw on its foot, a ring of teeth.
+
+HARVESTER_STEEL = (120, 110, 95, 255)
+HARVESTER_EDGE = (60, 50, 40, 255)
+
+
+def saw_ring():
+    rows = disc(32, (200, 200, 210, 255), edge=(90, 90, 100, 255))
+    fill(rows, 14, 0, 18, 32, (70, 70, 80, 255))
+    return rows
+
+
+HARVESTER_ART = [
+    ("harvester/tharvester_02", lambda: box(32, 32, HARVESTER_STEEL, edge=HARVESTER_EDGE)),
+    ("harvester/tharvester_03", lambda: box(32, 32, (150, 130, 90, 255), edge=HARVESTER_EDGE)),
+    ("harvester/tharvester_04", lambda: box(16, 34, (90, 85, 80, 255), edge=HARVESTER_EDGE)),
+    ("harvester/tharvester_05", lambda: box(32, 32, (100, 95, 85, 255), edge=(200, 160, 40, 255))),
+    ("worm_7", saw_ring),
+]
+
+
+def add_harvester_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "harvester"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in HARVESTER_ART])
 
 if __name__ == "__main__":
     main()

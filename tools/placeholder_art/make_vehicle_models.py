@@ -25,7 +25,10 @@ with its buffer as a base64 data URI, which the packer converts into
 - under the label "Tesk/Murla": "carrier" (60 frames of a transport hull
   whose two engine pods tilt forward with the frame, level at frame 29),
   "carrier_explode" (40 frames of the hull breaking in two and dropping) and
-  "q_ground_trench_lift" (30 frames of a bridge deck rising out of a trench).
+  "q_ground_trench_lift" (30 frames of a bridge deck rising out of a trench);
+- the harvester walker's "harvester" (60 frames of its hull bobbing),
+  "harvester_wheels" (30, a turning row of wheels) and "harvester_explode"
+  (91, the hull's halves flying apart), under the label "Tesk/Murla".
 
 Every node is a box mesh whose accessor holds exact min and max (x across,
 y up, z along the track); every model has an animation with one key per
@@ -260,6 +263,25 @@ def trench_lift():
     m.write("q_ground_trench_lift")
 
 
+def harvesters():
+    """The harvester walker's models under the label "Tesk/Murla": its hull
+    bobbing over 60 frames, its wheel row turning over 30, and its explosion
+    (91 frames) of the hull's halves flying apart."""
+    m = Model()
+    hull = m.node("hull", (-2, 0, -1.2), (2, 1.5, 1.2), "harvester_hull", translation=[0, 2, 0])
+    m.animate(hull, "translation", [(0, 2 + 0.1 * math.sin(f * math.pi / 30), 0) for f in range(60)])
+    m.write("harvester")
+    m = Model()
+    wheels = m.node("wheels", (-2, 0, -0.4), (2, 0.8, 0.4), "harvester_wheel")
+    m.animate(wheels, "rotation", [(math.sin(f * math.pi / 30), 0, 0, math.cos(f * math.pi / 30)) for f in range(30)])
+    m.write("harvester_wheels")
+    m = Model()
+    for side in (-1, 1):
+        half = m.node("half_%d" % side, (-1, 0, -1.2), (1, 1.5, 1.2), "harvester_hull", translation=[side, 2, 0])
+        m.animate(half, "translation", [(side * (1 + 0.05 * f), 2 + 0.04 * f - 0.0006 * f * f, 0) for f in range(91)])
+    m.write("harvester_explode")
+
+
 def box(width, height, fill, edge):
     """A filled rectangle with a one-pixel edge."""
     return [[edge if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
@@ -297,7 +319,9 @@ def node_sprites():
                ("Tesk/Murla/carrier_hull", box(24, 16, (110, 120, 135, 255), (50, 55, 65, 255))),
                ("Tesk/Murla/carrier_pod", box(8, 12, (200, 120, 40, 255), (100, 60, 20, 255))),
                ("Tesk/Murla/trench_wall", box(8, 16, (90, 80, 70, 255), (45, 40, 35, 255))),
-               ("Tesk/Murla/trench_deck", box(24, 8, (150, 140, 120, 255), (75, 70, 60, 255)))]
+               ("Tesk/Murla/trench_deck", box(24, 8, (150, 140, 120, 255), (75, 70, 60, 255))),
+               ("Tesk/Murla/harvester_hull", box(32, 16, (120, 110, 95, 255), (60, 50, 40, 255))),
+               ("Tesk/Murla/harvester_wheel", box(32, 8, (70, 70, 75, 255), (30, 30, 35, 255)))]
     tints = {"city_": (150, 150, 170), "city_green_": (110, 170, 120), "beach_": (220, 200, 150),
              "beach_green_": (150, 200, 130)}
     for prefix, (r, g, b) in tints.items():
@@ -328,6 +352,7 @@ def main():
     carrier()
     carrier_explode()
     trench_lift()
+    harvesters()
 
 
 if __name__ == "__main__":

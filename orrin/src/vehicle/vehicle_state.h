@@ -385,7 +385,9 @@ struct ss_point2_t {
   COUNTED_RANGE(i32, ubase_node_slots, 8, -1, MOBJ_CAPACITY - 1) \
   ARRAY(f32, ubase_node_flash, 8) \
   PLAIN(i32, ubase_core_flash) \
-  RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */
+  RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */ \
+  /* The harvester's arms: each arm's recoil after a hit, 4 counting down to 0 (their health is ss_part_health 0..4). */ \
+  ARRAY(f32, ss_harvester_arm_recoil, 5)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

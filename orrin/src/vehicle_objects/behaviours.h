@@ -459,3 +459,13 @@ MOBJ_BEHAVIOUR(mobj_base_arms);
 MOBJ_BEHAVIOUR(mobj_base_trovak_fixup);
 MOBJ_BEHAVIOUR(mobj_base_chevrons);
 MOBJ_BEHAVIOUR(mobj_underground_base_flyer);
+
+// The harvester walker boss: its body (313, 318), legs (314, 319), a dead
+// leg's falling plates (124), the arm rotor with the crystal and its laser
+// (315, 320), the arms' lock-on points (316) and the crystal shards (317, 321).
+MOBJ_BEHAVIOUR(mobj_harvester);
+MOBJ_BEHAVIOUR(mobj_harvester_leg);
+MOBJ_BEHAVIOUR(mobj_harvester_segment);
+MOBJ_BEHAVIOUR(mobj_harvester_claw);
+MOBJ_BEHAVIOUR(mobj_harvester_claw_test);
+MOBJ_BEHAVIOUR(mobj_harvester_shard);

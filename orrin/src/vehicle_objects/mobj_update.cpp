@@ -439,6 +439,17 @@ const behaviour_row_t k_rows[] = {
     {328, mobj_underground_base_flyer},
     {360, mobj_base_arms},
     {361, mobj_base_arms_rocket_test},
+    // The harvester walker boss.
+    {124, mobj_harvester_segment},
+    {313, mobj_harvester},
+    {314, mobj_harvester_leg},
+    {315, mobj_harvester_claw},
+    {316, mobj_harvester_claw_test},
+    {317, mobj_harvester_shard},
+    {318, mobj_harvester},
+    {319, mobj_harvester_leg},
+    {320, mobj_harvester_claw},
+    {321, mobj_harvester_shard},
 };
 
 struct behaviour_table_t {

@@ -24,7 +24,7 @@
 // monster's small eyes and the vexora's tail, the flying brannoc mid-drag,
 // its fly-by mid-slash and a damaged one, the serrakar weakened and damaged,
 // the crystal carrier lifting, the underground base turning in its hall, the
-// harvester mid-leap and mid-laser), and ends.
+// harvester mid-leap and mid-laser, the city's convoy and its chase), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -773,6 +773,29 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "harvester_laser");
+
+  // The motorbike city's convoy with its carriers on the road, and its chase
+  // with the crab taxi out racing the bikes, each ridden forward.
+  struct bike_run_t {
+    const char* name;
+    i32 type;    // the convoy's manager or the chase's starter
+    i32 out;     // the type on the road by the seed's frame
+    u32 frames;
+  };
+  for (const bike_run_t& run : {bike_run_t{"convoy_carriers", 219, 216, 400}, bike_run_t{"chase_taxi", 7, 8, 700}}) {
+    reset_game();
+    ss_player_type = 5;
+    ss_xlimit_min = -600, ss_xlimit_max = 600;
+    add(run.type, 0, 1, -1800, 0, 0, -2000, 0, 0);
+    for (u32 f = 0; f < run.frames; ++f) {
+      for (i32 v = 0; v < 2; ++v) s_trovak[v].y -= 10;
+      for (mcam_t& cam : s_mcam) cam.y = s_trovak[0].y + 300;
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    if (s_mobj_census[run.out] == 0) abort();  // the seed is of a road with its convoy or chase out
+    write_seed(folder, run.name);
+  }
 }
 
 }  // namespace

@@ -384,6 +384,9 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+    {334, mobj_trovak_intermission},
+    {337, mobj_trovak_intermission_rock},
+    {338, mobj_trovak_intermission_speedlines},
 
     // The trovak-brannoc and wattlor-clukka fights.
     {42, mobj_boss_trovak_brannoc},

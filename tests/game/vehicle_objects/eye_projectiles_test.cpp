@@ -34,6 +34,7 @@ namespace {
 
 enum : i32 {
   BOSS = 22,
+  INTRO = 335,  // the colossar's transformation
   EYE = 24,
   SHOT = 25,
   FAST_EYE = 26,
@@ -107,6 +108,14 @@ class CockpitShots : public ::testing::Test {
       if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS) boss_slot = i;
     }
     ASSERT_GE(boss_slot, 0);
+    // The transformation skipped with Tab once its hold is over; its start portrait closed as the level's was.
+    for (i32 t = 0; t < 200 && mobj_type_count(INTRO) > 0; ++t) {
+      harness_key(INPUT_KEY_TAB, t >= 118);
+      harness_ticks(1);
+    }
+    harness_key(INPUT_KEY_TAB, false);
+    ss_freeze = 0;
+    s_game.cutscene_active = 0;
     for (i32 t = 0; t < 2000; ++t) {
       if (boss().state == 4 && boss().misc2 == -1 && ss_player_type == SS_PLAYER_FIRST_PERSON_V2 &&
           s_trovak[0].y - boss().y < 420 && s_game.frame % 30 == 21) {

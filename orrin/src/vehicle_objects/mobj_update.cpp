@@ -449,6 +449,8 @@ void mobj_update_all(i32 camera) {
   const i32 difficulty = mobj_call_difficulty(s_game.difficulty);
   const f32 scale = mobj_player_scale(players_get_count());
   const u32 f = s_game.frame;
+  // The lanes' threats are refilled by this pass's bosses and projectiles.
+  ss_lane_threat_clear();
   mobj_walk_begin();
   for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
     if (s_mobj[i].state <= 0) continue;

@@ -50,6 +50,47 @@ bool aim_at_carrier(f32* x) {
   return true;
 }
 
+// The cockpit fight's boxer, who needs more than held keys: each tick it
+// taps the attack key (which also closes the fight's start portrait), walks
+// up to a boss that stands off, and steps aside, as the aim, from a lunge or
+// from a shot charging down the middle lane toward the side lane whose
+// nearest shot is farther.
+bool aim_boxer(f32* x) {
+  static u32 tick;
+  static bool up_held;
+  ++tick;
+  if (tick % 6 == 0 || tick % 6 == 3) route_push_input_key(INPUT_KEY_A + ('c' - 'a'), tick % 6 == 0);
+  const i32 slot = ss_boss_slot;
+  if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].type != MOBJ_TYPE_BOSS_BLINKOR_V2) return false;
+  const mobj_t& b = s_mobj[slot];
+  const trovak_t& c = s_trovak[0];
+  const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
+  const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > 460;
+  if (up != up_held) route_push_input_key(INPUT_KEY_UP, up);
+  up_held = up;
+  i32 side = 0;
+  if (lunge) {
+    side = tick % 4 < 2 ? (b.state == 12 || b.state == 14 ? -1 : 1) : 0;
+  } else {
+    bool middle = false;
+    f32 gap[2] = {1e9f, 1e9f};  // the nearest shot headed for the left and the right lane
+    for (const mobj_t& e : s_mobj) {
+      if (e.type != 25 || e.state < 2 || e.state > 4) continue;  // the cockpit boss's shots
+      const f32 d = c.y - e.y;
+      if (e.tx >= 800 && e.tx <= 1200) {
+        middle |= e.state == 4 && d > 0 && d < 600;
+      } else {
+        f32& g = gap[e.tx < 800 ? 0 : 1];
+        g = d < g ? d : g;
+      }
+    }
+    if (middle && c.dodge == 0) side = gap[0] >= gap[1] ? -1 : 1;
+  }
+  if (side == 0) return false;
+  *x = c.x + 1000 * (f32)side;
+  return true;
+}
+
 const stage_row_t k_stages[] = {
     // The playground's course beside the road and its tally, riding forward.
     {"playground", 20, {INPUT_KEY_UP}, 5000, nullptr},
@@ -57,6 +98,8 @@ const stage_row_t k_stages[] = {
     {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr},
     // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
     {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier},
+    // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally.
+    {"cockpitfight", 19, {}, 40000, aim_boxer},
 };
 
 const f32 STEER_SLACK = 40;

@@ -671,6 +671,33 @@ void write_seeds(const char* folder) {
     b.misc5 = b.misc6 = b.misc7 = 2147483647, b.vx = 1e30f, b.fmisc3 = NAN, b.fmisc1 = 0, b.health = -5;
     write_seed(folder, "flying_brannoc_damaged");
   }
+
+  // The intermissions mid-sequence: the battle-machine run past its
+  // breakaway among its rocks and speed lines, the transformation with its
+  // rings spreading before the boss it hands over to, and the sword
+  // sequence; then the run with its progress and counters damaged.
+  reset_game();
+  const i32 machines = add(334, 0, 0, -3000, -100, 0, 0, 0, 0);
+  for (i32 f = 0; f < 240; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "intermission_run");
+  {
+    mobj_t& m = s_mobj[machines];
+    m.fmisc3 = NAN, m.fmisc2 = 1e30f, m.misc7 = -2147483647 - 1, m.tr = -1e30f;
+    write_seed(folder, "intermission_run_damaged");
+  }
+  reset_game();
+  const i32 fight_boss = add(22, 10, 1000, -1700, 0, 0, 0, 0, 0);
+  ss_boss_slot = fight_boss;
+  add(335, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(336, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 420; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "intermission_transform_sword");
 }
 
 }  // namespace

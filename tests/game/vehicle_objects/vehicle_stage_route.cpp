@@ -26,6 +26,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/object_types.h"
@@ -51,14 +52,19 @@ bool aim_at_carrier(f32* x) {
 }
 
 // The cockpit fight's boxer, who needs more than held keys: each tick it
-// taps the attack key (which also closes the fight's start portrait), walks
-// up to a boss that stands off, and steps aside, as the aim, from a lunge or
-// from a shot charging down the middle lane toward the side lane whose
-// nearest shot is farther.
+// holds the skip key (Tab) while the transformation or the sword sequence
+// plays, taps the attack key (which also closes the fight's start portrait),
+// walks up to a boss that stands off, and steps aside, as the aim, from a
+// lunge or from a shot charging down the middle lane toward the side lane
+// whose nearest shot is farther.
 bool aim_boxer(f32* x) {
   static u32 tick;
-  static bool up_held;
+  static bool up_held, skip_held;
   ++tick;
+  const bool skip = mobj_type_count(MOBJ_TYPE_COLOSSAR_INTERMISSION) > 0 ||
+                    mobj_type_count(MOBJ_TYPE_COLOSSWORD_INTERMISSION) > 0;
+  if (skip != skip_held) route_push_input_key(INPUT_KEY_TAB, skip);
+  skip_held = skip;
   if (tick % 6 == 0 || tick % 6 == 3) route_push_input_key(INPUT_KEY_A + ('c' - 'a'), tick % 6 == 0);
   const i32 slot = ss_boss_slot;
   if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].type != MOBJ_TYPE_BOSS_BLINKOR_V2) return false;

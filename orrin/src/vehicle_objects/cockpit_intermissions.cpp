@@ -62,8 +62,8 @@ void sprite(i32 bank, i32 index, u16 depth, f32 x, f32 y, f32 scale, u32 colour)
 
 // The colour spectrum behind a sequence, one of its frames each game frame.
 void spectrum(u16 depth, f32 scale) {
-  sprite(MENUS_BANK, ss_sprite_cached(MENUS_BANK, "colorspectrum/Sprites0001") + (i32)(s_game.frame % SPECTRUM_FRAMES),
-         depth, 240, 135, scale, WHITE);
+  const i32 first = ss_sprite_cached(MENUS_BANK, "colorspectrum/Sprites0001");
+  if (first >= 0) sprite(MENUS_BANK, first + (i32)(s_game.frame % SPECTRUM_FRAMES), depth, 240, 135, scale, WHITE);
 }
 
 // The two rings that spread from the screen's centre as a sequence ends.

@@ -207,6 +207,9 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   if (started ? s_ticks - s_started_at >= s_row->tick_limit : s_ticks >= ENTRY_TICK_LIMIT) {
     s_gave_up = true;
     s_platform.quit = 1;
+    const i32 boss = ss_boss_slot;
+    fprintf(stderr, "vehicle stage route: gave up in mode %d, player type %d, boss state %d, freeze %d\n",
+            (int)s_game.mode, ss_player_type, boss >= 0 && boss < MOBJ_CAPACITY ? s_mobj[boss].state : -1, ss_freeze);
   }
   return s_game_tick(app, dt);
 }

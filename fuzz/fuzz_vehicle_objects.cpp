@@ -24,7 +24,8 @@
 // monster's small eyes and the vexora's tail, the flying brannoc mid-drag,
 // its fly-by mid-slash and a damaged one, the serrakar weakened and damaged,
 // the crystal carrier lifting, the underground base turning in its hall, the
-// harvester mid-leap and mid-laser, the city's convoy and its chase), and ends.
+// harvester mid-leap and mid-laser, the city's convoy and its chase, the
+// intermissions mid-sequence), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -796,6 +797,33 @@ void write_seeds(const char* folder) {
     if (s_mobj_census[run.out] == 0) abort();  // the seed is of a road with its convoy or chase out
     write_seed(folder, run.name);
   }
+
+  // The intermissions mid-sequence: the battle-machine run past its
+  // breakaway among its rocks and speed lines, the transformation with its
+  // rings spreading before the boss it hands over to, and the sword
+  // sequence; then the run with its progress and counters damaged.
+  reset_game();
+  const i32 machines = add(334, 0, 0, -3000, -100, 0, 0, 0, 0);
+  for (i32 f = 0; f < 240; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "intermission_run");
+  {
+    mobj_t& m = s_mobj[machines];
+    m.fmisc3 = NAN, m.fmisc2 = 1e30f, m.misc7 = -2147483647 - 1, m.tr = -1e30f;
+    write_seed(folder, "intermission_run_damaged");
+  }
+  reset_game();
+  const i32 fight_boss = add(22, 10, 1000, -1700, 0, 0, 0, 0, 0);
+  ss_boss_slot = fight_boss;
+  add(335, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(336, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 420; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "intermission_transform_sword");
 }
 
 }  // namespace

@@ -995,6 +995,7 @@ def main():
     add_serrakar_fight_art()
     add_underground_base_art()
     add_harvester_art()
+    add_intermission_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2136,6 +2137,62 @@ HARVESTER_ART = [
 def add_harvester_art():
     os.makedirs(os.path.join(SPRITES, BANK, "harvester"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in HARVESTER_ART])
+
+
+# ---- the intermissions: the power sword's sequence, the battle-machine run ----------------
+
+# (first frame, frames, body colour) of the six heroes' side runs.
+SIDE_RUNS = [
+    ("trovaks/BlackTrovak/BlackTrovak_SideRun/black_trovak_SideRun_0001", 16, (40, 40, 48, 255)),
+    ("trovaks/BlueTrovak/BlueTrovak_SideRun/BlueTrovak_SideRun_0001", 7, (40, 90, 230, 255)),
+    ("trovaks/YellowTrovak/YellowTrovak_SideRun/YTrovak_SideRun_0001", 16, (240, 210, 40, 255)),
+    ("trovaks/RedTrovak/RedTrovak_SideRun/zidu_SideRun_0001", 16, (220, 40, 40, 255)),
+    ("trovaks/PinkTrovak/PinkTrovak_SideFly/PinkTrovak_SideFly_0001", 16, (240, 120, 200, 255)),
+    ("trovaks/GreenTrovak/Skarn_SideRun/QRrun_0000", 16, (60, 200, 80, 255)),
+]
+
+
+def numbered_run(first, count, width, height, colour):
+    """Frames after `first` (its trailing digits keep their width): a box whose bar moves with the frame."""
+    digits = len(first) - len(first.rstrip("0123456789"))
+    stem, start = first[:-digits], int(first[-digits:])
+    out = []
+    for i in range(count):
+        rows = box(width, height, colour, edge=WHITE)
+        y = 2 + (i * 3) % max(1, height - 6)
+        fill(rows, 2, y, width - 2, y + 2, WHITE)
+        out.append(("%s%0*d" % (stem, digits, start + i), rows))
+    return out
+
+
+def intermission_art():
+    art = numbered_run("colossar/KX_sword_cine/KX_swordA_0001", 211, 48, 48, (90, 90, 255, 255))
+    art += [(name, box(64, 36, (30 + 30 * k, 20, 60 + 20 * k, 255), edge=WHITE)) for k, (name, _) in
+            enumerate(frames("colossar/bkg_1", 6, lambda i, n: None))]
+    art.append(("backgrounds/trovak_intro_01", box(256, 4, (150, 120, 80, 255), edge=(110, 85, 55, 255))))
+    for first, count, colour in SIDE_RUNS:
+        art += numbered_run(first, count, 32, 32, colour)
+    return art
+
+
+def spectrum_art():
+    out = []
+    for i in range(96):
+        hue = i / 96.0
+        colour = tuple(int(127 + 127 * math.cos(2 * math.pi * (hue + k / 3.0))) for k in range(3)) + (255,)
+        out.append(("colorspectrum/Sprites%04d" % (i + 1), box(24, 14, colour)))
+    return out
+
+
+def add_intermission_art():
+    images = []
+    for name, rows in intermission_art():
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+        images.append((name, name, rows))
+    add_to_sprite_listing(SPRITES, BANK, images)
+    os.makedirs(os.path.join(SPRITES, "menus", "colorspectrum"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, "menus", [(name, name, rows) for name, rows in spectrum_art()])
+
 
 if __name__ == "__main__":
     main()

@@ -45,4 +45,8 @@ void ss_debug_mouse_edit();
 void ss_go_prompt_update();
 void ss_speed_lines_draw();
 void ss_intermission_update();
+// The intermissions' two pairs of screen bars sliding in from the top and the
+// bottom: the front bars at u (0 out, 1 in), the back bars at u2, both swaying
+// by s; a white edge traces a front bar's inner side once it lies on its half.
+void ss_letterbox_panels_draw(f32 u, f32 u2, f32 s, u32 front, u32 back);
 void ss_city_background_update();

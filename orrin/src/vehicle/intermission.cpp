@@ -115,25 +115,6 @@ void blank_panel(i32 blank, f32 y, f32 angle, u32 colour, u16 depth) {
                         0, colour);
 }
 
-void panels_draw(f32 u, f32 u2, f32 s, u32 back) {
-  const i32 blank = (i32)sprite_bank_find(ss_sprite_bank, "blank");
-  const f32 top_y = ss_lerp(-580.437f, -688.353f, u), top_angle = ss_lerp(-180, -174.45f, u);
-  const f32 top_b_y = ss_lerp(-580.437f, -688.353f - (4 * s + 4), u2), top_b_angle = ss_lerp(-180, -172.45f - s, u2);
-  ss_point2_t a, b;
-  panel_edge(top_y, top_angle, 0, &a, &b);
-  if (a.y < 135 && b.y < 135) edge_lines(a, b);
-  blank_panel(blank, top_y, top_angle, PURPLE, 11);
-  blank_panel(blank, top_y + 10, top_angle, HALF_BLACK, 12);
-  blank_panel(blank, top_b_y, top_b_angle, back, 10);
-
-  const f32 bottom_y = ss_lerp(843.686f, 948.414f, u), bottom_angle = ss_lerp(-180, -183.965f, u);
-  const f32 bottom_b_y = ss_lerp(843.686f, 948.414f + 4 * s + 4, u2);
-  const f32 bottom_b_angle = ss_lerp(-180, s - 185.965f, u2);
-  panel_edge(bottom_y, bottom_angle, 128, &a, &b);
-  if (a.y > 135 && b.y > 135) edge_lines(a, b);
-  blank_panel(blank, bottom_y, bottom_angle, PURPLE, 11);
-  blank_panel(blank, bottom_b_y, bottom_b_angle, back, 10);
-}
 
 // The title text of the story position, at most TITLE_BYTES - 1 bytes cut
 // before a UTF-8 sequence that would not fit whole; false without one.
@@ -193,6 +174,26 @@ f32 clamp01(f32 v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 }  // namespace
 
+void ss_letterbox_panels_draw(f32 u, f32 u2, f32 s, u32 front, u32 back) {
+  const i32 blank = (i32)sprite_bank_find(ss_sprite_bank, "blank");
+  const f32 top_y = ss_lerp(-580.437f, -688.353f, u), top_angle = ss_lerp(-180, -174.45f, u);
+  const f32 top_b_y = ss_lerp(-580.437f, -688.353f - (4 * s + 4), u2), top_b_angle = ss_lerp(-180, -172.45f - s, u2);
+  ss_point2_t a, b;
+  panel_edge(top_y, top_angle, 0, &a, &b);
+  if (a.y < 135 && b.y < 135) edge_lines(a, b);
+  blank_panel(blank, top_y, top_angle, front, 11);
+  blank_panel(blank, top_y + 10, top_angle, HALF_BLACK, 12);
+  blank_panel(blank, top_b_y, top_b_angle, back, 10);
+
+  const f32 bottom_y = ss_lerp(843.686f, 948.414f, u), bottom_angle = ss_lerp(-180, -183.965f, u);
+  const f32 bottom_b_y = ss_lerp(843.686f, 948.414f + 4 * s + 4, u2);
+  const f32 bottom_b_angle = ss_lerp(-180, s - 185.965f, u2);
+  panel_edge(bottom_y, bottom_angle, 128, &a, &b);
+  if (a.y > 135 && b.y > 135) edge_lines(a, b);
+  blank_panel(blank, bottom_y, bottom_angle, front, 11);
+  blank_panel(blank, bottom_b_y, bottom_b_angle, back, 10);
+}
+
 void ss_intermission_update() {
   if (ss_freeze == FREEZE_FLY_OVER && fly_over_cancelled(ss_level_index)) {
     ss_freeze = 0;
@@ -220,7 +221,7 @@ void ss_intermission_update() {
   ss_point3_t curve;
   const f32 u = fminf(1, ss_bezier2(&curve, &zero, &bend, &zero, 0.75f * e)->z);
   const f32 s = (f32)(0.5 * cos((f64)s_game.frame / 50));
-  panels_draw(u, u + 0.5f, s, back);
+  ss_letterbox_panels_draw(u, u + 0.5f, s, PURPLE, back);
 
   const ss_point3_t from = {0, 0, -900}, over = {0, 0, 430}, to = {0, 0, 330};
   f32 tx = ss_bezier2(&curve, &from, &over, &to, fminf(1, 2 * e))->z - 320;

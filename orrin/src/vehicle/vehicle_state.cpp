@@ -42,6 +42,7 @@ u64 ss_rewind_loop_voice;
 u8 ss_rewind_done;
 u8 ss_level_started;
 u64 kx_cockpit_voice;
+u64 kx_sequence_voices[KX_SEQUENCE_VOICES];
 f32 ss_tunnel_y;
 i32 ss_city_search_cursor;
 
@@ -75,6 +76,7 @@ void vehicle_state_init() {
   ss_rewind_done = 0;
   ss_level_started = 0;
   kx_cockpit_voice = 0;
+  for (u64& v : kx_sequence_voices) v = 0;
   ss_tunnel_y = 0;
   ss_city_search_cursor = 0;
   ss_lane_threat_clear();

@@ -438,6 +438,10 @@ extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
 // The cockpit fight's intro voice; a sound handle, which a saved state never carries.
 extern u64 kx_cockpit_voice;
+// The voices of the transformation and power-sword sequences, 0 for none;
+// sound handles, which a saved state never carries.
+enum : i32 { KX_SEQUENCE_VOICES = 5 };
+extern u64 kx_sequence_voices[KX_SEQUENCE_VOICES];
 extern u8 ss_level_started;         // a level has been started since the program began
 extern f32 ss_tunnel_y;             // track y of the tunnel sprite the city's search found last
 extern i32 ss_city_search_cursor;   // active scenery slot where the tunnel search stopped; kept across levels

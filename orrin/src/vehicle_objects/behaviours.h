@@ -395,6 +395,10 @@ MOBJ_BEHAVIOUR(mobj_trovak_xform);
 MOBJ_BEHAVIOUR(mobj_boss_blinkor_v2);
 MOBJ_BEHAVIOUR(mobj_colossar_intermission);
 MOBJ_BEHAVIOUR(mobj_colossword_intermission);
+// The battle-machine run that closes a chapter, its rocks and speed lines.
+MOBJ_BEHAVIOUR(mobj_trovak_intermission);
+MOBJ_BEHAVIOUR(mobj_trovak_intermission_rock);
+MOBJ_BEHAVIOUR(mobj_trovak_intermission_speedlines);
 
 // The trovak-brannoc (42, 43) and the wattlor-clukka (44) with its runner,
 // the runner's fireball, the slam's blobs and the crater's wheel of fire.

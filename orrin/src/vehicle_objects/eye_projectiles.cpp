@@ -201,6 +201,7 @@ void damage_sequence() {
   kx_fight_state() = KX_FIGHT_NORMAL;
   boss.state = BOSS_JUMP_IN;
   boss.misc2 = SEQ_DAMAGE;
+  boss.misc7 = 0;  // the sequence's frames count from its start, as after a lunge's hit
   kx_cockpit_voice = sound_play_by_name("sfx_kx_cockpit_damage_reaction", nullptr);
   s_trovak[0].vy = 10.0f;
   ss_player_type = SS_PLAYER_COCKPIT;

@@ -384,6 +384,9 @@ const behaviour_row_t k_rows[] = {
     {22, mobj_boss_blinkor_v2},
     {335, mobj_colossar_intermission},
     {336, mobj_colossword_intermission},
+    {334, mobj_trovak_intermission},
+    {337, mobj_trovak_intermission_rock},
+    {338, mobj_trovak_intermission_speedlines},
 
     // The trovak-brannoc and wattlor-clukka fights.
     {42, mobj_boss_trovak_brannoc},
@@ -482,6 +485,8 @@ void mobj_update_all(i32 camera) {
   const i32 difficulty = mobj_call_difficulty(s_game.difficulty);
   const f32 scale = mobj_player_scale(players_get_count());
   const u32 f = s_game.frame;
+  // The lanes' threats are refilled by this pass's bosses and projectiles.
+  ss_lane_threat_clear();
   mobj_walk_begin();
   for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
     if (s_mobj[i].state <= 0) continue;

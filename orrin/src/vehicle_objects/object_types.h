@@ -187,6 +187,10 @@ enum : i32 {
   MOBJ_TYPE_BOSS_BLINKOR_V2 = 22,
   MOBJ_TYPE_COLOSSAR_INTERMISSION = 335,
   MOBJ_TYPE_COLOSSWORD_INTERMISSION = 336,
+  // The battle-machine run that closes a chapter, its rocks and speed lines.
+  MOBJ_TYPE_TROVAK_INTERMISSION = 334,
+  MOBJ_TYPE_TROVAK_INTERMISSION_ROCK = 337,
+  MOBJ_TYPE_TROVAK_INTERMISSION_SPEEDLINES = 338,
 
   // The trovak-brannoc and wattlor-clukka fights.
   MOBJ_TYPE_BOSS_TROVAK_BRANNOC = 42,

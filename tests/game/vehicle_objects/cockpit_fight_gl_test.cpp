@@ -2,7 +2,8 @@
 // two-player fight (a red segment filled by the first pilot with the blue
 // pilot's current segment half full, then the blue one filled too), framed
 // by the sword's hilt and tip, and the pilot row below it with the pilot's
-// icon glowing; and the storm's blinking banner.
+// icon glowing; the storm's blinking banner; and the colossar's
+// transformation over the colour spectrum with its shadow.
 #include <gtest/gtest.h>
 
 #include "draw/draw_calls.h"
@@ -99,6 +100,23 @@ TEST_F(CockpitFightGl, TheStormsBannerBlinksFromItsThirtyFirstFrame) {
     const harness_picture_t p = draw("cockpit_fight_storm");
     EXPECT_EQ(harness_picture_count(p, 200, 130, 280, 140, banner) > 200, row.shown);
   }
+}
+
+// The transformation's first frame: the colossar's picture at the screen's
+// centre over the spectrum's first (red) frame at three times its size, the
+// picture's shadow darkening the spectrum down and to the left.
+TEST_F(CockpitFightGl, TheTransformationStandsOverTheSpectrumWithItsShadow) {
+  s_mobj[boss].state = 0;
+  ASSERT_GE(mobj_spawn(335, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  s_game.frame = 0;
+  const harness_picture_t p = draw("cockpit_fight_transformation");
+  const auto grey = [](u32 c) { return red(c) > 180 && red(c) < 220 && blue(c) > 190 && blue(c) < 230; };
+  const auto spectrum = [](u32 c) { return red(c) > 230 && green(c) > 40 && green(c) < 90 && blue(c) < 90; };
+  const auto shaded = [](u32 c) { return red(c) > 100 && red(c) < 160 && green(c) < 50 && blue(c) < 50; };
+  EXPECT_GT(harness_picture_count(p, 225, 120, 255, 150, grey), 600) << "the colossar's picture";
+  EXPECT_GT(harness_picture_count(p, 205, 115, 214, 124, spectrum), 50) << "the spectrum beside it";
+  EXPECT_GT(harness_picture_count(p, 205, 130, 214, 154, shaded), 100) << "its shadow on the spectrum";
+  EXPECT_EQ(harness_picture_count(p, 280, 100, 300, 120, spectrum), 0) << "the spectrum ends at three times its size";
 }
 
 }  // namespace

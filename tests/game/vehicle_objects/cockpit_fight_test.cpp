@@ -97,6 +97,19 @@ class CockpitFight : public ::testing::Test {
     }
     ASSERT_GE(boss_slot, 0);
     ASSERT_EQ(mobj_type_count(INTRO), 1) << "the level's transformation";
+    skip_transformation();
+  }
+  // Holds the skip key (Tab) until the transformation has handed over; the
+  // start portrait it opens is closed as the level's own was.
+  static void skip_transformation() {
+    for (i32 t = 0; t < 200 && mobj_type_count(INTRO) > 0; ++t) {
+      harness_key(INPUT_KEY_TAB, t >= 118);
+      harness_ticks(1);
+    }
+    harness_key(INPUT_KEY_TAB, false);
+    ASSERT_EQ(mobj_type_count(INTRO), 0) << "the transformation is skipped after its hold";
+    ss_freeze = 0;
+    s_game.cutscene_active = 0;
   }
   // Every player's attack button: pressed on one tick of `period`.
   void attack(i32 players, bool down) {
@@ -316,7 +329,15 @@ TEST_F(CockpitFight, TheStormSwapsTheLevelLookAndTheSwordSceneRestoresIt) {
   EXPECT_NE(ss_background_sprite, background);
   ASSERT_TRUE(play_until([](const mobj_t&) { return mobj_type_count(SWORD_SCENE) > 0; }, 400));
   EXPECT_EQ(kx_intermission, 1);
-  ASSERT_TRUE(play_until([](const mobj_t&) { return kx_sword_phase() == 1; }, 400));
+  // Tab held from the sword scene's start skips it only once its 120 frames of hold are over.
+  harness_key(INPUT_KEY_TAB, true);
+  for (i32 t = 0; t < 110; ++t) harness_ticks(1);
+  EXPECT_EQ(mobj_type_count(SWORD_SCENE), 1) << "the scene is locked";
+  EXPECT_EQ(kx_sword_phase(), 0);
+  for (i32 t = 0; t < 20 && kx_sword_phase() != 1; ++t) harness_ticks(1);
+  harness_key(INPUT_KEY_TAB, false);
+  ASSERT_EQ(kx_sword_phase(), 1) << "skipped";
+  EXPECT_EQ(kx_intermission, 0);
   harness_ticks(2);
   EXPECT_EQ(ss_fog_scale, fog);
   EXPECT_EQ(ss_background_sprite, background);
@@ -433,7 +454,9 @@ TEST_F(CockpitFight, TheEyeBarrageThrowsEyesAndGunkIntoTheLanes) {
       s_mobj[i].misc8 = 77;  // seen
       if (e.type == EYE_SHOT) {
         eyes += 1;
-        EXPECT_TRUE(e.x == 400 || e.x == 1000 || e.x == 1600) << e.x;
+        // Thrown at its lane's x; a shot in a slot after the boss's has already taken its first step.
+        const f32 lane_x = e.x < 700 ? 400.0f : e.x < 1300 ? 1000.0f : 1600.0f;
+        EXPECT_NEAR(e.x, lane_x, 20) << e.x;
         EXPECT_EQ(e.y, boss().y + 10);
         EXPECT_EQ(e.z, boss().z - 450);
       } else {

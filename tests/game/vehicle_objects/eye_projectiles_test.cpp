@@ -34,6 +34,7 @@ namespace {
 
 enum : i32 {
   BOSS = 22,
+  INTRO = 335,  // the colossar's transformation
   EYE = 24,
   SHOT = 25,
   FAST_EYE = 26,
@@ -107,6 +108,14 @@ class CockpitShots : public ::testing::Test {
       if (s_mobj[i].state > 0 && s_mobj[i].type == BOSS) boss_slot = i;
     }
     ASSERT_GE(boss_slot, 0);
+    // The transformation skipped with Tab once its hold is over; its start portrait closed as the level's was.
+    for (i32 t = 0; t < 200 && mobj_type_count(INTRO) > 0; ++t) {
+      harness_key(INPUT_KEY_TAB, t >= 118);
+      harness_ticks(1);
+    }
+    harness_key(INPUT_KEY_TAB, false);
+    ss_freeze = 0;
+    s_game.cutscene_active = 0;
     for (i32 t = 0; t < 2000; ++t) {
       if (boss().state == 4 && boss().misc2 == -1 && ss_player_type == SS_PLAYER_FIRST_PERSON_V2 &&
           s_trovak[0].y - boss().y < 420 && s_game.frame % 30 == 21) {
@@ -137,6 +146,7 @@ TEST_F(CockpitShots, AShotInTheColossarsLaneStrikesAndADodgeIntoAnotherLetsItPas
   for (const lane_case_t& c : cases) {
     SCOPED_TRACE(testing::Message() << "lane " << c.lane << (c.dodge_left ? " dodging left" : ""));
     ASSERT_TRUE(harness_state_load(start));
+    s_mobj[boss_slot].misc7 = 300;  // a counter an earlier boss state left behind
     const i32 s = throw_shot(c.lane);
     ASSERT_GE(s, 0);
     bool hit = false, passed = false, smoked = false;
@@ -151,6 +161,7 @@ TEST_F(CockpitShots, AShotInTheColossarsLaneStrikesAndADodgeIntoAnotherLetsItPas
         hit = true;
         EXPECT_TRUE(was_charging);
         EXPECT_EQ(boss().misc2, 8) << "the damage sequence with push-back";
+        EXPECT_LE(boss().misc7, 1) << "its frames counted from its start";
         EXPECT_EQ(kx_fight_state(), KX_FIGHT_NORMAL);
         EXPECT_EQ(ss_player_type, SS_PLAYER_COCKPIT);
         EXPECT_GT(s_trovak[0].y, before_y + 20) << "one shove of 35 back along the track";
@@ -169,10 +180,12 @@ TEST_F(CockpitShots, AShotInTheColossarsLaneStrikesAndADodgeIntoAnotherLetsItPas
 TEST_F(CockpitShots, TheThirdShotPastInTheDodgePracticeEndsItAndTheRestBurst) {
   kx_tutorial_step() = 2;
   kx_tutorial_count = 0;
-  harness_key(INPUT_KEY_LEFT, true);  // the pilot stays out of the middle lane
   std::vector<i32> counts;
   for (i32 t = 0; t < 400 && kx_tutorial_step() == 2; ++t) {
     if (t % 25 == 0) throw_shot(1);
+    bool charging = false;
+    for (const mobj_t& m : s_mobj) charging |= m.state == 4 && m.type == SHOT;
+    harness_key(INPUT_KEY_LEFT, charging);  // the pilot steps out of the middle lane as a shot charges
     const i32 before = kx_tutorial_count;
     harness_ticks(1);
     if (kx_tutorial_count != before) counts.push_back(kx_tutorial_count);
@@ -362,6 +375,18 @@ TEST_F(EyeProjectiles, TheLanesWarningsHoldTheNearestEyeAhead) {
   ss_lane_threat_clear();
   sandbox_walk(1);
   EXPECT_LT(ss_lane_threat[1], 10000);
+}
+
+// The lanes' threats are refilled each frame: once the eye has gone its lane warns no more.
+TEST_F(EyeProjectiles, ALanesWarningEndsWithItsEye) {
+  enter(BLINKOR_LEVEL);
+  throw_eye(EYE, C, s_trovak[0].y - 900);
+  sandbox_walk(1);
+  EXPECT_LT(ss_lane_threat[1], 10000);
+  for (i32 t = 0; t < 2000 && live_count(EYE) > 0; ++t) sandbox_walk(1);
+  ASSERT_EQ(live_count(EYE), 0);
+  sandbox_walk(1);
+  for (i32 lane = 0; lane < 3; ++lane) EXPECT_EQ(ss_lane_threat[lane], 10000) << "lane " << lane;
 }
 
 TEST_F(EyeProjectiles, AShotBeyondTheBossGoesAtOnceButForTheMissileStage) {

@@ -309,6 +309,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
                                    368});
   // The cockpit boss fight, the colossar's intro and the sword scene.
   expected.insert(expected.end(), {22, 335, 336});
+  expected.insert(expected.end(), {334, 337, 338});  // the battle-machine run
   // The trovak-brannoc and wattlor-clukka fights.
   expected.insert(expected.end(), {42, 43, 44, 76, 171, 172, 173});
   expected.insert(expected.end(), {24, 25, 26, 27});  // the cockpit bosses' projectiles and smoke

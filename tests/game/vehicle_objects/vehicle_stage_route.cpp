@@ -28,6 +28,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/object_types.h"
@@ -85,6 +86,52 @@ bool serrakar_fight_under_way() {
          s_game.frame % 250 == 101;
 }
 
+// The cockpit fight's boxer, who needs more than held keys: each tick it
+// holds the skip key (Tab) while the transformation or the sword sequence
+// plays, taps the attack key (which also closes the fight's start portrait),
+// walks up to a boss that stands off, and steps aside, as the aim, from a
+// lunge or from a shot charging down the middle lane toward the side lane
+// whose nearest shot is farther.
+bool aim_boxer(f32* x) {
+  static u32 tick;
+  static bool up_held, skip_held;
+  ++tick;
+  const bool skip = mobj_type_count(MOBJ_TYPE_COLOSSAR_INTERMISSION) > 0 ||
+                    mobj_type_count(MOBJ_TYPE_COLOSSWORD_INTERMISSION) > 0;
+  if (skip != skip_held) route_push_input_key(INPUT_KEY_TAB, skip);
+  skip_held = skip;
+  if (tick % 6 == 0 || tick % 6 == 3) route_push_input_key(INPUT_KEY_A + ('c' - 'a'), tick % 6 == 0);
+  const i32 slot = ss_boss_slot;
+  if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].type != MOBJ_TYPE_BOSS_BLINKOR_V2) return false;
+  const mobj_t& b = s_mobj[slot];
+  const trovak_t& c = s_trovak[0];
+  const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
+  const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > 460;
+  if (up != up_held) route_push_input_key(INPUT_KEY_UP, up);
+  up_held = up;
+  i32 side = 0;
+  if (lunge) {
+    side = tick % 4 < 2 ? (b.state == 12 || b.state == 14 ? -1 : 1) : 0;
+  } else {
+    bool middle = false;
+    f32 gap[2] = {1e9f, 1e9f};  // the nearest shot headed for the left and the right lane
+    for (const mobj_t& e : s_mobj) {
+      if (e.type != 25 || e.state < 2 || e.state > 4) continue;  // the cockpit boss's shots
+      const f32 d = c.y - e.y;
+      if (e.tx >= 800 && e.tx <= 1200) {
+        middle |= e.state == 4 && d > 0 && d < 600;
+      } else {
+        f32& g = gap[e.tx < 800 ? 0 : 1];
+        g = d < g ? d : g;
+      }
+    }
+    if (middle && c.dodge == 0) side = gap[0] >= gap[1] ? -1 : 1;
+  }
+  if (side == 0) return false;
+  *x = c.x + 1000 * (f32)side;
+  return true;
+}
+
 const stage_row_t k_stages[] = {
     // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
     // stretch's shield, to its tally.
@@ -97,6 +144,9 @@ const stage_row_t k_stages[] = {
     // machine, to the stop line where the fight draws its first attack.
     {"serrakarboss", 21, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 3000, aim_at_serrakar, nullptr,
      serrakar_fight_under_way},
+    // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally. Run by
+    // hand, outside the suite: on some starts the boxer still loses the fight.
+    {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr},
 };
 
 const f32 STEER_SLACK = 40;
@@ -204,6 +254,9 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   if (started ? s_ticks - s_started_at >= s_row->tick_limit : s_ticks >= ENTRY_TICK_LIMIT) {
     s_gave_up = true;
     s_platform.quit = 1;
+    const i32 boss = ss_boss_slot;
+    fprintf(stderr, "vehicle stage route: gave up in mode %d, player type %d, boss state %d, freeze %d\n",
+            (int)s_game.mode, ss_player_type, boss >= 0 && boss < MOBJ_CAPACITY ? s_mobj[boss].state : -1, ss_freeze);
   }
   return s_game_tick(app, dt);
 }

@@ -1,6 +1,7 @@
 -- The brannoc stretch of the battle machines (level 12): the machines glide
 -- in from the level start's raised camera along a track lined with rock
--- walls to the trovak-brannoc, who waits 40000 down the track.
+-- walls, ride the underground base's elevator 20000 down the track and fight
+-- in its hall, then drive on to the trovak-brannoc, who waits 40000 down.
 
 local function walls(first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -24,5 +25,6 @@ end
 
 function level.load(t)
   walls(400, 30, 250)
+  colossar_3D_mobj_add({type = mobj_type.underground_base, x = 800, y = -20000, z = 0})
   colossar_3D_mobj_add({type = mobj_type.boss_trovak_brannoc, x = 800, y = -40000, z = 0})
 end

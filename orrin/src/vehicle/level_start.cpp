@@ -352,6 +352,7 @@ void reset_values() {
   ss_crystal_hold = 0;
   ss_fp_value = 0;
   ss_video_pending = 0;
+  ss_video_ticks_left = 0;
   ss_flag_coaster = 0;
   ss_boss_fight = 0;
   ss_cam_override_z = 0;

@@ -2,6 +2,7 @@
 // the intro videos and the rewind playback), the gameplay check, the
 // callbacks the mode hands to the results screen and the mash prompt, the
 // level-select reset and the mode's two name tables.
+#include <math.h>
 #include <stddef.h>
 
 #include "level/level_ids.h"
@@ -14,6 +15,7 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "video/video.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/trovak.h"
@@ -24,6 +26,7 @@ namespace {
 
 enum : i32 {
   INTRO_VIDEO_DEPTH = 10,
+  INTRO_VIDEO_MAX_TICKS = 36000,  // the longest wait on an intro video: ten minutes
   REWIND_STEP_BACK = 4,     // ring entries each rewind tick goes back
   REWIND_LOOP_TICK = 40,    // the loop sound takes over from the start sound
   REWIND_REFRESH_EVERY = 5, // rewind ticks between scenery refreshes
@@ -41,12 +44,30 @@ const char* const k_intro_videos[] = {"video/trovak_intro.webm", "video/colossar
 const char* const k_player_type_names[] = {"Vigilor",  "Trovak",       "ColosSar", "Cockpit",         "FirstPerson",
                                            "Voltrike", "No_Character", "FirstPersonV2", "pscale_last_type"};
 
+// The wait on an intro video lasts the video's length in ticks, counted in
+// the mode's state: the player decodes on threads of its own and is not in a
+// saved state, so a game that loads a state in the middle of the video (a
+// replay, a rollback) must resume on the same tick as the game that saved it.
+// A video that cannot be made ends the wait on the next tick.
 void intro_video_start() {
   ss_video_started = 1;
+  ss_video_ticks_left = 0;
   if (ss_intro_video_kind < 0 || ss_intro_video_kind > 2) return;
   fullscreen_video_start(k_intro_videos[ss_intro_video_kind]);
   s_fullscreen_video.depth = INTRO_VIDEO_DEPTH;
   s_fullscreen_video.on_done = ss_intro_video_done;
+  const video_t* v = s_fullscreen_video.video;
+  const f32 ticks = v ? ceilf(v->duration * 60) : 0;
+  ss_video_ticks_left = ticks > 0 ? (ticks < (f32)INTRO_VIDEO_MAX_TICKS ? (i32)ticks : (i32)INTRO_VIDEO_MAX_TICKS) : 0;
+}
+
+// One tick of the wait on a started intro video; its last tick resumes the game.
+void intro_video_wait() {
+  if (ss_video_ticks_left > 0) {
+    --ss_video_ticks_left;
+  } else {
+    ss_video_pending = 0;
+  }
 }
 
 // The tick after the last rewind frame: the end sound, the music back and the usual screen look.
@@ -111,7 +132,11 @@ void super_scaler_tick() {
     super_scaler_frame();
     ss_rewind_done = 0;
   }
-  if (ss_video_pending && !ss_video_started) intro_video_start();
+  if (ss_video_pending && ss_video_started) {
+    intro_video_wait();
+  } else if (ss_video_pending) {
+    intro_video_start();
+  }
   i32 n = ss_rewind_frames;
   if (!s_game.rewind_allowed) n = ss_rewind_frames = 0;
   if (n > 0) {
@@ -121,7 +146,12 @@ void super_scaler_tick() {
   }
 }
 
-void ss_intro_video_done() { ss_video_pending = 0; }
+// The player's end: a skip held to the end of its ring ends the wait now; a
+// video that played out leaves the wait to its count, which ends it on the
+// same tick in every run.
+void ss_intro_video_done() {
+  if (s_fullscreen_video.hold_counter >= SKIP_RING_FRAMES) ss_video_ticks_left = 0;
+}
 
 bool ss_gameplay_active() {
   const bool boss_slot = ss_boss_slot >= 0 && ss_boss_slot < MOBJ_CAPACITY;

@@ -175,6 +175,7 @@ struct ss_point2_t {
   PLAIN(u8, ss_video_pending)                                                 \
   PLAIN(i32, ss_video_started)                                                \
   RANGE(i32, ss_intro_video_kind, 0, 2)                                       \
+  RANGE(i32, ss_video_ticks_left, 0, 36000) /* ticks the intro video's wait has left */ \
   PLAIN(f32, ss_prev_cam_y)                                                   \
   PLAIN(f32, ss_cam_bump)                                                     \
   COUNTED(f32, ss_bike_rev, 8)                                                \

@@ -132,8 +132,11 @@ TEST_F(VehicleDriver, AnIntroVideoHoldsTheFramesUntilItEndsAndStartsWhilePaused)
   EXPECT_EQ(ss_video_started, 1);
   EXPECT_EQ(s_fullscreen_video.state, 1u);
   EXPECT_EQ(ss_scaler_time, paused_at);
+  s_fullscreen_video.hold_counter = SKIP_RING_FRAMES;  // a skip held to the end of its ring
   ss_intro_video_done();
   s_game.paused = 0;
+  super_scaler_tick();
+  EXPECT_EQ(ss_video_pending, 0) << "the skip ends the wait";
   super_scaler_tick();
   EXPECT_EQ(ss_scaler_time, paused_at + 1);
 }

@@ -17,17 +17,21 @@
 #include "projectile_fixture.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
+#include "vehicle_objects/object_types.h"
 
 namespace {
 
 i32 spawn(i32 type) { return mobj_spawn(type, 10, 0, 0, 0, 0, 0, 0, 0); }
 
-// A projectile in the lowest free slot, as firing leaves it.
+// A projectile in the lowest free slot, as firing leaves it. The record is
+// written behind the pool's lookups, so they are rebuilt before their next
+// use, as after a load.
 i32 fire(i32 type, f32 target, i32 owner) {
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) {
     if (s_bullets[i].state != 0) continue;
     s_bullets[i] = bullet_t{1, type, 0, 0, 0, 0, 0, 0, 0, target, 0, owner, -1, -1, 0};
     if (i > ss_last_bullet) ss_last_bullet = i;
+    bullets_index_invalidate();
     return i;
   }
   return -1;
@@ -339,6 +343,27 @@ TEST(VehicleChurn, AChurningPoolReplaysToOneHashAndSavesLoadAndSavesTheSameBytes
   EXPECT_GT(ss_live_count, 100);
   run(150, 300);
   save_load_save("at 300");
+}
+
+// The transformation object starts the intro video and the mode waits for
+// it: a state saved while the video plays and loaded after it ended (the
+// player, which is not in the state, no longer plays it) resumes the objects
+// on the tick the unbroken run does, not never.
+TEST(VehicleChurn, AStateLoadedDuringTheIntroVideoResumesOnTheUnbrokenRunsTick) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  vehicle_state_init();
+  game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_GE(mobj_spawn(MOBJ_TYPE_TROVAK_XFORM, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  harness_ticks(2);
+  ASSERT_EQ(ss_video_pending, 1);
+  ASSERT_EQ(ss_video_started, 1);
+  ASSERT_GT(ss_video_ticks_left, 40) << "the video lasts longer than the half of the run before the save";
+  const i32 time = ss_scaler_time;
+  replay_check(160, [](u32 from, u32 to) { harness_ticks(to - from); });
+  EXPECT_EQ(ss_video_pending, 0);
+  EXPECT_GT(ss_scaler_time, time + 40) << "the objects ran again after the video";
 }
 
 }  // namespace

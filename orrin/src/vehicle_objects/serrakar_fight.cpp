@@ -61,6 +61,11 @@ enum : i32 {
   BEAM_POINTS = 180,
   MISSILES_PER_SIDE = 11,
   SEA_INDEX_WRAP = 9000,
+  // The machine tests two boxes: its own (0) and the warrior's (1). A beam's
+  // pick names the box it lands on, so the two must not share a number, or a
+  // pick on the warrior would strike the machine's shield.
+  MACHINE_BOX = 0,
+  WARRIOR_BOX = 1,
 };
 
 const f32 SHIELD_FULL = 30.0f;
@@ -246,7 +251,10 @@ void warrior(mobj_t& m, machine_fields_t& f) {
     mobj_t& marker = s_mobj[f.marker];
     marker.x = wx, marker.y = wy, marker.z = wz;
   }
-  if (mobj_shot_test(wx, wy, wz, 68, 16, 109.25f) < 0) return;
+  if (!mobj_hit_by_bullets(OBJ_FILTER_MISSILE, wx, wy, wz, 68, 16, 109.25f, WARRIOR_BOX) &&
+      !mobj_hit_by_bullets(OBJ_FILTER_SHOT, wx, wy, wz, 68, 16, 109.25f, WARRIOR_BOX)) {
+    return;
+  }
   for (i32 k = 0; k < 2; ++k) {
     const f32 turn = ss_random_quarter_turn();
     const f32 a = game_randf(), b = game_randf(), c = game_randf();
@@ -519,9 +527,10 @@ void machine_hits(mobj_t& m, machine_fields_t& f, f32 factor, f32 unit) {
   const f32 q = 490 * 3.25f * factor / 4;
   if (!shield_up(m) && opening_over()) ss_draw_hit_indicator(m.x, m.y, m.z - 700, -10);
   i32 filter = -1;
-  if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.y, m.z - 400, 0.55f * q, 55, 0.75f * q, 0)) {
+  if (mobj_hit_by_bullets(OBJ_FILTER_MISSILE, m.x, m.y, m.z - 400, 0.55f * q, 55, 0.75f * q, MACHINE_BOX)) {
     filter = OBJ_FILTER_MISSILE;
-  } else if (mobj_hit_by_bullets(OBJ_FILTER_SHOT, m.x, m.y, m.z - 0.75f * q, 0.55f * q, 55, 0.75f * q, 0)) {
+  } else if (mobj_hit_by_bullets(OBJ_FILTER_SHOT, m.x, m.y, m.z - 0.75f * q, 0.55f * q, 55, 0.75f * q,
+                                 MACHINE_BOX)) {
     filter = OBJ_FILTER_SHOT;
   }
   if (filter < 0) return;

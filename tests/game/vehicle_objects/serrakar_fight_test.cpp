@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "input/input.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
 #include "state/stage_flow.h"
 #include "vehicle/bullets.h"
+#include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -85,6 +87,29 @@ class SerrakarFight : public SandboxTest {
     } else {
       bullet_fire(BULLET_SHOT, 0, m.x, m.y, m.z - 300, 0, 0, 0, (f32)power, 0);
     }
+  }
+  // Player 0 aims as a player watching the screen: the arrow keys bring the
+  // crosshair (under the vehicle, as high as up and down raised it) onto the
+  // warrior while he stands under his shield, else onto the machine.
+  static void aim_with_the_keys() {
+    static u32 side, height;
+    const auto hold = [](u32& held, u32 want) {
+      if (want == held) return;
+      if (held != 0) harness_key(held, false);
+      if (want != 0) harness_key(want, true);
+      held = want;
+    };
+    const mobj_t& m = machine();
+    ss_point3_t at = {m.x, m.y, m.z - 400};
+    const i32 k = warrior_rock();
+    if (k >= 0 && shield_up() && s_mobj[ss_part_health[k]].misc6 == 0) {
+      const mobj_t& r = s_mobj[ss_part_health[k]];
+      at = {r.tx, r.ty, r.tz + 120};
+    }
+    const mcam_projection_t p = mcam_project(mcam_active_index(), at.x, at.y, at.z, 0);
+    const ss_point2_t c = ss_crosshair_pos[0];
+    hold(side, p.sx > c.x + 2 ? (u32)INPUT_KEY_RIGHT : p.sx < c.x - 2 ? (u32)INPUT_KEY_LEFT : 0u);
+    hold(height, p.sy < c.y - 3 ? (u32)INPUT_KEY_UP : p.sy > c.y + 3 ? (u32)INPUT_KEY_DOWN : 0u);
   }
   // Hits the warrior until his shield is gone and the weakened window opens.
   static bool run_to_weakened(u32 limit) {
@@ -203,13 +228,57 @@ TEST_F(SerrakarFight, TheWindowClosesWithTheWarriorBackAndAFullShield) {
   EXPECT_GT(s_mobj[ss_part_health[warrior_rock()]].misc6, 80);
 }
 
-// Level 17's beach never shows the warrior; the boss level does.
+// The battle machine's beam, held on the attack key and aimed with the arrow
+// keys from the stop line, reaches the warrior on his rocks 1000 to 2000
+// ahead: hits on him, the first on the rock he starts on, break the shield
+// (a pick on him is his, not the machine's nearer box's), the beam
+// then wears down the machine, and the shield grows back when the window ends.
+TEST_F(SerrakarFight, TheBeamAimedWithTheKeysBreaksTheShieldOnTheWarriorAndThenHurtsTheMachine) {
+  fight();
+  for (u32 k = 0; k < 3000 && !(machine().state == 4 && fabsf(s_trovak[0].y - ss_y_stop) < 10); ++k) step();
+  ASSERT_LT(fabsf(s_trovak[0].y - ss_y_stop), 10.0f);
+  ASSERT_EQ(warrior_rock(), 0);
+  harness_key(INPUT_KEY_A + ('c' - 'a'), true);
+  std::vector<f32> shield_after_hits;
+  i32 health_in_window = 0, shield_struck = 0;  // shield sparks before the first hit on the warrior
+  bool regrown = false;
+  for (u32 k = 0; k < 4000 && !regrown; ++k) {
+    aim_with_the_keys();
+    const f32 shield = machine().vr;
+    const bool window = machine().tr > 0;
+    step();
+    if (machine().vr < shield) {
+      shield_after_hits.push_back(machine().vr);
+      EXPECT_TRUE(machine().vr == shield - 10 || machine().vr == 0) << shield << " to " << machine().vr;
+    }
+    if (window) health_in_window = machine().health;
+    if (shield_after_hits.empty()) shield_struck += ss_part_health[11] == 15;
+    regrown = window && machine().tr <= 0;
+  }
+  for (const u32 key : {INPUT_KEY_A + ('c' - 'a'), (u32)INPUT_KEY_LEFT, (u32)INPUT_KEY_RIGHT, (u32)INPUT_KEY_UP,
+                        (u32)INPUT_KEY_DOWN}) {
+    harness_key(key, false);
+  }
+  // Three hits at the least: the shield regrows a little between them.
+  ASSERT_GE(shield_after_hits.size(), 3u) << testing::PrintToString(shield_after_hits);
+  EXPECT_EQ(shield_after_hits.back(), 0.0f);
+  EXPECT_EQ(shield_struck, 0) << "beams picked on the warrior's first rock struck the machine's shield";
+  EXPECT_LT(health_in_window, 12600) << "the beam hurt the machine in the window";
+  EXPECT_TRUE(regrown);
+  EXPECT_EQ(machine().vr, 30.0f);
+  EXPECT_EQ(s_mobj[find(MACHINE)].y, 22000.0f);
+}
+
+// Level 17's beach never shows the warrior; the boss level does. The rocks
+// branch on the level index, so level 17 is the boss level's scene with its
+// index set: level 17 has no script of its own.
 TEST_F(SerrakarFight, TheRocksOfLevel17NeverShowTheWarrior) {
   for (const i32 level : {21, 17}) {
     sandbox_scene_t scene;
-    scene.level = level;
+    scene.level = 21;
     scene.draw_distance = 6000;
     ASSERT_TRUE(sandbox_enter(scene));
+    ss_level_index = level;
     ss_player_aux[0] = 1;
     sandbox_add({.type = ROCK, .health = 1, .x = 800, .y = -2000, .vx = 1, .r = 4});
     sandbox_run(3);
@@ -268,3 +337,4 @@ TEST_F(SerrakarFight, DamagedSlotsAndValuesRunWithoutAFault) {
 }
 
 }  // namespace
+

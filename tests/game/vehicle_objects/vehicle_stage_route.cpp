@@ -28,6 +28,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -73,17 +74,41 @@ const mobj_t* serrakar() {
   }
   return &s_mobj[slot];
 }
+// Up or down held while slot 0's crosshair is off the height of a screen point, neither once on it.
+void hold(u32& held, u32 want) {
+  if (want == held) return;
+  if (held != 0) route_push_input_key(held, false);
+  if (want != 0) route_push_input_key(want, true);
+  held = want;
+}
+u32 s_aim_vertical;
+// A player watches the screen: the battle machine's crosshair, under it
+// and as high as up and down have raised it, goes onto the warrior while he
+// stands on his rock under his shield, and onto the machine otherwise. The
+// x handed to the steering is the screen offset scaled so that its slack
+// is two pixels: a box 2000 ahead is only a few pixels wide.
 bool aim_at_serrakar(f32* x) {
   const mobj_t* m = serrakar();
-  if (m) *x = m->x;
-  return m != nullptr;
+  if (!m) return false;
+  ss_point3_t at = {m->x, m->y, m->z - 400};
+  for (i32 k = 0; k < 6 && m->tr <= 0; ++k) {
+    const i32 slot = ss_part_health[k];
+    if (slot < 0 || slot >= MOBJ_CAPACITY) continue;
+    const mobj_t& r = s_mobj[slot];
+    if (r.state > 0 && r.type == MOBJ_TYPE_SERRAKAR_ROCK && r.vx == 1 && r.misc6 == 0) at = {r.tx, r.ty, r.tz + 120};
+  }
+  const mcam_projection_t p = mcam_project(mcam_active_index(), at.x, at.y, at.z, 0);
+  const ss_point2_t c = ss_crosshair_pos[0];
+  hold(s_aim_vertical, p.sy < c.y - 3 ? (u32)INPUT_KEY_UP : p.sy > c.y + 3 ? (u32)INPUT_KEY_DOWN : 0u);
+  *x = s_trovak[0].x + (p.sx - c.x) * 20;
+  return true;
 }
-// The fly-over over and the players held at the stop line when the fight
-// draws an attack (the frame after a draw frame, numbered 100 modulo 250).
-bool serrakar_fight_under_way() {
+// A first shield cycle: the warrior's shield broken, the window over and the shield grown back in full.
+bool serrakar_shield_cycled() {
+  static bool broken;
   const mobj_t* m = serrakar();
-  return m && m->state == 4 && ss_player_aux[0] >= 1 && fabsf(s_trovak[0].y - ss_y_stop) < 10 &&
-         s_game.frame % 250 == 101;
+  if (m && m->tr > 0) broken = true;
+  return broken && m && m->tr <= 0 && m->vr >= 30;
 }
 
 // The cockpit fight's boxer, who needs more than held keys: each tick it
@@ -140,10 +165,10 @@ const stage_row_t k_stages[] = {
     {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr, nullptr},
     // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
     {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr, nullptr},
-    // The serrakar on the beach: through the fly-over, riding forward with the attack key held under the
-    // machine, to the stop line where the fight draws its first attack.
-    {"serrakarboss", 21, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 3000, aim_at_serrakar, nullptr,
-     serrakar_fight_under_way},
+    // The serrakar on the beach: through the fly-over to the stop line with the attack key held (the battle
+    // machines ride on by themselves; up and down move the crosshair), aiming at the warrior until his shield
+    // breaks, then at the machine until the shield has grown back.
+    {"serrakarboss", 21, {INPUT_KEY_A + ('c' - 'a')}, 6000, aim_at_serrakar, nullptr, serrakar_shield_cycled},
     // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally. Run by
     // hand, outside the suite: on some starts the boxer still loses the fight.
     {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr},
@@ -227,6 +252,7 @@ void script() {
         s_results_at = s_closed_at = s_ticks;
         hold_keys(false);
         steer(false);
+        hold(s_aim_vertical, 0);
         next(DONE);
       } else if (results_active()) {
         s_results_at = s_ticks;

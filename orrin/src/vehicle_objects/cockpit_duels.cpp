@@ -83,6 +83,7 @@ enum : i32 {
   SWORD_DRAWN = 1,
   SWORD_GLOW = 40,
   POSES = 7,
+  COUNTER_LIMIT = 1 << 20,
 };
 
 const u32 WHITE = 0xFFFFFFFFu;
@@ -102,6 +103,8 @@ bool all_left() { return ss_dodge_left > 0; }
 bool all_right() { return ss_dodge_right > 0; }
 void walk(bool on) { ss_fp_force_up = on ? 1 : 0; }
 f32 ease(f32 v, f32 to, f32 by) { return v + (to - v) / by; }
+i32 held(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+i32 min_i(i32 a, i32 b) { return a < b ? a : b; }
 
 // A type-9 ground explosion; a volley is one, then a second and a third each
 // with probability one half. A rear volley lands behind the boss.
@@ -683,7 +686,6 @@ void draw_shadow(const mobj_t& m) {
                         6 * s, ss_shadow_color, EFFECT_FOG, 0, 0, 0);
 }
 
-i32 min_i(i32 a, i32 b) { return a < b ? a : b; }
 
 // The general's animated poses; the counter advances as each pose says.
 image_t general_image(mobj_t& m, const duel_t& d, i32 air) {
@@ -796,8 +798,12 @@ bool mobj_cockpit_duel(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
   d.v2 = m.type == T_BRANNOC_V2;
   trovak_t& t = robot();
   if (d.v2) ss_boss_slot = slot;
+  // Counters and health a damaged record holds far out of their ranges are
+  // held where counting on or subtracting cannot overflow.
   m.misc3 = m.misc3 != 0 ? 1 : 0;
   if (m.misc8 < 0 || m.misc8 > 1000) m.misc8 = 0;  // a damaged hit count would shudder for ever
+  for (i32* c : {&m.misc4, &m.misc5, &m.misc6, &m.misc7}) *c = held(*c, -COUNTER_LIMIT, COUNTER_LIMIT);
+  m.health = held(m.health, -1000, 1000);
   if (kx_mash_glow > 0) kx_mash_glow = kx_mash_glow > 1 ? kx_mash_glow - 1 : 0;
   if (kx_fist_contact > 0) kx_fist_contact = kx_fist_contact > 1 ? kx_fist_contact - 1 : 0;
   walk(false);

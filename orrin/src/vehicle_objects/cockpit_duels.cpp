@@ -438,7 +438,8 @@ void charge(mobj_t& m, const duel_t& d) {
   if (!d.v2 || fabsf(m.vy) > 1) {
     const i32 side = d.v2 ? 1 - m.misc3 : 0;
     for (f32 f : {0.0f, 0.25f, 0.5f, 0.75f}) {
-      mobj_spawn(T_TRAIL, side, m.x, m.y - (d.v2 ? 1 + fabsf(m.vy) * f : m.vy * f), m.z, 0, 0, 0, 0);
+      const f32 back = !d.v2 ? m.vy * f : f == 0 ? 1 : fabsf(m.vy) * f;  // the general's first one just behind it
+      mobj_spawn(T_TRAIL, side, m.x, m.y - back, m.z, 0, 0, 0, 0);
     }
   }
   if (m.y > t.y - 300 && m.y <= t.y + 30 && fabsf(m.x - t.x) < 100) {

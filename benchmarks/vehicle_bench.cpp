@@ -1708,4 +1708,39 @@ void BM_VehicleHarvesterLaser(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleHarvesterLaser)->Unit(benchmark::kMicrosecond);
 
+// One frame of the general's animated duel in its walking phase, drawing
+// recorded: the boss walked up from its first frame to its stand-off with
+// the eyes it threw from its pauses gathering and charging, and a charge's
+// afterimages; each pass starts again from the same pools. Budget: under
+// 0.2 ms.
+void BM_VehicleCockpitDuelFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_level_index = 29;
+  ss_draw_distance = 6000;
+  s_trovak[0].active = 1;
+  mobj_spawn(23, 0, 0, -1300, 0, 0, 0, 0, 0);
+  for (u32 f = 0; f < 900; ++f) {
+    s_trovak[0].y -= ss_fp_force_up > 0 ? 1.5f : 0;  // the robot walks when the boss asks
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  for (i32 k = 0; k < 8; ++k) mobj_spawn(28, k % 2, 0, s_trovak[0].y - 900 - 40 * (f32)k, -200, 0, 0, 0, 0);
+  const object_pass_t start = object_pass_capture();
+  i32 live = 0;
+  for (const mobj_t& m : s_mobj) live += m.state > 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    scenery_init();
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)live;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCockpitDuelFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

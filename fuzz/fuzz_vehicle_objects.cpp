@@ -25,7 +25,7 @@
 // its fly-by mid-slash and a damaged one, the serrakar weakened and damaged,
 // the crystal carrier lifting, the underground base turning in its hall, the
 // harvester mid-leap and mid-laser, the city's convoy and its chase, the
-// intermissions mid-sequence), and ends.
+// intermissions mid-sequence, the cockpit duels mid-fight), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,6 +39,7 @@
 #include "state/game_serialize.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
@@ -824,6 +825,25 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "intermission_transform_sword");
+
+  // The cockpit duels mid-fight: each boss played from its first frame
+  // through the fly-in into its stand-off with fist impacts at its front, the
+  // general with its eyes thrown; and a boss_init waiting on a kind of 1.5.
+  const i32 duels[] = {23, 94, 95, 97};
+  const char* const duel_names[] = {"duel_general_animated", "duel_general", "duel_serrakar", "duel_vexora"};
+  for (i32 k = 0; k < 4; ++k) {
+    reset_game();
+    ss_level_index = k == 3 ? 30 : 29;
+    add(duels[k], 0, 0, -1300, 0, 0, 0, 0, 0);
+    add(21, 0, 0, -2400, 0, 0, 0, 1.5f, 0);
+    for (i32 f = 0; f < 700; ++f) {
+      s_trovak[0].y -= ss_fp_force_up > 0 ? 1.5f : 0;  // the robot walks when the boss asks
+      if (f % 9 == 0) bullet_fire(BULLET_SIGNAL, 0, boss_recoil_x, boss_recoil_y, -500, 0, 0, 0, 0.05f, -1);
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    write_seed(folder, duel_names[k]);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ function level.config(t)
 end
 
 function level.load(t)
-  -- The fight's boss, first in the pool so that the boss slot (0 at a level start) names it.
-  colossar_3D_mobj_add({type = mobj_type.boss_blinkor_v2, x = 0, y = -2400, z = 0})
+  -- The fight's boss, first in the pool so that the boss slot (0 at a level start) names it;
+  -- its set-up names the eye monster (kind 0) and hands the record to the cockpit boss.
+  colossar_3D_mobj_add({type = mobj_type.boss_init, x = 0, y = -2400, z = 0, vz = 0})
   -- The colossar's transformation; when it ends the fight starts.
   colossar_3D_mobj_add({type = mobj_type.colossar_intermission, x = 0, y = 0, z = 0})
   local checker = colossar_find_sprite("colossar_checker")

@@ -996,6 +996,7 @@ def main():
     add_underground_base_art()
     add_harvester_art()
     add_intermission_art()
+    add_cockpit_duel_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -1816,7 +1817,8 @@ def add_cockpit_fight_art():
 
 # ---- the cockpit fight's opponents ---------------------------------------------------------
 
-OPPONENT_BODY = {"blinkor": (70, 150, 210, 255), "brannoc": (200, 120, 40, 255), "serrakar": (150, 60, 200, 255)}
+OPPONENT_BODY = {"blinkor": (70, 150, 210, 255), "brannoc": (200, 120, 40, 255), "serrakar": (150, 60, 200, 255),
+                 "vexora": (60, 170, 120, 255)}
 
 # (folder, first frame, frames, body): every run of the four kinds as long as the fight indexes it.
 OPPONENT_RUNS = [
@@ -2192,6 +2194,29 @@ def add_intermission_art():
     add_to_sprite_listing(SPRITES, BANK, images)
     os.makedirs(os.path.join(SPRITES, "menus", "colorspectrum"), exist_ok=True)
     add_to_sprite_listing(SPRITES, "menus", [(name, name, rows) for name, rows in spectrum_art()])
+
+
+# ---- the older cockpit duels ----------------------------------------------------------------
+
+# (folder, first frame, frames, body): the duels' boss pictures, the general's
+# poses that the fight's runs lack, and the four warning messages.
+DUEL_RUNS = [
+    ("bosses/brannoc", "fall_01", 1, "brannoc"),
+    ("bosses/serrakar", "skarn_01", 1, "serrakar"),
+    ("bosses/vexora", "vexo_02", 1, "vexora"),
+    ("bosses/brannoc", "BMoveHop/bmh_0005", 23, "brannoc"),
+    ("bosses/brannoc", "KnockBackSlide/kb_0001", 12, "brannoc"),
+    ("bosses/blinkor", "msg_00", 4, "blinkor"),
+]
+
+
+def add_cockpit_duel_art():
+    art = []
+    for folder, first, count, body in DUEL_RUNS:
+        art += opponent_run(folder, first, count, body)
+    for name, _ in art:
+        os.makedirs(os.path.join(SPRITES, BANK, os.path.dirname(name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in art])
 
 
 if __name__ == "__main__":

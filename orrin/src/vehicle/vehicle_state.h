@@ -379,6 +379,12 @@ struct ss_point2_t {
   RANGE(i32, kx_boss_sprite_bank, 0, 15) /* sprite bank of the boss's last image */ \
   PLAIN(i32, kx_boss_sprite)      /* sprite index of that image in its bank */ \
   PLAIN(f32, ss_shot_vz)          /* the boss's published z */ \
+  /* The duels: the phase at the end of the boss's last frame, the general's pose (0 none, */ \
+  /* 1 hit, 2 leap back, 3 charge, 4 knock-back, 5 rising, 6 falling hop; its counter is    */ \
+  /* ss_hit_ring_cooldown) and the frames the cockpit's fists stay blocked after a contact. */ \
+  RANGE(i32, kx_fight_phase_prev, 0, 2) \
+  RANGE(i32, kx_boss_pose, 0, 6) \
+  PLAIN(f32, kx_fist_contact) \
   /* Per-player scratch values; the serrakar fight keeps its fly-over's progress 0..1 in entry 0. */ \
   ARRAY(f32, ss_player_aux, 6) \
   /* The underground base: its node targets' slots (-1 none), the nodes' hit flashes, */ \

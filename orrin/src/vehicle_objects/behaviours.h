@@ -427,6 +427,10 @@ MOBJ_BEHAVIOUR(mobj_eye_blast);
 MOBJ_BEHAVIOUR(mobj_eye_gunk);
 MOBJ_BEHAVIOUR(mobj_boss_vexora_tail);
 MOBJ_BEHAVIOUR(mobj_boss_vexora_segment);
+// The older cockpit duels (94, 95, 97), the general's animated duel (23) and
+// the newer cockpit boss's set-up (21).
+MOBJ_BEHAVIOUR(mobj_cockpit_duel);
+MOBJ_BEHAVIOUR(mobj_boss_init);
 
 // The flying brannoc: fly-by and fight.
 MOBJ_BEHAVIOUR(mobj_flying_brannoc);

@@ -411,6 +411,12 @@ const behaviour_row_t k_rows[] = {
     {31, mobj_boss_blinkor_eye_form},
     {98, mobj_boss_vexora_tail},
     {99, mobj_boss_vexora_segment},
+    // The cockpit duels and the newer cockpit boss's set-up.
+    {21, mobj_boss_init},
+    {23, mobj_cockpit_duel},
+    {94, mobj_cockpit_duel},
+    {95, mobj_cockpit_duel},
+    {97, mobj_cockpit_duel},
     {102, mobj_eye_form},
     {103, mobj_eye_blast},
     {104, mobj_eye_gunk},

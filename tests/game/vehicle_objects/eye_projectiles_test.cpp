@@ -224,8 +224,9 @@ class EyeProjectiles : public SandboxTest {
     sandbox_scene_t scene;
     scene.level = level;
     scene.player_type = player_type;
-    scene.draw_distance = 6000;  // the brannoc stage has no level script to set one
+    scene.draw_distance = 6000;
     ASSERT_TRUE(sandbox_enter(scene));
+    ss_video_pending = 0;  // the intro video a stage's duel asked for on its first frame
     boss_sweep_t = C;
     ss_boss_x = C;
     for (mcam_t& c : s_mcam) c.x = C;
@@ -393,7 +394,7 @@ TEST_F(EyeProjectiles, AShotBeyondTheBossGoesAtOnceButForTheMissileStage) {
   for (const i32 level : {BLINKOR_LEVEL, BRANNOC_LEVEL, SERRAKAR_LEVEL}) {
     SCOPED_TRACE(level);
     enter(level, SS_PLAYER_FIRST_PERSON_V2);
-    const i32 boss = sandbox_add({.type = 23, .x = C, .y = boss_y});  // a record at the boss's place
+    const i32 boss = sandbox_add({.type = 20, .x = C, .y = boss_y});  // an inert record at the boss's place
     ss_boss_slot = boss;
     const i32 s = sandbox_add({.type = SHOT, .x = C, .y = boss_y - 5, .z = -540});
     sandbox_walk(1);
@@ -429,7 +430,7 @@ TEST_F(EyeProjectiles, TheFireballStageThrowsFireballsThatTrailEveryThirdFrameWi
 
 TEST_F(EyeProjectiles, TheMissileRisesFromTheLauncherAndComesDownOntoItsLane) {
   enter(SERRAKAR_LEVEL, SS_PLAYER_FIRST_PERSON_V2);
-  const i32 boss = sandbox_add({.type = 23, .x = C, .y = boss_y, .z = -100});
+  const i32 boss = sandbox_add({.type = 20, .x = C, .y = boss_y, .z = -100});  // an inert record
   ss_boss_slot = boss;
   const i32 s = sandbox_add({.type = SHOT, .x = C + 600, .y = boss_y + 10, .z = -540});
   std::vector<f32> heights;

@@ -323,6 +323,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {116, 129, 327, 328, 360, 361});  // the underground base and its parts
   // The harvester walker: bodies, legs, rotors, lock-on points, shards and falling plates.
   expected.insert(expected.end(), {124, 313, 314, 315, 316, 317, 318, 319, 320, 321});
+  expected.insert(expected.end(), {21, 23, 94, 95, 97});  // the cockpit duels and the cockpit boss's set-up
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

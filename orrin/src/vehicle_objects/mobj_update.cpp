@@ -10,6 +10,7 @@
 #include "players/players.h"
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
+#include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
 
@@ -491,8 +492,9 @@ void mobj_update_all(i32 camera) {
   const i32 difficulty = mobj_call_difficulty(s_game.difficulty);
   const f32 scale = mobj_player_scale(players_get_count());
   const u32 f = s_game.frame;
-  // The lanes' threats are refilled by this pass's bosses and projectiles.
-  ss_lane_threat_clear();
+  // On the cockpit boss's stages the lanes' threats are refilled by this pass's bosses and projectiles; on the
+  // desert fight's the team's boss lays them after the pass.
+  if (ss_player_type == SS_PLAYER_FIRST_PERSON_V2) ss_lane_threat_clear();
   mobj_walk_begin();
   for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
     if (s_mobj[i].state <= 0) continue;

@@ -380,7 +380,7 @@ TEST_F(EyeProjectiles, TheLanesWarningsHoldTheNearestEyeAhead) {
 
 // The lanes' threats are refilled each frame: once the eye has gone its lane warns no more.
 TEST_F(EyeProjectiles, ALanesWarningEndsWithItsEye) {
-  enter(BLINKOR_LEVEL);
+  enter(BLINKOR_LEVEL, SS_PLAYER_FIRST_PERSON_V2);  // the stage's own cockpit, whose lanes the objects fill
   throw_eye(EYE, C, s_trovak[0].y - 900);
   sandbox_walk(1);
   EXPECT_LT(ss_lane_threat[1], 10000);

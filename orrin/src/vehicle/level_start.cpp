@@ -310,6 +310,12 @@ const struct {
     {"monster_truck_jump_2", "Tesk/Vehicles"},
     {"monster_truck_jump_3", "Tesk/Vehicles"},
     {"oil_truck", "Tesk/Vehicles"},
+    {"q_ground_trench_lift", "Tesk/Murla"},
+    {"carrier", "Tesk/Murla"},
+    {"carrier_explode", "Tesk/Murla"},
+    {"harvester", "Tesk/Murla"},
+    {"harvester_wheels", "Tesk/Murla"},
+    {"harvester_explode", "Tesk/Murla"},
 };
 
 void object_models_load() {

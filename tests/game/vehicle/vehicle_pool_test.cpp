@@ -12,6 +12,8 @@
 #include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/gltf_model.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "projectile_fixture.h"
@@ -343,6 +345,27 @@ TEST(VehicleChurn, AChurningPoolReplaysToOneHashAndSavesLoadAndSavesTheSameBytes
   EXPECT_GT(ss_live_count, 100);
   run(150, 300);
   save_load_save("at 300");
+}
+
+// The model cache lies outside the state, so a level holds from its first
+// frame every model a stage object loads by name: the carrier's, the bin's and
+// the lift bridge's first frames add no entry, and a cache index in a record
+// (a placed model's) names the same model in a replay as in the first run.
+TEST(VehicleChurn, TheCompanionModelsAreCachedFromTheLevelsFirstFrame) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  vehicle_state_init();
+  game_set_mode(GAME_MODE_VEHICLE, 12, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  const i32 cached = s_gltf_model_count;
+  const i32 cam_y = (i32)s_mcam[mcam_active_index()].y;
+  for (const i32 type : {MOBJ_TYPE_LIFT_BRIDGE, MOBJ_TYPE_DRAW_CARRIER, MOBJ_TYPE_DRAW_CARRIER_EXPLODE,
+                         MOBJ_TYPE_DRAW_BIN}) {
+    const i32 slot = mobj_spawn(type, 0, 0, (f32)(cam_y - 1500), 0, 0, 0, 0, 0);
+    ASSERT_GE(slot, 0) << type;
+    harness_ticks(1);
+    EXPECT_EQ(s_gltf_model_count, cached) << "type " << type << " loaded a model after the level's start";
+  }
 }
 
 // The transformation object starts the intro video and the mode waits for

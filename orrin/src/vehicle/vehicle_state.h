@@ -385,7 +385,15 @@ struct ss_point2_t {
   COUNTED_RANGE(i32, ubase_node_slots, 8, -1, MOBJ_CAPACITY - 1) \
   ARRAY(f32, ubase_node_flash, 8) \
   PLAIN(i32, ubase_core_flash) \
-  RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */
+  RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */ \
+  /* The coaster ride: the riders' crosshairs by hero colour and the brawler stage's */ \
+  /* phase record, which the stream carries only in the brawler world.              */ \
+  ARRAY(ss_point2_t, coaster_ride_crosshairs, 6) \
+  RANGE(i32, coaster_ride_phase, 0, 5) \
+  PLAIN(u32, coaster_ride_phase_timer) \
+  PLAIN(u32, coaster_ride_grells_spawned) \
+  PLAIN(u32, coaster_ride_grells_defeated) \
+  PLAIN(i32, coaster_ride_grell_quota)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -459,3 +459,14 @@ MOBJ_BEHAVIOUR(mobj_base_arms);
 MOBJ_BEHAVIOUR(mobj_base_trovak_fixup);
 MOBJ_BEHAVIOUR(mobj_base_chevrons);
 MOBJ_BEHAVIOUR(mobj_underground_base_flyer);
+
+// The coaster ride (87 to 93); coaster_ride_capture takes the crosshairs and
+// the brawler stage's phase into the objects' block at the mode's entry.
+MOBJ_BEHAVIOUR(mobj_coaster_track);
+MOBJ_BEHAVIOUR(mobj_grell_track);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks_sparkles);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks_fader);
+MOBJ_BEHAVIOUR(mobj_balloon_track);
+MOBJ_BEHAVIOUR(mobj_coaster_bullet);
+void coaster_ride_capture();

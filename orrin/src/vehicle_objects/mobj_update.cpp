@@ -439,6 +439,14 @@ const behaviour_row_t k_rows[] = {
     {328, mobj_underground_base_flyer},
     {360, mobj_base_arms},
     {361, mobj_base_arms_rocket_test},
+    // The coaster ride.
+    {87, mobj_coaster_track},
+    {88, mobj_grell_track},
+    {89, mobj_coaster_fireworks},
+    {90, mobj_coaster_fireworks_sparkles},
+    {91, mobj_coaster_fireworks_fader},
+    {92, mobj_balloon_track},
+    {93, mobj_coaster_bullet},
 };
 
 struct behaviour_table_t {

@@ -244,4 +244,13 @@ enum : i32 {
   MOBJ_TYPE_SLICED_LIGHTNING = 330,
   MOBJ_TYPE_BASE_ARMS = 360,
   MOBJ_TYPE_BASE_ARMS_ROCKET_TEST = 361,
+  // The coaster ride: its controller, the grells knocked off its cars, the
+  // fireworks, the clown grells on balloons and their pies.
+  MOBJ_TYPE_COASTER_TRACK = 87,
+  MOBJ_TYPE_GRELL_TRACK = 88,
+  MOBJ_TYPE_COASTER_FIREWORKS = 89,
+  MOBJ_TYPE_COASTER_FIREWORKS_SPARKLES = 90,
+  MOBJ_TYPE_COASTER_FIREWORKS_FADER = 91,
+  MOBJ_TYPE_BALLOON_TRACK = 92,
+  MOBJ_TYPE_COASTER_BULLET = 93,
 };

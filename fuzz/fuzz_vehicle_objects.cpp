@@ -748,6 +748,18 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "underground_base_turning");
+
+  // The coaster ride mid-ride: the controller with its balloon grells, fireworks and pies in the air.
+  reset_game();
+  ss_player_type = 6;
+  ss_level_index = 28;
+  add(87, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 400; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (mobj_type_count(92) == 0) abort();  // the seed is of a ride with its balloons
+  write_seed(folder, "coaster_ride");
 }
 
 }  // namespace

@@ -995,6 +995,7 @@ def main():
     add_serrakar_fight_art()
     add_underground_base_art()
     add_coaster_ride_art()
+    add_character_warp_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2148,6 +2149,24 @@ def coaster_ride_art():
 
 def add_coaster_ride_art():
     images = coaster_ride_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the hero's arrival beam ------------------------------------------------------------------
+# By hero colour: the flash's nine frames (warp_12 on) and the beam's eleven (warp_01 on).
+
+def character_warp_art():
+    out = []
+    for word, colour in COASTER_COLOURS:
+        out += frames("fx/vigilors/%s/warp_12" % word, 9, lambda i, n, c=colour: disc(24, c, WHITE, 12 - i))
+        out += frames("fx/vigilors/%s/warp_01" % word, 11, lambda i, n, c=colour: box(8, 32, c))
+    return out
+
+
+def add_character_warp_art():
+    images = character_warp_art()
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])

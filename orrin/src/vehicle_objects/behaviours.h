@@ -470,3 +470,9 @@ MOBJ_BEHAVIOUR(mobj_coaster_fireworks_fader);
 MOBJ_BEHAVIOUR(mobj_balloon_track);
 MOBJ_BEHAVIOUR(mobj_coaster_bullet);
 void coaster_ride_capture();
+
+// The cameos and warps: the harvester fight's track twist (107), the hero
+// select's arrival beam (128) and the power sword's sounds (106).
+MOBJ_BEHAVIOUR(mobj_harvester_warp);
+MOBJ_BEHAVIOUR(mobj_character_warp);
+MOBJ_BEHAVIOUR(mobj_powersword_sound);

@@ -447,6 +447,10 @@ const behaviour_row_t k_rows[] = {
     {91, mobj_coaster_fireworks_fader},
     {92, mobj_balloon_track},
     {93, mobj_coaster_bullet},
+    // The cameos and warps.
+    {106, mobj_powersword_sound},
+    {107, mobj_harvester_warp},
+    {128, mobj_character_warp},
 };
 
 struct behaviour_table_t {

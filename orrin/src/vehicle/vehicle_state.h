@@ -389,6 +389,7 @@ struct ss_point2_t {
   /* The coaster ride: the riders' crosshairs by hero colour and the brawler stage's */ \
   /* phase record, which the stream carries only in the brawler world.              */ \
   ARRAY(ss_point2_t, coaster_ride_crosshairs, 6) \
+  ARRAY(ss_point2_t, coaster_ride_targets, 6) /* each player's last shot target (the frame copies the crosshair into prev_x, prev_y) */ \
   RANGE(i32, coaster_ride_phase, 0, 5) \
   PLAIN(u32, coaster_ride_phase_timer) \
   PLAIN(u32, coaster_ride_grells_spawned) \

@@ -6,7 +6,9 @@
 // (89 to 91), the clown grells on balloons (92) and their thrown pies (93).
 //
 // The vehicle records of the players are their crosshairs: x, y the
-// crosshair, prev_x, prev_y the target of the last shot, vx, vy its start,
+// crosshair, vx, vy the start of the last shot (its target is kept in
+// coaster_ride_targets, as the mode's frame copies every vehicle's position
+// into prev_x, prev_y),
 // fmisc1 its flight (1 or more: none in flight), fmisc2 1 in the frame a shot
 // lands, next_fire the fire cooldown, inv the super laser's frames, type the
 // hero colour.
@@ -314,6 +316,7 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
   trovak_t& t = *trovak_player_at(k);
   const player_t& p = s_players[k];
   const i32 colour = ss_colour_index(t.type);
+  const ss_point2_t& target = coaster_ride_targets[k];
   t.fmisc2 = 0;
   // Steering.
   if (p.held[PLAYER_ACTION_LEFT]) t.x -= 4;
@@ -334,15 +337,13 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
     t.inv -= 1;
     t.fmisc1 = 0.9f;
     t.fmisc2 = 1;
-    t.prev_x = t.x;
-    t.prev_y = t.y;
+    coaster_ride_targets[k] = {t.x, t.y};
     *laser = true;
   } else {
     if (p.pressed[PLAYER_ACTION_X] || (p.held[PLAYER_ACTION_X] && t.next_fire <= 0)) {
       sound_play_by_name("sfx_laser_single_shot", nullptr);
       t.next_fire = FIRE_COOLDOWN;
-      t.prev_x = t.x;
-      t.prev_y = t.y;
+      coaster_ride_targets[k] = {t.x, t.y};
       t.vx = 240;
       t.vy = 270;
       t.fmisc1 = 0;
@@ -354,7 +355,7 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
           "props/rollercoaster/bullet_pink", "props/rollercoaster/bullet_yellow", "props/rollercoaster/bullet_green"};
       const f32 s = ss_lerp(4.25f, 1.2f, t.fmisc1);
       ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite(shots[colour]), SCREEN_LAYER, 900,
-                            ss_lerp(t.vx, t.prev_x, t.fmisc1), ss_lerp(t.vy, t.prev_y, t.fmisc1),
+                            ss_lerp(t.vx, target.x, t.fmisc1), ss_lerp(t.vy, target.y, t.fmisc1),
                             fmodf(60 * frame_f() + 3735 * (f32)k, 360), s, s, 0, 0, WHITE);
       t.fmisc1 += 0.15f;
       if (t.fmisc1 > 0.95f) t.fmisc2 = 1;
@@ -370,8 +371,8 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
     const car_view_t& v = cars[car];
     i32& hp = car_health(m, car);
     if (!v.shown || hp <= 0) continue;
-    if (t.prev_x < v.sx - 50 * v.scale || t.prev_x > v.sx + 50 * v.scale) continue;
-    if (t.prev_y < v.sy - 100 * v.scale || t.prev_y > v.sy) continue;
+    if (target.x < v.sx - 50 * v.scale || target.x > v.sx + 50 * v.scale) continue;
+    if (target.y < v.sy - 100 * v.scale || target.y > v.sy) continue;
     boss_recoil_x = 3;
     hp -= 1;
     t.fmisc1 = 1;
@@ -393,6 +394,7 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
 
 void coaster_ride_capture() {
   memset(coaster_ride_crosshairs, 0, sizeof coaster_ride_crosshairs);
+  memset(coaster_ride_targets, 0, sizeof coaster_ride_targets);
   for (i32 k = 0; k < (i32)PLAYER_COUNT; ++k) {
     const u32 c = s_players[k].colour;
     if (c >= COASTER_RIDERS) continue;
@@ -643,7 +645,7 @@ i32 landed_shot_near(f32 x, f32 y, f32 radius) {
   for (i32 k = 0; k < TROVAK_SLOTS && k < (i32)PLAYER_COUNT; ++k) {
     const trovak_t& t = *trovak_player_at(k);
     if (!rider_active(k) || t.fmisc2 == 0) continue;
-    const f32 dx = t.prev_x - x, dy = t.prev_y - y;
+    const f32 dx = coaster_ride_targets[k].x - x, dy = coaster_ride_targets[k].y - y;
     if (dx * dx + dy * dy < radius * radius) return k;
   }
   return -1;

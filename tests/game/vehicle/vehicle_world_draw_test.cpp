@@ -84,7 +84,7 @@ TEST_F(VehicleDraw, NegativeSpritesDrawBlankAndMissingOnesNothing) {
         << "16 world units over the 128-pixel sprite";
   }
   world_clear();
-  ss_draw_scaled_sprite(ss_sprite_bank, 4000, 1, 0, 0, -135, 0, 8, 8, 16, 16, 0xFFFFFFFFu, SS_EFFECT_PLAIN, 0, 0, 0);
+  ss_draw_scaled_sprite(ss_sprite_bank, 1000000, 1, 0, 0, -135, 0, 8, 8, 16, 16, 0xFFFFFFFFu, SS_EFFECT_PLAIN, 0, 0, 0);
   ss_draw_scaled_sprite(14, 0, 1, 0, 0, -135, 0, 8, 8, 16, 16, 0xFFFFFFFFu, SS_EFFECT_PLAIN, 0, 0, 0);
   ss_draw_scaled_sprite(ss_sprite_bank, square, 1, 0, 0, -135, 0, 8, 8, 1e9f, 16, 0xFFFFFFFFu, SS_EFFECT_PLAIN, 0, 0,
                         0);

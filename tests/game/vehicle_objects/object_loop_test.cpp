@@ -320,6 +320,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // The crystal carrier, its bin and camera; model companions, the lift bridge and animated nodes.
   expected.insert(expected.end(), {136, 137, 138, 208, 348, 350, 351, 352});
   expected.insert(expected.end(), {116, 129, 327, 328, 360, 361});  // the underground base and its parts
+  expected.insert(expected.end(), {87, 88, 89, 90, 91, 92, 93});  // the coaster ride
+  expected.insert(expected.end(), {106, 107, 128});                // the cameos and warps
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

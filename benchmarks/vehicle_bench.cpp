@@ -1743,4 +1743,44 @@ void BM_VehicleCockpitDuelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleCockpitDuelFrame)->Unit(benchmark::kMicrosecond);
 
+// A ride frame with six riders: the 600 slices of the track, the train and
+// its cars, the balloon grells, pies and fireworks of 300 frames run first,
+// each rider's crosshair, shot and landed-shot test; each pass starts again
+// from the same pool, projectiles and random state. Budget: under 1 ms.
+void BM_VehicleCoasterRideFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_player_type = 6;
+  for (i32 k = 0; k < 6; ++k) {
+    s_players[k].joined = 1;
+    s_players[k].health = 100;
+    s_players[k].colour = (u32)k;
+    s_trovak[k] = trovak_t{};
+    s_trovak[k].active = 1;
+    s_trovak[k].type = k;
+  }
+  mobj_spawn(87, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (u32 f = 0; f < 300; ++f) {
+    for (i32 k = 0; k < 6; ++k) s_trovak[k].fmisc1 = (f + (u32)k) % 20 == 0 ? 0.0f : s_trovak[k].fmisc1;  // shots
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const object_pass_t start = object_pass_capture();
+  i32 live = 0;
+  for (const mobj_t& m : start.pool) live += m.state > 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["live"] = (f64)live;
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  players_reset();
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleCoasterRideFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

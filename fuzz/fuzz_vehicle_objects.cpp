@@ -25,7 +25,7 @@
 // its fly-by mid-slash and a damaged one, the serrakar weakened and damaged,
 // the crystal carrier lifting, the underground base turning in its hall, the
 // harvester mid-leap and mid-laser, the city's convoy and its chase, the
-// intermissions mid-sequence, the cockpit duels mid-fight), and ends.
+// intermissions mid-sequence, the cockpit duels mid-fight, the coaster ride), and ends.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -844,6 +844,18 @@ void write_seeds(const char* folder) {
     }
     write_seed(folder, duel_names[k]);
   }
+
+  // The coaster ride mid-ride: the controller with its balloon grells, fireworks and pies in the air.
+  reset_game();
+  ss_player_type = 6;
+  ss_level_index = 28;
+  add(87, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 400; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (mobj_type_count(92) == 0) abort();  // the seed is of a ride with its balloons
+  write_seed(folder, "coaster_ride");
 }
 
 }  // namespace

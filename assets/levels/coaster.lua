@@ -9,6 +9,8 @@ function level.config(t)
 end
 
 function level.load(t)
+  -- The ride's controller: the track, the cars, the crosshairs and the ride's end.
+  colossar_3D_mobj_add({type = mobj_type.coaster_track, x = 0, y = 0, z = 0})
   local post = colossar_find_sprite("colossar_square")
   for row = 0, 24 do
     colossar_3D_msprite_add({sprite = post, x = -160, y = -(300 + row * 160), z = 0, rx = 6, ry = 120, w = 12, h = 120,

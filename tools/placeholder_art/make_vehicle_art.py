@@ -997,6 +997,8 @@ def main():
     add_harvester_art()
     add_intermission_art()
     add_cockpit_duel_art()
+    add_coaster_ride_art()
+    add_character_warp_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2217,6 +2219,68 @@ def add_cockpit_duel_art():
     for name, _ in art:
         os.makedirs(os.path.join(SPRITES, BANK, os.path.dirname(name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in art])
+
+
+# ---- the coaster ride -----------------------------------------------------------------------
+# The rail's run in bank order: the rail's two frames, the pillar, the brown
+# section, the screen overlay (clear), the section's white start and its mark,
+# three spare places, then the carriages (+10 to +12) and the first carriage's
+# three (+13 to +15). Car grells idle in eight frames and throw in six (car 2
+# in eight); the balloons count 8 per balloon left plus the four pop frames.
+
+COASTER_COLOURS = [("red", (220, 40, 40, 255)), ("blue", (40, 110, 230, 255)), ("black", (50, 50, 50, 255)),
+                   ("pink", (240, 120, 200, 255)), ("yellow", (240, 220, 40, 255)), ("green", (60, 200, 70, 255))]
+
+
+def coaster_ride_art():
+    clear = [[CLEAR] * 8 for _ in range(8)]
+    rail = [box(32, 8, (200, 200, 210, 255), edge=(90, 90, 100, 255)), box(32, 8, (180, 180, 190, 255)),
+            box(8, 32, (150, 150, 160, 255)), box(64, 64, (200, 200, 200, 255)), clear,
+            box(64, 64, WHITE), box(64, 64, (250, 240, 200, 255)), clear, clear, clear,
+            box(32, 20, (200, 60, 50, 255), edge=OUTLINE), box(32, 20, (210, 70, 60, 255), edge=OUTLINE),
+            box(32, 20, (220, 80, 70, 255), edge=OUTLINE), box(32, 20, (230, 200, 60, 255), edge=OUTLINE),
+            box(32, 20, (235, 205, 65, 255), edge=OUTLINE), box(32, 20, (240, 210, 70, 255), edge=OUTLINE)]
+    out = frames("coaster/rail_00", len(rail), lambda i, n: rail[i])
+    for car in (1, 2, 3):
+        folder = "coaster/car_grell_%02d_VNT/car_grell_%02d_" % (car, car)
+        out += frames(folder + "idle_01", 8, lambda i, n: box(48, 40, (120, 170 + 8 * i, 90, 255), edge=OUTLINE))
+        out += frames(folder + "throw_01", 8 if car == 2 else 6,
+                      lambda i, n: box(48, 40, (220, 150 + 10 * i, 60, 255), edge=OUTLINE))
+    out += frames("coaster/grell_car_dead_02", 2, lambda i, n: disc(32, (120, 180, 90, 255), OUTLINE))
+    for word, colour in COASTER_COLOURS:
+        out.append(("props/rollercoaster/bullet_" + word, disc(8, colour, WHITE)))
+        out.append(("props/rollercoaster/crosshair_" + word, ring(20, colour, 3, gap=4)))
+    out += frames("grells/clown/balloon_01", 6, lambda i, n: disc(64, (130, 190, 100, 255), (250, 250, 250, 255), 20))
+    out += frames("grells/clown/knockdown_03", 3, lambda i, n: disc(64, (110, 160, 90, 255), OUTLINE, 18))
+    out += frames("props/balloons/balloons_1_01", 24, lambda i, n: disc(64, (230, 60 + 6 * i, 80, 255), None, 12))
+    out += frames("props/balloons/flying_pie_01", 4, lambda i, n: disc(16, (250, 235, 200, 255), (160, 110, 60, 255)))
+    out += frames("fx/impacts/fx_hit_small_01_02", 4, lambda i, n: disc(32, (255, 250, 220, 255 - 50 * i)))
+    return out
+
+
+def add_coaster_ride_art():
+    images = coaster_ride_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the hero's arrival beam ------------------------------------------------------------------
+# By hero colour: the flash's nine frames (warp_12 on) and the beam's eleven (warp_01 on).
+
+def character_warp_art():
+    out = []
+    for word, colour in COASTER_COLOURS:
+        out += frames("fx/vigilors/%s/warp_12" % word, 9, lambda i, n, c=colour: disc(24, c, WHITE, 12 - i))
+        out += frames("fx/vigilors/%s/warp_01" % word, 11, lambda i, n, c=colour: box(8, 32, c))
+    return out
+
+
+def add_character_warp_art():
+    images = character_warp_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
+#include "vehicle_objects/behaviours.h"
 
 namespace {
 
@@ -376,6 +377,7 @@ void reset_values() {
   ubase_core_flash = 0;
   ss_elevator_voice = -1;
   for (f32& q : ss_harvester_arm_recoil) q = 0;
+  coaster_ride_capture();
   ss_wave_half_length = 0;
   ss_wave_amplitude = 0;
   ss_wave_param = 0;

@@ -394,7 +394,16 @@ struct ss_point2_t {
   PLAIN(i32, ubase_core_flash) \
   RANGE(i32, ss_elevator_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the elevator, -1 none */ \
   /* The harvester's arms: each arm's recoil after a hit, 4 counting down to 0 (their health is ss_part_health 0..4). */ \
-  ARRAY(f32, ss_harvester_arm_recoil, 5)
+  ARRAY(f32, ss_harvester_arm_recoil, 5) \
+  /* The coaster ride: the riders' crosshairs by hero colour and the brawler stage's */ \
+  /* phase record, which the stream carries only in the brawler world.              */ \
+  ARRAY(ss_point2_t, coaster_ride_crosshairs, 6) \
+  ARRAY(ss_point2_t, coaster_ride_targets, 6) /* each player's last shot target (the frame copies the crosshair into prev_x, prev_y) */ \
+  RANGE(i32, coaster_ride_phase, 0, 5) \
+  PLAIN(u32, coaster_ride_phase_timer) \
+  PLAIN(u32, coaster_ride_grells_spawned) \
+  PLAIN(u32, coaster_ride_grells_defeated) \
+  PLAIN(i32, coaster_ride_grell_quota)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -477,3 +477,20 @@ MOBJ_BEHAVIOUR(mobj_harvester_segment);
 MOBJ_BEHAVIOUR(mobj_harvester_claw);
 MOBJ_BEHAVIOUR(mobj_harvester_claw_test);
 MOBJ_BEHAVIOUR(mobj_harvester_shard);
+
+// The coaster ride (87 to 93); coaster_ride_capture takes the crosshairs and
+// the brawler stage's phase into the objects' block at the mode's entry.
+MOBJ_BEHAVIOUR(mobj_coaster_track);
+MOBJ_BEHAVIOUR(mobj_grell_track);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks_sparkles);
+MOBJ_BEHAVIOUR(mobj_coaster_fireworks_fader);
+MOBJ_BEHAVIOUR(mobj_balloon_track);
+MOBJ_BEHAVIOUR(mobj_coaster_bullet);
+void coaster_ride_capture();
+
+// The cameos and warps: the harvester fight's track twist (107), the hero
+// select's arrival beam (128) and the power sword's sounds (106).
+MOBJ_BEHAVIOUR(mobj_harvester_warp);
+MOBJ_BEHAVIOUR(mobj_character_warp);
+MOBJ_BEHAVIOUR(mobj_powersword_sound);

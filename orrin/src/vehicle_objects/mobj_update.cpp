@@ -460,6 +460,18 @@ const behaviour_row_t k_rows[] = {
     {319, mobj_harvester_leg},
     {320, mobj_harvester_claw},
     {321, mobj_harvester_shard},
+    // The coaster ride.
+    {87, mobj_coaster_track},
+    {88, mobj_grell_track},
+    {89, mobj_coaster_fireworks},
+    {90, mobj_coaster_fireworks_sparkles},
+    {91, mobj_coaster_fireworks_fader},
+    {92, mobj_balloon_track},
+    {93, mobj_coaster_bullet},
+    // The cameos and warps.
+    {106, mobj_powersword_sound},
+    {107, mobj_harvester_warp},
+    {128, mobj_character_warp},
 };
 
 struct behaviour_table_t {

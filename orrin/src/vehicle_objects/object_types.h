@@ -260,4 +260,18 @@ enum : i32 {
   MOBJ_TYPE_HARVESTER_LEG_POSED = 319,
   MOBJ_TYPE_HARVESTER_CLAW_POSED = 320,
   MOBJ_TYPE_HARVESTER_SHARD_POSED = 321,
+
+  // The coaster ride: its controller, the grells knocked off its cars, the
+  // fireworks, the clown grells on balloons and their pies.
+  MOBJ_TYPE_COASTER_TRACK = 87,
+  MOBJ_TYPE_GRELL_TRACK = 88,
+  MOBJ_TYPE_COASTER_FIREWORKS = 89,
+  MOBJ_TYPE_COASTER_FIREWORKS_SPARKLES = 90,
+  MOBJ_TYPE_COASTER_FIREWORKS_FADER = 91,
+  MOBJ_TYPE_BALLOON_TRACK = 92,
+  MOBJ_TYPE_COASTER_BULLET = 93,
+  // The villains' and heroes' cameos and warps.
+  MOBJ_TYPE_POWERSWORD_SOUND = 106,
+  MOBJ_TYPE_HARVESTER_WARP = 107,
+  MOBJ_TYPE_CHARACTER_WARP = 128,
 };

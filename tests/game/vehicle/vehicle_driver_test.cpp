@@ -261,9 +261,13 @@ TEST_F(VehicleDriver, DamagedSectionsAreRefusedAndTheCallbacksSurviveTheStream) 
 // ---- the frame ------------------------------------------------------------------
 
 TEST_F(VehicleDriver, JoiningPlayersStartAtCamera0WithGraceButNotOnTheCoaster) {
+  // The machine's pass counts a grace frame off in the same frame; on the
+  // coaster the record is the rider's crosshair, which the ride puts in the
+  // middle of the screen.
   const struct {
     i32 level, grace;
-  } cases[] = {{12, 239}, {28, 0}};  // the machine's pass counts a grace frame off in the same frame
+    f32 y;
+  } cases[] = {{12, 239, 4000}, {28, 0, 135}};
   for (const auto& c : cases) {
     super_scaler_start_level(c.level);
     s_mcam[0].y = 4000;
@@ -271,7 +275,7 @@ TEST_F(VehicleDriver, JoiningPlayersStartAtCamera0WithGraceButNotOnTheCoaster) {
     s_players[2].joined = 1;
     super_scaler_frame();
     EXPECT_EQ(s_trovak[2].active, 1) << c.level;
-    EXPECT_EQ(s_trovak[2].prev_y, 4000.0f) << c.level << ": where the frame's vehicle pass found it";
+    EXPECT_EQ(s_trovak[2].prev_y, c.y) << c.level << ": where the frame's vehicle pass found it";
     EXPECT_EQ(s_trovak[2].inv, c.grace) << c.level;
     s_players[2].joined = 0;
     super_scaler_frame();

@@ -324,6 +324,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   // The harvester walker: bodies, legs, rotors, lock-on points, shards and falling plates.
   expected.insert(expected.end(), {124, 313, 314, 315, 316, 317, 318, 319, 320, 321});
   expected.insert(expected.end(), {21, 23, 94, 95, 97});  // the cockpit duels and the cockpit boss's set-up
+  expected.insert(expected.end(), {87, 88, 89, 90, 91, 92, 93});  // the coaster ride
+  expected.insert(expected.end(), {106, 107, 128});                // the cameos and warps
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

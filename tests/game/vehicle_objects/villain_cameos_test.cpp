@@ -90,8 +90,16 @@ TEST_F(VillainCameos, TheHarvesterWarpTwistsAndSendsRingsOnlyOnceTheHarvestersPa
   };
   for (const row_t& row : rows) {
     ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
-    const i32 h = row.harvester_type ? sandbox_add({.type = row.harvester_type, .health = 50, .y = -500}) : 5000;
-    if (row.claws) sandbox_add({.type = HARVESTER_CLAW, .y = -600});
+    // Ahead of the vehicles, which reach it, but never behind the camera, where the harvester's fight would end.
+    const i32 h = row.harvester_type ? sandbox_add({.type = row.harvester_type, .health = 50, .y = -900}) : 5000;
+    // A harvester held where the row puts it, in a state its own fight leaves alone: it neither sets up, moves
+    // nor spawns its parts, which the rows place themselves.
+    if (row.harvester_type == HARVESTER) s_mobj[h].state = 100;
+    if (row.claws) {
+      const i32 claw = sandbox_add({.type = HARVESTER_CLAW, .y = -1000, .r = (f32)h});
+      s_mobj[claw].state = 100;  // as the harvester: past its set-up, held
+      s_mobj[claw].misc5 = h;
+    }
     for (i32 k = 0; k < 5; ++k) ss_part_health[k] = row.parts_gone ? 0 : 5;
     sandbox_run(2);  // the census has counted the claws
     const i32 warp = sandbox_add({.type = HARVESTER_WARP, .health = h});

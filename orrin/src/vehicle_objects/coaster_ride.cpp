@@ -223,8 +223,7 @@ i32 car_sprite(mobj_t& m, i32 car) {
 }
 
 // Step 10: the 600 slices, the train and its cars, the explosion slice and the throw.
-void draw_track(i32 slot, mobj_t& m, i32 explosion_slice, car_view_t cars[3]) {
-  (void)slot;
+void draw_track(mobj_t& m, i32 explosion_slice, car_view_t cars[3]) {
   const i32 rail = sprite("coaster/rail_00");
   const f32 c = turn_now(), h = climb_now();
   m.ty += ((m.misc8 > 0 ? 1200.0f : 300.0f) + 180 * cosf(frame_f() / 120) - 300 * h - m.ty) / 132;
@@ -380,8 +379,7 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
     if (hp == 0) {
       ss_add_score(k, 25);
       const f32 vx = -10 + 20 * game_randf();
-      const i32 g = mobj_spawn(MOBJ_TYPE_GRELL_TRACK, 0, 0, 0, 0, vx, -22, 0, v.slice);
-      (void)g;
+      mobj_spawn(MOBJ_TYPE_GRELL_TRACK, 0, 0, 0, 0, vx, -22, 0, v.slice);
     } else {
       ss_add_score(k, 5);
     }
@@ -478,7 +476,7 @@ MOBJ_BEHAVIOUR(mobj_coaster_track) {
     explosion_slice = game_rand() % 50 + (m.ty > -(f32)SLICES && m.ty < (f32)SLICES ? (i32)m.ty : SLICES);
   }
   car_view_t cars[3] = {};
-  draw_track(slot, m, explosion_slice, cars);
+  draw_track(m, explosion_slice, cars);
   if (m.state != 4 && m.y > (f32)RIDE_END_DISTANCE && fmodf(m.y, (f32)SECTION_PERIOD) > (f32)(SECTION_PERIOD - 100)) {
     ss_loop_channel_release(&ss_flyer_laser_voice);
     game_set_mode(GAME_MODE_BRAWLER, BRAWLER_COASTER_LEVEL, 0, 60);

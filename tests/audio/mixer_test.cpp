@@ -839,11 +839,13 @@ TEST_F(MixerWavStream, WavFilesPlayFromTheirFormatAndDataAlone) {
   }
 }
 
-// An Ogg Vorbis file reaches libsndfile only with its three headers read by
-// libvorbis: libsndfile 1.2.0 keeps part of a Vorbis set-up it abandons, so
-// a file whose headers fail (cut short, a damaged page, or the set-up header
-// the sound fuzz target found) is refused before it is opened.
-TEST_F(MixerWavStream, OggVorbisFilesReachLibsndfileOnlyWithTheirThreeHeaders) {
+// Ogg Vorbis files are read by libvorbisfile, which frees what it began when
+// a file fails: a whole file plays, and files cut short, damaged or with headers
+// the sound fuzz target found broken are refused without losing memory (the
+// sanitizers' build checks for leaks at its end), among them one whose three
+// headers libvorbis reads on their own that libsndfile 1.2.0 opened and
+// abandoned, keeping about 6 KB of the Vorbis set-up.
+TEST_F(MixerWavStream, DamagedOggVorbisFilesAreRefusedWithoutLosingMemory) {
   temp_dir_t dir;
   const std::vector<uint8_t> tone = write_sound(dir.path("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 0.5f);
   ASSERT_GT(tone.size(), 200u);
@@ -853,9 +855,10 @@ TEST_F(MixerWavStream, OggVorbisFilesReachLibsndfileOnlyWithTheirThreeHeaders) {
   ASSERT_LT(second + 4, tone.size());
   std::vector<uint8_t> damaged = tone;
   damaged[second + 40] ^= 0x55;
-  std::ifstream in(std::string(ORRIN_SOUND_CORPUS_DIR) + "/vorbis_setup_header_broken.ogg", std::ios::binary);
-  const std::vector<uint8_t> found((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_FALSE(found.empty());
+  const auto corpus_file = [](const char* name) {
+    std::ifstream in(std::string(ORRIN_SOUND_CORPUS_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  };
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -865,9 +868,13 @@ TEST_F(MixerWavStream, OggVorbisFilesReachLibsndfileOnlyWithTheirThreeHeaders) {
       {"the first page alone", std::vector<uint8_t>(tone.begin(), tone.begin() + (long)second),
        mixer::RESULT_FILE_LOAD_FAILED},
       {"a damaged second page", damaged, mixer::RESULT_FILE_LOAD_FAILED},
-      {"the fuzz target's broken set-up header", found, mixer::RESULT_FILE_LOAD_FAILED},
+      {"the fuzz target's broken set-up header", corpus_file("vorbis_setup_header_broken.ogg"),
+       mixer::RESULT_FILE_LOAD_FAILED},
+      {"headers libvorbis reads in a file it refuses", corpus_file("vorbis_headers_read_file_refused.ogg"),
+       mixer::RESULT_FILE_LOAD_FAILED},
   };
   for (const auto& row : rows) {
+    ASSERT_FALSE(row.bytes.empty()) << row.what;
     mixer::wav_stream sound;
     EXPECT_EQ(sound.load_mem(row.bytes.data(), (uint32_t)row.bytes.size()), row.result) << row.what;
   }

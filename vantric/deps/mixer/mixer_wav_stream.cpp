@@ -1,11 +1,11 @@
-// Wave streams: encoded sound files kept in memory and decoded by libsndfile
-// while they play. Every instance opens the bytes on its own, through
-// libsndfile's virtual I/O with a read position of its own.
+// Wave streams: encoded sound files kept in memory and decoded while they
+// play, Ogg Vorbis by libvorbisfile and every other kind by libsndfile. Every
+// instance opens the bytes on its own, with a read position of its own.
 #include <ogg/ogg.h>
 #include <sndfile.h>
 #include <stdio.h>
 #include <string.h>
-#include <vorbis/codec.h>
+#include <vorbis/vorbisfile.h>
 
 #include "mixer/mixer.h"
 
@@ -13,7 +13,7 @@ namespace mixer {
 
 namespace {
 
-// Read-only view of the bytes for libsndfile.
+// Read-only view of the bytes for the decoders.
 struct memory_file_t {
   const uint8_t* data;
   sf_count_t size;
@@ -119,70 +119,140 @@ void wave_write_plain(const uint8_t* data, const wave_layout_t& w, uint8_t* out)
   memcpy(body + 8, data + w.data_at, w.data_size);
 }
 
-// Whether an Ogg stream whose first packet starts a Vorbis stream carries its
-// three Vorbis headers, each accepted by libvorbis, in its first logical
-// stream; other Ogg streams pass. libsndfile 1.2.0 loses the Vorbis setup it
-// began (about 6 KB) when a header fails, so such files never reach it. The
-// pages are fed in 4 KB steps until the headers are read or the bytes end.
-bool ogg_vorbis_headers_ok(const uint8_t* data, uint32_t size) {
-  ogg_sync_state sync;
-  ogg_stream_state stream;
-  vorbis_info info;
-  vorbis_comment comment;
-  ogg_sync_init(&sync);
-  vorbis_info_init(&info);
-  vorbis_comment_init(&comment);
-  bool have_stream = false, other_codec = false, failed = false;
-  int headers = 0;
-  uint32_t fed = 0;
-  while (!failed && !other_codec && headers < 3) {
-    ogg_page page;
-    const int got = ogg_sync_pageout(&sync, &page);
-    if (got < 0) continue;  // bytes skipped up to the next page
-    if (got == 0) {
-      const uint32_t step = size - fed < 4096 ? size - fed : 4096;
-      char* buffer = step ? ogg_sync_buffer(&sync, step) : nullptr;
-      if (!buffer) break;  // the bytes ended before the headers did
-      memcpy(buffer, data + fed, step);
-      ogg_sync_wrote(&sync, step);
-      fed += step;
-      continue;
-    }
-    if (!have_stream) ogg_stream_init(&stream, ogg_page_serialno(&page));
-    have_stream = true;
-    if (ogg_stream_pagein(&stream, &page) < 0) continue;  // a page of another stream
-    ogg_packet packet;
-    for (int out; !failed && headers < 3 && (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
-      if (out < 0) continue;  // a gap before the next whole packet
-      if (headers == 0 && (packet.bytes < 7 || memcmp(packet.packet, "\x01vorbis", 7) != 0)) {
-        other_codec = true;
-        break;
-      }
-      failed = vorbis_synthesis_headerin(&info, &comment, &packet) < 0;
-      headers++;
-    }
-  }
-  if (have_stream) ogg_stream_clear(&stream);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  ogg_sync_clear(&sync);
-  return other_codec || (!failed && headers == 3);
-}
-
 // Whether the bytes are one of the kinds this mixer plays, WAV, FLAC, Ogg or
 // MP3. Other kinds that libsndfile would also try are refused, which keeps
 // its other parsers away from outside bytes.
 bool playable_kind(const uint8_t* data, uint32_t size) {
   if (size < 4) return false;
   if (is_wave(data, size)) return true;
-  if (memcmp(data, "OggS", 4) == 0) return ogg_vorbis_headers_ok(data, size);
-  if (memcmp(data, "fLaC", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
+  if (memcmp(data, "OggS", 4) == 0 || memcmp(data, "fLaC", 4) == 0 || memcmp(data, "ID3", 3) == 0) return true;
   return data[0] == 0xFF && (data[1] & 0xE0) == 0xE0;  // an MPEG audio frame's sync
 }
 
-SNDFILE* open_memory(memory_file_t* file, SF_INFO* info) {
-  memset(info, 0, sizeof *info);
-  return sf_open_virtual(&s_memory_io, SFM_READ, info, file);
+size_t vorbis_read(void* ptr, size_t size, size_t count, void* user) {
+  return size ? (size_t)memory_read(ptr, (sf_count_t)(size * count), user) / size : 0;
+}
+
+int vorbis_seek(void* user, ogg_int64_t offset, int whence) { return memory_seek(offset, whence, user) < 0 ? -1 : 0; }
+
+long vorbis_tell(void* user) { return (long)memory_tell(user); }
+
+const ov_callbacks s_vorbis_io = {vorbis_read, vorbis_seek, nullptr, vorbis_tell};
+
+// Whether an Ogg stream's first page (after any bytes before it) begins a
+// Vorbis stream, as both decoders judge a stream by its first packet. Only the
+// first 64 KB are looked at: a page holds less.
+bool ogg_starts_vorbis(const uint8_t* data, uint32_t size) {
+  const uint32_t look = size < 65536 ? size : 65536;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool vorbis = false;
+  if (char* buffer = ogg_sync_buffer(&sync, look)) {
+    memcpy(buffer, data, look);
+    ogg_sync_wrote(&sync, look);
+    ogg_page page;
+    int got;
+    while ((got = ogg_sync_pageout(&sync, &page)) < 0) {
+    }
+    vorbis = got == 1 && ogg_page_bos(&page) && page.body_len >= 7 && memcmp(page.body, "\x01vorbis", 7) == 0;
+  }
+  ogg_sync_clear(&sync);
+  return vorbis;
+}
+
+// What an opened file says of itself.
+struct sound_format_t {
+  uint32_t channels;
+  float samplerate;
+  int64_t frames;
+};
+
+// One open file over a stream's bytes. An Ogg stream that begins with Vorbis
+// goes through libvorbisfile alone, which frees what it began when a file
+// fails to open: libsndfile 1.2.0 keeps part of a Vorbis set-up it abandons
+// (about 6 KB a file), even for files whose three headers libvorbis reads.
+// Other Ogg streams (Opus, FLAC) and every other kind go through libsndfile.
+struct decoder_t {
+  memory_file_t file;
+  SNDFILE* sound = nullptr;
+  OggVorbis_File vorbis;
+  bool vorbis_open = false;
+  bool ended = false;  // the last read met the file's end, or where it breaks off
+};
+
+bool decoder_open(decoder_t* d, const uint8_t* data, uint32_t size, sound_format_t* format) {
+  d->file = {data, (sf_count_t)size, 0};
+  if (size >= 4 && memcmp(data, "OggS", 4) == 0 && ogg_starts_vorbis(data, size)) {
+    if (ov_open_callbacks(&d->file, &d->vorbis, nullptr, 0, s_vorbis_io) != 0) return false;
+    d->vorbis_open = true;
+    const vorbis_info* info = ov_info(&d->vorbis, -1);
+    const ogg_int64_t frames = ov_pcm_total(&d->vorbis, -1);
+    *format = {info && info->channels > 0 ? (uint32_t)info->channels : 0, info ? (float)info->rate : 0.0f,
+               frames < 0 ? 0 : frames};
+    return true;
+  }
+  SF_INFO info;
+  memset(&info, 0, sizeof info);
+  d->sound = sf_open_virtual(&s_memory_io, SFM_READ, &info, &d->file);
+  if (!d->sound) return false;
+  *format = {info.channels > 0 ? (uint32_t)info.channels : 0, (float)info.samplerate, info.frames};
+  return true;
+}
+
+void decoder_close(decoder_t* d) {
+  if (d->sound) sf_close(d->sound);
+  if (d->vorbis_open) ov_clear(&d->vorbis);
+  d->sound = nullptr;
+  d->vorbis_open = false;
+}
+
+// Up to `frames` frames of `channels` channels into planar `out` (channel c
+// at out + c * stride); fewer only at the file's end or where it breaks off,
+// which marks the decoder ended.
+uint32_t decoder_read(decoder_t* d, float* out, uint32_t frames, uint32_t stride, uint32_t channels,
+                      float* interleaved) {
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t want = frames - done < SAMPLE_GRANULARITY ? frames - done : SAMPLE_GRANULARITY;
+    long got = 0;
+    if (d->vorbis_open) {
+      float** pcm = nullptr;
+      int link = 0;
+      got = ov_read_float(&d->vorbis, &pcm, (int)want, &link);
+      if (got == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
+      const vorbis_info* info = ov_info(&d->vorbis, link);
+      // A chained file may change its layout: what follows is not played.
+      if (got <= 0 || !info || (uint32_t)info->channels != channels) {
+        d->ended = true;
+        break;
+      }
+      for (uint32_t c = 0; c < channels; ++c) memcpy(out + c * stride + done, pcm[c], (size_t)got * sizeof(float));
+      done += (uint32_t)got;  // one decoded block at most: a short read is no end
+    } else {
+      got = (long)sf_readf_float(d->sound, interleaved, want);
+      if (got <= 0) {
+        d->ended = true;
+        break;
+      }
+      for (uint32_t c = 0; c < channels; ++c) {
+        float* to = out + c * stride + done;
+        for (long i = 0; i < got; ++i) to[i] = interleaved[i * channels + c];
+      }
+      done += (uint32_t)got;
+      if ((uint32_t)got < want) {
+        d->ended = true;
+        break;
+      }
+    }
+  }
+  return done;
+}
+
+bool decoder_seek(decoder_t* d, int64_t frame) {
+  const bool sought = d->vorbis_open ? ov_pcm_seek(&d->vorbis, frame) == 0
+                                     : d->sound && sf_seek(d->sound, frame, SEEK_SET) >= 0;
+  if (sought) d->ended = false;
+  return sought;
 }
 
 }  // namespace
@@ -190,67 +260,38 @@ SNDFILE* open_memory(memory_file_t* file, SF_INFO* info) {
 class wav_stream_instance : public audio_source_instance {
  public:
   explicit wav_stream_instance(const wav_stream& parent) {
-    file = {parent.data, (sf_count_t)parent.size, 0};
-    if (parent.data) {
-      SF_INFO info;
-      sound = open_memory(&file, &info);
-      // The bytes were read once at load; refuse them if they now say otherwise.
-      if (sound && (uint32_t)info.channels != parent.channels) {
-        sf_close(sound);
-        sound = nullptr;
-      }
-    }
+    sound_format_t format;
+    // The bytes were read once at load; refuse them if they now say otherwise.
+    open = parent.data && decoder_open(&decoder, parent.data, parent.size, &format) &&
+           format.channels == parent.channels;
+    if (!open) decoder_close(&decoder);
   }
 
-  ~wav_stream_instance() override {
-    if (sound) sf_close(sound);
-  }
+  ~wav_stream_instance() override { decoder_close(&decoder); }
 
   uint32_t get_audio(float* buffer, uint32_t frames, uint32_t stride) override {
-    if (!sound || at_end) return 0;
-    uint32_t done = 0;
-    while (done < frames) {
-      uint32_t want = frames - done < SAMPLE_GRANULARITY ? frames - done : SAMPLE_GRANULARITY;
-      sf_count_t got = sf_readf_float(sound, interleaved, want);
-      if (got <= 0) {
-        at_end = true;
-        break;
-      }
-      for (uint32_t c = 0; c < channels; ++c) {
-        float* out = buffer + c * stride + done;
-        for (sf_count_t i = 0; i < got; ++i) out[i] = interleaved[i * channels + c];
-      }
-      done += (uint32_t)got;
-      if ((uint32_t)got < want) {
-        at_end = true;
-        break;
-      }
-    }
-    return done;
+    return open && !decoder.ended ? decoder_read(&decoder, buffer, frames, stride, channels, interleaved) : 0;
   }
 
-  bool has_ended() override { return !sound || at_end; }
+  bool has_ended() override { return !open || decoder.ended; }
 
   int32_t rewind() override {
-    if (!sound || sf_seek(sound, 0, SEEK_SET) < 0) return RESULT_NOT_IMPLEMENTED;
-    at_end = false;
+    if (!open || !decoder_seek(&decoder, 0)) return RESULT_NOT_IMPLEMENTED;
     stream_position = 0.0;
     return RESULT_OK;
   }
 
   int32_t seek(double seconds, float* scratch, uint32_t scratch_frames) override {
-    if (!sound || seconds < 0.0) return RESULT_INVALID_PARAMETER;
-    if (sf_seek(sound, (sf_count_t)(seconds * base_samplerate), SEEK_SET) < 0)
+    if (!open || seconds < 0.0) return RESULT_INVALID_PARAMETER;
+    if (!decoder_seek(&decoder, (int64_t)(seconds * base_samplerate)))
       return audio_source_instance::seek(seconds, scratch, scratch_frames);
-    at_end = false;
     stream_position = seconds;
     return RESULT_OK;
   }
 
  private:
-  memory_file_t file;
-  SNDFILE* sound = nullptr;
-  bool at_end = false;
+  decoder_t decoder;
+  bool open = false;
   float interleaved[MAX_CHANNELS * SAMPLE_GRANULARITY];
 };
 
@@ -300,19 +341,19 @@ int32_t wav_stream::load_mem(const void* bytes, uint32_t byte_count, bool copy, 
     owns_data = !copy && take_ownership;
   }
 
-  memory_file_t file = {data, (sf_count_t)size, 0};
-  SF_INFO info;
-  SNDFILE* sound = layout_ok && playable_kind(data, size) ? open_memory(&file, &info) : nullptr;
-  bool usable = sound && info.channels >= 1 && (uint32_t)info.channels <= MAX_CHANNELS && info.samplerate > 0;
-  if (sound) sf_close(sound);
+  decoder_t decoder;
+  sound_format_t format;
+  const bool usable = layout_ok && playable_kind(data, size) && decoder_open(&decoder, data, size, &format) &&
+                      format.channels >= 1 && format.channels <= MAX_CHANNELS && format.samplerate > 0;
+  decoder_close(&decoder);
   if (!usable) {
     // The stream keeps playing nothing: its voices end at once.
     release();
     return RESULT_FILE_LOAD_FAILED;
   }
-  channels = (uint32_t)info.channels;
-  base_samplerate = (float)info.samplerate;
-  sample_count = info.frames < 0 ? 0 : info.frames > 0xFFFFFFFF ? 0xFFFFFFFFu : (uint32_t)info.frames;
+  channels = format.channels;
+  base_samplerate = format.samplerate;
+  sample_count = format.frames < 0 ? 0 : format.frames > 0xFFFFFFFF ? 0xFFFFFFFFu : (uint32_t)format.frames;
   return RESULT_OK;
 }
 

@@ -4,22 +4,30 @@
 // the logos have played out into the title) drops the keyboard into slot 0
 // and joins it through the story and the first save slot; the row's level is
 // then entered as the main menu was, its keys are held, and the row ends once
-// the stage's results have opened and been closed with Enter. Later stages
-// add rows; a row with an end of its own (a fight that goes on past the
-// point it proves) ends once that holds while it rides. The logos play in wall time, so a stage starts on a different
-// frame from run to run and meets its traffic at other moments: a row whose
-// stage asks for more than holding keys steers slot 0 under its aim each
-// tick, left or right, as a player watching the road would. The program
-// ends with code 0 when its row got there within its tick limit, counted
-// from the stage's start (the way in, as long as the logos take, has a bound
-// of its own); its test fails on any error line logged.
+// the stage's results have opened and been closed with Enter. A row with a
+// story level starts over a save folder whose first slot stands there, with
+// quick loading on, and Enter at the slots loads the level itself. Later
+// stages add rows; a row with an end of its own (a fight that goes on past
+// the point it proves) ends once that holds while it rides. The logos play in
+// wall time, so a stage starts on a different frame from run to run and meets
+// its traffic at other moments: a row whose stage asks for more than holding
+// keys steers slot 0 under its aim each tick, left or right, as a player
+// watching the road would. The program ends with code 0 when its row got
+// there within its tick limit, counted from the stage's start (the way in, as
+// long as the logos take, has a bound of its own); its test fails on any
+// error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <string>
+
 #include "../route_program.h"
+#include "level/level_table.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "players/players.h"
@@ -44,6 +52,10 @@ struct stage_row_t {
   bool (*aim)(f32* x);  // where slot 0 steers each tick while it rides, if anywhere
   bool (*met)();        // what the ride must have met before its end, if anything
   bool (*done)();       // the row's own end while it rides, if any; otherwise the results closed
+  // With a story level, the save folder starts with "level_quick_load" on and the first slot standing at the
+  // level's story position, and Enter at the save slots quick-loads the row's level from it.
+  const char* story_level;
+  i32 story_position;
 };
 
 // The convoy's current carrier's x: the manager names it while one is on the road.
@@ -111,6 +123,11 @@ bool serrakar_shield_cycled() {
   return broken && m && m->tr <= 0 && m->vr >= 30;
 }
 
+// The ride's end: the brawler stage's coaster running again.
+bool back_on_the_brawler_coaster() {
+  return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active && s_game.brawler_level == 7;
+}
+
 // The cockpit fight's boxer, who needs more than held keys: each tick it
 // holds the skip key (Tab) while the transformation or the sword sequence
 // plays, taps the attack key (which also closes the fight's start portrait),
@@ -160,18 +177,23 @@ bool aim_boxer(f32* x) {
 const stage_row_t k_stages[] = {
     // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
     // stretch's shield, to its tally.
-    {"playground", 20, {INPUT_KEY_UP}, 5000, aim_through_the_playground, took_the_shield, nullptr},
+    {"playground", 20, {INPUT_KEY_UP}, 5000, aim_through_the_playground, took_the_shield, nullptr, nullptr, 0},
     // The rusk playground's cave, bunkers and turrets beside the road and its tally, riding forward.
-    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr, nullptr},
+    {"ruskplayground", 25, {INPUT_KEY_UP}, 5000, nullptr, nullptr, nullptr, nullptr, 0},
     // The convoy on the motorbike city, riding forward with the attack key held, steering under the carrier.
-    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr, nullptr},
+    {"convoy", 3, {INPUT_KEY_UP, INPUT_KEY_A + ('c' - 'a')}, 20000, aim_at_carrier, nullptr, nullptr, nullptr, 0},
     // The serrakar on the beach: through the fly-over to the stop line with the attack key held (the battle
     // machines ride on by themselves; up and down move the crosshair), aiming at the warrior until his shield
     // breaks, then at the machine until the shield has grown back.
-    {"serrakarboss", 21, {INPUT_KEY_A + ('c' - 'a')}, 6000, aim_at_serrakar, nullptr, serrakar_shield_cycled},
+    {"serrakarboss", 21, {INPUT_KEY_A + ('c' - 'a')}, 6000, aim_at_serrakar, nullptr, serrakar_shield_cycled, nullptr,
+     0},
     // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally. Run by
     // hand, outside the suite: on some starts the boxer still loses the fight.
-    {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr},
+    {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr, nullptr, 0},
+    // The coaster ride quick-loaded from a save slot, shooting all the way, to the switch back into the
+    // brawler stage's coaster.
+    {"coasterride", 28, {INPUT_KEY_A + ('c' - 'a')}, 9000, nullptr, nullptr, back_on_the_brawler_coaster,
+     "SUPER_SCALER_LEVEL_COASTER", 21},
 };
 
 const f32 STEER_SLACK = 40;
@@ -230,9 +252,19 @@ void script() {
       }
       break;
     case JOINING:
-      // Enter every 40 ticks until slot 0 has joined through the story's first (empty) save slot.
+      // Enter every 40 ticks until slot 0 has joined through the story's first (empty) save slot, or until the
+      // first slot's quick load has started the row's level.
       if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
-      if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
+      if (s_row->story_level) {
+        if (level_story_position(&s_level_table, s_row->story_level) != s_row->story_position) {
+          fprintf(stderr, "vehicle stage route: %s is not at story position %d\n", s_row->story_level,
+                  (int)s_row->story_position);
+          s_gave_up = true;
+          s_platform.quit = 1;
+        } else if (in_stage()) {
+          next(STARTING);
+        }
+      } else if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
           since() % 40 == 30) {
         game_set_mode(GAME_MODE_VEHICLE, s_row->level, TRANSITION_INSTANT, 0);
         next(STARTING);
@@ -287,6 +319,32 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   return s_game_tick(app, dt);
 }
 
+// The settings file of a save folder whose first slot stands at story
+// position `position`, with "level_quick_load" on; the other slots are empty.
+bool write_quick_load_settings(i32 position) {
+  const char* data_home = getenv("XDG_DATA_HOME");
+  if (!data_home || !*data_home) return false;
+  const std::filesystem::path folder = std::filesystem::path(data_home) / "TVLK Quessas Torvel";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const auto slot = [](i32 at) {
+    return "{\"game_finished\": false, \"game_progress\": " + std::to_string(at) + ", \"game_progress_max\": " +
+           std::to_string(at) + ", \"game_checkpoint\": " + std::to_string(at) +
+           ", \"game_difficulty\": 1, \"remaining_continues\": 3, \"secrets_collectables\": 0,"
+           " \"secrets_lost_npcs\": 0, \"game_time\": " + std::to_string(at ? 600 : 0) + "}";
+  };
+  const std::string text =
+      "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
+      " \"music_setting\": 10, \"rumble_setting\": 1, \"arcade_parts\": 0, \"fullscreen_mode\": false,"
+      " \"window_resolution_scale\": 2, \"crt_setting\": 0, \"language\": -1, \"vigilors_played\": 0,"
+      " \"level_quick_load\": true, \"slots\": [" + slot(position) + ", " + slot(0) + ", " + slot(0) + ", " +
+      slot(0) + "]}";
+  FILE* f = fopen((folder / "orrin_settings.json").c_str(), "wb");
+  if (!f) return false;
+  const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && written;
+}
+
 }  // namespace
 
 app_desc_t* app_get_descriptor(i32 argc, char** argv) {
@@ -300,6 +358,10 @@ int main(int argc, char** argv) {
   }
   if (!s_row) {
     fprintf(stderr, "vehicle stage route: no stage row named %s\n", argc > 1 ? argv[1] : "(none)");
+    return 2;
+  }
+  if (s_row->story_level && !write_quick_load_settings(s_row->story_position)) {
+    fprintf(stderr, "vehicle stage route: the save folder under XDG_DATA_HOME could not be written\n");
     return 2;
   }
   char* program_only[] = {argv[0], nullptr};

@@ -4,7 +4,7 @@
 
 function level.config(t)
   t.draw_distance = 4000
-  t.camera = {x = 0, y = 0, z = -200}
+  t.camera = {x = 0, y = 30000, z = -200}  -- the pull-back reaches Y 31000 in about half a minute
   t.level_color = {r = 255, g = 210, b = 170, a = 255}
   t.level_bkg = "backgrounds/desert_03"
 end

@@ -14,7 +14,9 @@
 #include "core/hash.h"
 #include "harness.h"
 #include "object_sandbox.h"
+#include "players/players.h"
 #include "replay_check.h"
+#include "shell/game_mode.h"
 #include "sound/music.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -176,6 +178,22 @@ TEST_F(MoonshotScenes, TheMoonPullsBackIntoTheEndingMusicTheFadeAndTheIris) {
   sandbox_run(700);
   EXPECT_EQ(m.vy, -1200.0f);
   EXPECT_GT(m.fmisc3, 0.5f);
+}
+
+TEST_F(MoonshotScenes, TheEndingsScriptStartsThePullBackShortOfTheQueen) {
+  harness_reset_game();
+  players_reset();
+  s_players[0].joined = 1;
+  s_players[0].health = 100;
+  game_set_mode(GAME_MODE_VEHICLE, LEVEL_ENDING, TRANSITION_INSTANT, 0);
+  harness_ticks(2);
+  ASSERT_GE(find(MOON), 0) << "the script places the moon";
+  const f32 y0 = s_mcam[mcam_active_index()].y;
+  harness_ticks(100);
+  const f32 y1 = s_mcam[mcam_active_index()].y;
+  EXPECT_GT(y0, 29000.0f);
+  EXPECT_LT(y1, 31000.0f);
+  EXPECT_NEAR(y1 - y0, 50.0f, 1.0f) << "half a unit a frame";
 }
 
 TEST_F(MoonshotScenes, BeyondY33000TheCameraCreepsAndTheFadeOutIsAskedAgain) {

@@ -330,7 +330,8 @@ void draw_iris(mobj_t& m, const mcam_t& cam) {
     const f32 a = (f32)i * 0.26166666f;
     const f32 ca = cosf(a), sa = sinf(a);
     draw_world(blade, a + close, cam.x + 1000 * ca, cy, cam.z + 1000 * sa, 240, 240, 480, 480, k_white, 0);
-    draw_world(blank, a, cam.x + 600 * ca, cy, cam.z + 600 * sa, 2560, 2560, 5120, 5120, rgba(32, 0, 8, 255), 0);
+    // The dark squares stand outward from the ring, leaving the hole in the middle open.
+    draw_world(blank, a, cam.x + 600 * ca, cy, cam.z + 600 * sa, 0, 2560, 5120, 5120, rgba(32, 0, 8, 255), 0);
     draw_world(blank, a, cam.x + 600 * ca, cy, cam.z + 600 * sa, 16, 16, 32, 32, rgba(48, 48, 48, 255), -2);
   }
   draw_world(sprite_of("props/ending_prop_2"), 0, cam.x, cy, cam.z - 1500, 507.5f, 507.5f, 1015, 1015, k_white, -20);

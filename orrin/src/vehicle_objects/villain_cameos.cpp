@@ -170,14 +170,13 @@ void cameo_tendrils(const mobj_t& m, i32 slot, i32 effect) {
   }
 }
 
-void cameo_draw(mobj_t& m, i32 effect) {
+void cameo_draw(mobj_t& m, i32 effect, i32 look) {
   i32 k = (i32)((s_game.frame / 10) % 5);
   if (k == 4) k = 2;
   if (m.misc1 > 0) {
     m.misc1 -= 1;
     k += 4;
   }
-  const i32 look = boss_angle_phase == 1 ? 1 : boss_angle_phase == 2 ? 2 : 0;
   const f32 size = 825.6f, pivot = 412.8f;
   ss_draw_scaled_sprite(ss_sprite_bank, cameo_sprite("bosses/eye/eye", look), 1, 0, m.x, m.y, m.z - 30, pivot, pivot,
                         size, size, WHITE, effect, 0, 0, 0);
@@ -344,9 +343,11 @@ MOBJ_BEHAVIOUR(mobj_blinkor_cameo) {
   cameo_low_pass(m);
   const i32 effect = mobj_hit_flash_effect(&m.misc8);
   m.x = fminf(fmaxf(m.x, ss_xlimit_min), ss_xlimit_max);
+  // This frame shows the look chosen in the last; the next one's is chosen now.
+  const i32 look = boss_angle_phase == 1 ? 1 : boss_angle_phase == 2 ? 2 : 0;
   cameo_look(m);
   cameo_tendrils(m, slot, effect);
-  cameo_draw(m, effect);
+  cameo_draw(m, effect, look);
   cameo_shots(m);
   return true;
 }

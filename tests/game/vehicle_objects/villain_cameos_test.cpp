@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "object_sandbox.h"
 #include "players/players.h"
+#include "replay_check.h"
 #include "vehicle/bullets.h"
 #include "state/game_state.h"
 #include "vehicle/mcam.h"
@@ -239,6 +240,22 @@ TEST_F(VillainCameos, TheAwakeCameoStaysAbove300ThrowsUpRocksLowAndAShotOnlyFlas
   EXPECT_EQ(m.misc8, 4) << "the hit flash";
   EXPECT_EQ(m.health, stay - 1) << "only its stay counting down: no damage";
   EXPECT_TRUE(live(slot, BLINKOR_CAMEO));
+}
+
+TEST_F(VillainCameos, TheCameoAndTheFlameReplayToOneHashAndSaveAgainToTheSameBytes) {
+  sandbox_scene_t scene;
+  scene.vehicles = 3;
+  ASSERT_TRUE(sandbox_enter(scene));
+  const f32 front = s_trovak[0].y;
+  const i32 slot = sandbox_add({.type = BLINKOR_CAMEO, .health = 400, .x = 0, .y = front + 405, .z = -320});
+  s_mobj[slot].misc3 = 1;  // its cutscene already seen on the way in
+  for (i32 k = 0; k < 3; ++k) sandbox_add({.type = BRANNOC_FLAME, .x = s_trovak[k].x, .y = front - 200, .z = 0});
+  sandbox_run(5);  // awake, its tendrils hanging
+  const u32 t0 = sandbox_tick();
+  replay_check(160, [t0](u32 from, u32 to) { sandbox_play(t0 + from, t0 + to); });
+  const std::vector<u8> bytes = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(bytes));
+  EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 // (misc8), the blade ring's distance in vy and the blades' closing angle in
 // data6 (fmisc3).
 #include <math.h>
-#include <stdint.h>
 
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -26,7 +25,6 @@
 #include "sound/sound.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
-#include "vehicle/bank_sprites.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"

@@ -46,7 +46,6 @@ enum : i32 {
   EFFECT_FOG = 13,
   CAMEO_WAITING = 1,
   CAMEO_AWAKE = 2,
-  CAMEO_ROPES = 3,
   PLAYER_TYPE_NO_LOSS = 5,
   WARP_FLASH_FRAMES = 30,
   WARP_BEAM_END = 580,
@@ -72,7 +71,6 @@ const warp_row_t k_warp_rows[6] = {
     {"red", 0, 0, 0, 0},          {"blue", 5, 5, 5, 5},     {"black", 16, 35, 2, 21},
     {"pink", -25, -25, -25, -25}, {"yellow", 26, 36, -6, 4}, {"green", 17, 17, 17, 17},
 };
-
 
 // ---- the eye monster's cameo ---------------------------------------------------------------------------
 

@@ -153,15 +153,22 @@ TEST_F(MoonshotScenes, TheMoonPullsBackIntoTheEndingMusicTheFadeAndTheIris) {
   const mobj_t& m = s_mobj[slot];
   const u32 ending = hash_name("mus_cutscene_ending");
   u32 crossed = 0, music = 0, faded = 0, iris = 0;
+  f32 second_frame_y = 0, shadow_y = 0;  // where the queen's second frame and her shadow first showed
   for (u32 k = 0; k < 3200 && (music == 0 || faded == 0 || iris == 0); ++k) {
     sandbox_run(1);
     const f32 y = s_mcam[mcam_active_index()].y;
     if (crossed == 0 && y > 31000) crossed = sandbox_tick();
+    if (second_frame_y == 0 && draws_of("props/rquessa_3_f2", sandbox_tick() - 1) > 0) second_frame_y = y;
+    if (shadow_y == 0 && draws_of("props/rquessa_3", sandbox_tick() - 1) == 2) shadow_y = y;
     if (music == 0 && s_music.name_hash == ending) music = sandbox_tick();
     if (iris == 0 && draws_of("props/blade", sandbox_tick() - 1) > 0) iris = sandbox_tick();
     if (faded == 0 && m.misc6 >= 255) faded = sandbox_tick();
   }
   ASSERT_GT(crossed, 0u);
+  EXPECT_GT(shadow_y, 31500.0f);
+  EXPECT_LT(shadow_y, 31502.0f) << "her shadow once the camera passes 31500";
+  EXPECT_GT(second_frame_y, 32200.0f);
+  EXPECT_LT(second_frame_y, 32204.0f) << "her second frame flickering in from 32200";
   EXPECT_EQ(music, crossed + 300) << "the ending music 300 frames after the camera passes 31000";
   ASSERT_GT(iris, 0u);
   EXPECT_EQ(draws_of("props/blade", iris - 1), 24u) << "a ring of 24 blades";

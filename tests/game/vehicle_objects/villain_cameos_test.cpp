@@ -240,6 +240,13 @@ TEST_F(VillainCameos, TheAwakeCameoStaysAbove300ThrowsUpRocksLowAndAShotOnlyFlas
   EXPECT_EQ(m.misc8, 4) << "the hit flash";
   EXPECT_EQ(m.health, stay - 1) << "only its stay counting down: no damage";
   EXPECT_TRUE(live(slot, BLINKOR_CAMEO));
+  // After its stay it rises and runs ahead, and stays in the pool.
+  s_mobj[slot].health = 0;
+  const f32 z = m.z, pace = m.vr;
+  sandbox_run(60);
+  EXPECT_LT(m.z, z - 60) << "rising";
+  EXPECT_LT(m.vr, pace - 600) << "running ahead";
+  EXPECT_TRUE(live(slot, BLINKOR_CAMEO));
 }
 
 TEST_F(VillainCameos, TheCameoAndTheFlameReplayToOneHashAndSaveAgainToTheSameBytes) {

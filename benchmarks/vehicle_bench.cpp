@@ -1783,4 +1783,35 @@ void BM_VehicleCoasterRideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleCoasterRideFrame)->Unit(benchmark::kMicrosecond);
 
+// The moonshot's flight with six rockets: 256 circles or sparkles each
+// (1,536 in all), every one projected once and drawn with its two glows in
+// front of the camera, over the mist, the sky, the stars and the moon; each
+// pass starts again from the same frame of the flight. Budget: under 1 ms.
+void BM_VehicleMoonshotFlight(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  s_game.num_unlocked_vigilors = 6;
+  for (i32 k = 0; k < 6; ++k) s_trovak[k].type = k;
+  const i32 slot = mobj_spawn(343, 0, 840, -1200, -240, 0, 0, 0, 0);
+  // The pose and the sweep, then 200 frames of the flight.
+  for (u32 f = 0, flown = 0; f < 800 && flown < 200; ++f) {
+    flown += s_mobj[slot].state == 3;
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const object_pass_t start = object_pass_capture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleMoonshotFlight)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -856,6 +856,27 @@ void write_seeds(const char* folder) {
   }
   if (mobj_type_count(92) == 0) abort();  // the seed is of a ride with its balloons
   write_seed(folder, "coaster_ride");
+
+  // The moonshot mid-flight with six rockets, and the moon behind the credits with its iris closing.
+  reset_game();
+  s_game.num_unlocked_vigilors = 6;
+  const i32 moonshot = add(343, 0, 840, -1200, -240, 0, 0, 0, 0);
+  for (i32 f = 0; f < 260; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (s_mobj[moonshot].state != 3) abort();  // the seed is of a flight
+  write_seed(folder, "moonshot_flight");
+  reset_game();
+  for (mcam_t& c : s_mcam) c.y = 32100;
+  add(358, 0, 0, 30000, -1500, 0, 0, 0, 8);
+  add(143, 300, 0, -800, -400, 0, 0, 0, 0);
+  add(56, 0, 0, -600, 0, 0, 0, 0, 0);
+  for (i32 f = 0; f < 200; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "moon_iris_cameo_flame");
 }
 
 }  // namespace

@@ -999,6 +999,7 @@ def main():
     add_cockpit_duel_art()
     add_coaster_ride_art()
     add_character_warp_art()
+    add_moonshot_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2280,6 +2281,46 @@ def add_character_warp_art():
     images = character_warp_art()
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the moonshot and the moon ----------------------------------------------------------------
+# The starry sky and the moon, the combined robot's close-up and its lit frame,
+# ten pose frames per hero, the flare, the rockets' circles and sparkles; the
+# villain queen's robot in two frames, the iris's blade and its centre prop;
+# the villain general's burning patch.
+
+def starry_sky():
+    rows = [[CLEAR] * 240 for _ in range(135)]
+    for k in range(160):
+        x, y = (k * 97 + 13) % 240, (k * 61 + 7) % 135
+        rows[y][x] = WHITE
+    return rows
+
+
+def moonshot_art():
+    out = [("backgrounds/stars", starry_sky()),
+           ("backgrounds/moon", disc(128, (230, 230, 215, 255), (180, 180, 170, 255)))]
+    out += frames("moonshot/colossar_close", 2,
+                  lambda i, n: box(96, 54, (90 + 100 * i, 90 + 100 * i, 110 + 100 * i, 255), edge=OUTLINE))
+    for k, (_, colour) in enumerate([COASTER_COLOURS[c] for c in (0, 3, 1, 2, 4, 5)]):
+        out += frames("select/vigilor_%d" % (k + 1), 10,
+                      lambda i, n, c=colour: box(24, 28 - i % 2, c, edge=OUTLINE))
+    out += [("flare_1", disc(32, (255, 255, 255, 160))),
+            ("circle_5", disc(16, WHITE)),
+            ("circle_6", box(16, 4, WHITE)),
+            ("props/blade", box(48, 16, (170, 170, 180, 255), edge=(60, 60, 70, 255))),
+            ("props/ending_prop_1", disc(32, (120, 40, 60, 255))),
+            ("props/ending_prop_2", disc(32, (200, 180, 120, 255), OUTLINE)),
+            ("backgrounds/crater_04", box(16, 60, (250, 140, 30, 220), edge=(250, 220, 60, 255)))]
+    out += frames("props/rquessa_3", 2, lambda i, n: box(48, 64, (150 + 60 * i, 60, 160, 255), edge=OUTLINE))
+    return out
+
+
+def add_moonshot_art():
+    images = moonshot_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
 
 

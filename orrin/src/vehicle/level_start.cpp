@@ -376,6 +376,7 @@ void reset_values() {
   for (f32& f : ubase_node_flash) f = 0;
   ubase_core_flash = 0;
   ss_elevator_voice = -1;
+  ss_rocket_voice = -1;
   for (f32& q : ss_harvester_arm_recoil) q = 0;
   coaster_ride_capture();
   ss_wave_half_length = 0;

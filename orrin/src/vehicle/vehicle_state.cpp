@@ -105,6 +105,7 @@ void vehicle_state_init() {
   for (f32& arm : ss_base_arms) arm = 1.0f;
   for (i32& n : ubase_node_slots) n = -1;
   ss_elevator_voice = -1;
+  ss_rocket_voice = -1;
 }
 
 namespace {

@@ -403,7 +403,8 @@ struct ss_point2_t {
   PLAIN(u32, coaster_ride_phase_timer) \
   PLAIN(u32, coaster_ride_grells_spawned) \
   PLAIN(u32, coaster_ride_grells_defeated) \
-  PLAIN(i32, coaster_ride_grell_quota)
+  PLAIN(i32, coaster_ride_grell_quota) \
+  RANGE(i32, ss_rocket_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the moonshot's rockets, -1 none */
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

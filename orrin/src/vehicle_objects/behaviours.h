@@ -490,7 +490,14 @@ MOBJ_BEHAVIOUR(mobj_coaster_bullet);
 void coaster_ride_capture();
 
 // The cameos and warps: the harvester fight's track twist (107), the hero
-// select's arrival beam (128) and the power sword's sounds (106).
+// select's arrival beam (128), the power sword's sounds (106), the eye
+// monster's cameo (143) and the villain general's burning patch (56).
 MOBJ_BEHAVIOUR(mobj_harvester_warp);
 MOBJ_BEHAVIOUR(mobj_character_warp);
 MOBJ_BEHAVIOUR(mobj_powersword_sound);
+MOBJ_BEHAVIOUR(mobj_blinkor_cameo);
+MOBJ_BEHAVIOUR(mobj_brannoc_flame);
+
+// The scenes without the players: the moonshot finale (343) and the moon behind the credits (358).
+MOBJ_BEHAVIOUR(mobj_moonshot);
+MOBJ_BEHAVIOUR(mobj_moon);

@@ -472,6 +472,11 @@ const behaviour_row_t k_rows[] = {
     {106, mobj_powersword_sound},
     {107, mobj_harvester_warp},
     {128, mobj_character_warp},
+    {143, mobj_blinkor_cameo},
+    {56, mobj_brannoc_flame},
+    // The scenes without the players.
+    {343, mobj_moonshot},
+    {358, mobj_moon},
 };
 
 struct behaviour_table_t {

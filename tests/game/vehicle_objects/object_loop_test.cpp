@@ -326,6 +326,8 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {21, 23, 94, 95, 97});  // the cockpit duels and the cockpit boss's set-up
   expected.insert(expected.end(), {87, 88, 89, 90, 91, 92, 93});  // the coaster ride
   expected.insert(expected.end(), {106, 107, 128});                // the cameos and warps
+  expected.insert(expected.end(), {56, 143});                      // the eye monster's cameo and the burning patch
+  expected.insert(expected.end(), {343, 358});                     // the moonshot and the moon
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -494,3 +494,9 @@ void coaster_ride_capture();
 MOBJ_BEHAVIOUR(mobj_harvester_warp);
 MOBJ_BEHAVIOUR(mobj_character_warp);
 MOBJ_BEHAVIOUR(mobj_powersword_sound);
+
+// The cockpit tutorial (356), its check boxes' flourish (115) and the
+// blinking mission text (142).
+MOBJ_BEHAVIOUR(mobj_colossar_tutorial);
+MOBJ_BEHAVIOUR(mobj_checkbox_finish);
+MOBJ_BEHAVIOUR(mobj_trovak_text);

@@ -472,6 +472,10 @@ const behaviour_row_t k_rows[] = {
     {106, mobj_powersword_sound},
     {107, mobj_harvester_warp},
     {128, mobj_character_warp},
+    // The cockpit tutorial, its flourish and the mission text.
+    {115, mobj_checkbox_finish},
+    {142, mobj_trovak_text},
+    {356, mobj_colossar_tutorial},
 };
 
 struct behaviour_table_t {

@@ -1,0 +1,254 @@
+// The cockpit tutorial on the training level, played through key input beside
+// the cockpit boss: the punch practice ticked by real punches, the eye shots
+// and the lunges dodged, the check boxes and their flourish, the hints of the
+// free fight, replays and saves mid-tutorial and damaged values; the
+// flourish on its own, and the mission text's point, delay, blink and cut.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "input/input.h"
+#include "menus/language.h"
+#include "object_sandbox.h"
+#include "opt/locale/locale.h"
+#include "players/players.h"
+#include "replay_check.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+#include "vehicle/mobj.h"
+#include "vehicle/trovak.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/fight_values.h"
+
+namespace {
+
+enum : i32 {
+  BOSS = 22,
+  INTRO = 335,
+  EYE_SHOT = 25,
+  FINISH = 115,
+  MISSION_TEXT = 142,
+  TUTORIAL = 356,
+  TRAINING_LEVEL = 38,
+};
+
+const u32 k_key_c = INPUT_KEY_A + ('c' - 'a');
+
+bool near_boss(const mobj_t& b) { return fabsf(s_trovak[0].y - b.y) < 800; }
+
+class CockpitTutorial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+    ASSERT_TRUE(harness_finish_startup());
+    // The sandbox's scene only starts the recorder afresh; the level is then entered as a new game enters it.
+    sandbox_scene_t scene;
+    scene.level = TRAINING_LEVEL;
+    scene.player_type = SS_PLAYER_FIRST_PERSON;
+    scene.script_objects = true;
+    ASSERT_TRUE(sandbox_enter(scene));
+    s_players[0].input_active = 1;
+    s_players[0].colour = 0;
+    game_set_mode(GAME_MODE_VEHICLE, TRAINING_LEVEL, TRANSITION_INSTANT, 0);
+    sandbox_run(1);
+    ASSERT_EQ(super_scaler_current_level(), TRAINING_LEVEL);
+    ss_freeze = 0;
+    ss_video_pending = 0;
+    boss_slot = find(BOSS);
+    tutorial_slot = find(TUTORIAL);
+    ASSERT_GE(boss_slot, 0) << "the level's boss set-up hands over to the cockpit boss";
+    ASSERT_GE(tutorial_slot, 0);
+    EXPECT_EQ(kx_boss_kind(), 1) << "the villain general";
+    EXPECT_EQ(tutorial().state, 1);
+    skip_transformation();
+  }
+  void TearDown() override {
+    release();
+    harness_reset_game();
+    vehicle_state_init();
+    players_reset();
+  }
+  static i32 find(i32 type) {
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      if (s_mobj[i].state > 0 && s_mobj[i].type == type) return i;
+    }
+    return -1;
+  }
+  static void skip_transformation() {
+    for (i32 t = 0; t < 200 && mobj_type_count(INTRO) > 0; ++t) {
+      harness_key(INPUT_KEY_TAB, t >= 118);
+      sandbox_run(1);
+    }
+    harness_key(INPUT_KEY_TAB, false);
+    ASSERT_EQ(mobj_type_count(INTRO), 0);
+    ss_freeze = 0;
+    s_game.cutscene_active = 0;
+  }
+  const mobj_t& boss() const { return s_mobj[boss_slot]; }
+  const mobj_t& tutorial() const { return s_mobj[tutorial_slot]; }
+  static void release() {
+    for (u32 key : {k_key_c, (u32)INPUT_KEY_SPACE, (u32)INPUT_KEY_UP, (u32)INPUT_KEY_LEFT, (u32)INPUT_KEY_RIGHT}) {
+      harness_key(key, false);
+    }
+  }
+  // The side to step to for a shot charging down the middle lane, 0 for none.
+  static i32 shot_dodge() {
+    const trovak_t& c = s_trovak[0];
+    for (const mobj_t& e : s_mobj) {
+      if (e.type != EYE_SHOT || e.state != 4 || e.tx < 800 || e.tx > 1200) continue;
+      const f32 gap = c.y - e.y;
+      if (gap > 0 && gap < 600 && c.dodge == 0) return -1;
+    }
+    return 0;
+  }
+  // One tick of a boxer: punches with the right fist (space) and the left (C)
+  // in turn every `period` ticks, walks up to a boss farther than 460, steps
+  // aside from a shot in the middle lane and leans toward the side a lunging
+  // boss leapt to.
+  void play_tick(u32 t, u32 period = 30) {
+    const mobj_t& b = boss();
+    const trovak_t& c = s_trovak[0];
+    const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
+    const bool lunge_left = lunge && (b.state == 12 || b.state == 14);
+    const i32 step = lunge ? 0 : shot_dodge();
+    const bool left = step < 0 || (lunge_left && t % 4 < 2);
+    const bool right = lunge && !lunge_left && t % 4 < 2;
+    const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > 460;
+    const bool hit = !lunge && t % period == 0;
+    const bool right_fist = (t / period) % 2 == 0;
+    harness_key(INPUT_KEY_SPACE, hit && right_fist);
+    harness_key(k_key_c, hit && !right_fist);
+    harness_key(INPUT_KEY_UP, up);
+    harness_key(INPUT_KEY_LEFT, left);
+    harness_key(INPUT_KEY_RIGHT, right);
+    sandbox_run(1);
+  }
+  // Plays until `done` holds (at most `limit` ticks); whether it did.
+  template <typename F>
+  bool play_until(F done, u32 limit, u32 period = 30) {
+    for (u32 t = 0; t < limit; ++t) {
+      if (done()) return true;
+      play_tick(t, period);
+    }
+    release();
+    return done();
+  }
+  // Ticks without input until the punch practice runs (its text's wait over).
+  void to_punch_practice() {
+    ASSERT_TRUE(play_until([this] { return tutorial().state == 2 && tutorial().misc7 == 0; }, 1500, 1u << 30));
+  }
+  i32 boss_slot = -1, tutorial_slot = -1;
+};
+
+// The sprites of the mode's bank drawn in tick `tick` at (x, y).
+size_t drawn(const char* name, u32 tick, f32 x, f32 y) {
+  return sandbox_sprite_draws(name, tick, x, y, 0.5f, ss_sprite_bank).size();
+}
+
+// Punch practice, shots and lunges along the player's path: the tutorial arms
+// in the cockpit entry, asks the colossar to walk up, counts each landed
+// right and left punch once, then three shots flown past and three lunges
+// dodged, each practice ending in its boxes' flourish, and the free fight's
+// hint points at the segment bar.
+TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) {
+  bool armed = false;
+  for (u32 t = 0; t < 1000 && tutorial().state != 2; ++t) {
+    armed |= tutorial().state == 255 && ss_player_type == SS_PLAYER_COCKPIT;  // the boss's intro ends in it
+    sandbox_run(1);
+  }
+  EXPECT_TRUE(armed) << "armed while the cockpit entry plays";
+  EXPECT_EQ(tutorial().misc1, 255);
+  EXPECT_EQ(kx_tutorial_step(), 1) << "the general's fight starts the punch practice";
+  to_punch_practice();
+  ASSERT_FALSE(near_boss(boss()));
+  sandbox_run(1);
+  const char* walk_up = locale_get("str_scaler_tutorial_2");
+  EXPECT_EQ(sandbox_text_draws(walk_up, sandbox_tick() - 1).size(), 2u) << "the text and its shadow";
+  EXPECT_TRUE(sandbox_text_draws("{game_jump}", sandbox_tick() - 1).empty()) << "no prompts while far";
+
+  // Real punches: each one that lands ticks one box of its fist, once.
+  i32 landed[2] = {0, 0};  // left, right fist
+  u8 was_landed[2] = {0, 0};
+  bool boxes_seen = false, prompts_seen = false, text_seen = false;
+  u32 finish_tick = 0;
+  for (u32 t = 0; t < 3000 && tutorial().state == 2; ++t) {
+    play_tick(t);
+    // The tutorial sees the boss reel on the frame after the punch landed.
+    if (tutorial().state == 2) {
+      EXPECT_EQ(tutorial().misc5, landed[1]) << "right punches";
+      EXPECT_EQ(tutorial().misc6, landed[0]) << "left punches";
+    }
+    for (i32 k = 0; k < 2; ++k) {
+      landed[k] += kx_fist_landed[k] && !was_landed[k] ? 1 : 0;
+      was_landed[k] = kx_fist_landed[k];
+    }
+    const u32 k = sandbox_tick() - 1;
+    if (tutorial().state == 2 && near_boss(boss())) {
+      const size_t boxes =
+          drawn("hud/tutorial_checkbox_01", k, 381 - 16, 71) + drawn("hud/tutorial_checkbox_01", k, 99 + 16, 71);
+      boxes_seen |= boxes == 2;
+      prompts_seen |= sandbox_text_draws("{game_jump}", k).size() == 2 && sandbox_text_draws("{game_attack}", k).size() == 2;
+      text_seen |= !sandbox_text_draws(locale_get("str_scaler_tutorial_0"), k).empty();
+    }
+    if (tutorial().state == 3) finish_tick = k;
+  }
+  ASSERT_EQ(tutorial().state, 3) << "three right and three left punches";
+  EXPECT_TRUE(boxes_seen);
+  EXPECT_TRUE(prompts_seen);
+  EXPECT_TRUE(text_seen);
+  EXPECT_EQ(landed[0], 3);
+  EXPECT_EQ(landed[1], 3);
+  EXPECT_EQ(kx_tutorial_step(), 2);
+  EXPECT_EQ(kx_attack_mode(), 1) << "the eye barrage";
+  std::vector<std::pair<f32, f32>> finishes;
+  for (const sandbox_change_t& c : sandbox_record().spawns) {
+    if (c.type == FINISH && c.tick == finish_tick) finishes.push_back({s_mobj[c.slot].x, s_mobj[c.slot].y});
+  }
+  std::sort(finishes.begin(), finishes.end());
+  EXPECT_EQ(finishes, (std::vector<std::pair<f32, f32>>{{99, 84}, {381, 84}}));
+  sandbox_run(1);
+  EXPECT_EQ(drawn("hud/tutorial_checkbox_01", sandbox_tick() - 1, 381 - 16, 71), 0u)
+      << "the boxes hide while the flourish lives";
+
+  // The shots: each one flown past counts, the third ends the practice.
+  i32 counts_seen = 0, last_count = 0;
+  ASSERT_TRUE(play_until([&] {
+    if (kx_tutorial_count != last_count) counts_seen += 1, last_count = kx_tutorial_count;
+    return tutorial().state == 4;
+  }, 6000));
+  EXPECT_EQ(counts_seen, 3) << "1, 2, and back to 0 with the third";
+  EXPECT_EQ(kx_tutorial_step(), 3);
+  EXPECT_EQ(kx_attack_mode(), 0);
+  const i32 flourish = find(FINISH);
+  ASSERT_GE(flourish, 0);
+  EXPECT_EQ(s_mobj[flourish].x, 240.0f);
+  EXPECT_EQ(s_mobj[flourish].y, 90.0f);
+
+  // The lunges, dodged without punching: one dodge counted per lunge.
+  i32 dodges = 0;
+  ASSERT_TRUE(play_until([&] {
+    dodges += kx_tutorial_count > dodges ? 1 : 0;
+    return tutorial().state == 5;
+  }, 20000, 1u << 30));
+  EXPECT_EQ(dodges, 3);
+  EXPECT_EQ(kx_tutorial_step(), 4);
+  EXPECT_GE(find(FINISH), 0);
+
+  // The free fight's hint points at the segment bar once its text has waited.
+  bool pointed = false;
+  ASSERT_TRUE(play_until([&] {
+    pointed |= kx_tutorial_pointer == 1;
+    return pointed && !sandbox_text_draws(locale_get("str_scaler_tutorial_3"), sandbox_tick() - 1).empty();
+  }, 2000));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class CockpitTutorial : public ::testing::Test {
   static void skip_transformation() {
     for (i32 t = 0; t < 200 && mobj_type_count(INTRO) > 0; ++t) {
       harness_key(INPUT_KEY_TAB, t >= 118);
-      sandbox_run(1);
+      harness_ticks(1);
     }
     harness_key(INPUT_KEY_TAB, false);
     ASSERT_EQ(mobj_type_count(INTRO), 0);
@@ -114,12 +115,12 @@ class CockpitTutorial : public ::testing::Test {
   // in turn every `period` ticks, walks up to a boss farther than 460, steps
   // aside from a shot in the middle lane and leans toward the side a lunging
   // boss leapt to.
-  void play_tick(u32 t, u32 period = 30) {
+  void play_tick(u32 t, u32 period = 30, bool dodge = true) {
     const mobj_t& b = boss();
     const trovak_t& c = s_trovak[0];
-    const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
+    const bool lunge = dodge && (b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40));
     const bool lunge_left = lunge && (b.state == 12 || b.state == 14);
-    const i32 step = lunge ? 0 : shot_dodge();
+    const i32 step = lunge || !dodge ? 0 : shot_dodge();
     const bool left = step < 0 || (lunge_left && t % 4 < 2);
     const bool right = lunge && !lunge_left && t % 4 < 2;
     const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > 460;
@@ -130,8 +131,18 @@ class CockpitTutorial : public ::testing::Test {
     harness_key(INPUT_KEY_UP, up);
     harness_key(INPUT_KEY_LEFT, left);
     harness_key(INPUT_KEY_RIGHT, right);
-    sandbox_run(1);
+    tick();
   }
+  // One tick, its draws recorded while `recording` (the recorder's lookups
+  // walk every draw kept, so long stretches of play run unrecorded).
+  void tick() {
+    if (recording) {
+      sandbox_run(1);
+    } else {
+      harness_ticks(1);
+    }
+  }
+  bool recording = false;
   // Plays until `done` holds (at most `limit` ticks); whether it did.
   template <typename F>
   bool play_until(F done, u32 limit, u32 period = 30) {
@@ -163,13 +174,14 @@ TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) 
   bool armed = false;
   for (u32 t = 0; t < 1000 && tutorial().state != 2; ++t) {
     armed |= tutorial().state == 255 && ss_player_type == SS_PLAYER_COCKPIT;  // the boss's intro ends in it
-    sandbox_run(1);
+    harness_ticks(1);
   }
   EXPECT_TRUE(armed) << "armed while the cockpit entry plays";
   EXPECT_EQ(tutorial().misc1, 255);
   EXPECT_EQ(kx_tutorial_step(), 1) << "the general's fight starts the punch practice";
   to_punch_practice();
   ASSERT_FALSE(near_boss(boss()));
+  recording = true;
   sandbox_run(1);
   const char* walk_up = locale_get("str_scaler_tutorial_2");
   EXPECT_EQ(sandbox_text_draws(walk_up, sandbox_tick() - 1).size(), 2u) << "the text and its shadow";
@@ -219,6 +231,7 @@ TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) 
   EXPECT_EQ(drawn("hud/tutorial_checkbox_01", sandbox_tick() - 1, 381 - 16, 71), 0u)
       << "the boxes hide while the flourish lives";
 
+  recording = false;
   // The shots: each one flown past counts, the third ends the practice.
   i32 counts_seen = 0, last_count = 0;
   ASSERT_TRUE(play_until([&] {
@@ -244,11 +257,205 @@ TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) 
   EXPECT_GE(find(FINISH), 0);
 
   // The free fight's hint points at the segment bar once its text has waited.
+  recording = true;
   bool pointed = false;
   ASSERT_TRUE(play_until([&] {
     pointed |= kx_tutorial_pointer == 1;
     return pointed && !sandbox_text_draws(locale_get("str_scaler_tutorial_3"), sandbox_tick() - 1).empty();
   }, 2000));
+
+  // A boxer who stops dodging is hit: the damage scene brings the hint to fight on.
+  recording = false;
+  u32 t = 0;
+  for (; t < 20000 && tutorial().state != 7; ++t) play_tick(t, 1u << 30, false);
+  ASSERT_EQ(tutorial().state, 7);
+  EXPECT_EQ(tutorial().misc1, 5);
+  // Boxing on, the power sword brings its hint, and the results clear the tutorial.
+  bool sword_text = false;
+  for (; t < 60000 && !results_active(); ++t) {
+    recording = kx_sword_phase() > 0 && !sword_text;
+    play_tick(t, 6);
+    if (kx_sword_phase() > 0 && !results_active()) {
+      EXPECT_EQ(tutorial().state, 8);
+    }
+    sword_text |= recording && !sandbox_text_draws(locale_get("str_scaler_tutorial_6"), sandbox_tick() - 1).empty();
+  }
+  ASSERT_TRUE(results_active());
+  EXPECT_TRUE(sword_text);
+  harness_ticks(1);
+  EXPECT_FALSE(tutorial().state > 0 && tutorial().type == TUTORIAL) << "gone with the results";
+}
+
+// The tutorial beside the general's fight replays to one hash across the
+// shots practice's end and its flourish and in the lunges practice, and save,
+// load, save gives equal bytes in each practice.
+TEST_F(CockpitTutorial, TheTutorialBesideTheFightReplaysAndSavesAlike) {
+  const auto same_after_load = [] {
+    const std::vector<u8> bytes = harness_state_bytes();
+    ASSERT_TRUE(harness_state_load(bytes));
+    EXPECT_EQ(harness_state_bytes(), bytes);
+  };
+  to_punch_practice();
+  harness_ticks(20);
+  same_after_load();  // mid-punches
+  ASSERT_TRUE(play_until([&] { return tutorial().state == 3; }, 8000));
+  harness_ticks(20);
+  same_after_load();  // mid-shots
+  replay_check(900, [this](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) play_tick(t);
+  });
+  ASSERT_TRUE(play_until([&] { return tutorial().state == 4; }, 8000));
+  harness_ticks(20);
+  same_after_load();  // mid-lunges
+  replay_check(600, [this](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) play_tick(t, 1u << 30);
+  });
+}
+
+// A dodge flag outside 0 or 1 refuses the section and changes nothing;
+// damaged tutorial and flourish records load and play on without a fault.
+TEST_F(CockpitTutorial, DamagedTutorialValuesAreHeldOrRefused) {
+  to_punch_practice();
+  const std::vector<u8> good = harness_state_bytes();
+  kx_dodge_counted = 7;
+  const std::vector<u8> bad = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(good));
+  EXPECT_FALSE(harness_state_load(bad));
+  EXPECT_EQ(harness_state_bytes(), good);
+
+  const i32 big = std::numeric_limits<i32>::max(), small = std::numeric_limits<i32>::min();
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const struct {
+    i32 state, counts, wait, blink, count;
+    f32 pop;
+  } rows[] = {{2, big, 0, big, big, nan}, {3, small, small, 0, small, 1e30f}, {4, big, 0, small, 2, -1e30f},
+              {77, 5, big, big, 9, nan}, {7, big, 0, 0, big, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.state);
+    ASSERT_TRUE(harness_state_load(good));
+    mobj_t& m = s_mobj[tutorial_slot];
+    m.state = row.state;
+    m.misc5 = m.misc6 = row.counts;
+    m.misc7 = row.wait;
+    m.misc8 = row.blink;
+    m.fmisc2 = m.fmisc3 = m.vr = row.pop;
+    kx_tutorial_count = row.count;
+    const i32 flourish = sandbox_add({.type = FINISH, .x = 240, .y = 90});
+    ASSERT_GE(flourish, 0);
+    ASSERT_TRUE(harness_state_load(harness_state_bytes()));
+    s_mobj[flourish].state = 2;
+    s_mobj[flourish].misc3 = row.counts;
+    s_mobj[flourish].misc5 = row.counts;
+    s_mobj[flourish].fmisc2 = row.pop;
+    recording = true;
+    for (u32 t = 0; t < 120; ++t) play_tick(t);
+    for (const sandbox_draw_t& d : sandbox_record().draws) {
+      if (d.tick + 120 < sandbox_tick()) continue;
+      EXPECT_TRUE(std::isfinite(d.scale_x) && std::isfinite(d.scale_y)) << d.text;
+    }
+    EXPECT_EQ(tutorial().type, TUTORIAL);
+  }
+}
+
+// ---- the flourish and the mission text in the sandbox -------------------------------------------
+
+using TutorialPrompts = SandboxTest;
+
+// The flourish: three boxes every frame; every fourth frame four ticks blink
+// in while the glow rings grow from scale 1 to 5 and fade, 4 a blink frame;
+// the last box's tick pops from scale 3; gone once the fade is through.
+TEST_F(TutorialPrompts, TheFlourishBlinksItsTicksGrowsItsGlowAndClearsItself) {
+  const i32 slot = sandbox_add({.type = FINISH, .x = 240, .y = 90});
+  ASSERT_GE(slot, 0);
+  i32 fade = 0;
+  u32 ticks = 0;
+  for (; ticks < 200 && live(slot, FINISH); ++ticks) {
+    sandbox_run(1);
+    const u32 k = sandbox_tick() - 1;
+    const bool blink = (ticks / 4) % 2 == 1;
+    if (blink) fade = std::min(fade + 4, 255);
+    for (i32 j = 0; j < 3; ++j) {
+      const f32 x = 224 + 16 * (f32)j;
+      EXPECT_EQ(drawn("hud/tutorial_checkbox_01", k, x, 90), 1u) << ticks;
+      EXPECT_EQ(drawn("hud/tutorial_checkbox_00", k, x, 90), blink ? 1u : 0u) << ticks;
+      const std::vector<sandbox_draw_t> glow = sandbox_sprite_draws("hud/tutorial_checkbox_02", k, x, 93, 0.5f,
+                                                                    ss_sprite_bank);
+      ASSERT_EQ(glow.size(), 1u);
+      EXPECT_EQ(glow[0].colour >> 24, (u32)(255 - fade)) << ticks;
+      EXPECT_FLOAT_EQ(glow[0].scale_x, 1 + 4 * (f32)fade / 255) << ticks;
+    }
+  }
+  EXPECT_EQ(ticks, 128u) << "64 blink frames of 4";
+  const std::vector<sandbox_draw_t> first_tick = sandbox_sprite_draws("hud/tutorial_checkbox_00", 4, 256, 90, 0.5f,
+                                                                      ss_sprite_bank);
+  ASSERT_EQ(first_tick.size(), 1u);
+  EXPECT_NEAR(first_tick[0].scale_x, 1 + 2 * (1 - 0.5f * 0.5f), 1e-4f) << "the pop after five frames of 0.1";
+}
+
+// The mission text at a point and after a delay: y 0 and x 60 show it one
+// second after its spawn, blinking slowly, then fast over its last 40 frames,
+// for its r frames at screen y 240; a point ahead waits for the leading
+// vehicle, a point already passed clears the record at once.
+TEST_F(TutorialPrompts, TheMissionTextWaitsForItsPointAndDelayThenBlinksForItsTime) {
+  const char* generator = locale_get("str_destroy_the_generator");
+  const f32 lead = s_trovak[0].y;
+  const struct {
+    f32 y, delay, r, vy;
+    i32 health;
+    i32 move_at;  // the tick the leading vehicle passes the point, -1 for none
+    i32 first, last;  // the ticks the text may show in, -1 for never
+  } rows[] = {
+      {0, 60, 120, 0, 1, -1, 60, 179},
+      {lead - 500, 0, 50, 100, 1, 30, 30, 79},
+      {lead + 500, 0, 50, 0, 1, -1, -1, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.y);
+    ASSERT_TRUE(sandbox_enter(sandbox_scene_t{}));
+    s_trovak[0].y = lead;
+    const i32 slot = sandbox_add({.type = MISSION_TEXT, .health = row.health, .x = row.delay, .y = row.y,
+                                  .vy = row.vy, .r = row.r});
+    ASSERT_GE(slot, 0);
+    if (row.move_at >= 0) sandbox_at((u32)row.move_at, [] { s_trovak[0].y -= 1000; });
+    for (i32 t = 0; t < 240; ++t) {
+      const u32 frame = s_game.frame;  // the frame number the tick's objects run with
+      sandbox_run(1);
+      if (row.move_at >= 0 && t < row.move_at) s_trovak[0].y = lead;  // held short of the point
+      const std::vector<sandbox_draw_t> texts = sandbox_text_draws(generator, sandbox_tick() - 1);
+      const i32 left = row.last - t;
+      const bool shown = row.first >= 0 && t >= row.first && t <= row.last &&
+                         (left > 40 ? frame % 24 > 5 : (frame / 2) % 2 == 0);
+      ASSERT_EQ(texts.size(), shown ? 2u : 0u) << t << " frame " << frame;
+      if (shown) {
+        EXPECT_EQ(texts[0].y, row.vy == 0 ? 240.0f : row.vy);
+        EXPECT_EQ(texts[0].colour, 0xFFFFFFFFu);
+      }
+    }
+    EXPECT_EQ(live(slot, MISSION_TEXT), row.first >= 0) << "the shown text stays, invisible";
+  }
+}
+
+// A text longer than the 100-byte buffer is cut before a character that
+// would not fit, never inside one.
+TEST_F(TutorialPrompts, ALongMissionTextIsCutAtACharacterBoundary) {
+  locale_set_language("ja-jp");
+  const std::string full = locale_get("str_shutdown_quessa");
+  ASSERT_GT(full.size(), 100u) << "the Japanese text is the long one";
+  sandbox_add({.type = MISSION_TEXT, .health = 2, .r = 120});
+  std::string shown;
+  for (i32 t = 0; t < 30 && shown.empty(); ++t) {
+    sandbox_run(1);
+    for (const sandbox_draw_t& d : sandbox_record().draws) {
+      const bool mission = d.kind == SANDBOX_DRAW_TEXT && d.text.compare(0, 6, full, 0, 6) == 0;
+      if (d.tick == sandbox_tick() - 1 && mission && d.colour == 0xFFFFFFFFu) shown = d.text;
+    }
+  }
+  locale_set_language("en-us");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LE(shown.size(), 99u);
+  EXPECT_GT(shown.size(), 95u) << "cut at the last whole character";
+  EXPECT_EQ(full.compare(0, shown.size(), shown), 0);
+  EXPECT_NE((u8)full[shown.size()] & 0xC0, 0x80) << "the cut falls between characters";
 }
 
 }  // namespace

@@ -458,4 +458,27 @@ TEST_F(TutorialPrompts, ALongMissionTextIsCutAtACharacterBoundary) {
   EXPECT_NE((u8)full[shown.size()] & 0xC0, 0x80) << "the cut falls between characters";
 }
 
+// The underground base's elevator, on its ride down, spawns the mission text
+// at the front vehicle's point, and the text shows at once for 300 frames.
+TEST_F(TutorialPrompts, TheBasesElevatorShowsTheGeneratorMissionText) {
+  sandbox_scene_t scene;
+  scene.camera_y = -10000;
+  scene.draw_distance = 4000;
+  ASSERT_TRUE(sandbox_enter(scene));
+  sandbox_add({.type = 85, .x = 0, .y = -9000, .vx = 1600, .vy = -40000});  // the hall's track limits
+  ASSERT_GE(sandbox_add({.type = 327, .x = 800, .y = -11500}), 0);
+  for (u32 k = 0; k < 3000 && sandbox_count(sandbox_record().spawns, MISSION_TEXT) == 0; ++k) sandbox_run(1);
+  ASSERT_EQ(sandbox_count(sandbox_record().spawns, MISSION_TEXT), 1);
+  const u32 spawned = sandbox_tick() - 1;
+  const char* generator = locale_get("str_destroy_the_generator");
+  u32 shown = 0;
+  for (u32 k = 0; k < 320; ++k) {
+    sandbox_run(1);
+    shown += sandbox_text_draws(generator, sandbox_tick() - 1).empty() ? 0 : 1;
+  }
+  EXPECT_GT(shown, 150u) << "blinking over its 300 frames from tick " << spawned;
+  EXPECT_LT(shown, 300u);
+  EXPECT_TRUE(sandbox_text_draws(generator, sandbox_tick() - 1).empty()) << "its time is over";
+}
+
 }  // namespace

@@ -190,7 +190,7 @@ void tutorial_text(mobj_t& m, const tutorial_frame_t& f) {
     kx_tutorial_pointer = 1;
   }
   if (m.state == TS_HIT_HINT && kx_segment_meter() != 0) {
-    change_state(m, TS_HINT, 0, TEXT_WAIT);  // a punch landed: back to the hint to fight on
+    change_state(m, TS_HINT, 0, TEXT_WAIT);  // a punch landed: back to the segment bar's hint
     m.misc6 = 0;
     m.misc4 = 0;
     m.vr = 0;
@@ -208,7 +208,7 @@ void tutorial_text(mobj_t& m, const tutorial_frame_t& f) {
   }
 }
 
-// A button prompt at scale 2 with its three boxes 40 above.
+// A button prompt at scale 2 with its shadow.
 void prompt(const char* glyph, f32 x, f32 y, bool shown) {
   if (shown) shadowed_text(TUTORIAL_FONT, glyph, x, y, 2, 2, 10);
 }
@@ -293,6 +293,7 @@ void count_lunge_dodge(mobj_t& m, const mobj_t& b) {
   const bool leaning = lfz[0] > 14 || lfz[1] > 14;
   const bool lunging = b.state == BOSS_LUNGE_A || b.state == BOSS_LUNGE_B;
   const bool other_side = (lx < 1100 && cam_x > 900) || (lx > 900 && cam_x < 1100);
+  // The boss has no states 7 and 8: a record holding one (a damaged state) counts no dodge.
   if (ly > s_trovak[0].y - 350 && kx_dodge_counted == 0 && b.state != 7 && b.state != 8 && leaning &&
       ss_player_type == SS_PLAYER_FIRST_PERSON_V2 && lunging && other_side) {
     kx_tutorial_count = kx_tutorial_count > 2 ? 3 : kx_tutorial_count + 1;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
-#include <string.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@
 
 #include "harness.h"
 #include "input/input.h"
-#include "menus/language.h"
 #include "object_sandbox.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
@@ -227,15 +225,27 @@ TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) 
   }
   std::sort(finishes.begin(), finishes.end());
   EXPECT_EQ(finishes, (std::vector<std::pair<f32, f32>>{{99, 84}, {381, 84}}));
-  sandbox_run(1);
-  EXPECT_EQ(drawn("hud/tutorial_checkbox_01", sandbox_tick() - 1, 381 - 16, 71), 0u)
-      << "the boxes hide while the flourish lives";
 
-  recording = false;
-  // The shots: each one flown past counts, the third ends the practice.
+  // The shots: each one flown past counts, the third ends the practice. Their
+  // boxes stay hidden while the punches' flourish lives.
   i32 counts_seen = 0, last_count = 0;
-  ASSERT_TRUE(play_until([&] {
+  const auto note_count = [&] {
     if (kx_tutorial_count != last_count) counts_seen += 1, last_count = kx_tutorial_count;
+  };
+  bool hidden_under_flourish = true, shown_after = false;
+  for (u32 t = 0; t < 400 && !shown_after; ++t) {
+    const bool flourish_lived = mobj_type_count(FINISH) > 0;
+    play_tick(t);
+    note_count();
+    const bool box = drawn("hud/tutorial_checkbox_01", sandbox_tick() - 1, 224, 90) == 1;
+    if (flourish_lived) hidden_under_flourish &= !box;
+    shown_after |= !flourish_lived && box;
+  }
+  EXPECT_TRUE(hidden_under_flourish);
+  EXPECT_TRUE(shown_after);
+  recording = false;
+  ASSERT_TRUE(play_until([&] {
+    note_count();
     return tutorial().state == 4;
   }, 6000));
   EXPECT_EQ(counts_seen, 3) << "1, 2, and back to 0 with the third";

@@ -267,14 +267,14 @@ void dodge_prompts(const mobj_t& m, const tutorial_frame_t& f, i32 count) {
   if (!f.finish_lived) check_boxes(240, 90, count, m.fmisc2);
 }
 
+// The boss's shots count themselves as they fly past; the third moves the step on.
 void shot_practice(mobj_t& m, const tutorial_frame_t& f) {
+  dodge_prompts(m, f, kx_tutorial_count);
   if (kx_tutorial_step() == STEP_SHOTS) {
     kx_attack_timer() = 0;
     kx_attack_mode() = ATTACK_BARRAGE;
-    dodge_prompts(m, f, kx_tutorial_count);
     return;
   }
-  dodge_prompts(m, f, 3);
   mobj_spawn(MOBJ_TYPE_CHECKBOX_FINISH, 0, 240, 90, 0, 0, 0, 0, 0);
   kx_tutorial_step() = STEP_LUNGES;
   kx_tutorial_count = 0;

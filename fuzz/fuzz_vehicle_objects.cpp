@@ -44,6 +44,7 @@
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle/waypoints.h"
+#include "vehicle_objects/fight_values.h"
 
 namespace {
 
@@ -877,6 +878,36 @@ void write_seeds(const char* folder) {
     s_game.frame += 1;
   }
   write_seed(folder, "moon_iris_cameo_flame");
+  // The cockpit tutorial beside the general in each practice and in the hint
+  // after a hit, with its flourish and a mission text waiting for its point;
+  // then the same with its counts, timers, pops and dodge count out of range.
+  const i32 practices[] = {2, 3, 4, 7, 2};
+  const char* const practice_names[] = {"tutorial_punches", "tutorial_shots", "tutorial_lunges", "tutorial_hit_hint",
+                                        "tutorial_damaged"};
+  for (i32 k = 0; k < 5; ++k) {
+    reset_game();
+    ss_player_type = 7;
+    const i32 boss = add(22, 10, 1000, -900, 0, 0, 0, 0, 0);
+    s_mobj[boss].state = 4, s_mobj[boss].misc1 = 4, s_mobj[boss].misc2 = -1;
+    ss_boss_slot = boss;
+    kx_boss_kind() = 1;
+    kx_tutorial_step() = practices[k] - 1 < 4 ? practices[k] - 1 : 4;
+    const i32 tutorial = add(356, 0, 0, 0, 0, 0, 0, 0, 0);
+    mobj_t& m = s_mobj[tutorial];
+    m.state = practices[k], m.misc1 = practices[k] - 1, m.misc5 = 2, m.misc6 = 1, m.misc8 = 30, m.vr = 0.5f;
+    add(115, 0, 240, 90, 0, 0, 0, 0, 0);
+    add(142, 1, 30, -2000, 0, 0, 0, 0, 300);
+    for (i32 f = 0; f < 40; ++f) {
+      mobj_update_all(0);
+      s_game.frame += 1;
+    }
+    if (k == 4) {
+      m.misc5 = m.misc6 = m.misc7 = 2147483647, m.misc8 = -2147483647 - 1, m.fmisc2 = m.vr = NAN;
+      kx_tutorial_count = 2147483647;
+      kx_dodge_counted = 1;
+    }
+    write_seed(folder, practice_names[k]);
+  }
 }
 
 }  // namespace

@@ -1000,6 +1000,7 @@ def main():
     add_coaster_ride_art()
     add_character_warp_art()
     add_moonshot_art()
+    add_tutorial_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2322,6 +2323,26 @@ def add_moonshot_art():
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)) or os.path.join(SPRITES, BANK), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the cockpit tutorial's check boxes -----------------------------------------------------
+# In bank order: the tick, the box it sits in, and the glow ring of the boxes' flourish.
+
+def tick_mark():
+    rows = canvas(16, 16)
+    for i in range(4):
+        fill(rows, 3 + i, 8 + i, 5 + i, 10 + i, (90, 255, 0, 255))
+    for i in range(7):
+        fill(rows, 7 + i, 10 - i, 9 + i, 12 - i, (90, 255, 0, 255))
+    return rows
+
+
+def add_tutorial_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "hud"), exist_ok=True)
+    art = [("hud/tutorial_checkbox_00", tick_mark()),
+           ("hud/tutorial_checkbox_01", box(16, 16, (20, 30, 40, 160), edge=WHITE)),
+           ("hud/tutorial_checkbox_02", ring(16, WHITE, 2))]
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in art])
 
 
 if __name__ == "__main__":

@@ -371,6 +371,7 @@ struct ss_point2_t {
   RANGE(i32, kx_pilot_colour, 0, VEHICLE_COLORS - 1) /* the pilot's hero colour for the change camera */ \
   PLAIN(f32, kx_mash_glow)        /* 50 from the sword hit to the end of the mash, else 0 */ \
   ARRAY(u8, kx_fist_landed, 2)    /* the fist's punch has landed; cleared once it draws back */ \
+  RANGE(i32, kx_dodge_counted, 0, 1) /* the tutorial counted a dodge of the boss's current lunge */ \
   /* The cockpit bosses' projectiles. */ \
   PLAIN(i32, kx_eye_count)        /* eyes gathering into the ring since the thrower last cleared it */ \
   RANGE(i32, kx_fight_phase, 0, 2) /* 0 the colossar walks, 1 cockpit, 2 power sword */ \

@@ -501,3 +501,9 @@ MOBJ_BEHAVIOUR(mobj_brannoc_flame);
 // The scenes without the players: the moonshot finale (343) and the moon behind the credits (358).
 MOBJ_BEHAVIOUR(mobj_moonshot);
 MOBJ_BEHAVIOUR(mobj_moon);
+
+// The cockpit tutorial (356), its check boxes' flourish (115) and the
+// blinking mission text (142).
+MOBJ_BEHAVIOUR(mobj_colossar_tutorial);
+MOBJ_BEHAVIOUR(mobj_checkbox_finish);
+MOBJ_BEHAVIOUR(mobj_trovak_text);

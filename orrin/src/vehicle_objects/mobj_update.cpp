@@ -477,6 +477,10 @@ const behaviour_row_t k_rows[] = {
     // The scenes without the players.
     {343, mobj_moonshot},
     {358, mobj_moon},
+    // The cockpit tutorial, its flourish and the mission text.
+    {115, mobj_checkbox_finish},
+    {142, mobj_trovak_text},
+    {356, mobj_colossar_tutorial},
 };
 
 struct behaviour_table_t {

@@ -274,4 +274,7 @@ enum : i32 {
   MOBJ_TYPE_POWERSWORD_SOUND = 106,
   MOBJ_TYPE_HARVESTER_WARP = 107,
   MOBJ_TYPE_CHARACTER_WARP = 128,
+  // The cockpit tutorial and its check boxes' flourish.
+  MOBJ_TYPE_CHECKBOX_FINISH = 115,
+  MOBJ_TYPE_COLOSSAR_TUTORIAL = 356,
 };

@@ -494,3 +494,8 @@ void coaster_ride_capture();
 MOBJ_BEHAVIOUR(mobj_harvester_warp);
 MOBJ_BEHAVIOUR(mobj_character_warp);
 MOBJ_BEHAVIOUR(mobj_powersword_sound);
+
+// The hero select (18, and its earlier tilted variant 19) and the level-select map (243).
+MOBJ_BEHAVIOUR(mobj_character_select);
+MOBJ_BEHAVIOUR(mobj_character_select_tilt);
+MOBJ_BEHAVIOUR(mobj_level_select);

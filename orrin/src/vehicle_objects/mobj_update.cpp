@@ -472,6 +472,9 @@ const behaviour_row_t k_rows[] = {
     {106, mobj_powersword_sound},
     {107, mobj_harvester_warp},
     {128, mobj_character_warp},
+    {18, mobj_character_select},
+    {19, mobj_character_select_tilt},
+    {243, mobj_level_select},
 };
 
 struct behaviour_table_t {

@@ -2287,7 +2287,8 @@ def add_character_warp_art():
 # ---- the hero select and the level-select map ------------------------------------------------
 # The heroes by sprite number (1 red, 2 pink, 3 blue, 4 black, 5 yellow, 6
 # green), ten idle frames each and their reflections; the floor shine's
-# fifteen frames, the badges, the six number plates, the map node's four
+# fifteen frames, the badges, the six number plates (players 1 to 6 in the
+# hero colours' order), the map node's four
 # frames and the 640 x 364 map; the earlier select's heroes and plates.
 
 SELECT_HEROES = [(1, (234, 59, 44, 255)), (2, (236, 98, 235, 255)), (3, (92, 89, 234, 255)),
@@ -2314,7 +2315,7 @@ def select_art():
     for k in range(1, 7):
         out.append(("symbols/badge_%02d" % k, box(32, 20, SELECT_HEROES[k - 1][1], edge=WHITE)))
     out.append(("symbols/fbadge_05", box(32, 20, (236, 98, 235, 255), edge=WHITE)))
-    out += frames("HUD/rs1p", 6, lambda i, n: box(16, 12, SELECT_HEROES[i][1], edge=WHITE))
+    out += frames("HUD/rs1p", 6, lambda i, n: box(16, 12, COASTER_COLOURS[i][1], edge=WHITE))
     out += frames("node_02", 4, lambda i, n: disc(12, (250, 210 + 10 * i, 60, 255), OUTLINE))
     out.append(("backgrounds/map_big", map_picture()))
     out.append(("black", box(8, 8, (0, 0, 0, 255))))

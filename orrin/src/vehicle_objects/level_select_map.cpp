@@ -270,7 +270,7 @@ void draw_monitor(const mobj_t& m) {
     const mcam_projection_t edge = mcam_project(act, c.x, c.y, c.z, 0);
     const mcam_projection_t next = mcam_project(act, corners[(i + 1) % 4].x, corners[(i + 1) % 4].y,
                                                 corners[(i + 1) % 4].z, 0);
-    draw_line(SCREEN_QUEUE, PLAIN_MATERIAL, 40, edge.sx, edge.sy, next.sx, next.sy, 1, k_white);
+    draw_line(SCREEN_QUEUE, PLAIN_MATERIAL, 46, edge.sx, edge.sy, next.sx, next.sy, 1, k_white);  // behind the picture
     const f32 along = i < 2 ? 2.0f : 4.0f;
     const mcam_projection_t lifted = mcam_project(act, c.x, c.y + along * ss_map_lift, c.z - 14 * ss_map_lift, 0);
     picture[i] = vec2{ss_lerp(lifted.sx, screen[i].x, ss_map_zoom), ss_lerp(lifted.sy, screen[i].y, ss_map_zoom)};
@@ -333,7 +333,7 @@ void information_box(const mobj_t& m, i32 j, i32 position, ss_point2_t at) {
   draw_outlined(SMALL_FONT, text, x, y, 1, 10);
   const f32 pop = node_at(j).highlight / 2;
   const char* title = locale_get(level_display_key(position));
-  draw_outlined(STAGE_FONT, title, x, y - 7 < 12 ? 12 : y - 7, pop < 0.25f ? 1 : 1 + pop, 10);
+  draw_outlined(STAGE_FONT, title, x, at.y - 7 < 12 ? 12 : at.y - 7, pop < 0.25f ? 1 : 1 + pop, 10);
   const i32 stage = level_stage_number(position);
   const i32 slot = s_game.save_slot;
   draw_goal_row("str_no_lives_lost", stage_get_no_death(slot, stage), 150, 200);

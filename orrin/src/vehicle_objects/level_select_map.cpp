@@ -278,9 +278,11 @@ void draw_monitor(const mobj_t& m) {
   const bool online = s_game.mode == GAME_MODE_ONLINE_MENU;
   const i32 index = ss_sprite_cached(ss_sprite_bank, online ? "black" : "backgrounds/map_big");
   const sprite_t* sprite = index >= 0 ? sprite_lookup(ss_sprite_bank, index) : nullptr;
-  const f32 u0 = m.fmisc2 / 640, v0 = m.fmisc3 / 364;
-  draw_sprite_warped(SCREEN_QUEUE, sprite, PLAIN_MATERIAL, 45, picture, online ? 0 : u0, online ? 0 : v0,
-                     online ? 1 : u0 + 0.7265625f, online ? 1 : v0 + 0.7005494f, online ? rgba(255, 255, 255, 128) : k_white);
+  // A 465 by 255 window of the 640 by 364 map at the scroll; the online menu's black picture whole.
+  const f32 u0 = online ? 0 : m.fmisc2 / 640, v0 = online ? 0 : m.fmisc3 / 364;
+  const f32 u1 = online ? 1 : u0 + 0.7265625f, v1 = online ? 1 : v0 + 0.7005494f;
+  draw_sprite_warped(SCREEN_QUEUE, sprite, PLAIN_MATERIAL, 45, picture, u0, v0, u1, v1,
+                     online ? rgba(255, 255, 255, 128) : k_white);
 }
 
 // Screen point of node j inside the zoomed picture.

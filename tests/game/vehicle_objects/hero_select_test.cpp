@@ -203,6 +203,7 @@ TEST_F(HeroSelect, AStreamWithAHeroFlagOf9IsRefusedWhole) {
       {"idle frame 10", [] { select_idle_frame[5] = 10; }},
       {"all chosen 2", [] { select_all_chosen = 2; }},
       {"revealed node 50", [] { ss_map_revealed = 50; }},
+      {"vehicle colour 9", [] { s_trovak[1].type = 9; }},
   };
   for (const row_t& row : rows) {
     ASSERT_TRUE(harness_state_load(good));

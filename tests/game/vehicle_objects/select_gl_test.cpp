@@ -26,7 +26,9 @@ bool is_map(u32 c) { return green(c) > 80 && green(c) < 130 && red(c) < 70 && bl
 // The node under the cursor, yellow.
 bool is_node(u32 c) { return red(c) > 230 && green(c) > 200 && blue(c) < 90; }
 // The goal rows' empty boxes, dark grey.
-bool is_checkbox(u32 c) { return red(c) > 30 && red(c) < 55 && green(c) > 30 && green(c) < 55 && blue(c) > 30 && blue(c) < 55; }
+bool is_checkbox(u32 c) {
+  return red(c) > 30 && red(c) < 55 && green(c) > 30 && green(c) < 55 && blue(c) > 30 && blue(c) < 55;
+}
 // The stage's texts, white.
 bool is_text(u32 c) { return red(c) > 240 && green(c) > 240 && blue(c) > 240; }
 

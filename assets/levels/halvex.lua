@@ -23,5 +23,5 @@ function level.load(t)
   create_map_node({node = 3, x = 140, y = 135, up = -1, down = -1, left = -1, right = 0})
   create_map_node({node = 4, x = 340, y = 135, up = -1, down = -1, left = 0, right = -1})
   colossar_3D_mobj_add({type = mobj_type.character_select})
-  colossar_3D_mobj_add({type = mobj_type.level_select, x = 800, y = 4850, z = 0, vx = 800, vy = 4850, vz = 0})
+  colossar_3D_mobj_add({type = mobj_type.level_select, x = 800, y = 4850, z = -150, vx = 800, vy = 4850, vz = -150})
 end

@@ -15,11 +15,14 @@
 // the vehicle was set up for a joining player, whose press then passes.
 #include <math.h>
 
+#include "draw/draw.h"
 #include "game_common/fx_trunc.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
-#include "shell/game_mode.h"
+#include "render2d/material.h"
+#include "render2d/render2d.h"
 #include "save/story.h"
+#include "shell/game_mode.h"
 #include "sound/music.h"
 #include "sound/rumble.h"
 #include "sound/sound.h"
@@ -46,6 +49,7 @@ enum : i32 {
   TITLE_FONT = 13,
   MARKER_LAYER = 48,
   SHINE_FRAMES = 15,
+  DIP_MATERIAL = 39,
 };
 
 constexpr u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
@@ -403,16 +407,27 @@ void title_step(mobj_t& m) {
   ss_point3_t out, a{1, 1, 0}, b{1.45f, 1.25f, 0}, e{1, 1, 0};
   const f32 t = m.fmisc1 < 0 ? 0 : m.fmisc1 > 1 ? 1 : m.fmisc1;
   ss_bezier2(&out, &a, &b, &e, t);
+  // The colour dip across the title: a clone of the dip material for this frame's draws.
+  render2d_t* r = s_draw.renderer;
+  const i32 clone = r ? material_clone(r, DIP_MATERIAL) : -1;
+  u16 material = PLAIN_MATERIAL;
+  if (clone >= 0) {
+    material_t* dip = material_get(r, (u32)clone);
+    material_set_vec2(dip, "u_point_left", 0, 242);
+    material_set_vec2(dip, "u_point_right", 480, 228);
+    material_set_vec3(dip, "u_dip_color", 0.960784f, 0.513726f, 0.278431f);
+    material = (u16)clone;
+  }
   const char* text = locale_get("str_choose_your_vigilor");
-  ss_draw_centred_text(TITLE_FONT, text, 240, 244, out.x, out.y, k_white, PLAIN_MATERIAL, 19);
+  // White over its black outline, one depth key behind.
+  ss_draw_centred_text(TITLE_FONT, text, 240, 244, out.x, out.y, k_white, material, 19);
   for (i32 dy = -1; dy <= 1; ++dy) {
     for (i32 dx = -1; dx <= 1; ++dx) {
       if (dx != 0 || dy != 0) {
-        ss_draw_centred_text(TITLE_FONT, text, 240 + (f32)dx, 244 + (f32)dy, out.x, out.y, k_black, PLAIN_MATERIAL, 19);
+        ss_draw_centred_text(TITLE_FONT, text, 240 + (f32)dx, 244 + (f32)dy, out.x, out.y, k_black, material, 20);
       }
     }
   }
-  ss_draw_centred_text(TITLE_FONT, text, 240, 244, out.x, out.y, k_white, PLAIN_MATERIAL, 20);
   m.fmisc1 = m.fmisc1 + 0.05f > 1 ? 1 : m.fmisc1 + 0.05f;
 }
 

@@ -92,6 +92,7 @@ class HeroSelectGl : public ::testing::Test {
     scene.vehicles = 0;
     scene.player_type = 6;
     scene.script_objects = true;
+    s_game.checkpoint = 0;  // a new story
     ASSERT_TRUE(sandbox_enter(scene));
     heroes_ = s_game.num_unlocked_vigilors;
     s_game.num_unlocked_vigilors = 5;

@@ -1814,4 +1814,46 @@ void BM_VehicleMoonshotFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleMoonshotFlight)->Unit(benchmark::kMicrosecond);
 
+// The hero select's frame with six heroes and six players in slots, five
+// still choosing (their markers, chevrons and the title) and one chosen, with
+// the map's monitor beside it; each pass starts again from the same pool.
+// Budget: under 0.3 ms.
+void BM_VehicleHeroSelectFrame(benchmark::State& state) {
+  if (!scene_start()) return state.SkipWithError("the game did not start");
+  ss_player_type = 6;
+  const i32 heroes = s_game.num_unlocked_vigilors;
+  s_game.num_unlocked_vigilors = 6;
+  for (i32 k = 0; k < 6; ++k) {
+    s_players[k].device = k == 0 ? PLAYER_DEVICE_KEYBOARD : k;
+    s_players[k].health = 100;
+  }
+  s_player_count = 6;
+  mobj_spawn(18, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_spawn(243, 0, 800, 4850, 0, 800, 4850, 0, 0);
+  for (u32 f = 0; f < 120; ++f) {
+    if (f == 1) {
+      for (i32 k = 0; k < 6; ++k) s_trovak[k].x = (f32)k;
+      s_players[5].joined = 1;
+      s_players[5].colour = 5;
+    }
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  const object_pass_t start = object_pass_capture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+  state.counters["draws"] = (f64)render_queue_get(4)->count;
+  for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
+  s_game.num_unlocked_vigilors = heroes;
+  players_reset();
+  vehicle_state_init();
+  scenery_init();
+}
+BENCHMARK(BM_VehicleHeroSelectFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "fx/fx.h"
+#include "players/players.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/game_serialize.h"
@@ -873,6 +874,34 @@ void write_seeds(const char* folder) {
   add(358, 0, 0, 30000, -1500, 0, 0, 0, 8);
   add(143, 300, 0, -800, -400, 0, 0, 0, 0);
   add(56, 0, 0, -600, 0, 0, 0, 0, 0);
+  // The hero select mid-choice, two players in slots on two heroes with the
+  // map's monitor beside them; and the level-select map drawing its paths.
+  reset_game();
+  ss_player_type = 6;
+  ss_level_index = 5;
+  s_players[0].device = PLAYER_DEVICE_KEYBOARD;
+  s_players[1].device = 0;
+  s_player_count = 2;
+  add(18, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(243, 0, 800, 4850, 0, 800, 4850, 0, 0);
+  for (i32 f = 0; f < 90; ++f) {
+    if (f == 1) s_trovak[1].x = 0;
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  write_seed(folder, "hero_select");
+  reset_game();
+  ss_player_type = 6;
+  ss_level_index = 11;
+  s_game.progress = 22;
+  s_player_count = 1;
+  const f32 node_x[5] = {240, 240, 240, 140, 340}, node_y[5] = {135, 70, 200, 135, 135};
+  const i32 links[5][4] = {{1, 2, 3, 4}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, 0}, {-1, -1, 0, -1}};
+  for (i32 j = 0; j < 5; ++j) {
+    s_map_nodes[j] = map_node_t{node_x[j], node_y[j], links[j][0], links[j][1], links[j][2], links[j][3], 0};
+  }
+  add(18, 0, 0, 0, 0, 0, 0, 0, 1);
+  add(243, 0, 800, 4850, 0, 800, 4850, 0, 1);
   for (i32 f = 0; f < 200; ++f) {
     mobj_update_all(0);
     s_game.frame += 1;
@@ -908,6 +937,9 @@ void write_seeds(const char* folder) {
     }
     write_seed(folder, practice_names[k]);
   }
+  write_seed(folder, "level_select_map");
+  players_reset();
+  s_game.progress = 0;
 }
 
 }  // namespace

@@ -1001,6 +1001,7 @@ def main():
     add_character_warp_art()
     add_moonshot_art()
     add_tutorial_art()
+    add_select_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2286,8 +2287,8 @@ def add_character_warp_art():
 
 
 # ---- the moonshot and the moon ----------------------------------------------------------------
-# The starry sky and the moon, the combined robot's close-up and its lit frame,
-# ten pose frames per hero, the flare, the rockets' circles and sparkles; the
+# The starry sky and the moon, the combined robot's close-up and its lit frame
+# (the heroes pose in their hero-select frames), the flare, the rockets' circles and sparkles; the
 # villain queen's robot in two frames, the iris's blade and its centre prop;
 # the villain general's burning patch.
 
@@ -2304,9 +2305,6 @@ def moonshot_art():
            ("backgrounds/moon", disc(128, (230, 230, 215, 255), (180, 180, 170, 255)))]
     out += frames("moonshot/colossar_close", 2,
                   lambda i, n: box(96, 54, (90 + 100 * i, 90 + 100 * i, 110 + 100 * i, 255), edge=OUTLINE))
-    for k, (_, colour) in enumerate([COASTER_COLOURS[c] for c in (0, 3, 1, 2, 4, 5)]):
-        out += frames("select/vigilor_%d" % (k + 1), 10,
-                      lambda i, n, c=colour: box(24, 28 - i % 2, c, edge=OUTLINE))
     out += [("flare_1", disc(32, (255, 255, 255, 160))),
             ("circle_5", disc(16, WHITE)),
             ("circle_6", box(16, 4, WHITE)),
@@ -2343,6 +2341,62 @@ def add_tutorial_art():
            ("hud/tutorial_checkbox_01", box(16, 16, (20, 30, 40, 160), edge=WHITE)),
            ("hud/tutorial_checkbox_02", ring(16, WHITE, 2))]
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in art])
+
+
+# ---- the hero select and the level-select map ------------------------------------------------
+# The heroes by sprite number (1 red, 2 pink, 3 blue, 4 black, 5 yellow, 6
+# green), ten idle frames each and their reflections; the floor shine's
+# fifteen frames, the badges, the six number plates (players 1 to 6 in the
+# hero colours' order), the map node's four
+# frames and the 640 x 364 map; the earlier select's heroes and plates.
+
+SELECT_HEROES = [(1, (234, 59, 44, 255)), (2, (236, 98, 235, 255)), (3, (92, 89, 234, 255)),
+                 (4, (102, 101, 107, 255)), (5, (231, 202, 91, 255)), (6, (93, 197, 85, 255))]
+
+
+def map_picture():
+    rows = box(640, 364, (40, 90, 60, 255), edge=(20, 50, 30, 255))
+    for k in range(0, 640, 80):
+        fill(rows, k, 0, k + 2, 364, (60, 120, 80, 255))
+    for k in range(0, 364, 80):
+        fill(rows, 0, k, 640, k + 2, (60, 120, 80, 255))
+    return rows
+
+
+def select_art():
+    out = []
+    for number, colour in SELECT_HEROES:
+        dim = tuple(c // 2 for c in colour[:3]) + (255,)
+        out += frames("select/vigilor_%d" % number, 10,
+                      lambda i, n, c=colour: box(32, 40, c, edge=OUTLINE))
+        out += frames("select/reflections/rf_vigilor_%d" % number, 10, lambda i, n, c=dim: box(32, 40, c))
+    out += frames("symbols/zshine_00", 15, lambda i, n: box(32, 20, (255, 255, 200, 255 - 12 * i)))
+    for k in range(1, 7):
+        out.append(("symbols/badge_%02d" % k, box(32, 20, SELECT_HEROES[k - 1][1], edge=WHITE)))
+    out.append(("symbols/fbadge_05", box(32, 20, (236, 98, 235, 255), edge=WHITE)))
+    out += frames("HUD/rs1p", 6, lambda i, n: box(16, 12, COASTER_COLOURS[i][1], edge=WHITE))
+    out += frames("node_02", 4, lambda i, n: disc(12, (250, 210 + 10 * i, 60, 255), OUTLINE))
+    out.append(("backgrounds/map_big", map_picture()))
+    out.append(("black", box(8, 8, (0, 0, 0, 255))))
+    out.append(("hud/goal_checkbox_01", box(10, 10, (40, 40, 40, 255), edge=WHITE)))
+    out.append(("hud/tutorial_checkbox_00", box(10, 10, (60, 220, 60, 255))))
+    out.append(("halvex/vigilor_7", box(32, 40, (234, 59, 44, 255), edge=WHITE)))
+    for k, (_, colour) in zip(range(8, 12), [SELECT_HEROES[3], SELECT_HEROES[4], SELECT_HEROES[2], SELECT_HEROES[1]]):
+        out.append(("halvex/vigilor_%02d" % k, box(32, 40, colour, edge=WHITE)))
+    for k, (_, colour) in zip(range(1, 6), [SELECT_HEROES[3], SELECT_HEROES[4], SELECT_HEROES[0], SELECT_HEROES[1],
+                                             SELECT_HEROES[2]]):
+        out.append(("halvex/vigilor_%02d" % k, box(32, 40, colour, edge=OUTLINE)))
+    out += frames("hud/font_score_1", 6, lambda i, n: box(8, 10, WHITE, edge=OUTLINE))
+    out.append(("hud/font_p", box(8, 10, WHITE, edge=OUTLINE)))
+    out.append(("choose", box(40, 10, (250, 250, 250, 255), edge=OUTLINE)))
+    return out
+
+
+def add_select_art():
+    images = select_art()
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
 
 
 if __name__ == "__main__":

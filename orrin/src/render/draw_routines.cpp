@@ -133,6 +133,24 @@ void draw_polygon_textured(u32 queue, const sprite_t* sprite, u16 material, u16 
   }
 }
 
+void draw_sprite_warped(u32 queue, const sprite_t* sprite, u16 material, u16 depth, const vec2 corners[4], f32 u0,
+                        f32 v0, f32 u1, f32 v1, u32 colour) {
+  render_list_t* list = render_queue_get(queue);
+  if (!list || !sprite || sprite->atlas_width <= 0 || sprite->atlas_height <= 0) return;
+  const u64 key = render_key_make(depth, material, sprite->texture, 0);
+  auto* c = (render_polygon_cmd_t*)render_list_push(list, render2d_exec_polygon, render_cmd_size<render_polygon_cmd_t>(), key);
+  if (!c) return;
+  const f32 x = (f32)sprite->x, y = (f32)sprite->y, w = (f32)sprite->width, h = (f32)sprite->height;
+  const f32 aw = (f32)sprite->atlas_width, ah = (f32)sprite->atlas_height;
+  const f32 left = (x + u0 * w) / aw, right = (x + u1 * w) / aw;
+  const f32 top = (y + v0 * h) / ah, bottom = (y + v1 * h) / ah;
+  const f32 us[4] = {left, right, right, left}, vs[4] = {top, top, bottom, bottom};
+  c->texture0 = sprite->texture;
+  c->texture1 = 0;
+  c->count = 4;
+  for (i32 i = 0; i < 4; ++i) c->vertices[i] = vertex2d_t{corners[i].x, corners[i].y, 0, us[i], vs[i], colour};
+}
+
 void draw_target_stretched(u32 queue, u16 material, u16 depth, u32 target, f32 width, f32 height, u32 colour) {
   render_list_t* list = render_queue_get(queue);
   u16 texture = draw_target_texture(target);

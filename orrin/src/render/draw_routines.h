@@ -49,6 +49,13 @@ void draw_fullscreen_target(u16 depth, u32 target, u32 colour);
 void draw_polygon_textured(u32 queue, const sprite_t* sprite, u16 material, u16 depth, const vertex2d_t vertices[4],
                            const u32* colour);
 
+// The window (u0, v0) to (u1, v1) of the sprite's stored rectangle (0..1 of
+// its width and height) warped onto four screen corners given top-left,
+// top-right, lower-right, lower-left, as one fan with the sprite's texture in
+// slot 0.
+void draw_sprite_warped(u32 queue, const sprite_t* sprite, u16 material, u16 depth, const vec2 corners[4], f32 u0,
+                        f32 v0, f32 u1, f32 v1, u32 colour);
+
 // The whole of render target `target` stretched over (0, 0) to (width, height).
 void draw_target_stretched(u32 queue, u16 material, u16 depth, u32 target, f32 width, f32 height, u32 colour);
 

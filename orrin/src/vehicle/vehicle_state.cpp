@@ -207,7 +207,9 @@ void trovak_serialize(state_stream_t* s, trovak_t* t) {
   state_sync(s, &rec->on_block, 1);
   state_sync(s, &rec->pit, 1);
   STATE_SYNC_RUN(s, rec, trovak_t, drift, hit_stun);
-  if (state_reading(s)) state_check(s, rec->type >= 0 && rec->type < VEHICLE_COLORS);
+  // A player's record holds -1 while the hero select has no hero chosen for it.
+  const i32 lowest = t >= s_trovak && t < s_trovak + TROVAK_SLOTS ? -1 : 0;
+  if (state_reading(s)) state_check(s, rec->type >= lowest && rec->type < VEHICLE_COLORS);
 }
 
 bool waypoint_is_free_form(const waypoint_t& w) {

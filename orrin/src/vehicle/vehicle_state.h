@@ -405,7 +405,25 @@ struct ss_point2_t {
   PLAIN(u32, coaster_ride_grells_spawned) \
   PLAIN(u32, coaster_ride_grells_defeated) \
   PLAIN(i32, coaster_ride_grell_quota) \
-  RANGE(i32, ss_rocket_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the moonshot's rockets, -1 none */
+  RANGE(i32, ss_rocket_voice, -1, LOOP_VOICE_COUNT - 1) /* loop channel of the moonshot's rockets, -1 none */ \
+  /* The hero select, per line-up place: taken and hovered, the floor shine (0 idle, 1..15), */ \
+  /* the idle frame and the chevron's drop; per player the marker's screen place, bounce    */ \
+  /* and ease divisor; and whether every player has chosen.                                  */ \
+  COUNTED_RANGE(i32, select_taken, 6, 0, 1) \
+  COUNTED_RANGE(i32, select_hovered, 6, 0, 1) \
+  COUNTED_RANGE(i32, select_shine, 6, 0, 15) \
+  COUNTED_RANGE(i32, select_idle_frame, 6, 0, 9) \
+  ARRAY(f32, select_chevron_t, 6) \
+  ARRAY(ss_point2_t, select_marker_pos, 6) \
+  ARRAY(f32, select_marker_bounce, 6) \
+  ARRAY(f32, select_marker_ease, 6) \
+  RANGE(i32, select_all_chosen, 0, 1) \
+  /* The level-select map: the monitor picture's zoom and lift (0..1), the furthest node */ \
+  /* whose path is drawn and how far the next path is drawn (0..1).                      */ \
+  PLAIN(f32, ss_map_zoom) \
+  PLAIN(f32, ss_map_lift) \
+  RANGE(i32, ss_map_revealed, 0, MAP_NODE_COUNT - 1) \
+  PLAIN(f32, ss_map_line_progress)
 
 #define VEHICLE_DECLARE_SCALAR(T, name, ...) extern T name;
 #define VEHICLE_DECLARE_ARRAY(T, name, n, ...) extern T name[n];

@@ -507,3 +507,8 @@ MOBJ_BEHAVIOUR(mobj_moon);
 MOBJ_BEHAVIOUR(mobj_colossar_tutorial);
 MOBJ_BEHAVIOUR(mobj_checkbox_finish);
 MOBJ_BEHAVIOUR(mobj_trovak_text);
+
+// The hero select (18, and its earlier tilted variant 19) and the level-select map (243).
+MOBJ_BEHAVIOUR(mobj_character_select);
+MOBJ_BEHAVIOUR(mobj_character_select_tilt);
+MOBJ_BEHAVIOUR(mobj_level_select);

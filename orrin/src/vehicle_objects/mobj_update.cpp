@@ -481,6 +481,9 @@ const behaviour_row_t k_rows[] = {
     {115, mobj_checkbox_finish},
     {142, mobj_trovak_text},
     {356, mobj_colossar_tutorial},
+    {18, mobj_character_select},
+    {19, mobj_character_select_tilt},
+    {243, mobj_level_select},
 };
 
 struct behaviour_table_t {

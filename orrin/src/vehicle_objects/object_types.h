@@ -277,4 +277,8 @@ enum : i32 {
   // The cockpit tutorial and its check boxes' flourish.
   MOBJ_TYPE_CHECKBOX_FINISH = 115,
   MOBJ_TYPE_COLOSSAR_TUTORIAL = 356,
+  // The hero select and the level-select map.
+  MOBJ_TYPE_CHARACTER_SELECT = 18,
+  MOBJ_TYPE_CHARACTER_SELECT_TILT = 19,
+  MOBJ_TYPE_LEVEL_SELECT = 243,
 };

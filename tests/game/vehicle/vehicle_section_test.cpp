@@ -66,7 +66,7 @@ void fill_state() {
 #define FILL_PLAIN(T, name, ...) fill(&name, sizeof name);
 #define FILL_RANGE(T, name, lo, hi) name = (lo + hi) / 2 + 1;
 #define FILL_COUNTED_RANGE(T, name, n, lo, hi) \
-  for (i32 i = 0; i < n; ++i) name[i] = hi - i;
+  for (i32 i = 0; i < n; ++i) name[i] = hi - i % (hi - lo + 1);
 // Voices as a state loaded into an empty table leaves them; the explosion
 // voice's handle is not streamed (its entry carries ss_explosion_sound).
 #define FILL_VOICES(T, name, n) \

@@ -9,16 +9,12 @@
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
 
-// Stand-in for the enter command's own behaviour: at the main menu's next
-// tick with no transition running, the slots holding a device join play and a
-// new game (misc1 set) starts the story, a continued one its checkpoint. Off
-// the main menu the command is dropped.
-bool mobj_enter_command(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
-  (void)camera, (void)difficulty, (void)player_scale;
-  if (s_game.mode != GAME_MODE_MAIN_MENU) {
-    mobj_clear(slot);
-    return true;
-  }
+// Stand-in for the enter command on the main menu: at its next tick with no
+// transition running, the slots holding a device join play and a new game
+// (misc1 set) starts the story, a continued one its checkpoint. Elsewhere the
+// command cues the headquarters' flight as its own behaviour does.
+bool mobj_enter_command_stand_in(i32 slot, i32 camera, i32 difficulty, f32 player_scale) {
+  if (s_game.mode != GAME_MODE_MAIN_MENU) return mobj_enter_command(slot, camera, difficulty, player_scale);
   if (s_game.transition_active) return true;
   const bool new_game = s_mobj[slot].misc1 != 0;
   mobj_clear(slot);

@@ -326,6 +326,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {21, 23, 94, 95, 97});  // the cockpit duels and the cockpit boss's set-up
   expected.insert(expected.end(), {87, 88, 89, 90, 91, 92, 93});  // the coaster ride
   expected.insert(expected.end(), {106, 107, 128});                // the cameos and warps
+  expected.insert(expected.end(), {231, 237, 355});  // the headquarters backdrop and the palace's titles
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

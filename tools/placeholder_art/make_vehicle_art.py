@@ -2294,6 +2294,7 @@ HQ_CLOUDS = (110, 70, 160, 200)
 HQ_HAZE = (220, 120, 60, 110)
 HQ_CITY = (40, 50, 80, 255)
 HQ_CITY_WINDOWS = (200, 180, 90, 255)
+HQ_GROUND = (50, 35, 30, 255)
 HQ_BUILDING = (90, 100, 120, 255)
 HQ_BUILDING_EDGE = (50, 55, 70, 255)
 HQ_WINDOWS = (250, 230, 120, 255)
@@ -2316,6 +2317,16 @@ def headquarters_clouds():
     return rows
 
 
+def headquarters_city():
+    """640 x 240: clear over its top quarter, the city's lit blocks, then the dark ground to the bottom."""
+    rows = canvas(640, 240)
+    city = box(640, 60, HQ_CITY, windows=HQ_CITY_WINDOWS)
+    for y in range(60):
+        rows[60 + y] = list(city[y])
+    fill(rows, 0, 120, 640, 240, HQ_GROUND)
+    return rows
+
+
 def headquarters_building():
     """480 x 160: the headquarters' block with lit windows and a dome, clear above and beside it."""
     rows = canvas(480, 160)
@@ -2334,7 +2345,7 @@ def headquarters_backdrop_art():
     return [("backgrounds/command_bkg_sky_top", headquarters_sky_top()),
             ("backgrounds/command_bkg_sky_mid", headquarters_clouds()),
             ("backgrounds/command_bkg_sky_bottom", fill_box(640, 24, HQ_HAZE)),
-            ("backgrounds/command_bkg_01", box(640, 120, HQ_CITY, windows=HQ_CITY_WINDOWS)),
+            ("backgrounds/command_bkg_01", headquarters_city()),
             ("backgrounds/command_bkg_03", headquarters_building()),
             ("text/intro_00", box(96, 54, (230, 190, 60, 255), edge=(120, 80, 20, 255))),
             ("text/intro_01", box(96, 54, (60, 190, 230, 255), edge=(20, 80, 120, 255)))]

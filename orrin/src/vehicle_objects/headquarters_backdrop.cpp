@@ -16,16 +16,15 @@
 #include <math.h>
 
 #include "draw/draw_calls.h"
+#include "menus/main_menu.h"
 #include "players/players.h"
 #include "save/story.h"
-#include "menus/main_menu.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/screen_draw.h"
-#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
 #include "vehicle_objects/object_kit.h"

@@ -220,9 +220,6 @@ MOBJ_BEHAVIOUR(mobj_turn_sign);
 MOBJ_BEHAVIOUR(mobj_kx_fog);  // 178, 179 and 349
 MOBJ_BEHAVIOUR(mobj_ocean);
 
-// Stand-in (vehicle_objects_stand_ins.cpp): the enter command on the main menu.
-MOBJ_BEHAVIOUR(mobj_enter_command_stand_in);
-
 // Ramps, pits, checkpoints and the shoot marker.
 MOBJ_BEHAVIOUR(mobj_obstacle_ramp);
 MOBJ_BEHAVIOUR(mobj_ramp_decal);

@@ -1,11 +1,13 @@
 // The headquarters backdrop and the palace's titles: the backdrop's layers
 // and their scroll, the camera following the real main menu's cursor, the
 // enter command's cue and the flight that asks once for the mentor's stage,
-// and the titles that fade once the camera stops and load the next story
-// level once, in the vehicle mode only (never behind the game-over screen).
+// the road from the save slots' new game through the flight, and the titles
+// that fade once the camera stops and load the next story level once, in the
+// vehicle mode only (never behind the game-over screen).
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "harness.h"
 #include "input/input.h"
 #include "menus/main_menu.h"
+#include "menus/menus.h"
+#include "players/players.h"
+#include "save/settings.h"
 #include "object_sandbox.h"
 #include "replay_check.h"
 #include "shell/game_mode.h"
@@ -25,6 +30,7 @@
 namespace {
 
 enum : i32 { ENTER_COMMAND = 17, TITLES = 231, HALDRUM = 237, BRAINLESS = 355, LATCH = 119, WAITING = 3000 };
+enum : i32 { FILLER = 238 };  // any type: the pool is filled, no tick runs it
 
 constexpr u32 black(u32 a) { return a << 24; }
 
@@ -243,6 +249,47 @@ TEST_F(HeadquartersScreens, TheMainMenusCameraClosesATwelfthOfTheGapToTheCursors
   }
   harness_ticks(200);
   EXPECT_NEAR(cam.z, f * 200 - 2280, 0.5f);
+}
+
+TEST_F(HeadquartersScreens, ANewGameFromTheSaveSlotsFliesFromTheHeadquartersIntoTheMentorsStage) {
+  players_reset();
+  save_slot_erase(0);
+  s_main_menu.cursor = MAIN_MENU_STORY;  // the menu keeps its cursor from an earlier visit
+  cut_to(GAME_MODE_MAIN_MENU);
+  // Enter on the story item, then on the first (empty) slot.
+  for (i32 t = 0; t < 300 && !save_slots_is_open(); t += 20) press(INPUT_KEY_ENTER), harness_ticks(19);
+  ASSERT_TRUE(save_slots_is_open());
+  harness_ticks(20);
+  const i32 hq = find_type(HALDRUM);
+  ASSERT_GE(hq, 0);
+  ASSERT_EQ(s_mobj[hq].state, WAITING);
+  press(INPUT_KEY_ENTER);
+  harness_ticks(1);
+  EXPECT_GE(find_type(ENTER_COMMAND), 0) << "the new game spawned the enter command";
+  EXPECT_EQ(s_mobj[hq].state, 3) << "which cued the flight";
+  EXPECT_EQ(s_game.mode, (u32)GAME_MODE_MAIN_MENU) << "the menu stays while the camera flies";
+  ASSERT_TRUE(harness_ticks_until([] {
+    return s_game.mode == GAME_MODE_VEHICLE && !s_game.transition_active && super_scaler_current_level() == 5;
+  })) << "the flight's switch into the mentor's stage";
+  EXPECT_EQ(s_game.save_slot, 0);
+}
+
+TEST_F(HeadquartersScreens, TheEnterCommandTakesTheFirstFreeSlotAndNoneOfAFullPool) {
+  cut_to(GAME_MODE_MAIN_MENU);
+  mobj_clear_all();
+  for (i32 i = 0; i < 3; ++i) mobj_spawn(FILLER, 0, 0, 0, 0, 0, 0, 0, 0);
+  mobj_clear(1);
+  mobj_spawn_enter_command();
+  EXPECT_EQ(s_mobj[1].type, ENTER_COMMAND);
+  EXPECT_EQ(s_mobj[1].state, 1);
+  EXPECT_EQ(s_mobj[1].x, 0);
+  while (mobj_spawn(FILLER, 0, 0, 0, 0, 0, 0, 0, 0) >= 0) {
+  }
+  std::vector<u8> before(sizeof s_mobj);
+  memcpy(before.data(), s_mobj, sizeof s_mobj);
+  mobj_spawn_enter_command();
+  EXPECT_EQ(memcmp(before.data(), s_mobj, sizeof s_mobj), 0) << "a full pool is left as it was";
+  mobj_clear_all();
 }
 
 TEST_F(HeadquartersScreens, BehindTheGameOverScreenTheTitlesFadeButStartNoLevel) {

@@ -940,6 +940,19 @@ void write_seeds(const char* folder) {
   write_seed(folder, "level_select_map");
   players_reset();
   s_game.progress = 0;
+  // The headquarters mid-flight after the enter command's cue, its brainless
+  // copy, and the palace's titles under the moving camera.
+  reset_game();
+  add(17, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(237, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(355, 0, 0, 0, 0, 0, 0, 0, 0);
+  add(231, 0, 0, -1200, -500, 0, 0, 0, 0);
+  for (i32 f = 0; f < 40; ++f) {
+    mobj_update_all(0);
+    s_game.frame += 1;
+  }
+  if (mobj_type_count(237) == 0) abort();
+  write_seed(folder, "headquarters_flight");
 }
 
 }  // namespace

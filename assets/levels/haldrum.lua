@@ -1,5 +1,6 @@
--- Haldrum (level 35): the main menu's backdrop, a road between rows of
--- towers under a dusk sky.
+-- Haldrum (level 35): the main menu's backdrop, the heroes' headquarters
+-- under a scrolling dusk sky, beside a road between rows of towers; the
+-- headquarters object holds the camera and flies it off on the menu's cue.
 
 function level.config(t)
   t.draw_distance = 3600
@@ -21,4 +22,5 @@ function level.load(t)
     colossar_3D_msprite_add({sprite = lamp, x = -200, y = y - 75, z = -60, rx = 8, ry = 8, w = 16, h = 16,
                              color = {r = 255, g = 220, b = 140}})
   end
+  colossar_3D_mobj_add({type = mobj_type.haldrum})
 end

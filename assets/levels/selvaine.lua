@@ -1,5 +1,7 @@
 -- Selvaine (level 34): the story's first level and game over's backdrop, a
--- track through rocks with the bunker ahead.
+-- track through rocks with the bunker ahead. The camera flies in past the
+-- first of two title pictures and stops before the second, and the titles
+-- fade the screen to black and move on to the next story level.
 
 function level.config(t)
   t.draw_distance = 4000
@@ -26,4 +28,7 @@ function level.load(t)
   local bunker = colossar_load_gltf("bunker", "backgrounds")
   colossar_place_gltf({index = bunker, mode = 1, x = 0, y = -5200, tx = 1, ty = 1, tz = 1, sx = 1, sy = 1,
                        color = {}, end_frame = 59, speed = 1})
+  -- The camera's move goes first: the titles take a camera that has not moved as stopped.
+  colossar_3D_mobj_add({type = mobj_type.scaler_camera, health = 0, y = 2000, vy = -980, r = 1 / 240})
+  colossar_3D_mobj_add({type = mobj_type.selvaine_intro_text, x = 0, y = 0, z = -500})
 end

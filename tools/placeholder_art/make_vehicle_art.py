@@ -1002,6 +1002,7 @@ def main():
     add_moonshot_art()
     add_tutorial_art()
     add_select_art()
+    add_headquarters_backdrop_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2394,6 +2395,77 @@ def select_art():
 
 def add_select_art():
     images = select_art()
+
+
+# ---- the headquarters backdrop and the palace's titles -----------------------------------------
+# Screen layers 640 wide that tile as they scroll: far back the city, then the headquarters drawn
+# once, then a haze, a cloud strip and the sky's top, each clear where the ones behind show; the
+# two titles as plates that the draw stretches to 4800 x 2700 world units.
+
+HQ_SKY_TOP = (20, 24, 70, 255)
+HQ_CLOUDS = (110, 70, 160, 200)
+HQ_HAZE = (220, 120, 60, 110)
+HQ_CITY = (40, 50, 80, 255)
+HQ_CITY_WINDOWS = (200, 180, 90, 255)
+HQ_GROUND = (50, 35, 30, 255)
+HQ_BUILDING = (90, 100, 120, 255)
+HQ_BUILDING_EDGE = (50, 55, 70, 255)
+HQ_WINDOWS = (250, 230, 120, 255)
+
+
+def headquarters_sky_top():
+    """640 x 224: the night sky over the upper third, fading out below it."""
+    rows = canvas(640, 224)
+    for y in range(112):
+        a = 255 if y < 80 else 255 - (y - 80) * 8
+        fill(rows, 0, y, 640, y + 1, HQ_SKY_TOP[:3] + (max(a, 0),))
+    return rows
+
+
+def headquarters_clouds():
+    """640 x 30: a row of long clouds with gaps between them."""
+    rows = canvas(640, 30)
+    for x0 in range(0, 640, 160):
+        fill(rows, x0 + 10, 8, x0 + 120, 22, HQ_CLOUDS)
+    return rows
+
+
+def headquarters_city():
+    """640 x 240: clear over its top quarter, the city's lit blocks, then the dark ground to the bottom."""
+    rows = canvas(640, 240)
+    city = box(640, 60, HQ_CITY, windows=HQ_CITY_WINDOWS)
+    for y in range(60):
+        rows[60 + y] = list(city[y])
+    fill(rows, 0, 120, 640, 240, HQ_GROUND)
+    return rows
+
+
+def headquarters_building():
+    """480 x 160: the headquarters' block with lit windows and a dome, clear above and beside it."""
+    rows = canvas(480, 160)
+    block = box(300, 90, HQ_BUILDING, edge=HQ_BUILDING_EDGE, windows=HQ_WINDOWS)
+    for y in range(90):
+        rows[70 + y][90:390] = block[y]
+    dome = disc(80, HQ_BUILDING, HQ_BUILDING_EDGE)
+    for y in range(40):
+        for x in range(80):
+            if dome[y][x] != CLEAR:
+                rows[32 + y][200 + x] = dome[y][x]
+    return rows
+
+
+def headquarters_backdrop_art():
+    return [("backgrounds/command_bkg_sky_top", headquarters_sky_top()),
+            ("backgrounds/command_bkg_sky_mid", headquarters_clouds()),
+            ("backgrounds/command_bkg_sky_bottom", fill_box(640, 24, HQ_HAZE)),
+            ("backgrounds/command_bkg_01", headquarters_city()),
+            ("backgrounds/command_bkg_03", headquarters_building()),
+            ("text/intro_00", box(96, 54, (230, 190, 60, 255), edge=(120, 80, 20, 255))),
+            ("text/intro_01", box(96, 54, (60, 190, 230, 255), edge=(20, 80, 120, 255)))]
+
+
+def add_headquarters_backdrop_art():
+    images = headquarters_backdrop_art()
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])

@@ -7,6 +7,7 @@
 #include "online/netplay.h"
 #include "shell/game_log.h"
 #include "state/game_state.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -275,3 +276,5 @@ i32 mobj_grell_sled_spawn(i32 group) {
   }
   return sled;
 }
+
+void mobj_spawn_enter_command() { mobj_spawn(MOBJ_TYPE_ENTER_COMMAND, 0, 0, 0, 0, 0, 0, 0, 0); }

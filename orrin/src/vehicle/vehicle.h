@@ -34,7 +34,9 @@ void trovak_init(i32 slot);
 // the shot voice) and empties it.
 void super_scaler_loop_sounds_stop();
 
-// The backdrop scene's command object that carries a started story on into the game.
+// The enter command (17) in the first free object slot, which cues the
+// headquarters behind the main menu to fly on into the mentor's stage; nothing
+// when the pool is full.
 void mobj_spawn_enter_command();
 
 // The level-select cursor on the map node of the furthest stage start reached.

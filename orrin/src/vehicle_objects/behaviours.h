@@ -220,9 +220,6 @@ MOBJ_BEHAVIOUR(mobj_turn_sign);
 MOBJ_BEHAVIOUR(mobj_kx_fog);  // 178, 179 and 349
 MOBJ_BEHAVIOUR(mobj_ocean);
 
-// Stand-in (vehicle_objects_stand_ins.cpp): the headquarters' enter command.
-MOBJ_BEHAVIOUR(mobj_enter_command);
-
 // Ramps, pits, checkpoints and the shoot marker.
 MOBJ_BEHAVIOUR(mobj_obstacle_ramp);
 MOBJ_BEHAVIOUR(mobj_ramp_decal);
@@ -256,10 +253,16 @@ MOBJ_BEHAVIOUR(mobj_grell_sled_wave);
 MOBJ_BEHAVIOUR(mobj_grell_sled);
 MOBJ_BEHAVIOUR(mobj_grell_sled_shot);
 
-// The headquarters' props: the mentor's head, a glare and a console light.
+// The headquarters' props: the mentor's head, a glare, a console light and the enter command.
 MOBJ_BEHAVIOUR(mobj_halvex_head);
 MOBJ_BEHAVIOUR(mobj_glare);
 MOBJ_BEHAVIOUR(mobj_glow_ring);
+MOBJ_BEHAVIOUR(mobj_enter_command);
+
+// The headquarters backdrop, its brainless copy and the palace's titles.
+MOBJ_BEHAVIOUR(mobj_haldrum);
+MOBJ_BEHAVIOUR(mobj_haldrum_brainless);
+MOBJ_BEHAVIOUR(mobj_selvaine_intro_text);
 
 // Tanks, spikes, rock barriers, rock towers and craters.
 MOBJ_BEHAVIOUR(mobj_red_tank);

@@ -1,7 +1,8 @@
 // The props that dress the heroes' headquarters behind the main menu: the
 // mentor's floating head in its column of light (14), a lens glare that is
 // largest at the middle of the screen (15) and a console light that blinks in
-// changing colours (16). None is hit, harms anybody or ends by itself.
+// changing colours (16); and the enter command (17), which cues the
+// headquarters' camera flight. None is hit, harms anybody or ends by itself.
 //
 // Fields: the head keeps camera 0's first Y in fmisc2 and its bob phase in
 // vz; the glare's size factor is vx (vz a phase nothing reads); the light's
@@ -13,7 +14,9 @@
 #include "game_common/fx_trunc.h"
 #include "render/draw_routines.h"
 #include "state/game_state.h"
+#include "sound/sound.h"
 #include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
 #include "vehicle/screen_draw.h"
 #include "vehicle/vehicle_state.h"
@@ -28,6 +31,9 @@ enum : i32 {
   LIGHT_LAYER = 1,
   EFFECT_PLAIN = 1,
   BLINK_FRAMES = 20,
+  TYPE_HALDRUM = 237,
+  HALDRUM_WAITING = 3000,
+  HALDRUM_CUED = 2,
 };
 
 // Colours as r | g << 8 | b << 16 | a << 24.
@@ -119,5 +125,19 @@ MOBJ_BEHAVIOUR(mobj_glow_ring) {
   ss_draw_screen_sprite(WORLD_QUEUE, ss_sprite_bank, ss_sprite_cached(ss_sprite_bank, "backgrounds/halvex_11"),
                         LIGHT_LAYER, mcam_depth_key((f32)p.depth - 4), p.sx, p.sy, 0, scale, scale, 0, p.sy < 135,
                         colour);
+  return true;
+}
+
+// Every headquarters waiting behind the menu starts its flight, now or on the
+// frame it comes to wait; the command stays and looks again each frame.
+MOBJ_BEHAVIOUR(mobj_enter_command) {
+  (void)slot, (void)camera, (void)difficulty, (void)player_scale;
+  const i32 limit = mobj_scan_limit();
+  for (i32 i = 0; i < limit; ++i) {
+    mobj_t& o = s_mobj[i];
+    if (o.state != HALDRUM_WAITING || o.type != TYPE_HALDRUM) continue;
+    o.state = HALDRUM_CUED;
+    sound_play_by_name("sfx_ui_enter_haldrum", nullptr);
+  }
   return true;
 }

@@ -23,7 +23,6 @@ struct behaviour_row_t {
 
 // The types with a behaviour, by id.
 const behaviour_row_t k_rows[] = {
-    {17, mobj_enter_command},
     {100, mobj_ss_profiler},
     {109, mobj_audio_bomb},
     {110, mobj_fade_in},
@@ -247,6 +246,11 @@ const behaviour_row_t k_rows[] = {
     {14, mobj_halvex_head},
     {15, mobj_glare},
     {16, mobj_glow_ring},
+    {17, mobj_enter_command},
+    // The headquarters backdrop, its brainless copy and the palace's titles.
+    {231, mobj_selvaine_intro_text},
+    {237, mobj_haldrum},
+    {355, mobj_haldrum_brainless},
 
     // Tanks, spikes, rock barriers, rock towers and craters.
     {108, mobj_desert_crater},

@@ -161,7 +161,8 @@ TEST_F(TrainingPlay, ANewGameFromTheSaveSlotMenuAsksAboutTheTrainingAndYesStarts
   for (i32 t = 0; t < 300 && !save_slots_is_open(); t += 20) press(INPUT_KEY_ENTER), harness_ticks(18);
   ASSERT_TRUE(save_slots_is_open());
   harness_ticks(20);
-  press(INPUT_KEY_ENTER);
+  // Enter on the slot, then through the headquarters' flight, the hero pick and the difficulty.
+  for (i32 t = 0; t < 3000 && s_game.mode != GAME_MODE_COMBAT_TRAINING_PROMPT; t += 20) press(INPUT_KEY_ENTER), harness_ticks(18);
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT && !s_game.transition_active; }))
       << "the training's question";
   EXPECT_EQ(s_players[0].joined, 1);

@@ -86,7 +86,7 @@ TEST_F(FrontEndGl, TheMainMenuWithThePortraitIn) {
   EXPECT_GT(count_near(p, 300, 120, 460, 222, 0xC8C8C8, 10), 300) << "the other items in light grey";
   EXPECT_GT(count_near(p, 20, 160, 110, 260, 0x2222E1, 30), 2000) << "the red portrait at the bottom left";
   EXPECT_GT(count_near(p, 0, 0, 480, 30, 0x531133, 10), 2000) << "the purple band at the top";
-  EXPECT_GT(count_near(p, 115, 125, 300, 175, 0x762F4C, 40), 500) << "level 35's towers behind the menu";
+  EXPECT_GT(count_near(p, 115, 125, 300, 175, 0x762F4C, 40), 500) << "level 35's headquarters behind the menu";
 }
 
 TEST_F(FrontEndGl, ThePopupCountsThenAsks) {

@@ -306,7 +306,11 @@ TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
   s_game.show_tutorial_prompt = 1;  // a first game: the question stands
   open_over_main_menu();
   harness_ticks(1);
-  press({INPUT_KEY_ENTER});
+  // Enter on the slot, then through the headquarters' flight, the hero pick and the difficulty.
+  for (i32 t = 0; t < 3000 && s_game.mode != GAME_MODE_COMBAT_TRAINING_PROMPT; t += 20) {
+    press({INPUT_KEY_ENTER});
+    harness_ticks(19);
+  }
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_COMBAT_TRAINING_PROMPT; }));
   ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && popup_is_active(); }));
   harness_ticks(30);

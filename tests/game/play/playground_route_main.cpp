@@ -2,7 +2,8 @@
 // the platform's main loop on SDL's offscreen driver over an empty save
 // folder, SDL key events only. Enter at the main menu (entered once loading
 // ends, as the quit route enters it) drops the keyboard into slot 0, chooses
-// the story and the first (empty) save slot, which joins the slot; the
+// the story and the first (empty) save slot, whose camera flight leads to the
+// mentor's stage, where the hero pick joins the slot; the
 // playground, which no menu leads to, is then entered as the main menu was.
 // There the right arrow held steers the joined machine right and the left
 // arrow back left, Space jumps it off the ground and it lands, X with the right
@@ -81,7 +82,7 @@ void script() {
       break;
     case JOINING:
       // Enter every 40 ticks: it drops the keyboard into slot 0 at the main menu, chooses the story and the
-      // first (empty) save slot, which joins the slot. The playground has no menu of its own: it is entered
+      // first (empty) save slot, and past the headquarters' flight picks the hero, which joins the slot. The playground has no menu of its own: it is entered
       // as the quit route enters the main menu, once the slot has joined and the new game has settled.
       if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
       if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&

@@ -1,8 +1,9 @@
 // A new game's road through the real program loop, as a new player meets it:
 // the platform's main loop on SDL's offscreen driver over an empty save
 // folder, the game started as the program starts it, and SDL key events
-// only. Enter through the title, the main menu's story and the first (empty)
-// save slot, Enter again on the training's question (yes); then the scripted
+// only. Enter through the title, the main menu's story, the first (empty)
+// save slot, the headquarters' camera flight into the mentor's stage, its hero
+// pick and its difficulty, Enter again on the training's question (yes); then the scripted
 // player plays the training's lessons and the story's first brawler stage,
 // its held buttons pressed as the keyboard hero's keys, until that stage's
 // results screen shows. The program must pass each step on the way (each of
@@ -85,7 +86,7 @@ void report(const char* when) {
 }
 
 // Before each tick: Enter tapped on the way to the training (title, story,
-// the empty slot, yes), then the scripted player's buttons as keys; the end
+// the empty slot, the flight, the hero, the difficulty, yes), then the scripted player's buttons as keys; the end
 // once the first stage's results have shown a while.
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   ++s_ticks;

@@ -1,7 +1,8 @@
 // A new game's road into the story's first vehicle level through the real
 // program loop: the platform's main loop on SDL's offscreen driver over an
 // empty save folder, SDL key events only. Enter through the title, the main
-// menu's story and the first (empty) save slot; "No" to the training's
+// menu's story, the first (empty) save slot, the headquarters' camera flight
+// into the mentor's stage, its hero pick and its difficulty; "No" to the training's
 // question (Left, Enter), which leads to the vehicle level 34; there the
 // level's frames must run (its play time advancing) over what its script
 // "levels/selvaine.lua" built (five rocks and the bunker model placed with its
@@ -67,7 +68,7 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
       if (settled(GAME_MODE_COMBAT_TRAINING_PROMPT) && popup_is_active()) {
         s_question_at = s_ticks;
       } else {
-        tap_every_period(INPUT_KEY_ENTER);  // the title, the story, the empty slot
+        tap_every_period(INPUT_KEY_ENTER);  // the title, the story, the empty slot, the flight, hero, difficulty
       }
     } else if (!s_level_at) {
       // "No": the cursor to the left choice, then Enter.

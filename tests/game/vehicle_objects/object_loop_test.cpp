@@ -330,6 +330,7 @@ TEST_F(ObjectLoop, TheTypesWithABehaviour) {
   expected.insert(expected.end(), {343, 358});                     // the moonshot and the moon
   expected.insert(expected.end(), {115, 142, 356});  // the cockpit tutorial, its flourish and the mission text
   expected.insert(expected.end(), {18, 19, 243});                  // the hero select and the level-select map
+  expected.insert(expected.end(), {231, 237, 355});  // the headquarters backdrop and the palace's titles
   std::sort(expected.begin(), expected.end());
   std::vector<i32> types;
   for (i32 t = -5; t < 520; ++t) {

@@ -227,7 +227,8 @@ bool held_up_by_prop(const actor_t* a) {
   bool held = false;
   s_prop_pool.walk([&](prop_t* p) {
     if (held || &p->actor == a || !p->has_collider || !(fabsf(p->actor.pos.x - a->pos.x) < 960.0f)) return;
-    held = !prop_is_carried(p) && actor_over_prop_collider(a, p);
+    // The enemies' walk comes last: few props lie under the actor.
+    held = actor_over_prop_collider(a, p) && !prop_is_carried(p);
   });
   return held;
 }

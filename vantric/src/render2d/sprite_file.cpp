@@ -273,7 +273,7 @@ i32 sprite_file_find_hash(const sprite_bank_t* bank, u32 hash) {
 }
 
 i32 sprite_file_find(const sprite_bank_t* bank, const char* name) {
-  return bank ? sprite_file_find_hash(bank, sprite_file_name_hash(name)) : -1;
+  return sprite_file_find_hash(bank, sprite_file_name_hash(name));
 }
 
 sprite_t* sprite_find_by_hash(render2d_t* renderer, u32 hash) {

@@ -142,10 +142,10 @@ const footprint_t& footprint_of(const prop_t* p) {
 }
 
 // The live props of the slots that may hold a collider, in slot order, whose
-// footprint's bounds meet the box (x0, z0, x1, z1) and whose x lies within
-// `range` of `cam_x`. A slot whose footprint is current and apart from the
-// box is passed over before its record's handle word is read: most props are
-// apart, and what is skipped is what the live props' tests would refuse.
+// x lies within `range` of `cam_x` and whose footprint's bounds meet the box
+// (x0, z0, x1, z1). A slot out of range, or whose footprint is current and
+// apart from the box, is passed over before its record's handle word is read:
+// most props are, and what is skipped is what the live props' tests refuse.
 template <typename F>
 void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range, F&& visit) {
   const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;
@@ -154,12 +154,13 @@ void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range
       const u32 slot = word * 64 + (u32)__builtin_ctzll(bits);
       if (slot >= used) return;
       prop_t* p = &s_prop_pool.items[slot];
+      if (!(fabsf(p->actor.pos.x - cam_x) < range)) continue;
       const footprint_t& cached = s_footprints[slot];
       if (footprint_current(cached, p) &&
           (x1 < cached.lx || x0 > cached.hx || z1 < cached.lz || z0 > cached.hz)) {
         continue;
       }
-      if (!s_prop_pool.live(p) || !(fabsf(p->actor.pos.x - cam_x) < range)) continue;
+      if (!s_prop_pool.live(p)) continue;
       const footprint_t& f = footprint_of(p);
       if (x1 < f.lx || x0 > f.hx || z1 < f.lz || z0 > f.hz) continue;
       visit(p);

@@ -5,6 +5,7 @@
 
 #include <float.h>
 #include <math.h>
+#include <string.h>
 
 #include "actors/actor.h"
 #include "actors/entity.h"
@@ -206,9 +207,13 @@ collider_corner_t* prop_collider_corners(collider_corner_t out[4], const prop_t*
 
 bool prop_is_carried(const prop_t* p) {
   const entity_handle_t h = entity_handle_of(&p->actor);
-  bool carried = false;
-  s_enemy_pool.walk([&](enemy_t* e) { carried = carried || e->carried == h; });
-  return carried;
+  // The carried handle is read before the slot's handle word: they lie on
+  // different lines of the record, and most enemies carry something else.
+  for (u32 i = 0; i < s_enemy_pool.used; ++i) {
+    enemy_t* e = &s_enemy_pool.items[i];
+    if (e->carried == h && s_enemy_pool.live(e)) return true;
+  }
+  return false;
 }
 
 bool actor_over_prop_collider(const actor_t* a, const prop_t* p) {
@@ -227,7 +232,8 @@ bool held_up_by_prop(const actor_t* a) {
   bool held = false;
   s_prop_pool.walk([&](prop_t* p) {
     if (held || &p->actor == a || !p->has_collider || !(fabsf(p->actor.pos.x - a->pos.x) < 960.0f)) return;
-    held = !prop_is_carried(p) && actor_over_prop_collider(a, p);
+    // The enemies' walk comes last: few props lie under the actor.
+    held = actor_over_prop_collider(a, p) && !prop_is_carried(p);
   });
   return held;
 }
@@ -236,6 +242,25 @@ bool held_up_by_prop(const actor_t* a) {
 f32 side_at(const collider_corner_t& a, const collider_corner_t& b, f32 z) {
   const vec2 hit = math_line_intersection({(f32)a.x, (f32)a.z}, {(f32)b.x, (f32)b.z}, {0.0f, z}, {1.0f, z});
   return isfinite(hit.x) ? hit.x : (f32)a.x;
+}
+
+// The hole's polygon, kept for its slot while its corners stay: holes stand
+// still while every actor asks about them each tick.
+struct hole_poly_t {
+  world_hole_t corners;
+  collide_poly_t poly;
+  u8 valid;
+};
+hole_poly_t s_hole_polys[WORLD_HOLE_CAPACITY];
+
+const collide_poly_t& hole_poly(i32 slot, const world_hole_t& h) {
+  hole_poly_t& kept = s_hole_polys[slot];
+  if (!kept.valid || memcmp(&kept.corners, &h, sizeof h) != 0) {
+    collide_poly_from_corners(&kept.poly, h.p);
+    kept.corners = h;
+    kept.valid = 1;
+  }
+  return kept.poly;
 }
 
 }  // namespace
@@ -253,7 +278,7 @@ bool actor_check_holes(actor_t* a, i32 mode, i32 any_height) {
   for (i32 i = 0; i < count && !found; ++i) {
     const world_hole_t& h = w.holes[i];
     if (!((f32)h.p[0].height > a->pos.y) && !any_height) continue;
-    collide_poly_from_corners(&poly, h.p);
+    poly = hole_poly(i, h);
     if (poly.count < 3) continue;
     const f32 x0 = left, z0 = top, x1 = left + box_w, z1 = top + box_d;
     if (box_overlaps_poly_bounds(x0, z0, x1, z1, &poly) && collide_aabb_poly(x0, z0, x1, z1, &poly)) found = &h;

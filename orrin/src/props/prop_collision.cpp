@@ -85,16 +85,17 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 }
 
 // A collider prop's footprint in the world as the pair test last saw it: the
-// corners and their bounds, kept while the prop's place and animation stay
-// (a prop's collider quad changes only with them, or when the slot is made
-// anew, which marks it), and the polygon of the corners once a pair has
-// needed it. The test runs for every pair of a tick: what it reads of every
-// prop stays in one small record, and the corners and the polygon, needed
+// corners' bounds (kept as the floats the test compares), kept while the
+// prop's place and animation stay (a prop's collider quad changes only with
+// them, or when the slot is made anew, which marks it), and the corners and
+// their polygon once a pair has needed them. The test runs for every pair of
+// a tick: what it reads of every prop is the line of its place, the line of
+// its animation and this small record; the corners and the polygon, needed
 // only for a prop the actor's box meets, lie apart.
 struct footprint_t {
   vec3 pos;
   u32 anim;
-  i32 lx, hx, lz, hz;
+  f32 lx, hx, lz, hz;
   u8 valid;
   u8 poly_valid;
 };
@@ -117,34 +118,52 @@ const collide_poly_t& footprint_poly(const prop_t* p) {
   return shape.poly;
 }
 
+// Whether the slot's footprint was taken at the prop's present place and animation.
+bool footprint_current(const footprint_t& f, const prop_t* p) {
+  return f.valid && memcmp(&f.pos, &p->actor.pos, sizeof f.pos) == 0 && f.anim == p->actor.anim;
+}
+
 const footprint_t& footprint_of(const prop_t* p) {
   const u32 slot = footprint_slot(p);
   footprint_t& f = s_footprints[slot];
-  const vec3& pos = p->actor.pos;
-  if (f.valid && f.anim == p->actor.anim && memcmp(&f.pos, &pos, sizeof pos) == 0) return f;
+  if (footprint_current(f, p)) return f;
   f.poly_valid = 0;
   const collider_corner_t* c = prop_collider_corners(s_footprint_shapes[slot].corners, p);
-  f.lx = f.hx = c[0].x, f.lz = f.hz = c[0].z;
+  i32 lx = c[0].x, hx = c[0].x, lz = c[0].z, hz = c[0].z;
   for (i32 k = 1; k < 4; ++k) {
-    f.lx = c[k].x < f.lx ? c[k].x : f.lx, f.hx = c[k].x > f.hx ? c[k].x : f.hx;
-    f.lz = c[k].z < f.lz ? c[k].z : f.lz, f.hz = c[k].z > f.hz ? c[k].z : f.hz;
+    lx = c[k].x < lx ? c[k].x : lx, hx = c[k].x > hx ? c[k].x : hx;
+    lz = c[k].z < lz ? c[k].z : lz, hz = c[k].z > hz ? c[k].z : hz;
   }
-  f.pos = pos;
+  f.lx = (f32)lx, f.hx = (f32)hx, f.lz = (f32)lz, f.hz = (f32)hz;
+  f.pos = p->actor.pos;
   f.anim = p->actor.anim;
   f.valid = 1;
   return f;
 }
 
-// The live props of the slots that may hold a collider, in slot order.
+// The live props of the slots that may hold a collider, in slot order, whose
+// x lies within `range` of `cam_x` and whose footprint's bounds meet the box
+// (x0, z0, x1, z1). A slot out of range, or whose footprint is current and
+// apart from the box, is passed over before its record's handle word is read:
+// most props are, and what is skipped is what the live props' tests refuse.
 template <typename F>
-void walk_collider_slots(F&& visit) {
+void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range, F&& visit) {
   const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;
   for (u32 word = 0; word * 64 < used; ++word) {
     for (u64 bits = s_prop_collider_slots[word]; bits; bits &= bits - 1) {
       const u32 slot = word * 64 + (u32)__builtin_ctzll(bits);
       if (slot >= used) return;
       prop_t* p = &s_prop_pool.items[slot];
-      if (s_prop_pool.live(p)) visit(p);
+      if (!(fabsf(p->actor.pos.x - cam_x) < range)) continue;
+      const footprint_t& cached = s_footprints[slot];
+      if (footprint_current(cached, p) &&
+          (x1 < cached.lx || x0 > cached.hx || z1 < cached.lz || z0 > cached.hz)) {
+        continue;
+      }
+      if (!s_prop_pool.live(p)) continue;
+      const footprint_t& f = footprint_of(p);
+      if (x1 < f.lx || x0 > f.hx || z1 < f.lz || z0 > f.hz) continue;
+      visit(p);
     }
   }
 }
@@ -169,8 +188,13 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
   const prop_t* self = actor_is_prop ? (const prop_t*)a : nullptr;
   const bool self_collider = self && self->has_collider;
   const bool solid = !(self && !self->has_body && !self->has_collider);
+  // A prop of the pool takes its own polygon from its slot's footprint, as
+  // the pairs that meet it do; the actor's later pushes leave this copy be.
   collide_poly_t own = {};
-  if (self_collider) {
+  if (self_collider && &s_prop_pool.items[footprint_slot(self)] == self) {
+    footprint_of(self);
+    own = footprint_poly(self);
+  } else if (self_collider) {
     collider_corner_t c[4];
     collide_poly_from_corners(&own, prop_collider_corners(c, self));
   }
@@ -213,14 +237,9 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     }
     return false;
   };
-  walk_collider_slots([&](prop_t* p) {
+  // The corners' bounds are the footprint's: a box apart from them meets nothing.
+  walk_colliders_meeting(box.x0, box.z0, box.x1, box.z1, cam_x, PROP_RANGE, [&](prop_t* p) {
     actor_t& pa = p->actor;
-    if (!(fabsf(pa.pos.x - cam_x) < PROP_RANGE)) return;
-    // The corners' bounds are the footprint's: a box apart from them meets
-    // nothing. Most props are apart, so this comes before the checks that
-    // read further into the prop's record.
-    const footprint_t& f = footprint_of(p);
-    if (box.x1 < (f32)f.lx || box.x0 > (f32)f.hx || box.z1 < (f32)f.lz || box.z0 > (f32)f.hz) return;
     if (&pa == a || !pa.alive || !p->has_collider) return;
     if (carried(p)) return;
     const collide_poly_t& poly = footprint_poly(p);

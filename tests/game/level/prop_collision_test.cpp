@@ -133,3 +133,44 @@ TEST_F(StageFloor, TheProbeToTheRightFindsTheFirstColliderInPoolOrder) {
   EXPECT_FLOAT_EQ(actor_probe_props_right(a), (f32)c[0].x + 25.0f);  // the first in pool order, not the nearest
   (void)near;
 }
+
+// The collision keeps each prop's footprint between calls: a prop moved, a
+// slot made anew elsewhere and a prop actor moved are all met where they
+// stand now, never where they stood at the last call.
+TEST_F(StageFloor, PropsAreMetWhereTheyStandNowAfterMovesAndASlotMadeAnew) {
+  prop_t* crate = spawn("crate_00", 300, 200);
+  actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
+  const vec3 old_place = beside(a, crate, 3, 0)->pos;  // each meeting pushes the actor out: it goes back
+  EXPECT_EQ(collide(a).surface, crate->actor.handle);
+
+  crate->actor.pos.x += 120.0f;
+  a->pos = old_place;
+  EXPECT_EQ(collide(a).surface, 0u);
+  EXPECT_EQ(collide(beside(a, crate, 3, 0)).surface, crate->actor.handle);
+
+  crate->actor.pos.x -= 120.0f;  // back: the footprint of the first call again
+  a->pos = old_place;
+  EXPECT_EQ(collide(a).surface, crate->actor.handle);
+
+  entity_destroy(entity_handle_of(&crate->actor));
+  prop_t* tires = spawn("tires", 100, 150);
+  ASSERT_EQ(tires, crate);  // the same slot, made anew
+  a->pos = old_place;
+  EXPECT_EQ(collide(a).surface, 0u);
+  EXPECT_EQ(collide(beside(a, tires, 3, 0)).surface, tires->actor.handle);
+
+  // A prop as the actor: its own footprint follows it too.
+  prop_t* rider = spawn("crate_00", 400, 120);
+  for (prop_point_t& s : tires->surface) s.height = 30;
+  EXPECT_EQ(collide(&rider->actor).surface, 0u);
+  const vec3 t = tires->actor.pos;
+  rider->actor.pos = vec3{t.x, 30.0f, t.z + 6.0f};  // the footprints overlap by 6 of depth
+  f32 ground = 0, top = 0;
+  u32 surface = 0;
+  u8 shadow = 0;
+  actor_collide_props(&rider->actor, &ground, &surface, &top, &shadow);
+  EXPECT_EQ(surface, tires->actor.handle);
+  EXPECT_EQ(ground, 30.0f);
+  rider->actor.pos.x += 200.0f;
+  EXPECT_EQ(collide(&rider->actor).surface, 0u);
+}

@@ -266,10 +266,14 @@ static i32 sprite_bank_lookup(const sprite_bank_t* bank, u32 hash) {
   return (i32)bank->sprite_indices[slot];
 }
 
+u32 sprite_file_name_hash(const char* name) { return name && name[0] ? hash_bytes(0, name, (u32)strlen(name)) : 0; }
+
+i32 sprite_file_find_hash(const sprite_bank_t* bank, u32 hash) {
+  return !bank || hash == 0 ? -1 : sprite_bank_lookup(bank, hash);  // hash 0 would match an empty slot
+}
+
 i32 sprite_file_find(const sprite_bank_t* bank, const char* name) {
-  if (!bank || !name || !name[0]) return -1;
-  u32 hash = hash_bytes(0, name, (u32)strlen(name));
-  return hash == 0 ? -1 : sprite_bank_lookup(bank, hash);  // hash 0 would match an empty slot
+  return sprite_file_find_hash(bank, sprite_file_name_hash(name));
 }
 
 sprite_t* sprite_find_by_hash(render2d_t* renderer, u32 hash) {

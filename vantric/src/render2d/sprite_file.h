@@ -95,6 +95,12 @@ void sprite_pixels_release(gfx_blob_t* blob, u64 allocator);
 // empty name, or an absent name.
 i32 sprite_file_find(const sprite_bank_t* bank, const char* name);
 
+// The hash sprite_file_find looks a name up by (0 for a null or empty name,
+// which finds nothing), and the look-up by it: a caller that asks several
+// banks for one name hashes it once.
+u32 sprite_file_name_hash(const char* name);
+i32 sprite_file_find_hash(const sprite_bank_t* bank, u32 hash);
+
 // The first sprite in bank slots 0 to 15 whose name hashes to `hash`, or null.
 sprite_t* sprite_find_by_hash(render2d_t* renderer, u32 hash);
 

@@ -4,9 +4,9 @@
 // are counted as unlocked (the speed run opens only then) and the main menu
 // is entered, as the quit route enters it; Down twice and Enter open the bonus
 // menu, Down and Enter its speed run, and Enter starts the run, which opens
-// on level 5 with the free camera's player type. That level holds the camera:
-// the arrows held there leave it where it stands while the level's frames
-// run. The program ends with code 0 once each step has come about, well
+// on level 5 with the free camera's player type. That level opens on the
+// hero select: the arrows held there while the level's frames run step slot
+// 0's marker off the hero it started on. The program ends with code 0 once each step has come about, well
 // before its tick limit; its test fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> speed_run_route
@@ -24,7 +24,6 @@
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
-#include "vehicle/mcam.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
@@ -46,8 +45,8 @@ bool s_gave_up;
 // What the steps saw.
 u32 s_bonus_at, s_menu_at, s_level_at;
 i32 s_player_type = -1, s_time_start, s_time_run;
-bool s_speed_run_hud, s_keyboard_slot, s_camera_held = true;
-mcam_t s_camera;
+bool s_speed_run_hud, s_keyboard_slot, s_marker_moved;
+f32 s_marker_start;  // the line-up place slot 0's marker points at before the arrows
 
 bool settled(u32 mode) { return s_game.mode == mode && !s_game.transition_active; }
 
@@ -66,7 +65,6 @@ void tap_in_turn(std::initializer_list<u32> keys) {
   route_push_input_key(keys.begin()[period - 1], phase == 0);
 }
 
-const mcam_t& active_camera() { return s_mcam[mcam_active_index()]; }
 
 void script() {
   switch (s_step) {
@@ -104,15 +102,13 @@ void script() {
         s_speed_run_hud = s_hud_speed_run.active != 0;
         s_keyboard_slot = s_players[0].device == PLAYER_DEVICE_KEYBOARD;
         s_time_start = ss_scaler_time;
-        s_camera = active_camera();
+        s_marker_start = s_trovak[0].x;
         next(ARROWS);
       }
       break;
     case ARROWS: {
-      // Each arrow held in turn; the camera's place on the track is compared before every tick (its height
-      // eases on this level on its own).
-      const mcam_t& c = active_camera();
-      if (c.x != s_camera.x || c.y != s_camera.y) s_camera_held = false;
+      // Each arrow held in turn; the marker's place is compared before every tick.
+      if (s_trovak[0].x != s_marker_start) s_marker_moved = true;
       const u32 arrow = since() / HOLD_TICKS, phase = since() % HOLD_TICKS;
       if (arrow < 4 && phase == 0) route_push_input_key(k_arrows[arrow], true);
       if (arrow < 4 && phase == HOLD_TICKS - 1) route_push_input_key(k_arrows[arrow], false);
@@ -149,13 +145,14 @@ int main(int argc, char** argv) {
   const int code = platform_main(argc, argv);
   const i32 watched = (i32)(4 * HOLD_TICKS);
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && s_player_type == FREE_CAMERA &&
-                      s_speed_run_hud && s_keyboard_slot && s_camera_held && s_time_run >= watched - 10;
+                      s_speed_run_hud && s_keyboard_slot && s_marker_moved && s_time_run >= watched - 10;
   fprintf(passed ? stdout : stderr,
           "speed run route: code %d; the bonus menu at tick %u, its speed run at %u, level %d at %u with player "
-          "type %d, the speed run's HUD %s, slot 0 %s; the four arrows held %u ticks each and the camera %s, the level's "
+          "type %d, the speed run's HUD %s, slot 0 %s; the four arrows held %u ticks each and slot 0's marker %s, the "
+          "level's "
           "play time run %d; %u ticks in all%s\n",
           code, s_bonus_at, s_menu_at, SPEED_RUN_LEVEL, s_level_at, s_player_type, s_speed_run_hud ? "on" : "off",
           s_keyboard_slot ? "on the keyboard" : "not on the keyboard", HOLD_TICKS,
-          s_camera_held ? "held" : "moved", s_time_run, s_ticks, s_gave_up ? " (gave up)" : "");
+          s_marker_moved ? "moved" : "held", s_time_run, s_ticks, s_gave_up ? " (gave up)" : "");
   return passed ? 0 : 1;
 }

@@ -2,6 +2,9 @@
 -- in from the level start's raised camera along a track lined with rock
 -- walls, ride the underground base's elevator 20000 down the track and fight
 -- in its hall, then drive on to the trovak-brannoc, who waits 40000 down.
+-- Three missile power-ups hang over the middle of the track before the base:
+-- a missile locked on one of the hall's nodes takes far more from it than a
+-- plain shot.
 
 local function walls(first_y, rows, spacing)
   for row = 0, rows - 1 do
@@ -25,6 +28,9 @@ end
 
 function level.load(t)
   walls(400, 30, 250)
+  for k = 0, 2 do
+    colossar_3D_mobj_add({type = mobj_type.trovak_ring, health = 1, x = 800, y = -(12000 + 2000 * k), z = -80})
+  end
   colossar_3D_mobj_add({type = mobj_type.underground_base, x = 800, y = -20000, z = 0})
   colossar_3D_mobj_add({type = mobj_type.boss_trovak_brannoc, x = 800, y = -40000, z = 0})
 end

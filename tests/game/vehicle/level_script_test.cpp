@@ -351,6 +351,13 @@ TEST_F(LevelScript, EveryShippedScriptRunsWithoutAnErrorLine) {
   EXPECT_EQ(s_map_nodes[0].up, 1);
   EXPECT_EQ(s_map_nodes[4].left, 0);
   EXPECT_EQ(count_type(243), 1);
+  fresh();
+  testing::internal::CaptureStderr();
+  super_scaler_load_lua_level("levels/trovak_brannoc.lua");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(count_type(66), 3) << "the missile power-ups before the base";
+  EXPECT_EQ(count_type(327), 1) << "the underground base";
+  EXPECT_EQ(count_type(42), 1) << "the trovak-brannoc";
 }
 
 struct broken_case_t {

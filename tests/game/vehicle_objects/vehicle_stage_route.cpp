@@ -174,6 +174,99 @@ bool aim_boxer(f32* x) {
   return true;
 }
 
+// The first live object of a type; null when there is none.
+const mobj_t* live_of_type(i32 type) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state > 0 && m.type == type) return &m;
+  }
+  return nullptr;
+}
+// A laser ship's beam burns a machine under it only when the ship flies low.
+// Where the low ship's sweep will pass over slot 0 (between the beam and the
+// point it sweeps toward, with a margin) the x beyond that point, which the
+// beam never crosses; false while no sweep threatens.
+bool beam_escape(f32 x, f32* escape) {
+  const f32 cam_x = s_mcam[mcam_active_index()].x;
+  for (const mobj_t& m : s_mobj) {
+    if (m.state != 3 || m.type != MOBJ_TYPE_ELEVATOR_FLYER || !(m.z > -270 || m.tz > -270)) continue;
+    const f32 wx = cam_x + m.x, to = cam_x + m.tx;
+    const f32 lo = fminf(wx, to) - 110, hi = fmaxf(wx, to) + 110;
+    if (x < lo || x > hi) continue;
+    *escape = to >= wx ? hi + 60 : lo - 60;
+    if (*escape > ss_xlimit_max - 20 || *escape < ss_xlimit_min + 20) *escape = to >= wx ? lo - 60 : hi + 60;
+    return true;
+  }
+  return false;
+}
+// The trovak-brannoc stage, played as a player watching the screen: slot 0
+// rides down the middle of the track through the missile power-ups hanging
+// there, tapping the attack key only while it has no missiles. In the
+// underground base's hall it keeps out from under the laser ships' low beams,
+// steers and raises its crosshair onto the nearest node that faces the camera
+// and holds the attack key so that a lock-on missile flies whenever the lock
+// holds; with no node facing it pushes against the right side to turn the
+// hall. At the boss it steers under it and taps the attack key, spending what
+// missiles are left as free missiles, then plain shots.
+bool aim_through_the_base(f32* x) {
+  static u32 tick;
+  static bool attack_held;
+  ++tick;
+  const trovak_t& t = s_trovak[0];
+  const mobj_t* base = live_of_type(MOBJ_TYPE_UNDERGROUND_BASE);
+  const bool fighting = base && base->misc2 == 2;
+  const bool locking = fighting && t.weapon == 2 && ss_trovak_ammo[0] > 0;
+  const i32 boss = ss_boss_slot;
+  const bool at_boss = boss >= 0 && boss < MOBJ_CAPACITY && s_mobj[boss].state >= 5 &&
+                       s_mobj[boss].type == MOBJ_TYPE_BOSS_TROVAK_BRANNOC;
+  // Missiles are kept for the nodes: on the road only plain shots are tapped.
+  const bool attack = locking || (tick % 8 < 4 && (t.weapon != 2 || at_boss));
+  if (attack != attack_held) route_push_input_key(INPUT_KEY_A + ('c' - 'a'), attack);
+  attack_held = attack;
+  const ss_point2_t c = ss_crosshair_pos[0];
+  const i32 cam = mcam_active_index();
+  f32 escape = 0;
+  if (fighting && beam_escape(t.x, &escape)) {
+    hold(s_aim_vertical, 0);
+    *x = escape;
+    return true;
+  }
+  if (fighting) {
+    const mobj_t* best = nullptr;
+    f32 best_d = 1e9f;
+    mcam_projection_t best_p = {};
+    for (const mobj_t& m : s_mobj) {
+      if (m.state <= 0 || m.type != MOBJ_TYPE_BASE_ARMS_ROCKET_TEST || m.misc3 != 1) continue;
+      const mcam_projection_t p = mcam_project(cam, m.x, m.y, m.z + 20, 0);
+      const f32 d = fabsf(p.sx - c.x);
+      if (d < best_d) best = &m, best_d = d, best_p = p;
+    }
+    if (!best) {
+      hold(s_aim_vertical, 0);
+      *x = ss_xlimit_max + 100;  // pushing against the right side turns the hall
+      return true;
+    }
+    hold(s_aim_vertical, best_p.sy < c.y - 3 ? (u32)INPUT_KEY_UP : best_p.sy > c.y + 3 ? (u32)INPUT_KEY_DOWN : 0u);
+    *x = t.x + (best_p.sx - c.x) * 4;
+    return true;
+  }
+  hold(s_aim_vertical, 0);
+  if (at_boss) {
+    *x = s_mobj[boss].x;
+    return true;
+  }
+  *x = 800;
+  return true;
+}
+
+// The hall's floor has fallen away, the stop line has been lifted and the
+// vehicles have driven on out of the base, which then goes.
+bool left_the_base() {
+  static bool collapsed;
+  const mobj_t* base = live_of_type(MOBJ_TYPE_UNDERGROUND_BASE);
+  if (base && base->misc2 == 3) collapsed = true;
+  return collapsed && !base;
+}
+
 const stage_row_t k_stages[] = {
     // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
     // stretch's shield, to its tally.
@@ -190,6 +283,9 @@ const stage_row_t k_stages[] = {
     // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally. Run by
     // hand, outside the suite: on some starts the boxer still loses the fight.
     {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr, nullptr, 0},
+    // The trovak-brannoc stage through the missile power-ups and the underground base's hall, its nodes destroyed,
+    // until the vehicles have driven out of the base.
+    {"trovakbrannoc", 12, {}, 12000, aim_through_the_base, nullptr, left_the_base, nullptr, 0},
     // The coaster ride quick-loaded from a save slot, shooting all the way, to the switch back into the
     // brawler stage's coaster.
     {"coasterride", 28, {INPUT_KEY_A + ('c' - 'a')}, 9000, nullptr, nullptr, back_on_the_brawler_coaster,

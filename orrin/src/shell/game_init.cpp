@@ -9,6 +9,7 @@
 #include "bosses/bosses.h"
 #include "core/hash.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "data/xbd.h"
@@ -229,16 +230,54 @@ const font_row_t k_startup_fonts[STARTUP_FONTS] = {
     {15, "fonts/ninja-8-8.fnt"},            {16, "fonts/ninja-16-16.fnt"},
 };
 
+// The start-up sprite files are read and decompressed on threads of their own
+// from game_init on, while the idle ticks run; each loading step then waits for
+// its file and makes its textures on the game's thread. A step without a
+// decoded file (its thread could not start, or loading runs again) loads the
+// file itself.
+struct startup_decode_t {
+  thread_t thread;
+  sprite_file_desc_t desc;
+  sprite_file_decoded_t* decoded;
+};
+startup_decode_t s_startup_decodes[STARTUP_SPRITE_FILES];
+
+sprite_file_desc_t startup_sprite_file_desc(u32 slot) {
+  const sprite_file_row_t& row = k_startup_sprite_files[slot];
+  return sprite_file_desc_t{row.path, nullptr, row.keep_pixels, s_draw.renderer->samplers[row.sampler]};
+}
+
+void startup_decode_run(void* arg) {
+  startup_decode_t* d = (startup_decode_t*)arg;
+  d->decoded = sprite_file_decode(&d->desc);
+}
+
+void startup_decodes_start() {
+  game_startup_cancel();
+  for (u32 slot = 0; slot < STARTUP_SPRITE_FILES; ++slot) {
+    startup_decode_t* d = &s_startup_decodes[slot];
+    d->desc = startup_sprite_file_desc(slot);
+    d->decoded = nullptr;
+    thread_start(&d->thread, startup_decode_run, d, THREAD_STACK_SIZE);  // not joinable when it did not start
+  }
+}
+
 void startup_sprite_file_load(u32 slot) {
   render2d_t* r = s_draw.renderer;
-  const sprite_file_row_t& row = k_startup_sprite_files[slot];
   if (r->sprite_banks[slot]) {
     sprite_file_free(r->sprite_banks[slot]);
     r->sprite_banks[slot] = nullptr;
   }
-  sprite_file_desc_t desc = {row.path, nullptr, row.keep_pixels, r->samplers[row.sampler]};
-  r->sprite_banks[slot] = sprite_file_load(&desc);
-  LOG_INFO(g_log_game, "start-up: %s%s", row.path, r->sprite_banks[slot] ? "" : " did not load");
+  startup_decode_t* d = &s_startup_decodes[slot];
+  sprite_file_desc_t desc = startup_sprite_file_desc(slot);
+  if (d->thread.joinable) {
+    thread_join(&d->thread);
+    r->sprite_banks[slot] = sprite_file_finish(d->decoded, &desc);
+    d->decoded = nullptr;
+  } else {
+    r->sprite_banks[slot] = sprite_file_load(&desc);
+  }
+  LOG_INFO(g_log_game, "start-up: %s%s", desc.path, r->sprite_banks[slot] ? "" : " did not load");
 }
 
 void startup_font_load(u32 step) {
@@ -344,6 +383,15 @@ void game_init(render_list_t** render_lists) {
 
   s_startup_wait = 0;
   s_startup_step = 0;
+  startup_decodes_start();
+}
+
+void game_startup_cancel() {
+  for (startup_decode_t& d : s_startup_decodes) {
+    thread_join(&d.thread);
+    sprite_file_decoded_free(d.decoded);
+    d.decoded = nullptr;
+  }
 }
 
 void game_startup_stream() {

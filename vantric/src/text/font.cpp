@@ -169,9 +169,8 @@ static bool font_walk_blocks(font_loader_t* loader) {
   return true;
 }
 
-// Loads the page images named in the pages block; false when a name is not
-// ended inside the block or an image does not load.
-// Decodes the page images the pages block names, in order, into the loader.
+// Decodes the page images named in the pages block, in order, into the
+// loader; false when a name is not ended inside the block or an image does not decode.
 static bool font_decode_pages(font_loader_t* loader) {
   const font_block_view_t* pages = &loader->blocks[FONT_BLOCK_PAGES];
   i32 at = 0;
@@ -192,7 +191,7 @@ static bool font_decode_pages(font_loader_t* loader) {
 void font_decoded_drop(font_loader_t* loader) {
   for (texture_pixels_t& page : loader->pages) texture_pixels_drop(&page);
   loader->decoded_pages = 0;
-  if (loader->font) font_free(loader->font);  // no page textures yet
+  if (loader->font) font_free(loader->font);  // with the page textures made so far, if any
   loader->font = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "asset_writers/wavebank_writer.h"
 #include "audio/audio.h"
 #include "audio/wavebank.h"
+#include "core/thread.h"
 #include "data/riff.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
@@ -275,6 +276,58 @@ TEST_F(WavebankTest, DamagedBanksAreRefusedWhole) {
   wavebank_t* bank = load_image(good);
   EXPECT_NE(bank, nullptr);
   wavebank_free(bank);
+}
+
+struct bank_read_t {
+  allocator_t* allocator;
+  wavebank_decoded_t* decoded;
+};
+
+void bank_read_run(void* arg) {
+  bank_read_t* read = (bank_read_t*)arg;
+  read->decoded = wavebank_decode("bank.wbk", read->allocator);
+}
+
+wavebank_decoded_t* decode_on_a_thread(allocator_t* allocator) {
+  bank_read_t read = {allocator, nullptr};
+  thread_t thread;
+  EXPECT_EQ(thread_start(&thread, bank_read_run, &read, THREAD_STACK_SIZE), 0);
+  thread_join(&thread);
+  return read.decoded;
+}
+
+// A bank read and inflated on another thread loads no sound until it is
+// finished; finished, it plays as a bank loaded in one call. A damaged bank
+// or a record given up leaves no block and no sound.
+TEST_F(WavebankTest, DecodedOnAnotherThreadThenFinishedPlaysAsOneLoad) {
+  std::vector<std::vector<u8>> files = three_files();
+  wavebank_image_t image = three_sound_image(files);
+  std::vector<u8> bytes;
+  ASSERT_TRUE(wavebank_image_write(image, &bytes));
+  write("bank.wbk", bytes);
+
+  wavebank_decoded_t* decoded = decode_on_a_thread(&counter.base);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(s_audio->sound_pool.count, 0);
+  wavebank_t* bank = wavebank_finish(decoded);
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(counter.live, 1);  // the bank
+  ASSERT_EQ(bank->wave_count, 3u);
+  EXPECT_EQ(s_audio->sound_pool.count, 3);
+  s_wave_banks[3] = bank;
+  EXPECT_EQ(level_of(audio_bank_play(3, audio_bank_find(3, "truckHorn"), 1.0f, -1.0f, 1.0f, 0)), -0.25f);
+  wavebank_free(bank);
+  s_wave_banks[3] = nullptr;
+
+  wavebank_decoded_free(decode_on_a_thread(&counter.base));
+  EXPECT_EQ(counter.live, 0);
+  image.chunks[1].back() ^= 0x5A;
+  ASSERT_TRUE(wavebank_image_write(image, &bytes));
+  write("bank.wbk", bytes);
+  EXPECT_EQ(wavebank_finish(decode_on_a_thread(&counter.base)), nullptr);
+  EXPECT_EQ(wavebank_finish(nullptr), nullptr);
+  EXPECT_EQ(counter.live, 0);
+  EXPECT_EQ(s_audio->sound_pool.count, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // texture given back.
 #include <gtest/gtest.h>
 #include <lz4.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "asset_writers/riff_writer.h"
 #include "asset_writers/sprite_writer.h"
 #include "core/hash.h"
+#include "core/thread.h"
 #include "fs/archive_device.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
@@ -372,6 +374,85 @@ TEST_F(SpriteFileTest, ASkippedFileLogsOneLineNamingIt) {
   EXPECT_EQ(log_lines_with(log, "sprite file [bank.sprite] is damaged"), 1u) << log;
   EXPECT_EQ(log_lines_with(log, "sprite file [missing.sprite] cannot be opened"), 1u) << log;
   EXPECT_EQ(log_lines_with(log, "\n"), 2u) << log;
+}
+
+// ---- decoded on another thread -------------------------------------------------------
+
+struct decode_job_t {
+  sprite_file_desc_t desc;
+  sprite_file_decoded_t* decoded;
+};
+
+void decode_job_run(void* arg) {
+  decode_job_t* job = (decode_job_t*)arg;
+  job->decoded = sprite_file_decode(&job->desc);
+}
+
+sprite_file_decoded_t* decode_on_a_thread(const sprite_file_desc_t& desc) {
+  decode_job_t job = {desc, nullptr};
+  thread_t thread;
+  EXPECT_EQ(thread_start(&thread, decode_job_run, &job, THREAD_STACK_SIZE), 0);
+  thread_join(&thread);
+  return job.decoded;
+}
+
+// A file decoded on a thread of its own and finished on the graphics thread
+// gives the bank, textures and log lines that loading it in one call gives;
+// the decoding makes no graphics command, and a record given up gives every
+// block back.
+TEST_F(SpriteFileTest, DecodingOnAnotherThreadThenFinishingMatchesOneLoad) {
+  std::vector<u8> good;
+  ASSERT_TRUE(sprite_file_image_write(three_sprite_image(), &good));
+  ASSERT_TRUE(file_out_write(dir.path("good.sprite").c_str(), good));
+  ASSERT_TRUE(file_out_write(dir.path("damaged.sprite").c_str(),
+                             std::vector<u8>(good.begin(), good.begin() + (i64)good.size() / 2)));
+  flush();
+  const u32 commands_before = gfx_recording_count(GFX_SLOT_CREATE_TEXTURE);
+
+  const sprite_file_desc_t whole = {"good.sprite", &counter.base, 1, 7};
+  sprite_file_decoded_t* decoded = decode_on_a_thread(whole);
+  ASSERT_NE(decoded, nullptr);
+  flush();
+  EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), commands_before);
+  sprite_bank_t* split = sprite_file_finish(decoded, &whole);
+  sprite_bank_t* one = sprite_file_load(&whole);
+  ASSERT_NE(split, nullptr);
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(split->sprite_count, one->sprite_count);
+  ASSERT_EQ(split->image_count, one->image_count);
+  EXPECT_EQ(memcmp(split->name_hashes, one->name_hashes, 8u * (u32)one->name_capacity), 0);
+  for (i32 i = 0; i < one->sprite_count; ++i) {
+    const sprite_t& a = split->sprites[i];
+    const sprite_t& b = one->sprites[i];
+    EXPECT_EQ(memcmp(&a, &b, offsetof(sprite_t, texture)), 0);
+    EXPECT_EQ(a.texture - split->images[0].texture, b.texture - one->images[0].texture);
+    ASSERT_NE(a.pixels, nullptr);
+    EXPECT_EQ(memcmp(a.pixels, b.pixels, (u64)a.width * 4), 0);
+  }
+  flush();
+  EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), commands_before + 4);
+  const gfx_rec_op_t* made = gfx_recording_find(GFX_SLOT_CREATE_TEXTURE, commands_before);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->handle2, 7);  // the desc's sampler
+  sprite_file_free(split);
+  sprite_file_free(one);
+
+  sprite_file_free(nullptr);
+  sprite_file_decoded_free(decode_on_a_thread(whole));
+  EXPECT_EQ(counter.live, 0);
+
+  testing::internal::CaptureStderr();
+  const sprite_file_desc_t damaged = {"damaged.sprite", &counter.base, 0, 7};
+  const sprite_file_desc_t missing = {"missing.sprite", &counter.base, 0, 7};
+  EXPECT_EQ(sprite_file_finish(decode_on_a_thread(damaged), &damaged), nullptr);
+  EXPECT_EQ(sprite_file_finish(decode_on_a_thread(missing), &missing), nullptr);
+  EXPECT_EQ(sprite_file_finish(nullptr, &damaged), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log, "sprite file [damaged.sprite] is damaged"), 2u) << log;
+  EXPECT_EQ(log_lines_with(log, "sprite file [missing.sprite] cannot be opened"), 1u) << log;
+  EXPECT_EQ(counter.live, 0);
+  flush();
+  EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), commands_before + 4);  // refusals make no texture
 }
 
 // ---- the placeholder banks ----------------------------------------------------------

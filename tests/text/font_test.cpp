@@ -12,6 +12,7 @@
 #include "asset_writers/psf_font_source.h"
 #include "packer/packer.h"
 #include "core/hash.h"
+#include "core/thread.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
 #include "gfx/gfx.h"
@@ -292,6 +293,70 @@ TEST_F(Font, ASkippedFontLogsOneLineNamingIt) {
   EXPECT_EQ(log_lines_with(log, "font [fonts/t.fnt] is damaged"), 1u) << log;
   EXPECT_EQ(log_lines_with(log, "font [fonts/none.fnt] cannot be read"), 1u) << log;
   EXPECT_EQ(log_lines_with(log, "\n"), 2u) << log;
+}
+
+void decode_font_job(void* arg) {
+  font_loader_t* loader = (font_loader_t*)arg;
+  font_decode(loader, loader->path);
+}
+
+// Decodes `path` into a fresh loader on a thread of its own.
+void decode_on_a_thread(font_loader_t* loader, const char* path) {
+  *loader = font_loader_t{};
+  loader->path = path;
+  thread_t thread;
+  ASSERT_EQ(thread_start(&thread, decode_font_job, loader, THREAD_STACK_SIZE), 0);
+  thread_join(&thread);
+}
+
+// A font decoded on another thread and finished on the graphics thread is the
+// font one load gives, its pages made only by the finish; a decode given up
+// leaves no texture; refusals log from the finish as one load logs.
+TEST_F(Font, DecodingOnAnotherThreadThenFinishingMatchesOneLoad) {
+  font_writer_desc_t d = test_font_desc();
+  d.pages = {"t_0.pnm", "t_1.pnm"};
+  bytes_t file;
+  ASSERT_TRUE(font_writer_write(d, &file));
+  ASSERT_TRUE(file_out_write(temp_.path("fonts/t.fnt").c_str(), file));
+  ASSERT_TRUE(file_out_write(temp_.path("fonts/bad.fnt").c_str(), bytes_t{'B', 'M', 'F', 3, 9}));
+
+  font_loader_t loader;
+  decode_on_a_thread(&loader, "fonts/t.fnt");
+  EXPECT_EQ(loader.status, 0);
+  gfx_submit_frame();
+  gfx_wait_idle();
+  EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), 1u);  // the white texture only
+  font_ = font_finish(&loader);
+  ASSERT_NE(font_, nullptr);
+  font_loader_t once = {};
+  font_t* one = font_load(&once, "fonts/t.fnt");
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(font_->page_count, 2);
+  ASSERT_EQ(one->page_count, 2);
+  for (i32 p = 0; p < 2; ++p) {
+    EXPECT_EQ(font_->pages[p].width, one->pages[p].width);
+    EXPECT_EQ(font_->pages[p].height, one->pages[p].height);
+  }
+  EXPECT_EQ(memcmp(font_->glyphs, one->glyphs, sizeof(glyph_t) * one->glyph_count), 0);
+  EXPECT_EQ(font_measure_text(font_, "AVA {button_a}"), font_measure_text(one, "AVA {button_a}"));
+  font_free(one);
+
+  decode_on_a_thread(&loader, "fonts/t.fnt");
+  font_decoded_drop(&loader);
+  gfx_submit_frame();
+  gfx_wait_idle();
+  EXPECT_EQ(gfx_recording_count(GFX_SLOT_CREATE_TEXTURE), 5u);  // the two loads' pages only
+
+  testing::internal::CaptureStderr();
+  decode_on_a_thread(&loader, "fonts/bad.fnt");
+  EXPECT_EQ(loader.status, FONT_REFUSED);
+  EXPECT_EQ(font_finish(&loader), nullptr);
+  decode_on_a_thread(&loader, "fonts/none.fnt");
+  EXPECT_EQ(loader.status, FONT_UNREADABLE);
+  EXPECT_EQ(font_finish(&loader), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log, "font [fonts/bad.fnt] is damaged"), 1u) << log;
+  EXPECT_EQ(log_lines_with(log, "font [fonts/none.fnt] cannot be read"), 1u) << log;
 }
 
 // ---- placeholder fonts ------------------------------------------------------------------

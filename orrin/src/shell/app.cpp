@@ -224,6 +224,7 @@ i32 app_shutdown(app_desc_t* desc) {
   settings_bind_service(nullptr);
   save_data_destroy(app->save_data_service);
   app->save_data_service = nullptr;
+  game_startup_cancel();
   fs_shutdown();
   gfx_shutdown();
   if (s_steam) steam_shutdown(s_steam);

@@ -3,12 +3,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "actors/actors.h"
 #include "anim/anim.h"
 #include "arcade/arcade.h"
 #include "bosses/bosses.h"
 #include "core/hash.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "credits/credits.h"
 #include "cutscene/cutscene.h"
 #include "data/xbd.h"
@@ -229,16 +232,110 @@ const font_row_t k_startup_fonts[STARTUP_FONTS] = {
     {15, "fonts/ninja-8-8.fnt"},            {16, "fonts/ninja-16-16.fnt"},
 };
 
+// The start-up files are read, checked and decoded ahead on worker threads
+// from game_init on, in step order, while the idle ticks run; each loading
+// step waits for its own files and makes their textures on the game's thread.
+// A step whose file was not read ahead (no worker started, or loading runs
+// again) loads it itself.
+enum : u32 {
+  STARTUP_READERS = 4,
+  STARTUP_READS = STARTUP_SPRITE_FILES + STARTUP_FONTS,
+};
+
+struct startup_read_t {
+  std::atomic<u32> done;  // set by the worker once the read has run
+  bool pending;           // read ahead and not yet taken by its step
+  bool sprite_file;       // else a font
+  u32 row;                // in k_startup_sprite_files or k_startup_fonts
+  sprite_file_desc_t desc;
+  sprite_file_decoded_t* decoded;
+  font_loader_t font;
+};
+
+struct startup_reader_t {
+  thread_t workers[STARTUP_READERS];
+  std::atomic<u32> next;
+  std::atomic<u32> stop;
+  startup_read_t reads[STARTUP_READS];  // step s: its sprite file (below ten), then its font
+};
+startup_reader_t s_startup_reader;
+
+sprite_file_desc_t startup_sprite_file_desc(u32 slot) {
+  const sprite_file_row_t& row = k_startup_sprite_files[slot];
+  return sprite_file_desc_t{row.path, nullptr, row.keep_pixels, s_draw.renderer->samplers[row.sampler]};
+}
+
+void startup_read_run(startup_read_t* read) {
+  if (read->sprite_file) {
+    read->decoded = sprite_file_decode(&read->desc);
+  } else {
+    read->font = font_loader_t{};
+    font_decode(&read->font, k_startup_fonts[read->row].path);
+  }
+}
+
+void startup_reader_work(void* arg) {
+  startup_reader_t* reader = (startup_reader_t*)arg;
+  while (!reader->stop.load(std::memory_order_acquire)) {
+    u32 index = reader->next.fetch_add(1);
+    if (index >= STARTUP_READS) return;
+    startup_read_t* read = &reader->reads[index];
+    startup_read_run(read);
+    read->done.store(1, std::memory_order_release);
+    read->done.notify_all();
+  }
+}
+
+void startup_reader_start() {
+  game_startup_cancel();
+  startup_reader_t* reader = &s_startup_reader;
+  reader->next.store(0);
+  reader->stop.store(0);
+  u32 index = 0;
+  for (u32 step = 0; step < STARTUP_FONTS; ++step) {
+    for (u32 kind = 0; kind < 2; ++kind) {
+      if (kind == 0 && step >= STARTUP_SPRITE_FILES) continue;
+      startup_read_t* read = &reader->reads[index++];
+      read->done.store(0);
+      read->sprite_file = kind == 0;
+      read->row = step;
+      read->desc = read->sprite_file ? startup_sprite_file_desc(step) : sprite_file_desc_t{};
+      read->decoded = nullptr;
+    }
+  }
+  bool started = false;
+  for (thread_t& worker : reader->workers) {
+    started |= thread_start(&worker, startup_reader_work, reader, THREAD_STACK_SIZE) == 0;
+  }
+  for (startup_read_t& read : reader->reads) read.pending = started;
+}
+
+// The read of `row` of the given kind when it was read ahead and not yet
+// taken, waited for; else null.
+startup_read_t* startup_read_take(bool sprite_file, u32 row) {
+  for (startup_read_t& read : s_startup_reader.reads) {
+    if (read.sprite_file != sprite_file || read.row != row || !read.pending) continue;
+    read.done.wait(0, std::memory_order_acquire);
+    read.pending = false;
+    return &read;
+  }
+  return nullptr;
+}
+
 void startup_sprite_file_load(u32 slot) {
   render2d_t* r = s_draw.renderer;
-  const sprite_file_row_t& row = k_startup_sprite_files[slot];
   if (r->sprite_banks[slot]) {
     sprite_file_free(r->sprite_banks[slot]);
     r->sprite_banks[slot] = nullptr;
   }
-  sprite_file_desc_t desc = {row.path, nullptr, row.keep_pixels, r->samplers[row.sampler]};
-  r->sprite_banks[slot] = sprite_file_load(&desc);
-  LOG_INFO(g_log_game, "start-up: %s%s", row.path, r->sprite_banks[slot] ? "" : " did not load");
+  sprite_file_desc_t desc = startup_sprite_file_desc(slot);
+  if (startup_read_t* read = startup_read_take(true, slot)) {
+    r->sprite_banks[slot] = sprite_file_finish(read->decoded, &desc);
+    read->decoded = nullptr;
+  } else {
+    r->sprite_banks[slot] = sprite_file_load(&desc);
+  }
+  LOG_INFO(g_log_game, "start-up: %s%s", desc.path, r->sprite_banks[slot] ? "" : " did not load");
 }
 
 void startup_font_load(u32 step) {
@@ -249,8 +346,13 @@ void startup_font_load(u32 step) {
     r->font_hashes[row.slot] = 0;
   }
   r->fonts[row.slot] = nullptr;
-  font_loader_t loader = {};
-  font_t* font = font_load(&loader, row.path);
+  font_t* font = nullptr;
+  if (startup_read_t* read = startup_read_take(false, step)) {
+    font = font_finish(&read->font);
+  } else {
+    font_loader_t loader = {};
+    font = font_load(&loader, row.path);
+  }
   r->fonts[row.slot] = font;
   LOG_INFO(g_log_game, "start-up: %s into font slot %u%s", row.path, row.slot, font ? "" : " did not load");
   if (!font) return;
@@ -344,6 +446,22 @@ void game_init(render_list_t** render_lists) {
 
   s_startup_wait = 0;
   s_startup_step = 0;
+  startup_reader_start();
+}
+
+void game_startup_cancel() {
+  startup_reader_t* reader = &s_startup_reader;
+  reader->stop.store(1, std::memory_order_release);
+  for (thread_t& worker : reader->workers) thread_join(&worker);
+  // Reads the workers did not reach stay without results.
+  for (startup_read_t& read : reader->reads) {
+    if (read.pending && read.done.load(std::memory_order_acquire)) {
+      sprite_file_decoded_free(read.decoded);
+      font_decoded_drop(&read.font);
+    }
+    read.decoded = nullptr;
+    read.pending = false;
+  }
 }
 
 void game_startup_stream() {

@@ -10,7 +10,9 @@
 // ring and the starting state of the menus. The ten sprite files and the
 // seventeen fonts stream in afterwards: ten idle ticks, then one sprite file
 // and one font per tick, then one font per tick, and the screen builders in
-// the tick of the last font (27 ticks in all).
+// the tick of the last font (27 ticks in all). The files are read and
+// decoded ahead on worker threads from game_init on; their steps make the
+// textures.
 #pragma once
 
 #include "core/types.h"
@@ -60,6 +62,11 @@ void game_init(render_list_t** render_lists);
 // Start-up loading: ten idle calls, then one sprite file and one font per
 // call, then fonts only; the call of the last font runs the screen builders.
 void game_startup_stream();
+
+// Stops the start-up files' read-ahead, waits for its workers and drops what
+// they read; the steps that follow load their files themselves. Called before the
+// file system goes.
+void game_startup_cancel();
 
 // True while start-up loading runs (the game tick then does nothing else).
 bool game_startup_loading();

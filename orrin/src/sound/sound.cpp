@@ -12,6 +12,7 @@
 #include "audio/audio.h"
 #include "audio/wavebank.h"
 #include "core/hash.h"
+#include "core/thread.h"
 #include "data/xbd.h"
 #include "enemies/enemies.h"
 #include "heroes/hero.h"
@@ -53,12 +54,36 @@ static void sound_loops_reset() {
   s_sound_loops.clear();
 }
 
+struct sound_bank_read_t {
+  thread_t thread;
+  const char* path;
+  wavebank_decoded_t* decoded;
+};
+
+static void sound_bank_read(void* arg) {
+  sound_bank_read_t* read = (sound_bank_read_t*)arg;
+  read->decoded = wavebank_decode(read->path, nullptr);
+}
+
+// The banks are read and inflated on a thread each, then their sounds are
+// loaded here in bank order, so that the sound ids do not hang on which
+// thread ends first. A bank whose thread could not start is read here.
 static void sound_banks_load() {
   const u32 count = sound_table_bank_count(&s_sound_ids);
+  sound_bank_read_t reads[WAVEBANK_SLOTS] = {};
+  for (u32 i = 0; i < count; ++i) {
+    reads[i].path = sound_table_bank_path(&s_sound_ids, i);
+    thread_start(&reads[i].thread, sound_bank_read, &reads[i], THREAD_STACK_SIZE);
+  }
   for (u32 i = 0; i < count; ++i) {
     if (s_wave_banks[i]) wavebank_free(s_wave_banks[i]);
-    const char* path = sound_table_bank_path(&s_sound_ids, i);
-    s_wave_banks[i] = wavebank_load(path, nullptr);
+    const char* path = reads[i].path;
+    if (reads[i].thread.joinable) {
+      thread_join(&reads[i].thread);
+      s_wave_banks[i] = wavebank_finish(reads[i].decoded);
+    } else {
+      s_wave_banks[i] = wavebank_load(path, nullptr);
+    }
     if (!s_wave_banks[i]) LOG_WARN(g_log_sound, "The wave bank [%s] did not load; its events stay silent", path);
   }
 }

@@ -2,7 +2,9 @@
 // per tick, fonts alone from the eleventh step, the screen builders with the
 // last font; and the frame counter, which stays still until loading ends.
 #include <gtest/gtest.h>
+#include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -14,10 +16,12 @@
 #include "fs/dir_device.h"
 #include "fs/fs.h"
 #include "render2d/render2d.h"
+#include "render2d/sprite_file.h"
 #include "shell/game_init.h"
 #include "shell/game_tick.h"
 #include "state/game_state.h"
 #include "temp_dir.h"
+#include "text/font.h"
 
 namespace {
 
@@ -36,6 +40,35 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
   EXPECT_EQ(s_game.frame, 0u);  // no game frame ran during the 27 loading ticks
   harness_ticks(1);
   EXPECT_EQ(s_game.frame, 1u);
+
+  // The files were read ahead on worker threads: each bank holds what loading
+  // its file on this thread gives, and every font slot is filled.
+  const char* const sprite_files[] = {
+      "sprites/global.sprite",        "sprites/menus.sprite",         "sprites/particle.sprite",
+      "sprites/rawdata.sprite",       "sprites/brawler.sprite",       "sprites/colossar.sprite",
+      "sprites/arcade_drive.sprite",  "sprites/arcade_karate.sprite", "sprites/arcade_space.sprite",
+      "sprites/wrap.sprite",
+  };
+  for (u32 slot = 0; slot < 10; ++slot) {
+    SCOPED_TRACE(sprite_files[slot]);
+    const sprite_bank_t* read_ahead = r->sprite_banks[slot];
+    ASSERT_NE(read_ahead, nullptr);
+    sprite_file_desc_t desc = {sprite_files[slot], nullptr, (u8)(slot == 3), 0};
+    sprite_bank_t* here = sprite_file_load(&desc);
+    ASSERT_NE(here, nullptr);
+    ASSERT_EQ(read_ahead->sprite_count, here->sprite_count);
+    ASSERT_EQ(read_ahead->image_count, here->image_count);
+    for (i32 i = 0; i < here->sprite_count; ++i) {
+      ASSERT_EQ(memcmp(&read_ahead->sprites[i], &here->sprites[i], offsetof(sprite_t, texture)), 0) << i;
+      ASSERT_EQ(read_ahead->names[i], here->names[i]);
+      ASSERT_EQ(read_ahead->sprites[i].pixels == nullptr, here->sprites[i].pixels == nullptr);
+    }
+    sprite_file_free(here);
+  }
+  for (u32 slot = 0; slot < 17; ++slot) {
+    ASSERT_NE(r->fonts[slot], nullptr) << slot;
+    EXPECT_GT(r->fonts[slot]->page_count, 0) << slot;
+  }
 }
 
 // Loading runs again over the slots the first loading filled: each step frees

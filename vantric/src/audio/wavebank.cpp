@@ -23,7 +23,18 @@ struct wavebank_loader_t {
   allocator_t* allocator;
   wavebank_t* bank;
   u8* scratch;
-  u32 loaded;  // waves of the bank that hold a sound so far
+  u32 loaded;  // waves of the bank inflated so far
+  void** waves;  // the inflated sound files, in wave order, from the default allocator
+  u32* wave_sizes;
+};
+
+// A bank read and inflated, its sounds not yet in the audio module.
+struct wavebank_decoded_t {
+  allocator_t* allocator;
+  wavebank_t* bank;  // null: refused
+  u32 inflated;      // waves below this hold an inflated file
+  void** waves;
+  u32* wave_sizes;
 };
 
 // The "RIFF" container of form "WBNK" among the top-level entries, with its
@@ -93,15 +104,33 @@ static bool wavebank_load_sounds(wavebank_loader_t* l, const riff_chunk_t* chunk
     uLongf inflated_size = header->max_inflated;
     uLong compressed_size = c->size;
     if (uncompress2(inflated, &inflated_size, compressed, &compressed_size) != Z_OK) return false;
-    l->bank->sound_ids[l->loaded++] = audio_load_sound_memory(inflated, (u32)inflated_size);
+    void* wave = allocator_alloc(nullptr, (i32)(inflated_size ? inflated_size : 1), 8);
+    if (!wave) return false;
+    memcpy(wave, inflated, inflated_size);
+    l->waves[l->loaded] = wave;
+    l->wave_sizes[l->loaded++] = (u32)inflated_size;
   }
   return true;
 }
 
-wavebank_t* wavebank_load(const char* path, allocator_t* allocator) {
+void wavebank_decoded_free(wavebank_decoded_t* decoded) {
+  if (!decoded) return;
+  for (u32 i = 0; i < decoded->inflated; ++i) allocator_free(nullptr, decoded->waves[i]);
+  allocator_free(nullptr, decoded->waves);
+  if (decoded->bank) allocator_free(decoded->allocator, decoded->bank);
+  allocator_free(nullptr, decoded);
+}
+
+wavebank_decoded_t* wavebank_decode(const char* path, allocator_t* allocator) {
   if (!path) return nullptr;
-  wavebank_loader_t l = {fs_open(path, FS_READ), allocator_or_default(allocator), nullptr, nullptr, 0};
-  if (!l.file) return nullptr;
+  allocator = allocator_or_default(allocator);
+  // The record and the inflated files live only until the finish: the default
+  // allocator's; `allocator` gives the bank and the scratch block, as a load in one call does.
+  wavebank_decoded_t* d = (wavebank_decoded_t*)allocator_alloc(nullptr, (i32)sizeof(wavebank_decoded_t), 8);
+  if (!d) return nullptr;
+  *d = wavebank_decoded_t{allocator, nullptr, 0, nullptr, nullptr};
+  wavebank_loader_t l = {fs_open(path, FS_READ), allocator, nullptr, nullptr, 0, nullptr, nullptr};
+  if (!l.file) return d;
 
   riff_chunk_t chunks[WAVEBANK_MAX_CHUNKS];
   wavebank_header_t header;
@@ -109,16 +138,42 @@ wavebank_t* wavebank_load(const char* path, allocator_t* allocator) {
   i32 wavs = -1;
   i32 list = -1;
   bool good = count >= 1 && wavebank_find_chunks(chunks, count, &wavs, &list) &&
-              wavebank_read_table(&l, &chunks[wavs], &header) && wavebank_load_sounds(&l, chunks, count, list, &header);
-
-  fs_close(l.file);
-  if (l.scratch) allocator_free(l.allocator, l.scratch);
-  if (!good && l.bank) {
-    for (u32 i = 0; i < l.loaded; ++i) audio_unload_sound(l.bank->sound_ids[i]);
-    allocator_free(l.allocator, l.bank);
-    l.bank = nullptr;
+              wavebank_read_table(&l, &chunks[wavs], &header);
+  // Every wave needs a chunk of its own, so a bank holds no more waves than entries.
+  if (good) {
+    const u32 room = (u32)count < header.wave_count ? (u32)count : header.wave_count;
+    l.waves = (void**)allocator_alloc(nullptr, (i32)(sizeof(void*) * room + sizeof(u32) * room + 8), 8);
+    l.wave_sizes = l.waves ? (u32*)(l.waves + room) : nullptr;
+    if (header.wave_count > room) header.wave_count = room;  // more "wdta" chunks than this are refused below
+    good = l.waves && wavebank_load_sounds(&l, chunks, count, list, &header);
   }
-  return l.bank;
+  fs_close(l.file);
+  if (l.scratch) allocator_free(allocator, l.scratch);
+  d->inflated = l.loaded;
+  d->waves = l.waves;
+  d->wave_sizes = l.wave_sizes;
+  d->bank = l.bank;
+  if (!good && d->bank) {
+    allocator_free(allocator, d->bank);
+    d->bank = nullptr;
+  }
+  return d;
+}
+
+wavebank_t* wavebank_finish(wavebank_decoded_t* decoded) {
+  if (!decoded) return nullptr;
+  wavebank_t* bank = decoded->bank;
+  for (u32 i = 0; bank && i < decoded->inflated; ++i) {
+    bank->sound_ids[i] = audio_load_sound_memory(decoded->waves[i], decoded->wave_sizes[i]);
+  }
+  decoded->bank = nullptr;
+  wavebank_decoded_free(decoded);
+  return bank;
+}
+
+wavebank_t* wavebank_load(const char* path, allocator_t* allocator) {
+  if (!path) return nullptr;
+  return wavebank_finish(wavebank_decode(path, allocator));
 }
 
 void wavebank_free(wavebank_t* bank) {

@@ -5,7 +5,8 @@
 // wave) and a LIST "WAVS" with one "wdta" chunk per wave, in wave order: the
 // sound file (WAV, FLAC, Ogg Vorbis or MP3) as a zlib stream. wavebank_load
 // inflates every sound into the audio module and keeps the sound ids in wave
-// order; the table is used in place as it stood in the file.
+// order; the table is used in place as it stood in the file. A refused bank
+// loads no sound.
 //
 //     wavebank_t* bank = wavebank_load("sounds/drive.wbk", nullptr);
 //     i32 wave = wavebank_find(bank, "engineBuzz");
@@ -56,6 +57,17 @@ struct wavebank_t {
 // more than the header's largest size. Sounds already loaded from a refused
 // bank are unloaded again.
 wavebank_t* wavebank_load(const char* path, allocator_t* allocator);
+
+// wavebank_load in two halves, so that reading and inflating may run on
+// another thread: wavebank_decode (any thread; null only without a path or
+// memory for its record) reads, checks and inflates every sound;
+// wavebank_finish loads the sounds into the audio module in wave order and
+// returns what wavebank_load would have, taking and freeing the record (null
+// gives null). wavebank_decoded_free gives up a record instead.
+struct wavebank_decoded_t;
+wavebank_decoded_t* wavebank_decode(const char* path, allocator_t* allocator);
+wavebank_t* wavebank_finish(wavebank_decoded_t* decoded);
+void wavebank_decoded_free(wavebank_decoded_t* decoded);
 
 // Unloads every sound of the bank and returns its block; null is ignored.
 void wavebank_free(wavebank_t* bank);

@@ -135,17 +135,38 @@ static u16 texture_create(u32 width, u32 height, u32 format, u32 flags, void* pi
   return texture;
 }
 
-u16 texture_load(const char* path) {
-  if (!path) return GFX_NONE;
+bool texture_decode(const char* path, texture_pixels_t* out) {
+  *out = texture_pixels_t{};
+  if (!path) return false;
   i32 size = 0;
   u8* file = texture_read_file(path, &size);
-  if (!file) return GFX_NONE;
+  if (!file) return false;
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels =
       texture_stb_can_decode(file, size) ? stbi_load_from_memory(file, size, &width, &height, &channels, 4) : nullptr;
   allocator_free(nullptr, file);
-  if (!pixels) return GFX_NONE;
-  return texture_create((u32)width, (u32)height, GFX_FORMAT_RGBA8, 0, pixels, (u32)width * (u32)height * 4);
+  if (!pixels) return false;
+  *out = texture_pixels_t{pixels, (u32)width, (u32)height};
+  return true;
+}
+
+u16 texture_create_decoded(texture_pixels_t* decoded) {
+  if (!decoded->pixels) return GFX_NONE;
+  const u32 width = decoded->width, height = decoded->height;
+  void* pixels = decoded->pixels;
+  *decoded = texture_pixels_t{};
+  return texture_create(width, height, GFX_FORMAT_RGBA8, 0, pixels, width * height * 4);
+}
+
+void texture_pixels_drop(texture_pixels_t* decoded) {
+  free(decoded->pixels);
+  *decoded = texture_pixels_t{};
+}
+
+u16 texture_load(const char* path) {
+  texture_pixels_t decoded;
+  if (!texture_decode(path, &decoded)) return GFX_NONE;
+  return texture_create_decoded(&decoded);
 }
 
 u16 texture_load_dds_ktx(const void* data, u64 size) {

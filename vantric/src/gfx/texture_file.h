@@ -26,6 +26,20 @@ enum : u32 { TEXTURE_FILE_MAX_SIDE = 16384, TEXTURE_FILE_MAX_PIXELS = 4096 * 409
 // a PNM of 16-bit samples.
 u16 texture_load(const char* path);
 
+// texture_load in two halves, so that reading and decoding may run on another
+// thread than the graphics calls: texture_decode (any thread, no graphics)
+// gives the RGBA8 pixels, or false with nothing kept where texture_load would
+// give GFX_NONE before making a texture; texture_create_decoded makes the
+// texture and takes the pixels, whether it succeeds or not.
+struct texture_pixels_t {
+  void* pixels;  // runtime heap
+  u32 width, height;
+};
+bool texture_decode(const char* path, texture_pixels_t* out);
+u16 texture_create_decoded(texture_pixels_t* decoded);
+// Frees decoded pixels that no texture took; empty ones are ignored.
+void texture_pixels_drop(texture_pixels_t* decoded);
+
 // Makes a BC7 texture from mip level 0 of the DDS or KTX container in
 // data[0 .. size); the caller keeps its buffer (the blocks are copied).
 u16 texture_load_dds_ktx(const void* data, u64 size);

@@ -19,16 +19,32 @@ static_assert(sizeof(sprite_bank_t) % 8 == 0 && sizeof(sprite_image_t) % 8 == 0,
 
 // ---- loading ------------------------------------------------------------------
 
+// One image of a decoded file: its decompressed bytes (RGBA8 pixels or a DDS
+// file) and, for RGBA8 with keep pixels, the copy the bank keeps.
+struct sprite_decoded_image_t {
+  u8* bytes;  // from g_default_allocator
+  u8* kept;
+  u32 size;
+  u8 dds;
+};
+
+// A file read and decompressed, without textures: the bank block with its
+// table, and each image's bytes in file order.
+struct sprite_file_decoded_t {
+  allocator_t* allocator;
+  sprite_bank_t* bank;
+  u8 opened;
+  u8 good;
+  i32 decoded;  // images decompressed so far
+  sprite_decoded_image_t images[SPRITE_FILE_MAX_CHUNKS];
+};
+
 // The loader's state, so that every failure leaves through one clean-up.
 struct sprite_loader_t {
   u32 file;
-  allocator_t* allocator;
-  sprite_bank_t* bank;
+  sprite_file_decoded_t* out;
   u8* packed;  // scratch for a "data" chunk
   u32 packed_capacity;
-  u8* unpacked;  // scratch for a decompressed DDS file
-  u32 unpacked_capacity;
-  i32 loaded;  // images recorded so far
 };
 
 // Frees *buffer and takes a new one of `size` bytes when the old one is smaller.
@@ -68,12 +84,12 @@ static bool sprite_read_table(sprite_loader_t* l, const riff_chunk_t* sprs, i32 
 
   u64 block_bytes = sizeof(sprite_bank_t) + sizeof(sprite_image_t) * (u64)images + table_bytes + 4ull * sprites;
   if (block_bytes > (u64)INT32_MAX) return false;
-  u8* block = (u8*)allocator_alloc(l->allocator, (i32)block_bytes, 16);
+  u8* block = (u8*)allocator_alloc(l->out->allocator, (i32)block_bytes, 16);
   if (!block) return false;
 
   sprite_bank_t* bank = (sprite_bank_t*)block;
-  l->bank = bank;
-  bank->allocator = l->allocator;
+  l->out->bank = bank;
+  bank->allocator = l->out->allocator;
   bank->images = (sprite_image_t*)(block + sizeof(sprite_bank_t));
   bank->image_count = (i32)images;
   bank->name_capacity = (i32)capacity;
@@ -86,9 +102,9 @@ static bool sprite_read_table(sprite_loader_t* l, const riff_chunk_t* sprs, i32 
   return fs_read_at(l->file, sprs->offset + SPRITE_HEAD_SIZE, bank->name_hashes, table_bytes) == (i64)table_bytes;
 }
 
-// Decompresses one "IMG " container into a texture and records it as the next image.
-static bool sprite_load_image(sprite_loader_t* l, const sprite_file_desc_t* desc, const riff_chunk_t* fmt,
-                              const riff_chunk_t* data) {
+// Decompresses one "IMG " container into the next image's bytes and records its size.
+static bool sprite_decode_image(sprite_loader_t* l, u8 keep_pixels, const riff_chunk_t* fmt,
+                                const riff_chunk_t* data) {
   u8 format_record[SPRITE_FMT_SIZE];
   if (fmt->size < SPRITE_FMT_SIZE || fs_read_at(l->file, fmt->offset, format_record, SPRITE_FMT_SIZE) != SPRITE_FMT_SIZE) {
     return false;
@@ -99,19 +115,26 @@ static bool sprite_load_image(sprite_loader_t* l, const sprite_file_desc_t* desc
   memcpy(&width, format_record + 72, 2);
   memcpy(&height, format_record + 74, 2);
   if (width == 0 || height == 0 || data->size == 0 || data->size > (u32)INT32_MAX) return false;
-  if (!sprite_scratch_fit(l->allocator, &l->packed, &l->packed_capacity, data->size)) return false;
+  if (!sprite_scratch_fit(l->out->allocator, &l->packed, &l->packed_capacity, data->size)) return false;
   if (fs_read_at(l->file, data->offset, l->packed, data->size) != (i64)data->size) return false;
 
-  sprite_image_t* image = &l->bank->images[l->loaded];
+  sprite_file_decoded_t* out = l->out;
+  sprite_decoded_image_t* decoded = &out->images[out->decoded];
+  sprite_image_t* image = &out->bank->images[out->decoded];
+  image->width = width;
+  image->height = height;
   if (format == riff_fourcc("ddsl")) {
     u64 capacity = (u64)width * height * 16;
-    if (!sprite_scratch_fit(l->allocator, &l->unpacked, &l->unpacked_capacity, capacity)) return false;
-    i32 size = LZ4_decompress_safe((const char*)l->packed, (char*)l->unpacked, (i32)data->size, (i32)capacity);
-    if (size <= 0) return false;
-    u16 texture = texture_load_dds_ktx(l->unpacked, (u64)size);
-    if (texture == GFX_NONE) return false;
-    gfx_set_texture_sampler(texture, desc->sampler);
-    *image = {nullptr, texture, width, height};
+    if (capacity > (u64)INT32_MAX) return false;
+    // Only the pages the block fills are ever touched.
+    u8* bytes = (u8*)allocator_alloc(&g_default_allocator, (i32)capacity, 16);
+    if (!bytes) return false;
+    i32 size = LZ4_decompress_safe((const char*)l->packed, (char*)bytes, (i32)data->size, (i32)capacity);
+    if (size <= 0) {
+      allocator_free(&g_default_allocator, bytes);
+      return false;
+    }
+    *decoded = {bytes, nullptr, (u32)size, 1};
   } else {
     u64 size = (u64)width * height * 4;  // up to 16 GiB: refuse what the allocator's i32 sizes cannot hold
     if (size > (u64)INT32_MAX) return false;
@@ -126,7 +149,7 @@ static bool sprite_load_image(sprite_loader_t* l, const sprite_file_desc_t* desc
     // kept pixels are a copy of their own: the bank may free them (a refused
     // file does at once) before the frame that creates the texture has run.
     u8* kept = nullptr;
-    if (desc->keep_pixels) {
+    if (keep_pixels) {
       kept = (u8*)allocator_alloc(&g_default_allocator, (i32)size, 16);
       if (!kept) {
         allocator_free(&g_default_allocator, pixels);
@@ -134,23 +157,15 @@ static bool sprite_load_image(sprite_loader_t* l, const sprite_file_desc_t* desc
       }
       memcpy(kept, pixels, size);
     }
-    gfx_blob_t* blob = gfx_blob_wrap(pixels, (u32)size, sprite_pixels_release, (u64)(uintptr_t)&g_default_allocator);
-    u16 texture = GFX_NONE;
-    if (blob) texture = gfx_create_texture(width, height, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, desc->sampler, blob);
-    if (texture == GFX_NONE) {
-      allocator_free(&g_default_allocator, pixels);  // no command holds the blob
-      if (kept) allocator_free(&g_default_allocator, kept);
-      return false;
-    }
-    *image = {kept, texture, width, height};
+    *decoded = {pixels, kept, (u32)size, 0};
   }
-  ++l->loaded;
+  ++out->decoded;
   return true;
 }
 
 // Every "IMG " container of the list, in file order; containers of another kind are skipped.
-static bool sprite_load_images(sprite_loader_t* l, const sprite_file_desc_t* desc, const riff_chunk_t* chunks,
-                               i32 count, i32 list) {
+static bool sprite_decode_images(sprite_loader_t* l, u8 keep_pixels, const riff_chunk_t* chunks, i32 count,
+                                 i32 list) {
   i32 first = list + 1;  // a list's first child follows it directly
   if (first < count && chunks[first].parent == list) {
     for (i32 i = first; i != -1; i = chunks[i].next) {
@@ -160,16 +175,18 @@ static bool sprite_load_images(sprite_loader_t* l, const sprite_file_desc_t* des
       if (fmt == -1 || data == -1 || chunks[fmt].kind != RIFF_KIND_CHUNK || chunks[data].kind != RIFF_KIND_CHUNK) {
         return false;
       }
-      if (l->loaded >= l->bank->image_count) return false;
-      if (!sprite_load_image(l, desc, &chunks[fmt], &chunks[data])) return false;
+      if (l->out->decoded >= l->out->bank->image_count) return false;
+      if (!sprite_decode_image(l, keep_pixels, &chunks[fmt], &chunks[data])) return false;
     }
   }
   // Sprites may name any image index below the count, so every image must be there.
-  return l->loaded == l->bank->image_count;
+  return l->out->decoded == l->out->bank->image_count;
 }
 
-// Turns each sprite's image index into its texture, atlas size and pixel address.
-static bool sprite_bind_images(sprite_bank_t* bank) {
+// Checks each sprite's rectangle against its image and records its atlas size
+// and pixel address; the texture handle follows once the textures exist.
+static bool sprite_bind_images(sprite_file_decoded_t* d) {
+  sprite_bank_t* bank = d->bank;
   for (i32 i = 0; i < bank->sprite_count; ++i) {
     sprite_t* s = &bank->sprites[i];
     if (s->texture >= bank->image_count) return false;
@@ -179,10 +196,10 @@ static bool sprite_bind_images(sprite_bank_t* bank) {
         (i64)s->y + s->height > image->height) {
       return false;
     }
-    s->texture = image->texture;
     s->atlas_width = (i32)image->width;
     s->atlas_height = (i32)image->height;
-    s->pixels = image->pixels ? image->pixels + ((u64)s->y * image->width + (u64)s->x) * 4 : nullptr;
+    u8* kept = d->images[s->texture].kept;
+    s->pixels = kept ? kept + ((u64)s->y * image->width + (u64)s->x) * 4 : nullptr;
   }
   return true;
 }
@@ -211,33 +228,96 @@ static void sprite_release_images(sprite_bank_t* bank, i32 count) {
   }
 }
 
-sprite_bank_t* sprite_file_load(const sprite_file_desc_t* desc) {
+sprite_file_decoded_t* sprite_file_decode(const sprite_file_desc_t* desc) {
   if (!desc || !desc->path) return nullptr;
-  sprite_loader_t l = {fs_open(desc->path, FS_READ), allocator_or_default(desc->allocator), nullptr, nullptr, 0,
-                       nullptr, 0, 0};
-  if (!l.file) {
-    LOG_ERROR(g_log_render2d, "sprite file [%s] cannot be opened; not loaded", desc->path);
-    return nullptr;
-  }
+  allocator_t* allocator = allocator_or_default(desc->allocator);
+  sprite_file_decoded_t* d =
+      (sprite_file_decoded_t*)allocator_alloc(allocator, (i32)sizeof(sprite_file_decoded_t), 16);
+  if (!d) return nullptr;
+  d->allocator = allocator;
+  d->bank = nullptr;
+  d->good = 0;
+  d->decoded = 0;
+  sprite_loader_t l = {fs_open(desc->path, FS_READ), d, nullptr, 0};
+  d->opened = l.file != 0;
+  if (!l.file) return d;
 
   riff_chunk_t chunks[SPRITE_FILE_MAX_CHUNKS];
   i32 count = riff_read_chunks(l.file, chunks, SPRITE_FILE_MAX_CHUNKS);
   i32 sprs = -1;
   i32 imgs = -1;
-  bool good = count >= 1 && sprite_find_chunks(chunks, count, &sprs, &imgs) &&
-              sprite_read_table(&l, &chunks[sprs], count) && sprite_load_images(&l, desc, chunks, count, imgs) &&
-              sprite_bind_images(l.bank) && sprite_collect_names(l.bank);
-
+  d->good = count >= 1 && sprite_find_chunks(chunks, count, &sprs, &imgs) && sprite_read_table(&l, &chunks[sprs], count) &&
+            sprite_decode_images(&l, desc->keep_pixels, chunks, count, imgs) && sprite_bind_images(d) &&
+            sprite_collect_names(d->bank);
   fs_close(l.file);
-  if (l.packed) allocator_free(l.allocator, l.packed);
-  if (l.unpacked) allocator_free(l.allocator, l.unpacked);
-  if (!good && l.bank) {
-    sprite_release_images(l.bank, l.loaded);
-    allocator_free(l.allocator, l.bank);
-    l.bank = nullptr;
+  if (l.packed) allocator_free(allocator, l.packed);
+  return d;
+}
+
+void sprite_file_decoded_free(sprite_file_decoded_t* decoded) {
+  if (!decoded) return;
+  for (i32 i = 0; i < decoded->decoded; ++i) {
+    if (decoded->images[i].bytes) allocator_free(&g_default_allocator, decoded->images[i].bytes);
+    if (decoded->images[i].kept) allocator_free(&g_default_allocator, decoded->images[i].kept);
   }
-  if (!good) LOG_ERROR(g_log_render2d, "sprite file [%s] is damaged (or out of memory); not loaded", desc->path);
-  return l.bank;
+  if (decoded->bank) allocator_free(decoded->allocator, decoded->bank);
+  allocator_free(decoded->allocator, decoded);
+}
+
+// Makes image i's texture from its decoded bytes, which the texture then owns.
+static u16 sprite_make_texture(sprite_decoded_image_t* decoded, const sprite_image_t* image, u16 sampler) {
+  u8* bytes = decoded->bytes;
+  if (decoded->dds) {
+    u16 texture = texture_load_dds_ktx(bytes, decoded->size);  // copies what it keeps
+    allocator_free(&g_default_allocator, bytes);
+    decoded->bytes = nullptr;
+    if (texture != GFX_NONE) gfx_set_texture_sampler(texture, sampler);
+    return texture;
+  }
+  gfx_blob_t* blob = gfx_blob_wrap(bytes, decoded->size, sprite_pixels_release, (u64)(uintptr_t)&g_default_allocator);
+  u16 texture = GFX_NONE;
+  if (blob) texture = gfx_create_texture(image->width, image->height, GFX_FORMAT_RGBA8, GFX_TEXTURE_IMMUTABLE, sampler, blob);
+  // Once a command holds the blob, the render thread frees the pixels; without one they stay ours.
+  if (texture != GFX_NONE) decoded->bytes = nullptr;
+  return texture;
+}
+
+sprite_bank_t* sprite_file_finish(sprite_file_decoded_t* decoded, const sprite_file_desc_t* desc) {
+  if (!desc || !desc->path) {
+    sprite_file_decoded_free(decoded);
+    return nullptr;
+  }
+  if (decoded && !decoded->opened) {
+    LOG_ERROR(g_log_render2d, "sprite file [%s] cannot be opened; not loaded", desc->path);
+    sprite_file_decoded_free(decoded);
+    return nullptr;
+  }
+  sprite_bank_t* bank = decoded && decoded->good ? decoded->bank : nullptr;
+  i32 made = 0;
+  if (bank) {
+    for (; made < bank->image_count; ++made) {
+      sprite_image_t* image = &bank->images[made];
+      image->texture = sprite_make_texture(&decoded->images[made], image, desc->sampler);
+      if (image->texture == GFX_NONE) break;
+      image->pixels = decoded->images[made].kept;
+      decoded->images[made].kept = nullptr;
+    }
+    if (made < bank->image_count) {
+      sprite_release_images(bank, made);
+      bank = nullptr;
+    } else {
+      for (i32 i = 0; i < bank->sprite_count; ++i) bank->sprites[i].texture = bank->images[bank->sprites[i].texture].texture;
+      decoded->bank = nullptr;  // the bank's now
+    }
+  }
+  sprite_file_decoded_free(decoded);
+  if (!bank) LOG_ERROR(g_log_render2d, "sprite file [%s] is damaged (or out of memory); not loaded", desc->path);
+  return bank;
+}
+
+sprite_bank_t* sprite_file_load(const sprite_file_desc_t* desc) {
+  if (!desc || !desc->path) return nullptr;
+  return sprite_file_finish(sprite_file_decode(desc), desc);
 }
 
 i32 sprite_file_free(sprite_bank_t* bank) {

@@ -84,6 +84,27 @@ struct sprite_file_desc_t {
 // width x height x 4 bytes (RGBA8), and a texture that cannot be made.
 sprite_bank_t* sprite_file_load(const sprite_file_desc_t* desc);
 
+// sprite_file_load in two halves, so that the reading, checking and
+// decompressing may run on another thread than the graphics calls:
+//
+//     sprite_file_decoded_t* d = sprite_file_decode(&desc);  // any thread
+//     ...
+//     sprite_bank_t* bank = sprite_file_finish(d, &desc);     // the graphics thread
+//
+// sprite_file_decode touches neither graphics nor the log: it is null only
+// without a desc or path, or when its record cannot be had; a missing or
+// refused file comes back as a record that sprite_file_finish refuses.
+// sprite_file_finish makes the textures and returns what sprite_file_load
+// would have, logging what it would have logged; it takes the record and
+// frees it (a null record is refused as out of memory). desc must name the same file, allocator and
+// keep-pixels choice in both calls.
+struct sprite_file_decoded_t;
+sprite_file_decoded_t* sprite_file_decode(const sprite_file_desc_t* desc);
+sprite_bank_t* sprite_file_finish(sprite_file_decoded_t* decoded, const sprite_file_desc_t* desc);
+
+// Frees a record without making its bank (a loading given up). Null is ignored.
+void sprite_file_decoded_free(sprite_file_decoded_t* decoded);
+
 // Destroys the bank's textures, frees its kept pixels and its block. Null is ignored; returns 0.
 i32 sprite_file_free(sprite_bank_t* bank);
 

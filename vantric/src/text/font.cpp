@@ -169,58 +169,89 @@ static bool font_walk_blocks(font_loader_t* loader) {
   return true;
 }
 
-// Loads the page images named in the pages block; false when a name is not
-// ended inside the block or an image does not load.
-static bool font_load_pages(font_loader_t* loader) {
-  font_t* font = loader->font;
+// Decodes the page images named in the pages block, in order, into the
+// loader; false when a name is not ended inside the block or an image does not decode.
+static bool font_decode_pages(font_loader_t* loader) {
   const font_block_view_t* pages = &loader->blocks[FONT_BLOCK_PAGES];
   i32 at = 0;
-  while (at < pages->size && font->page_count < FONT_MAX_PAGES) {
+  while (at < pages->size && loader->decoded_pages < FONT_MAX_PAGES) {
     const char* name = (const char*)pages->data + at;
     const void* end = memchr(name, 0, (size_t)(pages->size - at));
     if (!end) return false;
     if (!*name) break;
     char path[FONT_PATH_CAPACITY];
     snprintf(path, sizeof path, "%s%s", loader->directory, name);
-    u16 texture = texture_load(path);
-    if (texture == GFX_NONE) return false;
-    u64 size = gfx_texture_size(texture);
-    font->pages[font->page_count++] = {texture, (u32)size, (u32)(size >> 32)};
+    if (!texture_decode(path, &loader->pages[loader->decoded_pages])) return false;
+    ++loader->decoded_pages;
     at += (i32)((const char*)end - name) + 1;
   }
   return true;
 }
 
-font_t* font_load(font_loader_t* loader, const char* path) {
-  if (!path || !loader) return nullptr;
+void font_decoded_drop(font_loader_t* loader) {
+  for (texture_pixels_t& page : loader->pages) texture_pixels_drop(&page);
+  loader->decoded_pages = 0;
+  if (loader->font) font_free(loader->font);  // with the page textures made so far, if any
+  loader->font = nullptr;
+}
+
+i32 font_decode(font_loader_t* loader, const char* path) {
+  if (!path || !loader) return FONT_UNREADABLE;
+  loader->path = path;
+  loader->font = nullptr;
+  loader->decoded_pages = 0;
   allocator_t* allocator = &g_default_allocator;
   u64 size = 0;
   u8* data = (u8*)fs_read_file(path, allocator, &size);
-  if (!data) {
-    LOG_ERROR(g_log_text, "font [%s] cannot be read (missing, empty or damaged); not loaded", path);
-    return nullptr;
-  }
+  if (!data) return loader->status = FONT_UNREADABLE;
   const char* slash = strrchr(path, '/');
   size_t dir_length = slash ? (size_t)(slash - path) + 1 : 0;
   if (dir_length > FONT_PATH_CAPACITY - 1) dir_length = FONT_PATH_CAPACITY - 1;
   memcpy(loader->directory, path, dir_length);
   loader->directory[dir_length] = 0;
   loader->allocator = allocator;
-  loader->path = path;
   loader->data = data;
   loader->size = size;
 
   bool ok = size >= 4 && memcmp(data, "BMF", 3) == 0 && data[3] == 3 && font_walk_blocks(loader) &&
-            font_alloc(loader) == 0 && font_load_pages(loader) && font_build_kerning(loader) == 0 &&
+            font_alloc(loader) == 0 && font_decode_pages(loader) && font_build_kerning(loader) == 0 &&
             font_build_glyphs(loader) == 0;
   allocator_free(allocator, data);
   loader->data = nullptr;
-  if (!ok && loader->font) {
-    font_free(loader->font);
-    loader->font = nullptr;
+  if (!ok) font_decoded_drop(loader);
+  return loader->status = ok ? 0 : FONT_REFUSED;
+}
+
+font_t* font_finish(font_loader_t* loader) {
+  if (!loader || !loader->path) return nullptr;
+  if (loader->status == FONT_UNREADABLE) {
+    LOG_ERROR(g_log_text, "font [%s] cannot be read (missing, empty or damaged); not loaded", loader->path);
+    return nullptr;
   }
-  if (!ok) LOG_ERROR(g_log_text, "font [%s] is damaged or a page of it does not load; not loaded", path);
-  return ok ? loader->font : nullptr;
+  font_t* font = loader->status == 0 ? loader->font : nullptr;
+  for (i32 i = 0; font && i < loader->decoded_pages; ++i) {
+    u16 texture = texture_create_decoded(&loader->pages[i]);
+    if (texture == GFX_NONE) {
+      font = nullptr;
+      break;
+    }
+    u64 size = gfx_texture_size(texture);
+    loader->font->pages[loader->font->page_count++] = {texture, (u32)size, (u32)(size >> 32)};
+  }
+  if (!font) {
+    font_decoded_drop(loader);  // frees the font with the page textures made so far
+    LOG_ERROR(g_log_text, "font [%s] is damaged or a page of it does not load; not loaded", loader->path);
+    return nullptr;
+  }
+  loader->font = nullptr;
+  loader->decoded_pages = 0;
+  return font;
+}
+
+font_t* font_load(font_loader_t* loader, const char* path) {
+  if (!path || !loader) return nullptr;
+  font_decode(loader, path);
+  return font_finish(loader);
 }
 
 void font_free(font_t* font) {

@@ -23,6 +23,7 @@
 
 #include "core/allocator.h"
 #include "core/types.h"
+#include "gfx/texture_file.h"
 
 enum {
   FONT_MAX_PAGES = 4,
@@ -101,11 +102,32 @@ struct font_loader_t {
   u64 size;
   font_block_view_t blocks[FONT_BLOCK_TYPES];  // by block type
   font_t* font;
+  texture_pixels_t pages[FONT_MAX_PAGES];  // decoded, until font_finish makes them textures
+  i32 decoded_pages;
+  i32 status;  // of font_decode: 0 ready, FONT_UNREADABLE or FONT_REFUSED
 };
+
+enum : i32 { FONT_UNREADABLE = -1, FONT_REFUSED = -2 };
 
 // Loads the font file at `path` and its page images: the font, or null with
 // nothing left allocated.
 font_t* font_load(font_loader_t* loader, const char* path);
+
+// font_load in two halves, so that reading, checking and decoding the pages
+// may run on another thread than the graphics calls:
+//
+//     font_loader_t loader = {};
+//     font_decode(&loader, "fonts/body.fnt");  // any thread: no graphics, no log
+//     ...
+//     font_t* font = font_finish(&loader);     // the graphics thread
+//
+// font_decode returns the loader's status; font_finish makes the page textures
+// and returns what font_load would have, logging what it would have logged,
+// and leaves nothing in the loader. The path must live until font_finish.
+// font_decoded_drop gives up a decoded font instead (a loading abandoned).
+i32 font_decode(font_loader_t* loader, const char* path);
+font_t* font_finish(font_loader_t* loader);
+void font_decoded_drop(font_loader_t* loader);
 void font_free(font_t* font);
 
 // The steps of font_load, each 0 or -1.

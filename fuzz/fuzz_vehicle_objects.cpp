@@ -797,7 +797,7 @@ void write_seeds(const char* folder) {
       mobj_update_all(0);
       s_game.frame += 1;
     }
-    if (s_mobj_census[run.out] == 0) abort();  // the seed is of a road with its convoy or chase out
+    if (mobj_type_count(run.out) == 0) abort();  // the seed is of a road with its convoy or chase out
     write_seed(folder, run.name);
   }
 

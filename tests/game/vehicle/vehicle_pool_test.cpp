@@ -279,11 +279,12 @@ TEST_F(VehiclePool, WaypointSegmentsStraightAndCurved) {
 
 // The types that end the stage or leave the mode (the next level, a game
 // over, a cutscene, the tally, the next-level marker, the main menu's enter
-// command): the churn stays on its stage, as a replay or a rollback does,
+// command, the story's opening titles, which load the next level once the
+// camera stands): the churn stays on its stage, as a replay or a rollback does,
 // since the model cache that records name by index lies outside the state
 // and is rebuilt when the game leaves and comes back.
 bool churn_leaves_the_stage(i32 type) {
-  static const i32 k_types[] = {17, 118, 120, 140, 141, 156, 161, 174, 377};
+  static const i32 k_types[] = {17, 118, 120, 140, 141, 156, 161, 174, 231, 377};
   for (const i32 t : k_types) {
     if (type == t) return true;
   }

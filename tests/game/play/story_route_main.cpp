@@ -112,8 +112,9 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
     if (s_stage_at && !s_results_at && s_game.brawler_level == s_stage && results_active()) s_results_at = s_ticks;
     if (s_results_at && results_active()) ++s_results_ticks;
 
-    // The level-select map that a stage start goes through is a vehicle-mode level that runs nothing
-    // yet: once the story stands on it, the run starts the story's stage as choosing it there would.
+    // The level-select map that a stage start goes through: once the story stands on it, the run
+    // starts the story's stage as the map's confirm does. (After the story's opening titles the map's
+    // cursor still stands on the opening stage, so Enter there would play that stage again.)
     if (s_trained_at && !s_map_at && on_map()) {
       s_map_at = s_ticks;
       story_start_level(s_game.progress, -1);

@@ -1,8 +1,8 @@
 // A stage the story starts through the level-select map: four players pass
 // the combat training, the story goes on to the map, the stage chosen there
-// starts, and every player has a hero of its own on it. The map is a
-// vehicle-mode level that runs nothing yet, so the test starts the story's
-// stage as choosing it on the map would.
+// starts, and every player has a hero of its own on it. The map's own
+// choosing is the level-select tests' (and the story route's, by Enter); here
+// the story's stage starts as the map's confirm starts it.
 #include <gtest/gtest.h>
 
 #include "actors/entity.h"

@@ -74,7 +74,10 @@ const char* const k_difficulty_descriptions[4] = {
     "str_difficulty_headache_description"};
 
 // The story's stages: their story positions by ordinal, and U, the highest
-// ordinal the cursor may reach.
+// ordinal the cursor may reach: one past the stages before the last
+// checkpoint, or before the story's position where a stage starts after that
+// checkpoint (the opening's second stage has no checkpoint of its own, and
+// the map could otherwise never reach it).
 struct stage_list_t {
   i32 position[MAP_NODE_COUNT];
   i32 count;
@@ -84,7 +87,8 @@ struct stage_list_t {
 stage_list_t stage_list() {
   stage_list_t list{};
   const i32 length = (i32)s_game.story_length;
-  const i32 checkpoint = level_last_checkpoint(s_game.progress);
+  const i32 last_checkpoint = level_last_checkpoint(s_game.progress);
+  const i32 checkpoint = s_game.progress > last_checkpoint ? s_game.progress : last_checkpoint;
   i32 before = 0;
   for (i32 pos = 0; pos < length && list.count < MAP_NODE_COUNT; ++pos) {
     if (!level_is_stage(pos)) continue;

@@ -24,7 +24,6 @@
 #include "platform/platform.h"
 #include "props/props.h"
 #include "props/training.h"
-#include "save/story.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
@@ -37,9 +36,11 @@ const u32 TICK_LIMIT = 8000;
 const u32 RESULTS_SHOWN = 120;  // ticks of the results screen before the run ends
 const u32 MENU_KEY_PERIOD = 40;
 const u32 REPORT_PERIOD = 1500;  // ticks between lines telling where the run stands
+const u32 MAP_WATCH_TICKS = 240;  // on the map before Enter: its newest path draws and the cursor follows
 
 route_tick_fn s_game_tick;
 u32 s_ticks;
+u32 s_on_map_since;
 u32 s_title_at, s_question_at, s_training_at, s_trained_at, s_map_at, s_stage_at, s_results_at;
 i32 s_stage = -1;  // the story's first brawler stage
 u32 s_results_ticks;
@@ -86,8 +87,9 @@ void report(const char* when) {
 }
 
 // Before each tick: Enter tapped on the way to the training (title, story,
-// the empty slot, the flight, the hero, the difficulty, yes), then the scripted player's buttons as keys; the end
-// once the first stage's results have shown a while.
+// the empty slot, the flight, the hero, the difficulty, yes) and on the map
+// the stage start leads to, then the scripted player's buttons as keys; the
+// end once the first stage's results have shown a while.
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   ++s_ticks;
   if (!game_startup_loading()) {
@@ -112,19 +114,19 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
     if (s_stage_at && !s_results_at && s_game.brawler_level == s_stage && results_active()) s_results_at = s_ticks;
     if (s_results_at && results_active()) ++s_results_ticks;
 
-    // The level-select map that a stage start goes through: once the story stands on it, the run
-    // starts the story's stage as the map's confirm does. (After the story's opening titles the map's
-    // cursor still stands on the opening stage, so Enter there would play that stage again.)
-    if (s_trained_at && !s_map_at && on_map()) {
-      s_map_at = s_ticks;
-      story_start_level(s_game.progress, -1);
-    }
+    // The level-select map that a stage start goes through: Enter there, once the path to the newest
+    // stage has drawn and the cursor has followed it onto that stage, chooses the stage the story stands at.
+    if (s_trained_at && !s_map_at && on_map()) s_map_at = s_ticks;
+    s_on_map_since = !on_map() ? 0 : s_on_map_since ? s_on_map_since : s_ticks;
+    // Off the map a tap already down is still let go; no new one starts.
+    const u32 tap = s_ticks % MENU_KEY_PERIOD;
+    const bool choosing = s_map_at && !s_stage_at &&
+                          ((s_on_map_since && s_ticks - s_on_map_since >= MAP_WATCH_TICKS) || (tap >= 1 && tap <= 3));
 
     if (s_trained_at && (s_ticks - s_trained_at) % REPORT_PERIOD == 0) report("on the way");
 
-    if (!s_training_at) {
-      const u32 phase = s_ticks % MENU_KEY_PERIOD;
-      if (phase == 0 || phase == 3) route_push_input_key(INPUT_KEY_ENTER, phase == 0);
+    if (!s_training_at || choosing) {
+      if (tap == 0 || tap == 3) route_push_input_key(INPUT_KEY_ENTER, tap == 0);
     } else if (s_results_ticks < RESULTS_SHOWN) {
       scripted_player_think(&s_player);
       hold(s_player.held);

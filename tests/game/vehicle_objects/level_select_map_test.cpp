@@ -172,6 +172,19 @@ TEST_F(LevelSelectMap, WithACheckpointAt5TheMapOpensOnTheStageBeforeItAndHoldsTh
   EXPECT_TRUE(s_game.transition_active);
 }
 
+// The story's road onto each stage after the first: the story stands at the
+// stage's start with its last checkpoint, the map draws the path there and
+// the cursor follows onto it, so a confirm plays the stage the story reached.
+// The opening's second stage has no checkpoint between it and the first.
+TEST_F(LevelSelectMap, TheCursorFollowsThePathOntoEachStageTheStoryReaches) {
+  const std::vector<i32> st = stages();
+  ASSERT_GE(st.size(), 2u);
+  for (size_t k = 1; k < st.size(); ++k) {
+    level_select(st[k], level_last_checkpoint(st[k]));
+    EXPECT_EQ(map().misc2, (i32)k) << "the stage at story position " << st[k];
+  }
+}
+
 TEST_F(LevelSelectMap, LeftAndUpInOneFrameMoveTheCursorTwice) {
   level_select(22, 22);
   ASSERT_EQ(ss_map_revealed, 4);

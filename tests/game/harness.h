@@ -119,9 +119,13 @@ inline u32 green(u32 c) { return channel(c, 1); }
 inline u32 blue(u32 c) { return channel(c, 2); }
 inline u32 rgb(u32 c) { return c & 0xFFFFFF; }
 
-// Game pixels of the rectangle [x0, x1) x [y0, y1) whose colour passes `keep`.
+// Game pixels of the rectangle [x0, x1) x [y0, y1) whose colour passes `keep`;
+// the part of the rectangle off the 480 x 270 game screen holds none.
 template <typename F>
 i32 harness_picture_count(const harness_picture_t& p, i32 x0, i32 y0, i32 x1, i32 y1, F keep) {
+  x0 = x0 < 0 ? 0 : x0, y0 = y0 < 0 ? 0 : y0;
+  x1 = x1 > 480 ? 480 : x1, y1 = y1 > 270 ? 270 : y1;
+  if (p.pixels.empty()) return 0;
   i32 n = 0;
   for (i32 y = y0; y < y1; ++y)
     for (i32 x = x0; x < x1; ++x) n += keep(p.at_game((f32)x + 0.5f, (f32)y + 0.5f)) ? 1 : 0;

@@ -56,6 +56,8 @@ TEST_F(MoonshotScenesGl, TheMoonsIrisClosesRoundTheView) {
   harness_picture_t p = picture("vehicle_moon_iris");
   const mcam_projection_t centre = mcam_project(0, s_mcam[0].x, s_mobj[slot].vy + 32000, s_mcam[0].z, 0);
   const i32 cx = (i32)centre.sx, cy = (i32)centre.sy;
+  // The ring's middle stands at the screen's top edge: the hole's box reaches above the screen, which holds none.
+  ASSERT_TRUE(cx >= 30 && cx <= 450 && cy >= 0 && cy <= 240) << "the ring's middle on screen: " << cx << ", " << cy;
   EXPECT_EQ(harness_picture_count(p, cx - 30, cy - 30, cx + 30, cy + 30, is_iris), 0) << "the view open in the middle";
   const struct {
     i32 x, y;

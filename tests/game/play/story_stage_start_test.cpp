@@ -1,16 +1,16 @@
 // A stage the story starts through the level-select map: four players pass
 // the combat training, the story goes on to the map, the stage chosen there
-// starts, and every player has a hero of its own on it. The map's own
-// choosing is the level-select tests' (and the story route's, by Enter); here
-// the story's stage starts as the map's confirm starts it.
+// starts, and every player has a hero of its own on it. On the map the path
+// to the newest stage draws and the cursor follows it there; the first
+// player's A, pressed anew, then chooses that stage.
 #include <gtest/gtest.h>
 
 #include "actors/entity.h"
 #include "harness.h"
 #include "heroes/hero.h"
+#include "input/input.h"
 #include "level/level_ids.h"
 #include "players/players.h"
-#include "save/story.h"
 #include "scripted_player.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -28,7 +28,11 @@ TEST(StoryStageStart, EveryPlayerHasItsOwnHeroOnAStageChosenOnTheMap) {
            !s_game.transition_active;
   }));
   const i32 next = s_game.progress;
-  story_start_level(next, -1);
+  for (i32 slot = 0; slot < 4; ++slot) harness_pad(s.pads[slot], 0, 0, 0);  // the stage's last buttons let go
+  harness_ticks(240);
+  harness_pad(s.pads[0], 1u << INPUT_BUTTON_A, 0, 0);
+  harness_ticks(1);
+  harness_pad(s.pads[0], 0, 0, 0);
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
   EXPECT_EQ(s_game.progress, next);
   for (i32 slot = 0; slot < 4; ++slot) {

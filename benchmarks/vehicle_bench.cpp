@@ -1015,6 +1015,17 @@ void object_pass_restore(const object_pass_t& p) {
   s_game.rng_state = p.rng;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
 }
+// Times one object pass a round, each from the pools as they stand now, with
+// the render queues emptied.
+void time_object_passes(benchmark::State& state) {
+  const object_pass_t start = object_pass_capture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    object_pass_restore(start);
+    state.ResumeTiming();
+    mobj_update_all(0);
+  }
+}
 
 // Six gun bunkers firing, eight wall turrets, a zapper zapping, an excavator
 // sawing and ten glimmering crystals, with 500 player shots live, in one pass
@@ -1040,13 +1051,7 @@ void BM_VehicleBunkersTurretsAndCaveSet(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["live"] = (f64)ss_live_count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
   vehicle_state_init();
@@ -1088,13 +1093,7 @@ void BM_VehicleFlyersMinesAndBeach(benchmark::State& state) {
   mobj_spawn(301, 40, 0, -300, 100, 0, 0, 0, 0);
   for (i32 i = 0; i < 500; ++i) bullet_fire(0, 0, -2000 + (f32)(i % 40) * 100, -400 - (f32)(i / 40) * 200, -100, 0, -20, 0, 1, 0);
   for (i32 k = 0; k < 20; ++k) mobj_update_all(0);  // the ships at their sweep, the mines popped up
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["live"] = (f64)ss_live_count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
   waypoints_reset();
@@ -1134,13 +1133,7 @@ void BM_VehicleIndustrialCaveAndBeachBusyScene(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["live"] = (f64)ss_live_count;
   state.counters["draws"] = (f64)render_queue_get(4)->count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
@@ -1589,13 +1582,7 @@ void BM_VehicleCrystalCarrierLifting(benchmark::State& state) {
     s_game.frame += 1;
   }
   if (s_mobj[carrier].state != 4) return state.SkipWithError("the carrier did not lift its bin");
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["live"] = (f64)ss_live_count;
   state.counters["draws"] = (f64)render_queue_get(4)->count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
@@ -1799,14 +1786,7 @@ void BM_VehicleMoonshotFlight(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["draws"] = (f64)render_queue_get(4)->count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
   vehicle_state_init();
@@ -1839,14 +1819,7 @@ void BM_VehicleHeroSelectFrame(benchmark::State& state) {
     mobj_update_all(0);
     s_game.frame += 1;
   }
-  const object_pass_t start = object_pass_capture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    object_pass_restore(start);
-    for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
-    state.ResumeTiming();
-    mobj_update_all(0);
-  }
+  time_object_passes(state);
   state.counters["draws"] = (f64)render_queue_get(4)->count;
   for (u32 q = 0; q < 8; ++q) render_list_clear(render_queue_get(q));
   s_game.num_unlocked_vigilors = heroes;

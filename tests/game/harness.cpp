@@ -11,6 +11,7 @@
 #include "core/hash.h"
 #include "draw/draw.h"
 #include "gfx/gfx.h"
+#include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "gfx/gfx_recording_backend.h"
 #include "gfx_opengl/gl_backend.h"
@@ -69,6 +70,9 @@ struct harness_t {
   // level, which the stream above leaves out on the start-up screens.
   std::vector<u8> fresh_stage;
   net_listener_table_t fresh_listeners;  // the network listeners start-up registered
+  // The renderer's views (camera, viewport, target) as start-up left them: a
+  // mode points them at its scene's targets, which the title leaves alone.
+  std::vector<view_desc_t> fresh_views;
   std::string fresh_settings;            // the settings document start-up read, as text
 };
 harness_t s_harness;
@@ -327,6 +331,9 @@ bool harness_finish_startup() {
     s_harness.fresh = harness_state_bytes();
     s_harness.fresh_stage = stage_bytes();
     s_harness.fresh_listeners = *net_listeners();
+    if (const render2d_t* r = s_draw.renderer) {
+      for (const render2d_view_t& v : r->views) s_harness.fresh_views.push_back(v.desc);
+    }
     std::vector<char> text(SETTINGS_TEXT_CAPACITY);
     const i32 n = s_settings_doc ? json_doc_write(s_settings_doc, text.data(), (i32)text.size()) : 0;
     if (n > 1 && n < (i32)text.size()) s_harness.fresh_settings.assign(text.data(), (size_t)(n - 1));
@@ -408,6 +415,9 @@ void harness_reset_game() {
   s_harness.in_front = true;
   // A listener a test registered and left behind would hear the next test's events.
   *net_listeners() = s_harness.fresh_listeners;
+  if (render2d_t* r = s_draw.renderer) {
+    for (size_t k = 0; k < s_harness.fresh_views.size(); ++k) r->views[k].desc = s_harness.fresh_views[k];
+  }
   // Commands recorded by updates run outside a drawn frame stay in their queue
   // until a frame of that queue's scene is drawn: a fresh start has them empty.
   for (u32 k = 0; k < DRAW_QUEUE_COUNT; ++k) {

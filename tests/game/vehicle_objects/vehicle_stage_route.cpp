@@ -40,6 +40,7 @@
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/brannoc_fight.h"
 #include "vehicle_objects/object_types.h"
 
 namespace {
@@ -267,6 +268,16 @@ bool left_the_base() {
   return collapsed && !base;
 }
 
+// The boss's fly-in seen, then its fight begun: hovering over the track, its
+// first slam has sent out ground waves.
+bool met_the_boss() {
+  static bool flew_in;
+  const mobj_t* boss = live_of_type(MOBJ_TYPE_BOSS_TROVAK_BRANNOC);
+  if (!boss) return false;
+  if (boss->state == BRANNOC_FLY_IN) flew_in = true;
+  return flew_in && boss->state >= BRANNOC_HOVER && live_of_type(MOBJ_TYPE_BRANNOC_WAVE);
+}
+
 const stage_row_t k_stages[] = {
     // The playground's course and its industrial stretch, riding forward past the course's pieces and taking the
     // stretch's shield, to its tally.
@@ -284,8 +295,8 @@ const stage_row_t k_stages[] = {
     // hand, outside the suite: on some starts the boxer still loses the fight.
     {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr, nullptr, 0},
     // The trovak-brannoc stage through the missile power-ups and the underground base's hall, its nodes destroyed,
-    // until the vehicles have driven out of the base.
-    {"trovakbrannoc", 12, {}, 12000, aim_through_the_base, nullptr, left_the_base, nullptr, 0},
+    // out of the base and on to the boss's fly-in and its first slam's ground waves.
+    {"trovakbrannoc", 12, {}, 16000, aim_through_the_base, left_the_base, met_the_boss, nullptr, 0},
     // The coaster ride quick-loaded from a save slot, shooting all the way, to the switch back into the
     // brawler stage's coaster.
     {"coasterride", 28, {INPUT_KEY_A + ('c' - 'a')}, 9000, nullptr, nullptr, back_on_the_brawler_coaster,

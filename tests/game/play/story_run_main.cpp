@@ -19,8 +19,12 @@
 // checkpoint, say), the game back at a menu, a mode it has no answer for, or
 // a position that has not ended within --budget ticks (stuck, 60000 unless
 // given); it prints where it stopped and why. Then, unless --once, the game
-// goes back to its start-up state and the recorded keys play the story
-// again, tick for tick, which must give the same list.
+// goes back to its start-up state (harness_reset_game) and the recorded keys
+// play the story again, tick for tick, which must give the same list; a
+// difference names the first section of the state stream it lies in. The
+// reset leaves the vehicle mode's own values as the run left them, so after
+// the coaster ride (whose riders' crosshairs stay in the stream) only a fresh
+// process (--once, twice) compares the whole list.
 //
 // --from NAME sends the story to that position by hand as its first level
 // (Selvaine, the training declined) plays: a look at what follows a level the
@@ -52,6 +56,7 @@
 #include "scripted_vehicle.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
+#include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 #include "vehicle/mobj.h"
@@ -91,6 +96,7 @@ struct position_line_t {
   i32 lives_lost;
   u32 hash;
   f64 worst_ms;
+  std::vector<u8> state;  // the state the hash is of
 };
 
 bool operator==(const position_line_t& a, const position_line_t& b) {
@@ -244,7 +250,7 @@ void print_line(const position_line_t& l, bool replaying) {
 // Closes the position played now with the state as this tick left it.
 void close_position(run_t& run) {
   position_line_t l = {run.position, position_name(run.position), run.tick - run.position_from, run.lives_lost,
-                       harness_state_hash(), run.worst_ms};
+                       harness_state_hash(), run.worst_ms, harness_state_bytes()};
   print_line(l, run.replaying);
   run.lines.push_back(l);
 }
@@ -325,6 +331,21 @@ std::string describe(const run_t& run) {
     out += line;
   }
   return out;
+}
+
+// The name of the first section of the state stream where two states differ.
+std::string first_differing_section(const std::vector<u8>& a, const std::vector<u8>& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  state_section_t sections[64];
+  const i32 n = game_state_sections(a.data(), (i32)a.size(), sections, 64);
+  const char* name = "(none)";
+  for (i32 i = 0; i < n; ++i) {
+    if (sections[i].start <= (i32)at) name = sections[i].name;
+  }
+  char line[160];
+  snprintf(line, sizeof line, "byte %zu of %zu, section \"%s\"", at, a.size(), name);
+  return line;
 }
 
 // From the main menu to the run's end: live (keys chosen each tick) or replaying the keys recorded.
@@ -441,9 +462,9 @@ int main(int argc, char** argv) {
            same ? "the same list" : "a different list");
     for (size_t i = 0; i < again.lines.size() && i < run.lines.size(); ++i) {
       if (again.lines[i] == run.lines[i]) continue;
-      printf("  first difference at %s: %u ticks, %d lives lost, hash %08x against %08x\n",
+      printf("  first difference at %s: %u ticks, %d lives lost, hash %08x against %08x, from %s\n",
              run.lines[i].name.c_str(), again.lines[i].ticks, again.lines[i].lives_lost, again.lines[i].hash,
-             run.lines[i].hash);
+             run.lines[i].hash, first_differing_section(run.lines[i].state, again.lines[i].state).c_str());
       break;
     }
   }

@@ -12,7 +12,8 @@
 //
 // It prints a line per story position as the game leaves it (the training
 // counts as one): its name, the ticks spent there, the lives lost, the state
-// hash on the tick the next one begins and the slowest tick's wall time, and a note
+// hash on the tick the next one begins, the slowest tick's wall time and the
+// levels played there (the map, a ride) with the tick each began; and a note
 // where the story passes over positions. The run stops at the first of: the
 // start of the story position --until names (the run's end), the credits, a
 // lost game, the story back at an earlier position (a continue from the
@@ -96,12 +97,13 @@ struct position_line_t {
   i32 lives_lost;
   u32 hash;
   f64 worst_ms;
+  std::string route;
   std::vector<u8> state;  // the state the hash is of
 };
 
 bool operator==(const position_line_t& a, const position_line_t& b) {
   return a.position == b.position && a.name == b.name && a.ticks == b.ticks && a.lives_lost == b.lives_lost &&
-         a.hash == b.hash;
+         a.hash == b.hash && a.route == b.route;
 }
 
 struct options_t {
@@ -127,6 +129,8 @@ struct run_t {
   // The position played now.
   i32 position = NOT_PLAYING;
   i32 furthest = -1;  // the furthest story position played
+  i32 level_key = -1;  // the mode and level played last (mode * 100 + level)
+  std::string route;   // the levels played at this position, with the tick each began
   u32 position_from = 0;
   i32 lives_seen = 0;
   i32 lives_lost = 0;
@@ -242,15 +246,15 @@ void hold(run_t& run, u32 keys) {
 
 void print_line(const position_line_t& l, bool replaying) {
   if (replaying) return;
-  printf("%3d %-34s %7u ticks  %d lives lost  hash %08x  worst tick %.2f ms\n", l.position, l.name.c_str(), l.ticks,
-         l.lives_lost, l.hash, l.worst_ms);
+  printf("%3d %-34s %7u ticks  %d lives lost  hash %08x  worst tick %5.2f ms  (%s)\n", l.position, l.name.c_str(),
+         l.ticks, l.lives_lost, l.hash, l.worst_ms, l.route.c_str());
   fflush(stdout);
 }
 
 // Closes the position played now with the state as this tick left it.
 void close_position(run_t& run) {
   position_line_t l = {run.position, position_name(run.position), run.tick - run.position_from, run.lives_lost,
-                       harness_state_hash(), run.worst_ms, harness_state_bytes()};
+                       harness_state_hash(), run.worst_ms, run.route, harness_state_bytes()};
   print_line(l, run.replaying);
   run.lines.push_back(l);
 }
@@ -279,6 +283,17 @@ void observe(run_t& run) {
   if (lives < run.lives_seen) run.lives_lost += run.lives_seen - lives;
   run.lives_seen = lives;
   const i32 played = position_played(run);
+  const bool playing =
+      !s_game.transition_active && (s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE);
+  const i32 level = s_game.mode == GAME_MODE_BRAWLER ? s_game.brawler_level : super_scaler_current_level();
+  const i32 level_key = (i32)s_game.mode * 100 + level;
+  if (playing && level_key != run.level_key && played == run.position) {
+    char step[48];
+    snprintf(step, sizeof step, ", %s %d at %u", s_game.mode == GAME_MODE_BRAWLER ? "brawler" : "vehicle", level,
+             run.tick - run.position_from);
+    run.route += step;
+  }
+  if (playing) run.level_key = level_key;
   if (played == run.position) return;
   if (run.position != NOT_PLAYING) close_position(run);
   if (run.position == NOT_PLAYING && run.options->from >= 0) {
@@ -295,6 +310,8 @@ void observe(run_t& run) {
   }
   if (played > run.furthest) run.furthest = played;
   open_position(run, played);
+  run.route = s_game.mode == GAME_MODE_BRAWLER ? "brawler " : "vehicle ";
+  run.route += std::to_string(level);
   const char* until = run.options->until;
   if (until && strcmp(position_name(run.position), until) == 0) run.reached = true;
 }
@@ -445,8 +462,8 @@ int main(int argc, char** argv) {
   run.replaying = false;
   play(run);
   const f64 seconds = std::chrono::duration<f64>(std::chrono::steady_clock::now() - started).count();
-  printf("story run stopped at position %d %s, tick %u (%u at this position): %s\n", run.position,
-         position_name(run.position), run.tick, run.tick - run.position_from, run.stop.c_str());
+  printf("story run stopped at position %d %s, tick %u (%u at this position, %s): %s\n", run.position,
+         position_name(run.position), run.tick, run.tick - run.position_from, run.route.c_str(), run.stop.c_str());
   if (run.stop != "reached" && run.stop != "the credits") printf("%s\n", describe(run).c_str());
   printf("story run: %u ticks in %.1f s, the worst tick %.2f ms\n", run.tick, seconds, run.run_worst_ms);
   bool same = true;

@@ -148,9 +148,9 @@ TEST_F(LevelSelectMap, BackOnTheHeroesStageReleasesEveryHero) {
   EXPECT_EQ(s_game.join_allowed, 1);
 }
 
-// At a hub (position 5, a checkpoint between two stages) the map opens on
-// the stage before it, draws the path to the next stage and the cursor
-// follows onto it; moves alone never go back onto a stage past the story.
+// At a hub (position 5, a checkpoint between two stages) the map draws the
+// path to the next stage and the cursor follows onto it; moves alone never
+// go back onto a stage past the story.
 TEST_F(LevelSelectMap, WithACheckpointAt5TheCursorFollowsThePathToTheNextStageAndMovesOnlyToReachedStages) {
   const std::vector<i32> st = stages();
   ASSERT_GE(st.size(), 5u);

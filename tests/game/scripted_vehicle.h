@@ -1,7 +1,7 @@
 // A scripted driver for the vehicle levels: each tick it looks at what a
 // player sees (its machine, the track's sides and the objects a missile can
-// lock on) and returns the pad buttons it holds, the
-// caller sending them (as keys, say). It never writes a game record.
+// lock on) and returns the pad buttons it holds, the caller sending them (as
+// keys, say). It never writes a game record.
 //
 //     scripted_vehicle_t v;
 //     scripted_vehicle_init(&v, 0);
@@ -16,9 +16,9 @@
 #include "core/types.h"
 
 struct scripted_vehicle_t {
-  i32 slot;      // the vehicle (player slot) it drives
+  i32 slot;    // the vehicle (player slot) it drives
   u32 tick;
-  i32 target;     // the object slot steered under, -1 none (for reports)
+  i32 target;  // the object slot steered under, -1 none (for reports)
   const char* policy;
 };
 

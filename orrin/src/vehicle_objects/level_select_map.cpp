@@ -313,8 +313,9 @@ void path_step(mobj_t& m, const stage_list_t& list) {
     ss_map_revealed = r + 1;
     node_at(r + 1).highlight = 2;
     ss_map_line_progress = 0;
-    // The cursor follows only onto a stage already reached.
-    if (abs(m.misc2 - ss_map_revealed) <= 2 && list.position[ss_map_revealed] <= s_game.progress) {
+    // The cursor follows the path onto the stage it reveals, the next one the story goes to (from a hub,
+    // one past the story's position); moves alone reach only stages already reached.
+    if (abs(m.misc2 - ss_map_revealed) <= 2) {
       m.misc2 = ss_map_revealed;
       sound_play_by_name("sfx_ui_new_level", nullptr);
     }

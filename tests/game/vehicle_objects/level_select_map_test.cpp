@@ -11,11 +11,13 @@
 
 #include "harness.h"
 #include "input/input.h"
+#include "level/level_table.h"
 #include "object_sandbox.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "replay_check.h"
 #include "save/goals.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_state.h"
@@ -146,19 +148,22 @@ TEST_F(LevelSelectMap, BackOnTheHeroesStageReleasesEveryHero) {
   EXPECT_EQ(s_game.join_allowed, 1);
 }
 
-TEST_F(LevelSelectMap, WithACheckpointAt5TheMapOpensOnTheStageBeforeItAndHoldsTheCursorToReachedStages) {
+// At a hub (position 5, a checkpoint between two stages) the map draws the
+// path to the next stage and the cursor follows onto it; moves alone never
+// go back onto a stage past the story.
+TEST_F(LevelSelectMap, WithACheckpointAt5TheCursorFollowsThePathToTheNextStageAndMovesOnlyToReachedStages) {
   const std::vector<i32> st = stages();
   ASSERT_GE(st.size(), 5u);
   ASSERT_TRUE(st[2] < 5 && st[3] > 5) << "the story's stages lie as the map's test expects";
   level_select(5, 5);
-  EXPECT_EQ(map().misc2, 2) << "the stage before position 5";
   EXPECT_EQ(ss_map_revealed, 3) << "the paths drawn up to U - 1";
-  tap(INPUT_KEY_DOWN);  // node 2 has no link down
-  EXPECT_EQ(map().misc2, 2);
-  tap(INPUT_KEY_UP);
+  EXPECT_EQ(map().misc2, 3) << "the next stage, which the path revealed";
+  tap(INPUT_KEY_DOWN);  // node 3 has no link down
+  EXPECT_EQ(map().misc2, 3);
+  tap(INPUT_KEY_RIGHT);
   EXPECT_EQ(map().misc2, 0);
   tap(INPUT_KEY_LEFT);  // node 3: a stage beyond the story's progress
-  tap(INPUT_KEY_RIGHT);
+  tap(INPUT_KEY_RIGHT);  // node 4: beyond it too
   EXPECT_EQ(map().misc2, 0);
   // The information box of the stage under the cursor.
   char stage[32];
@@ -183,6 +188,21 @@ TEST_F(LevelSelectMap, TheCursorFollowsThePathOntoEachStageTheStoryReaches) {
     level_select(st[k], level_last_checkpoint(st[k]));
     EXPECT_EQ(map().misc2, (i32)k) << "the stage at story position " << st[k];
   }
+}
+
+// The story at the first hub, whose exit opens the map: the path reaches
+// the stage after the hub and the cursor stands on it for a confirm.
+TEST_F(LevelSelectMap, FromTheFirstHubTheCursorFollowsThePathOntoTheNextStage) {
+  const i32 hub = level_story_position(&s_level_table, "BRAWLER_LEVEL_VELMO_BAR_HUB_0");
+  const std::vector<i32> st = stages();
+  ASSERT_GE(st.size(), 3u);
+  ASSERT_TRUE(st[1] < hub && st[2] == hub + 1) << "the first hub lies before the third stage";
+  level_select(hub, hub);
+  EXPECT_EQ(map().misc2, 2) << "the stage after the hub";
+  tap(INPUT_KEY_ENTER);
+  sandbox_run(121);
+  EXPECT_EQ(map().state, 4);
+  EXPECT_EQ(s_game.progress, st[2]) << "the confirm starts the stage after the hub";
 }
 
 TEST_F(LevelSelectMap, LeftAndUpInOneFrameMoveTheCursorTwice) {

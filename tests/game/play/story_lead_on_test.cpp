@@ -1,0 +1,56 @@
+// The story's first stages lead on after their results: with the story
+// standing at the level, the scripted player plays it to its results screen,
+// closes that with A and walks on to the level's end, which starts the next
+// story position (the hub after the canyon and after the rooftops), through
+// pad inputs alone. The whole road, from a new game on, is story_run's.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "input/input.h"
+#include "level/level_ids.h"
+#include "level/level_table.h"
+#include "scripted_player.h"
+#include "shell/game_init.h"
+#include "state/game_state.h"
+#include "state/stage_flow.h"
+
+namespace {
+
+const u32 RESULTS_BUDGET = 12000;  // ticks to the results screen
+const u32 ON_BUDGET = 3000;        // and from there to the next position's start
+const u32 ACCEPT_PERIOD = 10;      // A tapped once a period on the results screen
+
+struct StoryLeadOn : ::testing::TestWithParam<const char*> {
+  void TearDown() override { scripted_stage_leave(&s); }
+  scripted_stage_t s;
+};
+
+TEST_P(StoryLeadOn, ClosingTheResultsAndWalkingOnStartsTheNextStoryPosition) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  const i32 position = level_story_position(&s_level_table, GetParam());
+  ASSERT_GE(position, 0);
+  ASSERT_TRUE(scripted_stage_enter(&s, level_id_from_name(GetParam()), 1, 17)) << scripted_stage_describe(&s);
+  s_game.progress = position;  // the story stands at the level, as its start from the story leaves it
+  ASSERT_EQ(scripted_stage_run(&s, RESULTS_BUDGET), SCRIPTED_RESULTS) << scripted_stage_describe(&s);
+  u32 t = 0;
+  for (; t < ON_BUDGET && s_game.progress == position; ++t) {
+    if (results_active()) {
+      harness_pad(s.pads[0], t % ACCEPT_PERIOD < 3 ? 1u << INPUT_BUTTON_A : 0, 0.0f, 0.0f);
+    } else {
+      scripted_player_think(&s.slots[0]);
+    }
+    harness_ticks(1);
+  }
+  EXPECT_EQ(s_game.progress, position + 1) << "after " << t << " ticks: " << scripted_stage_describe(&s);
+  EXPECT_FALSE(results_active());
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstStages, StoryLeadOn,
+                         ::testing::Values("BRAWLER_LEVEL_HALDRUM_INTRO", "BRAWLER_LEVEL_CANYON",
+                                           "BRAWLER_LEVEL_ROOFTOPS"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 14);  // past "BRAWLER_LEVEL_"
+                         });
+
+}  // namespace

@@ -1,0 +1,28 @@
+// A scripted driver for the vehicle levels: each tick it looks at what a
+// player sees (its machine, the track's sides and the objects a missile can
+// lock on) and returns the pad buttons it holds, the caller sending them (as
+// keys, say). It never writes a game record.
+//
+//     scripted_vehicle_t v;
+//     scripted_vehicle_init(&v, 0);
+//     for (;;) { hold(scripted_vehicle_think(&v)); harness_ticks(1); }
+//
+// Its policy: up held (on with the track), the attack tapped, and steering
+// under the nearest lock target ahead whose aim point it can see, else toward
+// the track's middle. It does not dodge: what threatens a machine differs
+// from level to level (vehicle_stage_route.cpp's rows know their own).
+#pragma once
+
+#include "core/types.h"
+
+struct scripted_vehicle_t {
+  i32 slot;    // the vehicle (player slot) it drives
+  u32 tick;
+  i32 target;  // the object slot steered under, -1 none (for reports)
+  const char* policy;
+};
+
+void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot);
+
+// This tick's pad buttons (1 << INPUT_BUTTON_*).
+u32 scripted_vehicle_think(scripted_vehicle_t* v);

@@ -291,8 +291,7 @@ const stage_row_t k_stages[] = {
     // breaks, then at the machine until the shield has grown back.
     {"serrakarboss", 21, {INPUT_KEY_A + ('c' - 'a')}, 6000, aim_at_serrakar, nullptr, serrakar_shield_cycled, nullptr,
      0},
-    // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally. Run by
-    // hand, outside the suite: on some starts the boxer still loses the fight.
+    // The cockpit fight on the blinkor level: its transformation, then boxing the boss to the tally.
     {"cockpitfight", 19, {}, 40000, aim_boxer, nullptr, nullptr, nullptr, 0},
     // The trovak-brannoc stage through the missile power-ups and the underground base's hall, its nodes destroyed,
     // out of the base and on to the boss's fly-in and its first slam's ground waves.

@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "anim/anim.h"
+#include "anim_library_bytes.h"
 #include "core/hash.h"
 #include "draw/draw.h"
 #include "fs/dir_device.h"
@@ -42,7 +43,8 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
   EXPECT_EQ(s_game.frame, 1u);
 
   // The files were read ahead on worker threads: each bank holds what loading
-  // its file on this thread gives, and every font slot is filled.
+  // its file on this thread gives, every font slot is filled, and the
+  // animation library is the one a read on this thread gives.
   const char* const sprite_files[] = {
       "sprites/global.sprite",        "sprites/menus.sprite",         "sprites/particle.sprite",
       "sprites/rawdata.sprite",       "sprites/brawler.sprite",       "sprites/colossar.sprite",
@@ -69,6 +71,12 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
     ASSERT_NE(r->fonts[slot], nullptr) << slot;
     EXPECT_GT(r->fonts[slot]->page_count, 0) << slot;
   }
+  const std::vector<u8> read_ahead = anim_library_bytes(anims_library());
+  ASSERT_NE(anims_library(), nullptr);
+  EXPECT_GT(anims_library()->anim_count, 0u);
+  EXPECT_NE(anims_library()->frames[0].sprite, nullptr);
+  ASSERT_NE(anims_init(), nullptr);
+  EXPECT_EQ(anim_library_bytes(anims_library()), read_ahead);
 }
 
 // Loading runs again over the slots the first loading filled: each step frees

@@ -18,6 +18,7 @@
 #include "draw/draw.h"
 #include "fx/fx.h"
 #include "gfx/gfx.h"
+#include "gfx/texture_file.h"
 #include "hud/hud.h"
 #include "input/input.h"
 #include "level/camera.h"
@@ -234,18 +235,20 @@ const font_row_t k_startup_fonts[STARTUP_FONTS] = {
 
 // The start-up files are read, checked and decoded ahead on worker threads
 // from game_init on, while the idle ticks run: the animation library first
-// (the longest read, needed only after the last step), then in step order.
-// Each loading step waits for its own files and makes their textures on the
+// (the longest read, needed only after the last step), the CRT pictures (the
+// first settings read makes them into textures), then in step order. Each
+// loading step waits for its own files and makes their textures on the
 // game's thread, and the last step finishes the library there. A step whose
 // file was not read ahead (no worker started, or loading runs again) loads it
 // itself.
 enum : u32 {
   STARTUP_READERS = 4,
-  STARTUP_READS = 1 + STARTUP_SPRITE_FILES + STARTUP_FONTS,
+  STARTUP_READS = 1 + CRT_PICTURES + STARTUP_SPRITE_FILES + STARTUP_FONTS,
 };
 
 enum startup_read_kind_t : u8 {
   STARTUP_READ_ANIMS,
+  STARTUP_READ_PICTURE,
   STARTUP_READ_SPRITE_FILE,
   STARTUP_READ_FONT,
 };
@@ -254,18 +257,20 @@ struct startup_read_t {
   std::atomic<u32> done;  // set by the worker once the read has run
   bool pending;           // read ahead and not yet taken by its step
   startup_read_kind_t kind;
-  u32 row;                // in k_startup_sprite_files or k_startup_fonts
+  u32 row;                // in k_crt_pictures, k_startup_sprite_files or k_startup_fonts
   sprite_file_desc_t desc;
   sprite_file_decoded_t* decoded;
   font_loader_t font;
   anims_decoded_t* anims;
+  texture_pixels_t picture;  // none when it did not decode
 };
 
 struct startup_reader_t {
   thread_t workers[STARTUP_READERS];
   std::atomic<u32> next;
   std::atomic<u32> stop;
-  // The animation library, then per step s its sprite file (below ten) and its font.
+  // The animation library, the CRT pictures, then per step s its sprite file
+  // (below ten) and its font.
   startup_read_t reads[STARTUP_READS];
 };
 startup_reader_t s_startup_reader;
@@ -278,6 +283,7 @@ sprite_file_desc_t startup_sprite_file_desc(u32 slot) {
 void startup_read_run(startup_read_t* read) {
   switch (read->kind) {
     case STARTUP_READ_ANIMS: read->anims = anims_decode(); break;
+    case STARTUP_READ_PICTURE: texture_decode(k_crt_pictures[read->row], &read->picture); break;
     case STARTUP_READ_SPRITE_FILE: read->decoded = sprite_file_decode(&read->desc); break;
     case STARTUP_READ_FONT:
       read->font = font_loader_t{};
@@ -312,8 +318,10 @@ void startup_reader_start() {
     read->desc = kind == STARTUP_READ_SPRITE_FILE ? startup_sprite_file_desc(row) : sprite_file_desc_t{};
     read->decoded = nullptr;
     read->anims = nullptr;
+    read->picture = texture_pixels_t{};
   };
   queue(STARTUP_READ_ANIMS, 0);
+  for (u32 row = 0; row < CRT_PICTURES; ++row) queue(STARTUP_READ_PICTURE, row);
   for (u32 step = 0; step < STARTUP_FONTS; ++step) {
     if (step < STARTUP_SPRITE_FILES) queue(STARTUP_READ_SPRITE_FILE, step);
     queue(STARTUP_READ_FONT, step);
@@ -485,9 +493,11 @@ void game_startup_cancel() {
       sprite_file_decoded_free(read.decoded);
       font_decoded_drop(&read.font);
       anims_decoded_free(read.anims);
+      texture_pixels_drop(&read.picture);
     }
     read.decoded = nullptr;
     read.anims = nullptr;
+    read.picture = texture_pixels_t{};
     read.pending = false;
   }
 }
@@ -508,6 +518,16 @@ void game_startup_stream() {
     LOG_INFO(g_log_game, "start-up loading done after %u ticks: mode %u", STARTUP_WAIT_TICKS + STARTUP_FONTS,
              s_game.mode);
   }
+}
+
+u16 game_startup_texture_load(const char* path) {
+  for (u32 row = 0; row < CRT_PICTURES; ++row) {
+    if (strcmp(k_crt_pictures[row], path) != 0) continue;
+    startup_read_t* read = startup_read_take(STARTUP_READ_PICTURE, row);
+    if (!read) break;
+    return texture_create_decoded(&read->picture);  // GFX_NONE for a picture that did not decode
+  }
+  return texture_load(path);
 }
 
 bool game_startup_loading() { return s_startup_step >= 0; }

@@ -7,7 +7,6 @@
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "gfx/gfx.h"
-#include "gfx/texture_file.h"
 #include "menus/menus.h"
 #include "render/draw_routines.h"
 #include "render2d/material.h"

@@ -55,7 +55,6 @@ static void anims_buffer_free(anims_buffer_t* buffer) {
 struct anims_staged_t {
   anim_t anim;     // its frames pointer is set once the library is laid out
   u32 name_hash;   // of the whole file name without its extension
-  u32 unused;
 };
 
 // Why a file was passed over, kept with its path for the finish to log.

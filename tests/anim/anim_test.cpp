@@ -2,8 +2,9 @@
 // is read through the file system with one sprite bank in the renderer's
 // slots, and a table of query cases by time checks frames, tags, anchors,
 // regions and the conversion of rates. Files that are no animation are
-// refused in both walks alike, and the placeholder animation resolves its
-// sprites in the packed start-up bank.
+// refused by the counting walk and the library alike, a library read on
+// another thread and finished here is the one read in one call, and the
+// placeholder animation resolves its sprites in the packed start-up bank.
 #include <gtest/gtest.h>
 #include <string.h>
 

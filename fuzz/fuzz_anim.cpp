@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes, as the one animation file "anims/fuzz.json" behind an
-// in-memory device, to the animation library, then queries every animation it
-// loaded over its whole length and a little past it. A read outside the
-// library block shows under AddressSanitizer; the counts of both walks must
-// agree, and no query may report more active markers than a frame holds or a
-// marker beyond what it counted.
+// in-memory device, to the animation library (read, then finished, as start-up
+// does), then queries every animation it loaded over its whole length and a
+// little past it. A read outside the library block shows under
+// AddressSanitizer; the library must hold what the counting walk counts, and
+// no query may report more active markers than a frame holds or a marker
+// beyond what it counted.
 #include <stdlib.h>
 
 #include <memory>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
 
   u32 anims = 0, frames = 0;
   anims_scan_dir("anims", &anims, &frames);
-  anim_library_t* library = anims_init();
+  anim_library_t* library = anims_finish(anims_decode());
   if (!library) return 0;
   if (library->anim_count != anims || library->frame_count != frames || anims > 1) abort();
   if (anims == 1 && anim_find("fuzz") != 0) abort();

@@ -2,20 +2,24 @@
 // is read through the file system with one sprite bank in the renderer's
 // slots, and a table of query cases by time checks frames, tags, anchors,
 // regions and the conversion of rates. Files that are no animation are
-// refused in both walks alike, and the placeholder animation resolves its
-// sprites in the packed start-up bank.
+// refused by the counting walk and the library alike, a library read on
+// another thread and finished here is the one read in one call, and the
+// placeholder animation resolves its sprites in the packed start-up bank.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "anim/anim.h"
+#include "anim_library_bytes.h"
 #include "asset_writers/file_out.h"
 #include "asset_writers/sprite_writer.h"
+#include "core/thread.h"
 #include "draw/draw.h"
 #include "fs/archive_device.h"
 #include "fs/dir_device.h"
@@ -302,7 +306,7 @@ TEST_F(AnimTest, FilesThatAreNoAnimationAreRefusedInBothWalks) {
   }
 }
 
-// Each file passed over is named once, though the library walks the folder twice.
+// Each file passed over is named once.
 TEST_F(AnimTest, AFilePassedOverLogsOneLineNamingIt) {
   write("anims/good.json", k_zero_length);
   write("anims/broken.json", R"({"meta": {"fps": 60}, "sprites": [)");
@@ -356,6 +360,82 @@ TEST_F(AnimTest, RebuildingReplacesTheLibraryAndAMissingFolderGivesAnEmptyOne) {
   EXPECT_EQ(anims_library(), nullptr);
   EXPECT_EQ(anim_find("walk"), -1);
   EXPECT_EQ(anim_get_sprite(0, 0), nullptr);
+}
+
+// ---- reading on another thread ----------------------------------------------------
+
+void read_job_run(void* arg) { *(anims_decoded_t**)arg = anims_decode(); }
+
+anims_decoded_t* read_on_a_thread() {
+  anims_decoded_t* decoded = nullptr;
+  thread_t thread;
+  EXPECT_EQ(thread_start(&thread, read_job_run, &decoded, THREAD_STACK_SIZE), 0);
+  thread_join(&thread);
+  return decoded;
+}
+
+std::string without_times(const std::string& log) {
+  return std::regex_replace(log, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] "), "");
+}
+
+// Read on a thread of its own and finished here, the library holds what one
+// anims_init gives, byte for byte, and the finish logs its lines; the reading
+// logs nothing, keeps no library and looks no sprite up. A frame's sprite is
+// found by its whole name, though the name it keeps is cut.
+TEST_F(AnimTest, ReadingOnAnotherThreadThenFinishingMatchesOneLoad) {
+  const std::string long_name(70, 's');
+  sprite_source_t sources[] = {source("run_0"), source("run_1"), source("run_2"), source(long_name.c_str())};
+  std::vector<u8> bank;
+  ASSERT_TRUE(sprite_writer_write(sources, 4, 32, &bank, nullptr));
+  ASSERT_TRUE(file_out_write(dir.path("run.sprite").c_str(), bank));
+  sprite_file_desc_t desc = {"run.sprite", nullptr, 0, 0};
+  renderer->sprite_banks[3] = sprite_file_load(&desc);
+  ASSERT_NE(renderer->sprite_banks[3], nullptr);
+
+  write("anims/walk.json", k_walk);
+  write("anims/slow.json", k_slow);
+  write("anims/crowded.json", crowded_text());
+  write("anims/broken.json", R"({"meta": {"fps": 60}, "sprites": [)");
+  write("anims/no_fps.json", R"({"sprites": [{"sprite": "run_0", "duration": 5}]})");
+  write("anims/deeper/long.json", R"({"meta": {"fps": 60, "total_frames": 2}, "sprites": [{"sprite": ")" +
+                                      long_name + R"(", "duration": 1}, {"sprite": ")" + long_name.substr(0, 63) +
+                                      R"(", "duration": 1}]})");
+
+  testing::internal::CaptureStderr();
+  ASSERT_NE(anims_init(), nullptr);
+  const std::string one_log = testing::internal::GetCapturedStderr();
+  const std::vector<u8> one = anim_library_bytes(anims_library());
+  EXPECT_EQ(anims_library()->anim_count, 4u);
+  EXPECT_EQ(log_lines_with(one_log, "\n"), 2u) << one_log;
+
+  testing::internal::CaptureStderr();
+  anims_decoded_t* decoded = read_on_a_thread();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_NE(anims_library(), nullptr);  // the one read before stays until the finish
+
+  testing::internal::CaptureStderr();
+  anim_library_t* split = anims_finish(decoded);
+  const std::string split_log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(anims_library(), split);
+  EXPECT_EQ(anim_library_bytes(split), one);
+  EXPECT_EQ(without_times(split_log), without_times(one_log));
+
+  i32 long_anim = anim_find("long");
+  ASSERT_GE(long_anim, 0);
+  EXPECT_EQ(strlen(split->anims[long_anim].frames[0].sprite_name), ANIM_NAME_CAPACITY - 1);
+  EXPECT_EQ(anim_get_sprite(long_anim, 0), sprite(long_name.c_str()));
+  EXPECT_NE(anim_get_sprite(long_anim, 0), nullptr);
+  EXPECT_EQ(anim_get_sprite(long_anim, 1), nullptr);  // the cut name is no sprite of the bank
+  EXPECT_EQ(anim_get_sprite(anim_find("walk"), 4), sprite("run_1"));
+
+  // A record given up, and none at all, leave no library.
+  anims_decoded_free(read_on_a_thread());
+  anims_decoded_free(nullptr);
+  EXPECT_EQ(anims_library(), split);
+  EXPECT_EQ(anims_finish(nullptr), nullptr);
+  EXPECT_EQ(anims_library(), nullptr);
 }
 
 // ---- the placeholder asset ---------------------------------------------------------

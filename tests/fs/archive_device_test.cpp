@@ -595,6 +595,46 @@ TEST_F(ArchiveDevice, CorruptedOrTruncatedArchivesAreRefused) {
   EXPECT_EQ(fs_mount_archive(&memory->base, "missing.pie", 0, nullptr), nullptr);
 }
 
+// A directory larger than the stream's small window, over members whose data
+// spreads the local headers further apart than their window: a scrambled
+// archive reads back whole, and a local header far into it is still checked.
+TEST_F(ArchiveDevice, ALargeDirectoryReadsBackAndEveryLocalHeaderIsChecked) {
+  std::vector<test_member_t> members;
+  for (u32 i = 0; i < 300; ++i) {
+    std::string data((i % 7 == 0 ? 70001 : 97) + i, (char)('a' + i % 26));
+    for (u64 at = 0; at < data.size(); at += 61) data[at] = (char)(i * 13 + at);
+    members.push_back({"folder_" + std::to_string(i / 20) + "/a_member_with_a_long_name_" + std::to_string(i) + ".bin",
+                       data});
+  }
+  const std::vector<u8> plain = build_archive(members, 0);
+  ASSERT_GT(plain.size() - central_offset(plain), 16384u);
+
+  std::vector<u8> scrambled = plain;
+  archive_descramble(scrambled.data(), FS_ARCHIVE_KEY, 0, scrambled.size());
+  ASSERT_NE(mount_bytes(scrambled, FS_ARCHIVE_KEY), nullptr);
+  EXPECT_EQ(fs_archive_member_count(archive), 300u);
+  for (const test_member_t& m : members) ASSERT_EQ(read_file(m.name.c_str()), m.data) << m.name;
+
+  // The last member's local header with a CRC of its own.
+  u64 record = central_offset(plain);
+  u64 last_local = 0;
+  while (get32(plain, record) == 0x02014B50) {
+    last_local = get32(plain, record + 42);
+    record += 46 + (plain[record + 28] | plain[record + 29] << 8) + (plain[record + 30] | plain[record + 31] << 8) +
+              (plain[record + 32] | plain[record + 33] << 8);
+  }
+  ASSERT_GT(last_local, 1000000u);
+  std::vector<u8> damaged = plain;
+  damaged[last_local + 14] ^= 1;
+  archive_descramble(damaged.data(), FS_ARCHIVE_KEY, 0, damaged.size());
+  restart();
+  memory_device_add(memory, "a.pie", damaged.data(), damaged.size());
+  fs_archive_refusal_t refusal;
+  archive = fs_mount_archive(&memory->base, "a.pie", FS_ARCHIVE_KEY, nullptr, &refusal);
+  EXPECT_EQ(archive, nullptr);
+  EXPECT_STREQ(refusal.text, (members.back().name + ": its local header disagrees with the ZIP directory").c_str());
+}
+
 // ---- a packed folder ----------------------------------------------------------
 
 TEST_F(ArchiveDevice, PackedFolderReadsBackByteForByte) {

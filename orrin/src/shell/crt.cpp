@@ -7,13 +7,13 @@
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "gfx/gfx.h"
-#include "gfx/texture_file.h"
 #include "menus/menus.h"
 #include "render/draw_routines.h"
 #include "render2d/material.h"
 #include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "save/settings.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 
 crt_params_t s_crt_params;
@@ -235,10 +235,16 @@ bool crt_load_overrides() {
   return true;
 }
 
+const char* const k_crt_pictures[CRT_PICTURES] = {
+    "shaders/crt/WhiteNoise.png",
+    "shaders/crt_bloom_bezel/black_64x64.png",
+    "shaders/crt_bloom_bezel/800_border_bounty.png",
+};
+
 void crt_textures_load() {
-  s_crt_params.noise_texture = texture_load("shaders/crt/WhiteNoise.png");
-  s_crt_params.bezel_texture = texture_load("shaders/crt_bloom_bezel/black_64x64.png");
-  s_crt_params.border_texture = texture_load("shaders/crt_bloom_bezel/800_border_bounty.png");
+  s_crt_params.noise_texture = game_startup_texture_load(k_crt_pictures[0]);
+  s_crt_params.bezel_texture = game_startup_texture_load(k_crt_pictures[1]);
+  s_crt_params.border_texture = game_startup_texture_load(k_crt_pictures[2]);
 }
 
 void crt_rewind_look(bool on) {

@@ -74,7 +74,12 @@ void crt_upload_params(const crt_params_t* params);
 // it (a missing or non-numeric member gives 0), uploads it and returns true.
 bool crt_load_overrides();
 
-// Loads the three CRT pictures into the block (called by the settings load).
+// The three CRT pictures in the block's order: noise, bezel, border.
+enum : u32 { CRT_PICTURES = 3 };
+extern const char* const k_crt_pictures[CRT_PICTURES];
+
+// Loads the three CRT pictures into the block (called by the settings load),
+// taking what start-up decoded ahead where it did.
 void crt_textures_load();
 
 // The rewind look on or off; the _set form switches only on a change.

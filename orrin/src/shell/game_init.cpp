@@ -18,6 +18,7 @@
 #include "draw/draw.h"
 #include "fx/fx.h"
 #include "gfx/gfx.h"
+#include "gfx/texture_file.h"
 #include "hud/hud.h"
 #include "input/input.h"
 #include "level/camera.h"
@@ -233,30 +234,44 @@ const font_row_t k_startup_fonts[STARTUP_FONTS] = {
 };
 
 // The start-up files are read, checked and decoded ahead on worker threads
-// from game_init on, in step order, while the idle ticks run; each loading
-// step waits for its own files and makes their textures on the game's thread.
-// A step whose file was not read ahead (no worker started, or loading runs
-// again) loads it itself.
+// from game_init on, while the idle ticks run: the animation library first
+// (the longest read, needed only after the last step), the CRT pictures (the
+// first settings read makes them into textures), then in step order. Each
+// loading step waits for its own files and makes their textures on the
+// game's thread, and the last step finishes the library there. A step whose
+// file was not read ahead (no worker started, or loading runs again) loads it
+// itself.
 enum : u32 {
   STARTUP_READERS = 4,
-  STARTUP_READS = STARTUP_SPRITE_FILES + STARTUP_FONTS,
+  STARTUP_READS = 1 + CRT_PICTURES + STARTUP_SPRITE_FILES + STARTUP_FONTS,
+};
+
+enum startup_read_kind_t : u8 {
+  STARTUP_READ_ANIMS,
+  STARTUP_READ_PICTURE,
+  STARTUP_READ_SPRITE_FILE,
+  STARTUP_READ_FONT,
 };
 
 struct startup_read_t {
   std::atomic<u32> done;  // set by the worker once the read has run
   bool pending;           // read ahead and not yet taken by its step
-  bool sprite_file;       // else a font
-  u32 row;                // in k_startup_sprite_files or k_startup_fonts
+  startup_read_kind_t kind;
+  u32 row;                // in k_crt_pictures, k_startup_sprite_files or k_startup_fonts
   sprite_file_desc_t desc;
   sprite_file_decoded_t* decoded;
   font_loader_t font;
+  anims_decoded_t* anims;
+  texture_pixels_t picture;  // none when it did not decode
 };
 
 struct startup_reader_t {
   thread_t workers[STARTUP_READERS];
   std::atomic<u32> next;
   std::atomic<u32> stop;
-  startup_read_t reads[STARTUP_READS];  // step s: its sprite file (below ten), then its font
+  // The animation library, the CRT pictures, then per step s its sprite file
+  // (below ten) and its font.
+  startup_read_t reads[STARTUP_READS];
 };
 startup_reader_t s_startup_reader;
 
@@ -266,11 +281,14 @@ sprite_file_desc_t startup_sprite_file_desc(u32 slot) {
 }
 
 void startup_read_run(startup_read_t* read) {
-  if (read->sprite_file) {
-    read->decoded = sprite_file_decode(&read->desc);
-  } else {
-    read->font = font_loader_t{};
-    font_decode(&read->font, k_startup_fonts[read->row].path);
+  switch (read->kind) {
+    case STARTUP_READ_ANIMS: read->anims = anims_decode(); break;
+    case STARTUP_READ_PICTURE: texture_decode(k_crt_pictures[read->row], &read->picture); break;
+    case STARTUP_READ_SPRITE_FILE: read->decoded = sprite_file_decode(&read->desc); break;
+    case STARTUP_READ_FONT:
+      read->font = font_loader_t{};
+      font_decode(&read->font, k_startup_fonts[read->row].path);
+      break;
   }
 }
 
@@ -292,16 +310,21 @@ void startup_reader_start() {
   reader->next.store(0);
   reader->stop.store(0);
   u32 index = 0;
+  auto queue = [&](startup_read_kind_t kind, u32 row) {
+    startup_read_t* read = &reader->reads[index++];
+    read->done.store(0);
+    read->kind = kind;
+    read->row = row;
+    read->desc = kind == STARTUP_READ_SPRITE_FILE ? startup_sprite_file_desc(row) : sprite_file_desc_t{};
+    read->decoded = nullptr;
+    read->anims = nullptr;
+    read->picture = texture_pixels_t{};
+  };
+  queue(STARTUP_READ_ANIMS, 0);
+  for (u32 row = 0; row < CRT_PICTURES; ++row) queue(STARTUP_READ_PICTURE, row);
   for (u32 step = 0; step < STARTUP_FONTS; ++step) {
-    for (u32 kind = 0; kind < 2; ++kind) {
-      if (kind == 0 && step >= STARTUP_SPRITE_FILES) continue;
-      startup_read_t* read = &reader->reads[index++];
-      read->done.store(0);
-      read->sprite_file = kind == 0;
-      read->row = step;
-      read->desc = read->sprite_file ? startup_sprite_file_desc(step) : sprite_file_desc_t{};
-      read->decoded = nullptr;
-    }
+    if (step < STARTUP_SPRITE_FILES) queue(STARTUP_READ_SPRITE_FILE, step);
+    queue(STARTUP_READ_FONT, step);
   }
   bool started = false;
   for (thread_t& worker : reader->workers) {
@@ -312,9 +335,9 @@ void startup_reader_start() {
 
 // The read of `row` of the given kind when it was read ahead and not yet
 // taken, waited for; else null.
-startup_read_t* startup_read_take(bool sprite_file, u32 row) {
+startup_read_t* startup_read_take(startup_read_kind_t kind, u32 row) {
   for (startup_read_t& read : s_startup_reader.reads) {
-    if (read.sprite_file != sprite_file || read.row != row || !read.pending) continue;
+    if (read.kind != kind || read.row != row || !read.pending) continue;
     read.done.wait(0, std::memory_order_acquire);
     read.pending = false;
     return &read;
@@ -329,7 +352,7 @@ void startup_sprite_file_load(u32 slot) {
     r->sprite_banks[slot] = nullptr;
   }
   sprite_file_desc_t desc = startup_sprite_file_desc(slot);
-  if (startup_read_t* read = startup_read_take(true, slot)) {
+  if (startup_read_t* read = startup_read_take(STARTUP_READ_SPRITE_FILE, slot)) {
     r->sprite_banks[slot] = sprite_file_finish(read->decoded, &desc);
     read->decoded = nullptr;
   } else {
@@ -347,7 +370,7 @@ void startup_font_load(u32 step) {
   }
   r->fonts[row.slot] = nullptr;
   font_t* font = nullptr;
-  if (startup_read_t* read = startup_read_take(false, step)) {
+  if (startup_read_t* read = startup_read_take(STARTUP_READ_FONT, step)) {
     font = font_finish(&read->font);
   } else {
     font_loader_t loader = {};
@@ -360,10 +383,21 @@ void startup_font_load(u32 step) {
   for (i32 p = 0; p < font->page_count; ++p) gfx_set_texture_sampler(font->pages[p].texture, r->samplers[3]);
 }
 
+// The animation library, its sprites looked up in the banks loaded by now;
+// the library held, if any, is freed.
+void startup_anims_load() {
+  if (startup_read_t* read = startup_read_take(STARTUP_READ_ANIMS, 0)) {
+    anims_finish(read->anims);
+    read->anims = nullptr;
+  } else {
+    anims_init();
+  }
+}
+
 // Every screen's builder, once, in the tick that loads the last font.
 void screen_builders_run() {
   action_glyphs_register();
-  anims_init();  // frees the library held, if any
+  startup_anims_load();
   pause_menu_init();
   options_menu_init();
   gallery_init();
@@ -458,8 +492,12 @@ void game_startup_cancel() {
     if (read.pending && read.done.load(std::memory_order_acquire)) {
       sprite_file_decoded_free(read.decoded);
       font_decoded_drop(&read.font);
+      anims_decoded_free(read.anims);
+      texture_pixels_drop(&read.picture);
     }
     read.decoded = nullptr;
+    read.anims = nullptr;
+    read.picture = texture_pixels_t{};
     read.pending = false;
   }
 }
@@ -480,6 +518,16 @@ void game_startup_stream() {
     LOG_INFO(g_log_game, "start-up loading done after %u ticks: mode %u", STARTUP_WAIT_TICKS + STARTUP_FONTS,
              s_game.mode);
   }
+}
+
+u16 game_startup_texture_load(const char* path) {
+  for (u32 row = 0; row < CRT_PICTURES; ++row) {
+    if (strcmp(k_crt_pictures[row], path) != 0) continue;
+    startup_read_t* read = startup_read_take(STARTUP_READ_PICTURE, row);
+    if (!read) break;
+    return texture_create_decoded(&read->picture);  // GFX_NONE for a picture that did not decode
+  }
+  return texture_load(path);
 }
 
 bool game_startup_loading() { return s_startup_step >= 0; }

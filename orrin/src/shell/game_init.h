@@ -11,8 +11,8 @@
 // seventeen fonts stream in afterwards: ten idle ticks, then one sprite file
 // and one font per tick, then one font per tick, and the screen builders in
 // the tick of the last font (27 ticks in all). The files are read and
-// decoded ahead on worker threads from game_init on; their steps make the
-// textures.
+// decoded ahead on worker threads from game_init on (the animation library
+// and the CRT pictures too); their steps make the textures.
 #pragma once
 
 #include "core/types.h"
@@ -67,6 +67,10 @@ void game_startup_stream();
 // they read; the steps that follow load their files themselves. Called before the
 // file system goes.
 void game_startup_cancel();
+
+// texture_load of `path`, taking the pixels a start-up worker decoded ahead
+// when it read this picture (the CRT pictures) and no caller took them yet.
+u16 game_startup_texture_load(const char* path);
 
 // True while start-up loading runs (the game tick then does nothing else).
 bool game_startup_loading();

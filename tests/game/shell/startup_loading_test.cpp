@@ -11,12 +11,16 @@
 
 #include "harness.h"
 #include "anim/anim.h"
+#include "anim_library_bytes.h"
 #include "core/hash.h"
 #include "draw/draw.h"
 #include "fs/dir_device.h"
 #include "fs/fs.h"
+#include "gfx/gfx.h"
+#include "gfx/texture_file.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
+#include "shell/crt.h"
 #include "shell/game_init.h"
 #include "shell/game_tick.h"
 #include "state/game_state.h"
@@ -42,7 +46,9 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
   EXPECT_EQ(s_game.frame, 1u);
 
   // The files were read ahead on worker threads: each bank holds what loading
-  // its file on this thread gives, and every font slot is filled.
+  // its file on this thread gives, every font slot is filled, the CRT
+  // pictures are in their textures, and the animation library is the one a
+  // read on this thread gives.
   const char* const sprite_files[] = {
       "sprites/global.sprite",        "sprites/menus.sprite",         "sprites/particle.sprite",
       "sprites/rawdata.sprite",       "sprites/brawler.sprite",       "sprites/colossar.sprite",
@@ -69,6 +75,20 @@ TEST(StartupLoading, TheGameFrameWaitsForTheLoadingTicks) {
     ASSERT_NE(r->fonts[slot], nullptr) << slot;
     EXPECT_GT(r->fonts[slot]->page_count, 0) << slot;
   }
+  const u16 crt_textures[CRT_PICTURES] = {s_crt_params.noise_texture, s_crt_params.bezel_texture,
+                                          s_crt_params.border_texture};
+  for (u32 row = 0; row < CRT_PICTURES; ++row) {
+    texture_pixels_t here;
+    ASSERT_TRUE(texture_decode(k_crt_pictures[row], &here)) << k_crt_pictures[row];
+    EXPECT_EQ(gfx_texture_size(crt_textures[row]), (u64)here.height << 32 | here.width) << k_crt_pictures[row];
+    texture_pixels_drop(&here);
+  }
+  const std::vector<u8> read_ahead = anim_library_bytes(anims_library());
+  ASSERT_NE(anims_library(), nullptr);
+  EXPECT_GT(anims_library()->anim_count, 0u);
+  EXPECT_NE(anims_library()->frames[0].sprite, nullptr);
+  ASSERT_NE(anims_init(), nullptr);
+  EXPECT_EQ(anim_library_bytes(anims_library()), read_ahead);
 }
 
 // Loading runs again over the slots the first loading filled: each step frees

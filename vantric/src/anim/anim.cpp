@@ -1,5 +1,6 @@
-// Sprite animations: the two walks that build the library, the name table and
-// the queries by time.
+// Sprite animations: the walk that reads every file once into a library (on
+// any thread), the finish that resolves its sprites, the name table and the
+// queries by time.
 #include "anim/anim.h"
 
 #include <stdint.h>
@@ -12,6 +13,7 @@
 #include "data/json.h"
 #include "draw/draw_lookup.h"
 #include "fs/fs.h"
+#include "render2d/sprite_file.h"
 
 static_assert(sizeof(anim_library_t) % 8 == 0 && sizeof(anim_t) % 8 == 0 && sizeof(anim_frame_t) % 8 == 0,
               "the arrays behind the header stay aligned");
@@ -20,10 +22,65 @@ static const char* const k_anims_folder = "anims";
 
 static anim_library_t* s_anims;
 
-// ---- walking the folder --------------------------------------------------------------
+// ---- what the walk keeps ---------------------------------------------------------------
 
-// Called for each animation file met by a walk, with its root and its "sprites".
-typedef void (*anims_visit_fn)(void* user, const char* file_name, json_ref_t root, json_ref_t sprites);
+// Bytes from the runtime heap that grow by doubling; the room added reads as zeros.
+struct anims_buffer_t {
+  u8* bytes;
+  u64 size;
+  u64 capacity;
+};
+
+// Room for `extra` more bytes behind the size; false when the heap has none.
+static bool anims_buffer_reserve(anims_buffer_t* buffer, u64 extra) {
+  if (buffer->size + extra <= buffer->capacity) return true;
+  u64 capacity = buffer->capacity ? buffer->capacity : 64 * 1024;
+  while (capacity < buffer->size + extra) capacity *= 2;
+  if (capacity > (u64)INT32_MAX) return false;
+  u8* bytes = (u8*)allocator_alloc_zeroed(nullptr, (i32)capacity, 8);
+  if (!bytes) return false;
+  if (buffer->size) memcpy(bytes, buffer->bytes, buffer->size);
+  allocator_free(nullptr, buffer->bytes);
+  buffer->bytes = bytes;
+  buffer->capacity = capacity;
+  return true;
+}
+
+static void anims_buffer_free(anims_buffer_t* buffer) {
+  allocator_free(nullptr, buffer->bytes);
+  *buffer = anims_buffer_t{};
+}
+
+// An animation read before the library's block is sized.
+struct anims_staged_t {
+  anim_t anim;     // its frames pointer is set once the library is laid out
+  u32 name_hash;   // of the whole file name without its extension
+};
+
+// Why a file was passed over, kept with its path for the finish to log.
+enum : u8 {
+  ANIMS_UNREADABLE = 0,
+  ANIMS_NO_ANIMATION = 1,
+};
+
+// What the walk read, in walk order.
+struct anims_reading_t {
+  anims_buffer_t text;           // the file being parsed, NUL-terminated
+  anims_buffer_t anims;          // anims_staged_t
+  anims_buffer_t frames;         // anim_frame_t, their sprites null
+  anims_buffer_t sprite_hashes;  // u32 per frame: its sprite name's hash
+  anims_buffer_t passed_over;    // per file: its reason byte, then its path, NUL-terminated
+  u32 anim_count;
+  u32 frame_count;
+  bool overflow;  // the heap had no room for an animation: no library can be had
+};
+
+struct anims_decoded_t {
+  anim_library_t* library;  // filled but for the frames' sprites; null when its block could not be had
+  anims_reading_t reading;  // of which sprite_hashes and passed_over are kept
+};
+
+// ---- reading one file --------------------------------------------------------------------
 
 // True when the name's last '.' starts ".json".
 static bool anims_is_json_name(const char* name) {
@@ -43,167 +100,29 @@ static json_ref_t anims_sprites_of(json_ref_t root) {
   return sprites;
 }
 
-// The texts of the animation files that the counting walk accepted, in walk
-// order, so that the library is filled without reading the files again. A
-// record is its head, the file name and the text, each NUL-terminated, padded
-// to 8 bytes.
-struct anims_texts_t {
-  u8* bytes;
-  u64 size;
-  u64 capacity;
-};
-
-struct anims_text_head_t {
-  u32 name_length;
-  u32 text_length;
-};
-
-static u64 anims_record_size(const anims_text_head_t& head) {
-  return (sizeof head + head.name_length + 1 + head.text_length + 1 + 7) & ~7ull;
-}
-
-// Room for `extra` more bytes behind the records; false when the heap has none.
-static bool anims_texts_reserve(anims_texts_t* texts, u64 extra) {
-  if (texts->size + extra <= texts->capacity) return true;
-  u64 capacity = texts->capacity ? texts->capacity : 256 * 1024;
-  while (capacity < texts->size + extra) capacity *= 2;
-  if (capacity > (u64)INT32_MAX) return false;
-  u8* bytes = (u8*)allocator_alloc(nullptr, (i32)capacity, 8);
-  if (!bytes) return false;
-  if (texts->size) memcpy(bytes, texts->bytes, texts->size);
-  allocator_free(nullptr, texts->bytes);
-  texts->bytes = bytes;
-  texts->capacity = capacity;
-  return true;
-}
-
-// Reads the file at `full_path` into a new record behind the others, which
-// the store holds only once the walk advances its size past it; null when
-// the file cannot be read.
-static u8* anims_texts_read(anims_texts_t* texts, const char* full_path, const char* name) {
+// Reads the file at `full_path` into `text` from its start, NUL-terminated;
+// its length, or -1 when it cannot be read.
+static i64 anims_read_text(anims_buffer_t* text, const char* full_path) {
   u32 file = fs_open(full_path, FS_READ);
-  if (!file) return nullptr;
+  if (!file) return -1;
   i64 size = fs_size(file);
-  anims_text_head_t head = {(u32)strlen(name), (u32)size};
-  u8* record = nullptr;
-  if (size >= 0 && size < INT32_MAX && anims_texts_reserve(texts, anims_record_size(head))) {
-    record = texts->bytes + texts->size;
-    char* text = (char*)record + sizeof head + head.name_length + 1;
-    if (size > 0 && fs_read(file, text, (u64)size) != (u64)size) record = nullptr;
-  }
+  text->size = 0;
+  bool read = size >= 0 && size < INT32_MAX && anims_buffer_reserve(text, (u64)size + 1);
+  if (read && size > 0 && fs_read(file, text->bytes, (u64)size) != (u64)size) read = false;
   fs_close(file);
-  if (!record) return nullptr;
-  memcpy(record, &head, sizeof head);
-  memcpy(record + sizeof head, name, head.name_length + 1);
-  record[sizeof head + head.name_length + 1 + head.text_length] = '\0';
-  return record;
+  if (!read) return -1;
+  text->bytes[size] = '\0';
+  return size;
 }
 
-static const char* anims_record_name(const u8* record) { return (const char*)record + sizeof(anims_text_head_t); }
-
-static const char* anims_record_text(const u8* record, anims_text_head_t* head) {
-  memcpy(head, record, sizeof *head);
-  return anims_record_name(record) + head->name_length + 1;
-}
-
-// Parses a record's text into `doc` (cleared first) as json_doc_load_file
-// would: the text's room is taken from the document's block while it parses,
-// so a file fits or does not fit the block alike. Its "sprites" when it is an
-// animation; node -1 with `parsed` false when it is no JSON.
-static json_ref_t anims_parse_record(json_ref_t* doc, const u8* record, bool* parsed) {
-  anims_text_head_t head;
-  const char* text = anims_record_text(record, &head);
-  void* room = heap_alloc(doc->doc->heap, (u64)head.text_length + 1, 1);
-  *parsed = room && json_doc_parse(doc->doc, text, (i32)head.text_length) >= 0;
+// Parses `text` into `doc` (cleared) as json_doc_load_file would: the text's
+// room is taken from the document's block while it parses, so a file fits or
+// does not fit the block alike.
+static bool anims_parse(json_ref_t* doc, const char* text, i64 length) {
+  void* room = heap_alloc(doc->doc->heap, (u64)length + 1, 1);
+  bool parsed = room && json_doc_parse(doc->doc, text, (i32)length) >= 0;
   heap_free(doc->doc->heap, room);
-  if (!*parsed) return {doc->doc, -1};
-  return anims_sprites_of(*doc);
-}
-
-// Visits every animation file below `path`, depth first in listing order,
-// reading each once into `doc` (cleared first) and keeping the text of each
-// animation in `texts`. Files that do not parse or are no animation are
-// passed over with a line naming them.
-static void anims_walk(const char* path, json_ref_t* doc, anims_visit_fn visit, void* user, anims_texts_t* texts) {
-  u32 listing = fs_list_dir(path);
-  if (!listing) return;
-  i32 count = fs_list_count(listing);
-  for (i32 i = 0; i < count && doc->doc; ++i) {
-    const char* full_path = fs_list_path(listing, i);
-    if (fs_list_is_dir(listing, i)) {
-      anims_walk(full_path, doc, visit, user, texts);
-      continue;
-    }
-    const char* name = fs_list_name(listing, i);
-    if (!anims_is_json_name(name)) continue;
-    json_ref_clear(doc);
-    if (!doc->doc) continue;
-    const u8* record = anims_texts_read(texts, full_path, name);
-    bool parsed = false;
-    json_ref_t sprites = record ? anims_parse_record(doc, record, &parsed) : json_ref_t{doc->doc, -1};
-    if (!parsed) {
-      LOG_ERROR(g_log_anim, "animation [%s] cannot be read or is no JSON; passed over", full_path);
-    } else if (sprites.node < 0) {
-      LOG_ERROR(g_log_anim, "animation [%s] has no frames or no frame rate; passed over", full_path);
-    } else {
-      visit(user, name, *doc, sprites);
-      anims_text_head_t head;
-      anims_record_text(record, &head);
-      texts->size += anims_record_size(head);
-    }
-  }
-  fs_list_free(listing);
-}
-
-// One walk with its own document, keeping the animations' texts in `texts`.
-static void anims_walk_root(const char* path, anims_visit_fn visit, void* user, anims_texts_t* texts) {
-  json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
-  if (!doc.doc) return;
-  anims_walk(path, &doc, visit, user, texts);
-  json_ref_destroy(&doc);
-}
-
-// ---- the first walk: counting ----------------------------------------------------------
-
-struct anims_counts_t {
-  u32 anims;
-  u32 frames;
-};
-
-static void anims_count_file(void* user, const char*, json_ref_t, json_ref_t sprites) {
-  anims_counts_t* counts = (anims_counts_t*)user;
-  counts->anims += 1;
-  counts->frames += (u32)json_ref_size(sprites);
-}
-
-// Counts as anims_scan_dir does, keeping the texts for the second walk.
-static void anims_scan_keeping(const char* path, u32* anim_count, u32* frame_count, anims_texts_t* texts) {
-  anims_counts_t counts = {*anim_count, *frame_count};
-  anims_walk_root(path, anims_count_file, &counts, texts);
-  *anim_count = counts.anims;
-  *frame_count = counts.frames;
-}
-
-void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
-  anims_texts_t texts = {};
-  anims_scan_keeping(path, anim_count, frame_count, &texts);
-  allocator_free(nullptr, texts.bytes);
-}
-
-// ---- the second walk: reading animations -------------------------------------------------
-
-// Enters `hash` with `index`; a name already present is taken over. A hash of
-// 0 would read as an empty slot, so such a name is not entered (not findable).
-static void anims_enter_name(anim_library_t* library, u32 hash, u32 index) {
-  if (hash == 0) return;
-  u32 mask = library->table_capacity - 1;
-  for (u32 i = 0, slot = hash & mask; i < library->table_capacity; ++i, slot = (slot + 1) & mask) {
-    if (library->name_hashes[slot] == hash || library->name_hashes[slot] == 0) {
-      library->name_hashes[slot] = hash;
-      library->name_indices[slot] = index;
-      return;
-    }
-  }
+  return parsed;
 }
 
 // The first ANIM_MAX_MARKERS children of a marker list; answers how many.
@@ -225,10 +144,12 @@ static void anims_read_marker_head(json_ref_t marker, char* name, u16* start, u1
   *end = (u16)anims_int(marker, "end");
 }
 
-static void anims_read_frame(anim_frame_t* frame, json_ref_t element) {
+// Fills a zeroed frame but for its sprite, which the finish looks up by the
+// hash of the whole name (a name cut to fit is still found as written).
+static void anims_read_frame(anim_frame_t* frame, u32* sprite_hash, json_ref_t element) {
   const char* sprite = json_ref_as_string(json_ref_at_key(element, "sprite"), "");
   str_copy(frame->sprite_name, sprite, sizeof frame->sprite_name);
-  frame->sprite = sprite_find_by_name(sprite);
+  *sprite_hash = sprite_file_name_hash(sprite);
   frame->duration = (u16)anims_int(element, "duration");
 
   i32 nodes[ANIM_MAX_MARKERS];
@@ -259,15 +180,17 @@ static void anims_read_frame(anim_frame_t* frame, json_ref_t element) {
   }
 }
 
-static void anims_load_file(void* user, const char* file_name, json_ref_t root, json_ref_t sprites) {
-  anim_library_t* library = (anim_library_t*)user;
+// Keeps the animation of `root`, whose frames are `sprites`, behind the
+// others; false when the heap has no room for it.
+static bool anims_stage(anims_reading_t* reading, const char* file_name, json_ref_t root, json_ref_t sprites) {
   u32 frame_count = (u32)json_ref_size(sprites);
-  if (library->anim_count >= library->anim_capacity || frame_count > library->frame_capacity - library->frame_count) {
-    return;
+  if (!anims_buffer_reserve(&reading->anims, sizeof(anims_staged_t)) ||
+      !anims_buffer_reserve(&reading->frames, (u64)frame_count * sizeof(anim_frame_t)) ||
+      !anims_buffer_reserve(&reading->sprite_hashes, (u64)frame_count * sizeof(u32))) {
+    return false;
   }
-  u32 index = library->anim_count;
-  anim_t* anim = &library->anims[index];
-  anim->frames = library->frames + library->frame_count;
+  anims_staged_t* staged = (anims_staged_t*)(reading->anims.bytes + reading->anims.size);
+  anim_t* anim = &staged->anim;
   anim->frame_count = (u16)frame_count;
 
   json_ref_t meta = json_ref_at_key(root, "meta");
@@ -283,35 +206,82 @@ static void anims_load_file(void* user, const char* file_name, json_ref_t root, 
   u32 kept = name_length < ANIM_NAME_CAPACITY - 1 ? name_length : ANIM_NAME_CAPACITY - 1;
   memcpy(anim->name, file_name, kept);
   anim->name[kept] = '\0';
-  anims_enter_name(library, hash_bytes(0, file_name, name_length), index);
+  staged->name_hash = hash_bytes(0, file_name, name_length);
 
-  u16 f = 0;
+  anim_frame_t* frames = (anim_frame_t*)(reading->frames.bytes + reading->frames.size);
+  u32* sprite_hashes = (u32*)(reading->sprite_hashes.bytes + reading->sprite_hashes.size);
+  u32 f = 0;
   const json_node_t* list = json_doc_node(sprites.doc, sprites.node);
-  for (i32 child = list->container.first; child != -1; child = sprites.doc->nodes[child].next) {
-    anims_read_frame(&anim->frames[f++], {sprites.doc, child});
+  for (i32 child = list->container.first; child != -1; child = sprites.doc->nodes[child].next, ++f) {
+    anims_read_frame(&frames[f], &sprite_hashes[f], {sprites.doc, child});
   }
-  library->anim_count += 1;
-  library->frame_count += frame_count;
+  reading->anims.size += sizeof(anims_staged_t);
+  reading->frames.size += (u64)frame_count * sizeof(anim_frame_t);
+  reading->sprite_hashes.size += (u64)frame_count * sizeof(u32);
+  reading->anim_count += 1;
+  reading->frame_count += frame_count;
+  return true;
 }
 
-// The second walk over the texts the first one kept, in its order.
-static void anims_load_texts(const anims_texts_t* texts, anim_library_t* library) {
-  json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
-  if (!doc.doc) return;
-  anims_text_head_t head;
-  for (u64 at = 0; at < texts->size && doc.doc; at += anims_record_size(head)) {
-    const u8* record = texts->bytes + at;
-    anims_record_text(record, &head);
-    json_ref_clear(&doc);
-    if (!doc.doc) break;
-    bool parsed = false;
-    json_ref_t sprites = anims_parse_record(&doc, record, &parsed);
-    if (sprites.node >= 0) anims_load_file(library, anims_record_name(record), doc, sprites);
+// Notes a file passed over for the finish's line; a note the heap has no
+// room for is dropped.
+static void anims_pass_over(anims_reading_t* reading, u8 reason, const char* full_path) {
+  u64 length = strlen(full_path);
+  if (!anims_buffer_reserve(&reading->passed_over, length + 2)) return;
+  u8* note = reading->passed_over.bytes + reading->passed_over.size;
+  note[0] = reason;
+  memcpy(note + 1, full_path, length + 1);
+  reading->passed_over.size += length + 2;
+}
+
+// ---- walking the folder --------------------------------------------------------------
+
+// Reads every animation file below `path`, depth first in listing order, each
+// parsed once into `doc` (cleared first). Files that do not parse or are no
+// animation are noted as passed over.
+static void anims_walk(const char* path, json_ref_t* doc, anims_reading_t* reading) {
+  u32 listing = fs_list_dir(path);
+  if (!listing) return;
+  i32 count = fs_list_count(listing);
+  for (i32 i = 0; i < count && doc->doc; ++i) {
+    const char* full_path = fs_list_path(listing, i);
+    if (fs_list_is_dir(listing, i)) {
+      anims_walk(full_path, doc, reading);
+      continue;
+    }
+    const char* name = fs_list_name(listing, i);
+    if (!anims_is_json_name(name)) continue;
+    json_ref_clear(doc);
+    if (!doc->doc) continue;
+    i64 length = anims_read_text(&reading->text, full_path);
+    bool parsed = length >= 0 && anims_parse(doc, (const char*)reading->text.bytes, length);
+    json_ref_t sprites = parsed ? anims_sprites_of(*doc) : json_ref_t{doc->doc, -1};
+    if (!parsed) {
+      anims_pass_over(reading, ANIMS_UNREADABLE, full_path);
+    } else if (sprites.node < 0) {
+      anims_pass_over(reading, ANIMS_NO_ANIMATION, full_path);
+    } else if (!reading->overflow) {
+      reading->overflow = !anims_stage(reading, name, *doc, sprites);
+    }
   }
-  json_ref_destroy(&doc);
+  fs_list_free(listing);
 }
 
 // ---- the library ----------------------------------------------------------------------
+
+// Enters `hash` with `index`; a name already present is taken over. A hash of
+// 0 would read as an empty slot, so such a name is not entered (not findable).
+static void anims_enter_name(anim_library_t* library, u32 hash, u32 index) {
+  if (hash == 0) return;
+  u32 mask = library->table_capacity - 1;
+  for (u32 i = 0, slot = hash & mask; i < library->table_capacity; ++i, slot = (slot + 1) & mask) {
+    if (library->name_hashes[slot] == hash || library->name_hashes[slot] == 0) {
+      library->name_hashes[slot] = hash;
+      library->name_indices[slot] = index;
+      return;
+    }
+  }
+}
 
 static u64 anims_round8(u64 bytes) { return (bytes + 7) & ~7ull; }
 
@@ -341,17 +311,92 @@ static anim_library_t* anims_create(u32 anim_count, u32 frame_count) {
   return library;
 }
 
-anim_library_t* anims_init() {
+// The library of what the walk kept, in its order, its sprites still null;
+// null when no block can be had.
+static anim_library_t* anims_build(const anims_reading_t* reading) {
+  if (reading->overflow) return nullptr;
+  anim_library_t* library = anims_create(reading->anim_count, reading->frame_count);
+  if (!library) return nullptr;
+  if (reading->frame_count) memcpy(library->frames, reading->frames.bytes, reading->frames.size);
+  const anims_staged_t* staged = (const anims_staged_t*)reading->anims.bytes;
+  u32 first_frame = 0;
+  for (u32 i = 0; i < reading->anim_count; ++i) {
+    anim_t* anim = &library->anims[i];
+    *anim = staged[i].anim;
+    anim->frames = library->frames + first_frame;
+    first_frame += anim->frame_count;
+    anims_enter_name(library, staged[i].name_hash, i);
+  }
+  library->anim_count = reading->anim_count;
+  library->frame_count = reading->frame_count;
+  return library;
+}
+
+// Reads the files below `path` into a decoded record; null when the heap has
+// no room for the record itself.
+static anims_decoded_t* anims_decode_dir(const char* path) {
+  anims_decoded_t* decoded = (anims_decoded_t*)allocator_alloc_zeroed(nullptr, sizeof(anims_decoded_t), 8);
+  if (!decoded) return nullptr;
+  anims_reading_t* reading = &decoded->reading;
+  json_ref_t doc = json_ref_create(ANIM_DOC_BLOCK_SIZE);
+  if (doc.doc) {
+    anims_walk(path, &doc, reading);
+    json_ref_destroy(&doc);
+  }
+  decoded->library = anims_build(reading);
+  anims_buffer_free(&reading->text);
+  anims_buffer_free(&reading->anims);
+  anims_buffer_free(&reading->frames);
+  return decoded;
+}
+
+anims_decoded_t* anims_decode() { return anims_decode_dir(k_anims_folder); }
+
+void anims_decoded_free(anims_decoded_t* decoded) {
+  if (!decoded) return;
+  allocator_free(nullptr, decoded->library);
+  anims_reading_t* reading = &decoded->reading;
+  anims_buffer_free(&reading->text);
+  anims_buffer_free(&reading->anims);
+  anims_buffer_free(&reading->frames);
+  anims_buffer_free(&reading->sprite_hashes);
+  anims_buffer_free(&reading->passed_over);
+  allocator_free(nullptr, decoded);
+}
+
+anim_library_t* anims_finish(anims_decoded_t* decoded) {
   anims_free();
-  u32 anim_count = 0, frame_count = 0;
-  anims_texts_t texts = {};
-  anims_scan_keeping(k_anims_folder, &anim_count, &frame_count, &texts);
-  anim_library_t* library = anims_create(anim_count, frame_count);
-  if (library) anims_load_texts(&texts, library);
-  allocator_free(nullptr, texts.bytes);
+  if (!decoded) return nullptr;
+  const anims_buffer_t& notes = decoded->reading.passed_over;
+  for (u64 at = 0; at < notes.size;) {
+    const char* full_path = (const char*)notes.bytes + at + 1;
+    if (notes.bytes[at] == ANIMS_UNREADABLE) {
+      LOG_ERROR(g_log_anim, "animation [%s] cannot be read or is no JSON; passed over", full_path);
+    } else {
+      LOG_ERROR(g_log_anim, "animation [%s] has no frames or no frame rate; passed over", full_path);
+    }
+    at += strlen(full_path) + 2;
+  }
+  anim_library_t* library = decoded->library;
+  decoded->library = nullptr;
+  if (library) {
+    const u32* sprite_hashes = (const u32*)decoded->reading.sprite_hashes.bytes;
+    for (u32 f = 0; f < library->frame_count; ++f) library->frames[f].sprite = sprite_find_by_name_hash(sprite_hashes[f]);
+  }
+  anims_decoded_free(decoded);
   s_anims = library;
   return library;
 }
+
+void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count) {
+  anims_decoded_t* decoded = anims_decode_dir(path);
+  if (!decoded) return;
+  *anim_count += decoded->reading.anim_count;
+  *frame_count += decoded->reading.frame_count;
+  anims_decoded_free(decoded);
+}
+
+anim_library_t* anims_init() { return anims_finish(anims_decode()); }
 
 void anims_free() {
   allocator_free(nullptr, s_anims);

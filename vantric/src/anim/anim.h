@@ -4,11 +4,14 @@
 // Each file is one animation: frames that each show a sprite for a number of
 // the animation's own ticks and may carry tags (time markers), anchors
 // (points) and regions (rectangles) active over part of the frame.
-// anims_init reads every file once into one immutable block, the library,
-// kept as a single global. There is no playback state here: a caller keeps
-// (animation index, ticks at 60 per second since it started) and asks.
+// anims_init reads and parses every file once into one immutable block, the
+// library, kept as a single global. There is no playback state here: a caller
+// keeps (animation index, ticks at 60 per second since it started) and asks.
 //
 //     anims_init();                        // after the sprite banks are loaded
+//     // or read on another thread ahead, and finished once the banks are in:
+//     anims_decoded_t* read = anims_decode();  // any thread
+//     anims_finish(read);                      // the thread that uses the library
 //     i32 run = anim_find("hero_run");
 //     const sprite_t* s = anim_get_sprite(run, ticks);
 //     if (ticks >= anim_get_length(run)) ...the caller's end action...
@@ -21,18 +24,19 @@
 //
 // A file is an animation when its root has a "sprites" array (or object) with
 // at least one element and its meta "fps" is 1 to 65535; any other ".json"
-// file is skipped in both passes alike, so an animation without a rate is
-// never divided by. Names of 64 bytes or more (file, display, sprite and
-// marker names) keep their first 63; a frame keeps its first
-// ANIM_MAX_MARKERS markers of each kind. The name table is keyed by the
+// file is passed over, so an animation without a rate is never divided by.
+// Names of 64 bytes or more (file, display, sprite and marker names) keep
+// their first 63; a frame keeps its first ANIM_MAX_MARKERS markers of each kind. The name table is keyed by the
 // hash of the whole file name. Sprite pointers refer to the renderer's sprite
 // banks, which must stay loaded while the library is used. A file passed over
-// (no JSON, or no animation) logs one line naming it on the "anim" channel.
+// (no JSON, or no animation) logs one line naming it on the "anim" channel,
+// in walk order, when the library is finished.
 #pragma once
 
 #include "core/types.h"
 
 struct sprite_t;
+struct anims_decoded_t;
 
 enum : u32 {
   ANIM_NAME_CAPACITY = 64,  // bytes of every name, the NUL included
@@ -110,9 +114,25 @@ struct anim_library_t {
 
 // ---- the library ------------------------------------------------------------------
 
-// Builds a new library from "anims" (freeing the previous one first) and keeps
-// it as the global one; null, with no library kept, when the block cannot be had.
+// Builds a new library from "anims" (freeing the previous one) and keeps it as
+// the global one; null, with no library kept, when the block cannot be had.
+// The same as anims_finish(anims_decode()).
 anim_library_t* anims_init();
+
+// The reading half: lists, reads and parses every file under "anims" and lays
+// out the library but for its sprites. It touches neither the global library,
+// the sprite banks nor the log, so any thread may run it; null when the heap
+// has no room for the record.
+anims_decoded_t* anims_decode();
+
+// The finishing half, on the thread that uses the library: frees the previous
+// library, logs the files passed over, looks every frame's sprite up in the
+// banks loaded now and keeps the library as the global one. Takes `decoded`
+// (null gives null and no library); answers as anims_init.
+anim_library_t* anims_finish(anims_decoded_t* decoded);
+
+// Gives up a decoded record that will not be finished (null does nothing).
+void anims_decoded_free(anims_decoded_t* decoded);
 
 // Frees the global library; the queries then answer as for a missing animation.
 void anims_free();
@@ -120,10 +140,9 @@ void anims_free();
 // The global library, or null.
 anim_library_t* anims_library();
 
-// The counting walk of anims_init, recursive and depth first in listing
-// order: adds the animations and frames found below `path` to the counts.
-// anims_init keeps the texts this walk read and fills the library from them,
-// so that each file is read once.
+// The walk of anims_decode over `path`, recursive and depth first in listing
+// order, for its counts alone: adds the animations and frames found below
+// `path` to the counts; nothing is logged or kept.
 void anims_scan_dir(const char* path, u32* anim_count, u32* frame_count);
 
 // ---- queries ------------------------------------------------------------------------

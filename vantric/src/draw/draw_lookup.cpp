@@ -21,7 +21,10 @@ u32 sprite_bank_find(i32 bank, const char* name) {
 }
 
 sprite_t* sprite_find_by_name(const char* name) {
-  const u32 hash = sprite_file_name_hash(name);  // once for all the banks
+  return sprite_find_by_name_hash(sprite_file_name_hash(name));  // hashed once for all the banks
+}
+
+sprite_t* sprite_find_by_name_hash(u32 hash) {
   for (i32 bank = 0; bank < (i32)RENDER_SPRITE_BANKS; ++bank) {
     const sprite_bank_t* b = bank_of(bank);
     const i32 index = sprite_file_find_hash(b, hash);

@@ -23,6 +23,9 @@ u32 sprite_bank_find(i32 bank, const char* name);
 // its sprite when the index is within the bank, else null.
 sprite_t* sprite_find_by_name(const char* name);
 
+// sprite_find_by_name for a name already hashed by sprite_file_name_hash.
+sprite_t* sprite_find_by_name_hash(u32 hash);
+
 // The sprite of (bank, index), or null for a bank not loaded or an index out of range.
 sprite_t* sprite_lookup(i32 bank, i32 index);
 

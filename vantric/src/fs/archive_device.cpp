@@ -29,6 +29,7 @@ enum : u32 {
   ARCHIVE_DOS_DIRECTORY = 0x10,                          // the directory bit of the external attributes
   ARCHIVE_STREAM_CACHE_SIZE = 4096,
   ARCHIVE_LOCAL_WINDOW_SIZE = 64 * 1024,
+  ARCHIVE_DIRECTORY_HOLD_LIMIT = 16 * 1024 * 1024,  // the largest directory read whole into the stream's window
 };
 
 // One member of the ZIP directory, as the directory describes it.
@@ -79,8 +80,8 @@ static u32 fs_archive_le32(const u8* p) { return fs_archive_le16(p) | fs_archive
 
 // ---- raw reads ----------------------------------------------------------------
 
-u64 fs_archive_read_raw(fs_device_t* device, i64 offset, void* buffer, u64 length) {
-  fs_archive_device_t* d = (fs_archive_device_t*)device;
+// Archive bytes as stored, still scrambled; how many there were.
+static u64 fs_archive_read_stored(fs_archive_device_t* d, i64 offset, void* buffer, u64 length) {
   if (!d || !buffer || offset < 0 || offset >= d->archive_size) return 0;
   u64 available = (u64)(d->archive_size - offset);
   if (length > available) length = available;
@@ -95,19 +96,27 @@ u64 fs_archive_read_raw(fs_device_t* device, i64 offset, void* buffer, u64 lengt
     }
   }
   pthread_mutex_unlock(&d->lock);
+  return got;
+}
 
-  if (d->key) archive_descramble(buffer, d->key, offset, got);
+u64 fs_archive_read_raw(fs_device_t* device, i64 offset, void* buffer, u64 length) {
+  fs_archive_device_t* d = (fs_archive_device_t*)device;
+  u64 got = fs_archive_read_stored(d, offset, buffer, length);
+  if (d && d->key) archive_descramble(buffer, d->key, offset, got);
   return got;
 }
 
 // ---- minizip stream -----------------------------------------------------------
 
-// Descrambled archive bytes read ahead, to serve many small reads from one.
+// Archive bytes read ahead, to serve many small reads from one: descrambled,
+// or kept as stored and descrambled only where they are copied out (for a
+// window over much that is never asked for).
 struct fs_archive_window_t {
   u64 offset;
   u64 length;
   u64 capacity;
   u8* bytes;
+  bool stored;
 };
 
 // Copies archive bytes [offset, offset + size) into `out` through the window
@@ -122,6 +131,7 @@ static u64 fs_archive_window_fetch(fs_archive_device_t* d, fs_archive_window_t* 
     if (at >= w->offset && at - w->offset < w->length) {
       u64 n = std::min(size - done, w->length - (at - w->offset));
       memcpy(dst + done, w->bytes + (at - w->offset), n);
+      if (w->stored && d->key) archive_descramble(dst + done, d->key, (i64)at, n);
       done += n;
     } else if (size - done >= w->capacity) {
       u64 n = fs_archive_read_raw(&d->base, (i64)at, dst + done, size - done);
@@ -129,7 +139,8 @@ static u64 fs_archive_window_fetch(fs_archive_device_t* d, fs_archive_window_t* 
       done += n;
     } else {
       w->offset = at;
-      w->length = fs_archive_read_raw(&d->base, (i64)at, w->bytes, w->capacity);
+      w->length = w->stored ? fs_archive_read_stored(d, (i64)at, w->bytes, w->capacity)
+                            : fs_archive_read_raw(&d->base, (i64)at, w->bytes, w->capacity);
       if (w->length == 0) break;
     }
   }
@@ -137,10 +148,13 @@ static u64 fs_archive_window_fetch(fs_archive_device_t* d, fs_archive_window_t* 
 }
 
 // minizip reads the directory in many small pieces (single fields of each
-// record), so its stream serves them from a read-ahead window. The mount's
-// checks of the local headers, which lie in file order apart from the
-// directory, read through a window of their own: a wide one, since the
-// members' data lies between them. Both live only while the directory is read.
+// record, each record several times over the mount's two passes), so its
+// stream serves them from a read-ahead window: a small one until the end
+// record says where the directory lies, then one holding the whole directory,
+// descrambled once. The mount's checks of the local headers, which lie in
+// file order apart from the directory, read through a window of their own: a
+// wide one, since the members' data lies between them, kept as stored so that
+// only the headers are descrambled. Both live only while the directory is read.
 struct fs_archive_stream_t {
   fs_archive_device_t* device;
   u64 position;
@@ -148,7 +162,8 @@ struct fs_archive_stream_t {
   fs_archive_window_t directory;
   fs_archive_window_t local_headers;
   u8 directory_bytes[ARCHIVE_STREAM_CACHE_SIZE];
-  u8* fields;  // ARCHIVE_FIELDS_SIZE bytes for the variable fields of a member's two headers
+  u8* fields;          // ARCHIVE_FIELDS_SIZE bytes for the variable fields of a member's two headers
+  u8* held_directory;  // the whole directory's window, when it has one
 };
 
 static u64 fs_archive_stream_fetch(fs_archive_stream_t* s, u64 offset, void* out, u64 size) {
@@ -351,12 +366,27 @@ static bool fs_archive_name_is_normal(char* scratch, const char* name, u64 lengt
   return strlen(scratch) == length && memcmp(scratch, name, length) == 0;
 }
 
+// Points the stream's directory window at the directory and the end record
+// behind it, read whole, when it is larger than the small window and no
+// larger than ARCHIVE_DIRECTORY_HOLD_LIMIT; else (or without the memory) the
+// small window stays.
+static void fs_archive_hold_directory(fs_archive_stream_t* s, const fs_archive_layout_t* layout) {
+  u64 size = (u64)s->device->archive_size - layout->directory_offset;
+  if (size <= ARCHIVE_STREAM_CACHE_SIZE || size > ARCHIVE_DIRECTORY_HOLD_LIMIT) return;
+  u8* bytes = (u8*)allocator_alloc(nullptr, (i32)size, 8);
+  if (!bytes) return;
+  u64 got = fs_archive_read_raw(&s->device->base, (i64)layout->directory_offset, bytes, size);
+  s->directory = {layout->directory_offset, got, size, bytes, false};
+  s->held_directory = bytes;
+}
+
 // Two passes over the directory: the first sizes the table, the second fills
 // it and checks every record against its local header.
 static bool fs_archive_build_table(fs_archive_device_t* d, fs_archive_stream_t* s, unzFile zip,
                                    fs_archive_refusal_t* refusal) {
   fs_archive_layout_t layout;
   if (!fs_archive_find_end(s, &layout, refusal)) return false;
+  fs_archive_hold_directory(s, &layout);
   unz_global_info64 global;
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry != layout.count) {
     return fs_archive_refuse(refusal, "the ZIP directory cannot be read");
@@ -439,8 +469,9 @@ static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archiv
   s->device = d;
   s->position = 0;
   s->short_read = false;
-  s->directory = {0, 0, ARCHIVE_STREAM_CACHE_SIZE, s->directory_bytes};
-  s->local_headers = {0, 0, ARCHIVE_LOCAL_WINDOW_SIZE, s->fields + ARCHIVE_FIELDS_SIZE};
+  s->directory = {0, 0, ARCHIVE_STREAM_CACHE_SIZE, s->directory_bytes, false};
+  s->local_headers = {0, 0, ARCHIVE_LOCAL_WINDOW_SIZE, s->fields + ARCHIVE_FIELDS_SIZE, true};
+  s->held_directory = nullptr;
 
   zlib_filefunc64_def io = {fs_archive_zip_open, fs_archive_zip_read,  fs_archive_zip_write, fs_archive_zip_tell,
                             fs_archive_zip_seek, fs_archive_zip_close, fs_archive_zip_error, s};
@@ -453,6 +484,7 @@ static bool fs_archive_read_directory(fs_archive_device_t* d, const char* archiv
     fs_archive_layout_t layout;  // says why minizip found no directory, when the end record does
     if (fs_archive_find_end(s, &layout, refusal)) fs_archive_refuse(refusal, "the ZIP directory cannot be read");
   }
+  allocator_free(nullptr, s->held_directory);
   allocator_free(nullptr, s->fields);
   allocator_free(d->base.allocator, s);
   return ok;

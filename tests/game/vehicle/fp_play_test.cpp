@@ -34,7 +34,7 @@ class FightPlay : public ::testing::Test {
   }
   void TearDown() override {
     for (u32 key : {(u32)INPUT_KEY_LEFT, (u32)INPUT_KEY_RIGHT, (u32)INPUT_KEY_UP, (u32)INPUT_KEY_DOWN,
-                    (u32)INPUT_KEY_SPACE, k_key_c}) {
+                    (u32)INPUT_KEY_SPACE, (u32)INPUT_KEY_TAB, k_key_c}) {
       harness_key(key, false);
     }
     for (i32 pad : pads) harness_pad_unplug(pad);

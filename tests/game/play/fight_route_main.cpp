@@ -1,20 +1,24 @@
-// The pilot's fight through the real program loop: the platform's main loop on
-// SDL's offscreen driver over an empty save folder. Once start-up loading
-// ends the route enters the blinkor level (19) and joins slot 0 on the
-// keyboard, which the fight takes as its pilot; the route's script then plays
-// the boss objects (the boss record held ahead, the power meter filled). With
-// SDL key events only, Up is tapped twice and held, which must power the
-// colossar up, then C punches, which must start the left fist's punch, and
-// the powered punch drawn back with the meter full must start the power
-// trail. The program ends with code 0 once each step has come about, well
-// before its tick limit; its test fails on any error line logged.
+// The pilot's fight through the real program loop: the platform's main loop
+// on SDL's offscreen driver over an empty save folder, SDL key events only.
+// Once the logos have played out into the title the route goes to the main
+// menu, where Enter drops the keyboard into slot 0 and joins it, and enters
+// the blinkor level (19). There slot 0 boxes the level's own boss as a
+// player watching the screen would: Tab held through the colossar's
+// transformation, the attack key tapped (which also closes the start
+// portrait), stepping aside from lunges and shots, until landed punches have
+// filled the power meter. Then, hands off until the fists are back, Up is
+// tapped twice and held, which must power the colossar up, C punches, which
+// must start the left fist's punch, and the powered fist drawn back with the
+// meter full must start the power trail. The program ends with code 0 once
+// each step has come about within its tick limit; the logos play in wall
+// time, so the count of ticks they take differs from run to run and machine
+// to machine. Its test fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> fight_route
 #include <stdio.h>
 
 #include "../route_program.h"
-#include "../vehicle/boss_driver.h"
-#include "hud/hud.h"
+#include "../vehicle/cockpit_boxer.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "players/players.h"
@@ -28,66 +32,128 @@
 
 namespace {
 
-const u32 TICK_LIMIT = 3000;
+const u32 TICK_LIMIT = 3200;  // some 2,620 ticks on a run, a fifth more for the logos' wall time
 const i32 FIGHT_LEVEL = 19;
 const u32 KEY_C = INPUT_KEY_A + ('c' - 'a');
+const u32 CALM_TICKS = 40;  // hands off before the taps: the last walk's up presses and the punches run out
+
+enum step_t { ENTERING, JOINING, STARTING, BOXING, CALMING, TAPPING, PUNCHING, TRAILING, DONE };
 
 route_tick_fn s_game_tick;
-u32 s_ticks;
-u32 s_entered_at, s_joined_at, s_powered_at, s_punched_at, s_trail_at;
-boss_driver_t s_boss;
+u32 s_ticks, s_step_at;
+step_t s_step = ENTERING;
+u32 s_entered_at, s_ready_at, s_filled_at, s_powered_at, s_punched_at, s_trail_at;
 bool s_gave_up;
+
+void next(step_t step) {
+  s_step = step;
+  s_step_at = s_ticks;
+}
+
+u32 since() { return s_ticks - s_step_at; }
 
 bool settled_in_level() {
   return s_game.mode == GAME_MODE_VEHICLE && !s_game.transition_active &&
          super_scaler_current_level() == FIGHT_LEVEL;
 }
 
-// The boss objects' part, before each of the fight's frames.
-void boss_objects() {
-  boss_driver_tick(&s_boss);
-  s_mobj[s_boss.slot].misc2 = -1;  // the blinkor's own script lets the pilot in
-  ss_lane_threat[0] = ss_lane_threat[2] = 10000;
-  ss_lane_threat[1] = (i32)s_boss.ahead;
+// The keys the route holds, each pushed as an SDL event only when it changes.
+const u32 k_keys[] = {INPUT_KEY_TAB, KEY_C, INPUT_KEY_UP, INPUT_KEY_LEFT, INPUT_KEY_RIGHT};
+bool s_held[5];
+void hold(u32 index, bool down) {
+  if (s_held[index] == down) return;
+  route_push_input_key(k_keys[index], down);
+  s_held[index] = down;
+}
+void hold_keys(const cockpit_boxer_keys_t& k) {
+  hold(0, k.skip);
+  hold(1, k.attack);
+  hold(2, k.up);
+  hold(3, k.left);
+  hold(4, k.right);
+}
+
+// The fight under way with slot 0 its pilot: the boss idle and letting the pilot in, nothing frozen.
+bool fight_ready() {
+  const i32 b = ss_boss_slot;
+  return b >= 0 && b < MOBJ_CAPACITY && s_mobj[b].type == MOBJ_TYPE_BOSS_BLINKOR_V2 && s_mobj[b].state == 4 &&
+         s_mobj[b].misc2 == -1 && ss_freeze == 0 && !s_game.cutscene_active &&
+         ss_player_type == SS_PLAYER_FIRST_PERSON_V2 && ss_pilot_slot == 0 && s_trovak[0].active;
+}
+
+// Before each tick: one step of the script, on what the last tick left.
+void script() {
+  switch (s_step) {
+    case ENTERING:
+      // The logos and the intro play out into the title first: they would otherwise end into it mid-fight.
+      if (!game_startup_loading() && s_game.mode == GAME_MODE_TITLE && !s_game.transition_active) {
+        game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+        next(JOINING);
+      }
+      break;
+    case JOINING:
+      // Enter every 40 ticks until slot 0 has joined on the keyboard.
+      if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
+      if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
+          since() % 40 == 30) {
+        game_set_mode(GAME_MODE_VEHICLE, FIGHT_LEVEL, TRANSITION_INSTANT, 0);
+        next(STARTING);
+      }
+      break;
+    case STARTING:
+      if (settled_in_level() && mobj_type_count(MOBJ_TYPE_COLOSSAR_INTERMISSION) > 0) {
+        s_entered_at = s_ticks;
+        next(BOXING);
+      }
+      break;
+    case BOXING:
+      hold_keys(cockpit_boxer_keys(since(), 6));
+      if (!s_ready_at && fight_ready()) s_ready_at = s_ticks;
+      if (s_ready_at && kx_roar_meter() >= 100) {
+        s_filled_at = s_ticks;
+        next(CALMING);
+      }
+      break;
+    case CALMING: {
+      // Only the steps aside; once the fists are back and the boss lets the pilot in, the taps.
+      cockpit_boxer_keys_t k = cockpit_boxer_keys(since(), 0);
+      k.up = false;
+      hold_keys(k);
+      if (since() >= CALM_TICKS && fight_ready() && lstate[0] == 0 && lstate[1] == 0 && ss_powered == 0) {
+        hold_keys({});
+        next(TAPPING);
+      }
+      break;
+    }
+    case TAPPING:
+      // Up tapped, then pressed again and held.
+      if (since() == 1 || since() == 4 || since() == 10) hold(2, since() != 4);
+      if (since() > 10 && ss_powered && fight_ready()) {
+        s_powered_at = s_ticks;
+        next(PUNCHING);
+      }
+      break;
+    case PUNCHING:
+      if (since() == 1 || since() == 4) hold(1, since() == 1);
+      if (since() > 1 && lstate[0] != 0) {
+        s_punched_at = s_ticks;
+        next(TRAILING);
+      }
+      break;
+    case TRAILING:
+      if (!s_trail_at && s_trovak[9].inv > 0) s_trail_at = s_ticks;
+      if (s_trail_at && s_ticks - s_trail_at == 30) hold(2, false);
+      if (s_trail_at && s_ticks - s_trail_at >= 60) next(DONE);
+      break;
+    case DONE:
+      s_platform.quit = 1;
+      break;
+  }
 }
 
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   ++s_ticks;
-  if (!game_startup_loading()) {
-    if (!s_entered_at) {
-      if (s_game.mode != GAME_MODE_VEHICLE) game_set_mode(GAME_MODE_VEHICLE, FIGHT_LEVEL, TRANSITION_INSTANT, 0);
-      if (settled_in_level()) s_entered_at = s_ticks;
-    } else if (!s_joined_at) {
-      // Slot 0 on the keyboard, as the drop-in makes it; the intro's hold over.
-      const i32 slot = player_join(PLAYER_DEVICE_KEYBOARD);
-      if (slot == 0) {
-        player_set_joined(0, 1);
-        s_players[0].input_active = 1;
-        s_game.player_input_active = 1;
-      }
-      ss_freeze = 0;
-      ss_video_pending = 0;
-      ss_go_prompt_state = 0;
-      if (boss_driver_start(&s_boss) && slot == 0) s_joined_at = s_ticks;
-      s_boss.ahead = 900;
-      s_boss.meter = 100;
-    } else if (!s_powered_at) {
-      const u32 t = s_ticks - s_joined_at;
-      if (t == 10 || t == 13 || t == 20) route_push_input_key(INPUT_KEY_UP, t != 13);  // tap, then press and hold
-      if (t > 20 && ss_powered && s_trovak[0].active && ss_pilot_slot == 0) s_powered_at = s_ticks;
-    } else if (!s_punched_at) {
-      const u32 t = s_ticks - s_powered_at;
-      if (t == 1 || t == 4) route_push_input_key(KEY_C, t == 1);
-      if (t > 1 && lstate[0] != 0) s_punched_at = s_ticks;
-    } else if (!s_trail_at) {
-      if (s_trovak[9].inv > 0) s_trail_at = s_ticks;
-    } else if (s_ticks - s_trail_at == 30) {
-      route_push_input_key(INPUT_KEY_UP, false);
-    } else if (s_ticks - s_trail_at >= 60) {
-      s_platform.quit = 1;
-    }
-    if (s_joined_at && settled_in_level()) boss_objects();
-  }
+  script();
   if (s_ticks >= TICK_LIMIT) {
     s_gave_up = true;
     s_platform.quit = 1;
@@ -104,12 +170,12 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int code = platform_main(argc, argv);
-  const bool passed = code == 0 && !s_gave_up && s_entered_at && s_joined_at && s_powered_at && s_punched_at &&
-                      s_trail_at;
+  const bool passed = code == 0 && !s_gave_up && s_step == DONE;
   fprintf(passed ? stdout : stderr,
-          "fight route: code %d; level %d entered at tick %u, slot 0 joined as the pilot at %u, powered up at %u, "
-          "the left fist punching at %u, the power trail at %u; %u ticks in all%s\n",
-          code, FIGHT_LEVEL, s_entered_at, s_joined_at, s_powered_at, s_punched_at, s_trail_at, s_ticks,
+          "fight route: code %d; level %d entered at tick %u, the fight ready with slot 0 its pilot at %u, the meter "
+          "filled by punches at %u, powered up at %u, the left fist punching at %u, the power trail at %u; %u ticks "
+          "in all%s\n",
+          code, FIGHT_LEVEL, s_entered_at, s_ready_at, s_filled_at, s_powered_at, s_punched_at, s_trail_at, s_ticks,
           s_gave_up ? " (gave up)" : "");
   return passed ? 0 : 1;
 }

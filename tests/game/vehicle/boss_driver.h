@@ -13,6 +13,11 @@
 //     for (...) { boss_driver_tick(&boss); harness_ticks(1); }
 //
 // It runs no behaviour of its own: a test moves it by changing the fields.
+// Its users hold the boss still to isolate what they prove from the real
+// fight: the cockpit view's unit tests and its pictures on OpenGL (the
+// fists, the pilots, the power meter and the sword in mid-swing), and the
+// desert's joint fight with its votes. The blinkor level's own fight is
+// played against its real boss (see cockpit_boxer.h).
 #pragma once
 
 #include "state/game_state.h"

@@ -1,13 +1,16 @@
 // The first-person fights in the running mode, from key and pad input: the
 // desert's joint fight with one, two and three players agreeing and
-// splitting, the blinkor's pilot powering up and punching, both replaying to
-// one hash with a save and load halfway (the pilot's with the sword from tick
-// 300), damaged sections refused, and a load clearing the lane threats.
+// splitting, against the boss driver's scripted boss; the blinkor level's
+// own fight, whose pilot boxes the real boss, powers up, punches and leaves
+// the power trail; both replaying to one hash with a save and load halfway
+// (the pilot's across the sword scene and the sword's use), damaged
+// sections refused, and a load clearing the lane threats.
 #include <string.h>
 
 #include <vector>
 
 #include "boss_driver.h"
+#include "cockpit_boxer.h"
 #include "input/input.h"
 #include "players/players.h"
 #include "projectile_fixture.h"
@@ -31,7 +34,7 @@ class FightPlay : public ::testing::Test {
   }
   void TearDown() override {
     for (u32 key : {(u32)INPUT_KEY_LEFT, (u32)INPUT_KEY_RIGHT, (u32)INPUT_KEY_UP, (u32)INPUT_KEY_DOWN,
-                    (u32)INPUT_KEY_SPACE, k_key_c}) {
+                    (u32)INPUT_KEY_SPACE, (u32)INPUT_KEY_TAB, k_key_c}) {
       harness_key(key, false);
     }
     for (i32 pad : pads) harness_pad_unplug(pad);
@@ -61,6 +64,7 @@ class FightPlay : public ::testing::Test {
     }
     s_player_count = (u32)players;
   }
+  // A fight level with the boss driver's boss in place of the level's intro.
   void enter(i32 level) {
     game_set_mode(GAME_MODE_VEHICLE, level, TRANSITION_INSTANT, 0);
     harness_ticks(1);
@@ -94,6 +98,37 @@ class FightPlay : public ::testing::Test {
     ss_lane_threat[0] = t % 90 < 45 ? near : 10000;
     ss_lane_threat[1] = t % 60 < 40 ? near : 10000;
     ss_lane_threat[2] = t % 90 >= 45 ? near : 10000;
+  }
+  // The blinkor level with its own fight: the colossar's transformation runs.
+  void enter_blinkor() {
+    game_set_mode(GAME_MODE_VEHICLE, 19, TRANSITION_INSTANT, 0);
+    harness_ticks(1);
+    ASSERT_EQ(super_scaler_current_level(), 19);
+    ASSERT_EQ(mobj_type_count(MOBJ_TYPE_COLOSSAR_INTERMISSION), 1) << "the level's transformation";
+  }
+  // One tick of slot 0 boxing the real boss with the attack key on one tick of `period`.
+  static void box(u32 t, u32 period, bool walk = true) {
+    const cockpit_boxer_keys_t k = cockpit_boxer_keys(t, period);
+    harness_key(INPUT_KEY_TAB, k.skip);
+    harness_key(k_key_c, k.attack);
+    harness_key(INPUT_KEY_UP, walk && k.up);
+    harness_key(INPUT_KEY_LEFT, k.left);
+    harness_key(INPUT_KEY_RIGHT, k.right);
+    harness_ticks(1);
+  }
+  // Boxes until the fight stands ready; the ticks it took.
+  static u32 box_to_ready() {
+    u32 t = 0;
+    for (; t < 2000 && !fight_ready(); ++t) box(t, 6);
+    EXPECT_TRUE(fight_ready()) << "the transformation skipped and the start portrait closed";
+    return t;
+  }
+  // The fight under way: the boss stands idle and lets the pilot in, nothing frozen.
+  static bool fight_ready() {
+    const i32 b = ss_boss_slot;
+    return b >= 0 && b < MOBJ_CAPACITY && s_mobj[b].type == MOBJ_TYPE_BOSS_BLINKOR_V2 && s_mobj[b].state == 4 &&
+           s_mobj[b].misc2 == -1 && ss_freeze == 0 && !s_game.cutscene_active &&
+           ss_player_type == SS_PLAYER_FIRST_PERSON_V2;
   }
   boss_driver_t boss;
   std::vector<i32> pads;
@@ -145,44 +180,57 @@ TEST_F(FightPlay, InTheDesertEveryPlayersVoteMeetsAndTheFightReplays) {
   }
 }
 
+// The blinkor level's own fight, from keys alone: the transformation skipped
+// with Tab held, the boss boxed until landed punches have filled the power
+// meter, then Up tapped twice and held powers up, C punches the left fist and
+// the powered fist drawing back with the meter full leaves the power trail;
+// boxed on into the storm, the fight replays across the sword scene and the
+// sword's use.
 TEST_F(FightPlay, OnTheBlinkorLevelThePilotPowersUpPunchesAndTheSwordReplays) {
-  enter(19);
+  enter_blinkor();
+  u32 t = box_to_ready();
   ASSERT_EQ(ss_player_type, SS_PLAYER_FIRST_PERSON_V2);
   ASSERT_EQ(ss_pilot_slot, 0);
+  for (u32 end = t + 6000; t < end && kx_roar_meter() < 100; ++t) box(t, 6);
+  ASSERT_EQ(kx_roar_meter(), 100) << "filled by landed punches";
+
+  // Hands off (steps aside only) until the fists are back and the boss lets the pilot in again.
+  for (u32 calm = 0; calm < 2000 && !(calm >= 40 && fight_ready() && lstate[0] == 0 && lstate[1] == 0); ++calm, ++t) {
+    box(t, 0, false);
+  }
+  ASSERT_TRUE(fight_ready());
+  ASSERT_EQ(ss_powered, 0);
   // Up tapped twice and held: powered, the walk doubled.
-  boss.meter = 100;
   const bool ups[] = {true, false, false, true, true, true};
   for (bool up : ups) {
     buttons(0, false, false, up, false);
-    boss_frame(0);
     harness_ticks(1);
   }
   EXPECT_EQ(ss_powered, 1);
   EXPECT_EQ(s_trovak[2].vy, 2.0f);
   // C punches the left fist.
   buttons(0, false, false, true, true);
-  boss_frame(0);
   harness_ticks(1);
   EXPECT_EQ(ss_punch_left, 1);
+  buttons(0, false, false, true, false);
+  harness_ticks(1);
+  EXPECT_NE(lstate[0], 0) << "the left fist's punch";
+  for (i32 k = 0; k < 120 && s_trovak[9].inv <= 0; ++k) harness_ticks(1);
+  EXPECT_GT(s_trovak[9].inv, 0) << "the power trail";
+  EXPECT_EQ(kx_roar_meter(), 0) << "the trail spends the meter";
   buttons(0, false, false, false, false);
-  boss_frame(0);
   harness_ticks(1);
 
-  boss.meter = 0;
-  replay_check(600, [this](u32 from, u32 to) {
-    for (u32 t = from; t < to; ++t) {
-      harness_key(INPUT_KEY_UP, t % 100 == 10 || (t % 100 >= 20 && t % 100 < 40));
-      harness_key(INPUT_KEY_DOWN, t % 130 == 70 || t % 130 == 75);
-      harness_key(k_key_c, t % 37 < 3);
-      harness_key(INPUT_KEY_SPACE, t % 53 < 2);
-      harness_key(INPUT_KEY_LEFT, t % 90 >= 60 && t % 90 < 66);
-      boss.sword_phase = t >= 300 ? 2 : 0;
-      boss.meter = (i32)(t % 120);
-      boss.warning = t % 200 < 30 ? 2.0f : 0.0f;
-      boss_frame(t);
-      harness_ticks(1);
+  for (u32 end = t + 30000; t < end && kx_fight_state() != KX_FIGHT_SWORD; ++t) box(t, 6);
+  ASSERT_EQ(kx_fight_state(), KX_FIGHT_SWORD) << "every segment filled";
+  bool sword = false;  // the sword in use in the second half
+  replay_check(600, [&sword](u32 from, u32 to) {
+    for (u32 u = from; u < to; ++u) {
+      box(u, 6);
+      sword |= u >= 300 && kx_sword_phase() == 2;
     }
   });
+  EXPECT_TRUE(sword);
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
@@ -190,8 +238,8 @@ TEST_F(FightPlay, OnTheBlinkorLevelThePilotPowersUpPunchesAndTheSwordReplays) {
 
 // A damaged value of the fight's members is refused with the state as it was.
 TEST_F(FightPlay, SectionsWithAPilotSwordStepOrSwordTableOutOfRangeAreRefused) {
-  enter(19);
-  harness_ticks(5);
+  enter_blinkor();
+  box_to_ready();
   const struct {
     i32* member;
     i32 bad;
@@ -258,18 +306,12 @@ namespace {
 // The developer window of the pilot's fight is text only: with the debug
 // level up the fight runs on as before.
 TEST_F(FightPlay, TheDeveloperWindowShowsTheFistsWithoutChangingTheFight) {
-  enter(19);
-  boss_frame(0);
-  harness_ticks(1);
+  enter_blinkor();
+  box_to_ready();
   const std::vector<u8> start = harness_state_bytes();
-  const auto run = [this] {
-    for (u32 t = 0; t < 30; ++t) {
-      harness_key(k_key_c, t % 10 < 2);
-      boss_frame(t);
-      harness_ticks(1);
-    }
+  const auto run = [] {
+    for (u32 t = 0; t < 30; ++t) box(t, 10);
     harness_key(k_key_c, false);
-    boss_frame(30);
     harness_ticks(1);
   };
   run();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <math.h>
+#include <string.h>
 
 #include "render2d/batch.h"
 #include "render2d/render2d.h"
@@ -23,17 +24,27 @@ static inline void render2d_commit(render_batch_t* b, u32 vertices, u32 indices)
 }
 
 // The two triangles of the quad whose four vertices were just written at the
-// segment's vertex count (after render2d_reserve(b, 4, 6)), in `order`.
-static inline void render2d_commit_quad_in(render_batch_t* b, const u16 order[6]) {
-  const u16 v = (u16)b->vertex_count;
-  u16* index = (u16*)b->index_blob->data + b->index_count;
-  for (u32 i = 0; i < 6; ++i) index[i] = (u16)(v + order[i]);
+// segment's vertex count (after render2d_reserve(b, 4, 6)), as the six
+// indices v + order: `order` packs them four and two to a word, lowest first.
+// The segment's first vertex plus 3 is at most 65,535, so no index carries
+// into the next; two stores write the six.
+static inline void render2d_commit_quad_in(render_batch_t* b, u64 order_0123, u32 order_45) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "indices packed lowest first");
+  const u64 v = (u64)(u16)b->vertex_count;
+  const u64 first = order_0123 + v * 0x0001000100010001ull;
+  const u32 last = order_45 + (u32)v * 0x00010001u;
+  u8* index = (u8*)((u16*)b->index_blob->data + b->index_count);
+  memcpy(index, &first, 8);
+  memcpy(index + 8, &last, 4);
   render2d_commit(b, 4, 6);
 }
 
+// The order (0, 1, 2), (1, 3, 2) of a sprite quad, and its mirror (0, 2, 1), (1, 2, 3).
+enum : u64 { RENDER_QUAD_ORDER_0123 = 0x0001000200010000ull, RENDER_QUAD_MIRROR_0123 = 0x0001000100020000ull };
+enum : u32 { RENDER_QUAD_ORDER_45 = 0x00020003u, RENDER_QUAD_MIRROR_45 = 0x00030002u };
+
 static inline void render2d_commit_quad(render_batch_t* b) {
-  static const u16 k_order[6] = {0, 1, 2, 1, 3, 2};
-  render2d_commit_quad_in(b, k_order);
+  render2d_commit_quad_in(b, RENDER_QUAD_ORDER_0123, RENDER_QUAD_ORDER_45);
 }
 
 // The executors make their corners write them straight into the frame: built
@@ -94,6 +105,9 @@ static inline void render2d_emit_sprite_inline(render_batch_t* b, const sprite_c
   corner(out + 2, X0, Y1, u0, v1);
   corner(out + 3, X1, Y1, u1, v1);
   // Mirroring one axis turns the triangles over; the other order keeps their winding.
-  static const u16 k_order[2][6] = {{0, 1, 2, 1, 3, 2}, {0, 2, 1, 1, 2, 3}};
-  render2d_commit_quad_in(b, k_order[sx * sy < 0 ? 1 : 0]);
+  if (sx * sy < 0) {
+    render2d_commit_quad_in(b, RENDER_QUAD_MIRROR_0123, RENDER_QUAD_MIRROR_45);
+  } else {
+    render2d_commit_quad_in(b, RENDER_QUAD_ORDER_0123, RENDER_QUAD_ORDER_45);
+  }
 }

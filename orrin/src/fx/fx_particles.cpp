@@ -35,20 +35,18 @@ u32 palette_colour(u32 palette) {
 }
 
 // The dot of a particle: a filled 1- or 2-pixel grey square written straight
-// into the queue's list, without a draw call of its own.
-void push_dot(u32 queue, u32 depth, i32 x, i32 y) {
+// into its queue's list (null: none), without a draw call of its own.
+void push_dot(render_list_t* list, u32 depth, i32 x, i32 y) {
   i32 b = (i32)((f32)fx_rand() / 32767.0f * 223.0f + 32.0f);
   i32 side = b > 225 ? 2 : 1;
   u32 grey = (u32)b;
-  render_list_t* list = render_queue_get(queue);
   if (!list) return;
   auto* c = (render_rect_cmd_t*)render_list_push(list, render2d_exec_rect, render_cmd_size<render_rect_cmd_t>(),
                                                  render_key_make(depth, FX_PARTICLE_DOT_MATERIAL, 0, 0));
   if (c) *c = {x, y, x + side, y + side, 0.0f, grey | grey << 8 | grey << 16 | 0xFF000000u};
 }
 
-render_line_pair_cmd_t* push_streak(u32 queue, u16 material, u16 depth) {
-  render_list_t* list = render_queue_get(queue);
+render_line_pair_cmd_t* push_streak(render_list_t* list, u16 material, u16 depth) {
   if (!list) return nullptr;
   return (render_line_pair_cmd_t*)render_list_push(list, render2d_exec_line_pair,
                                                     render_cmd_size<render_line_pair_cmd_t>(),
@@ -104,7 +102,8 @@ void fx_particles_update() {
     u32 depth = p->depth == FX_PARTICLE_AUTO_DEPTH ? (u32)fx_trunc(30000.0f - p->pos.z) : p->depth;
     // The streak from the last place to this one and on to the next, as one
     // command of two lines.
-    render_line_pair_cmd_t* streak = push_streak(p->queue, (u16)p->material, (u16)depth);
+    render_list_t* list = render_queue_get(p->queue);
+    render_line_pair_cmd_t* streak = push_streak(list, (u16)p->material, (u16)depth);
     const i32 thickness = (i32)(f32)p->thickness;
     if (streak) {
       streak->lines[0] = {p->prev.x, p->prev.z - p->prev.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
@@ -117,7 +116,7 @@ void fx_particles_update() {
       streak->lines[1] = {before.x, before.z - before.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
     }
     p->colour = math_color_lerp(p->colour, k_particle_fade_colour, 0.02f);
-    push_dot(p->queue, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y));
+    push_dot(list, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y));
     p->vel.x *= p->damping, p->vel.y *= p->damping, p->vel.z *= p->damping;
     p->pos.x += p->drift.x, p->pos.y += p->drift.y, p->pos.z += p->drift.z;
     p->drift.y -= 0.08f;

@@ -3,6 +3,7 @@
 
 #include "actors/entity.h"
 #include "anim/anim.h"
+#include "core/hash.h"
 #include "draw/draw_calls.h"
 #include "fx/fx.h"
 #include "render2d/material.h"
@@ -28,9 +29,12 @@ u16 masked(u32 material, const f32 center[2], f32 radius, f32 invert) {
   i32 clone = material_clone(s_app.renderer, FX_MATERIAL_CIRCLE_MASK);
   if (clone < 0) return (u16)material;
   material_t* m = material_get(s_app.renderer, (u32)clone);
-  material_set_vec2(m, "u_center", center[0], center[1]);
-  material_set_float(m, "u_radius", radius);
-  material_set_float(m, "u_invert", invert);
+  // Hashed once: every circle particle sets them on a clone of its own each frame.
+  static const u32 k_center = hash_name("u_center"), k_radius = hash_name("u_radius"),
+                   k_invert = hash_name("u_invert");
+  material_set_uniform_hash(m, k_center, center, 8);
+  material_set_uniform_hash(m, k_radius, &radius, 4);
+  material_set_uniform_hash(m, k_invert, &invert, 4);
   return (u16)clone;
 }
 

@@ -3,10 +3,6 @@
 
 #include <math.h>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "platform/platform.h"
 
 static const f32 MATH_DEG_TO_RAD = 0.017453292f;
@@ -128,61 +124,6 @@ vec3* math_circle_point_3d(vec3* out, const vec3* centre, f32 radius, f32 tilt_a
   out->z = c.z + (sb * px + sa * cb * py);
   return out;
 }
-
-// ---- colour step ------------------------------------------------------------------
-
-namespace {
-// 1 / d for every channel difference d; the entry for 0 is any finite step,
-// as a channel that does not change keeps its byte whatever the step.
-struct channel_steps_t {
-  f32 step[256];
-  constexpr channel_steps_t() : step() {
-    step[0] = 1.0f;
-    for (i32 d = 1; d < 256; ++d) step[d] = 1.0f / (f32)d;
-  }
-};
-constexpr channel_steps_t k_channel_steps;
-}  // namespace
-
-#if defined(__SSE2__) || defined(_M_X64)
-// The four channels side by side: the same conversions, one multiply and one
-// add each (never fused), the same maximum (a t that is no number takes the
-// step, as t > step is false) and the same truncation as one channel at a
-// time, so every byte comes out as the scalar form below gives it.
-u32 math_color_lerp(u32 from, u32 to, f32 t) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((i32)from), zero), zero);
-  const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((i32)to), zero), zero);
-  const auto step_of = [&](i32 shift) {
-    const i32 d = (i32)(to >> shift & 0xFF) - (i32)(from >> shift & 0xFF);
-    return k_channel_steps.step[d < 0 ? -d : d];
-  };
-  const __m128 step = _mm_setr_ps(step_of(0), step_of(8), step_of(16), step_of(24));
-  const __m128 tt = _mm_max_ps(_mm_set1_ps(t), step);
-  const __m128 value = _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(b, a)), tt));
-  const __m128 magnitude = _mm_and_ps(value, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-  const __m128i in_range = _mm_castps_si128(_mm_cmplt_ps(magnitude, _mm_set1_ps(2147483520.0f)));
-  const __m128i whole = _mm_and_si128(_mm_cvttps_epi32(value), _mm_set1_epi32(0xFF));
-  const __m128i bytes = _mm_or_si128(_mm_and_si128(in_range, whole), _mm_andnot_si128(in_range, b));
-  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero));
-}
-#else
-u32 math_color_lerp(u32 from, u32 to, f32 t) {
-  u32 out = 0;
-  for (i32 shift = 0; shift < 32; shift += 8) {
-    const i32 a = (i32)(from >> shift & 0xFF);
-    const i32 d = (i32)(to >> shift & 0xFF) - a;
-    const f32 step = k_channel_steps.step[d < 0 ? -d : d];
-    const f32 tt = t > step ? t : step;
-    // A t so far past 1 that the channel has no i32 keeps the end it lies beyond;
-    // within the i32 range the conversion truncates.
-    const f32 value = (f32)a + (f32)d * tt;
-    const i32 byte = fabsf(value) < 2147483520.0f ? (i32)value & 0xFF : a + d;
-    out |= (u32)byte << shift;
-  }
-  return out;
-}
-#endif
 
 // ---- segments and lines -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gfx/gfx.h"
+#include "render2d/batch_emit.h"
 #include "render2d/render2d.h"
 #include "text/font.h"
 
@@ -36,16 +37,7 @@ bool render2d_reserve_next_segment(render_batch_t* b, u32 vertices, u32 indices)
 
 namespace {
 
-vertex2d_t* next_vertices(render_batch_t* b) {
-  return (vertex2d_t*)b->vertex_blob->data + b->segment_base + b->vertex_count;
-}
 u16* next_indices(render_batch_t* b) { return (u16*)b->index_blob->data + b->index_count; }
-
-void commit(render_batch_t* b, u32 vertices, u32 indices) {
-  b->vertex_count += (i32)vertices;
-  b->index_count += (i32)indices;
-  b->pending.index_count += indices;
-}
 
 // Twice the signed area of the polygon: positive when its vertices run
 // clockwise on the y-down screen, the winding of every sprite quad.
@@ -65,7 +57,7 @@ f32 winding_area(const vertex2d_t* v, i32 n) {
 // in the opposite order to face the viewer like the sprites.
 void emit_fan(render_batch_t* b, const vertex2d_t* vertices, i32 n) {
   if (n < 3 || !render2d_reserve(b, (u32)n, 3u * (u32)(n - 2))) return;
-  memcpy(next_vertices(b), vertices, sizeof(vertex2d_t) * (u32)n);
+  memcpy(render2d_next_vertices(b), vertices, sizeof(vertex2d_t) * (u32)n);
   u16* index = next_indices(b);
   u16 first = (u16)b->vertex_count;
   const bool reversed = winding_area(vertices, n) < 0;
@@ -74,7 +66,7 @@ void emit_fan(render_batch_t* b, const vertex2d_t* vertices, i32 n) {
     *index++ = (u16)(first + (reversed ? i + 1 : i));
     *index++ = (u16)(first + (reversed ? i : i + 1));
   }
-  commit(b, (u32)n, 3u * (u32)(n - 2));
+  render2d_commit(b, (u32)n, 3u * (u32)(n - 2));
 }
 
 void bind_texture(render_batch_t* b, u32 slot, u16 texture) {
@@ -82,63 +74,31 @@ void bind_texture(render_batch_t* b, u32 slot, u16 texture) {
   gfx_binding_set_sampler(&b->pending.bindings, slot, GFX_NONE);
 }
 
-// The two triangles of the quad whose four vertices were just written at the
-// segment's vertex count (after render2d_reserve(b, 4, 6)).
-void commit_quad(render_batch_t* b) {
-  u16 v = (u16)b->vertex_count;
-  u16* index = next_indices(b);
-  const u16 order[6] = {0, 1, 2, 1, 3, 2};
-  for (u16 o : order) *index++ = (u16)(v + o);
-  commit(b, 4, 6);
-}
-
-// Executors that make their corners write them straight into the frame: built
-// on the stack first, each vertex would be stored in pieces and read back
-// whole, which the processor cannot forward.
-void emit_rect(render_batch_t* b, i32 x0i, i32 y0i, i32 x1i, i32 y1i, f32 z, u32 colour) {
-  if (!render2d_reserve(b, 4, 6)) return;
-  f32 x0 = (f32)x0i, y0 = (f32)y0i, x1 = (f32)x1i, y1 = (f32)y1i;
-  vertex2d_t* v = next_vertices(b);
-  v[0] = {x0, y0, z, 0, 0, colour};
-  v[1] = {x1, y0, z, 1, 0, colour};
-  v[2] = {x0, y1, z, 0, 1, colour};
-  v[3] = {x1, y1, z, 1, 1, colour};
-  commit_quad(b);
+void emit_rect(render_batch_t* b, i32 x0, i32 y0, i32 x1, i32 y1, f32 z, u32 colour) {
+  const render_rect_cmd_t c = {x0, y0, x1, y1, z, colour};
+  render2d_emit_rect_inline(b, &c);
 }
 
 }  // namespace
 
 void render2d_emit_quad(render_batch_t* b, const vertex2d_t corners[4]) {
   if (!render2d_reserve(b, 4, 6)) return;
-  memcpy(next_vertices(b), corners, sizeof(vertex2d_t) * 4);
-  commit_quad(b);
+  memcpy(render2d_next_vertices(b), corners, sizeof(vertex2d_t) * 4);
+  render2d_commit_quad(b);
 }
 
 void render2d_exec_rect(render_batch_t* b, const void* payload) {
-  const render_rect_cmd_t* c = (const render_rect_cmd_t*)payload;
-  emit_rect(b, c->x0, c->y0, c->x1, c->y1, c->z, c->colour);
+  render2d_emit_rect_inline(b, (const render_rect_cmd_t*)payload);
 }
 
 void render2d_exec_line(render_batch_t* b, const void* payload) {
-  const render_line_cmd_t* c = (const render_line_cmd_t*)payload;
-  f32 dx = c->x1 - c->x0, dy = c->y1 - c->y0;
-  if (fabsf(dx) <= 1e-7f && fabsf(dy) <= 1e-7f) return;
-  f32 len = sqrtf(dx * dx + dy * dy);
-  f32 h = (f32)c->thickness / 2;
-  f32 nx = -dy * h / len, ny = dx * h / len;
-  if (!render2d_reserve(b, 4, 6)) return;
-  vertex2d_t* v = next_vertices(b);
-  v[0] = {c->x0 + nx, c->y0 + ny, c->z, 0, 0, c->colour};
-  v[1] = {c->x0 - nx, c->y0 - ny, c->z, 1, 0, c->colour};
-  v[2] = {c->x1 + nx, c->y1 + ny, c->z, 0, 1, c->colour};
-  v[3] = {c->x1 - nx, c->y1 - ny, c->z, 1, 1, c->colour};
-  commit_quad(b);
+  render2d_emit_line_inline(b, (const render_line_cmd_t*)payload);
 }
 
 void render2d_exec_line_pair(render_batch_t* b, const void* payload) {
   const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
-  render2d_exec_line(b, &c->lines[0]);
-  render2d_exec_line(b, &c->lines[1]);
+  render2d_emit_line_inline(b, &c->lines[0]);
+  render2d_emit_line_inline(b, &c->lines[1]);
 }
 
 void render2d_exec_quad(render_batch_t* b, const void* payload) {
@@ -212,7 +172,7 @@ void render2d_exec_text(render_batch_t* b, const void* payload) {
     s_font_wrap_text(font, wrapped, (i32)render_text_wrap_capacity(c->length), c->text, c->wrap_width);
     layout = wrapped;
   }
-  vertex2d_t* out = next_vertices(b);
+  vertex2d_t* out = render2d_next_vertices(b);
   const u32 limit = 4u * c->length;
   u32 written = 0, line_start = 0;
   f32 line_width = 0;
@@ -271,5 +231,5 @@ void render2d_exec_text(render_batch_t* b, const void* payload) {
     u16 v = (u16)(b->vertex_count + 4 * q);
     for (u16 o : order) *index++ = (u16)(v + o);
   }
-  commit(b, 4 * quads, 6 * quads);
+  render2d_commit(b, 4 * quads, 6 * quads);
 }

@@ -155,12 +155,16 @@ i32 material_clone(render2d_t* r, u32 index) {
   return (i32)j;
 }
 
-void material_set_uniform(material_t* m, const char* name, const void* bytes, u32 size) {
+void material_set_uniform_hash(material_t* m, u32 name_hash, const void* bytes, u32 size) {
   const shader_t* shader = &m->renderer->shaders.shaders[m->shader];
-  i32 offset = shader_uniform_offset(shader, hash_name(name));
+  i32 offset = shader_uniform_offset(shader, name_hash);
   if (offset < 0 || size > MATERIAL_UNIFORM_SIZE - (u32)offset) return;
   memcpy(m->uniforms + offset, bytes, size);
   m->dirty = 1;
+}
+
+void material_set_uniform(material_t* m, const char* name, const void* bytes, u32 size) {
+  material_set_uniform_hash(m, hash_name(name), bytes, size);
 }
 
 void material_set_float(material_t* m, const char* name, f32 value) { material_set_uniform(m, name, &value, 4); }

@@ -124,6 +124,9 @@ i32 material_clone(render2d_t* r, u32 index);
 // nothing when the shader has no such uniform or the bytes would leave the
 // 256-byte block.
 void material_set_uniform(material_t* m, const char* name, const void* bytes, u32 size);
+// The same with the name's hash_name given, for code that sets a uniform of
+// many clones a frame.
+void material_set_uniform_hash(material_t* m, u32 name_hash, const void* bytes, u32 size);
 void material_set_float(material_t* m, const char* name, f32 value);
 void material_set_vec2(material_t* m, const char* name, f32 x, f32 y);
 void material_set_vec3(material_t* m, const char* name, f32 x, f32 y, f32 z);

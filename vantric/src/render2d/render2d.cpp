@@ -7,6 +7,7 @@
 #include "core/hash.h"
 #include "math/mat4.h"
 #include "platform/platform.h"
+#include "render2d/batch_emit.h"
 
 namespace {
 
@@ -203,6 +204,10 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
   u32 previous_texture = GFX_NONE;
   const material_t* previous_material = nullptr;
   i32 previous_state = -1, previous_shader = -1;
+  // The material and texture bits of the command before when its executor
+  // was a built-in one, which binds nothing: a command with the same bits
+  // then finds the bindings it needs in place. Any other value never matches.
+  u32 previous_look = ~0u;
   for (u32 i = 0; i < list->count; ++i) {
     u64 key = list->keys[i];
     const u8* command = list->data + render_key_offset(key);
@@ -214,49 +219,70 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
     }
-    material_t* m = &r->materials.materials[render_key_material(key)];
-    u32 texture = render_key_texture(key);
-    if (texture != previous_texture) {
-      render2d_flush(b);
-      gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 0, (u16)texture);
-      previous_texture = texture;
-    }
-    u8 offset = 0;
-    if (m == previous_material) {
-      if (bound_cbuffer(b, GFX_CBUFFER_MATERIAL, &offset) != m->constant_buffer || offset != m->constant_offset) {
+    const u32 look = (u32)(key >> 20) & 0xFFFFFFF;
+    if (look != previous_look) {
+      material_t* m = &r->materials.materials[render_key_material(key)];
+      u32 texture = render_key_texture(key);
+      if (texture != previous_texture) {
         render2d_flush(b);
+        gfx_binding_set(&b->pending.bindings, GFX_BIND_TEXTURE, 0, (u16)texture);
+        previous_texture = texture;
+      }
+      u8 offset = 0;
+      if (m == previous_material) {
+        if (bound_cbuffer(b, GFX_CBUFFER_MATERIAL, &offset) != m->constant_buffer || offset != m->constant_offset) {
+          render2d_flush(b);
+          gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_MATERIAL, m->constant_buffer,
+                                  (u8)m->constant_offset);
+        }
+      } else {
+        render2d_flush(b);
+        upload_material(r, b, m);
         gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_MATERIAL, m->constant_buffer,
                                 (u8)m->constant_offset);
+        if (m->render_state != previous_state) {
+          const render_state_t* s = &r->states.states[m->render_state];
+          set_key(b, GFX_KEY_BLEND, s->blend_state);
+          set_key(b, GFX_KEY_DEPTH, s->depth_state);
+          set_key(b, GFX_KEY_FRONT_CCW, (u32)s->front_face ^ (flip_face ? 1u : 0u));
+          set_key(b, GFX_KEY_FILL, (u32)s->fill_mode);
+          set_key(b, GFX_KEY_CULL, (u32)s->cull_mode);
+          set_key(b, GFX_KEY_SCISSOR, (u32)s->scissor);
+          previous_state = m->render_state;
+        }
+        if (m->shader != previous_shader) {
+          const shader_t* s = &r->shaders.shaders[m->shader];
+          set_key(b, GFX_KEY_PROGRAM, s->program);
+          set_key(b, GFX_KEY_LAYOUT, s->vertex_layout);
+          set_key(b, GFX_KEY_TOPOLOGY, (u32)s->topology);
+          previous_shader = m->shader;
+        }
+        previous_material = m;
       }
-    } else {
-      render2d_flush(b);
-      upload_material(r, b, m);
-      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_MATERIAL, m->constant_buffer, (u8)m->constant_offset);
-      if (m->render_state != previous_state) {
-        const render_state_t* s = &r->states.states[m->render_state];
-        set_key(b, GFX_KEY_BLEND, s->blend_state);
-        set_key(b, GFX_KEY_DEPTH, s->depth_state);
-        set_key(b, GFX_KEY_FRONT_CCW, (u32)s->front_face ^ (flip_face ? 1u : 0u));
-        set_key(b, GFX_KEY_FILL, (u32)s->fill_mode);
-        set_key(b, GFX_KEY_CULL, (u32)s->cull_mode);
-        set_key(b, GFX_KEY_SCISSOR, (u32)s->scissor);
-        previous_state = m->render_state;
-      }
-      if (m->shader != previous_shader) {
-        const shader_t* s = &r->shaders.shaders[m->shader];
-        set_key(b, GFX_KEY_PROGRAM, s->program);
-        set_key(b, GFX_KEY_LAYOUT, s->vertex_layout);
-        set_key(b, GFX_KEY_TOPOLOGY, (u32)s->topology);
-        previous_shader = m->shader;
-      }
-      previous_material = m;
     }
     render_cmd_fn executor;
     memcpy(&executor, command, sizeof executor);
-    executor(b, command + RENDER_CMD_HEADER);
-    if (bound_cbuffer(b, GFX_CBUFFER_VIEW, &offset) != view_buffer || offset != view_offset) {
-      render2d_flush(b);
-      gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, view_buffer, view_offset);
+    const void* payload = command + RENDER_CMD_HEADER;
+    previous_look = look;
+    if (executor == render2d_exec_sprite) {
+      render2d_emit_sprite_inline(b, (const sprite_cmd_t*)payload);
+    } else if (executor == render2d_exec_line_pair) {
+      const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
+      render2d_emit_line_inline(b, &c->lines[0]);
+      render2d_emit_line_inline(b, &c->lines[1]);
+    } else if (executor == render2d_exec_rect) {
+      render2d_emit_rect_inline(b, (const render_rect_cmd_t*)payload);
+    } else if (executor == render2d_exec_line) {
+      render2d_emit_line_inline(b, (const render_line_cmd_t*)payload);
+    } else {
+      // Any other executor may bind what it needs: the next command checks again.
+      executor(b, payload);
+      previous_look = ~0u;
+      u8 offset = 0;
+      if (bound_cbuffer(b, GFX_CBUFFER_VIEW, &offset) != view_buffer || offset != view_offset) {
+        render2d_flush(b);
+        gfx_binding_set_cbuffer(&b->pending.bindings, GFX_CBUFFER_VIEW, view_buffer, view_offset);
+      }
     }
   }
   render2d_flush(b);

@@ -24,6 +24,7 @@ render_list_t* render_list_create(u32 key_capacity, u32 data_capacity, allocator
   list->data_capacity = data_capacity;
   list->sort_mode = RENDER_SORT_ASCENDING;
   list->keys = (u64*)(block + header_size());
+  list->scratch = list->keys + key_capacity;
   list->data = block + header_size() + 16ull * key_capacity;
   list->allocator = allocator;
   return list;
@@ -46,11 +47,12 @@ void* render_list_refuse(render_list_t* list, u32 size) {
 namespace {
 
 // Stable LSD radix sort of keys[0 .. n) on DIGITS digits of BITS bits of
-// (key >> shift), each digit xored with `flip`, using `scratch` (n words).
+// (key >> shift), each digit xored with `flip`, using `scratch` (n words);
+// the sorted keys end in whichever of the two the last pass wrote.
 // One read of the keys counts every digit; a digit that all keys share would
 // move nothing, so its pass is skipped.
 template <u32 BITS, u32 DIGITS>
-void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
+u64* radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
   constexpr u32 RADIX = 1u << BITS, MASK = RADIX - 1;
   u32 counters[DIGITS][RADIX] = {};
   for (u32 i = 0; i < n; ++i) {
@@ -83,7 +85,7 @@ void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
     source = target;
     target = t;
   }
-  if (source != keys) memcpy(keys, source, sizeof(u64) * n);
+  return source;
 }
 
 // Pushed keys whose upper 44 bits take at most RANK_CAPACITY values: a
@@ -94,8 +96,8 @@ void radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
 // stable pass puts every key after the keys of all smaller values: two
 // passes over the keys where the radix sort of the 44 bits takes a count
 // and four moves. The ids stand in the keys' upper bits between the passes.
-// False, with the keys as they were, when the values are too many. The
-// table, values and counts take 56 KiB of stack.
+// The sorted keys are in `scratch`; false, with the keys as they were, when
+// the values are too many. The table, values and counts take 56 KiB of stack.
 enum : u32 { RANK_CAPACITY = 2048, RANK_ID_BITS = 11, RANK_SLOTS = 2 * RANK_CAPACITY };
 static_assert(RANK_CAPACITY <= 1u << RANK_ID_BITS, "an id for every value");
 
@@ -158,7 +160,6 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
     }
     scratch[at++] = upper | (keys[i] & 0xFFFFF);
   }
-  memcpy(keys, scratch, sizeof(u64) * n);
   return true;
 }
 
@@ -169,26 +170,32 @@ void render_list_sort(render_list_t* list) {
   if (n == 0) return;
   if (list->sort_mode != RENDER_SORT_ASCENDING && list->sort_mode != RENDER_SORT_DESCENDING) return;
   u64* keys = list->keys;
-  u64* scratch = list->keys + list->key_capacity;
+  u64* scratch = list->scratch;
   // Keys as pushed carry rising offsets in their low 20 bits. Then the
   // offsets already are the stable order of keys whose upper bits tie, and
   // a stable sort of the upper 44 bits alone gives the whole keys' order;
   // the keys differ, so descending is its exact reverse.
   bool pushed_order = true;
   for (u32 i = 1; i < n && pushed_order; ++i) pushed_order = (keys[i] & 0xFFFFF) > (keys[i - 1] & 0xFFFFF);
+  u64* sorted;
   if (!pushed_order) {
-    radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
-    return;
-  }
-  // Few distinct values sort by rank; many as four 11-bit digits, a pass
-  // fewer than bytes take, where the texture and material digits are often
-  // shared and skipped.
-  if (!sort_by_rank(keys, scratch, n)) radix_sort<11, 4>(keys, scratch, n, 20, 0);
-  if (list->sort_mode == RENDER_SORT_DESCENDING) {
-    for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
-      const u64 t = keys[i];
-      keys[i] = keys[j];
-      keys[j] = t;
+    sorted = radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
+  } else {
+    // Few distinct values sort by rank; many as four 11-bit digits, a pass
+    // fewer than bytes take, where the texture and material digits are often
+    // shared and skipped.
+    sorted = sort_by_rank(keys, scratch, n) ? scratch : radix_sort<11, 4>(keys, scratch, n, 20, 0);
+    if (list->sort_mode == RENDER_SORT_DESCENDING) {
+      for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
+        const u64 t = sorted[i];
+        sorted[i] = sorted[j];
+        sorted[j] = t;
+      }
     }
+  }
+  // The sorted keys stay where the sort left them: the other area becomes the scratch.
+  if (sorted != keys) {
+    list->keys = sorted;
+    list->scratch = keys;
   }
 }

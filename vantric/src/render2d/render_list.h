@@ -40,7 +40,8 @@ struct render_list_t {
   u32 data_capacity;  // bytes
   u32 sort_mode;      // RENDER_SORT_*
   u32 refused;        // pushes refused since the last clear
-  u64* keys;          // key_capacity keys, then as many words of sort scratch
+  u64* keys;          // key_capacity keys
+  u64* scratch;       // as many words of sort scratch; the sort may swap the two areas
   u8* data;
   allocator_t* allocator;
   render2d_t* renderer;  // set by whoever registers the list

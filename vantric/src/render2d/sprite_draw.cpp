@@ -5,6 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "render2d/batch.h"
+#include "render2d/batch_emit.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
 
@@ -65,43 +66,7 @@ void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const s
 }
 
 void render2d_exec_sprite(render_batch_t* b, const void* payload) {
-  const sprite_cmd_t* c = (const sprite_cmd_t*)payload;
-  if (!render2d_reserve(b, 4, 6)) return;
-  const f32 u0 = c->atlas_position.x / c->atlas_size.x, u1 = (c->atlas_position.x + c->rect_size.x) / c->atlas_size.x;
-  const f32 v0 = c->atlas_position.y / c->atlas_size.y, v1 = (c->atlas_position.y + c->rect_size.y) / c->atlas_size.y;
-  const f32 sx = c->flip_x ? -c->scale.x : c->scale.x, sy = c->flip_y ? -c->scale.y : c->scale.y;
-  // Most sprites are not turned: cos and sin of a zero angle are 1 and the
-  // zero itself (its sign kept), without the call.
-  const bool turned = c->angle != 0.0f;
-  const f32 cs = turned ? cosf(c->angle) : 1.0f, sn = turned ? sinf(c->angle) : c->angle;
-  // Each corner is written field by field straight into the frame: a table
-  // of corners on the stack is stored in pieces and read back whole, which
-  // the processor cannot forward.
-  const f32 X0 = (0.0f - c->pivot_offset.x) * sx, X1 = (c->quad_size.x - c->pivot_offset.x) * sx;
-  const f32 Y0 = (0.0f - c->pivot_offset.y) * sy, Y1 = (c->quad_size.y - c->pivot_offset.y) * sy;
-  const f32 px = c->position.x, py = c->position.y, z = c->z;
-  const u32 colour = c->colour;
-  vertex2d_t* out = (vertex2d_t*)b->vertex_blob->data + b->segment_base + b->vertex_count;
-  const auto corner = [&](vertex2d_t* v, f32 X, f32 Y, f32 u, f32 t) {
-    v->x = X * cs + Y * sn + px;
-    v->y = -X * sn + Y * cs + py;
-    v->z = z;
-    v->u = u;
-    v->v = t;
-    v->colour = colour;
-  };
-  corner(out + 0, X0, Y0, u0, v0);
-  corner(out + 1, X1, Y0, u1, v0);
-  corner(out + 2, X0, Y1, u0, v1);
-  corner(out + 3, X1, Y1, u1, v1);
-  // Mirroring one axis turns the triangles over; the other order keeps their winding.
-  static const u16 k_order[2][6] = {{0, 1, 2, 1, 3, 2}, {0, 2, 1, 1, 2, 3}};
-  const u16* order = k_order[sx * sy < 0 ? 1 : 0];
-  u16* index = (u16*)b->index_blob->data + b->index_count;
-  for (u32 i = 0; i < 6; ++i) index[i] = (u16)(b->vertex_count + order[i]);
-  b->vertex_count += 4;
-  b->index_count += 6;
-  b->pending.index_count += 6;
+  render2d_emit_sprite_inline(b, (const sprite_cmd_t*)payload);
 }
 
 void render2d_exec_sprite_tex2(render_batch_t* b, const void* payload) {

@@ -34,6 +34,7 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "actors/actors.h"
+#include "coaster/coaster.h"
 #include "actors/entity.h"
 #include "fx/fx.h"
 #include "fx/fx_ground.h"
@@ -73,6 +74,11 @@ struct harness_t {
   // The renderer's views (camera, viewport, target) as start-up left them: a
   // mode points them at its scene's targets, which the title leaves alone.
   std::vector<view_desc_t> fresh_views;
+  // What the rollercoaster keeps from one visit to the next: its riders'
+  // crosshairs, which each vehicle level's start copies into the vehicle
+  // mode, and the eye's record, which streams with the stage.
+  coaster_rider_t fresh_riders[COASTER_RIDERS];
+  enemy_t fresh_coaster_eye;
   std::string fresh_settings;            // the settings document start-up read, as text
 };
 harness_t s_harness;
@@ -334,6 +340,8 @@ bool harness_finish_startup() {
     if (const render2d_t* r = s_draw.renderer) {
       for (const render2d_view_t& v : r->views) s_harness.fresh_views.push_back(v.desc);
     }
+    memcpy(s_harness.fresh_riders, s_coaster.riders, sizeof s_coaster.riders);
+    s_harness.fresh_coaster_eye = s_coaster.eye;
     std::vector<char> text(SETTINGS_TEXT_CAPACITY);
     const i32 n = s_settings_doc ? json_doc_write(s_settings_doc, text.data(), (i32)text.size()) : 0;
     if (n > 1 && n < (i32)text.size()) s_harness.fresh_settings.assign(text.data(), (size_t)(n - 1));
@@ -418,6 +426,8 @@ void harness_reset_game() {
   if (render2d_t* r = s_draw.renderer) {
     for (size_t k = 0; k < s_harness.fresh_views.size(); ++k) r->views[k].desc = s_harness.fresh_views[k];
   }
+  memcpy(s_coaster.riders, s_harness.fresh_riders, sizeof s_coaster.riders);
+  s_coaster.eye = s_harness.fresh_coaster_eye;
   // Commands recorded by updates run outside a drawn frame stay in their queue
   // until a frame of that queue's scene is drawn: a fresh start has them empty.
   for (u32 k = 0; k < DRAW_QUEUE_COUNT; ++k) {

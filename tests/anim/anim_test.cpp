@@ -124,11 +124,11 @@ class AnimTest : public ::testing::Test {
     ASSERT_TRUE(file_out_write(dir.path(path).c_str(), text.data(), text.size()));
   }
 
-  // Bank slot 3 (others stay empty) holds run_0, run_1 and run_2.
-  void load_bank() {
-    sprite_source_t sources[] = {source("run_0"), source("run_1"), source("run_2")};
+  // Bank slot 3 (others stay empty) holds run_0, run_1 and run_2, then `extra` if given.
+  void load_bank(const char* extra = nullptr) {
+    sprite_source_t sources[] = {source("run_0"), source("run_1"), source("run_2"), source(extra ? extra : "")};
     std::vector<u8> bytes;
-    ASSERT_TRUE(sprite_writer_write(sources, 3, 32, &bytes, nullptr));
+    ASSERT_TRUE(sprite_writer_write(sources, extra ? 4 : 3, 32, &bytes, nullptr));
     ASSERT_TRUE(file_out_write(dir.path("run.sprite").c_str(), bytes));
     sprite_file_desc_t desc = {"run.sprite", nullptr, 0, 0};
     renderer->sprite_banks[3] = sprite_file_load(&desc);
@@ -384,13 +384,7 @@ std::string without_times(const std::string& log) {
 // found by its whole name, though the name it keeps is cut.
 TEST_F(AnimTest, ReadingOnAnotherThreadThenFinishingMatchesOneLoad) {
   const std::string long_name(70, 's');
-  sprite_source_t sources[] = {source("run_0"), source("run_1"), source("run_2"), source(long_name.c_str())};
-  std::vector<u8> bank;
-  ASSERT_TRUE(sprite_writer_write(sources, 4, 32, &bank, nullptr));
-  ASSERT_TRUE(file_out_write(dir.path("run.sprite").c_str(), bank));
-  sprite_file_desc_t desc = {"run.sprite", nullptr, 0, 0};
-  renderer->sprite_banks[3] = sprite_file_load(&desc);
-  ASSERT_NE(renderer->sprite_banks[3], nullptr);
+  load_bank(long_name.c_str());
 
   write("anims/walk.json", k_walk);
   write("anims/slow.json", k_slow);

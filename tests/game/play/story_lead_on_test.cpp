@@ -1,9 +1,11 @@
-// The story's first stages lead on after their results: with the story
+// The story's brawler levels lead on after their results: with the story
 // standing at the level, the scripted player plays it to its results screen,
-// closes that with A and walks on to the level's end, which starts the next
-// story position (the hub after the canyon and after the rooftops), through
-// pad inputs alone. The whole road, from a new game on, is story_run's.
+// closes that with A and walks on to the level's end (or watches the boss's
+// closing cutscene), which starts the next story position, through pad
+// inputs alone. The whole road, from a new game on, is story_run's.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include "harness.h"
 #include "input/input.h"
@@ -16,7 +18,8 @@
 
 namespace {
 
-const u32 RESULTS_BUDGET = 12000;  // ticks to the results screen
+const u32 RESULTS_BUDGET = 12000;  // ticks to the results screen, the longest boss fights aside
+const u32 LONG_FIGHT_BUDGET = 50000;
 const u32 ON_BUDGET = 3000;        // and from there to the next position's start
 const u32 ACCEPT_PERIOD = 10;      // A tapped once a period on the results screen
 
@@ -32,7 +35,9 @@ TEST_P(StoryLeadOn, ClosingTheResultsAndWalkingOnStartsTheNextStoryPosition) {
   ASSERT_GE(position, 0);
   ASSERT_TRUE(scripted_stage_enter(&s, level_id_from_name(GetParam()), 1, 17)) << scripted_stage_describe(&s);
   s_game.progress = position;  // the story stands at the level, as its start from the story leaves it
-  ASSERT_EQ(scripted_stage_run(&s, RESULTS_BUDGET), SCRIPTED_RESULTS) << scripted_stage_describe(&s);
+  const bool long_fight = strcmp(GetParam(), "BRAWLER_LEVEL_AMUSEMENT_PARK") == 0 ||
+                          strcmp(GetParam(), "BRAWLER_LEVEL_MURLA") == 0;
+  ASSERT_EQ(scripted_stage_run(&s, long_fight ? LONG_FIGHT_BUDGET : RESULTS_BUDGET), SCRIPTED_RESULTS) << scripted_stage_describe(&s);
   u32 t = 0;
   for (; t < ON_BUDGET && s_game.progress == position; ++t) {
     if (results_active()) {
@@ -51,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(FirstStages, StoryLeadOn,
                                            "BRAWLER_LEVEL_ROOFTOPS"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param + 14);  // past "BRAWLER_LEVEL_"
+                         });
+
+// Past the second hub: the elevator and the one-screen stages end with their
+// tally, the boss stages with the boss's closing cutscene.
+INSTANTIATE_TEST_SUITE_P(LaterStages, StoryLeadOn,
+                         ::testing::Values("BRAWLER_LEVEL_ELEVATOR", "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
+                                           "BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
+                                           "BRAWLER_LEVEL_PARK", "BRAWLER_LEVEL_INDUSTRIAL", "BRAWLER_LEVEL_MURLA",
+                                           "BRAWLER_LEVEL_SERRAKAR", "BRAWLER_LEVEL_DEMO_END"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 14);
                          });
 
 }  // namespace

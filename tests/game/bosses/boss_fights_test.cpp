@@ -189,7 +189,8 @@ TEST(BossFights, TheEyeGrowsAtItsTriggerAndIsKilled) {
 }
 
 // Each fight from its encounter replays to one hash, and a load halfway changes nothing. The story
-// stands at the level, so a fight won before the results may open leads on to the next story level.
+// stands at the level, as its start from the story leaves it, so a fight that ends within the replay
+// leads on to the story's next level as in play.
 void replays(const char* level) {
   enter(level);
   s_game.progress = level_story_position(&s_level_table, level);

@@ -11,6 +11,7 @@
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
+#include "scripted_coaster.h"
 #include "scripted_player.h"
 #include "shell/game_mode.h"
 #include "shell/game_init.h"
@@ -21,6 +22,7 @@ namespace {
 
 const u32 RESULTS_BUDGET = 12000;  // ticks to the results screen, the longest boss fights aside
 const u32 LONG_FIGHT_BUDGET = 50000;
+const u32 COASTER_FIRST_VISIT_BUDGET = 4700;  // the rollercoaster's first visit to its ride
 const u32 ON_BUDGET = 3000;        // and from there to the next position's start
 const u32 ACCEPT_PERIOD = 10;      // A tapped once a period on the results screen
 
@@ -59,6 +61,29 @@ struct StoryLeadOn : ::testing::TestWithParam<const char*> {
 TEST_P(StoryLeadOn, ClosingTheResultsAndWalkingOnStartsTheNextStoryPosition) {
   const bool on = play_on(GetParam(), [](i32 position) { return s_game.progress == position + 1; });
   EXPECT_TRUE(on) << scripted_stage_describe(&s);
+}
+
+// The rollercoaster: its first visit rides into the vehicle mode, which puts
+// the story on the ride, the story's next position; the ride's end brings
+// level 7 back for the eye fight, whose results closed lead on past the ride
+// to the story's next stage (through the map).
+TEST_F(StoryLeadOn, TheRollercoastersSecondVisitLeadsOnPastItsRide) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  const i32 position = level_story_position(&s_level_table, "BRAWLER_LEVEL_ROLLERCOASTER");
+  ASSERT_GE(position, 0);
+  ASSERT_STREQ(level_story_name(&s_level_table, (u32)position + 1), "SUPER_SCALER_LEVEL_COASTER");
+  ASSERT_TRUE(scripted_coaster_enter_second_visit(&s, 1, 17, COASTER_FIRST_VISIT_BUDGET, position))
+      << scripted_stage_describe(&s);
+  EXPECT_EQ(s_game.progress, position + 1) << "the story on the ride";
+  ASSERT_EQ(scripted_stage_run(&s, RESULTS_BUDGET), SCRIPTED_RESULTS) << scripted_stage_describe(&s);
+  u32 t = 0;
+  for (; t < ON_BUDGET && s_game.progress == position + 1; ++t) {
+    harness_pad(s.pads[0], results_active() && t % ACCEPT_PERIOD < 3 ? 1u << INPUT_BUTTON_A : 0, 0.0f, 0.0f);
+    harness_ticks(1);
+  }
+  EXPECT_EQ(s_game.progress, position + 2) << "after " << t << " ticks: " << scripted_stage_describe(&s);
+  EXPECT_FALSE(results_active());
 }
 
 // The last story level: the final boss beaten, its results closed, its

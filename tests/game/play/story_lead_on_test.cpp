@@ -13,18 +13,18 @@
 #include "level/level_table.h"
 #include "scripted_coaster.h"
 #include "scripted_player.h"
-#include "shell/game_mode.h"
 #include "shell/game_init.h"
+#include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
 
 namespace {
 
-const u32 RESULTS_BUDGET = 12000;  // ticks to the results screen, the longest boss fights aside
-const u32 LONG_FIGHT_BUDGET = 50000;
+const u32 RESULTS_BUDGET = 12000;             // ticks to the results screen, the longest boss fights aside
+const u32 LONG_FIGHT_BUDGET = 50000;          // the skeleton's and the sea witch's
 const u32 COASTER_FIRST_VISIT_BUDGET = 4700;  // the rollercoaster's first visit to its ride
-const u32 ON_BUDGET = 3000;        // and from there to the next position's start
-const u32 ACCEPT_PERIOD = 10;      // A tapped once a period on the results screen
+const u32 ON_BUDGET = 3000;                   // and from the results to the next position's start
+const u32 ACCEPT_PERIOD = 10;                 // A tapped once a period on the results screen
 
 struct StoryLeadOn : ::testing::TestWithParam<const char*> {
   void TearDown() override { scripted_stage_leave(&s); }
@@ -101,13 +101,14 @@ INSTANTIATE_TEST_SUITE_P(FirstStages, StoryLeadOn,
                            return std::string(info.param + 14);  // past "BRAWLER_LEVEL_"
                          });
 
-// Past the second hub: the elevator and the one-screen stages end with their
-// tally, the boss stages with the boss's closing cutscene.
+// Past the second hub: the elevator, the subway and the one-screen stages
+// end with their tally, the boss stages with the boss's closing cutscene.
 INSTANTIATE_TEST_SUITE_P(LaterStages, StoryLeadOn,
-                         ::testing::Values("BRAWLER_LEVEL_ELEVATOR", "BRAWLER_LEVEL_ELEVATOR_ROOFTOP", "BRAWLER_LEVEL_SUBWAY",
-                                           "BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
-                                           "BRAWLER_LEVEL_PARK", "BRAWLER_LEVEL_INDUSTRIAL", "BRAWLER_LEVEL_MURLA",
-                                           "BRAWLER_LEVEL_SERRAKAR", "BRAWLER_LEVEL_DEMO_END"),
+                         ::testing::Values("BRAWLER_LEVEL_ELEVATOR", "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
+                                           "BRAWLER_LEVEL_SUBWAY", "BRAWLER_LEVEL_AMUSEMENT_PARK",
+                                           "BRAWLER_LEVEL_VINTA_PLAYGROUND", "BRAWLER_LEVEL_PARK",
+                                           "BRAWLER_LEVEL_INDUSTRIAL", "BRAWLER_LEVEL_MURLA", "BRAWLER_LEVEL_SERRAKAR",
+                                           "BRAWLER_LEVEL_DEMO_END"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param + 14);
                          });

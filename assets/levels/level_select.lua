@@ -1,5 +1,6 @@
 -- The level select (level 11): the hub's exit and a stage start's way in, a
--- map of five nodes in a cross; the hero select and the map both open on the
+-- map of nine nodes, one a stage: a cross of the first five, then a road
+-- zigzagging on to the right; the hero select and the map both open on the
 -- map at once.
 
 function level.config(t)
@@ -13,7 +14,11 @@ function level.load(t)
   create_map_node({node = 1, x = 240, y = 70, up = -1, down = 0, left = -1, right = -1})
   create_map_node({node = 2, x = 240, y = 200, up = 0, down = -1, left = -1, right = -1})
   create_map_node({node = 3, x = 140, y = 135, up = -1, down = -1, left = -1, right = 0})
-  create_map_node({node = 4, x = 340, y = 135, up = -1, down = -1, left = 0, right = -1})
+  create_map_node({node = 4, x = 340, y = 135, up = -1, down = -1, left = 0, right = 5})
+  create_map_node({node = 5, x = 410, y = 200, up = -1, down = -1, left = 4, right = 6})
+  create_map_node({node = 6, x = 480, y = 135, up = -1, down = -1, left = 5, right = 7})
+  create_map_node({node = 7, x = 550, y = 200, up = -1, down = -1, left = 6, right = 8})
+  create_map_node({node = 8, x = 610, y = 135, up = -1, down = -1, left = 7, right = -1})
   colossar_3D_mobj_add({type = mobj_type.character_select, r = 1})
   colossar_3D_mobj_add({type = mobj_type.level_select, x = 800, y = 4850, z = -150, vx = 800, vy = 4850, vz = -150, r = 1})
 end

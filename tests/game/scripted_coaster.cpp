@@ -275,8 +275,10 @@ std::string scripted_coaster_describe() {
   return out;
 }
 
-bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 seed, u32 first_budget) {
+bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 seed, u32 first_budget,
+                                         i32 story_position) {
   if (!scripted_stage_enter(s, COASTER_LEVEL, players, seed)) return false;
+  if (story_position >= 0) s_game.progress = story_position;
   if (scripted_stage_run(s, first_budget) != SCRIPTED_EXIT) return false;
   for (i32 i = 0; i < s->players; ++i) scripted_player_release(&s->slots[i]);
   if (!harness_ticks_until([] { return !s_game.transition_active && s_game.mode == GAME_MODE_VEHICLE; })) {

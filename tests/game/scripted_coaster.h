@@ -26,5 +26,8 @@ std::string scripted_coaster_describe();
 // The second visit of the rollercoaster: its first visit played by the
 // scripted players to its ride into the vehicle mode, then level 7 entered
 // again as the vehicle mode's ride ends; the run's count starts there, at the
-// eye fight. False when a step does not come.
-bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 seed, u32 first_budget);
+// eye fight. False when a step does not come. With `story_position` at 0 or
+// more the story stands there from the first visit's start, as the story's
+// start of the stage leaves it.
+bool scripted_coaster_enter_second_visit(scripted_stage_t* s, i32 players, u64 seed, u32 first_budget,
+                                         i32 story_position = -1);

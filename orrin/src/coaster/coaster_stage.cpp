@@ -11,9 +11,11 @@
 #include "draw/draw_lookup.h"
 #include "level/camera.h"
 #include "level/level.h"
+#include "level/level_table.h"
 #include "players/players.h"
 #include "props/props.h"
 #include "render2d/sprite_file.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -119,6 +121,18 @@ bool eye_phases(bool frozen) {
     default:
       return false;
   }
+}
+
+// The ride into the vehicle mode is the story's next position when the story
+// stands at this stage and lists the ride after it: the story moves onto the
+// ride as the switch starts it, so the second visit's end goes on past the
+// ride instead of into it again.
+void story_onto_the_ride() {
+  const i32 here = level_story_position(&s_level_table, "BRAWLER_LEVEL_ROLLERCOASTER");
+  const char* next = here >= 0 ? level_story_name(&s_level_table, (u32)here + 1) : nullptr;
+  if (here < 0 || s_game.progress != here || !next || strcmp(next, "SUPER_SCALER_LEVEL_COASTER") != 0) return;
+  s_game.progress = here + 1;
+  if (s_game.progress_max < s_game.progress) s_game.progress_max = s_game.progress;
 }
 
 }  // namespace
@@ -287,6 +301,7 @@ void coaster_stage_step() {
   coaster_backgrounds_draw();
   if (s_coaster.end_state == 1) {
     if (s_coaster.end_timer == TUNNEL_SWITCH_TICKS) {
+      story_onto_the_ride();
       game_set_mode(GAME_MODE_VEHICLE, 28, 0, 60);
       s_coaster.end_state = 0;
     }

@@ -24,8 +24,10 @@
 #include "input/input.h"
 #include "level/level.h"
 #include "level/level_ids.h"
+#include "level/level_table.h"
 #include "players/players.h"
 #include "replay_check.h"
+#include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
@@ -186,9 +188,12 @@ TEST(BossFights, TheEyeGrowsAtItsTriggerAndIsKilled) {
   EXPECT_EQ(live_type(BOSS_BLINKOR), 0u);
 }
 
-// Each fight from its encounter replays to one hash, and a load halfway changes nothing.
+// Each fight from its encounter replays to one hash, and a load halfway changes nothing. The story
+// stands at the level, as its start from the story leaves it, so a fight that ends within the replay
+// leads on to the story's next level as in play.
 void replays(const char* level) {
   enter(level);
+  s_game.progress = level_story_position(&s_level_table, level);
   replay_check(600, [](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) fight_tick(t, 6.0f);
   });

@@ -1,16 +1,16 @@
 // The story flow over the shipped placeholder story:
 //   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   12 BRAWLER_LEVEL_PARK (goals)
 //   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)         13 BRAWLER_LEVEL_VELMO_BAR_HUB_3 (hub, checkpoint)
-//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)           14 BRAWLER_LEVEL_INDUSTRIAL (goals)
+//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)           14 BRAWLER_LEVEL_INDUSTRIAL (stage, goals)
 //   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)    15 BRAWLER_LEVEL_MURLA (goals)
 //   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              16 BRAWLER_LEVEL_VELMO_BAR_HUB_4 (hub, checkpoint)
-//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    17 BRAWLER_LEVEL_SERRAKAR (goals)
-//   6 BRAWLER_LEVEL_ELEVATOR (goals)                     18 BRAWLER_LEVEL_DEMO_END (goals)
+//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    17 BRAWLER_LEVEL_SERRAKAR (stage, goals)
+//   6 BRAWLER_LEVEL_ELEVATOR (stage, goals)              18 BRAWLER_LEVEL_DEMO_END (goals)
 //   7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)             19 BRAWLER_LEVEL_VELMO_BAR_HUB_5 (hub, checkpoint)
 //   8 BRAWLER_LEVEL_SUBWAY (goals)                       20 BRAWLER_LEVEL_ROLLERCOASTER (stage)
 //   9 BRAWLER_LEVEL_AMUSEMENT_PARK (goals)               21 SUPER_SCALER_LEVEL_COASTER
 //  10 BRAWLER_LEVEL_VELMO_BAR_HUB_2 (hub, checkpoint)    22 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//  11 BRAWLER_LEVEL_VINTA_PLAYGROUND                     23 BRAWLER_LEVEL_DOJO (extra)
+//  11 BRAWLER_LEVEL_VINTA_PLAYGROUND (stage)             23 BRAWLER_LEVEL_DOJO (extra)
 #include <gtest/gtest.h>
 
 #include <string.h>

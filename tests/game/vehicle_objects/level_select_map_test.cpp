@@ -6,6 +6,7 @@
 // no node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ class LevelSelectMap : public SandboxTest {
     s_player_count = 1;  // the player who came from the hub holds a slot
     s_game.checkpoint = checkpoint;
     ASSERT_EQ(map().state, 2) << "the level select opens on the map";
-    sandbox_run(700);
+    sandbox_run(1100);  // eight paths, some 900 map pixels at 1.25 a frame
   }
   static mobj_t& map() { return s_mobj[find(MAP)]; }
   // The story positions of the stages, by ordinal.
@@ -190,25 +191,35 @@ TEST_F(LevelSelectMap, TheCursorFollowsThePathOntoEachStageTheStoryReaches) {
   }
 }
 
-// The story at the first hub, whose exit opens the map: the path reaches
-// the stage after the hub and the cursor stands on it for a confirm.
-TEST_F(LevelSelectMap, FromTheFirstHubTheCursorFollowsThePathOntoTheNextStage) {
-  const i32 hub = level_story_position(&s_level_table, "BRAWLER_LEVEL_VELMO_BAR_HUB_0");
+// The story at a hub, whose exit opens the map: the path reaches the stage
+// after the hub and the cursor stands on it for a confirm. Every hub of the
+// story is followed by a stage, so none of its levels is passed by.
+TEST_F(LevelSelectMap, FromEachHubTheCursorFollowsThePathOntoTheStageAfterIt) {
   const std::vector<i32> st = stages();
-  ASSERT_GE(st.size(), 3u);
-  ASSERT_TRUE(st[1] < hub && st[2] == hub + 1) << "the first hub lies before the third stage";
-  level_select(hub, hub);
-  EXPECT_EQ(map().misc2, 2) << "the stage after the hub";
-  tap(INPUT_KEY_ENTER);
-  sandbox_run(121);
-  EXPECT_EQ(map().state, 4);
-  EXPECT_EQ(s_game.progress, st[2]) << "the confirm starts the stage after the hub";
+  i32 hubs = 0;
+  for (i32 hub = 0; hub < (i32)s_game.story_length; ++hub) {
+    const char* name = level_story_name(&s_level_table, (u32)hub);
+    const level_record_t* record = name ? level_record_find(&s_level_table, name) : nullptr;
+    if (!record || !record->is_hub) continue;
+    ++hubs;
+    const auto next = std::find(st.begin(), st.end(), hub + 1);
+    ASSERT_NE(next, st.end()) << "the level after the hub at " << hub << " opens a stage";
+    level_select(hub, hub);
+    EXPECT_EQ(map().misc2, (i32)(next - st.begin())) << "the stage after the hub at " << hub;
+    tap(INPUT_KEY_ENTER);
+    sandbox_run(121);
+    EXPECT_EQ(map().state, 4);
+    EXPECT_EQ(s_game.progress, hub + 1) << "the confirm starts the stage after the hub at " << hub;
+  }
+  EXPECT_EQ(hubs, 6);
 }
 
 TEST_F(LevelSelectMap, LeftAndUpInOneFrameMoveTheCursorTwice) {
-  level_select(22, 22);
+  const std::vector<i32> st = stages();
+  ASSERT_GE(st.size(), 5u);
+  level_select(st[4], level_last_checkpoint(st[4]));
   ASSERT_EQ(ss_map_revealed, 4);
-  ASSERT_EQ(map().misc2, 4) << "the cursor followed the paths to the last stage";
+  ASSERT_EQ(map().misc2, 4) << "the cursor followed the paths to the fifth stage";
   harness_key(INPUT_KEY_LEFT, true);
   harness_key(INPUT_KEY_UP, true);
   sandbox_run(1);
@@ -219,7 +230,9 @@ TEST_F(LevelSelectMap, LeftAndUpInOneFrameMoveTheCursorTwice) {
 }
 
 TEST_F(LevelSelectMap, LinksOutsideTheMapCountAsNoneAndTwoNodesAtOnePointDrawAtOnce) {
-  level_select(22, 22);
+  const std::vector<i32> st = stages();
+  ASSERT_GE(st.size(), 5u);
+  level_select(st[4], level_last_checkpoint(st[4]));
   s_map_nodes[4].left = 99;
   s_map_nodes[4].up = -7;
   tap(INPUT_KEY_LEFT);

@@ -9,6 +9,7 @@
 
 #include "achievement/achievement.h"
 #include "cutscene/cutscene.h"
+#include "../vehicle/cockpit_boxer.h"
 #include "harness.h"
 #include "input/input.h"
 #include "players/players.h"
@@ -116,28 +117,6 @@ class CockpitFight : public ::testing::Test {
     harness_key(k_key_c, down);
     for (i32 i = 1; i < players; ++i) harness_pad(pads[(size_t)i - 1], down ? 1u << INPUT_BUTTON_X : 0, 0, 0);
   }
-  // The side a boxer steps to for the boss's shots (-1 left, 1 right, 0
-  // none): a side step starts as a shot charging down the middle lane comes
-  // within 600 of the colossar, so that the step is still out when it
-  // arrives (a step out lasts some 40 frames and turns back early while
-  // shots fly); it goes toward the side lane whose nearest shot is farther.
-  static i32 shot_dodge() {
-    const trovak_t& c = s_trovak[0];
-    bool middle = false;
-    f32 side_gap[2] = {1e9f, 1e9f};  // the nearest shot headed for the left and the right lane
-    for (const mobj_t& e : s_mobj) {
-      if (e.type != EYE_SHOT || e.state < 2 || e.state > 4) continue;
-      const f32 gap = c.y - e.y;
-      if (e.tx >= 800 && e.tx <= 1200) {
-        middle |= e.state == 4 && gap > 0 && gap < 600;
-      } else {
-        f32& g = side_gap[e.tx < 800 ? 0 : 1];
-        g = std::min(g, gap);
-      }
-    }
-    if (!middle || c.dodge != 0) return 0;
-    return side_gap[0] >= side_gap[1] ? -1 : 1;
-  }
   // One tick of a boxer: attack on one tick of `period`, walk up to a boss
   // that stands off (farther than `reach`), dodge toward the side a lunging
   // boss leapt to, and step aside from a shot coming down the middle lane.
@@ -146,7 +125,7 @@ class CockpitFight : public ::testing::Test {
     const trovak_t& c = s_trovak[0];
     const bool lunge = b.state == 14 || b.state == 15 || ((b.state == 12 || b.state == 13) && b.misc6 > 40);
     const bool lunge_left = lunge && (b.state == 12 || b.state == 14);
-    const i32 step = lunge ? 0 : shot_dodge();
+    const i32 step = lunge ? 0 : cockpit_boxer_shot_side();
     const bool held_left = step < 0 || (lunge_left && t % 4 < 2);
     const bool held_right = step > 0 || (lunge && !lunge_left && t % 4 < 2);
     const bool up = !lunge && b.state != 12 && b.state != 13 && c.y - b.y > (kx_sword_phase() > 0 ? 340 : reach);

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "../route_program.h"
+#include "../vehicle/cockpit_boxer.h"
 #include "level/level_table.h"
 #include "input/input.h"
 #include "platform/platform.h"
@@ -156,19 +157,7 @@ bool aim_boxer(f32* x) {
   if (lunge) {
     side = tick % 4 < 2 ? (b.state == 12 || b.state == 14 ? -1 : 1) : 0;
   } else {
-    bool middle = false;
-    f32 gap[2] = {1e9f, 1e9f};  // the nearest shot headed for the left and the right lane
-    for (const mobj_t& e : s_mobj) {
-      if (e.type != 25 || e.state < 2 || e.state > 4) continue;  // the cockpit boss's shots
-      const f32 d = c.y - e.y;
-      if (e.tx >= 800 && e.tx <= 1200) {
-        middle |= e.state == 4 && d > 0 && d < 600;
-      } else {
-        f32& g = gap[e.tx < 800 ? 0 : 1];
-        g = d < g ? d : g;
-      }
-    }
-    if (middle && c.dodge == 0) side = gap[0] >= gap[1] ? -1 : 1;
+    side = cockpit_boxer_shot_side();
   }
   if (side == 0) return false;
   *x = c.x + 1000 * (f32)side;

@@ -8,7 +8,11 @@
 
 #include "input/input.h"
 #include "platform/platform.h"
+#include "players/players.h"
 #include "shell/app.h"
+#include "shell/game_init.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
 
 using route_tick_fn = i32 (*)(app_desc_t* app, f32 dt);
 
@@ -36,4 +40,27 @@ inline app_desc_t* route_descriptor(route_tick_fn tick, route_tick_fn* game_tick
   app->tick = tick;
   platform_set_focus_source([] { return true; });
   return app;
+}
+
+// Once the logos and the intro have played out into the title, the main menu
+// is entered (a route that went on before would see them end into its stage
+// later); true on the tick it is.
+inline bool route_main_menu_after_the_title() {
+  if (game_startup_loading() || s_game.mode != GAME_MODE_TITLE || s_game.transition_active) return false;
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  return true;
+}
+
+// Enter pressed on tick 10 of every 40 of a step `since` ticks old, let go on
+// tick 13: at the main menu it drops the keyboard into slot 0, then chooses the
+// story, the first (empty) save slot and, past the headquarters' flight, the hero.
+inline void route_tap_enter(u32 since) {
+  if (since % 40 == 10 || since % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since % 40 == 10);
+}
+
+// Slot 0 joined on the keyboard with no transition running, on tick 30 of the
+// 40, between two presses.
+inline bool route_keyboard_joined(u32 since) {
+  return s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
+         since % 40 == 30;
 }

@@ -85,17 +85,12 @@ bool fight_ready() {
 void script() {
   switch (s_step) {
     case ENTERING:
-      // The logos and the intro play out into the title first: they would otherwise end into it mid-fight.
-      if (!game_startup_loading() && s_game.mode == GAME_MODE_TITLE && !s_game.transition_active) {
-        game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
-        next(JOINING);
-      }
+      if (route_main_menu_after_the_title()) next(JOINING);
       break;
     case JOINING:
       // Enter every 40 ticks until slot 0 has joined on the keyboard.
-      if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
-      if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
-          since() % 40 == 30) {
+      route_tap_enter(since());
+      if (route_keyboard_joined(since())) {
         game_set_mode(GAME_MODE_VEHICLE, FIGHT_LEVEL, TRANSITION_INSTANT, 0);
         next(STARTING);
       }

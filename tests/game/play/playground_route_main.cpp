@@ -84,9 +84,8 @@ void script() {
       // Enter every 40 ticks: it drops the keyboard into slot 0 at the main menu, chooses the story and the
       // first (empty) save slot, and past the headquarters' flight picks the hero, which joins the slot. The playground has no menu of its own: it is entered
       // as the quit route enters the main menu, once the slot has joined and the new game has settled.
-      if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
-      if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
-          since() % 40 == 30) {
+      route_tap_enter(since());
+      if (route_keyboard_joined(since())) {
         s_joined_at = s_ticks;
         game_set_mode(GAME_MODE_VEHICLE, PLAYGROUND, TRANSITION_INSTANT, 0);
         next(STARTING);

@@ -340,16 +340,12 @@ void steer(bool riding) {
 void script() {
   switch (s_step) {
     case ENTERING:
-      // The logos and the intro play out into the title first: they would otherwise end into it mid-stage.
-      if (!game_startup_loading() && s_game.mode == GAME_MODE_TITLE && !s_game.transition_active) {
-        game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
-        next(JOINING);
-      }
+      if (route_main_menu_after_the_title()) next(JOINING);
       break;
     case JOINING:
       // Enter every 40 ticks until slot 0 has joined through the story's first (empty) save slot, or until the
       // first slot's quick load has started the row's level.
-      if (since() % 40 == 10 || since() % 40 == 13) route_push_input_key(INPUT_KEY_ENTER, since() % 40 == 10);
+      route_tap_enter(since());
       if (s_row->story_level) {
         if (level_story_position(&s_level_table, s_row->story_level) != s_row->story_position) {
           fprintf(stderr, "vehicle stage route: %s is not at story position %d\n", s_row->story_level,
@@ -359,8 +355,7 @@ void script() {
         } else if (in_stage()) {
           next(STARTING);
         }
-      } else if (s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
-          since() % 40 == 30) {
+      } else if (route_keyboard_joined(since())) {
         game_set_mode(GAME_MODE_VEHICLE, s_row->level, TRANSITION_INSTANT, 0);
         next(STARTING);
       }

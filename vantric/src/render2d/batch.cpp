@@ -87,6 +87,10 @@ void render2d_emit_quad(render_batch_t* b, const vertex2d_t corners[4]) {
   render2d_commit_quad(b);
 }
 
+void render2d_exec_sprite(render_batch_t* b, const void* payload) {
+  render2d_emit_sprite_inline(b, (const sprite_cmd_t*)payload);
+}
+
 void render2d_exec_rect(render_batch_t* b, const void* payload) {
   render2d_emit_rect_inline(b, (const render_rect_cmd_t*)payload);
 }

@@ -5,7 +5,6 @@
 
 #include "gfx/gfx.h"
 #include "render2d/batch.h"
-#include "render2d/batch_emit.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
 
@@ -63,10 +62,6 @@ void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const s
   out->texture1 = texture1;
   sprite_cmd_fill(&out->sprite, sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z,
                   colour);
-}
-
-void render2d_exec_sprite(render_batch_t* b, const void* payload) {
-  render2d_emit_sprite_inline(b, (const sprite_cmd_t*)payload);
 }
 
 void render2d_exec_sprite_tex2(render_batch_t* b, const void* payload) {

@@ -64,3 +64,17 @@ inline bool route_keyboard_joined(u32 since) {
   return s_players[0].joined && s_players[0].device == PLAYER_DEVICE_KEYBOARD && !s_game.transition_active &&
          since % 40 == 30;
 }
+
+// One tick of a scripted route: the tick counted into *ticks, `script` run on
+// what the last tick left, and the route given up (the program told to quit)
+// once `limit` ticks have passed; then the game's own tick.
+inline i32 route_scripted_tick(app_desc_t* app, f32 dt, route_tick_fn game_tick, void (*script)(), u32* ticks,
+                               u32 limit, bool* gave_up) {
+  ++*ticks;
+  script();
+  if (*ticks >= limit) {
+    *gave_up = true;
+    s_platform.quit = 1;
+  }
+  return game_tick(app, dt);
+}

@@ -147,13 +147,7 @@ void script() {
 }
 
 i32 scripted_tick(app_desc_t* app, f32 dt) {
-  ++s_ticks;
-  script();
-  if (s_ticks >= TICK_LIMIT) {
-    s_gave_up = true;
-    s_platform.quit = 1;
-  }
-  return s_game_tick(app, dt);
+  return route_scripted_tick(app, dt, s_game_tick, script, &s_ticks, TICK_LIMIT, &s_gave_up);
 }
 
 }  // namespace

@@ -100,9 +100,7 @@ void render2d_exec_line(render_batch_t* b, const void* payload) {
 }
 
 void render2d_exec_line_pair(render_batch_t* b, const void* payload) {
-  const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
-  render2d_emit_line_inline(b, &c->lines[0]);
-  render2d_emit_line_inline(b, &c->lines[1]);
+  render2d_emit_line_pair_inline(b, (const render_line_pair_cmd_t*)payload);
 }
 
 void render2d_exec_quad(render_batch_t* b, const void* payload) {

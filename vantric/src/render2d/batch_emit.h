@@ -78,6 +78,11 @@ static inline void render2d_emit_line_inline(render_batch_t* b, const render_lin
   render2d_commit_quad(b);
 }
 
+static inline void render2d_emit_line_pair_inline(render_batch_t* b, const render_line_pair_cmd_t* c) {
+  render2d_emit_line_inline(b, &c->lines[0]);
+  render2d_emit_line_inline(b, &c->lines[1]);
+}
+
 static inline void render2d_emit_sprite_inline(render_batch_t* b, const sprite_cmd_t* c) {
   if (!render2d_reserve(b, 4, 6)) return;
   const f32 u0 = c->atlas_position.x / c->atlas_size.x, u1 = (c->atlas_position.x + c->rect_size.x) / c->atlas_size.x;

@@ -267,9 +267,7 @@ void render2d_execute_list(render2d_t* r, render_list_t* list, u32 k) {
     if (executor == render2d_exec_sprite) {
       render2d_emit_sprite_inline(b, (const sprite_cmd_t*)payload);
     } else if (executor == render2d_exec_line_pair) {
-      const render_line_pair_cmd_t* c = (const render_line_pair_cmd_t*)payload;
-      render2d_emit_line_inline(b, &c->lines[0]);
-      render2d_emit_line_inline(b, &c->lines[1]);
+      render2d_emit_line_pair_inline(b, (const render_line_pair_cmd_t*)payload);
     } else if (executor == render2d_exec_rect) {
       render2d_emit_rect_inline(b, (const render_rect_cmd_t*)payload);
     } else if (executor == render2d_exec_line) {

@@ -15,6 +15,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void story_continue_from_checkpoint() {
     p.out = 0;
   }
   s_game.checkpoint = level_last_checkpoint(s_game.progress);
+  ss_map_paths_reset();
   story_start_level(s_game.checkpoint, -1);
 }
 

@@ -204,6 +204,12 @@ void ss_level_select_reset() {
   }
   ss_level_select_node = node < MAP_NODE_COUNT ? node : MAP_NODE_COUNT - 1;
   ss_level_select_motion = 0;
+  ss_map_paths_reset();
+}
+
+void ss_map_paths_reset() {
+  ss_map_revealed = 0;
+  ss_map_line_progress = 0;
 }
 
 const char* super_scaler_level_name(i32 index) {

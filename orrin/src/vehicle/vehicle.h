@@ -39,8 +39,16 @@ void super_scaler_loop_sounds_stop();
 // when the pool is full.
 void mobj_spawn_enter_command();
 
-// The level-select cursor on the map node of the furthest stage start reached.
+// The level-select cursor on the map node of the furthest stage start reached;
+// the map's paths drawn again (ss_map_paths_reset).
 void ss_level_select_reset();
+
+// The level-select map draws its paths again from the first stage, as at the
+// program's start, its cursor following them onto the stage the story goes on
+// with: a game continued from a checkpoint behind paths drawn earlier in the
+// run would otherwise find no path left to draw and its cursor held off the
+// stage after the checkpoint's hub.
+void ss_map_paths_reset();
 
 // One tick of vehicle gameplay: the frame's phases in their fixed order (the driver's call).
 void super_scaler_frame();

@@ -17,7 +17,7 @@
 // where the story passes over positions. The run stops at the first of: the
 // start of the story position --until names (the run's end), the credits, a
 // lost game, the story back at an earlier position (a continue from the
-// checkpoint, say), the game back at a menu, a mode it has no answer for, or
+// checkpoint the run did not ask for), the game back at a menu (likewise), a mode it has no answer for, or
 // a position that has not ended within --budget ticks (stuck, 60000 unless
 // given); it prints where it stopped and why. Then, unless --once, the game
 // goes back to its start-up state (harness_reset_game) and the recorded keys
@@ -32,25 +32,47 @@
 // run does not reach by play. --report TICKS prints where the run stands
 // every so many ticks.
 //
-//     story_run [--until NAME] [--from NAME] [--no-training] [--once] [--budget TICKS] [--report TICKS]
+// At each checkpoint level the run reads the save file the game's save
+// service wrote into the save folder (XDG data in a temporary folder) and
+// marks the line "saved" when the slot's progress and checkpoint are that
+// position. --quit-at NAME quits once to the title from that position's
+// pause menu (Escape, Down to the quit, Enter) and continues the game from
+// the main menu's story and its slot (the hero picked, the map's cursor
+// taken where its paths lead); --lose-at NAME lets the enemies of that
+// brawler position take every life once (the hero walks on and never
+// strikes) and takes the continue the game then asks about. Either sends the
+// story back to its checkpoint, which the run then plays on from, and the
+// replay makes the same quit, continue and loss from its keys.
+//
+//     story_run [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--no-training] [--once]
+//               [--budget TICKS] [--report TICKS]
 //
 // The exit code is 0 when the run reached --until (or, without it, the
-// credits) and the replay gave the same list.
+// credits), every checkpoint's save was in the file, the quit and the loss
+// asked for were made and the replay gave the same list.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "data/json.h"
 
 #include "harness.h"
 #include "input/input.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
 #include "menus/menus.h"
+#include "menus/pause_menu.h"
+#include "menus/popup.h"
 #include "players/players.h"
 #include "save/goals.h"
+#include "save/settings.h"
 #include "save/story.h"
 #include "scripted_keys.h"
 #include "scripted_player.h"
@@ -67,7 +89,9 @@
 
 namespace {
 
-const u32 KEY_ENTER_BIT = 1u << 12;      // the keys: the scripted player's twelve, then Enter
+const u32 KEY_ENTER_BIT = 1u << 12;      // the keys: the scripted player's twelve, then Enter and Escape
+const u32 KEY_ESCAPE_BIT = 1u << 13;
+const u32 KEY_BITS = 14;
 const u32 KEY_DOWN_BIT = 1u << 9;        // the arrows' bits among them
 const u32 KEY_LEFT_BIT = 1u << 10;
 const u32 KEY_RIGHT_BIT = 1u << 11;
@@ -76,11 +100,15 @@ const u32 CLOSE_KEY_PERIOD = 20;         // and on results, cutscenes and popups
 const u32 MAP_WATCH_TICKS = 240;         // on the map before Enter: its newest path draws, the cursor follows
 const u32 DEFAULT_POSITION_BUDGET = 60000;
 const u32 QUESTION_BUDGET = 6000;        // the menus' way to the training's question
+const u32 DETOUR_AFTER_TICKS = 300;      // a quit or a loss on purpose waits so long into its position
+// A checkpoint level's save is looked for so long after the level began: the
+// settings' deferred save and a few ticks for the save service to start it.
+const u32 SAVE_CHECK_TICKS = SETTINGS_SAVE_DELAY + 15;
 const i32 TRAINING = -1;                 // the position of the combat training, before the story's first
 const i32 NOT_PLAYING = -2;              // no level played yet
 
 u32 key_of_bit(u32 bit) {
-  return bit < 12 ? k_scripted_keys[bit].key : (u32)INPUT_KEY_ENTER;
+  return bit < 12 ? k_scripted_keys[bit].key : bit == 12 ? (u32)INPUT_KEY_ENTER : (u32)INPUT_KEY_ESCAPE;
 }
 
 // Keys held for a pad's buttons, as the keyboard hero plays them.
@@ -99,11 +127,12 @@ struct position_line_t {
   f64 worst_ms;
   std::string route;
   std::vector<u8> state;  // the state the hash is of
+  std::string save;        // at a checkpoint, what the save file showed (save_check)
 };
 
 bool operator==(const position_line_t& a, const position_line_t& b) {
   return a.position == b.position && a.name == b.name && a.ticks == b.ticks && a.lives_lost == b.lives_lost &&
-         a.hash == b.hash && a.route == b.route;
+         a.hash == b.hash && a.route == b.route && a.save == b.save;
 }
 
 struct options_t {
@@ -113,7 +142,12 @@ struct options_t {
   u32 budget = DEFAULT_POSITION_BUDGET;
   u32 report = 0;  // ticks between lines telling where the run stands; 0 none
   i32 from = -1;   // the story position the run is sent to as its first level plays; -1 none
+  i32 quit_at = -1;  // the story position where the run quits to the title once and continues; -1 none
+  i32 lose_at = -1;  // the story position where the run loses every life once and takes a continue; -1 none
 };
+
+// The quit's steps (quit_keys).
+enum quit_step_t : u32 { QUIT_WAITING, QUIT_PAUSING, QUIT_IN_MENUS, QUIT_DONE };
 
 // One run of the story: what it saw and what it held.
 struct run_t {
@@ -139,6 +173,17 @@ struct run_t {
   std::vector<position_line_t> lines;
   std::string stop;   // why the run stopped
   bool reached = false;
+  // The quit and the loss the options ask for, each made once (live only).
+  quit_step_t quit = QUIT_WAITING;
+  u32 quit_since = 0;
+  bool lost = false;
+  // The main menu or the continue's question seen since this position began:
+  // the story may then go back to its checkpoint.
+  bool back_allowed = false;
+  // The tick the level played now began, and this position's save check.
+  u32 level_from = 0;
+  std::string save;
+  u32 saves_missing = 0;
 };
 
 const char* position_name(i32 position) {
@@ -194,6 +239,112 @@ u32 map_keys(const run_t& run) {
   return on / MENU_KEY_PERIOD % 2 == 0 ? KEY_RIGHT_BIT : KEY_DOWN_BIT;
 }
 
+// A brawler or vehicle level plays with nothing over it: no transition, results, cutscene, popup or pause.
+bool at_play() {
+  if (s_game.transition_active || s_game.paused || results_active() || popup_is_active()) return false;
+  if (s_game.mode == GAME_MODE_BRAWLER) return !s_game.cutscene_active;
+  return s_game.mode == GAME_MODE_VEHICLE && !on_map() && super_scaler_current_level() != LEVEL_VEHICLE_MENTOR;
+}
+
+// The map of the mentor's stage taking its choice, as a continue shows it once the hero is chosen.
+bool continue_map_shown() {
+  if (s_game.mode != GAME_MODE_VEHICLE || super_scaler_current_level() != LEVEL_VEHICLE_MENTOR) return false;
+  const i32 select = mobj_find_type(MOBJ_TYPE_CHARACTER_SELECT);
+  return select >= 0 && select < MOBJ_CAPACITY && s_mobj[select].fmisc2 == 2 &&
+         mobj_find_type(MOBJ_TYPE_LEVEL_SELECT) >= 0;
+}
+
+// The quit to the title, as a player makes it: once the position --quit-at
+// names has played a while, Escape opens the pause menu, Down walks its
+// cursor to the quit and Enter takes it; at the main menu Enter goes on
+// through the story and the slot (which holds the game now, so it continues
+// from its checkpoint) and the menus after, until a level plays. False where
+// it leaves this tick's keys to the rest of the run.
+bool quit_keys(run_t& run, u32* keys) {
+  const u32 on = run.tick - run.quit_since;
+  switch (run.quit) {
+    case QUIT_WAITING:
+      if (run.options->quit_at < 0 || run.position != run.options->quit_at || run.tick - run.position_from < DETOUR_AFTER_TICKS || !at_play()) {
+        return false;
+      }
+      run.quit = QUIT_PAUSING;
+      run.quit_since = run.tick;
+      *keys = KEY_ESCAPE_BIT;
+      return true;
+    case QUIT_PAUSING:
+      if (s_game.mode == GAME_MODE_MAIN_MENU && !s_game.transition_active) {
+        run.quit = QUIT_IN_MENUS;
+        run.quit_since = run.tick;
+        *keys = 0;
+      } else if (s_pause_menu.open && !s_game.transition_active) {
+        const bool on_quit = s_pause_menu.cursor == PAUSE_ITEM_LEAVE_OR_QUIT;
+        *keys = on % CLOSE_KEY_PERIOD < 3 ? on_quit ? KEY_ENTER_BIT : KEY_DOWN_BIT : 0;
+      } else {
+        *keys = 0;
+      }
+      return true;
+    case QUIT_IN_MENUS:
+      if (at_play()) {
+        run.quit = QUIT_DONE;
+        return false;
+      }
+      if (continue_map_shown()) {
+        // The map walks its paths on from the checkpoint's stage before its cursor is taken.
+        run.on_map_since = run.on_map_since ? run.on_map_since : run.tick;
+        *keys = map_keys(run);
+      } else {
+        run.on_map_since = 0;
+        *keys = tap_enter(on, MENU_KEY_PERIOD);
+      }
+      return true;
+    case QUIT_DONE:
+      return false;
+  }
+  return false;
+}
+
+// The loss on purpose: once the brawler position --lose-at names has played
+// a while, the hero walks on (Right held) and strikes at nothing, so the
+// enemies take every life; the continue the game then asks about is taken by
+// the rest of the run (Enter, the question's cursor on yes) and the story goes
+// on from its checkpoint.
+bool lose_keys(run_t& run, u32* keys) {
+  if (run.options->lose_at < 0 || run.lost || run.position != run.options->lose_at || s_game.mode != GAME_MODE_BRAWLER) return false;
+  if (s_popup.kind == POPUP_KIND_CONTINUE) {
+    run.lost = true;
+    return false;
+  }
+  if (run.tick - run.position_from < DETOUR_AFTER_TICKS || !at_play()) return false;
+  *keys = KEY_RIGHT_BIT;
+  return true;
+}
+
+// The save file as the game's save service last wrote it into the save
+// folder: "saved" when slot `slot` holds `position` as its progress and its
+// checkpoint, else what it holds. The service writes on its worker, so the
+// file is read again (the game not ticked) for a few seconds until it shows it.
+std::string save_check(i32 slot, i32 position) {
+  const std::string path = harness_save_folder() + "/orrin_settings.json";
+  char found[96] = "no save file";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json_ref_t doc = json_ref_create(SETTINGS_DOC_BYTES);
+    if (!text.empty() && json_doc_parse(doc.doc, text.data(), (i32)text.size()) == 0) {
+      const json_ref_t entry = json_ref_at_index(json_ref_at_key(doc, "slots"), slot);
+      const i32 progress = json_ref_as_int(json_ref_at_key(entry, "game_progress"), -1);
+      const i32 checkpoint = json_ref_as_int(json_ref_at_key(entry, "game_checkpoint"), -1);
+      snprintf(found, sizeof found, "slot %d saved at %d, checkpoint %d", slot, progress, checkpoint);
+      if (progress == position && checkpoint == position) snprintf(found, sizeof found, "saved");
+    }
+    json_ref_destroy(&doc);
+    if (!strcmp(found, "saved")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return found;
+}
+
 // This tick's keys, from what the game shows; sets run.stop when the run cannot go on.
 u32 choose(run_t& run) {
   const u32 t = run.tick;
@@ -207,6 +358,8 @@ u32 choose(run_t& run) {
     if (!run.options->training && since_answer < MENU_KEY_PERIOD) return since_answer < 3 ? KEY_LEFT_BIT : 0;
     return tap_enter(since_answer, MENU_KEY_PERIOD);
   }
+  u32 keys = 0;
+  if (quit_keys(run, &keys) || lose_keys(run, &keys)) return keys;
   if (s_game.transition_active) return 0;
   switch (s_game.mode) {
     case GAME_MODE_BRAWLER:
@@ -237,7 +390,7 @@ u32 choose(run_t& run) {
 }
 
 void hold(run_t& run, u32 keys) {
-  for (u32 bit = 0; bit < 13; ++bit) {
+  for (u32 bit = 0; bit < KEY_BITS; ++bit) {
     const u32 b = 1u << bit;
     if ((keys & b) != (run.held & b)) harness_key(key_of_bit(bit), (keys & b) != 0);
   }
@@ -246,15 +399,16 @@ void hold(run_t& run, u32 keys) {
 
 void print_line(const position_line_t& l, bool replaying) {
   if (replaying) return;
-  printf("%3d %-34s %7u ticks  %d lives lost  hash %08x  worst tick %5.2f ms  (%s)\n", l.position, l.name.c_str(),
-         l.ticks, l.lives_lost, l.hash, l.worst_ms, l.route.c_str());
+  printf("%3d %-34s %7u ticks  %d lives lost  hash %08x  worst tick %5.2f ms  (%s)%s%s\n", l.position,
+         l.name.c_str(), l.ticks, l.lives_lost, l.hash, l.worst_ms, l.route.c_str(), l.save.empty() ? "" : "  ",
+         l.save.c_str());
   fflush(stdout);
 }
 
 // Closes the position played now with the state as this tick left it.
 void close_position(run_t& run) {
   position_line_t l = {run.position, position_name(run.position), run.tick - run.position_from, run.lives_lost,
-                       harness_state_hash(), run.worst_ms, run.route, harness_state_bytes()};
+                       harness_state_hash(), run.worst_ms, run.route, harness_state_bytes(), run.save};
   print_line(l, run.replaying);
   run.lines.push_back(l);
 }
@@ -264,6 +418,24 @@ void open_position(run_t& run, i32 position) {
   run.position_from = run.tick;
   run.lives_lost = 0;
   run.worst_ms = 0;
+  run.back_allowed = false;
+  run.save.clear();
+}
+
+// A checkpoint level's save, looked for once the level has played a while (a
+// continue comes back to the checkpoint's position through the headquarters
+// first): the file in the save folder must hold the position.
+void observe_save(run_t& run) {
+  const level_record_t* record =
+      run.position >= 0 ? level_story_record(&s_level_table, (u32)run.position) : nullptr;
+  if (!record || !record->is_checkpoint || !run.save.empty() || run.tick - run.level_from != SAVE_CHECK_TICKS) return;
+  const char* name = position_name(run.position);
+  const bool level = (s_game.mode == GAME_MODE_BRAWLER ? s_game.brawler_level : super_scaler_current_level()) ==
+                         level_id_from_name(name) &&
+                     s_game.mode == level_mode_of_name(name);
+  if (!level) return;
+  run.save = save_check(s_game.save_slot, run.position);
+  if (run.save != "saved") ++run.saves_missing;
 }
 
 // The position the game plays: the story's, or the training; the last one while no level plays
@@ -279,8 +451,10 @@ i32 position_played(const run_t& run) {
 // After each tick: a new position closes the last; lives lost counted.
 void observe(run_t& run) {
   if (!run.answered_at) return;
+  // Lives are lost in play: the menus' reset of the slots (a quit) loses none.
   const i32 lives = lives_of_slot_0();
-  if (lives < run.lives_seen) run.lives_lost += run.lives_seen - lives;
+  const bool in_level = s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE;
+  if (lives < run.lives_seen && in_level) run.lives_lost += run.lives_seen - lives;
   run.lives_seen = lives;
   const i32 played = position_played(run);
   const bool playing =
@@ -293,15 +467,20 @@ void observe(run_t& run) {
              run.tick - run.position_from);
     run.route += step;
   }
+  if (playing && level_key != run.level_key) run.level_from = run.tick;
   if (playing) run.level_key = level_key;
-  if (played == run.position) return;
+  if (s_game.mode == GAME_MODE_MAIN_MENU || s_popup.kind == POPUP_KIND_CONTINUE) run.back_allowed = true;
+  if (played == run.position) {
+    observe_save(run);
+    return;
+  }
   if (run.position != NOT_PLAYING) close_position(run);
   if (run.position == NOT_PLAYING && run.options->from >= 0) {
     // Where the run is asked to start further on, the story is sent there as its first level plays.
     story_start_level(run.options->from, TRANSITION_INSTANT);
     run.furthest = run.options->from;
   }
-  if (played >= 0 && played < run.furthest && run.position != NOT_PLAYING) {
+  if (played >= 0 && played < run.furthest && run.position != NOT_PLAYING && !run.back_allowed) {
     run.stop = "the story went back to an earlier position";
   }
   if (played > run.furthest + 1 && run.furthest >= 0 && !run.replaying) {
@@ -314,6 +493,21 @@ void observe(run_t& run) {
   run.route += std::to_string(level);
   const char* until = run.options->until;
   if (until && strcmp(position_name(run.position), until) == 0) run.reached = true;
+}
+
+// Whether the quit and the loss the options asked for were made; says which was not.
+bool detours_made(const run_t& run) {
+  bool made = true;
+  if (run.saves_missing) printf("story run: %u checkpoint saves were not in the save file\n", run.saves_missing);
+  if (run.options->quit_at >= 0 && run.quit != QUIT_DONE) {
+    printf("story run: the quit at %s was not made\n", position_name(run.options->quit_at));
+    made = false;
+  }
+  if (run.options->lose_at >= 0 && !run.lost) {
+    printf("story run: the loss at %s was not made\n", position_name(run.options->lose_at));
+    made = false;
+  }
+  return made;
 }
 
 std::string where() {
@@ -336,7 +530,7 @@ std::string describe(const run_t& run) {
     s.ticks = run.tick;
     out += '\n';
     out += scripted_stage_describe(&s);
-  } else if (on_map()) {
+  } else if (on_map() || continue_map_shown()) {
     char line[160];
     snprintf(line, sizeof line, "\n  the map's cursor on position %d, %d stages revealed, the story at %d",
              map_cursor_position(), ss_map_revealed, s_game.progress);
@@ -421,11 +615,17 @@ void play(run_t& run) {
 int main(int argc, char** argv) {
   options_t options;
   const char* from = nullptr;
+  const char* quit_at = nullptr;
+  const char* lose_at = nullptr;
   for (i32 i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--until") && i + 1 < argc) {
       options.until = argv[++i];
     } else if (!strcmp(argv[i], "--from") && i + 1 < argc) {
       from = argv[++i];
+    } else if (!strcmp(argv[i], "--quit-at") && i + 1 < argc) {
+      quit_at = argv[++i];
+    } else if (!strcmp(argv[i], "--lose-at") && i + 1 < argc) {
+      lose_at = argv[++i];
     } else if (!strcmp(argv[i], "--no-training")) {
       options.training = false;
     } else if (!strcmp(argv[i], "--once")) {
@@ -436,7 +636,8 @@ int main(int argc, char** argv) {
       options.report = (u32)atoi(argv[++i]);
     } else {
       fprintf(stderr,
-              "usage: %s [--until NAME] [--from NAME] [--no-training] [--once] [--budget TICKS] [--report TICKS]\n",
+              "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--no-training] [--once]"
+              " [--budget TICKS] [--report TICKS]\n",
               argv[0]);
       return 2;
     }
@@ -445,7 +646,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "story run: the game did not start\n");
     return 1;
   }
-  for (const char* name : {options.until, from}) {
+  for (const char* name : {options.until, from, quit_at, lose_at}) {
     if (name && level_story_position(&s_level_table, name) < 0) {
       fprintf(stderr, "story run: %s is no story position\n", name);
       return 2;
@@ -456,6 +657,8 @@ int main(int argc, char** argv) {
     options.from = level_story_position(&s_level_table, from);
     options.training = false;
   }
+  if (quit_at) options.quit_at = level_story_position(&s_level_table, quit_at);
+  if (lose_at) options.lose_at = level_story_position(&s_level_table, lose_at);
   const auto started = std::chrono::steady_clock::now();
   run_t run;
   run.options = &options;
@@ -466,6 +669,7 @@ int main(int argc, char** argv) {
          position_name(run.position), run.tick, run.tick - run.position_from, run.route.c_str(), run.stop.c_str());
   if (run.stop != "reached" && run.stop != "the credits") printf("%s\n", describe(run).c_str());
   printf("story run: %u ticks in %.1f s, the worst tick %.2f ms\n", run.tick, seconds, run.run_worst_ms);
+  const bool saved = run.saves_missing == 0 && detours_made(run);
   bool same = true;
   if (!options.once) {
     harness_reset_game();
@@ -486,5 +690,5 @@ int main(int argc, char** argv) {
     }
   }
   harness_shutdown();
-  return run.reached && same ? 0 : 1;
+  return run.reached && same && saved ? 0 : 1;
 }

@@ -25,6 +25,9 @@
 #include "save/settings.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_types.h"
 
 namespace {
 
@@ -359,6 +362,45 @@ TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
   harness_ticks(1);
   s_game.save_slot = -1;
   s_game.show_tutorial_prompt = prompt_before;
+}
+
+// A slot saved at the second hub, continued after a game earlier in the run
+// had drawn the map's paths as far as that hub's exit leads them (onto the
+// elevator): through the keys, the slot continues on the heroes' stage, the
+// hero is picked, and the map draws its paths again with the cursor following
+// them onto the elevator, the stage after the hub; Enter plays it.
+TEST_F(SaveSlots, AContinueFromAHubsSaveLeadsOntoTheStageAfterTheHub) {
+  use_document(with(R"({"game_progress": 5, "game_progress_max": 5, "game_checkpoint": 5, "remaining_continues": 3})"));
+  ss_map_revealed = 3;  // as the second hub's exit left the map
+  open_over_main_menu();
+  harness_ticks(1);
+  press({INPUT_KEY_ENTER});
+  ASSERT_EQ(s_game.checkpoint, 5);
+  // Enter through the headquarters' flight and the hero pick, until the map takes its choice.
+  static auto choosing = [] {
+    const i32 select = mobj_find_type(MOBJ_TYPE_CHARACTER_SELECT);
+    return s_game.mode == GAME_MODE_VEHICLE && select >= 0 && s_mobj[select].fmisc2 == 2;
+  };
+  for (i32 t = 0; t < 3000 && !choosing(); t += 40) {
+    press({INPUT_KEY_ENTER});
+    harness_ticks(38);
+  }
+  ASSERT_TRUE(choosing());
+  harness_ticks(500);  // every path there is to draw is drawn
+  const i32 map = mobj_find_type(MOBJ_TYPE_LEVEL_SELECT);
+  ASSERT_GE(map, 0);
+  EXPECT_EQ(ss_map_revealed, 3);
+  EXPECT_EQ(s_mobj[map].misc2, 3) << "the elevator, the fourth stage";
+  press({INPUT_KEY_ENTER});
+  ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
+  EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_ELEVATOR);
+  EXPECT_EQ(s_game.progress, 6);
+
+  ASSERT_TRUE(harness_ticks_until([] { return s_save_countdown == 0; }));
+  harness_ticks(10);
+  game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  s_game.save_slot = -1;
 }
 
 }  // namespace

@@ -42,14 +42,19 @@
 // brawler position take every life once (the hero walks on and never
 // strikes) and takes the continue the game then asks about. Either sends the
 // story back to its checkpoint, which the run then plays on from, and the
-// replay makes the same quit, continue and loss from its keys.
+// replay makes the same quit, continue and loss from its keys. --players N
+// (2 to 4) adds pad players to the keyboard's: each drops in with A during the
+// first level the story plays and takes the colour its HUD frame offers, then
+// plays brawler levels as the scripted player and vehicle levels as the
+// driver, its buttons recorded beside the keys for the replay. The run draws
+// a frame every DRAW_PERIOD ticks, as the program draws each tick.
 //
-//     story_run [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--no-training] [--once]
-//               [--budget TICKS] [--report TICKS]
+//     story_run [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players N] [--no-training]
+//               [--once] [--budget TICKS] [--report TICKS]
 //
 // The exit code is 0 when the run reached --until (or, without it, the
-// credits), every checkpoint's save was in the file, the quit and the loss
-// asked for were made and the replay gave the same list.
+// credits), every checkpoint's save was in the file, the quit, the loss and
+// the pad players asked for were made and the replay gave the same list.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -89,9 +94,8 @@
 
 namespace {
 
-const u32 KEY_ENTER_BIT = 1u << 12;      // the keys: the scripted player's twelve, then Enter and Escape
-const u32 KEY_ESCAPE_BIT = 1u << 13;
-const u32 KEY_BITS = 14;
+const u32 KEY_ENTER_BIT = 1u << 12;      // the keys: the scripted player's twelve, then Enter
+const u32 KEY_ESCAPE_BIT = 1u << 7;      // the pad's Start among them
 const u32 KEY_DOWN_BIT = 1u << 9;        // the arrows' bits among them
 const u32 KEY_LEFT_BIT = 1u << 10;
 const u32 KEY_RIGHT_BIT = 1u << 11;
@@ -100,6 +104,10 @@ const u32 CLOSE_KEY_PERIOD = 20;         // and on results, cutscenes and popups
 const u32 MAP_WATCH_TICKS = 240;         // on the map before Enter: its newest path draws, the cursor follows
 const u32 DEFAULT_POSITION_BUDGET = 60000;
 const u32 QUESTION_BUDGET = 6000;        // the menus' way to the training's question
+// A frame is drawn once every so many ticks, as the program draws every
+// tick: what the game keeps for the next drawn frame (material clones, draw
+// commands) goes back then, which over whole levels would otherwise fill.
+const u32 DRAW_PERIOD = 60;
 const u32 DETOUR_AFTER_TICKS = 300;      // a quit or a loss on purpose waits so long into its position
 // A checkpoint level's save is looked for so long after the level began: the
 // settings' deferred save and a few ticks for the save service to start it.
@@ -108,7 +116,7 @@ const i32 TRAINING = -1;                 // the position of the combat training,
 const i32 NOT_PLAYING = -2;              // no level played yet
 
 u32 key_of_bit(u32 bit) {
-  return bit < 12 ? k_scripted_keys[bit].key : bit == 12 ? (u32)INPUT_KEY_ENTER : (u32)INPUT_KEY_ESCAPE;
+  return bit < 12 ? k_scripted_keys[bit].key : (u32)INPUT_KEY_ENTER;
 }
 
 // Keys held for a pad's buttons, as the keyboard hero plays them.
@@ -144,6 +152,7 @@ struct options_t {
   i32 from = -1;   // the story position the run is sent to as its first level plays; -1 none
   i32 quit_at = -1;  // the story position where the run quits to the title once and continues; -1 none
   i32 lose_at = -1;  // the story position where the run loses every life once and takes a continue; -1 none
+  i32 players = 1;   // the keyboard player and players - 1 pads
 };
 
 // The quit's steps (quit_keys).
@@ -153,13 +162,20 @@ enum quit_step_t : u32 { QUIT_WAITING, QUIT_PAUSING, QUIT_IN_MENUS, QUIT_DONE };
 struct run_t {
   const options_t* options;
   bool replaying;
-  std::vector<u32> keys;  // the keys held each tick (bits as key_of_bit numbers them)
+  // Each tick's inputs: the keys held (bits as key_of_bit numbers them), then
+  // each pad player's buttons (options->players words a tick).
+  std::vector<u32> keys;
   u32 held = 0;
   u32 tick = 0;
   u32 answered_at = 0;    // the tick the training's question was answered; 0 before
   u32 on_map_since = 0;
   scripted_player_t player;
   scripted_vehicle_t vehicle;
+  // The pads of the players after the first, and each one's slot once it has joined (-1 before).
+  i32 pads[PLAYER_COUNT - 1];
+  i32 pad_slots[PLAYER_COUNT - 1];
+  scripted_player_t pad_players[PLAYER_COUNT - 1];
+  scripted_vehicle_t pad_vehicles[PLAYER_COUNT - 1];
   // The position played now.
   i32 position = NOT_PLAYING;
   i32 furthest = -1;  // the furthest story position played
@@ -193,7 +209,12 @@ const char* position_name(i32 position) {
   return name ? name : "(past the story)";
 }
 
-i32 lives_of_slot_0() { return s_players[0].lives + (s_players[0].out ? 0 : 1); }
+// The lives of the joined players, the one each plays among them.
+i32 lives_of_players() {
+  i32 lives = 0;
+  for (const player_t& p : s_players) lives += p.joined ? p.lives + (p.out ? 0 : 1) : 0;
+  return lives;
+}
 
 bool on_map() {
   return s_game.mode == GAME_MODE_VEHICLE && super_scaler_current_level() == LEVEL_VEHICLE_LEVEL_SELECT;
@@ -345,6 +366,70 @@ std::string save_check(i32 slot, i32 position) {
   return found;
 }
 
+// ---- the pad players (--players) ----------------------------------------------------
+
+// The pads plug in at the main menu, each shown active (its port given) by a tap of Back.
+void pads_plug(run_t& run) {
+  for (i32 k = 0; k < run.options->players - 1; ++k) {
+    run.pads[k] = harness_pad_plug();
+    run.pad_slots[k] = -1;
+    harness_pad(run.pads[k], 1u << INPUT_BUTTON_BACK, 0.0f, 0.0f);
+    harness_ticks(1);
+    harness_pad(run.pads[k], 0, 0.0f, 0.0f);
+    harness_ticks(1);
+  }
+}
+
+// The slot playing on pad k's port, joined or still choosing its colour; -1 none.
+i32 pad_slot(const run_t& run, i32 k) {
+  const i32 pad = run.pads[k];
+  const i32 port = pad >= 0 ? s_input->pads[pad].activity_slot : -1;
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT && port >= 0; ++slot) {
+    if (s_players[slot].device == port) return slot;
+  }
+  return -1;
+}
+
+// A pad player who has dropped in and chosen his colour: his scripted player
+// and driver are set up for his slot, once.
+void pad_joined(run_t& run, i32 k, i32 slot) {
+  if (run.pad_slots[k] == slot) return;
+  run.pad_slots[k] = slot;
+  scripted_player_init(&run.pad_players[k], slot, run.pads[k], 18 + (u64)k);
+  scripted_vehicle_init(&run.pad_vehicles[k], slot);
+  if (!run.replaying) printf("    pad %d dropped in at tick %u: slot %d, hero colour %u\n", k + 1, run.tick, slot,
+                             s_players[slot].colour);
+}
+
+// The pad players' buttons this tick. Each drops in as a player does, in the
+// first level the story plays (the training, or without it Selvaine): A
+// tapped takes a slot, and A again takes the colour its HUD frame offers.
+// Then each plays a brawler level as the scripted player and drives a
+// vehicle level as the vehicle driver; menus, the map, results, cutscenes and
+// popups are the keyboard player's to answer.
+void pads_choose(run_t& run, u32* buttons) {
+  for (i32 k = 0; k < run.options->players - 1; ++k) {
+    buttons[k] = 0;
+    if (!run.answered_at || !at_play()) continue;
+    const i32 slot = pad_slot(run, k);
+    if (slot < 0 || !s_players[slot].joined) {
+      buttons[k] = tap_enter(run.tick, MENU_KEY_PERIOD) ? 1u << INPUT_BUTTON_A : 0;
+      continue;
+    }
+    pad_joined(run, k, slot);
+    if (s_game.mode == GAME_MODE_BRAWLER) {
+      scripted_player_think(&run.pad_players[k]);
+      buttons[k] = run.pad_players[k].held;
+    } else {
+      buttons[k] = scripted_vehicle_think(&run.pad_vehicles[k]);
+    }
+  }
+}
+
+void pads_hold(const run_t& run, const u32* buttons) {
+  for (i32 k = 0; k < run.options->players - 1; ++k) harness_pad(run.pads[k], buttons[k], 0.0f, 0.0f);
+}
+
 // This tick's keys, from what the game shows; sets run.stop when the run cannot go on.
 u32 choose(run_t& run) {
   const u32 t = run.tick;
@@ -390,7 +475,7 @@ u32 choose(run_t& run) {
 }
 
 void hold(run_t& run, u32 keys) {
-  for (u32 bit = 0; bit < KEY_BITS; ++bit) {
+  for (u32 bit = 0; bit < 13; ++bit) {
     const u32 b = 1u << bit;
     if ((keys & b) != (run.held & b)) harness_key(key_of_bit(bit), (keys & b) != 0);
   }
@@ -452,7 +537,7 @@ i32 position_played(const run_t& run) {
 void observe(run_t& run) {
   if (!run.answered_at) return;
   // Lives are lost in play: the menus' reset of the slots (a quit) loses none.
-  const i32 lives = lives_of_slot_0();
+  const i32 lives = lives_of_players();
   const bool in_level = s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE;
   if (lives < run.lives_seen && in_level) run.lives_lost += run.lives_seen - lives;
   run.lives_seen = lives;
@@ -495,12 +580,17 @@ void observe(run_t& run) {
   if (until && strcmp(position_name(run.position), until) == 0) run.reached = true;
 }
 
-// Whether the quit and the loss the options asked for were made; says which was not.
+// Whether the quit, the loss and the pad players the options asked for were made; says which was not.
 bool detours_made(const run_t& run) {
   bool made = true;
   if (run.saves_missing) printf("story run: %u checkpoint saves were not in the save file\n", run.saves_missing);
   if (run.options->quit_at >= 0 && run.quit != QUIT_DONE) {
     printf("story run: the quit at %s was not made\n", position_name(run.options->quit_at));
+    made = false;
+  }
+  for (i32 k = 0; k < run.options->players - 1; ++k) {
+    if (run.pad_slots[k] >= 0) continue;
+    printf("story run: pad %d never dropped in\n", k + 1);
     made = false;
   }
   if (run.options->lose_at >= 0 && !run.lost) {
@@ -565,24 +655,31 @@ void play(run_t& run) {
   harness_ticks_until([] { return !s_game.transition_active && s_game.mode == GAME_MODE_MAIN_MENU; });
   scripted_player_init(&run.player, 0, -1, 17);
   scripted_vehicle_init(&run.vehicle, 0);
-  const size_t recorded = run.keys.size();
+  pads_plug(run);
+  const size_t words = (size_t)run.options->players;
+  const size_t recorded = run.keys.size() / words;
   for (;;) {
     if (!run.answered_at && question_shown()) {
       run.answered_at = run.tick;
-      run.lives_seen = lives_of_slot_0();
+      run.lives_seen = lives_of_players();
     }
     u32 keys = 0;
+    u32 buttons[PLAYER_COUNT - 1] = {};
     if (run.replaying) {
       if (run.tick >= recorded) break;
-      keys = run.keys[run.tick];
+      keys = run.keys[run.tick * words];
+      for (size_t k = 1; k < words; ++k) buttons[k - 1] = run.keys[run.tick * words + k];
     } else {
       keys = choose(run);
       if (!run.stop.empty()) break;
+      pads_choose(run, buttons);
       run.keys.push_back(keys);
+      for (size_t k = 1; k < words; ++k) run.keys.push_back(buttons[k - 1]);
     }
     hold(run, keys);
+    pads_hold(run, buttons);
     const auto before = std::chrono::steady_clock::now();
-    harness_ticks(1);
+    harness_ticks(1, run.tick % DRAW_PERIOD == 0);
     const f64 ms = std::chrono::duration<f64, std::milli>(std::chrono::steady_clock::now() - before).count();
     ++run.tick;
     if (ms > run.worst_ms) run.worst_ms = ms;
@@ -626,6 +723,8 @@ int main(int argc, char** argv) {
       quit_at = argv[++i];
     } else if (!strcmp(argv[i], "--lose-at") && i + 1 < argc) {
       lose_at = argv[++i];
+    } else if (!strcmp(argv[i], "--players") && i + 1 < argc && atoi(argv[i + 1]) >= 1 && atoi(argv[i + 1]) <= 4) {
+      options.players = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--no-training")) {
       options.training = false;
     } else if (!strcmp(argv[i], "--once")) {
@@ -636,7 +735,7 @@ int main(int argc, char** argv) {
       options.report = (u32)atoi(argv[++i]);
     } else {
       fprintf(stderr,
-              "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--no-training] [--once]"
+              "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players 1-4] [--no-training] [--once]"
               " [--budget TICKS] [--report TICKS]\n",
               argv[0]);
       return 2;

@@ -17,9 +17,9 @@
 // where the story passes over positions. The run stops at the first of: the
 // start of the story position --until names (the run's end), the credits, a
 // lost game, the story back at an earlier position (a continue from the
-// checkpoint the run did not ask for), the game back at a menu (likewise), a mode it has no answer for, or
-// a position that has not ended within --budget ticks (stuck, 60000 unless
-// given); it prints where it stopped and why. Then, unless --once, the game
+// checkpoint the run did not ask for), the game back at a menu (likewise),
+// a mode it has no answer for, or a position that has not ended within
+// --budget ticks (stuck, 60000 unless given); it prints where it stopped and why. Then, unless --once, the game
 // goes back to its start-up state (harness_reset_game) and the recorded keys
 // play the story again, tick for tick, which must give the same list; a
 // difference names the first section of the state stream it lies in. The
@@ -67,7 +67,6 @@
 #include <vector>
 
 #include "data/json.h"
-
 #include "harness.h"
 #include "input/input.h"
 #include "level/level_ids.h"
@@ -172,8 +171,8 @@ struct run_t {
   scripted_player_t player;
   scripted_vehicle_t vehicle;
   // The pads of the players after the first, and each one's slot once it has joined (-1 before).
-  i32 pads[PLAYER_COUNT - 1];
-  i32 pad_slots[PLAYER_COUNT - 1];
+  i32 pads[PLAYER_COUNT - 1] = {};
+  i32 pad_slots[PLAYER_COUNT - 1] = {};
   scripted_player_t pad_players[PLAYER_COUNT - 1];
   scripted_vehicle_t pad_vehicles[PLAYER_COUNT - 1];
   // The position played now.
@@ -285,7 +284,8 @@ bool quit_keys(run_t& run, u32* keys) {
   const u32 on = run.tick - run.quit_since;
   switch (run.quit) {
     case QUIT_WAITING:
-      if (run.options->quit_at < 0 || run.position != run.options->quit_at || run.tick - run.position_from < DETOUR_AFTER_TICKS || !at_play()) {
+      if (run.options->quit_at < 0 || run.position != run.options->quit_at ||
+          run.tick - run.position_from < DETOUR_AFTER_TICKS || !at_play()) {
         return false;
       }
       run.quit = QUIT_PAUSING;
@@ -330,7 +330,8 @@ bool quit_keys(run_t& run, u32* keys) {
 // the rest of the run (Enter, the question's cursor on yes) and the story goes
 // on from its checkpoint.
 bool lose_keys(run_t& run, u32* keys) {
-  if (run.options->lose_at < 0 || run.lost || run.position != run.options->lose_at || s_game.mode != GAME_MODE_BRAWLER) return false;
+  if (run.options->lose_at < 0 || run.lost || run.position != run.options->lose_at) return false;
+  if (s_game.mode != GAME_MODE_BRAWLER) return false;
   if (s_popup.kind == POPUP_KIND_CONTINUE) {
     run.lost = true;
     return false;
@@ -580,10 +581,11 @@ void observe(run_t& run) {
   if (until && strcmp(position_name(run.position), until) == 0) run.reached = true;
 }
 
-// Whether the quit, the loss and the pad players the options asked for were made; says which was not.
+// Whether every checkpoint's save was in the file and the quit, the loss and
+// the pad players the options asked for were made; says which was not.
 bool detours_made(const run_t& run) {
-  bool made = true;
-  if (run.saves_missing) printf("story run: %u checkpoint saves were not in the save file\n", run.saves_missing);
+  bool made = run.saves_missing == 0;
+  if (!made) printf("story run: %u checkpoint saves were not in the save file\n", run.saves_missing);
   if (run.options->quit_at >= 0 && run.quit != QUIT_DONE) {
     printf("story run: the quit at %s was not made\n", position_name(run.options->quit_at));
     made = false;
@@ -705,6 +707,8 @@ void play(run_t& run) {
     }
   }
   hold(run, 0);
+  const u32 none[PLAYER_COUNT - 1] = {};
+  pads_hold(run, none);
 }
 
 }  // namespace
@@ -735,8 +739,8 @@ int main(int argc, char** argv) {
       options.report = (u32)atoi(argv[++i]);
     } else {
       fprintf(stderr,
-              "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players 1-4] [--no-training] [--once]"
-              " [--budget TICKS] [--report TICKS]\n",
+              "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players 1-4]"
+              " [--no-training] [--once] [--budget TICKS] [--report TICKS]\n",
               argv[0]);
       return 2;
     }
@@ -768,7 +772,7 @@ int main(int argc, char** argv) {
          position_name(run.position), run.tick, run.tick - run.position_from, run.route.c_str(), run.stop.c_str());
   if (run.stop != "reached" && run.stop != "the credits") printf("%s\n", describe(run).c_str());
   printf("story run: %u ticks in %.1f s, the worst tick %.2f ms\n", run.tick, seconds, run.run_worst_ms);
-  const bool saved = run.saves_missing == 0 && detours_made(run);
+  const bool made = detours_made(run);
   bool same = true;
   if (!options.once) {
     harness_reset_game();
@@ -789,5 +793,5 @@ int main(int argc, char** argv) {
     }
   }
   harness_shutdown();
-  return run.reached && same && saved ? 0 : 1;
+  return run.reached && same && made ? 0 : 1;
 }

@@ -44,7 +44,7 @@
 // story back to its checkpoint, which the run then plays on from, and the
 // replay makes the same quit, continue and loss from its keys. --players N
 // (2 to 4) adds pad players to the keyboard's: each drops in with A during the
-// first level the story plays and takes the colour its HUD frame offers, then
+// first level that lets it join and takes the colour its HUD frame offers, then
 // plays brawler levels as the scripted player and vehicle levels as the
 // driver, its buttons recorded beside the keys for the replay. The run draws
 // a frame every DRAW_PERIOD ticks, as the program draws each tick.
@@ -403,8 +403,9 @@ void pad_joined(run_t& run, i32 k, i32 slot) {
 }
 
 // The pad players' buttons this tick. Each drops in as a player does, in the
-// first level the story plays (the training, or without it Selvaine): A
-// tapped takes a slot, and A again takes the colour its HUD frame offers.
+// first level that lets a player join (the training; without it the first
+// brawler stage): A tapped takes a slot, and A again takes the colour its HUD
+// frame offers.
 // Then each plays a brawler level as the scripted player and drives a
 // vehicle level as the vehicle driver; menus, the map, results, cutscenes and
 // popups are the keyboard player's to answer.

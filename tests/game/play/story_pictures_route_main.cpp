@@ -260,8 +260,10 @@ i32 checked_draw(app_desc_t* app) {
   gfx_wait_idle();
   harness_picture_dump(p, std::string("story_pictures_route_") + k_picture_names[due]);
   s_picture_at[due] = s_ticks;
-  std::string faults = due == PICTURE_SELVAINE ? check_selvaine(p) : due == PICTURE_MAP ? check_map(p) : check_stage(p);
-  if (p.width <= 0 || p.height <= 0) faults = "no window to read";
+  const std::string faults = p.width <= 0 || p.height <= 0 ? "a window to read"
+                             : due == PICTURE_SELVAINE    ? check_selvaine(p)
+                             : due == PICTURE_MAP         ? check_map(p)
+                                                          : check_stage(p);
   s_picture_faults[due] = faults;
   fprintf(faults.empty() ? stdout : stderr, "story pictures route: the %s picture (%d x %d) at tick %u %s%s\n",
           k_picture_names[due], p.width, p.height, s_ticks, faults.empty() ? "passed" : "lacks ", faults.c_str());
@@ -291,6 +293,7 @@ void script() {
       }
       if (on_vehicle_level(LEVEL_VEHICLE_SELVAINE)) {
         s_level_at = s_ticks;
+        s_stage_level = next_brawler_level();
         scripted_vehicle_init(&s_vehicle, 0);
         next(RIDING);
       }
@@ -308,11 +311,15 @@ void script() {
       }
       break;
     case ON_THE_MAP:
-      // Once the newest path has drawn: Enter with the cursor on the next stage, else Right and Down in turn.
+      // Once the newest path has drawn: Enter with the cursor on the next stage (once its picture is taken),
+      // else Right and Down in turn.
       if (on_vehicle_level(LEVEL_VEHICLE_LEVEL_SELECT) && since() >= MAP_WATCH_TICKS) {
         const u32 on = since() - MAP_WATCH_TICKS;
-        tap(cursor_on_the_next_stage() ? INPUT_KEY_ENTER : on / KEY_PERIOD % 2 == 0 ? INPUT_KEY_RIGHT : INPUT_KEY_DOWN,
-            on, KEY_PERIOD);
+        if (!cursor_on_the_next_stage()) {
+          tap(on / KEY_PERIOD % 2 == 0 ? INPUT_KEY_RIGHT : INPUT_KEY_DOWN, on, KEY_PERIOD);
+        } else if (s_picture_at[PICTURE_MAP]) {
+          tap(INPUT_KEY_ENTER, on, KEY_PERIOD);
+        }
       }
       if (settled(GAME_MODE_BRAWLER) && s_game.brawler_level == s_stage_level) {
         s_stage_at = s_ticks;
@@ -329,7 +336,6 @@ void script() {
 }
 
 i32 scripted_tick(app_desc_t* app, f32 dt) {
-  if (s_stage_level < 0 && !game_startup_loading()) s_stage_level = next_brawler_level();
   return route_scripted_tick(app, dt, s_game_tick, script, &s_ticks, TICK_LIMIT, &s_gave_up);
 }
 

@@ -5,8 +5,9 @@
 // SDL key events only. Enter through the logos, the title, the main menu's
 // story, the first (empty) save slot, the headquarters' flight, the hero pick
 // and the difficulty; "No" to the training's question (Left, Enter), which
-// leads to the story's first level (Selvaine, vehicle level 34), driven by the
-// vehicle driver's keys to its end; the level-select map, where Enter (the
+// leads to the story's first level (Selvaine, vehicle level 34), its keys
+// held by the vehicle driver until its titles have flown past and faded out
+// into the next level; the level-select map, where Enter (the
 // cursor walked with Right and Down should it stand elsewhere) chooses the
 // stage the story goes on with once the map's newest path has drawn; and
 // the opening of that stage, the next brawler level, watched a while.

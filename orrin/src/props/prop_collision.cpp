@@ -97,12 +97,11 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 // a tick: what it reads of every prop is the line of its place, the line of
 // its animation and this small record; the corners and the polygon, needed
 // only for a prop the actor's box meets, lie apart. The place is kept as its
-// bits (the test is for the same bytes), the bounds as lx, lz, -hx and -hz,
-// so that one comparison of four lanes with (x1, z1, -x0, -z0) tells a box
-// apart from them.
+// bits (the test is for the same bytes). The bounds are kept apart too, one
+// array each of lx, lz, -hx and -hz for all the slots, so that comparing them
+// with (x1, z1, -x0, -z0) tells a box apart from four footprints at once.
 struct alignas(16) footprint_t {
   u32 pos[4];  // x, y and z as bits; the fourth is not compared
-  f32 bounds[4];
   u32 anim;
   u32 generation;  // counts the times the slot's footprint was taken; 0 before the first
   u8 valid;
@@ -114,6 +113,8 @@ struct footprint_shape_t {
 };
 footprint_t s_footprints[PROP_POOL_CAPACITY];
 footprint_shape_t s_footprint_shapes[PROP_POOL_CAPACITY];
+enum : u32 { FOOTPRINT_SLOTS = PROP_COLLIDER_SLOT_WORDS * 64 };  // whole words, for the screening's groups
+alignas(16) f32 s_footprint_bounds[4][FOOTPRINT_SLOTS];
 
 // A box (x0, z0, x1, z1) as the lanes the bounds are compared with.
 struct footprint_box_t {
@@ -121,14 +122,31 @@ struct footprint_box_t {
 };
 footprint_box_t footprint_box(f32 x0, f32 z0, f32 x1, f32 z1) { return {{x1, z1, -x0, -z0}}; }
 
-// Whether the box lies apart from the bounds: a lane of the box below its bound.
-bool footprint_apart(const footprint_t& f, const footprint_box_t& box) {
+// Whether the box lies apart from the slot's bounds: a lane of the box below its bound.
+bool footprint_apart(u32 slot, const footprint_box_t& box) {
+  const f32(&b)[4][FOOTPRINT_SLOTS] = s_footprint_bounds;
+  return (box.lanes[0] < b[0][slot]) | (box.lanes[1] < b[1][slot]) | (box.lanes[2] < b[2][slot]) |
+         (box.lanes[3] < b[3][slot]);
+}
+
+// footprint_apart for the 64 slots of word `word`, a bit each.
+u64 footprints_apart(u32 word, const footprint_box_t& box) {
+  u64 apart = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-  return _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(box.lanes), _mm_load_ps(f.bounds))) != 0;
+  const __m128 x1 = _mm_set1_ps(box.lanes[0]), z1 = _mm_set1_ps(box.lanes[1]);
+  const __m128 x0 = _mm_set1_ps(box.lanes[2]), z0 = _mm_set1_ps(box.lanes[3]);
+  for (u32 k = 0; k < 64; k += 4) {
+    const u32 at = word * 64 + k;
+    const __m128 x = _mm_or_ps(_mm_cmplt_ps(x1, _mm_load_ps(&s_footprint_bounds[0][at])),
+                               _mm_cmplt_ps(x0, _mm_load_ps(&s_footprint_bounds[2][at])));
+    const __m128 z = _mm_or_ps(_mm_cmplt_ps(z1, _mm_load_ps(&s_footprint_bounds[1][at])),
+                               _mm_cmplt_ps(z0, _mm_load_ps(&s_footprint_bounds[3][at])));
+    apart |= (u64)_mm_movemask_ps(_mm_or_ps(x, z)) << k;
+  }
 #else
-  return (box.lanes[0] < f.bounds[0]) | (box.lanes[1] < f.bounds[1]) | (box.lanes[2] < f.bounds[2]) |
-         (box.lanes[3] < f.bounds[3]);
+  for (u32 k = 0; k < 64; ++k) apart |= (u64)footprint_apart(word * 64 + k, box) << k;
 #endif
+  return apart;
 }
 
 u32 footprint_slot(const prop_t* p) { return (p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY; }
@@ -171,7 +189,8 @@ const footprint_t& footprint_of(const prop_t* p) {
     lx = c[k].x < lx ? c[k].x : lx, hx = c[k].x > hx ? c[k].x : hx;
     lz = c[k].z < lz ? c[k].z : lz, hz = c[k].z > hz ? c[k].z : hz;
   }
-  f.bounds[0] = (f32)lx, f.bounds[1] = (f32)lz, f.bounds[2] = -(f32)hx, f.bounds[3] = -(f32)hz;
+  s_footprint_bounds[0][slot] = (f32)lx, s_footprint_bounds[1][slot] = (f32)lz;
+  s_footprint_bounds[2][slot] = -(f32)hx, s_footprint_bounds[3][slot] = -(f32)hz;
   memcpy(f.pos, &p->actor.pos, sizeof(vec3));
   f.anim = p->actor.anim;
   f.generation = f.generation + 1 == 0 ? 1 : f.generation + 1;
@@ -212,24 +231,30 @@ void footprint_pair_manifold(const collide_poly_t& own, u32 own_slot, u32 own_ge
 
 // The live props of the slots that may hold a collider, in slot order, whose
 // x lies within `range` of `cam_x` and whose footprint's bounds meet the box
-// (x0, z0, x1, z1). A slot out of range, or whose footprint is current and
-// apart from the box, is passed over before its record's handle word is read:
+// (x0, z0, x1, z1). A slot whose footprint is current and apart from the box,
+// or out of range, is passed over before its record's handle word is read:
 // most props are, and what is skipped is what the live props' tests refuse.
-// That screening is one branch a slot, its tests made without branches.
+// The kept bounds of a word's 64 slots are compared with the box first; a
+// visit takes no footprint but its own prop's, so those answers stand through
+// the word.
 template <typename F>
 void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range, F&& visit) {
   const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;
   const footprint_box_t box = footprint_box(x0, z0, x1, z1);
+  prop_t* const items = s_prop_pool.items;
   for (u32 word = 0; word * 64 < used; ++word) {
-    for (u64 bits = s_prop_collider_slots[word]; bits; bits &= bits - 1) {
-      const u32 slot = word * 64 + (u32)__builtin_ctzll(bits);
-      if (slot >= used) return;
-      prop_t* p = &s_prop_pool.items[slot];
-      const footprint_t& cached = s_footprints[slot];
-      const bool far = !(fabsf(p->actor.pos.x - cam_x) < range);
-      if (far | (footprint_current(cached, p) & footprint_apart(cached, box))) continue;
+    u64 bits = s_prop_collider_slots[word];
+    if (used - word * 64 < 64) bits &= (1ull << (used - word * 64)) - 1;
+    if (!bits) continue;
+    const u64 apart = footprints_apart(word, box);
+    for (; bits; bits &= bits - 1) {
+      const u32 bit = (u32)__builtin_ctzll(bits), slot = word * 64 + bit;
+      prop_t* p = &items[slot];
+      if ((apart >> bit & 1) && footprint_current(s_footprints[slot], p)) continue;
+      if (!(fabsf(p->actor.pos.x - cam_x) < range)) continue;
       if (!s_prop_pool.live(p)) continue;
-      if (footprint_apart(footprint_of(p), box)) continue;
+      footprint_of(p);
+      if (footprint_apart(footprint_slot(p), box)) continue;
       visit(p);
     }
   }

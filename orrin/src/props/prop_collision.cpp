@@ -162,7 +162,7 @@ const collide_poly_t& footprint_poly(const prop_t* p) {
 }
 
 // Whether the slot's footprint was taken at the prop's present place and
-// animation; without branches, as the walk screens every slot with it.
+// animation; without branches, as the walk asks it of most slots.
 bool footprint_current(const footprint_t& f, const prop_t* p) {
 #if defined(__SSE2__) || defined(_M_X64)
   // The place and the word after it (the velocity's x) in one load; the fourth lane is not compared.
@@ -234,9 +234,9 @@ void footprint_pair_manifold(const collide_poly_t& own, u32 own_slot, u32 own_ge
 // (x0, z0, x1, z1). A slot whose footprint is current and apart from the box,
 // or out of range, is passed over before its record's handle word is read:
 // most props are, and what is skipped is what the live props' tests refuse.
-// The kept bounds of a word's 64 slots are compared with the box first; a
-// visit takes no footprint but its own prop's, so those answers stand through
-// the word.
+// The kept bounds of a word's 64 slots are compared with the box first: in a
+// walk only the slot at hand has its footprint taken anew, so the answers for
+// the later slots of the word stand.
 template <typename F>
 void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range, F&& visit) {
   const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;

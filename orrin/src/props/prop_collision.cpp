@@ -3,7 +3,12 @@
 // damageable prop once, and the probe for a collider to an actor's right.
 #include <float.h>
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "actors/actor.h"
 #include "actors/entity.h"
@@ -91,11 +96,14 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 // their polygon once a pair has needed them. The test runs for every pair of
 // a tick: what it reads of every prop is the line of its place, the line of
 // its animation and this small record; the corners and the polygon, needed
-// only for a prop the actor's box meets, lie apart.
-struct footprint_t {
-  vec3 pos;
+// only for a prop the actor's box meets, lie apart. The place is kept as its
+// bits (the test is for the same bytes). The bounds are kept apart too, one
+// array each of lx, lz, -hx and -hz for all the slots, so that comparing them
+// with (x1, z1, -x0, -z0) tells a box apart from four footprints at once.
+struct alignas(16) footprint_t {
+  u32 pos[4];  // x, y and z as bits; the fourth is not compared
   u32 anim;
-  f32 lx, hx, lz, hz;
+  u32 generation;  // counts the times the slot's footprint was taken; 0 before the first
   u8 valid;
   u8 poly_valid;
 };
@@ -105,6 +113,41 @@ struct footprint_shape_t {
 };
 footprint_t s_footprints[PROP_POOL_CAPACITY];
 footprint_shape_t s_footprint_shapes[PROP_POOL_CAPACITY];
+enum : u32 { FOOTPRINT_SLOTS = PROP_COLLIDER_SLOT_WORDS * 64 };  // whole words, for the screening's groups
+alignas(16) f32 s_footprint_bounds[4][FOOTPRINT_SLOTS];
+
+// A box (x0, z0, x1, z1) as the lanes the bounds are compared with.
+struct footprint_box_t {
+  f32 lanes[4];  // x1, z1, -x0, -z0
+};
+footprint_box_t footprint_box(f32 x0, f32 z0, f32 x1, f32 z1) { return {{x1, z1, -x0, -z0}}; }
+
+// Whether the box lies apart from the slot's bounds: a lane of the box below its bound.
+bool footprint_apart(u32 slot, const footprint_box_t& box) {
+  const f32(&b)[4][FOOTPRINT_SLOTS] = s_footprint_bounds;
+  return (box.lanes[0] < b[0][slot]) | (box.lanes[1] < b[1][slot]) | (box.lanes[2] < b[2][slot]) |
+         (box.lanes[3] < b[3][slot]);
+}
+
+// footprint_apart for the 64 slots of word `word`, a bit each.
+u64 footprints_apart(u32 word, const footprint_box_t& box) {
+  u64 apart = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128 x1 = _mm_set1_ps(box.lanes[0]), z1 = _mm_set1_ps(box.lanes[1]);
+  const __m128 x0 = _mm_set1_ps(box.lanes[2]), z0 = _mm_set1_ps(box.lanes[3]);
+  for (u32 k = 0; k < 64; k += 4) {
+    const u32 at = word * 64 + k;
+    const __m128 x = _mm_or_ps(_mm_cmplt_ps(x1, _mm_load_ps(&s_footprint_bounds[0][at])),
+                               _mm_cmplt_ps(x0, _mm_load_ps(&s_footprint_bounds[2][at])));
+    const __m128 z = _mm_or_ps(_mm_cmplt_ps(z1, _mm_load_ps(&s_footprint_bounds[1][at])),
+                               _mm_cmplt_ps(z0, _mm_load_ps(&s_footprint_bounds[3][at])));
+    apart |= (u64)_mm_movemask_ps(_mm_or_ps(x, z)) << k;
+  }
+#else
+  for (u32 k = 0; k < 64; ++k) apart |= (u64)footprint_apart(word * 64 + k, box) << k;
+#endif
+  return apart;
+}
 
 u32 footprint_slot(const prop_t* p) { return (p->handle_word & 0xFFFF) % PROP_POOL_CAPACITY; }
 
@@ -118,9 +161,21 @@ const collide_poly_t& footprint_poly(const prop_t* p) {
   return shape.poly;
 }
 
-// Whether the slot's footprint was taken at the prop's present place and animation.
+// Whether the slot's footprint was taken at the prop's present place and
+// animation; without branches, as the walk asks it of most slots.
 bool footprint_current(const footprint_t& f, const prop_t* p) {
-  return f.valid && memcmp(&f.pos, &p->actor.pos, sizeof f.pos) == 0 && f.anim == p->actor.anim;
+#if defined(__SSE2__) || defined(_M_X64)
+  // The place and the word after it (the velocity's x) in one load; the fourth lane is not compared.
+  static_assert(offsetof(actor_t, vel) == offsetof(actor_t, pos) + sizeof(vec3), "a word follows the place");
+  const __m128i place = _mm_loadu_si128((const __m128i*)(const void*)&p->actor.pos);
+  const __m128i kept = _mm_load_si128((const __m128i*)(const void*)f.pos);
+  const bool same_place = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(place, kept))) & 7) == 7;
+#else
+  u32 place[3];
+  memcpy(place, &p->actor.pos, sizeof place);
+  const bool same_place = (place[0] == f.pos[0]) & (place[1] == f.pos[1]) & (place[2] == f.pos[2]);
+#endif
+  return (f.valid != 0) & same_place & (f.anim == p->actor.anim);
 }
 
 const footprint_t& footprint_of(const prop_t* p) {
@@ -134,35 +189,72 @@ const footprint_t& footprint_of(const prop_t* p) {
     lx = c[k].x < lx ? c[k].x : lx, hx = c[k].x > hx ? c[k].x : hx;
     lz = c[k].z < lz ? c[k].z : lz, hz = c[k].z > hz ? c[k].z : hz;
   }
-  f.lx = (f32)lx, f.hx = (f32)hx, f.lz = (f32)lz, f.hz = (f32)hz;
-  f.pos = p->actor.pos;
+  s_footprint_bounds[0][slot] = (f32)lx, s_footprint_bounds[1][slot] = (f32)lz;
+  s_footprint_bounds[2][slot] = -(f32)hx, s_footprint_bounds[3][slot] = -(f32)hz;
+  memcpy(f.pos, &p->actor.pos, sizeof(vec3));
   f.anim = p->actor.anim;
+  f.generation = f.generation + 1 == 0 ? 1 : f.generation + 1;
   f.valid = 1;
   return f;
 }
 
+// The manifold of a pool prop's footprint against another's, kept while
+// neither footprint is taken anew: a prop at rest among others meets the same
+// neighbours with the same footprints tick after tick, and the manifold is a
+// function of the two polygons alone. An entry names its two slots and the
+// generations of their footprints; a pair that lands on an entry of another
+// pair takes it over.
+struct pair_manifold_t {
+  u32 slots;  // the actor's slot << 16 | the met prop's slot, plus 1: 0 names no pair
+  u32 own_generation, generation;
+  collide_manifold_t m;
+};
+enum : u32 { PAIR_MANIFOLDS = 2048 };
+pair_manifold_t s_pair_manifolds[PAIR_MANIFOLDS];
+
+// The manifold of the polygons `own` (the footprint of slot `own_slot` in
+// generation `own_generation`) and `poly` (slot `slot`'s present footprint),
+// nothing when their bounds are apart.
+void footprint_pair_manifold(const collide_poly_t& own, u32 own_slot, u32 own_generation, const collide_poly_t& poly,
+                             u32 slot, collide_manifold_t* m) {
+  pair_manifold_t& e = s_pair_manifolds[(own_slot * PROP_POOL_CAPACITY + slot) % PAIR_MANIFOLDS];
+  const u32 key = (own_slot << 16 | slot) + 1;
+  const u32 generation = s_footprints[slot].generation;
+  if (e.slots == key && e.own_generation == own_generation && e.generation == generation) {
+    *m = e.m;
+    return;
+  }
+  *m = {};
+  if (own.count >= 3 && collide_poly_bounds_overlap(&own, &poly)) collide_poly_poly_manifold(&own, &poly, m);
+  e = {key, own_generation, generation, *m};
+}
+
 // The live props of the slots that may hold a collider, in slot order, whose
 // x lies within `range` of `cam_x` and whose footprint's bounds meet the box
-// (x0, z0, x1, z1). A slot out of range, or whose footprint is current and
-// apart from the box, is passed over before its record's handle word is read:
+// (x0, z0, x1, z1). A slot whose footprint is current and apart from the box,
+// or out of range, is passed over before its record's handle word is read:
 // most props are, and what is skipped is what the live props' tests refuse.
+// The kept bounds of a word's 64 slots are compared with the box first: in a
+// walk only the slot at hand has its footprint taken anew, so the answers for
+// the later slots of the word stand.
 template <typename F>
 void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range, F&& visit) {
   const u32 used = s_prop_pool.used < PROP_POOL_CAPACITY ? s_prop_pool.used : PROP_POOL_CAPACITY;
+  const footprint_box_t box = footprint_box(x0, z0, x1, z1);
+  prop_t* const items = s_prop_pool.items;
   for (u32 word = 0; word * 64 < used; ++word) {
-    for (u64 bits = s_prop_collider_slots[word]; bits; bits &= bits - 1) {
-      const u32 slot = word * 64 + (u32)__builtin_ctzll(bits);
-      if (slot >= used) return;
-      prop_t* p = &s_prop_pool.items[slot];
+    u64 bits = s_prop_collider_slots[word];
+    if (used - word * 64 < 64) bits &= (1ull << (used - word * 64)) - 1;
+    if (!bits) continue;
+    const u64 apart = footprints_apart(word, box);
+    for (; bits; bits &= bits - 1) {
+      const u32 bit = (u32)__builtin_ctzll(bits), slot = word * 64 + bit;
+      prop_t* p = &items[slot];
+      if ((apart >> bit & 1) && footprint_current(s_footprints[slot], p)) continue;
       if (!(fabsf(p->actor.pos.x - cam_x) < range)) continue;
-      const footprint_t& cached = s_footprints[slot];
-      if (footprint_current(cached, p) &&
-          (x1 < cached.lx || x0 > cached.hx || z1 < cached.lz || z0 > cached.hz)) {
-        continue;
-      }
       if (!s_prop_pool.live(p)) continue;
-      const footprint_t& f = footprint_of(p);
-      if (x1 < f.lx || x0 > f.hx || z1 < f.lz || z0 > f.hz) continue;
+      footprint_of(p);
+      if (footprint_apart(footprint_slot(p), box)) continue;
       visit(p);
     }
   }
@@ -191,8 +283,10 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
   // A prop of the pool takes its own polygon from its slot's footprint, as
   // the pairs that meet it do; the actor's later pushes leave this copy be.
   collide_poly_t own = {};
+  u32 own_slot = 0, own_generation = 0;  // generation 0: the polygon is not a footprint's
   if (self_collider && &s_prop_pool.items[footprint_slot(self)] == self) {
-    footprint_of(self);
+    own_slot = footprint_slot(self);
+    own_generation = footprint_of(self).generation;
     own = footprint_poly(self);
   } else if (self_collider) {
     collider_corner_t c[4];
@@ -245,7 +339,9 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     const collide_poly_t& poly = footprint_poly(p);
     if (poly.count < 3) return;  // a degenerate footprint blocks nothing
     collide_manifold_t m = {};
-    if (self_collider) {
+    if (self_collider && own_generation != 0) {
+      footprint_pair_manifold(own, own_slot, own_generation, poly, footprint_slot(p), &m);
+    } else if (self_collider) {
       if (own.count >= 3 && collide_poly_bounds_overlap(&own, &poly)) collide_poly_poly_manifold(&own, &poly, &m);
     } else {
       collide_aabb_poly_manifold(box.x0, box.z0, box.x1, box.z1, &poly, &m);

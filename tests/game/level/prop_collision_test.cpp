@@ -174,3 +174,47 @@ TEST_F(StageFloor, PropsAreMetWhereTheyStandNowAfterMovesAndASlotMadeAnew) {
   rider->actor.pos.x += 200.0f;
   EXPECT_EQ(collide(&rider->actor).surface, 0u);
 }
+
+// A prop meeting another keeps the pair's manifold while neither footprint
+// changes; when the met prop moves, the meeting is made afresh. A hazard
+// stamps the manifold's contact on the prop standing on it, and a copy of
+// that prop outside the pool, which meets without the kept manifolds, gives
+// the contact a fresh meeting has.
+TEST_F(StageFloor, APropOnAHazardTakesTheContactWhereTheHazardStandsNow) {
+  prop_t* hazard = spawn("tires", 200, 150);
+  prop_t* rider = spawn("crate_00", 400, 120);
+  for (prop_point_t& s : hazard->surface) s.height = 30;
+  prop_collider_slot_mark(hazard);  // its surface changed
+  hazard->deals_damage = 1;
+  hazard->explosive = 0;
+  hazard->only_when_airborne = 0;
+  hazard->takes_damage = 0;
+  hazard->actor.attack.target_kinds = ENTITY_PROP;
+  rider->takes_damage = 1;
+  const vec3 t = hazard->actor.pos;
+  const vec3 on = {t.x, 20.0f, t.z + 6.0f};  // within a step of the top: it stands, not pushed
+  const auto contact = [&](actor_t* a) {
+    a->hit_in = {};
+    collide(a);
+    EXPECT_EQ(a->pos.x, on.x);
+    EXPECT_EQ(a->pos.z, on.z);
+    return a->hit_in.active ? vec2{a->hit_in.contact.x, a->hit_in.contact.z} : vec2{-1, -1};
+  };
+  rider->actor.pos = on;
+  const vec2 first = contact(&rider->actor);
+  ASSERT_NE(first.x, -1.0f);
+  const vec2 again = contact(&rider->actor);
+  EXPECT_EQ(again.x, first.x);
+  EXPECT_EQ(again.y, first.y);
+
+  hazard->actor.pos.x += 4.0f;
+  hazard->actor.pos.z -= 3.0f;
+  const vec2 moved = contact(&rider->actor);
+  EXPECT_TRUE(moved.x != first.x || moved.y != first.y);
+
+  prop_t copy = *rider;
+  rider->actor.pos = vec3{t.x + 300.0f, 0, t.z};
+  const vec2 fresh = contact(&copy.actor);
+  EXPECT_EQ(moved.x, fresh.x);
+  EXPECT_EQ(moved.y, fresh.y);
+}

@@ -229,6 +229,10 @@ TEST_F(Render2dGl, MaterialUniformsAndPerFrameClonesReachTheShader) {
   expect_area(p, 32, 0, SIZE, SIZE, RED);
   EXPECT_EQ(r_->materials.clone_count, 0u);  // clones end with the frame
   EXPECT_EQ(tinted->dirty, 0);
+  // and with a tick's lists, when no frame is drawn between two ticks
+  ASSERT_EQ(material_clone(r_, MAT_TINTED), 4095);
+  render2d_reset_lists(r_);
+  EXPECT_EQ(r_->materials.clone_count, 0u);
 
   // A changed uniform is uploaded again; an undeclared one changes nothing.
   set_tint(tinted, 0, 0, 1);

@@ -281,6 +281,8 @@ void enter_game_over() {
   s_game.slowmo_accum = 0.0f;
   s_game.time_scale = 1.0f;
   s_game_over_screen = end_screen_state_t{1, 0};
+  // Slot 0 answers, so its input is read while the screen is up (the fade here cleared it).
+  s_players[0].input_active = 1;
   game_over_refresh_texts();
   music_play("stg_game_over");
   menu_background(SCENE_TARGET_MENUS, SUPER_SCALER_LEVEL_STORY_START);
@@ -304,6 +306,7 @@ void enter_hero_unlock() {
   sound_play_by_name("sfx_ui_green_unlock", nullptr);
   music_play("stg_green_vigilor_unlock");
   s_game.player_input_active = 1;
+  s_players[0].input_active = 1;  // slot 0 answers, as on the game-over screen
   s_hero_unlock_screen.frames = 0;
 }
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "hud/hud.h"
 #include "input/input.h"
 #include "menus/end_screens.h"
 #include "menus/menus.h"
 #include "players/players.h"
+#include "save/story.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
@@ -90,6 +92,38 @@ TEST_F(EndScreens, WithSlotZeroOnAPadOnlyItsAcceptCounts) {
   EXPECT_EQ(s_game_over_screen.active, 0);
   players_reset();
   harness_pad_unplug(pad);
+}
+
+// A keyboard player's story ends on the unlock after the credits, or on the game-over screen: each
+// comes in by a fade that clears every slot's input, and slot 0's Enter still answers it.
+TEST_F(EndScreens, AKeyboardPlayerAnswersTheUnlockAfterTheCreditsAndTheGameOverScreenWithEnter) {
+  struct row_t {
+    u32 mode;
+    const end_screen_state_t* screen;
+  };
+  for (const row_t& row : {row_t{GAME_MODE_HERO_UNLOCK, &s_hero_unlock_screen},
+                           row_t{GAME_MODE_GAME_OVER, &s_game_over_screen}}) {
+    SCOPED_TRACE(row.mode);
+    players_reset();
+    ASSERT_EQ(player_join(PLAYER_DEVICE_KEYBOARD), 0);
+    enter(GAME_MODE_CREDITS);
+    s_players[0].input_active = 1;
+    if (row.mode == GAME_MODE_HERO_UNLOCK) {
+      s_game.vigilor_unlock_pending = 1;
+      credits_finished();
+    } else {
+      game_set_mode(GAME_MODE_GAME_OVER, 0, TRANSITION_FADE, 60);
+    }
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+    ASSERT_EQ(s_game.mode, row.mode);
+    to_frames(*row.screen, 70);
+    press(INPUT_KEY_ENTER);
+    EXPECT_EQ(row.screen->active, 0);
+    EXPECT_TRUE(s_game.transition_active);
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+  }
+  s_game.vigilor_unlock_pending = 0;
+  players_reset();
 }
 
 // The texts and colours an end screen's last frame drew.

@@ -9,6 +9,7 @@
 
 #include "actors/actor.h"
 #include "actors/entity.h"
+#include "draw/draw.h"
 #include "harness.h"
 #include "input/input.h"
 #include "heroes/hero.h"
@@ -27,6 +28,7 @@
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "props/props.h"
+#include "render2d/render2d.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -251,6 +253,23 @@ TEST_F(PauseMenu, TheMenuDrawsItsEnabledItemsWithTheSelectionBox) {
   const u32 drawn = ui->count;
   pause_menu_update();
   EXPECT_EQ(ui->count, drawn) << "a closed menu builds nothing";
+}
+
+// A game that ticks without drawing a frame (a slow frame's catch-up, a rollback's replayed frames, or a
+// long stretch of them) keeps only the tick's own material copies: paused for longer than the material
+// table has room for copies, the menu still has its header's.
+TEST_F(PauseMenu, PausedForLongWithoutAFrameDrawnTheHeaderKeepsItsMaterialCopy) {
+  pause_menu_open(0);
+  const render2d_t* r = s_draw.renderer;
+  ASSERT_NE(r, nullptr);
+  harness_ticks(2);
+  const u32 one_tick = r->materials.clone_count;
+  EXPECT_GE(one_tick, 1u) << "the header's copy";
+  harness_ticks(MATERIAL_CAPACITY + 100);
+  EXPECT_EQ(s_pause_menu.open, 1);
+  EXPECT_EQ(r->materials.clone_count, one_tick);
+  EXPECT_GE(s_pause_menu.header_material, 0);
+  pause_menu_close();
 }
 
 }  // namespace

@@ -14,12 +14,17 @@
 // counts as one): its name, the ticks spent there, the lives lost, the state
 // hash on the tick the next one begins, the slowest tick's wall time and the
 // levels played there (the map, a ride) with the tick each began; and a note
-// where the story passes over positions. The run stops at the first of: the
-// start of the story position --until names (the run's end), the credits, a
-// lost game, the story back at an earlier position (a continue from the
-// checkpoint the run did not ask for), the game back at a menu (likewise),
-// a mode it has no answer for, or a position that has not ended within
-// --budget ticks (stuck, 60000 unless given); it prints where it stopped and why. Then, unless --once, the game
+// where the story passes over positions. After the story's last position the
+// credits are waited out and the green hero's unlock closed with Enter: each
+// gets a line of its own, the unlock's ending once it has led on to the hub.
+// The run stops at the first of: the start of the story position --until
+// names (the run's end), the unlock after the credits (the end without
+// --until), a lost game, the story back at an earlier position (a continue
+// from the checkpoint the run did not ask for), the game back at a menu
+// (likewise), a mode it has no answer for, or a position that has not ended
+// within --budget ticks (stuck, 60000 unless given); it prints where it
+// stopped and why, the run's wall time and its slowest tick. Then, unless
+// --once, the game
 // goes back to its start-up state (harness_reset_game) and the recorded keys
 // play the story again, tick for tick, which must give the same list; a
 // difference names the first section of the state stream it lies in. The
@@ -53,8 +58,9 @@
 //               [--once] [--budget TICKS] [--report TICKS]
 //
 // The exit code is 0 when the run reached --until (or, without it, the
-// credits), every checkpoint's save was in the file, the quit, the loss and
-// the pad players asked for were made and the replay gave the same list.
+// green hero's unlock after the credits), every checkpoint's save was in the
+// file, the quit, the loss and the pad players asked for were made and the
+// replay gave the same list.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -78,9 +84,11 @@
 #include "save/goals.h"
 #include "save/settings.h"
 #include "save/story.h"
+#include "save_data/save_data.h"
 #include "scripted_keys.h"
 #include "scripted_player.h"
 #include "scripted_vehicle.h"
+#include "shell/app.h"
 #include "shell/game_init.h"
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
@@ -113,6 +121,9 @@ const u32 DETOUR_AFTER_TICKS = 300;      // a quit or a loss on purpose waits so
 const u32 SAVE_CHECK_TICKS = SETTINGS_SAVE_DELAY + 15;
 const i32 TRAINING = -1;                 // the position of the combat training, before the story's first
 const i32 NOT_PLAYING = -2;              // no level played yet
+const i32 CREDITS = -3;                  // the credits' roll after the story's last position
+const i32 UNLOCK = -4;                   // and the green hero's unlock after them
+const i32 ALL_HEROES = 6;                // the heroes a finished story has unlocked
 
 u32 key_of_bit(u32 bit) {
   return bit < 12 ? k_scripted_keys[bit].key : (u32)INPUT_KEY_ENTER;
@@ -203,6 +214,8 @@ struct run_t {
 
 const char* position_name(i32 position) {
   if (position == TRAINING) return "BRAWLER_LEVEL_TUTORIAL";
+  if (position == CREDITS) return "(the credits)";
+  if (position == UNLOCK) return "(the green hero's unlock)";
   if (position < 0) return "(none)";
   const char* name = level_story_name(&s_level_table, (u32)position);
   return name ? name : "(past the story)";
@@ -343,13 +356,16 @@ bool lose_keys(run_t& run, u32* keys) {
 
 // The save file as the game's save service last wrote it into the save
 // folder: "saved" when slot `slot` holds `position` as its progress and its
-// checkpoint, else what it holds. The service writes on its worker, so the
-// file is read again (the game not ticked) for a few seconds until it shows it.
+// checkpoint, else what it holds. The service writes on its worker and starts
+// a queued write only when the one before it has ended, so while the game is
+// not ticked the service's queue is moved on here (its events wait for the
+// next tick) and the file read again for a few seconds until it shows it.
 std::string save_check(i32 slot, i32 position) {
   const std::string path = harness_save_folder() + "/orrin_settings.json";
   char found[96] = "no save file";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   do {
+    save_data_backend_update(s_app.save_data_service);
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     json_ref_t doc = json_ref_create(SETTINGS_DOC_BYTES);
@@ -528,6 +544,9 @@ void observe_save(run_t& run) {
 // The position the game plays: the story's, or the training; the last one while no level plays
 // (a transition, the menus between).
 i32 position_played(const run_t& run) {
+  if (!s_game.transition_active && s_game.mode == GAME_MODE_CREDITS) return CREDITS;
+  if (!s_game.transition_active && s_game.mode == GAME_MODE_HERO_UNLOCK) return UNLOCK;
+  if (run.position == CREDITS || run.position == UNLOCK) return run.position;  // until the unlock leads on
   if (s_game.transition_active || (s_game.mode != GAME_MODE_BRAWLER && s_game.mode != GAME_MODE_VEHICLE)) {
     return run.position;
   }
@@ -567,7 +586,7 @@ void observe(run_t& run) {
     story_start_level(run.options->from, TRANSITION_INSTANT);
     run.furthest = run.options->from;
   }
-  if (played >= 0 && played < run.furthest && run.position != NOT_PLAYING && !run.back_allowed) {
+  if (played >= 0 && played < run.furthest && run.position >= TRAINING && !run.back_allowed) {
     run.stop = "the story went back to an earlier position";
   }
   if (played > run.furthest + 1 && run.furthest >= 0 && !run.replaying) {
@@ -576,8 +595,12 @@ void observe(run_t& run) {
   }
   if (played > run.furthest) run.furthest = played;
   open_position(run, played);
-  run.route = s_game.mode == GAME_MODE_BRAWLER ? "brawler " : "vehicle ";
-  run.route += std::to_string(level);
+  if (played == CREDITS || played == UNLOCK) {
+    run.route = played == CREDITS ? "credits" : "unlock";
+  } else {
+    run.route = s_game.mode == GAME_MODE_BRAWLER ? "brawler " : "vehicle ";
+    run.route += std::to_string(level);
+  }
   const char* until = run.options->until;
   if (until && strcmp(position_name(run.position), until) == 0) run.reached = true;
 }
@@ -628,7 +651,12 @@ std::string describe(const run_t& run) {
     snprintf(line, sizeof line, "\n  the map's cursor on position %d, %d stages revealed, the story at %d",
              map_cursor_position(), ss_map_revealed, s_game.progress);
     out += line;
-  } else if (s_game.mode == GAME_MODE_VEHICLE) {
+  } else if (s_game.mode != GAME_MODE_VEHICLE) {
+    char line[160];
+    snprintf(line, sizeof line, "\n  slot 0: device %d, input %s, the game's player input %s", s_players[0].device,
+             s_players[0].input_active ? "active" : "inactive", s_game.player_input_active ? "on" : "off");
+    out += line;
+  } else {
     char line[160];
     snprintf(line, sizeof line, "\n  vehicle 0 at (%.0f, %.0f, %.0f) active %u, %s, target %d", s_trovak[0].x,
              s_trovak[0].y, s_trovak[0].z, s_trovak[0].active, run.vehicle.policy, run.vehicle.target);
@@ -650,6 +678,19 @@ std::string first_differing_section(const std::vector<u8>& a, const std::vector<
   char line[160];
   snprintf(line, sizeof line, "byte %zu of %zu, section \"%s\"", at, a.size(), name);
   return line;
+}
+
+// Once the credits or the unlock after them have led on to a level (the last hub), the run ends: it
+// closes the position and names the end. Whether it ended.
+bool after_the_credits(run_t& run) {
+  if (run.position != CREDITS && run.position != UNLOCK) return false;
+  const bool playing = s_game.mode == GAME_MODE_BRAWLER || s_game.mode == GAME_MODE_VEHICLE;
+  if (s_game.transition_active || !playing) return false;
+  close_position(run);
+  const bool unlocked = run.position == UNLOCK && s_game.num_unlocked_vigilors == ALL_HEROES;
+  run.reached = unlocked && !run.options->until;
+  run.stop = unlocked ? "the credits and the green hero's unlock" : "the credits led on without the unlock";
+  return true;
 }
 
 // From the main menu to the run's end: live (keys chosen each tick) or replaying the keys recorded.
@@ -696,11 +737,7 @@ void play(run_t& run) {
       break;
     }
     if (!run.stop.empty()) break;
-    if (s_game.mode == GAME_MODE_CREDITS && !run.options->until) {
-      run.reached = true;
-      run.stop = "the credits";
-      break;
-    }
+    if (after_the_credits(run)) break;
     const u32 budget = run.position == NOT_PLAYING ? QUESTION_BUDGET : run.options->budget;
     if (run.answered_at && run.tick - run.position_from > budget) {
       run.stop = "stuck: the position did not end within its budget";
@@ -771,7 +808,7 @@ int main(int argc, char** argv) {
   const f64 seconds = std::chrono::duration<f64>(std::chrono::steady_clock::now() - started).count();
   printf("story run stopped at position %d %s, tick %u (%u at this position, %s): %s\n", run.position,
          position_name(run.position), run.tick, run.tick - run.position_from, run.route.c_str(), run.stop.c_str());
-  if (run.stop != "reached" && run.stop != "the credits") printf("%s\n", describe(run).c_str());
+  if (!run.reached) printf("%s\n", describe(run).c_str());
   printf("story run: %u ticks in %.1f s, the worst tick %.2f ms\n", run.tick, seconds, run.run_worst_ms);
   const bool made = detours_made(run);
   bool same = true;

@@ -117,7 +117,8 @@ material_t* material_find(render2d_t* r, const char* name);
 material_t* material_get(render2d_t* r, u32 index);  // no check
 
 // A per-frame copy of material `index`: its slot, or -1 (logged) when the
-// permanent materials and clones fill all 4096 slots.
+// permanent materials and clones fill all 4096 slots. It lasts until the
+// frame is submitted or the lists are reset, whichever comes first.
 i32 material_clone(render2d_t* r, u32 index);
 
 // Writes `size` bytes at the uniform's offset and marks the material dirty;

@@ -131,6 +131,10 @@ void render2d_reset_lists(render2d_t* r) {
   for (u32 i = 0; i < r->pass_count; ++i) render_list_clear(r->passes_acquired[i]->list);
   r->pass_count = 0;
   memset(r->pass_in_use, 0, sizeof r->pass_in_use);
+  // The commands that named this round's material clones are gone: the clones go too, so that
+  // ticks without a drawn frame (a slow frame's catch-up, a rollback's replayed frames) never
+  // pile them up.
+  r->materials.clone_count = 0;
 }
 
 void render2d_begin_frame(render2d_t* r) {

@@ -138,7 +138,7 @@ render2d_t* render2d_init();
 void render2d_destroy(render2d_t* r);
 
 // Empties every named list and every pass list acquired this frame, and
-// releases the passes.
+// releases the passes and the material clones made for their commands.
 void render2d_reset_lists(render2d_t* r);
 
 // Registers a list under `name` (the draw module's queues); false when 16 are

@@ -534,6 +534,7 @@ void super_scaler_start_level(i32 level) {
   }
   const bool full = level >= 0;
   const bool restarting = ss_no_hit < 0;
+  if (full) vehicle_state_level_reset();
   reset_members();
   if (full) {
     ss_loopback_forward_range = 0;

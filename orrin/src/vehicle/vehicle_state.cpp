@@ -1,5 +1,6 @@
 // The vehicle mode's members, their program-start values and the mode's
-// section of the whole-state stream.
+// section of the whole-state stream, with the section of what it keeps from
+// one level to the next.
 #include "vehicle/vehicle_state.h"
 
 #include <stdint.h>

@@ -192,19 +192,26 @@ void coaster_stage_init() {
   coaster_phase_t& ph = s_coaster.phase;
   ph.grells_spawned = ph.grells_defeated = ph.phase_timer = 0;
   ph.grell_quota = coaster_grell_quota(s_player_count);
+  if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
+  // An eye left on stage by an earlier ride (a game left mid-fight, a
+  // continue, the frames a rollback takes back) would take the first visit's
+  // bullets unseen, skip the reveal or start its waves and its path where
+  // that ride left them, and a finisher left armed would skip the mash: up to
+  // the fight the eye, its waves and the finisher start as a fresh game has
+  // them, and the reveal puts the eye on stage.
+  if (ph.phase <= COASTER_PHASE_EYE) {
+    s_coaster.eye = enemy_t{};
+    s_coaster.tendrils = anim_player_t{};
+    s_coaster.wave_pattern = s_coaster.waves_launched = s_coaster.wave_launched = 0;
+    s_coaster.wave_size = s_coaster.wave_flight = s_coaster.wave_interval = s_coaster.wave_hits = 0;
+    s_coaster.motion_clock = 0;
+    s_coaster.finisher_armed = 0;
+    s_coaster.finisher_result = 0;
+    s_coaster.finisher_spin = 0.0f;
+  }
   // The eye streams as an enemy record outside the enemy pool.
   s_coaster.eye.actor.kind = ENTITY_ENEMY;
   s_coaster.eye.health = s_coaster.eye.max_health = coaster_eye_health(s_game.difficulty, s_player_count);
-  if (ph.phase == COASTER_PHASE_BALLOONS) ph.phase = COASTER_PHASE_EYE;
-  // An eye left on stage by an earlier ride (a game left mid-fight, a
-  // continue) would take the first visit's bullets unseen, or skip the
-  // reveal, and a finisher left armed would skip the mash: up to the fight
-  // the eye is off stage until the reveal puts it on.
-  if (ph.phase <= COASTER_PHASE_EYE) {
-    s_coaster.eye.actor.alive = 0;
-    s_coaster.eye.actor.flash_timer = 0;
-    s_coaster.finisher_armed = 0;
-  }
   for (coaster_eye_hit_t& hit : s_coaster.eye_hits) hit = {0, 0};
   s_coaster.finisher_desc = {};
   s_coaster.finisher_timer = 0;
@@ -212,6 +219,7 @@ void coaster_stage_init() {
   s_coaster.ride_voice = start_silent_loop("sfx_coaster_loop");
   s_coaster.squeak_voice = start_silent_loop("sfx_coaster_squeak_loop");
   s_coaster.laser_voice = 0;
+  s_coaster.squeak_volume = 0.0f;  // silent until the carts set it
   s_coaster_active = 1;
 }
 

@@ -227,6 +227,8 @@ void whole_state_walk(state_stream_t* s, section_marks_t* m) {
     mark(m, s, "vehicle");
     super_scaler_serialize(s);
   }
+  mark(m, s, "vehicle carried");
+  vehicle_carried_serialize(s);
   mark(m, s, "end");
 }
 

@@ -34,5 +34,6 @@ void hub_serialize(state_stream_t* s);            // menus/
 void arcade_serialize(state_stream_t* s);         // arcade/: the cabinet the hub runs
 void nav_grid_serialize(state_stream_t* s);       // level/
 
-// The vehicle mode's state.
-void super_scaler_serialize(state_stream_t* s);  // vehicle/
+// The vehicle mode's state, and what it keeps from one level to the next (streamed in every mode).
+void super_scaler_serialize(state_stream_t* s);      // vehicle/
+void vehicle_carried_serialize(state_stream_t* s);  // vehicle/

@@ -31,7 +31,6 @@ void respawn_point_from_vehicle_0() {
 void selected_level_restart() {
   for (i32 i = 0; i < TROVAK_SLOTS; ++i) s_trovak[i].dodge = 0;
   mobj_clear_all();
-  ss_freeze_timer = 50;
   ss_hold_a = 0;
   ss_restart_request = 0;
   super_scaler_loop_sounds_stop();
@@ -39,6 +38,8 @@ void selected_level_restart() {
   ss_level_index = (ss_level_index + 1) % LEVEL_COUNT;
   if (players_get_count() != 0 && !level_hides_hud(ss_level_index)) hud_set_visible(1);
   super_scaler_start_level(ss_level_index);
+  // After the start, which puts the mode's values back at their start-up values.
+  ss_freeze_timer = 50;
   respawn_point_from_vehicle_0();
 }
 

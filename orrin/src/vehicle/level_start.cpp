@@ -536,15 +536,11 @@ void super_scaler_start_level(i32 level) {
   const bool restarting = ss_no_hit < 0;
   reset_members();
   if (full) {
-    ss_loopback_forward_range = 0;
-    ss_loopback_init = 0;
+    // Every streamed value back as start-up left it (the loopback, the play
+    // time, the vehicles, the cameras among them); then what lies outside the stream.
+    vehicle_state_level_reset();
     rewind_ring_reset();
-    ss_sword_phase = 0;
-    for (i32 i = 0; i < 6; ++i) ss_cockpit_frame[i] = 0;
-    ss_scaler_time = 0;
-    memset(s_trovak, 0, sizeof s_trovak);
     ss_rewind_loop_voice = 0;
-    memset(s_mcam, 0, sizeof s_mcam);
   } else {
     sound_stop_all_sfx();
   }

@@ -1,5 +1,6 @@
 // The vehicle mode's members, their program-start values and the mode's
-// section of the whole-state stream.
+// section of the whole-state stream, with the section of what it keeps from
+// one level to the next.
 #include "vehicle/vehicle_state.h"
 
 #include <stdint.h>
@@ -12,6 +13,7 @@
 #include "vehicle/level_start.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/waypoints.h"
 
@@ -22,6 +24,8 @@ VEHICLE_ROWS_FRONT(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_
 VEHICLE_ROWS_BACK(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
                   VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 VEHICLE_ROWS_OBJECTS(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
+                     VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
+VEHICLE_ROWS_CARRIED(VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_SCALAR, VEHICLE_DEFINE_ARRAY,
                      VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY, VEHICLE_DEFINE_ARRAY)
 ss_explosion_sound_t ss_explosion_sound;
 
@@ -52,12 +56,15 @@ void ss_lane_threat_clear() { ss_lane_threat[0] = ss_lane_threat[1] = ss_lane_th
 
 static u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
-void vehicle_state_init() {
+namespace {
+
 #define VEHICLE_ZERO(T, name, ...) memset(&name, 0, sizeof name);
+
+// The members the vehicle section streams, and its pools and tables, at their program-start values.
+void streamed_start_values() {
   VEHICLE_ROWS_FRONT(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
   VEHICLE_ROWS_BACK(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
   VEHICLE_ROWS_OBJECTS(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
-#undef VEHICLE_ZERO
   ss_explosion_sound = ss_explosion_sound_t{};
   memset(s_mobj_census, 0, sizeof s_mobj_census);
   memset(s_mobj, 0, sizeof s_mobj);
@@ -70,16 +77,6 @@ void vehicle_state_init() {
   for (i32 i = 0; i < BULLET_CAPACITY; ++i) s_bullets[i].type = -1;
   bullets_index_invalidate();
   waypoints_reset();
-  ss_intermission_model = -1;
-  ss_rewind_frames = ss_rewind_tick = 0;
-  ss_rewind_loop_voice = 0;
-  ss_rewind_done = 0;
-  ss_level_started = 0;
-  kx_cockpit_voice = 0;
-  for (u64& v : kx_sequence_voices) v = 0;
-  ss_tunnel_y = 0;
-  ss_city_search_cursor = 0;
-  ss_lane_threat_clear();
 
   ss_intermission_model_frame = 110;
   ss_sprite_bank = 5;
@@ -106,6 +103,34 @@ void vehicle_state_init() {
   for (i32& n : ubase_node_slots) n = -1;
   ss_elevator_voice = -1;
   ss_rocket_voice = -1;
+}
+
+}  // namespace
+
+void vehicle_state_init() {
+  streamed_start_values();
+  VEHICLE_ROWS_CARRIED(VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO, VEHICLE_ZERO)
+  ss_intermission_model = -1;
+  ss_rewind_frames = ss_rewind_tick = 0;
+  ss_rewind_loop_voice = 0;
+  ss_rewind_done = 0;
+  ss_level_started = 0;
+  kx_cockpit_voice = 0;
+  for (u64& v : kx_sequence_voices) v = 0;
+  ss_tunnel_y = 0;
+  ss_city_search_cursor = 0;
+  ss_lane_threat_clear();
+}
+
+#undef VEHICLE_ZERO
+
+void vehicle_state_level_reset() {
+  super_scaler_loop_sounds_stop();
+  const i32 node = ss_level_select_node, motion = ss_level_select_motion, debug_level = ss_debug_level;
+  streamed_start_values();
+  ss_level_select_node = node;
+  ss_level_select_motion = motion;
+  ss_debug_level = debug_level;
 }
 
 namespace {
@@ -324,4 +349,8 @@ void super_scaler_serialize(state_stream_t* s) {
     ss_overlay_from_level_color();
     mobj_pool_emptied();
   }
+}
+
+void vehicle_carried_serialize(state_stream_t* s) {
+  VEHICLE_ROWS_CARRIED(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
 }

@@ -418,10 +418,16 @@ struct ss_point2_t {
   ARRAY(f32, select_marker_bounce, 6) \
   ARRAY(f32, select_marker_ease, 6) \
   RANGE(i32, select_all_chosen, 0, 1) \
-  /* The level-select map: the monitor picture's zoom and lift (0..1), the furthest node */ \
-  /* whose path is drawn and how far the next path is drawn (0..1).                      */ \
+  /* The level-select map: the monitor picture's zoom and lift (0..1). */ \
   PLAIN(f32, ss_map_zoom) \
-  PLAIN(f32, ss_map_lift) \
+  PLAIN(f32, ss_map_lift)
+
+// What the mode keeps from one of its levels to the next: the level-select
+// map's furthest node whose path is drawn, and how far the next path is drawn
+// (0..1), so that a visit draws only the paths the last one left. A brawler
+// stage lies between two visits, so these are streamed in every mode, in a
+// section of their own (vehicle_carried_serialize), and no level start resets them.
+#define VEHICLE_ROWS_CARRIED(PLAIN, RANGE, WALK, ARRAY, COUNTED, COUNTED_RANGE, VOICES) \
   RANGE(i32, ss_map_revealed, 0, MAP_NODE_COUNT - 1) \
   PLAIN(f32, ss_map_line_progress)
 
@@ -432,6 +438,8 @@ VEHICLE_ROWS_FRONT(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLA
 VEHICLE_ROWS_BACK(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
                   VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 VEHICLE_ROWS_OBJECTS(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
+                     VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
+VEHICLE_ROWS_CARRIED(VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_SCALAR, VEHICLE_DECLARE_ARRAY,
                      VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY, VEHICLE_DECLARE_ARRAY)
 
 // The explosion sound that the explosion sound rules compare a new one with,
@@ -461,6 +469,14 @@ extern map_node_t s_map_nodes[MAP_NODE_COUNT];
 
 // Every member back at its program-start value (tests; the program's own start runs it once).
 void vehicle_state_init();
+
+// A full level start's first step: the mode's loop sounds stopped, and every
+// member the vehicle section streams, with its pools and tables, back at its
+// program-start value, as a fresh program holds them. A level then reads
+// nothing an earlier level, or frames a rollback takes back, left behind.
+// Kept: the carried rows, the map cursor's node and motion that the menus set
+// before a game, and the developer's debug level.
+void vehicle_state_level_reset();
 
 // A projectile slot as a free one: state 0, age 0, type -1, motion, target,
 // parameter and owner 0; position and the beam words keep their values.

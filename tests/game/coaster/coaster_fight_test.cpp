@@ -117,7 +117,7 @@ TEST_F(CoasterFight, AnEyeLeftFromAnEarlierRideIsOffStageUntilTheReveal) {
     const char* what;
   };
   const case_t cases[] = {
-      {COASTER_PHASE_INTRO, COASTER_EYE_BEATEN, 0, "a new game's first visit"},
+      {COASTER_PHASE_INTRO, COASTER_EYE_REVEAL, 0, "a new game's first visit"},
       {COASTER_PHASE_BALLOONS, COASTER_EYE_REVEAL, 1, "the second visit reveals it afresh"},
       {COASTER_PHASE_EYE, COASTER_EYE_REVEAL, 1, "a continue in the fight reveals it again"},
   };
@@ -127,6 +127,11 @@ TEST_F(CoasterFight, AnEyeLeftFromAnEarlierRideIsOffStageUntilTheReveal) {
     eye.state = COASTER_EYE_BEATEN;
     eye.actor.pos = vec3{300.0f, 80.0f, 0.0f};
     s_coaster.finisher_armed = 1;  // a ride left mid-finisher
+    s_coaster.finisher_result = 1;
+    s_coaster.finisher_spin = 90.0f;
+    s_coaster.wave_pattern = 3;  // and mid-wave
+    s_coaster.waves_launched = 6;
+    s_coaster.motion_clock = 77;
     s_coaster.phase.phase = c.phase;
     game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
     harness_ticks(2);
@@ -135,6 +140,13 @@ TEST_F(CoasterFight, AnEyeLeftFromAnEarlierRideIsOffStageUntilTheReveal) {
     EXPECT_EQ(eye.state, c.state_after) << c.what;
     EXPECT_EQ(s_coaster.finisher_armed, 0) << c.what << ": the mash is not skipped";
     if (c.alive_after) continue;
+    // The eye, its waves and path, the finisher and the squeak as a fresh game holds them.
+    EXPECT_EQ(eye.actor.pos.x, 0.0f);
+    EXPECT_EQ(s_coaster.wave_pattern, 0u);
+    EXPECT_EQ(s_coaster.waves_launched, 0u);
+    EXPECT_EQ(s_coaster.motion_clock, 0u);
+    EXPECT_EQ(s_coaster.finisher_result, 0u);
+    EXPECT_EQ(s_coaster.finisher_spin, 0.0f);
     const f32 health = eye.health;
     shoot_at(300.0f, 80.0f);
     EXPECT_EQ(eye.health, health) << "no bullet finds it";

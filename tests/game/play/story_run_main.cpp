@@ -27,10 +27,12 @@
 // --once, the game
 // goes back to its start-up state (harness_reset_game) and the recorded keys
 // play the story again, tick for tick, which must give the same list; a
-// difference names the first section of the state stream it lies in. The
-// reset leaves the vehicle mode's own values as the run left them, so after
-// the coaster ride (whose riders' crosshairs stay in the stream) only a fresh
-// process (--once, twice) compares the whole list.
+// difference names the first section of the state stream it lies in. Each
+// vehicle level's start puts the vehicle mode's values back as start-up left
+// them, what the mode keeps from one visit of the map to the next streams in
+// every mode, the rollercoaster's set-up starts its eye fight afresh, and the
+// reset gives back the riders' crosshairs that each vehicle level's start
+// copies; so the replay after a whole run compares the whole list.
 //
 // --from NAME sends the story to that position by hand as its first level
 // (Selvaine, the training declined) plays: a look at what follows a level the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../section_check.h"
 #include "harness.h"
 #include "players/players.h"
 #include "shell/game_init.h"
@@ -22,7 +23,9 @@
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
+#include "state/state_sections.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle/waypoints.h"
 
 namespace {
 
@@ -212,6 +215,64 @@ TEST_F(VehicleLevelStart, SoftRestartKeepsTheLevelAndFadesInAfterTwoSeconds) {
   ASSERT_GE(fade, 0);
   EXPECT_EQ(s_mobj[fade].state, 1);
   EXPECT_EQ(ss_scaler_time, 121);
+}
+
+// Every member the section streams, its pools and tables given values of no level's.
+void dirty_the_mode() {
+  u32 k = 1;
+  auto fill = [&k](void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) ((u8*)p)[i] = (u8)(k * 37 + i * 11 + 1);
+    ++k;
+  };
+#define DIRTY(T, name, ...) fill(&name, sizeof name);
+#define NO_VOICES(T, name, n) memset(name, 0, sizeof name);
+  VEHICLE_ROWS_FRONT(DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, NO_VOICES)
+  VEHICLE_ROWS_BACK(DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, NO_VOICES)
+  VEHICLE_ROWS_OBJECTS(DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, DIRTY, NO_VOICES)
+#undef DIRTY
+#undef NO_VOICES
+  fill(s_mobj_census, sizeof s_mobj_census);
+  fill(ss_base_arms, sizeof ss_base_arms);
+  fill(s_mobj, sizeof s_mobj);
+  fill(s_bullets, sizeof s_bullets);
+  fill(s_mcam, sizeof s_mcam);
+  fill(ss_fp_commands, sizeof ss_fp_commands);
+  fill(s_trovak, sizeof s_trovak);
+  fill(s_map_nodes, sizeof s_map_nodes);
+  const f32 p[3] = {1, 2, 3};
+  for (i32 i = 0; i < 40; ++i) waypoint_define(i, 1, i, 1.5f, p, p);
+  ss_no_hit = 0;  // a restart's mark, which a start reads before anything else
+}
+
+// A full start reads nothing an earlier level left: with every streamed
+// member dirtied, each level starts into the section it starts into from the
+// program's start values. The map's paths drawn, the node the menus chose for
+// the map's cursor and the developer's debug level stay as they were.
+TEST_F(VehicleLevelStart, AFullStartLeavesNothingOfAnEarlierLevelButWhatTheModeCarries) {
+  const game_state_t game = s_game;
+  for (i32 level : {0, 1, 5, 11, 12, 19, 28, 29, 35}) {
+    s_game = game;
+    vehicle_state_init();
+    super_scaler_start_level(level);
+    const std::vector<u8> fresh = section_bytes(super_scaler_serialize);
+
+    s_game = game;
+    dirty_the_mode();
+    ss_map_revealed = 3;
+    ss_map_line_progress = 0.5f;
+    ss_level_select_node = 7;
+    ss_level_select_motion = 0;
+    ss_debug_level = 0;
+    super_scaler_start_level(level);
+    EXPECT_EQ(ss_map_revealed, 3) << level;
+    EXPECT_EQ(ss_map_line_progress, 0.5f) << level;
+    EXPECT_EQ(ss_level_select_node, 7) << level;
+    ss_level_select_node = 0;
+    EXPECT_TRUE(section_bytes(super_scaler_serialize) == fresh) << "level " << level;
+  }
+  ss_map_revealed = 0;
+  ss_map_line_progress = 0;
+  s_game = game;
 }
 
 TEST_F(VehicleLevelStart, ForestPathCentre) {

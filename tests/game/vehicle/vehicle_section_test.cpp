@@ -10,6 +10,7 @@
 #include "../section_check.h"
 #include "harness.h"
 #include "shell/game_mode.h"
+#include "state/game_state.h"
 #include "state/state_sections.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
@@ -362,6 +363,31 @@ TEST_F(VehicleSection, AWholeStateWithADamagedVehicleSectionIsRefusedWithNothing
   EXPECT_FALSE(harness_state_load(bad));
   EXPECT_EQ(harness_state_bytes(), before);
   EXPECT_EQ(ss_crystal_manager_slot, kept);
+}
+
+// The map's paths drawn so far stream in every mode, in a section of their
+// own: a state saved on a brawler stage between two visits of the map gives
+// them back, and a node past the map is refused there too.
+TEST_F(VehicleSection, TheMapsPathsDrawnStreamInEveryModeAndANodePastTheMapIsRefused) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_NE(s_game.mode, GAME_MODE_VEHICLE);
+  ss_map_revealed = 4;
+  ss_map_line_progress = 0.25f;
+  const bytes_t saved = harness_state_bytes();
+  ss_map_revealed = 0;
+  ss_map_line_progress = 0;
+  ASSERT_TRUE(harness_state_load(saved));
+  EXPECT_EQ(ss_map_revealed, 4);
+  EXPECT_EQ(ss_map_line_progress, 0.25f);
+  const i32 minus_one = -1;
+  const section_field_damage_t damages[] = {
+      {&ss_map_revealed, 4, 50, "revealed node 50"},
+      {&ss_map_revealed, 4, (u32)minus_one, "revealed node -1"},
+  };
+  expect_section_damages_refused(vehicle_carried_serialize, damages);
+  ss_map_revealed = 0;
+  ss_map_line_progress = 0;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // background, the shape outlines, the noise field and the write-back of the
 // working copies. The two windows' widgets are in particle_editor_windows.cpp.
 // The editor's paths, status line and snippet are cut to their fields on purpose.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 
 #include "particles/particle_editor.h"
 

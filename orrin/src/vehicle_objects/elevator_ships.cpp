@@ -49,7 +49,6 @@ enum : i32 {
   BASE_PARTS = 8,
 };
 
-const u32 WHITE = 0xFFFFFFFFu;
 const f32 TICK = 1.0f / 60.0f;
 
 struct pattern_t {

@@ -142,7 +142,9 @@ enum : i32 {
 #define STB_TEXTEDIT_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // the library's find state, set on every path it reads
+#endif
 #include "stb_textedit.h"
 #pragma GCC diagnostic pop
 

@@ -56,6 +56,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "story_map.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
@@ -133,19 +134,8 @@ const mobj_t* level_select() {
   return slot >= 0 && slot < MOBJ_CAPACITY ? &s_mobj[slot] : nullptr;
 }
 
-// The stage ordinal of a story position: how many stages come before it.
-i32 stage_ordinal(i32 position) {
-  i32 n = 0;
-  for (i32 p = 0; p < position; ++p) n += level_is_stage(p) ? 1 : 0;
-  return n;
-}
-
-// The ordinal of the stage the story goes on with: the one it stands at, or after a hub the next.
-i32 next_stage_ordinal() {
-  i32 p = s_game.progress < 0 ? 0 : s_game.progress;
-  while (p < (i32)level_story_count(&s_level_table) && !level_is_stage(p)) ++p;
-  return stage_ordinal(p);
-}
+// The map node of the stage the story goes on with.
+i32 next_stage_ordinal() { return story_map_node_of(story_map_next_stage()); }
 
 bool cursor_on_the_next_stage() {
   const mobj_t* m = level_select();

@@ -96,6 +96,7 @@
 #include "state/game_serialize.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "story_map.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -248,19 +249,7 @@ u32 tap_enter(u32 tick, u32 period) {
 // The story position of the stage under the map's cursor; -1 while the map shows none.
 i32 map_cursor_position() {
   const i32 slot = mobj_find_type(MOBJ_TYPE_LEVEL_SELECT);
-  if (slot < 0 || slot >= MOBJ_CAPACITY) return -1;
-  i32 ordinal = s_mobj[slot].misc2;
-  for (i32 p = 0; p < (i32)level_story_count(&s_level_table); ++p) {
-    if (level_is_stage(p) && ordinal-- == 0) return p;
-  }
-  return -1;
-}
-
-// The stage the story goes on with: the one it stands at, or after a hub the next.
-i32 next_stage_position() {
-  i32 p = s_game.progress < 0 ? 0 : s_game.progress;
-  while (p < (i32)level_story_count(&s_level_table) && !level_is_stage(p)) ++p;
-  return p;
+  return slot >= 0 && slot < MOBJ_CAPACITY ? story_map_stage_at(s_mobj[slot].misc2) : -1;
 }
 
 // On the map, as a player reads it: once its newest path has had time to draw, Enter with the cursor
@@ -268,7 +257,7 @@ i32 next_stage_position() {
 u32 map_keys(const run_t& run) {
   const u32 on = run.tick - run.on_map_since;
   if (on < MAP_WATCH_TICKS) return 0;
-  if (map_cursor_position() == next_stage_position()) return tap_enter(on, MENU_KEY_PERIOD);
+  if (map_cursor_position() == story_map_next_stage()) return tap_enter(on, MENU_KEY_PERIOD);
   const u32 phase = on % MENU_KEY_PERIOD;
   if (phase >= 3) return 0;
   return on / MENU_KEY_PERIOD % 2 == 0 ? KEY_RIGHT_BIT : KEY_DOWN_BIT;

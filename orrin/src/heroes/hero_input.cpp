@@ -250,7 +250,11 @@ void input_held(hero_t* h, player_t* p) {
       return;
     }
   }
-  bool holds = holder && (holder->related == actor_entity(act) ||
+  // An enemy keeps its grip only while it holds (`hits_related_only`, set by
+  // its grab): once its grab lets go, or a blow knocks it out of the grab, the
+  // hero is free, although the enemy still has the hero as its target.
+  bool grips = holder && (holder->kind != ENTITY_ENEMY || holder->hits_related_only);
+  bool holds = holder && ((grips && holder->related == actor_entity(act)) ||
                           (holder->kind == ENTITY_ENEMY && holder->type == ENEMY_TYPE_SEA_WITCH));
   if (!holds) set(h, HERO_STATE_IDLE);
 }

@@ -5,6 +5,8 @@
 #include <math.h>
 
 #include "enemy_fixture.h"
+#include "heroes/hero_moves.h"
+#include "players/players.h"
 
 namespace {
 
@@ -528,6 +530,45 @@ TEST_F(EnemyHolds, SpacingAfterAHitMovesAPatrollerAndItsHeroButNotABoss) {
   enemies_update();
   EXPECT_EQ(e->actor.pos.x, x);
   EXPECT_EQ(e->pull_frames, 0);
+}
+
+// A hero seized by a patroller's grab stays held while the patroller holds it
+// and goes free on its next input step once the grab lets go after 300 ticks,
+// or at once when a blow knocks the patroller out of its grab; the patroller
+// still has the hero as its target either way.
+TEST_F(EnemyHolds, AHeldHeroGoesFreeOnceTheGrabLetsGoOrItsHolderIsStruck) {
+  for (bool struck : {false, true}) {
+    SCOPED_TRACE(struck ? "struck" : "let go");
+    actor_pools_clear();
+    hero_t* h = place_hero(HERO_RED, 200, 200);
+    hero_t* other = place_hero(HERO_BLUE, 250, 200);
+    s_players[h->slot].health = 100.0f;
+    s_players[h->slot].input_active = 1;
+    enemy_t* e = spawn(0, 215, 200);
+    hand_controls(e);
+    e->actor.related = actor_entity(&h->actor);
+    e->actor.grab_intent = 1;
+    press_pad(e, {}, {});
+    ASSERT_EQ(e->state, ENEMY_GRAB);
+    actors_apply_hits();
+    ASSERT_EQ(h->state, HERO_STATE_HELD);
+    const u32 holding = struck ? 10 : 299;
+    for (u32 i = 0; i < holding; i++) {
+      press_pad(e, {}, {});
+      hero_handle_input(h);
+      ASSERT_EQ(h->state, HERO_STATE_HELD) << "tick " << i;
+    }
+    if (struck) {
+      hit(e, &other->actor, 2.0f);
+      EXPECT_NE(e->state, ENEMY_GRAB);
+    } else {
+      press_pad(e, {}, {});
+      EXPECT_EQ(e->state, ENEMY_IDLE) << "the grab let go";
+    }
+    EXPECT_EQ(e->actor.related, actor_entity(&h->actor));
+    hero_handle_input(h);
+    EXPECT_EQ(h->state, HERO_STATE_IDLE);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "core/types.h"
 
+struct state_stream_t;
+
 enum : i32 {
   MOBJ_CAPACITY = 3000,
   MOBJ_TYPE_COUNT = 382,  // object types 0..381
@@ -472,6 +474,10 @@ extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
+// The hero select's greeting voice and its six heroes' voices, streamed at
+// the end of the section as kept voices (ss_kept_voice_sync): online virtual
+// voices, offline nothing.
+void hero_select_voices_serialize(state_stream_t* s);
 // The cockpit fight's intro voice; a sound handle, which a saved state never carries.
 extern u64 kx_cockpit_voice;
 // The voices of the transformation and power-sword sequences, 0 for none;

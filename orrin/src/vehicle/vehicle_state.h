@@ -468,16 +468,17 @@ void vehicle_state_init();
 // parameter and owner 0; position and the beam words keep their values.
 void bullet_clear(i32 slot);
 
+// The hero select's greeting voice and its six heroes' voices, streamed at
+// the end of the section as kept voices (ss_kept_voice_sync): online virtual
+// voices, offline nothing.
+void hero_select_voices_serialize(state_stream_t* s);
+
 // Members outside the stream: after a load they keep whatever they held.
 extern i32 ss_intermission_model;  // model cache index of the bike levels' intermission, -1 none
 extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
-// The hero select's greeting voice and its six heroes' voices, streamed at
-// the end of the section as kept voices (ss_kept_voice_sync): online virtual
-// voices, offline nothing.
-void hero_select_voices_serialize(state_stream_t* s);
 // The cockpit fight's intro voice; a sound handle, which a saved state never carries.
 extern u64 kx_cockpit_voice;
 // The voices of the transformation and power-sword sequences, 0 for none;

@@ -338,6 +338,7 @@ void super_scaler_serialize(state_stream_t* s) {
   waypoints_serialize(s);
   map_nodes_serialize(s);
   VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
+  hero_select_voices_serialize(s);
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
   if (state_committing(s) && !s->overflow) {

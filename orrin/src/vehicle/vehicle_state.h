@@ -6,6 +6,8 @@
 
 #include "core/types.h"
 
+struct state_stream_t;
+
 enum : i32 {
   MOBJ_CAPACITY = 3000,
   MOBJ_TYPE_COUNT = 382,  // object types 0..381
@@ -481,6 +483,11 @@ void vehicle_state_level_reset();
 // A projectile slot as a free one: state 0, age 0, type -1, motion, target,
 // parameter and owner 0; position and the beam words keep their values.
 void bullet_clear(i32 slot);
+
+// The hero select's greeting voice and its six heroes' voices, streamed at
+// the end of the section as kept voices (ss_kept_voice_sync): online virtual
+// voices, offline nothing.
+void hero_select_voices_serialize(state_stream_t* s);
 
 // Members outside the stream: after a load they keep whatever they held.
 extern i32 ss_intermission_model;  // model cache index of the bike levels' intermission, -1 none

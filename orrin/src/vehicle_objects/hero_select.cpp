@@ -33,6 +33,7 @@
 #include "vehicle/scenery.h"
 #include "vehicle/screen_draw.h"
 #include "vehicle/vehicle_math.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
 #include "vehicle_objects/object_kit.h"
@@ -119,7 +120,9 @@ const ss_point2_t k_marker_layout[LINEUP_MAX][LINEUP_MAX] = {
 };
 
 // The voices the select keeps: the greeting's and one per line-up place
-// (handle slots 13 to 18); sound handles, which a saved state never carries.
+// (handle slots 13 to 18). Online they are virtual voices, which the saved
+// states carry with the select (hero_select_voices_serialize), so that a
+// rollback or a state from another machine stops the voice the others stop.
 u64 s_mode_voice;
 u64 s_hero_voices[LINEUP_MAX];
 
@@ -519,6 +522,11 @@ void tilt_draw(const mobj_t& m, i32 act, i32 cam) {
 }
 
 }  // namespace
+
+void hero_select_voices_serialize(state_stream_t* s) {
+  ss_kept_voice_sync(s, &s_mode_voice);
+  for (u64& v : s_hero_voices) ss_kept_voice_sync(s, &v);
+}
 
 MOBJ_BEHAVIOUR(mobj_character_select_tilt) {
   (void)difficulty, (void)player_scale;

@@ -2,7 +2,8 @@
 # Online play between real processes of the game: a lobby service on a free
 # port, then online_route programs, each with its own save folder, persona
 # and received-message faults (5% loss, every message held 60 to 100 ms), in
-# one scenario:
+# one scenario, on the stage LEVEL (the canyon when not given; see
+# online_route --level):
 #   two      A and B quick-match; at B's frame 600 its rng_state changes, the
 #            host sees it within 90 frames and both play on within 10 s; 1,800
 #            frames after that restart B is killed, and A shows
@@ -24,13 +25,17 @@
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), every machine that played loaded a saved
 # state to run frames again, and the whole ends within 3 minutes: past that
-# everything is killed.
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile
+# everything is killed. In two and four every machine plays the stage; on the
+# story (the session's own start) the players take heroes in the Halvex hero
+# select, and the kill waits until every machine has played on through
+# Selvaine and the level-select map into the Haldrum intro.
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL]
 set -uo pipefail
 service="$1"
 route="$2"
 hostile="$3"
 scenario="$4"
+level="${5:-canyon}"
 work="$(mktemp -d)"
 limit=$((SECONDS + 180))
 declare -A pid cut
@@ -63,11 +68,11 @@ launch() {
   mkdir -p "$work/$name.data"
   XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
     STEAM_STANDIN_FAULTS="loss=0.05,delay=60-100,seed=$seed" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    "$route" "$@" >"$work/$name.out" 2>"$work/$name.log" &
+    "$route" "$@" --level "$level" >"$work/$name.out" 2>"$work/$name.log" &
   pid[$name]=$!
   names+=("$name")
   games+=("$name")
-  echo "started $name ($*)"
+  echo "started $name ($* on $level)"
 }
 
 # launch_hostile NAME member|owner: the hostile client, its signal files in $work/NAME.data.
@@ -171,6 +176,28 @@ check_refusal_lines() {
   done
 }
 
+# check_played NAME...: each played the level's first stage (on the story the
+# Halvex hero select, where somebody took a hero, then Selvaine).
+check_played() {
+  local first
+  case "$level" in
+    canyon) first="17 2" ;;
+    haldrum) first="17 1" ;;
+    story) first="18 5" ;;
+  esac
+  for n in "$@"; do
+    printed "$n" "^playing $first$" || fail "$n did not play $level"
+    [ "$level" != story ] || printed "$n" "^playing 18 34$" || fail "$n did not play Selvaine"
+    [ "$level" != story ] || printed "$n" "^heroes [1-9]" || fail "nobody took a hero on $n"
+  done
+}
+
+# story_on NAME...: on the story, each plays on into the Haldrum intro.
+story_on() {
+  [ "$level" = story ] || return 0
+  for n in "$@"; do wait_for "$n" "^playing 17 1$" 120; done
+}
+
 # cut_here: what the processes print from now on is not compared.
 cut_here() {
   for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
@@ -197,11 +224,13 @@ case "$scenario" in
     wait_for B "^restarted " 10
     base=$(field A restarted 2)
     wait_for A "^confirmed $base 1800 " 90
+    story_on A B
     kill_process B
     wait_for A "^shown str_error_network_msg$" 5
     wait_exit A
     check_logs
     check_loads A B
+    check_played A B
     compare_checksums 50
     ;;
   four)
@@ -215,12 +244,14 @@ case "$scenario" in
     wait_for D "^whole state loaded$" 60
     wait_for D "^state 12$" 30
     base=$(field D running 2)
-    wait_for A "^confirmed $base 1200 " 60
+    wait_for A "^confirmed $base 1200 " 90
+    story_on A B C D
     kill_process A
     for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
     for n in B C D; do wait_exit $n; done
     check_logs
     check_loads A B C D
+    check_played A B C
     compare_checksums 50
     ;;
   hostile)

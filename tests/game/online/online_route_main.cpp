@@ -1,11 +1,13 @@
 // One machine of an online game through the real program loop: the game's
 // descriptor on SDL's offscreen driver with recording graphics and silent
 // audio, the main menu entered once loading ends, Play Online and a session
-// row chosen with SDL key events, then arrows and C held in turn while the
-// session runs, so that the peers' predictions miss and frames are loaded and
-// run again. The session plays the canyon stage. The process speaks to its
-// lobby service and persona as the environment says (STEAM_STANDIN_*); the
-// runner (online_proof.sh) starts several and reads what each prints:
+// row chosen with SDL key events, then arrows, C and (in the vehicle mode)
+// Space held in turn while the session runs, so that the players take heroes
+// and the story goes on, the peers' predictions miss and frames are loaded
+// and run again. The session plays the
+// stage that --level names. The process speaks to its lobby service and
+// persona as the environment says (STEAM_STANDIN_*); the runner
+// (online_proof.sh) starts several and reads what each prints:
 //
 //   state N                      the session's lobby state changed to N
 //   confirmed BASE FRAME SUM     the checksum of the confirmed session frame
@@ -16,6 +18,10 @@
 //   stopped FRAME                the session stopped at game frame FRAME
 //   loads N                      rollback loads so far (at 1, 10, 100, ...)
 //   whole state loaded           a whole state from the host was loaded
+//   playing MODE ARG             the running session's game mode became MODE
+//                                with argument ARG (17 brawler, 18 vehicle:
+//                                the level)
+//   heroes N                     N player slots have taken a hero
 //   diverged BASE FRAME          --diverge: rng_state changed at that frame
 //   shown KEY                    the online menu shows the error text KEY
 //
@@ -23,6 +29,7 @@
 //     online_route debug [--start MEMBERS]     the debug rollback row; as the
 //                                              lobby's owner, B starts the game
 //                                              once MEMBERS are in
+//     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
 //
 // It ends itself, code 0, a second after an error is shown; code 1 when its
 // tick limit passes first.
@@ -59,6 +66,21 @@ struct route_t {
   bool debug = false;
   i32 diverge_at = 0;     // game frame at which rng_state changes; 0 never
   i32 start_members = 0;  // the owner presses B once this many members are in; 0 never
+  const char* start_level = "BRAWLER_LEVEL_CANYON";  // null: the session's own start
+};
+
+// The stages a session can play (--level): the canyon and the story's first
+// brawler stage started at once, or "story", the session's own start (the
+// Halvex hero select, where the players choose heroes and a difficulty, and
+// from there the story: Selvaine, the level-select map and its first stage).
+struct route_level_t {
+  const char* option;
+  const char* name;  // the level id name the host starts; null for the session's own start
+};
+const route_level_t k_levels[] = {
+    {"canyon", "BRAWLER_LEVEL_CANYON"},
+    {"haldrum", "BRAWLER_LEVEL_HALDRUM_INTRO"},
+    {"story", nullptr},
 };
 
 struct driver_t {
@@ -77,6 +99,10 @@ struct driver_t {
   i32 diverged_frame;
   u32 shown_tick;
   u32 play_rng;
+  u32 played_mode;
+  i32 played_arg;
+  u32 played_tick;  // the tick the running session's game mode or argument last changed
+  i32 heroes;
 };
 
 route_t s_route;
@@ -133,14 +159,24 @@ void menus_step() {
 }
 
 // The running stage: a new held key every half second, in a seeded order.
+// In the vehicle mode Space (the accept) is among them: it takes a hero and a
+// difficulty in the hero select, so that the story goes on. On the
+// level-select map the players wait five seconds, for the path to the next
+// stage to be drawn and the cursor to move onto it, and then only press
+// Space. A brawler stage started at once keeps its players in the HUD's
+// colour selection (no Space there).
 void play_step(netplay_session_t* session) {
   driver_t& d = s_driver;
-  if (session->lobby_state != NETPLAY_LOBBY_RUNNING || s_game.mode != GAME_MODE_BRAWLER) return;
+  if (session->lobby_state != NETPLAY_LOBBY_RUNNING) return;
+  if (s_game.mode != GAME_MODE_BRAWLER && s_game.mode != GAME_MODE_VEHICLE) return;
   if (d.ticks % 30 != 0 || d.held != SDL_SCANCODE_UNKNOWN) return;
-  static const SDL_Scancode k_keys[] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_C, SDL_SCANCODE_UP,
-                                        SDL_SCANCODE_DOWN};
+  static const SDL_Scancode k_keys[] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_C,
+                                        SDL_SCANCODE_UP,    SDL_SCANCODE_DOWN, SDL_SCANCODE_SPACE};
+  const bool on_map = s_game.mode == GAME_MODE_VEHICLE && s_game.mode_arg == LEVEL_VEHICLE_LEVEL_SELECT;
+  if (on_map && d.ticks < d.played_tick + 300) return;
   d.play_rng = d.play_rng * 1664525u + 1013904223u;
-  const SDL_Scancode key = k_keys[(d.play_rng >> 16) % (sizeof k_keys / sizeof k_keys[0])];
+  const u32 keys = s_game.mode == GAME_MODE_VEHICLE ? 6 : 5;
+  const SDL_Scancode key = on_map ? SDL_SCANCODE_SPACE : k_keys[(d.play_rng >> 16) % keys];
   route_push_key(key, true);
   d.held = key;
   d.release_tick = d.ticks + 10 + (d.play_rng >> 8) % 15;
@@ -180,9 +216,9 @@ void hook_loads() {
 
 void session_before(netplay_session_t* session) {
   driver_t& d = s_driver;
-  if (session->lobby_state <= NETPLAY_LOBBY_WAITING) {
-    session->start_mode = GAME_MODE_BRAWLER;
-    session->start_sub_mode = LEVEL_BRAWLER_CANYON;
+  if (session->lobby_state <= NETPLAY_LOBBY_WAITING && s_route.start_level) {
+    session->start_mode = (u16)level_mode_of_name(s_route.start_level);
+    session->start_sub_mode = (u16)level_id_from_name(s_route.start_level);
   }
   if (s_route.start_members > 0 && !d.pressed_start && session->lobby_state == NETPLAY_LOBBY_WAITING &&
       netplay_is_host() && session->member_count >= s_route.start_members && press(SDL_SCANCODE_B)) {
@@ -209,6 +245,18 @@ void session_after(netplay_session_t* session) {
   if (stopped && !d.was_stopped && d.lobby_state == NETPLAY_LOBBY_RUNNING) line("stopped %u", s_game.frame);
   d.was_stopped = stopped;
   if (d.lobby_state != NETPLAY_LOBBY_RUNNING || stopped) return;
+  if (s_game.mode != d.played_mode || s_game.mode_arg != d.played_arg) {
+    d.played_mode = s_game.mode;
+    d.played_arg = s_game.mode_arg;
+    d.played_tick = d.ticks;
+    line("playing %u %d", d.played_mode, d.played_arg);
+  }
+  i32 heroes = 0;
+  for (const player_t& p : s_players) heroes += p.joined != 0;
+  if (heroes != d.heroes) {
+    d.heroes = heroes;
+    line("heroes %d", heroes);
+  }
 
   if (!d.base_seen || session->sound_frame_base != d.base) {
     line("%s %d", d.base_seen ? "restarted" : "running", session->sound_frame_base);
@@ -283,6 +331,13 @@ bool parse(int argc, char** argv) {
       s_route.diverge_at = value;
     } else if (strcmp(argv[i], "--start") == 0) {
       s_route.start_members = value;
+    } else if (strcmp(argv[i], "--level") == 0) {
+      const route_level_t* level = nullptr;
+      for (const route_level_t& l : k_levels) {
+        if (strcmp(argv[i + 1], l.option) == 0) level = &l;
+      }
+      if (!level) return false;
+      s_route.start_level = level->name;
     } else {
       return false;
     }
@@ -299,7 +354,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS]\n");
+    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -1,6 +1,7 @@
 // The vehicle mode's sounds through the real mixer: the loop channels, the
-// debris sound's fade with distance, and the three ways out of a vehicle
-// level that stop and empty the mode's voice table.
+// debris sound's fade with distance, the voices objects keep in the saved
+// states, and the three ways out of a vehicle level that stop and empty the
+// mode's voice table.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -141,6 +142,49 @@ TEST_F(VehicleSounds, SavedStatesHoldWhetherEachEntryPlaysAndALoadMatchesTheVoic
   EXPECT_EQ(ss_loop_voices[loop], second_loop);
   EXPECT_TRUE(sound_is_playing(second_loop));
   sound_stop(shot);
+}
+
+// A kept voice as ss_kept_voice_sync streams it, one handle alone.
+u64 s_kept;
+void kept_serialize(state_stream_t* s) { ss_kept_voice_sync(s, &s_kept); }
+
+bool kept_load(std::vector<u8> bytes) {
+  state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());
+  kept_serialize(&s);
+  return !s.overflow && s.position == (i32)bytes.size();
+}
+
+std::vector<u8> kept_bytes(u64 voice) {
+  std::vector<u8> bytes(8);
+  memcpy(bytes.data(), &voice, 8);
+  return bytes;
+}
+
+// A voice an object keeps (the hero select's greeting and heroes) travels in
+// the state when it is an online session's virtual voice, identical on every
+// machine, and never as this machine's mixer voice.
+TEST_F(VehicleSounds, AKeptVoiceTravelsInTheStateAsAVirtualVoiceAndNeverAsAMixerVoice) {
+  const u64 virtual_voice = SOUND_VIRTUAL_VOICE | 7;
+  s_kept = sound_play_by_name("sfx_laser_single_shot", nullptr);
+  const u64 mixer = s_kept;
+  ASSERT_NE(mixer, 0u);
+  ASSERT_EQ(mixer & SOUND_VIRTUAL_VOICE, 0u);
+  EXPECT_EQ(section_bytes(kept_serialize), kept_bytes(0)) << "a mixer voice is written as none";
+  ASSERT_TRUE(kept_load(kept_bytes(0)));
+  EXPECT_EQ(s_kept, mixer) << "and a load of none keeps it playing here";
+
+  ASSERT_TRUE(kept_load(kept_bytes(virtual_voice)));
+  EXPECT_EQ(s_kept, virtual_voice) << "a virtual voice is taken as it is";
+  EXPECT_EQ(section_bytes(kept_serialize), kept_bytes(virtual_voice));
+  ASSERT_TRUE(kept_load(kept_bytes(0)));
+  EXPECT_EQ(s_kept, 0u) << "a virtual voice the loaded state does not hold is forgotten";
+
+  // Only none and a virtual voice inside the table are read.
+  EXPECT_FALSE(section_bytes_read(kept_serialize, kept_bytes(SOUND_VIRTUAL_VOICE | 256)));
+  EXPECT_FALSE(section_bytes_read(kept_serialize, kept_bytes(mixer)));
+  EXPECT_TRUE(section_bytes_read(kept_serialize, kept_bytes(SOUND_VIRTUAL_VOICE | 255)));
+  sound_stop(mixer);
+  s_kept = 0;
 }
 
 // Three loops and the shot voice of a running vehicle level.

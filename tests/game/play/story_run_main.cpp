@@ -454,6 +454,7 @@ u32 choose(run_t& run) {
   }
   u32 keys = 0;
   if (quit_keys(run, &keys) || lose_keys(run, &keys)) return keys;
+  if (!on_map()) run.on_map_since = 0;  // each visit of the map is watched afresh
   if (s_game.transition_active) return 0;
   switch (s_game.mode) {
     case GAME_MODE_BRAWLER:
@@ -461,7 +462,7 @@ u32 choose(run_t& run) {
       scripted_player_think(&run.player);
       return keys_of_buttons(run.player.held);
     case GAME_MODE_VEHICLE:
-      run.on_map_since = !on_map() ? 0 : run.on_map_since ? run.on_map_since : t;
+      if (on_map() && !run.on_map_since) run.on_map_since = t;
       if (run.on_map_since) return map_keys(run);
       if (results_active() || popup_is_active()) return tap_enter(t, CLOSE_KEY_PERIOD);
       return keys_of_buttons(scripted_vehicle_think(&run.vehicle));
@@ -639,8 +640,9 @@ std::string describe(const run_t& run) {
     out += scripted_stage_describe(&s);
   } else if (on_map() || continue_map_shown()) {
     char line[160];
-    snprintf(line, sizeof line, "\n  the map's cursor on position %d, %d stages revealed, the story at %d",
-             map_cursor_position(), ss_map_revealed, s_game.progress);
+    snprintf(line, sizeof line,
+             "\n  the map's cursor on position %d, %d stages revealed, the story at %d, its checkpoint at %d",
+             map_cursor_position(), ss_map_revealed, s_game.progress, s_game.checkpoint);
     out += line;
   } else if (s_game.mode != GAME_MODE_VEHICLE) {
     char line[160];

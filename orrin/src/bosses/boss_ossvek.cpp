@@ -38,6 +38,7 @@ const f32 k_stagger_threshold = 6.0f;
 const u32 k_dark_tint = 0xFF404040u;
 const u32 k_grey = 0xFF808080u;
 const i32 k_split_frames = 120;
+const f32 k_clone_floor_inset = 12.0f;  // a hero keeps 10 pixels inside the floor's edge; a copy a little more
 
 // ---- set-up -----------------------------------------------------------------------------
 
@@ -95,6 +96,16 @@ f32 mid_depth(f32 x) {
   return (lo + hi) * 0.5f;
 }
 
+// A copy stands where heroes can line up with it: its place's depth is held inside the floor at its x by
+// the spacing that keeps a hero off the floor's edge. A copy beyond the edge could never be struck, and
+// the next split waits for every copy to break, so the fight could not be won.
+f32 clone_depth_on_floor(f32 x, f32 z) {
+  f32 lo, hi;
+  walkable_depth_range_at(x, &lo, &hi);
+  if (!(hi - lo > 2.0f * k_clone_floor_inset)) return z;  // no floor there (or too narrow to hold it to)
+  return fminf(fmaxf(z, lo + k_clone_floor_inset), hi - k_clone_floor_inset);
+}
+
 void spawn_clones(enemy_t* boss) {
   i32 split = boss_special_count(boss);
   if (split < 0 || split >= 3) return;  // a split number from a stream is checked before it indexes
@@ -108,6 +119,7 @@ void spawn_clones(enemy_t* boss) {
     f32 r = s.places[i].degrees * 3.14159265f / 180.0f;
     vec3 place = {boss->actor.pos.x + s.places[i].radius * cosf(r), 0.0f,
                   boss->actor.pos.z + 0.5f * s.places[i].radius * sinf(r)};
+    place.z = clone_depth_on_floor(place.x, place.z);
     enemy_spawn_t req = {};
     req.position = boss->actor.pos;
     req.type = BOSS_OSSVEK_PHASE_1;

@@ -25,6 +25,7 @@
 #include "level/level.h"
 #include "level/level_ids.h"
 #include "level/level_table.h"
+#include "level/walkable.h"
 #include "players/players.h"
 #include "replay_check.h"
 #include "shell/game_init.h"
@@ -147,6 +148,35 @@ TEST(BossFights, TheSkeletonThroughItsThreePhasesToTheResultsAndTheEyesCutscene)
   close_results();
   EXPECT_FALSE(results_active());
   EXPECT_EQ(strcmp(s_cutscene.name, "cs_ep3_blinkor_0"), 0) << s_cutscene.name;
+}
+
+// The copies of each split fan out around the middle of the floor, some of them toward its edges. Each
+// must stand where a hero, whom the floor's walls keep 10 pixels inside its edge, comes within a blow's
+// depth (the bodies' depth radius, 8) of its line: a copy beyond that could never be broken, and the
+// next split waits for every copy to break. The real one is struck through its thresholds as in play,
+// the copies once they have stood.
+TEST(BossFights, EveryCopyOfTheThreeSplitsStandsWhereAHerosBlowsReachIt) {
+  const f32 hero_edge = 10.0f, blow_depth = 8.0f;
+  enter("BRAWLER_LEVEL_AMUSEMENT_PARK");
+  ASSERT_TRUE(harness_ticks_until([] { return live_type(BOSS_OSSVEK_PHASE_1) == 1; }));
+  std::vector<entity_handle_t> seen;
+  u32 t = 0;
+  for (; t < 30000 && live_type(BOSS_OSSVEK_PHASE_2) == 0; ++t) {
+    s_enemy_pool.walk([&](enemy_t* e) {
+      if (!e->actor.alive || !e->fragile || e->phase != 6) return;
+      const entity_handle_t h = actor_entity(&e->actor);
+      for (const entity_handle_t s : seen)
+        if (s == h) return;
+      seen.push_back(h);
+      f32 lo, hi;
+      walkable_depth_range_at(e->actor.pos.x, &lo, &hi);
+      EXPECT_GT(e->actor.pos.z, lo + hero_edge - blow_depth) << "copy " << seen.size() << " at x " << e->actor.pos.x;
+      EXPECT_LT(e->actor.pos.z, hi - hero_edge + blow_depth) << "copy " << seen.size() << " at x " << e->actor.pos.x;
+    });
+    fight_tick(t, 6.0f);
+  }
+  EXPECT_EQ(seen.size(), 4u + 5u + 6u) << t;
+  EXPECT_GT(live_type(BOSS_OSSVEK_PHASE_2), 0u) << t;
 }
 
 TEST(BossFights, TheGeneralThroughBothSummonsToTheResultsAndHisCutscene) {

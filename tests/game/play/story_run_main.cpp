@@ -17,17 +17,18 @@
 // where the story passes over positions. After the story's last position the
 // credits are waited out and the green hero's unlock closed with Enter: each
 // gets a line of its own, the unlock's ending once it has led on to the hub.
-// The run stops at the first of: the start of the story position --until
-// names (the run's end), the unlock after the credits (the end without
-// --until), a lost game, the story back at an earlier position (a continue
-// from the checkpoint the run did not ask for), the game back at a menu
-// (likewise), a mode it has no answer for, or a position that has not ended
-// within --budget ticks (stuck, 60000 unless given); it prints where it
-// stopped and why, the run's wall time and its slowest tick. Then, unless
-// --once, the game
-// goes back to its start-up state (harness_reset_game) and the recorded keys
-// play the story again, tick for tick, which must give the same list; a
-// difference names the first section of the state stream it lies in. Each
+// Where every life is lost the continue the game offers is taken, as a
+// player takes it, and the run plays on from the checkpoint, the positions
+// after it getting lines again. The run stops at the first of: the start of
+// the story position --until names (the run's end), the unlock after the
+// credits (the end without --until), a lost game, the story back at an
+// earlier position without a continue or a quit, the game back at a menu the
+// run did not ask for, a mode it has no answer for, or a position that has
+// not ended within --budget ticks (stuck, 60000 unless given); it prints
+// where it stopped and why, the run's wall time and its slowest tick. Then,
+// unless --once, the game goes back to its start-up state
+// (harness_reset_game) and the recorded keys play the story again, tick for
+// tick, which must give the same list; a difference names the first section of the state stream it lies in. Each
 // vehicle level's start puts the vehicle mode's values back as start-up left
 // them, what the mode keeps from one visit of the map to the next streams in
 // every mode, the rollercoaster's set-up starts its eye fight afresh, and the
@@ -578,8 +579,10 @@ void observe(run_t& run) {
     story_start_level(run.options->from, TRANSITION_INSTANT);
     run.furthest = run.options->from;
   }
-  if (played >= 0 && played < run.furthest && run.position >= TRAINING && !run.back_allowed) {
-    run.stop = "the story went back to an earlier position";
+  if (played >= 0 && played < run.furthest && run.position >= TRAINING) {
+    // A continue or a quit plays on from the checkpoint: the positions after it are played again.
+    if (!run.back_allowed) run.stop = "the story went back to an earlier position";
+    run.furthest = played;
   }
   if (played > run.furthest + 1 && run.furthest >= 0 && !run.replaying) {
     printf("    the story went on from position %d to %d, past %d positions\n", run.furthest, played,

@@ -464,6 +464,34 @@ u32 harness_state_hash() {
 
 bool harness_state_load(const std::vector<u8>& bytes) { return game_state_load(bytes.data(), (i32)bytes.size()); }
 
+// More than the stream holds: every section is named.
+const i32 STATE_SECTIONS_LISTED = 64;
+
+std::string harness_state_difference(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length) {
+  const u8 *a = saved, *b = replayed;
+  const i32 na = saved_length, nb = replayed_length;
+  const i32 common = na < nb ? na : nb;
+  i32 at = 0;
+  while (at < common && a[at] == b[at]) ++at;
+  if (at == common && na == nb) return "";
+
+  state_section_t sections[STATE_SECTIONS_LISTED];
+  const i32 count = game_state_sections(a, na, sections, STATE_SECTIONS_LISTED);
+  const state_section_t* in = nullptr;
+  for (i32 i = 0; i < count; ++i) {
+    if (sections[i].start <= at) in = &sections[i];
+  }
+  char line[256];
+  if (at == common) {
+    snprintf(line, sizeof line, "the lengths differ (%d saved, %d replayed) from byte %d (%s + %d)", na, nb, at,
+             in ? in->name : "?", in ? at - in->start : at);
+  } else {
+    snprintf(line, sizeof line, "byte %d (%s + %d): %u saved, %u replayed", at, in ? in->name : "?",
+             in ? at - in->start : at, a[at], b[at]);
+  }
+  return line;
+}
+
 u32 harness_picture_t::at_game(f32 x, f32 y) const {
   i32 box[4];
   letterbox_rect_for((u32)width, (u32)height, box);

@@ -92,6 +92,12 @@ std::vector<u8> harness_state_bytes();
 u32 harness_state_hash();
 // Loads a state written by harness_state_bytes; whether the stream was taken.
 bool harness_state_load(const std::vector<u8>& bytes);
+// Where two whole states first differ: "byte N (<section> + M): a saved, b
+// replayed", or where their lengths part; empty when they are the same.
+std::string harness_state_difference(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length);
+inline std::string harness_state_difference(const std::vector<u8>& saved, const std::vector<u8>& replayed) {
+  return harness_state_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size());
+}
 
 // OpenGL only (an empty picture otherwise): draws one frame and reads the window's client area back
 // (RGBA8, red in the low byte, rows top first).

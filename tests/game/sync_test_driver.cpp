@@ -21,7 +21,6 @@ struct header_t {
   sync_input_entry_t applied;
 };
 const i32 HEADER_BYTES = (i32)sizeof(header_t);
-const i32 SECTIONS_CAPACITY = 64;
 
 sync_run_t* run_of(void* user) { return (sync_run_t*)user; }
 
@@ -115,8 +114,8 @@ void on_event(const rollnet_event_t*, void*) {}
 // The header is the frame and the inputs, which a re-run takes from the first run: only the states can differ.
 std::string difference_after_headers(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length) {
   if (!saved || !replayed || saved_length < HEADER_BYTES || replayed_length < HEADER_BYTES) return "a state is missing";
-  return sync_first_difference(saved + HEADER_BYTES, saved_length - HEADER_BYTES, replayed + HEADER_BYTES,
-                               replayed_length - HEADER_BYTES);
+  return harness_state_difference(saved + HEADER_BYTES, saved_length - HEADER_BYTES, replayed + HEADER_BYTES,
+                                  replayed_length - HEADER_BYTES);
 }
 
 void on_sync_error(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length, void* user) {
@@ -215,29 +214,4 @@ void sync_run_leave(sync_run_t* run) {
     harness_pad_unplug(run->pads[i]);
     run->pads[i] = -1;
   }
-}
-
-std::string sync_first_difference(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length) {
-  const u8 *a = saved, *b = replayed;
-  const i32 na = saved_length, nb = replayed_length;
-  const i32 common = na < nb ? na : nb;
-  i32 at = 0;
-  while (at < common && a[at] == b[at]) ++at;
-  if (at == common && na == nb) return "";
-
-  state_section_t sections[SECTIONS_CAPACITY];
-  const i32 count = game_state_sections(a, na, sections, SECTIONS_CAPACITY);
-  const state_section_t* in = nullptr;
-  for (i32 i = 0; i < count; ++i) {
-    if (sections[i].start <= at) in = &sections[i];
-  }
-  char line[256];
-  if (at == common) {
-    snprintf(line, sizeof line, "the lengths differ (%d saved, %d replayed) from byte %d (%s + %d)", na, nb, at,
-             in ? in->name : "?", in ? at - in->start : at);
-  } else {
-    snprintf(line, sizeof line, "byte %d (%s + %d): %u saved, %u replayed", at, in ? in->name : "?",
-             in ? at - in->start : at, a[at], b[at]);
-  }
-  return line;
 }

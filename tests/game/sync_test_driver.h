@@ -69,6 +69,3 @@ void sync_run_frames(sync_run_t* run, u32 n);
 // Stops the session, unplugs the pads and lets go of their buttons.
 void sync_run_leave(sync_run_t* run);
 
-// Where two whole states first differ: "byte N (<block> + M): a saved, b
-// replayed", or where their lengths part; empty when they are the same.
-std::string sync_first_difference(const u8* saved, i32 saved_length, const u8* replayed, i32 replayed_length);

@@ -660,22 +660,6 @@ std::string describe(const run_t& run) {
   }
   return out;
 }
-
-// The name of the first section of the state stream where two states differ.
-std::string first_differing_section(const std::vector<u8>& a, const std::vector<u8>& b) {
-  size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  state_section_t sections[64];
-  const i32 n = game_state_sections(a.data(), (i32)a.size(), sections, 64);
-  const char* name = "(none)";
-  for (i32 i = 0; i < n; ++i) {
-    if (sections[i].start <= (i32)at) name = sections[i].name;
-  }
-  char line[160];
-  snprintf(line, sizeof line, "byte %zu of %zu, section \"%s\"", at, a.size(), name);
-  return line;
-}
-
 // Once the credits or the unlock after them have led on to a level (the last hub), the run ends: it
 // closes the position and names the end. Whether it ended.
 bool after_the_credits(run_t& run) {
@@ -822,7 +806,7 @@ int main(int argc, char** argv) {
       if (again.lines[i] == run.lines[i]) continue;
       printf("  first difference at %s: %u ticks, %d lives lost, hash %08x against %08x, from %s\n",
              run.lines[i].name.c_str(), again.lines[i].ticks, again.lines[i].lives_lost, again.lines[i].hash,
-             run.lines[i].hash, first_differing_section(run.lines[i].state, again.lines[i].state).c_str());
+             run.lines[i].hash, harness_state_difference(run.lines[i].state, again.lines[i].state).c_str());
       break;
     }
   }

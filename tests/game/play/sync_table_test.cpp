@@ -130,19 +130,19 @@ TEST(SyncDifference, NamesTheBlockAndTheOffsetOfTheFirstByteThatDiffers) {
   ASSERT_NE(elevator, nullptr);
 
   std::vector<u8> replayed = saved;
-  EXPECT_EQ(sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), "");
+  EXPECT_EQ(harness_state_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), "");
   const i32 at = elevator->start + 36;
   replayed[at] ^= 1;
   char expected[128];
   snprintf(expected, sizeof expected, "byte %d (elevator + 36): %u saved, %u replayed", at, saved[at], replayed[at]);
-  EXPECT_EQ(sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), expected);
+  EXPECT_EQ(harness_state_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size()), expected);
 
   replayed = saved;
   replayed.pop_back();
-  snprintf(expected, sizeof expected, "the lengths differ (%d saved, %d replayed) from byte %d (navigation grid + ",
-           (i32)saved.size(), (i32)replayed.size(), (i32)replayed.size());
+  snprintf(expected, sizeof expected, "the lengths differ (%d saved, %d replayed) from byte %d (%s + ",
+           (i32)saved.size(), (i32)replayed.size(), (i32)replayed.size(), sections[count - 2].name);
   const std::string report =
-      sync_first_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size());
+      harness_state_difference(saved.data(), (i32)saved.size(), replayed.data(), (i32)replayed.size());
   EXPECT_EQ(report.rfind(expected, 0), 0u) << report;
 }
 

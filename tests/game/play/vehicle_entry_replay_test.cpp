@@ -69,22 +69,6 @@ std::string differing(const std::vector<member_t>& a, const std::vector<member_t
   }
   return out.empty() ? "(none named: a pool's records past its marks)" : out;
 }
-
-// The section of the whole-state stream where two states first differ.
-std::string first_differing_section(const std::vector<u8>& a, const std::vector<u8>& b) {
-  size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  state_section_t sections[64];
-  const i32 n = game_state_sections(a.data(), (i32)a.size(), sections, 64);
-  const char* name = "(none)";
-  for (i32 i = 0; i < n; ++i) {
-    if (sections[i].start <= (i32)at) name = sections[i].name;
-  }
-  char line[160];
-  snprintf(line, sizeof line, "byte %zu of %zu (against %zu), section \"%s\"", at, a.size(), b.size(), name);
-  return line;
-}
-
 struct run_t {
   std::vector<std::vector<u8>> states;  // the whole state every LOOK_PERIOD ticks
   std::vector<u8> section;              // the vehicle section at the end
@@ -148,7 +132,7 @@ class ReplayIntoTheVehicleMode : public ::testing::Test {
     ASSERT_EQ(again.states.size(), first.states.size());
     for (size_t i = 0; i < first.states.size(); ++i) {
       ASSERT_TRUE(again.states[i] == first.states[i])
-          << "look " << i << ": " << first_differing_section(first.states[i], again.states[i]);
+          << "look " << i << ": " << harness_state_difference(first.states[i], again.states[i]);
     }
     EXPECT_TRUE(again.section == first.section) << "members that differ: " << differing(first.members, again.members);
     EXPECT_EQ(again.mode, first.mode);

@@ -39,7 +39,7 @@ enum : u32 {
   MURLA_STRANDS = 6,  // one per player slot
   MURLA_HAIRS = 10,   // per strand
   MURLA_STRAND_BYTES = 268,
-  MURLA_SAVE_BLOCK_BYTES = 1628,  // six strands, then 20 bytes of globals
+  MURLA_SAVE_BLOCK_BYTES = 1644,  // six strands, then 36 bytes of globals (the loops' kept voices last)
 };
 
 // One hair strand: the wobble periods of its ten hairs and the cubic Bezier

@@ -15,6 +15,7 @@
 #include "fx/fx_sprites.h"
 #include "heroes/hero.h"
 #include "level/camera.h"
+#include "online/rollback_sound.h"
 #include "math/math_routines.h"
 #include "players/players.h"
 #include "sound/music.h"
@@ -344,10 +345,11 @@ bool strand_ok(const murla_hair_strand_t& s) {
 
 }  // namespace
 
-// The loop handles are the mixer's, not game state: each streams as whether a
-// loop plays (1) or not (0). A read keeps the loop that plays now, or starts
-// it, where the state says one plays, and stops it where the state says none
-// does.
+// Each loop streams as whether it plays (1) or not (0), then its handle as a
+// kept voice (online its virtual voice, the same everywhere; the mixer's as
+// 0). A read takes the state's virtual voice, or keeps the loop that plays
+// now, or starts it, where the state says one plays, and stops it where the
+// state says none does.
 void boss_murla_serialize(state_stream_t* s) {
   murla_hair_strand_t strands[MURLA_STRANDS];
   i16 wet = s_murla_wet_level, mist = s_murla_mist_level;
@@ -361,14 +363,20 @@ void boss_murla_serialize(state_stream_t* s) {
   state_sync(s, &mist, 2);
   state_sync(s, &shock, 8);
   state_sync(s, &water, 8);
+  u64 shock_voice = s_murla_shock_voice, water_voice = s_murla_water_voice;
+  rollback_kept_voice_sync(s, &shock_voice);
+  rollback_kept_voice_sync(s, &water_voice);
   if (!state_reading(s)) return;
   if (!state_check(s, wet >= 0 && wet <= 255 && mist >= 0 && mist <= 255 && shock <= 1 && water <= 1)) return;
   if (!state_committing(s) || s->overflow) return;
   memcpy(s_murla_hair, strands, sizeof strands);
   s_murla_wet_level = wet;
   s_murla_mist_level = mist;
-  s_murla_shock_voice = sound_loop_after_load(s_murla_shock_voice, shock != 0, sound_find("sfx_player_electricute_loop"), nullptr);
-  const bool water_started = water && !sound_is_playing(s_murla_water_voice);
-  s_murla_water_voice = sound_loop_after_load(s_murla_water_voice, water != 0, sound_find("sfx_boss_murla_water_loop"), nullptr);
+  s_murla_shock_voice = sound_kept_loop_after_load(s_murla_shock_voice, rollback_kept_voice(shock_voice), shock != 0,
+                                                   sound_find("sfx_player_electricute_loop"), nullptr);
+  const u64 water_carried = rollback_kept_voice(water_voice);
+  const bool water_started = water && !water_carried && !sound_is_playing(s_murla_water_voice);
+  s_murla_water_voice = sound_kept_loop_after_load(s_murla_water_voice, water_carried, water != 0,
+                                                   sound_find("sfx_boss_murla_water_loop"), nullptr);
   if (water_started) voice_fade_volume(s_murla_water_voice, 0.5f, 1.0f);
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "fx/fx.h"
+#include "online/rollback_sound.h"
 #include "level/level_ids.h"
 #include "state/pool_stream.h"
 #include "state/record_streams.h"
@@ -177,12 +178,17 @@ void sync_power_sparkle(state_stream_t* s) {
 // -1, or a brawler level id.
 bool warp_next_level_ok(i32 level) { return level >= -1 && level < LEVEL_BRAWLER_COUNT; }
 
-// The two loop voices are the mixer's, not game state: they are written as 0,
-// so that two machines and a replay write the same bytes, and a load keeps
-// the loops playing now for the portal it loads (fx_warp_portal_carry_voices).
+// The two loop voices as kept voices: an online virtual voice, identical on
+// every machine, as it is; the mixer's voice as 0, so that two machines and a
+// replay write the same bytes. A load takes the state's virtual voices or
+// keeps the loops playing now for the portal it loads
+// (fx_warp_portal_carry_voices).
 void sync_warp_block(state_stream_t* s) {
   fx_warp_block_t b = s_warp_block;
-  if (!state_reading(s)) b.warp_voice = b.electric_voice = 0;
+  if (!state_reading(s)) {
+    b.warp_voice = rollback_kept_voice(b.warp_voice);
+    b.electric_voice = rollback_kept_voice(b.electric_voice);
+  }
   for (sprite_t*& layer : b.layers) state_sync_asset_ref(s, &layer);
   STATE_SYNC_RUN(s, &b, fx_warp_block_t, pos, queue);
   if (!state_reading(s) && b.material >= FX_WARP_MATERIAL_LIMIT) b.material = 0;
@@ -191,7 +197,8 @@ void sync_warp_block(state_stream_t* s) {
   STATE_SYNC_RUN(s, &b, fx_warp_block_t, mode, enabled);
   if (!state_reading(s) || s->overflow) return;
   if (!state_check(s, b.phase <= FX_WARP_PHASE_CLOSING && warp_next_level_ok(b.next_level) &&
-                          b.material < FX_WARP_MATERIAL_LIMIT)) {
+                          b.material < FX_WARP_MATERIAL_LIMIT && rollback_kept_voice_ok(b.warp_voice) &&
+                          rollback_kept_voice_ok(b.electric_voice))) {
     return;
   }
   if (!state_committing(s)) return;

@@ -260,9 +260,10 @@ void fx_warp_portal_carry_voices(fx_warp_block_t* loaded) {
   // The electric loop starts with the running phase, and only in the portal's mode 1.
   const bool warp = loaded->enabled;
   const bool electric = warp && loaded->mode == 1 && loaded->phase >= FX_WARP_PHASE_RUNNING;
-  loaded->warp_voice = sound_loop_after_load(w.warp_voice, warp, sound_find("sfx_warp_loop"), nullptr);
-  loaded->electric_voice =
-      sound_loop_after_load(w.electric_voice, electric, sound_find("sfx_electrical_loop"), nullptr);
+  loaded->warp_voice =
+      sound_kept_loop_after_load(w.warp_voice, loaded->warp_voice, warp, sound_find("sfx_warp_loop"), nullptr);
+  loaded->electric_voice = sound_kept_loop_after_load(w.electric_voice, loaded->electric_voice, electric,
+                                                      sound_find("sfx_electrical_loop"), nullptr);
 }
 
 void fx_warp_beam_update() {

@@ -74,8 +74,9 @@ void fx_portal_debris_pull(particle_t* p);
 void fx_warp_beam_update();
 // The emptying at a level start: both voices stop and the portal ends, unless it is closing.
 void fx_warp_portal_reset();
-// A load of `loaded` over the running block: where the loaded portal has a
-// loop (the warp loop while it is enabled, the electrical loop from its
-// running phase on) it keeps the one that plays now or starts it, and it
+// A load of `loaded` (its voices 0 or the state's virtual voices) over the
+// running block: where the loaded portal has a loop (the warp loop while it
+// is enabled, the electrical loop from its running phase on) it takes the
+// state's virtual voice, or keeps the one that plays now or starts it, and it
 // stops the others.
 void fx_warp_portal_carry_voices(fx_warp_block_t* loaded);

@@ -14,6 +14,7 @@
 #include "fx/fx.h"
 #include "fx/fx_random.h"
 #include "hud/hud.h"
+#include "online/rollback_sound.h"
 #include "hud/hud_state.h"
 #include "math/math_routines.h"
 #include "opt/locale/locale.h"
@@ -414,17 +415,18 @@ void mash_prompt_carry_voice(mash_prompt_t* loaded) {
   i32 finished = 0;
   for (i32 order : loaded->mash_done_order) finished += order != 0;
   loop = loop && finished > 0;
-  loaded->mash_loop_voice =
-      sound_loop_after_load(s_mash.mash_loop_voice, loop, sound_find("sfx_ui_lightning_attack_loop"), nullptr);
+  const u64 carried = rollback_kept_voice(loaded->mash_loop_voice);
+  loaded->mash_loop_voice = sound_kept_loop_after_load(s_mash.mash_loop_voice, carried, loop,
+                                                       sound_find("sfx_ui_lightning_attack_loop"), nullptr);
 }
 
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m) {
   state_sync(s, &m->mash_center, 8);
   state_sync_asset_ref(s, &m->mash_bar_sprite);
   state_sync_asset_ref(s, &m->mash_frame_sprite);
-  // The loop's voice is the mixer's, not game state: written as 0 (see mash_prompt_carry_voice).
-  u64 voice = 0;
-  state_sync(s, &voice, 8);
+  // The loop's voice as a kept voice: online a virtual voice as it is, the
+  // mixer's as 0 (see mash_prompt_carry_voice).
+  rollback_kept_voice_sync(s, &m->mash_loop_voice);
   STATE_SYNC_RUN(s, m, mash_prompt_t, mash_shake, mash_duration);
   for (i32* values : {m->mash_presses, m->mash_done_order, m->mash_flash}) {
     state_sync_count(s, MASH_SLOTS);

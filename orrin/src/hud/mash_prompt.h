@@ -59,10 +59,12 @@ bool hud_mash_succeeded();
 
 // The record in the state stream; a read refuses a state above 4, an array
 // count other than 6 and presses outside 0 to the count. The loop's voice
-// is the mixer's, not game state, and is written as 0: a loaded record gets
-// its voice from mash_prompt_carry_voice.
+// travels as a kept voice (rollback_kept_voice_sync): online its virtual
+// voice, offline 0; a loaded record gets its voice from
+// mash_prompt_carry_voice.
 void mash_prompt_serialize(state_stream_t* s, mash_prompt_t* m);
 // A load of `loaded` over the running prompt: where the loaded prompt has the
-// lightning loop (a completed slot, before the outro) it keeps the one that
-// plays now or starts it, and it stops it otherwise.
+// lightning loop (a completed slot, before the outro) it takes the virtual
+// voice the state holds, or keeps the one that plays now or starts it, and it
+// stops it otherwise.
 void mash_prompt_carry_voice(mash_prompt_t* loaded);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "level/level.h"
+#include "online/rollback_sound.h"
 #include "sound/sound.h"
 #include "state/state_stream.h"
 
@@ -62,7 +63,9 @@ void level_sync(state_stream_t* s, level_state_t* l) {
   count(s, &l->encounter_count, ENCOUNTER_CAPACITY);
 }
 
-// The voice handles are the mixer's, not game state, and are not streamed.
+// The voice handles as kept voices: an online virtual voice, identical on
+// every machine, as it is; the mixer's voice as 0 (ambient_voices_carry
+// settles it after the load).
 void ambient_sync(state_stream_t* s, ambient_sounds_t* b) {
   if (!count(s, &b->count, AMBIENT_SOUND_CAPACITY)) return;
   for (u32 i = 0; i < b->count; ++i) {
@@ -70,6 +73,7 @@ void ambient_sync(state_stream_t* s, ambient_sounds_t* b) {
     state_sync_string(s, a->sound_id, sizeof a->sound_id);
     field(s, &a->left_x), field(s, &a->right_x), field(s, &a->falloff);
     field(s, &a->playing), field(s, &a->in_use);
+    rollback_kept_voice_sync(s, &a->voice);
   }
 }
 
@@ -128,9 +132,10 @@ void encounters_sync(state_stream_t* s, encounter_t* list, u32 n) {
 
 // The scratch records a read fills; zeroed first, so that what lies past
 // the counts read is zero as after a load.
-// A loaded ambient sound that plays keeps the voice the same record plays
-// now, or starts silent as the update starts one (the next update gives it
-// its level), and a voice that the loaded records no longer play is stopped.
+// A loaded ambient sound that plays keeps the virtual voice the state holds
+// (online) or the voice the same record plays now, or starts silent as the
+// update starts one (the next update gives it its level), and a voice that
+// the loaded records no longer play is stopped.
 void ambient_voices_carry(ambient_sounds_t* loaded) {
   sound_override_t silent;
   sound_override_init(&silent);
@@ -141,7 +146,8 @@ void ambient_voices_carry(ambient_sounds_t* loaded) {
     to->sound_id[AMBIENT_SOUND_ID_CAPACITY - 1] = 0;
     const bool same = now.playing && strncmp(to->sound_id, now.sound_id, sizeof to->sound_id) == 0;
     if (now.playing && !same) sound_stop(now.voice);
-    to->voice = sound_loop_after_load(same ? now.voice : 0, to->playing != 0, sound_find(to->sound_id), &silent);
+    to->voice = sound_kept_loop_after_load(same ? now.voice : 0, to->voice, to->playing != 0, sound_find(to->sound_id),
+                                           &silent);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "online/netplay_session.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "state/state_stream.h"
 
 rollback_voice_t s_rollback_voices[ROLLBACK_VOICES];
 u64 s_rollback_voice_bits[ROLLBACK_VOICE_WORDS];
@@ -226,4 +227,18 @@ void rollback_sounds_clear_frame() {
     mixer_stop(s_rollback_voices[index].voice);
     s_rollback_voices[index].voice = 0;
   }
+}
+
+bool rollback_kept_voice_ok(u64 voice) {
+  return voice == 0 || ((voice & SOUND_VIRTUAL_VOICE) && (voice & ~SOUND_VIRTUAL_VOICE) < (u64)ROLLBACK_VOICES);
+}
+
+u64 rollback_kept_voice(u64 voice) { return (voice & SOUND_VIRTUAL_VOICE) ? voice : 0; }
+
+void rollback_kept_voice_sync(state_stream_t* s, u64* voice) {
+  u64 v = rollback_kept_voice(*voice);
+  state_sync(s, &v, 8);
+  if (!state_reading(s) || !state_check(s, rollback_kept_voice_ok(v))) return;
+  if (!state_committing(s) || s->overflow) return;
+  if (v != 0 || (*voice & SOUND_VIRTUAL_VOICE)) *voice = v;
 }

@@ -6,6 +6,8 @@
 #include "core/types.h"
 #include "sound/sound.h"
 
+struct state_stream_t;
+
 enum : i32 {
   ROLLBACK_VOICES = 256,
   ROLLBACK_VOICE_WORDS = ROLLBACK_VOICES / 64,
@@ -42,3 +44,15 @@ struct netplay_sound_frame_t {
 void rollback_sounds_execute(netplay_sound_frame_t* slot);
 void rollback_sounds_flush(i32 frame);
 void rollback_sounds_clear_frame();
+
+// A voice handle the game keeps across frames, in 8 bytes: a virtual voice
+// (whose record every saved state carries) as it is, identical on every
+// machine; a mixer voice, this machine's own, as 0. A read refuses anything
+// but 0 or a virtual voice below the table's size, takes a virtual voice as it
+// is and turns a 0 into no voice where the handle held a virtual one; a mixer
+// voice the handle holds stays.
+void rollback_kept_voice_sync(state_stream_t* s, u64* voice);
+// A kept voice as a state may hold it: 0 or a virtual voice below the table's size.
+bool rollback_kept_voice_ok(u64 voice);
+// A voice as a state writes it: a virtual voice as it is, a mixer voice as 0.
+u64 rollback_kept_voice(u64 voice);

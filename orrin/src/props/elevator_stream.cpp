@@ -10,6 +10,7 @@
 #include <math.h>
 
 #include "anim/anim.h"
+#include "online/rollback_sound.h"
 #include "props/elevator.h"
 #include "sound/sound.h"
 #include "state/state_sections.h"
@@ -37,7 +38,8 @@ void elevator_serialize(state_stream_t* s) {
   for (sprite_t*& f : e.fgs) state_sync_asset_ref(s, &f);
   state_sync_asset_ref(s, &e.bg);
   state_sync(s, &e.state, 4);
-  // Whether each loop plays, not its voice: the mixer's handles differ from run to run.
+  // Whether each loop plays (their voices as kept voices at the end: the
+  // mixer's handles differ from run to run, an online virtual voice is the same everywhere).
   u64 loop_playing = e.loop_sound != 0, squeak_playing = e.squeak_sound != 0;
   state_sync(s, &loop_playing, 8);
   state_sync(s, &squeak_playing, 8);
@@ -53,6 +55,8 @@ void elevator_serialize(state_stream_t* s) {
   state_sync(s, e.gear_anims, 8);
   state_sync(s, &e.fifth_wall_used, 1);
   state_sync(s, &e.heavy_load, 1);
+  rollback_kept_voice_sync(s, &e.loop_sound);
+  rollback_kept_voice_sync(s, &e.squeak_sound);
   if (!state_reading(s)) return;
   // The distance becomes a whole number of pixels: it must fit one.
   const bool distance_ok = fabsf(e.distance) < 1.0e9f;
@@ -60,13 +64,16 @@ void elevator_serialize(state_stream_t* s) {
                   e.fg_counter <= 4 && anim_valid(e.gear_anims[0]) && anim_valid(e.gear_anims[1]) &&
                   e.fifth_wall_used <= 1 && e.heavy_load <= 1 && loop_playing <= 1 && squeak_playing <= 1;
   if (!state_check(s, ok) || !state_committing(s) || s->overflow) return;
-  // A loop the loaded state does not play stops; one it plays keeps this machine's voice or starts
-  // silent (the next update sets its volume from the ride's speed).
+  // A loop the loaded state does not play stops; one it plays takes the state's virtual voice
+  // (online), keeps this machine's voice or starts silent (the next update sets its volume from
+  // the ride's speed).
   sound_override_t silent;
   sound_override_init(&silent);
   silent.volume_db = SOUND_SILENT_DB;
-  e.loop_sound = sound_loop_after_load(s_elevator.loop_sound, loop_playing != 0, sound_find("sfx_prop_elevator_loop"), &silent);
+  e.loop_sound = sound_kept_loop_after_load(s_elevator.loop_sound, rollback_kept_voice(e.loop_sound), loop_playing != 0,
+                                            sound_find("sfx_prop_elevator_loop"), &silent);
   e.squeak_sound =
-      sound_loop_after_load(s_elevator.squeak_sound, squeak_playing != 0, sound_find("sfx_prop_elevator_squeak_loop"), &silent);
+      sound_kept_loop_after_load(s_elevator.squeak_sound, rollback_kept_voice(e.squeak_sound), squeak_playing != 0,
+                                 sound_find("sfx_prop_elevator_squeak_loop"), &silent);
   s_elevator = e;
 }

@@ -14,6 +14,7 @@
 #include "heroes/hero.h"
 #include "level/camera.h"
 #include "players/players.h"
+#include "online/rollback_sound.h"
 #include "props/props.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -140,7 +141,9 @@ void prop_voices_carry() {
       held_voice_t& held = s_held_voices[slot][i];
       const u64 live = held.voice && held.sound_id == e.sound_id ? held.voice : 0;
       if (live) held.voice = 0;
-      e.voice = sound_loop_after_load(live, e.playing != 0, sound_find_id(e.sound_id), e.range > 0.0f ? &silent : nullptr);
+      const u64 carried = rollback_kept_voice(e.voice);  // the state's own, online
+      e.voice = sound_kept_loop_after_load(live, carried, e.playing != 0, sound_find_id(e.sound_id),
+                                           e.range > 0.0f ? &silent : nullptr);
     }
   }
   for (auto& emitters : s_held_voices) {

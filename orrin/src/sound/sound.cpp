@@ -523,6 +523,15 @@ u64 sound_loop_after_load(u64 live, bool playing, const sound_event_t* event, co
   return playing ? sound_play(event, o) : 0;
 }
 
+u64 sound_kept_loop_after_load(u64 live, u64 carried, bool playing, const sound_event_t* event,
+                               const sound_override_t* o) {
+  if (carried & SOUND_VIRTUAL_VOICE) {
+    if (live && !(live & SOUND_VIRTUAL_VOICE)) sound_stop(live);
+    return carried;
+  }
+  return sound_loop_after_load((live & SOUND_VIRTUAL_VOICE) ? 0 : live, playing, event, o);
+}
+
 static bool sound_is_bus_voice(u32 voice) {
   for (const sound_bus_t& b : s_sound_buses) {
     if (b.voice == voice) return true;

@@ -175,3 +175,11 @@ const f32 SOUND_SILENT_DB = -1000.0f;
 // silent or when the event does not start); a fresh voice starts with the
 // override `o` (may be null).
 u64 sound_loop_after_load(u64 live, bool playing, const sound_event_t* event, const sound_override_t* o);
+
+// As sound_loop_after_load for a loop whose voice the state also carries as a
+// kept voice (rollback_kept_voice_sync): a virtual voice of the online session
+// that the state holds (`carried`) is taken as it is, its record restored with
+// the state, and a mixer voice playing here stops; without one, a virtual
+// voice held here counts as none, since the loaded state no longer knows it.
+u64 sound_kept_loop_after_load(u64 live, u64 carried, bool playing, const sound_event_t* event,
+                               const sound_override_t* o);

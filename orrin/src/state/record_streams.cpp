@@ -12,6 +12,7 @@
 #include "fx/fx_sprites.h"
 #include "heroes/hero.h"
 #include "players/players.h"
+#include "online/rollback_sound.h"
 #include "props/props.h"
 
 STATE_RUN_BYTES(attack_info_t, source, explosive, 112);
@@ -126,10 +127,10 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
   for (enemy_query_fn* fn : {&e->on_defeat, &e->on_think, &e->on_anim_frame}) {
     callback_ptr_serialize(s, (state_callback_t*)fn, CALLBACK_KIND_ENEMY_QUERY);
   }
-  // The last voice line is the mixer's voice, not game state: written as 0, and
-  // a read keeps the one the record holds (a replay must not depend on the mixer).
-  u64 voice = 0;
-  state_sync_plain(s, &voice, 8);
+  // The last voice line as a kept voice: an online virtual voice, identical on
+  // every machine, as it is; the mixer's voice as 0, a read keeping the one the
+  // record holds (a replay must not depend on the mixer).
+  rollback_kept_voice_sync(s, &e->voice);
   STATE_SYNC_RUN(s, e, enemy_t, partner, drifting);
   for (enemy_action_t& action : e->actions) STATE_SYNC_RUN(s, &action, enemy_action_t, target, started);
   STATE_SYNC_RUN(s, e, enemy_t, action_count, action_spare);
@@ -150,7 +151,9 @@ void actor_serialize(state_stream_t* s, enemy_t* e) {
 }
 
 // A prop's sound emitters up to its count, the count before and after them.
-// The voice is the mixer's, not game state: a read keeps the one the record holds.
+// The voice as a kept voice: an online virtual voice, identical everywhere, as
+// it is; this machine's mixer voice as 0, a read keeping the one the record
+// holds (prop_voices_carry settles the loops after the load).
 static void prop_emitters_serialize(state_stream_t* s, prop_t* p) {
   i32 count = p->emitter_count;
   state_sync(s, &count, 4);
@@ -160,6 +163,7 @@ static void prop_emitters_serialize(state_stream_t* s, prop_t* p) {
     STATE_SYNC_PLAIN_RUN(s, e, prop_sound_emitter_t, sound_id, range);
     state_sync_plain(s, &e->name_hash, 4);
     STATE_SYNC_PLAIN_RUN(s, e, prop_sound_emitter_t, playing, camera_based_pan);
+    rollback_kept_voice_sync(s, &e->voice);
   }
   state_sync(s, &p->emitter_count, 4);
   if (state_reading(s)) state_check(s, p->emitter_count == count);

@@ -15,6 +15,7 @@
 #include "level/level_table.h"
 #include "math/math_routines.h"
 #include "menus/menu_draw.h"
+#include "online/rollback_sound.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "props/training.h"
@@ -619,9 +620,11 @@ void results_serialize(state_stream_t* s) {
   state_sync(s, &r.anim_frames, 4);
   state_sync(s, &r.state_frames, 4);
   state_sync(s, &r.fade, 4);
-  // Whether the count-up loop plays, not its voice: the mixer's handles differ from run to run.
+  // Whether the count-up loop plays, then its voice as a kept voice: the
+  // mixer's handles differ from run to run, an online virtual voice is the same everywhere.
   u64 count_playing = r.count_sound != 0;
   state_sync(s, &count_playing, 8);
+  rollback_kept_voice_sync(s, &r.count_sound);
   state_callback_t done = (state_callback_t)s_results.request.on_done;
   callback_ptr_serialize(s, &done, CALLBACK_KIND_PLAIN);
   state_sync(s, &r.request.time_reversals, 4);
@@ -638,8 +641,8 @@ void results_serialize(state_stream_t* s) {
   }
   if (state_committing(s) && !s->overflow) {
     r.request.on_done = (results_done_fn)done;
-    r.count_sound = sound_loop_after_load(s_results.count_sound, count_playing != 0,
-                                          sound_find("ui_multiplayer_count_loop"), nullptr);
+    r.count_sound = sound_kept_loop_after_load(s_results.count_sound, rollback_kept_voice(r.count_sound),
+                                               count_playing != 0, sound_find("ui_multiplayer_count_loop"), nullptr);
     s_results = r;
   }
 }

@@ -84,11 +84,3 @@ void ss_loop_voices_serialize(state_stream_t* s) {
   }
   ss_explosion_sound = explosion;
 }
-
-void ss_kept_voice_sync(state_stream_t* s, u64* voice) {
-  u64 v = (*voice & SOUND_VIRTUAL_VOICE) ? *voice : 0;
-  state_sync(s, &v, 8);
-  if (!state_reading(s) || !state_check(s, v == 0 || (v & ~SOUND_VIRTUAL_VOICE) < (u64)ROLLBACK_VOICES)) return;
-  if (!state_committing(s) || s->overflow) return;
-  if (v != 0 || (*voice & SOUND_VIRTUAL_VOICE)) *voice = v;
-}

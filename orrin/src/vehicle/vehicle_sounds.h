@@ -53,11 +53,3 @@ static const u64 SS_VOICE_ELSEWHERE = 1ull << 32;
 // themselves and are only forgotten) and marks with SS_VOICE_ELSEWHERE an
 // entry the state has playing where none plays here.
 void ss_loop_voices_serialize(state_stream_t* s);
-
-// A voice handle an object keeps across frames, in 8 bytes: a virtual voice
-// (the online session's, whose record every saved state carries) as it is,
-// identical on every machine; a mixer voice, this machine's own, as 0. A read
-// refuses anything but 0 or a virtual voice below the table's size, takes a
-// virtual voice as it is and turns a 0 into no voice where the handle held a
-// virtual one; a mixer voice the handle holds stays.
-void ss_kept_voice_sync(state_stream_t* s, u64* voice);

@@ -485,7 +485,7 @@ void vehicle_state_level_reset();
 void bullet_clear(i32 slot);
 
 // The hero select's greeting voice and its six heroes' voices, streamed at
-// the end of the section as kept voices (ss_kept_voice_sync): online virtual
+// the end of the section as kept voices (rollback_kept_voice_sync): online virtual
 // voices, offline nothing.
 void hero_select_voices_serialize(state_stream_t* s);
 

@@ -33,6 +33,7 @@
 #include "vehicle/scenery.h"
 #include "vehicle/screen_draw.h"
 #include "vehicle/vehicle_math.h"
+#include "online/rollback_sound.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
@@ -524,8 +525,8 @@ void tilt_draw(const mobj_t& m, i32 act, i32 cam) {
 }  // namespace
 
 void hero_select_voices_serialize(state_stream_t* s) {
-  ss_kept_voice_sync(s, &s_mode_voice);
-  for (u64& v : s_hero_voices) ss_kept_voice_sync(s, &v);
+  rollback_kept_voice_sync(s, &s_mode_voice);
+  for (u64& v : s_hero_voices) rollback_kept_voice_sync(s, &v);
 }
 
 MOBJ_BEHAVIOUR(mobj_character_select_tilt) {

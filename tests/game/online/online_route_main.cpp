@@ -1,8 +1,8 @@
 // One machine of an online game through the real program loop: the game's
 // descriptor on SDL's offscreen driver with recording graphics and silent
 // audio, the main menu entered once loading ends, Play Online and a session
-// row chosen with SDL key events, then arrows, C and (in the vehicle mode)
-// Space held in turn while the session runs, so that the players take heroes
+// row chosen with SDL key events, then arrows, C and (in the vehicle mode, or
+// with --brawl 1) Space held in turn while the session runs, so that the players take heroes
 // and the story goes on, the peers' predictions miss and frames are loaded
 // and run again. The session plays the
 // stage that --level names. The process speaks to its lobby service and
@@ -30,6 +30,11 @@
 //                                              lobby's owner, B starts the game
 //                                              once MEMBERS are in
 //     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
+//     ... [--brawl 1]                          Space in brawler stages too: heroes join
+//
+// With ORRIN_ROUTE_DUMP set to a folder, every tenth session frame's saved
+// state (as saved last) is written there as PERSONA-BASE-FRAME, so that the
+// states of machines whose checksums differ can be compared byte for byte.
 //
 // It ends itself, code 0, a second after an error is shown; code 1 when its
 // tick limit passes first.
@@ -67,6 +72,7 @@ struct route_t {
   i32 diverge_at = 0;     // game frame at which rng_state changes; 0 never
   i32 start_members = 0;  // the owner presses B once this many members are in; 0 never
   const char* start_level = "BRAWLER_LEVEL_CANYON";  // null: the session's own start
+  bool brawl = false;     // --brawl 1: Space in a brawler stage too, so that heroes join and fight
 };
 
 // The stages a session can play (--level): the canyon and the story's first
@@ -160,11 +166,12 @@ void menus_step() {
 
 // The running stage: a new held key every half second, in a seeded order.
 // In the vehicle mode Space (the accept) is among them: it takes a hero and a
-// difficulty in the hero select, so that the story goes on. On the
-// level-select map the players wait five seconds, for the path to the next
-// stage to be drawn and the cursor to move onto it, and then only press
-// Space. A brawler stage started at once keeps its players in the HUD's
-// colour selection (no Space there).
+// difficulty in the hero select, so that the story goes on; with --brawl 1
+// also in a brawler stage, where it takes the colour the HUD's selection
+// shows, so that a hero joins and fights (without it a stage started at once
+// keeps its players in the colour selection). On the level-select map the players wait five seconds, for the
+// path to the next stage to be drawn and the cursor to move onto it, and then
+// only press Space.
 void play_step(netplay_session_t* session) {
   driver_t& d = s_driver;
   if (session->lobby_state != NETPLAY_LOBBY_RUNNING) return;
@@ -175,7 +182,7 @@ void play_step(netplay_session_t* session) {
   const bool on_map = s_game.mode == GAME_MODE_VEHICLE && s_game.mode_arg == LEVEL_VEHICLE_LEVEL_SELECT;
   if (on_map && d.ticks < d.played_tick + 300) return;
   d.play_rng = d.play_rng * 1664525u + 1013904223u;
-  const u32 keys = s_game.mode == GAME_MODE_VEHICLE ? 6 : 5;
+  const u32 keys = s_game.mode == GAME_MODE_VEHICLE || s_route.brawl ? 6 : 5;
   const SDL_Scancode key = on_map ? SDL_SCANCODE_SPACE : k_keys[(d.play_rng >> 16) % keys];
   route_push_key(key, true);
   d.held = key;
@@ -205,6 +212,25 @@ bool counting_load(const u8* buffer, i32 length, void* user) {
   return ok;
 }
 
+bool (*s_game_save)(u8**, i32*, i32*, i32, void*);
+
+// With ORRIN_ROUTE_DUMP set, every tenth frame's state as saved last lands in
+// that folder as PERSONA-BASE-FRAME, for a look at where machines differ.
+bool dumping_save(u8** buffer, i32* length, i32* checksum, i32 frame, void* user) {
+  const bool ok = s_game_save(buffer, length, checksum, frame, user);
+  const char* folder = getenv("ORRIN_ROUTE_DUMP");
+  const char* persona = getenv("STEAM_STANDIN_PERSONA");
+  if (ok && folder && persona && s_netplay && frame % 10 == 0) {
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s-%d-%d", folder, persona, s_netplay->sound_frame_base, frame);
+    if (FILE* f = fopen(path, "wb")) {
+      fwrite(*buffer, 1, (size_t)*length, f);
+      fclose(f);
+    }
+  }
+  return ok;
+}
+
 // Every start of the rollback library copies the game's callbacks afresh.
 void hook_loads() {
   driver_t& d = s_driver;
@@ -212,6 +238,8 @@ void hook_loads() {
   if (!rollnet_ctx->callbacks.load_game_state) return;
   d.game_load = rollnet_ctx->callbacks.load_game_state;
   rollnet_ctx->callbacks.load_game_state = counting_load;
+  s_game_save = rollnet_ctx->callbacks.save_game_state;
+  rollnet_ctx->callbacks.save_game_state = dumping_save;
 }
 
 void session_before(netplay_session_t* session) {
@@ -331,6 +359,8 @@ bool parse(int argc, char** argv) {
       s_route.diverge_at = value;
     } else if (strcmp(argv[i], "--start") == 0) {
       s_route.start_members = value;
+    } else if (strcmp(argv[i], "--brawl") == 0) {
+      s_route.brawl = value != 0;
     } else if (strcmp(argv[i], "--level") == 0) {
       const route_level_t* level = nullptr;
       for (const route_level_t& l : k_levels) {
@@ -354,7 +384,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL]\n");
+    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -2,12 +2,18 @@
 // flies off when someone comes near, and the props' positional sounds, which
 // start silent, follow the nearest hero's distance and stop out of range.
 #include <math.h>
+#include <string.h>
+
+#include <vector>
 
 #include "heroes/hero.h"
 #include "heroes/heroes.h"
 #include "level/camera.h"
+#include "netplay_test_session.h"
+#include "online/rollback_sound.h"
 #include "players/players.h"
 #include "prop_fixture.h"
+#include "shell/game_mode.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -156,6 +162,75 @@ TEST_F(PropAmbient, AnEmitterWithoutRangeIsLeftToItsOwner) {
   EXPECT_EQ(e.playing, 1) << "no range: never stopped here";
   EXPECT_TRUE(sound_is_playing(e.voice));
   sound_stop(e.voice);
+}
+
+// The online session's virtual voice table as a saved state's header carries it.
+struct voice_table_t {
+  u64 bits[ROLLBACK_VOICE_WORDS];
+  rollback_voice_t voices[ROLLBACK_VOICES];
+};
+void voice_table_save(voice_table_t* t) {
+  memcpy(t->bits, s_rollback_voice_bits, sizeof t->bits);
+  memcpy(t->voices, s_rollback_voices, sizeof t->voices);
+}
+void voice_table_load(const voice_table_t& t) {
+  memcpy(s_rollback_voice_bits, t.bits, sizeof t.bits);
+  memcpy(s_rollback_voices, t.voices, sizeof t.voices);
+}
+
+// A positional loop that starts in an online frame plays on a virtual voice,
+// and the saved state carries that voice: the frame rolled back and run again
+// plays the same voice, and a machine whose own history holds another voice,
+// or none, takes the state's when it loads it, so that the next frame's
+// volume lands on the same record everywhere.
+TEST_F(PropAmbient, AnOnlineLoopsVirtualVoiceTravelsInTheSavedState) {
+  test_netplay_session_t online;
+  s_netplay = online.session;
+  memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
+  const u32 mode = s_game.mode;
+  s_game.mode = GAME_MODE_BRAWLER;  // the states hold the stage's world
+  place_hero(100.0f, 200.0f);
+  prop_t* p = spawn_prop("sound_emitter", 150.0f, 0, 200);
+  ASSERT_TRUE(prop_emitter_append(p, sound_id("sfx_prop_waterfall_loop"), 200.0f, 0, 0));
+  const entity_handle_t handle = actor_entity(&p->actor);
+  auto emitter = [&]() -> prop_sound_emitter_t& { return prop_of(handle)->emitters[0]; };
+  auto advance = [&] {
+    online.session->advancing = 1;
+    prop_sounds_update();
+    online.session->advancing = 0;
+  };
+  static voice_table_t before_table, playing_table;
+  const std::vector<u8> before = harness_state_bytes();
+  voice_table_save(&before_table);
+  advance();
+  const u64 voice = emitter().voice;
+  ASSERT_NE(voice & SOUND_VIRTUAL_VOICE, 0u);
+  ASSERT_EQ(emitter().playing, 1);
+  const std::vector<u8> playing = harness_state_bytes();
+  voice_table_save(&playing_table);
+
+  voice_table_load(before_table);
+  ASSERT_TRUE(harness_state_load(before));
+  EXPECT_EQ(emitter().voice, 0u) << "the state from before the play holds no voice";
+  advance();
+  EXPECT_EQ(emitter().voice, voice) << "the frame run again plays the same voice";
+  EXPECT_EQ(harness_state_bytes(), playing);
+
+  for (u64 held : {(u64)0, SOUND_VIRTUAL_VOICE | 200}) {
+    SCOPED_TRACE(held);
+    emitter().voice = held;
+    emitter().playing = held != 0;
+    voice_table_load(playing_table);
+    ASSERT_TRUE(harness_state_load(playing));
+    EXPECT_EQ(emitter().voice, voice) << "the state's voice, not one this machine starts";
+    EXPECT_EQ(harness_state_bytes(), playing);
+    advance();
+    EXPECT_NE(s_rollback_voices[voice & 0xFF].volume, 0.0f) << "the next frame sets its volume";
+  }
+  memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
+  memset(s_rollback_voices, 0, sizeof s_rollback_voices);
+  s_game.mode = mode;
+  s_netplay = nullptr;
 }
 
 }  // namespace

@@ -366,13 +366,14 @@ TEST_F(ElevatorState, AMidRideSaveLoadsAndSavesTheSameBytesAndTheShaftContinues)
   EXPECT_EQ(s_elevator.wall_layers[1].offset, later.wall_layers[1].offset);
   EXPECT_EQ(s_elevator.wall_layers[1].sprite, later.wall_layers[1].sprite);
 
-  // The block alone: 8 references, the state and handles, 7 layers, the sizes, the ride and the flags.
+  // The block alone: 8 references, the state and handles, 7 layers, the sizes, the ride, the flags
+  // and the two loops' kept voices.
   std::vector<u8> block(512);
   state_stream_t w = state_stream_writer(block.data(), (i32)block.size());
   elevator_serialize(&w);
   ASSERT_FALSE(w.overflow);
   const i32 layers = 8 * 4 + 4 + 16;
-  EXPECT_EQ(w.position, layers + 7 * 8 + 16 + 16 + 8 + 2);
+  EXPECT_EQ(w.position, layers + 7 * 8 + 16 + 16 + 8 + 2 + 16);
   struct bad_t {
     i32 offset;
     u32 value;

@@ -150,8 +150,9 @@ TEST_F(Subway, TheBlockSavesLoadsAndSavesTheSameAndABadValueChangesNothing) {
   subway_train_brake(1);
   run_until(SUBWAY_BRAKING, 400);
   const std::vector<u8> saved = block();
-  // 7 segments of two references, x and the door flag; the state to the last-stop flag; whether the loop plays.
-  ASSERT_EQ(saved.size(), 7u * 13u + 56u + 2u);
+  // 7 segments of two references, x and the door flag; the state to the last-stop flag; whether the
+  // loop plays and its kept voice.
+  ASSERT_EQ(saved.size(), 7u * 13u + 56u + 2u + 8u);
   for (int i = 0; i < 40; ++i) subway_train_update();
   const subway_t later = s_subway;
   ASSERT_TRUE(read(saved));
@@ -169,7 +170,8 @@ TEST_F(Subway, TheBlockSavesLoadsAndSavesTheSameAndABadValueChangesNothing) {
   const i32 state = 91, kinds = 99, speed = 135, top = 139, last = 147;
   const bad_t bad[] = {{state, 4, 1},           {state, 4, 7},          {12, 1, 2},  {kinds, 4, 0xFFFFFFFFu},
                        {kinds + 24, 4, 5},      {speed, 4, 0x7FC00000u}, {top, 4, 0xBF800000u},  // NaN, -1
-                       {4 + 4, 4, 0x7F800000u}, {last, 1, 2},           {last + 1, 1, 2}};
+                       {4 + 4, 4, 0x7F800000u}, {last, 1, 2},           {last + 1, 1, 2},
+                       {last + 2, 4, 5}};  // a kept voice that is no virtual voice
   for (const bad_t& b : bad) {
     std::vector<u8> copy = saved;
     memcpy(&copy[(size_t)b.offset], &b.value, (size_t)b.size);
@@ -179,7 +181,7 @@ TEST_F(Subway, TheBlockSavesLoadsAndSavesTheSameAndABadValueChangesNothing) {
   }
   // A state whose loop does not play stops this machine's voice.
   std::vector<u8> silent = saved;
-  silent.back() = 0;
+  silent[(size_t)last + 1] = 0;
   ASSERT_TRUE(read(silent));
   EXPECT_EQ(s_subway.loop_sound, 0u);
 }

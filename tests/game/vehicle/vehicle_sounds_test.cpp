@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "menus/menus.h"
 #include "menus/pause_menu.h"
+#include "online/rollback_sound.h"
 #include "players/players.h"
 #include "shell/game_mode.h"
 #include "sound/music.h"
@@ -144,9 +145,9 @@ TEST_F(VehicleSounds, SavedStatesHoldWhetherEachEntryPlaysAndALoadMatchesTheVoic
   sound_stop(shot);
 }
 
-// A kept voice as ss_kept_voice_sync streams it, one handle alone.
+// A kept voice as rollback_kept_voice_sync streams it, one handle alone.
 u64 s_kept;
-void kept_serialize(state_stream_t* s) { ss_kept_voice_sync(s, &s_kept); }
+void kept_serialize(state_stream_t* s) { rollback_kept_voice_sync(s, &s_kept); }
 
 bool kept_load(std::vector<u8> bytes) {
   state_stream_t s = state_stream_reader(bytes.data(), (i32)bytes.size());

@@ -255,6 +255,25 @@ void online_invitation_step() {
   game_set_mode(GAME_MODE_ONLINE_MENU, 0, 1, 60);
 }
 
+// How the last online session ended, until the game has left it for the
+// menus; 0 when nothing is left to do. A mode switch asked for while a
+// transition runs (the map starting its stage, say) would be dropped, so the
+// switch waits for the transition to end.
+i32 s_session_end;
+
+void leave_the_ended_session() {
+  if (s_game.transition_active) return;
+  const i32 end = s_session_end;
+  s_session_end = 0;
+  if (end == 1) {
+    game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
+  } else if (s_game.mode == GAME_MODE_ONLINE_MENU) {
+    online_menu_show_error(end);
+  } else {
+    game_set_mode(GAME_MODE_ONLINE_MENU, end, 0, 60);
+  }
+}
+
 // The picture requests of a frame into the composition queue. `transition_back`
 // and `transition_front` are the depths of the two pictures of a transition.
 void compose_requests(u16 transition_back, u16 transition_front, bool menu_over_transition) {
@@ -319,19 +338,10 @@ void game_tick(f32 dt) {
       netplay_session_destroy(s_netplay);
       s_netplay = nullptr;
       online_shutdown_notice_close();
-      if (s_game.mode == GAME_MODE_ONLINE_MENU) {
-        if (end == 1) {
-          game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
-        } else {
-          online_menu_show_error(end);
-        }
-      } else if (end == 1) {
-        game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
-      } else {
-        game_set_mode(GAME_MODE_ONLINE_MENU, end, 0, 60);
-      }
+      s_session_end = end;
     }
   }
+  if (s_session_end != 0) leave_the_ended_session();
   // The developer profiler object shows these update times; they never reach the simulation's state.
   const f64 frame_start = platform_clock();
   game_frame(dt);

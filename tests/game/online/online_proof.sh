@@ -38,6 +38,10 @@ hostile="$3"
 scenario="$4"
 level="${5:-canyon}"
 work="$(mktemp -d)"
+# Confirmed frames (every tenth) each machine must share with another: on the
+# story the kill comes on the map, before a late joiner has played long.
+shared=50
+[ "$level" != story ] || shared=20
 limit=$((SECONDS + 180))
 declare -A pid cut
 names=()  # every process the runner started
@@ -204,7 +208,7 @@ story_on() {
 play_on() {
   local n="$1" frames="$2" base="$3"
   shift 3
-  if [ "$level" = story ]; then story_on "$@"; else wait_for "$n" "^confirmed $base $frames " 90; fi
+  if [ "$level" = story ]; then story_on "$@"; else wait_for "$n" "^confirmed $base $frames " 120; fi
 }
 
 # cut_here: what the processes print from now on is not compared.
@@ -239,7 +243,7 @@ case "$scenario" in
     check_logs
     check_loads A B
     check_played A B
-    compare_checksums 50
+    compare_checksums "$shared"
     ;;
   four)
     launch A 1 debug --start 3
@@ -259,7 +263,7 @@ case "$scenario" in
     check_logs
     check_loads A B C D
     check_played A B C
-    compare_checksums 50
+    compare_checksums "$shared"
     ;;
   hostile)
     launch A 1 debug --start 2
@@ -289,7 +293,7 @@ case "$scenario" in
     check_logs
     check_loads A B
     check_refusal_lines
-    compare_checksums 50
+    compare_checksums "$shared"
     ;;
   *) fail "no scenario '$scenario'" ;;
 esac

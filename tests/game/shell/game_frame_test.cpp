@@ -101,6 +101,29 @@ TEST_F(GameFrame, AnEndedSessionLeadsToTheMenus) {
   s_local_unlocks = local_unlocks_t{0, 5, 0};
 }
 
+// A session that ends while a transition runs (a stage starting from the
+// map, say) still leads to the online menu and its error, once the
+// transition has ended.
+TEST_F(GameFrame, ASessionEndedDuringATransitionLeadsToTheMenusAfterIt) {
+  test_netplay_session_t online;
+  online.session->finished = 1;
+  online.session->result = 2;
+  online.session->lobby_state = NETPLAY_LOBBY_SHUTDOWN;
+  online.session->state_time = 1.0f;
+  s_netplay = online.session;
+  s_game.mode = GAME_MODE_VEHICLE;
+  s_game.transition_active = 0;
+  game_set_mode(GAME_MODE_BRAWLER, 1, TRANSITION_FADE, 30);
+  harness_ticks(1);
+  EXPECT_EQ(s_netplay, nullptr);
+  online.session = nullptr;  // the game tick destroyed it
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_BRAWLER) << "the running transition goes on";
+  EXPECT_TRUE(harness_ticks_until(
+      [] { return s_game.transition_active && s_game.transition_to_mode == GAME_MODE_ONLINE_MENU; }));
+  EXPECT_EQ(s_game.transition_to_mode, GAME_MODE_ONLINE_MENU);
+  EXPECT_EQ(s_game.transition_to_arg, 2) << "the session's end, for the menu's error";
+}
+
 TEST_F(GameFrame, StageTimeStopsWhileTheStageDoes) {
   struct row_t {
     const char* what;

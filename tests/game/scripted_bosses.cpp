@@ -9,7 +9,10 @@
 // are aimed along, and strike it from behind while it holds the breath's
 // pose; step out from under the head's fireball rain, wait out its eye laser
 // at the back of the stage where the head never flies, jump its flights of
-// wave heads, and strike it while it drifts stunned.
+// wave heads and the fireballs they spit (looking ahead along the
+// formation's rules for the tick to leave the ground, holding the jump and
+// jumping again at its top where one jump is too short), and strike it while
+// it drifts stunned.
 #include <math.h>
 
 #include "actors/entity.h"
@@ -22,6 +25,7 @@
 #include "level/walkable.h"
 #include "props/props.h"
 #include "scripted_player.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -93,6 +97,95 @@ bool step_off_mark(scripted_player_t* p, const actor_t* a, f32 radius, f32 depth
   const f32 away_z = a->pos.z < mark->actor.pos.z ? -1.0f : 1.0f;
   *buttons = walk_to(a, a->pos.x + away_x * 60.0f, a->pos.z + away_z * depth_step);
   return true;
+}
+
+// Where a head of the skeleton's wave stands `ahead` ticks from now: the main head flies 3 pixels a tick
+// along x, and each head of its formation keeps its place by the formation's rule (a swaying column, a
+// turning ring, a snake behind it).
+vec3 wave_head_at(enemy_t* main, enemy_t* w, i32 ahead) {
+  f32 lo, hi;
+  walkable_depth_range_at(s_camera.pos.x, &lo, &hi);
+  if (lo > hi) {
+    const f32 t = lo;
+    lo = hi;
+    hi = t;
+  }
+  const f32 middle = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f, pi = 3.14159265f;
+  const i32 mode = boss_barrage_mode(main);
+  const u32 frame = s_game.frame + (u32)ahead;
+  const f32 t = (f32)frame / 60.0f;
+  vec3 m = main->actor.pos;
+  m.x += (main->actor.facing ? -3.0f : 3.0f) * (f32)ahead;
+  if (mode == 2) m.z = middle + half * sinf(2.0f * pi * t / 1.5f);
+  if (w == main) return m;
+  static const f32 offsets[6] = {25.0f, 50.0f, 75.0f, -25.0f, -50.0f, -75.0f};
+  const i32 i = boss_wave_slot(w);
+  if (i < 0 || i >= 6) return w->actor.pos;
+  const f32 o = offsets[i];
+  if (mode == 0) return vec3{m.x + 10.0f * sinf(2.0f * pi * ((f32)i / 6.0f + t)), m.y, m.z + o};
+  if (mode == 1) {
+    const f32 r = (f32)((3u * frame) % 360u) * pi / 180.0f;
+    return vec3{m.x + o * cosf(r), m.y, m.z + o * sinf(r)};
+  }
+  const f32 along = (f32)(i + 1) * 25.0f;
+  return vec3{m.x + (w->actor.facing ? -along : along), m.y,
+              middle + half * sinf(2.0f * pi * ((f32)(i + 1) * 0.75f / 6.0f + t / 1.5f))};
+}
+
+// The first tick within `horizon` at which the wave touches the hero, when the hero stands still for
+// `wait` ticks and then jumps holding the button (which slows its rise for the jump's first 30 ticks),
+// with `twice` jumping again at the top; `horizon` + 1 when nothing does. A head strikes a hero below its
+// height within 20 pixels in x and depth; the fireballs the heads spit fly straight along x at about a
+// standing hero's head height and strike within their depth radius (12).
+i32 wave_first_touch(const hero_t* h, enemy_t* main, i32 wait, bool twice, i32 horizon) {
+  const actor_t* a = &h->actor;
+  const i32 fireball = prop_type_find("ossvek_fireball");
+  const f32 head_reach = 23.0f, fireball_reach_x = 18.0f, fireball_reach_z = 12.5f, above_fireballs = 72.0f;
+  f32 y = a->pos.y, vy = 0.0f;
+  i32 held_for = 0;
+  bool doubled = false, airborne = false;
+  for (i32 k = 1; k <= horizon; k++) {
+    if (k == wait + 1) vy = h->jump_speed, held_for = 0, airborne = true;
+    if (airborne) {
+      if (twice && !doubled && vy <= 0.0f) vy = h->jump_speed * 0.75f, held_for = 0, doubled = true;
+      if (held_for++ < 30) vy += 0.15f;
+      vy -= s_game.gravity;
+      y += vy;
+      if (y < (f32)a->ground) y = (f32)a->ground, vy = 0.0f, airborne = false;
+    }
+    bool touch = false;
+    s_enemy_pool.walk([&](enemy_t* w) {
+      if (touch || !w->actor.alive || w->state != ENEMY_QUICKCOMBO || w->actor.type != BOSS_OSSVEK_PHASE_3) return;
+      const vec3 at = wave_head_at(main, w, k);
+      touch = y < at.y + 2.0f && fabsf(at.x - a->pos.x) <= head_reach && fabsf(at.z - a->pos.z) <= head_reach;
+    });
+    s_prop_pool.walk([&](prop_t* q) {
+      if (touch || fireball < 0 || !q->actor.alive || q->type_index != fireball || q->motion_velocity.x == 0.0f) return;
+      const f32 x = q->actor.pos.x + q->motion_velocity.x * (f32)k;
+      touch = y < above_fireballs && fabsf(x - a->pos.x) <= fireball_reach_x &&
+              fabsf(q->actor.pos.z - a->pos.z) < fireball_reach_z;
+    });
+    if (touch) return k;
+  }
+  return horizon + 1;
+}
+
+// How many ticks the hero waits before it jumps the wave (0: now), or -1 when nothing of the wave touches
+// it soon; `twice` whether that jump goes on with a second at its top. The plan chosen keeps the hero
+// untouched the longest.
+i32 wave_jump_wait(const hero_t* h, enemy_t* main, bool* twice) {
+  const i32 horizon = 110, soon = 12;
+  const i32 standing = wave_first_touch(h, main, horizon, false, horizon);
+  *twice = false;
+  if (standing > soon) return -1;
+  i32 best_wait = 0, best_touch = -1;
+  for (i32 wait = 0; wait < standing && best_touch <= horizon; wait++) {
+    for (const bool second : {false, true}) {
+      const i32 touch = wave_first_touch(h, main, wait, second, horizon);
+      if (touch > best_touch) best_touch = touch, best_wait = wait, *twice = second;
+    }
+  }
+  return best_wait;
 }
 
 // The sea witch while she fights.
@@ -188,16 +281,19 @@ bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
   }
   if (type == BOSS_OSSVEK_PHASE_3) {
     // Wave heads fly low across the screen: a hero above their height lets them pass.
-    bool wave_near = false;
-    s_enemy_pool.walk([&](enemy_t* w) {
-      if (!w->actor.alive || w->state != ENEMY_QUICKCOMBO || w->actor.type != BOSS_OSSVEK_PHASE_3) return;
-      const f32 dx = w->actor.pos.x - a->pos.x, dz = w->actor.pos.z - a->pos.z;
-      const bool coming = (dx > 0.0f) == (w->actor.facing != 0);
-      if (fabsf(dz) < 22.0f && fabsf(dx) < 30.0f && (coming || fabsf(dx) < 18.0f)) wave_near = true;
-    });
-    if (wave_near) {
+    if (e->state == ENEMY_QUICKCOMBO && !on_ground(a) && p->wave_jump > 0) {
+      // In the air over the wave: the button held, let go and pressed again at the top for a second jump.
+      p->policy = "over the wave heads";
+      *buttons = PAD_A;
+      if (p->wave_jump == 2 && h->jump_count < 2 && a->vel.y <= 0.4f && (p->held & PAD_A)) *buttons = 0;
+      return true;
+    }
+    if (on_ground(a)) p->wave_jump = 0;
+    bool twice = false;
+    if (e->state == ENEMY_QUICKCOMBO && on_ground(a) && wave_jump_wait(h, e, &twice) == 0) {
       p->policy = "jump the wave heads";
       *buttons = jump(p, a);
+      if (*buttons) p->wave_jump = twice ? 2 : 1;
       return true;
     }
     if (e->state == ENEMY_ATTACK_2 || e->state == ENEMY_QUICKCOMBO) {

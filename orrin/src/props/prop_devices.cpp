@@ -37,7 +37,6 @@ i32 s_crystal_health_max_saved;
 namespace {
 
 const f32 TWO_PI = 6.28318531f;
-const f32 DEG = 3.14159265f / 180.0f;
 
 enum : u32 {
   OPACITY_MASK = 0x00FFFFFF,

@@ -39,7 +39,7 @@ scenario="$4"
 level="${5:-canyon}"
 work="$(mktemp -d)"
 # Confirmed frames (every tenth) each machine must share with another: on the
-# story the kill comes on the map, before a late joiner has played long.
+# story the kill comes on the map, soon after a late joiner has come in.
 shared=50
 [ "$level" != story ] || shared=20
 limit=$((SECONDS + 180))
@@ -197,9 +197,14 @@ check_played() {
   done
 }
 
-# story_on NAME...: on the story, each plays on through Selvaine into the map.
+# story_on BASE NAME...: on the story, each plays on through Selvaine into the
+# map, and on until it has confirmed the frames it must share of the session
+# started at BASE (a late joiner may reach the map soon after it joined).
 story_on() {
+  local base="$1"
+  shift
   for n in "$@"; do wait_for "$n" "^playing 18 11$" 120; done
+  for n in "$@"; do wait_for "$n" "^confirmed $base $((shared * 10)) " 60; done
 }
 
 # play_on NAME FRAMES BASE...: the stage plays on to the confirmed frame
@@ -208,7 +213,7 @@ story_on() {
 play_on() {
   local n="$1" frames="$2" base="$3"
   shift 3
-  if [ "$level" = story ]; then story_on "$@"; else wait_for "$n" "^confirmed $base $frames " 120; fi
+  if [ "$level" = story ]; then story_on "$base" "$@"; else wait_for "$n" "^confirmed $base $frames " 120; fi
 }
 
 # cut_here: what the processes print from now on is not compared.

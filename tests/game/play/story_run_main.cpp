@@ -48,9 +48,10 @@
 // the main menu's story and its slot (the hero picked, the map's cursor
 // taken where its paths lead); --lose-at NAME lets the enemies of that
 // brawler position take every life once (the hero walks on and never
-// strikes) and takes the continue the game then asks about. Either sends the
-// story back to its checkpoint, which the run then plays on from, and the
-// replay makes the same quit, continue and loss from its keys. --players N
+// strikes, the pad players stand still) and takes the continue the game then
+// asks about. Either sends the story back to its checkpoint, which the run
+// then plays on from, and the replay makes the same quit, continue and loss
+// from its keys. --players N
 // (2 to 4) adds pad players to the keyboard's: each drops in with A during the
 // first level that lets it join and takes the colour its HUD frame offers, then
 // plays brawler levels as the scripted player and vehicle levels as the
@@ -333,15 +334,20 @@ bool quit_keys(run_t& run, u32* keys) {
 // a while, the hero walks on (Right held) and strikes at nothing, so the
 // enemies take every life; the continue the game then asks about is taken by
 // the rest of the run (Enter, the question's cursor on yes) and the story goes
-// on from its checkpoint.
-bool lose_keys(run_t& run, u32* keys) {
+// on from its checkpoint. The pad players meanwhile stand still, so every
+// hero's lives go.
+bool losing(const run_t& run) {
   if (run.options->lose_at < 0 || run.lost || run.position != run.options->lose_at) return false;
-  if (s_game.mode != GAME_MODE_BRAWLER) return false;
-  if (s_popup.kind == POPUP_KIND_CONTINUE) {
+  if (s_game.mode != GAME_MODE_BRAWLER || s_popup.kind == POPUP_KIND_CONTINUE) return false;
+  return run.tick - run.position_from >= DETOUR_AFTER_TICKS && at_play();
+}
+
+bool lose_keys(run_t& run, u32* keys) {
+  if (run.options->lose_at >= 0 && run.position == run.options->lose_at && s_game.mode == GAME_MODE_BRAWLER &&
+      s_popup.kind == POPUP_KIND_CONTINUE) {
     run.lost = true;
-    return false;
   }
-  if (run.tick - run.position_from < DETOUR_AFTER_TICKS || !at_play()) return false;
+  if (!losing(run)) return false;
   *keys = KEY_RIGHT_BIT;
   return true;
 }
@@ -427,6 +433,7 @@ void pads_choose(run_t& run, u32* buttons) {
       continue;
     }
     pad_joined(run, k, slot);
+    if (losing(run)) continue;
     if (s_game.mode == GAME_MODE_BRAWLER) {
       scripted_player_think(&run.pad_players[k]);
       buttons[k] = run.pad_players[k].held;

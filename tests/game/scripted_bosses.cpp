@@ -317,7 +317,6 @@ bool split(scripted_player_t* p, const actor_t* a, enemy_t* main, u32* buttons) 
     const f32 x = beside(o, a->pos.x, &open);
     f32 d = fabsf(x - a->pos.x) + 2.0f * fabsf(o->actor.pos.z - a->pos.z) + (open ? 0.0f : 1e6f);
     if (o == p->target) d -= 60.0f;  // the one gone for is kept unless another is much nearer
-
     if (d < best) {
       best = d;
       target = o;

@@ -5,14 +5,18 @@
 // the screen, step out from under the marks where her fireballs come down,
 // and jump her rolling water waves.
 //
-// The skeleton: leave the line its breath of fireballs and its hover laser
-// are aimed along, and strike it from behind while it holds the breath's
-// pose; step out from under the head's fireball rain, wait out its eye laser
-// at the back of the stage where the head never flies, jump its flights of
-// wave heads and the fireballs they spit (looking ahead along the
-// formation's rules for the tick to leave the ground, holding the jump and
-// jumping again at its top where one jump is too short), and strike it while
-// it drifts stunned.
+// The skeleton: keep off the line its first form leaps to and sends its
+// swoosh along; break the copies of its splits from lanes off their lines,
+// drawing each copy's thrust and striking as it ends; leave the line its
+// breath of fireballs and its hover laser are aimed along, and the paths of
+// the fireballs in flight, and strike it from behind while it holds the
+// breath's pose (beside its line, out of the blow held in front, where
+// there is no room behind it); step out from under the head's fireball
+// rain, wait out its eye laser at the back of the stage where the head
+// never flies, jump its flights of wave heads and the fireballs they spit
+// (looking ahead along the formation's rules for the tick to leave the
+// ground, holding the jump and jumping again at its top where one jump is
+// too short), and strike it while it drifts stunned.
 #include <math.h>
 
 #include "actors/entity.h"
@@ -44,6 +48,22 @@ const f32 REACH_UNDER = 16.0f;      // how far off a low floating head a blow is
 const f32 WAVE_JUMP_AT = 34.0f;     // a wave this near in x on the hero's depth line is jumped
 const f32 HERO_BAND = 190.0f;       // how far from the camera's middle a hero may stand
 const i32 OSSVEK_LASER = 7;         // the skeleton's phase while it hovers for its laser
+const i32 OSSVEK_LEAP = 3;          // its first form's phase while it leaps across the screen
+const f32 SWOOSH_CLEAR = 24.0f;     // how far off a swoosh's line it passes by (a prop's depth radius, and more)
+const f32 BLOW_CLEAR = 30.0f;       // how far off the breath's line its blow held in front passes by
+const i32 OSSVEK_SPLIT = 5;         // its first form's phase while it splits into copies
+const i32 OSSVEK_STANDING = 6;      // and while it and its copies stand after the split
+const f32 LINE_REACH = 8.0f;        // a blow strikes along a depth line within this of it (a body's depth radius)
+const f32 LANE_CLEAR = 13.0f;       // a lane this far off every standing skeleton's line is out of their thrusts
+const f32 COPY_REACH_X = 115.0f;    // a standing copy thrusts at a hero on its line this near in x, and a little
+const f32 THRUST_REACH_X = 75.0f;   // and its thrust's blow reaches this far
+const f32 STRIKE_X = 22.0f;         // how far off a copy's side the hero strikes it from
+const u32 THRUST_PASSED = 8;        // the thrust's frame from which the hero steps back in (its blow ends at 10)
+const f32 HOVER_OFF = 9.0f;         // how far off a thrusting copy's line the hero waits
+const f32 STRIKE_DEPTH = 7.5f;      // and how near its line a blow is pressed
+const f32 FIREBALL_LOOK_AHEAD = 70.0f;  // ticks of a fireball's flight looked ahead
+const f32 FIREBALL_REACH_X = 24.0f;     // how near its path passes in x and in depth to strike
+const f32 FIREBALL_REACH_Z = 14.0f;
 
 bool on_ground(const actor_t* a) { return a->pos.y <= (f32)a->ground + 0.5f; }
 
@@ -54,6 +74,13 @@ u32 walk_to(const actor_t* a, f32 x, f32 z) {
   if (z > a->pos.z + 4.0f) b |= PAD_DOWN;
   if (z < a->pos.z - 4.0f) b |= PAD_UP;
   return b;
+}
+
+// Up or down toward depth z, within half a pixel.
+u32 walk_to_depth(const actor_t* a, f32 z) {
+  if (z > a->pos.z + 0.5f) return PAD_DOWN;
+  if (z < a->pos.z - 0.5f) return PAD_UP;
+  return 0;
 }
 
 // The nearest live prop of type `type` by the floor distance (depth counted double), and that distance.
@@ -188,6 +215,188 @@ i32 wave_jump_wait(const hero_t* h, enemy_t* main, bool* twice) {
   return best_wait;
 }
 
+// A fireball of the skeleton's breath whose straight flight passes over the hero's place within the next
+// second or so: the hero leaves the depth line that path crosses it on.
+bool off_fireball(scripted_player_t* p, const actor_t* a, u32* buttons) {
+  const i32 type = prop_type_find("ossvek_fireball");
+  bool found = false;
+  f32 line = 0.0f;
+  s_prop_pool.walk([&](prop_t* q) {
+    if (found || type < 0 || !q->actor.alive || q->type_index != type) return;
+    const vec3 at = q->actor.pos, v = q->motion_velocity;
+    for (f32 t = 0.0f; t <= FIREBALL_LOOK_AHEAD && !found; t += 2.0f) {
+      const f32 x = at.x + v.x * t, z = at.z + v.z * t;
+      found = fabsf(x - a->pos.x) < FIREBALL_REACH_X && fabsf(z - a->pos.z) < FIREBALL_REACH_Z;
+      line = z;
+    }
+  });
+  if (!found) return false;
+  p->policy = "off a fireball's path";
+  *buttons = leave_line(a, line, FIREBALL_REACH_Z + 4.0f);
+  return *buttons != 0;
+}
+
+// The depth lines the split's skeletons stand on, or will once they have fanned out: the copies' places
+// while they fan out, the real one's place at the middle of the screen while it walks there.
+i32 split_lines(const enemy_t* main, f32* lines, i32 capacity) {
+  i32 n = 0;
+  s_enemy_pool.walk([&](enemy_t* o) {
+    if (n >= capacity || !o->actor.alive || !o->is_boss || o->actor.type != BOSS_OSSVEK_PHASE_1) return;
+    if (o->state == ENEMY_DEATH) return;
+    f32 z = o->actor.pos.z;
+    if (o->fragile && o->phase == OSSVEK_SPLIT) z = boss_dest(o).z;
+    if (o == main && o->phase == OSSVEK_SPLIT) {
+      f32 lo, hi;
+      walkable_depth_range_at(s_camera.pos.x, &lo, &hi);
+      z = (lo + hi) * 0.5f;
+    }
+    lines[n++] = z;
+  });
+  return n;
+}
+
+// The depth nearest `want` that lies at least LANE_CLEAR off every line and on the floor at x; `want`
+// itself when there is none.
+f32 clear_lane(const f32* lines, i32 n, f32 x, f32 want) {
+  f32 lo, hi;
+  walkable_depth_range_at(x, &lo, &hi);
+  f32 best = want, best_d = 1e30f;
+  auto consider = [&](f32 z) {
+    if (z < lo + 3.0f || z > hi - 3.0f) return;
+    for (i32 i = 0; i < n; ++i)
+      if (fabsf(z - lines[i]) < LANE_CLEAR) return;
+    if (fabsf(z - want) < best_d) {
+      best_d = fabsf(z - want);
+      best = z;
+    }
+  };
+  for (f32 z = lo + 3.0f; z <= hi - 3.0f; z += 1.0f) consider(z);
+  return best;
+}
+
+// The copies of a split stand still and thrust at a hero on their depth line, knocking it along the line
+// onto the next: the hero keeps to lanes off every line, walks along one to beside a copy, then steps
+// onto the copy's line striking, from the side where no other skeleton stands on that line. Any blow
+// breaks a copy; once they are all broken the real one fights on.
+bool split(scripted_player_t* p, const actor_t* a, enemy_t* main, u32* buttons) {
+  if (main->actor.type != BOSS_OSSVEK_PHASE_1) return false;
+  if (!boss_ossvek_clones_alive() && main->phase != OSSVEK_SPLIT) return false;
+  f32 lines[16];
+  const i32 n = split_lines(main, lines, 16);
+  // Whether a skeleton other than `except` stands on depth z within a thrust of x (it turns to thrust).
+  auto threatened = [&](const enemy_t* except, f32 x, f32 z) {
+    bool found = false;
+    s_enemy_pool.walk([&](enemy_t* o) {
+      if (o == except || !o->actor.alive || !o->is_boss || o->actor.type != BOSS_OSSVEK_PHASE_1) return;
+      if (o->state == ENEMY_DEATH || fabsf(o->actor.pos.z - z) >= LINE_REACH + 2.0f) return;
+      if (fabsf(x - o->actor.pos.x) < THRUST_REACH_X) found = true;
+    });
+    return found;
+  };
+  // The place beside a copy it is struck from: the side no other skeleton on its line can thrust at,
+  // on the screen; `open` false when neither side is.
+  auto beside = [&](const enemy_t* o, f32 from_x, bool* open) {
+    const f32 first = from_x < o->actor.pos.x ? -1.0f : 1.0f;
+    for (const f32 side : {first, -first}) {
+      const f32 x = o->actor.pos.x + side * STRIKE_X;
+      if (x > s_camera.pos.x - HERO_BAND && x < s_camera.pos.x + HERO_BAND && !threatened(o, x, o->actor.pos.z)) {
+        *open = true;
+        return x;
+      }
+    }
+    *open = false;
+    return o->actor.pos.x + first * STRIKE_X;
+  };
+  enemy_t* target = nullptr;
+  f32 best = 1e30f;
+  s_enemy_pool.walk([&](enemy_t* o) {
+    if (!o->actor.alive || !o->is_boss || o->actor.type != BOSS_OSSVEK_PHASE_1) return;
+    if (!o->fragile && o->phase != OSSVEK_STANDING) return;  // the real one while it stands like a copy
+    if (o->state == ENEMY_DEATH || o->phase == OSSVEK_SPLIT || boss_invulnerable(o)) return;
+    bool open = false;
+    const f32 x = beside(o, a->pos.x, &open);
+    f32 d = fabsf(x - a->pos.x) + 2.0f * fabsf(o->actor.pos.z - a->pos.z) + (open ? 0.0f : 1e6f);
+    if (o == p->target) d -= 60.0f;  // the one gone for is kept unless another is much nearer
+    if (d < best) {
+      best = d;
+      target = o;
+    }
+  });
+  if (!target) {
+    p->policy = "wait out the split off its lines";
+    *buttons = walk_to(a, a->pos.x, clear_lane(lines, n, a->pos.x, a->pos.z));
+    return true;
+  }
+  const actor_t& c = target->actor;
+  bool open = false;
+  const f32 want_x = beside(target, a->pos.x, &open);
+  const f32 lane = clear_lane(lines, n, want_x, c.pos.z);
+  const f32 dz = c.pos.z - a->pos.z;
+  // Once beside it the hero stays there while it turns and steps (which move it a little).
+  const f32 off_side = (a->pos.x - c.pos.x) * (want_x > c.pos.x ? 1.0f : -1.0f);  // how far out on that side
+  if (p->target != target || off_side < 2.0f || off_side > STRIKE_X + 20.0f) p->beside_copy = false;
+  if (fabsf(want_x - a->pos.x) <= 4.0f) p->beside_copy = true;
+  p->target = target;
+  if (!p->beside_copy) {
+    p->policy = "along a lane to beside a copy";
+    const bool in_lane = fabsf(a->pos.z - lane) <= 3.0f;
+    *buttons = in_lane ? walk_to(a, want_x, lane) : walk_to_depth(a, lane);
+    if (in_lane && *buttons == 0) *buttons = want_x > a->pos.x ? PAD_RIGHT : PAD_LEFT;
+    return true;
+  }
+  // A copy thrusts the moment a hero comes within a blow's depth of its line, and its blow comes as
+  // fast as the hero's: the hero draws a thrust by stepping just within that depth, waits just outside
+  // it while the thrust's blow is out, and steps in striking as the blow ends. Once the hero's combo
+  // runs the copy starts no other thrust.
+  const bool thrusting = target->state == ENEMY_ATTACK_1 || target->state == ENEMY_ATTACK_2;
+  // The side of its line to wait on: the one no other skeleton's blow reaches, nearer the hero.
+  f32 from_side = a->pos.z < c.pos.z ? -1.0f : 1.0f;
+  auto reached = [&](f32 z) {
+    bool found = false;
+    s_enemy_pool.walk([&](enemy_t* o) {
+      if (o == target || !o->actor.alive || !o->is_boss || o->actor.type != BOSS_OSSVEK_PHASE_1) return;
+      if (o->state == ENEMY_DEATH) return;
+      if (fabsf(o->actor.pos.z - z) < LINE_REACH + 1.0f && fabsf(a->pos.x - o->actor.pos.x) < COPY_REACH_X) found = true;
+    });
+    return found;
+  };
+  if (reached(c.pos.z + from_side * HOVER_OFF) && !reached(c.pos.z - from_side * HOVER_OFF)) from_side = -from_side;
+  if (thrusting && c.tick < THRUST_PASSED) {
+    p->policy = "just off the copy's line while it thrusts";
+    *buttons = walk_to_depth(a, c.pos.z + from_side * HOVER_OFF);
+    return true;
+  }
+  const bool facing = (c.pos.x < a->pos.x) == (a->facing != 0);
+  if (!facing) {
+    p->policy = "face the copy";
+    *buttons = c.pos.x > a->pos.x ? PAD_RIGHT : PAD_LEFT;
+    return true;
+  }
+  p->policy = thrusting ? "strike the copy as its thrust ends" : "draw the copy's thrust";
+  *buttons = fabsf(dz) < STRIKE_DEPTH ? ((p->held & PAD_X) ? 0 : PAD_X) : (dz > 0.0f ? PAD_DOWN : PAD_UP);
+  return true;
+}
+
+// The first form leaps to the far side of the screen at the hero's depth and, landing, sends its swoosh
+// flying along that line: from the leap on the hero keeps off the skeleton's line, and off the line of a
+// swoosh on its way.
+bool off_swoosh(scripted_player_t* p, const actor_t* a, const enemy_t* e, u32* buttons) {
+  f32 d = 0.0f;
+  const prop_t* sw = nearest_prop(prop_type_find("ossvek_swoosh"), a, &d);
+  const bool leaping = e->phase == OSSVEK_LEAP || e->state == ENEMY_ATTACK_2;
+  if (!sw && !leaping) return false;
+  const f32 line = sw ? sw->actor.pos.z : e->actor.pos.z;
+  if (fabsf(a->pos.z - line) >= SWOOSH_CLEAR) return false;
+  if (sw) {
+    const f32 dx = sw->actor.pos.x - a->pos.x;
+    const bool coming = (dx > 0.0f) == (sw->motion_velocity.x < 0.0f);
+    if (!coming && fabsf(dx) > 30.0f) return false;
+  }
+  p->policy = "off the swoosh's line";
+  *buttons = leave_line(a, line, SWOOSH_CLEAR);
+  return true;
+}
+
 // The sea witch while she fights.
 enemy_t* sea_witch_fighting() {
   enemy_t* e = boss_murla_find();
@@ -249,6 +458,9 @@ bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
   const u32 type = e->actor.type;
   const actor_t* a = &h->actor;
   if (step_off_mark(p, a, 60.0f, 0.0f, buttons)) return true;
+  if (type == BOSS_OSSVEK_PHASE_1 && off_swoosh(p, a, e, buttons)) return true;
+  if (split(p, a, e, buttons)) return true;
+  if (type == BOSS_OSSVEK_PHASE_2 && off_fireball(p, a, buttons)) return true;
   if (type == BOSS_OSSVEK_PHASE_2) {
     // The breath's fireballs fly at the point it aimed at, the laser sweeps the aim's depth line.
     const bool breathing = e->state == ENEMY_ATTACK_1 && e->state_frames < 60;
@@ -274,6 +486,12 @@ bool skeleton(scripted_player_t* p, const hero_t* h, u32* buttons) {
         const bool beside = fabsf(a->pos.z - e->actor.pos.z) >= 24.0f;
         *buttons = walk_to(a, beside ? behind_x : a->pos.x, beside ? e->actor.pos.z : side_z);
         if (beside && fabsf(a->pos.z - side_z) > 6.0f) *buttons = walk_to(a, behind_x, side_z);
+        return true;
+      }
+      if (ahead > -4.0f) {
+        // No room behind it: the hero waits beside its line, out of the blow held in front.
+        p->policy = "clear of the breath's blow";
+        *buttons = leave_line(a, e->actor.pos.z, BLOW_CLEAR);
         return true;
       }
     }

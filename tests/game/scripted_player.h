@@ -56,6 +56,7 @@ struct scripted_player_t {
   f32 beam_angle;      // a spinning beam's angle when last seen
   f32 beam_speed;      // and how fast it turns, in degrees a tick
   i32 wave_jump;       // over a wave of heads: 1 the jump's button held, 2 and a second jump at its top
+  bool beside_copy;    // it stands beside the skeleton's copy it goes for (`target`)
   const char* policy;  // what it did last tick, for reports
   scripted_training_t training;  // its place in the combat training's lessons
 };

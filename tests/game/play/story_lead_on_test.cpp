@@ -21,7 +21,7 @@
 namespace {
 
 const u32 RESULTS_BUDGET = 12000;             // ticks to the results screen, the longest boss fights aside
-const u32 LONG_FIGHT_BUDGET = 50000;          // the skeleton's and the sea witch's
+const u32 LONG_FIGHT_BUDGET = 100000;         // the skeleton's and the sea witch's
 const u32 COASTER_FIRST_VISIT_BUDGET = 4700;  // the rollercoaster's first visit to its ride
 const u32 ON_BUDGET = 3000;                   // and from the results to the next position's start
 const u32 ACCEPT_PERIOD = 10;                 // A tapped once a period on the results screen

@@ -24,7 +24,7 @@
 // credits (the end without --until), a lost game, the story back at an
 // earlier position without a continue or a quit, the game back at a menu the
 // run did not ask for, a mode it has no answer for, or a position that has
-// not ended within --budget ticks (stuck, 60000 unless given); it prints
+// not ended within --budget ticks (stuck, 100000 unless given); it prints
 // where it stopped and why, the run's wall time and its slowest tick. Then,
 // unless --once, the game goes back to its start-up state
 // (harness_reset_game) and the recorded keys play the story again, tick for
@@ -114,7 +114,7 @@ const u32 KEY_RIGHT_BIT = 1u << 11;
 const u32 MENU_KEY_PERIOD = 40;          // Enter tapped once a period through the menus and the map
 const u32 CLOSE_KEY_PERIOD = 20;         // and on results, cutscenes and popups
 const u32 MAP_WATCH_TICKS = 240;         // on the map before Enter: its newest path draws, the cursor follows
-const u32 DEFAULT_POSITION_BUDGET = 60000;
+const u32 DEFAULT_POSITION_BUDGET = 100000;  // the skeleton's fight, played with care, runs longest
 const u32 QUESTION_BUDGET = 6000;        // the menus' way to the training's question
 // A frame is drawn once every so many ticks, as the program draws every
 // tick: what the game keeps for the next drawn frame (material clones, draw

@@ -292,10 +292,21 @@ void coaster_stage_init();
 // Stops the loops and clears the active flag.
 void coaster_stage_free();
 
-// The ride and squeak loops as a loaded stage has them: they play, silent
-// until the carts set their volume, for as long as the stage is active, so
-// the ones playing now are kept and missing ones start silent.
-void coaster_loops_after_load();
+// The loops' voices a saved state carries: an online session's virtual
+// voice, or 0 for none or a voice of the writer's mixer.
+struct coaster_voices_t {
+  u64 ride, squeak, laser;
+};
+
+// The loops as a loaded stage has them. The ride and squeak loops play,
+// silent until the carts set their volume, for as long as the stage is
+// active: a virtual voice the state carries is taken (a mixer voice playing
+// here stops); without one, the mixer voice playing here is kept and a
+// missing one starts silent. The laser takes a carried virtual voice too;
+// without one it keeps a mixer voice playing here, and its tick starts or
+// stops its loop. A virtual voice held here belongs to the history the load
+// leaves and is forgotten.
+void coaster_loops_after_load(const coaster_voices_t& carried);
 
 // Clears the phase record (a new game starts at the intro).
 void coaster_state_clear();

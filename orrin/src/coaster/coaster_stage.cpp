@@ -234,11 +234,19 @@ void coaster_stage_free() {
   s_coaster_active = 0;
 }
 
-void coaster_loops_after_load() {
+void coaster_loops_after_load(const coaster_voices_t& carried) {
   const sound_override_t o = silent();
-  s_coaster.ride_voice = sound_loop_after_load(s_coaster.ride_voice, true, sound_find("sfx_coaster_loop"), &o);
-  s_coaster.squeak_voice =
-      sound_loop_after_load(s_coaster.squeak_voice, true, sound_find("sfx_coaster_squeak_loop"), &o);
+  s_coaster.ride_voice =
+      sound_kept_loop_after_load(s_coaster.ride_voice, carried.ride, true, sound_find("sfx_coaster_loop"), &o);
+  s_coaster.squeak_voice = sound_kept_loop_after_load(s_coaster.squeak_voice, carried.squeak, true,
+                                                      sound_find("sfx_coaster_squeak_loop"), &o);
+  u64& laser = s_coaster.laser_voice;
+  if (carried.laser & SOUND_VIRTUAL_VOICE) {
+    if (laser && !(laser & SOUND_VIRTUAL_VOICE)) sound_stop(laser);
+    laser = carried.laser;
+  } else if (laser & SOUND_VIRTUAL_VOICE) {
+    laser = 0;
+  }
 }
 
 void coaster_state_clear() { s_coaster.phase = {}; }

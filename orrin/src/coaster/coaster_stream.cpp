@@ -4,7 +4,7 @@
 // sprites, the riders, the finisher, the eyeball pool, the eye with its
 // tendrils, its hits and the waves, the segments and the track's walk state,
 // the carts, the seats, the end of the ride, the squeak volume and the flags.
-// The loops' voices are not streamed: a load keeps the playing ones.
+// Then the three loops' voices as kept voices (coaster_loops_after_load).
 //
 // The stream is outside input: every count, index, entry and piece length is
 // checked before use (a huge piece length would hang every walk of the track),
@@ -14,6 +14,7 @@
 
 #include "actors/entity.h"
 #include "coaster/coaster.h"
+#include "online/rollback_sound.h"
 #include "enemies/enemies.h"
 #include "render2d/sprite_file.h"
 #include "state/pool_stream.h"
@@ -185,13 +186,25 @@ void coaster_state_serialize(state_stream_t* s) {
   }
   coaster_t c = s_coaster;
   sync_block(s, &c);
+  if (s->overflow) return;
+  // The loops' voices as kept voices: an online session's virtual voice
+  // travels as it is, this machine's mixer voice as 0.
+  coaster_voices_t carried = {rollback_kept_voice(c.ride_voice), rollback_kept_voice(c.squeak_voice),
+                              rollback_kept_voice(c.laser_voice)};
+  state_sync(s, &carried.ride, 8);
+  state_sync(s, &carried.squeak, 8);
+  state_sync(s, &carried.laser, 8);
+  if (state_reading(s) && !state_check(s, rollback_kept_voice_ok(carried.ride) &&
+                                              rollback_kept_voice_ok(carried.squeak) &&
+                                              rollback_kept_voice_ok(carried.laser))) {
+    return;
+  }
   if (!state_committing(s) || s->overflow) return;
-  // The voices belong to this machine: the loops that play here go on, and the
-  // ones the stage has that do not play here start (the laser's tick starts its own).
+  // The voices held here are matched to the carried ones by coaster_loops_after_load.
   c.ride_voice = s_coaster.ride_voice;
   c.squeak_voice = s_coaster.squeak_voice;
   c.laser_voice = s_coaster.laser_voice;
   s_coaster = c;
   s_coaster_active = 1;
-  coaster_loops_after_load();
+  coaster_loops_after_load(carried);
 }

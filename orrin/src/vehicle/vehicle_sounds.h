@@ -9,8 +9,9 @@
 //
 // The table is mode state: level start empties it, and leaving the mode stops
 // and empties it through super_scaler_loop_sounds_stop (vehicle.h). Saved
-// states hold whether an entry holds a voice, never the mixer's handle, which
-// differs from run to run.
+// states hold whether an entry holds a voice of this machine's mixer, whose
+// handle differs from run to run, and an online session's virtual voice as
+// it is, the same on every machine.
 #pragma once
 
 #include "core/types.h"
@@ -45,11 +46,21 @@ i32 ss_sound_loop_channel(const char* name);
 // its volume does nothing.
 static const u64 SS_VOICE_ELSEWHERE = 1ull << 32;
 
-// The voice table in the vehicle section: for each entry 0 (none) or 1 (holds
-// a voice) in 8 bytes, the explosion voice's entry carrying ss_explosion_sound
-// instead. A read refuses any other value. A load leaves a voice that the
-// state also has playing, stops the looping voice of an entry the state has
-// silent (the shot, rewind and explosion entries hold sounds that end by
-// themselves and are only forgotten) and marks with SS_VOICE_ELSEWHERE an
-// entry the state has playing where none plays here.
+// The voice table in the vehicle section: for each entry 0 (none), 1 (a
+// voice of this machine's mixer) or the online session's virtual voice as it
+// is, in 8 bytes, the explosion voice's entry carrying ss_explosion_sound
+// instead. A read refuses any other value. A load takes a virtual voice the
+// state holds; leaves a mixer voice that the state also has playing; stops
+// the looping mixer voice of an entry the state has silent or gives a virtual
+// voice (the shot, rewind and explosion entries hold sounds that end by
+// themselves and are only forgotten); and marks with SS_VOICE_ELSEWHERE an
+// entry the state has playing where no mixer voice plays here. A virtual
+// voice held here belongs to the history the load leaves: it is forgotten,
+// never stopped, since the loaded table may have given its record to another
+// sound.
 void ss_loop_voices_serialize(state_stream_t* s);
+
+// The voices the section carries at its end as kept voices
+// (rollback_kept_voice_sync): the explosion entry's voice, the last
+// explosion's, the cockpit fight's and the sequences' (vehicle_state.h).
+void ss_kept_voices_serialize(state_stream_t* s);

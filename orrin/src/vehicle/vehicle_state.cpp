@@ -47,6 +47,7 @@ u8 ss_rewind_done;
 u8 ss_level_started;
 u64 kx_cockpit_voice;
 u64 kx_sequence_voices[KX_SEQUENCE_VOICES];
+u64 ss_explosion_voice;
 f32 ss_tunnel_y;
 i32 ss_city_search_cursor;
 
@@ -117,6 +118,7 @@ void vehicle_state_init() {
   ss_level_started = 0;
   kx_cockpit_voice = 0;
   for (u64& v : kx_sequence_voices) v = 0;
+  ss_explosion_voice = 0;
   ss_tunnel_y = 0;
   ss_city_search_cursor = 0;
   ss_lane_threat_clear();
@@ -339,6 +341,7 @@ void super_scaler_serialize(state_stream_t* s) {
   map_nodes_serialize(s);
   VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   hero_select_voices_serialize(s);
+  ss_kept_voices_serialize(s);
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
   if (state_committing(s) && !s->overflow) {

@@ -489,18 +489,25 @@ void bullet_clear(i32 slot);
 // voices, offline nothing.
 void hero_select_voices_serialize(state_stream_t* s);
 
+// Voices objects keep across frames, 0 for none. They are sound handles, so
+// a saved state carries them as kept voices (ss_kept_voices_serialize in
+// vehicle_sounds.h): an online session's virtual voice as it is, this
+// machine's mixer voice never.
+// The cockpit fight's last reaction or intro voice.
+extern u64 kx_cockpit_voice;
+// The voices of the transformation and power-sword sequences.
+enum : i32 { KX_SEQUENCE_VOICES = 5 };
+extern u64 kx_sequence_voices[KX_SEQUENCE_VOICES];
+// The last explosion of the falling blocks, the beach scenery and the sound
+// stress test, whose volume decides whether a nearer one replaces it.
+extern u64 ss_explosion_voice;
+
 // Members outside the stream: after a load they keep whatever they held.
 extern i32 ss_intermission_model;  // model cache index of the bike levels' intermission, -1 none
 extern i32 ss_rewind_frames;       // rewind frames still to play
 extern i32 ss_rewind_tick;         // ticks of the rewind playing or just ended; 0 none
 extern u64 ss_rewind_loop_voice;   // the rewind's loop sound, 0 none
 extern u8 ss_rewind_done;          // the last rewind frame played; cleared after the next frame
-// The cockpit fight's intro voice; a sound handle, which a saved state never carries.
-extern u64 kx_cockpit_voice;
-// The voices of the transformation and power-sword sequences, 0 for none;
-// sound handles, which a saved state never carries.
-enum : i32 { KX_SEQUENCE_VOICES = 5 };
-extern u64 kx_sequence_voices[KX_SEQUENCE_VOICES];
 extern u8 ss_level_started;         // a level has been started since the program began
 extern f32 ss_tunnel_y;             // track y of the tunnel sprite the city's search found last
 extern i32 ss_city_search_cursor;   // active scenery slot where the tunnel search stopped; kept across levels

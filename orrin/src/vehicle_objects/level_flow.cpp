@@ -37,7 +37,6 @@
 
 ss_profiler_peak_t ss_profiler_peaks[SS_PROFILER_PEAKS];
 ss_profiler_counts_t ss_profiler_counts;
-u64 ss_explosion_voice;
 
 namespace {
 

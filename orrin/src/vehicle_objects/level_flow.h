@@ -22,8 +22,6 @@ struct ss_profiler_counts_t {
   i32 cooldown;
 };
 extern ss_profiler_counts_t ss_profiler_counts;
-// The sound stress test's last explosion voice; outside the saved state.
-extern u64 ss_explosion_voice;
 
 // The cutscene the moon-scene object starts on vehicle level `level`; null for none.
 const char* ss_moon_cutscene(i32 level);

@@ -11,6 +11,7 @@
 #include "draw/draw.h"
 #include "render2d/render_list.h"
 #include "input/input.h"
+#include "sound/sound.h"
 #include "state/game_serialize.h"
 #include "state/record_streams.h"
 #include "state/state_sections.h"
@@ -519,6 +520,52 @@ TEST_F(Coaster, TheReaderRefusesWhatWouldBreakTheWalk) {
   const i32 seat = 6;
   memcpy(&bad[active_count + 4 + 12 + 12], &seat, 4);
   EXPECT_FALSE(section_reads(bad)) << "a seat slot past 5";
+}
+
+// The loops' voices end the section as kept voices: an online session's
+// virtual voice travels as it is and a load takes it in place of what this
+// machine holds (its mixer loop stops; another history's virtual voice is
+// forgotten); a mixer voice travels as 0 and a load keeps the one playing
+// here. A read refuses anything but 0 or a virtual voice inside the table.
+TEST_F(Coaster, TheLoopsVirtualVoicesTravelInTheSectionAndALoadTakesThem) {
+  enter_coaster();
+  ASSERT_TRUE(s_coaster_active);
+  const u64 ride = s_coaster.ride_voice;
+  ASSERT_TRUE(sound_is_playing(ride));
+  ASSERT_EQ(ride & SOUND_VIRTUAL_VOICE, 0u);
+  const std::vector<u8> offline = section();
+  const size_t tail = offline.size() - 24;
+  for (size_t i = tail; i < offline.size(); ++i) EXPECT_EQ(offline[i], 0) << "a mixer voice travels as 0";
+
+  const u64 carried[3] = {SOUND_VIRTUAL_VOICE | 3, SOUND_VIRTUAL_VOICE | 4, SOUND_VIRTUAL_VOICE | 5};
+  std::vector<u8> online = offline;
+  memcpy(&online[tail], carried, sizeof carried);
+  const u64 squeak = s_coaster.squeak_voice;
+  s_coaster.laser_voice = SOUND_VIRTUAL_VOICE | 200;  // of a history the load leaves
+  ASSERT_TRUE(section_reads(online));
+  state_stream_t s = state_stream_reader(online.data(), (i32)online.size());
+  coaster_state_serialize(&s);
+  ASSERT_FALSE(s.overflow);
+  EXPECT_EQ(s_coaster.ride_voice, carried[0]);
+  EXPECT_EQ(s_coaster.squeak_voice, carried[1]);
+  EXPECT_EQ(s_coaster.laser_voice, carried[2]);
+  EXPECT_FALSE(sound_is_playing(ride)) << "this machine's loops stop";
+  EXPECT_FALSE(sound_is_playing(squeak));
+  EXPECT_EQ(section(), online);
+
+  for (u64 word : {SOUND_VIRTUAL_VOICE | 256, (u64)1, (u64)ride}) {
+    std::vector<u8> bad = online;
+    memcpy(&bad[tail + 16], &word, 8);
+    EXPECT_FALSE(section_reads(bad)) << word;
+  }
+  // Offline again: a state carrying no voice starts the loops afresh.
+  s_coaster.ride_voice = s_coaster.squeak_voice = s_coaster.laser_voice = 0;
+  state_stream_t back = state_stream_reader(offline.data(), (i32)offline.size());
+  coaster_state_serialize(&back);
+  ASSERT_FALSE(back.overflow);
+  EXPECT_TRUE(sound_is_playing(s_coaster.ride_voice));
+  EXPECT_TRUE(sound_is_playing(s_coaster.squeak_voice));
+  EXPECT_EQ(s_coaster.laser_voice, 0u);
 }
 
 }  // namespace

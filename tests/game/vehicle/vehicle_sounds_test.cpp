@@ -7,8 +7,10 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "../netplay_test_session.h"
 #include "../section_check.h"
 #include "cutscene/cutscene.h"
 #include "harness.h"
@@ -25,6 +27,7 @@
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_kit.h"
 
 namespace {
 
@@ -186,6 +189,92 @@ TEST_F(VehicleSounds, AKeptVoiceTravelsInTheStateAsAVirtualVoiceAndNeverAsAMixer
   EXPECT_TRUE(section_bytes_read(kept_serialize, kept_bytes(SOUND_VIRTUAL_VOICE | 255)));
   sound_stop(mixer);
   s_kept = 0;
+}
+
+// The online session's virtual voice table as a saved state's header carries it.
+struct voice_table_t {
+  u64 bits[ROLLBACK_VOICE_WORDS];
+  rollback_voice_t voices[ROLLBACK_VOICES];
+};
+void voice_table_save(voice_table_t* t) {
+  memcpy(t->bits, s_rollback_voice_bits, sizeof t->bits);
+  memcpy(t->voices, s_rollback_voices, sizeof t->voices);
+}
+void voice_table_load(const voice_table_t& t) {
+  memcpy(s_rollback_voice_bits, t.bits, sizeof t.bits);
+  memcpy(s_rollback_voices, t.voices, sizeof t.voices);
+}
+
+// A loop on a channel and a sequence's voice that start in an online frame
+// play on virtual voices, and the vehicle section carries them: the frame
+// rolled back and run again plays the same voices and writes the same bytes,
+// and a machine whose own history holds another voice, or none, takes the
+// state's when it loads it, so that the next frame's volume lands on the
+// same record everywhere and a stop ends the state's voice.
+TEST_F(VehicleSounds, AnOnlineLoopsVirtualVoiceTravelsInTheSavedState) {
+  test_netplay_session_t online;
+  s_netplay = online.session;
+  memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
+  i32 loop = -1;
+  auto advance = [&](auto step) {
+    online.session->advancing = 1;
+    step();
+    online.session->advancing = 0;
+  };
+  auto start = [&] {
+    loop = ss_sound_loop_channel(k_engine);
+    kx_sequence_voices[0] = sound_play_by_name("sfx_scaler_sword_cin_whoosh", nullptr);
+  };
+  static voice_table_t before_table, playing_table;
+  const std::vector<u8> before = vehicle_section();
+  voice_table_save(&before_table);
+  advance(start);
+  ASSERT_EQ(loop, SS_LOOP_CHANNEL_FIRST);
+  const u64 voice = ss_loop_voices[loop], sequence = kx_sequence_voices[0];
+  ASSERT_NE(voice & SOUND_VIRTUAL_VOICE, 0u);
+  ASSERT_NE(sequence & SOUND_VIRTUAL_VOICE, 0u);
+  const std::vector<u8> playing = vehicle_section();
+  voice_table_save(&playing_table);
+
+  voice_table_load(before_table);
+  ASSERT_TRUE(vehicle_section_load(before));
+  EXPECT_EQ(ss_loop_voices[loop], 0u) << "the state from before the play holds no voice";
+  EXPECT_EQ(kx_sequence_voices[0], 0u);
+  advance(start);
+  EXPECT_EQ(ss_loop_voices[loop], voice) << "the frame run again plays the same voice";
+  EXPECT_EQ(kx_sequence_voices[0], sequence);
+  EXPECT_EQ(vehicle_section(), playing);
+
+  for (u64 held : {(u64)0, SOUND_VIRTUAL_VOICE | 200}) {
+    SCOPED_TRACE(held);
+    ss_loop_voices[loop] = held;
+    kx_sequence_voices[0] = held;
+    voice_table_load(playing_table);
+    ASSERT_TRUE(vehicle_section_load(playing));
+    EXPECT_EQ(ss_loop_voices[loop], voice) << "the state's voice, not a mark or this machine's own";
+    EXPECT_EQ(kx_sequence_voices[0], sequence);
+    EXPECT_EQ(vehicle_section(), playing);
+    advance([&] { voice_set_volume(ss_loop_voices[loop], 0.25f); });
+    EXPECT_EQ(s_rollback_voices[voice & 0xFF].volume, 0.25f) << "the next frame sets its volume";
+    advance([&] { ss_loop_channel_release(&loop); });
+    EXPECT_EQ(s_rollback_voices[voice & 0xFF].active, 0) << "and the owner's stop ends it";
+    loop = SS_LOOP_CHANNEL_FIRST;
+  }
+
+  // A virtual voice outside the table, or any other word, is refused.
+  std::vector<u8> bad = playing;
+  const u64 outside = SOUND_VIRTUAL_VOICE | 256;
+  const size_t at = (size_t)(std::search(bad.begin(), bad.end(), (const u8*)&voice, (const u8*)&voice + 8) - bad.begin());
+  ASSERT_LT(at, bad.size());
+  memcpy(&bad[at], &outside, 8);
+  EXPECT_FALSE(section_bytes_read(super_scaler_serialize, bad));
+  memcpy(&bad[at], &SS_VOICE_ELSEWHERE, 8);
+  EXPECT_FALSE(section_bytes_read(super_scaler_serialize, bad));
+  memset(s_rollback_voice_bits, 0, sizeof s_rollback_voice_bits);
+  memset(s_rollback_voices, 0, sizeof s_rollback_voices);
+  for (u64& v : ss_loop_voices) v = 0;
+  for (u64& v : kx_sequence_voices) v = 0;
+  s_netplay = nullptr;
 }
 
 // Three loops and the shot voice of a running vehicle level.

@@ -14,8 +14,8 @@
 
 #include "actors/entity.h"
 #include "coaster/coaster.h"
-#include "online/rollback_sound.h"
 #include "enemies/enemies.h"
+#include "online/rollback_sound.h"
 #include "render2d/sprite_file.h"
 #include "state/pool_stream.h"
 #include "state/record_streams.h"

@@ -16,9 +16,9 @@ struct ui_ctx_t;
 enum : i32 {
   HUD_FRAMES_FEW = 5,      // frames while five heroes are unlocked
   HUD_FRAMES_MANY = 6,     // frames once the sixth hero is unlocked
-  // The HUD's section of the whole-state stream: the HUD's own 407, the game time, speed-run splits and
+  // The HUD's section of the whole-state stream: the HUD's own 411, the game time, speed-run splits and
   // flag, and the mash prompt's 136 last.
-  HUD_STREAM_BYTES = 407 + 4 + 24 * 4 + 1 + 136,
+  HUD_STREAM_BYTES = 411 + 4 + 24 * 4 + 1 + 136,
   HUD_QUEUE = 3,           // every HUD draw but the stage-time overlay's
   HUD_OVERLAY_QUEUE = 9,
   HUD_MATERIAL = 1,        // sprites with alpha
@@ -116,8 +116,11 @@ u32 hud_hero_colour(i32 colour);
 
 // The HUD's section of the whole-state stream, the button-mash prompt's record at its end; a read refuses a frame count
 // other than 5 or 6, a slide or notice state outside 0-3, a notice kind
-// outside 0-2 or an index outside its kind's table or an activation frame
-// outside 0-7; unknown sprites read as null.
+// outside 0-2 or an index outside its kind's table, an activation frame
+// outside 0-7 or a go arrow's tick past its animation; unknown sprites read
+// as null. The go arrow's tick travels because its animation's tags run level
+// events (its sound among them): a machine that loads a state plays them on
+// the frames every other machine does.
 void hud_globals_serialize(state_stream_t* s);
 
 // The health segments slot `slot`'s frame shows: one per ten displayed

@@ -1,8 +1,9 @@
 // The HUD's section of the whole-state stream: its sprites as asset
-// references, the frames' meters and counters, the hub slide, the boss bar,
-// the found notice, the story's game time with the speed run's flag and
-// splits (what the stage-time overlay shows) and the mash prompt. A section
-// from another machine is checked before any of it is taken.
+// references, the frames' meters and counters, the go arrow's countdown and
+// animation tick, the hub slide, the boss bar, the found notice, the story's
+// game time with the speed run's flag and splits (what the stage-time overlay
+// shows) and the mash prompt. A section from another machine is checked
+// before any of it is taken.
 #include "hud/hud.h"
 #include "hud/hud_state.h"
 #include "hud/mash_prompt.h"
@@ -43,6 +44,7 @@ void hud_globals_serialize(state_stream_t* s) {
   state_sync(s, h.select_ticks, sizeof h.select_ticks);
   state_sync(s, &h.hud_frame_count, 4);
   state_sync(s, &h.go_ticks, 4);
+  state_sync(s, &h.go_anim_tick, 4);
   state_sync(s, &shown, 1);
   state_sync(s, &h.slide_state, 4);
   state_sync(s, &h.slide_ticks, 4);
@@ -80,6 +82,8 @@ void hud_globals_serialize(state_stream_t* s) {
   // names no animation draws nothing, as the animation calls check it.
   bool ok = h.hud_frame_count >= HUD_FRAMES_FEW && h.hud_frame_count <= HUD_FRAMES_MANY;
   ok = ok && h.slide_state >= HUD_SLIDE_SHOWN && h.slide_state <= HUD_SLIDE_IN;
+  // The go arrow's tick names a tick of its animation (0 while it has none).
+  ok = ok && h.go_anim_tick < (h.go_anim_length > 0 ? h.go_anim_length : 1);
   for (i32 frame : h.activation_frame) ok = ok && frame >= 0 && frame <= 7;
   ok = ok && notice_valid(n);
   // Times are frame counts that the overlay, the results and the save take as signed.

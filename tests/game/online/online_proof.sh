@@ -28,15 +28,18 @@
 # everything is killed. In two and four every machine plays the stage; on the
 # story (the session's own start) the players take heroes in the Halvex hero
 # select, and the kill waits until every machine has played on through
-# Selvaine into the level-select map (heroes brawling online can still fall
-# out of step: the brawler rows play with the heroes not yet taken).
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL]
+# Selvaine into the level-select map. With BRAWL ("brawl") the players press
+# accept in the brawler stage too: they take heroes in the colour selection
+# and fight, and somebody must have taken one on every machine.
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
 route="$2"
 hostile="$3"
 scenario="$4"
 level="${5:-canyon}"
+brawl=()
+[ "${6:-}" != brawl ] || brawl=(--brawl 1)
 work="$(mktemp -d)"
 # Confirmed frames (every tenth) each machine must share with another: on the
 # story the kill comes on the map, soon after a late joiner has come in.
@@ -73,11 +76,11 @@ launch() {
   mkdir -p "$work/$name.data"
   XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
     STEAM_STANDIN_FAULTS="loss=0.05,delay=60-100,seed=$seed" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    "$route" "$@" --level "$level" >"$work/$name.out" 2>"$work/$name.log" &
+    "$route" "$@" --level "$level" ${brawl[@]+"${brawl[@]}"} >"$work/$name.out" 2>"$work/$name.log" &
   pid[$name]=$!
   names+=("$name")
   games+=("$name")
-  echo "started $name ($* on $level)"
+  echo "started $name ($* on $level${brawl[*]:+, brawling})"
 }
 
 # launch_hostile NAME member|owner: the hostile client, its signal files in $work/NAME.data.
@@ -182,7 +185,8 @@ check_refusal_lines() {
 }
 
 # check_played NAME...: each played the level's first stage (on the story the
-# Halvex hero select, where somebody took a hero, then Selvaine).
+# Halvex hero select, where somebody took a hero, then Selvaine; brawling, a
+# hero that somebody took in the stage).
 check_played() {
   local first
   case "$level" in
@@ -193,7 +197,7 @@ check_played() {
   for n in "$@"; do
     printed "$n" "^playing $first$" || fail "$n did not play $level"
     [ "$level" != story ] || printed "$n" "^playing 18 34$" || fail "$n did not play Selvaine"
-    [ "$level" != story ] || printed "$n" "^heroes [1-9]" || fail "nobody took a hero on $n"
+    [ "$level" != story ] && [ ${#brawl[@]} -eq 0 ] || printed "$n" "^heroes [1-9]" || fail "nobody took a hero on $n"
   done
 }
 

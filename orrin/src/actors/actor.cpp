@@ -10,6 +10,7 @@
 #include "actors/entity.h"
 #include "anim/anim.h"
 #include "bosses/boss_murla.h"
+#include "core/hash.h"
 #include "bosses/boss_portals.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -245,9 +246,16 @@ void actor_draw(actor_t* a) {
   }
 
   if (frame >= 0) {
+    // The frame's sprite name with "_fx" after it, hashed as the banks key it
+    // (a name holds at most ANIM_NAME_CAPACITY - 1 bytes, so nothing is cut).
+    const char* sprite_name = anim_record(anim)->frames[frame].sprite_name;
     char name[ANIM_NAME_CAPACITY + 4];
-    snprintf(name, sizeof name, "%s_fx", anim_record(anim)->frames[frame].sprite_name);
-    if (const sprite_t* fx = sprite_find_by_name(name)) draw_pass(a, pass, fx, (u16)a->material, depth, a->colour);
+    const u32 length = (u32)strnlen(sprite_name, ANIM_NAME_CAPACITY - 1);
+    memcpy(name, sprite_name, length);
+    memcpy(name + length, "_fx", 3);
+    if (const sprite_t* fx = sprite_find_by_name_hash(hash_bytes(0, name, length + 3))) {
+      draw_pass(a, pass, fx, (u16)a->material, depth, a->colour);
+    }
   }
 }
 

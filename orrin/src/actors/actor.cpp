@@ -3,7 +3,6 @@
 #include "actors/actor.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "actors/actors.h"

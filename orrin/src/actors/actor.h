@@ -154,6 +154,9 @@ vec3 actor_screen_position(const actor_t* a, i32 px, i32 py);
 
 // Records the sprite passes; advances the animation with hit-stop; records the shadow.
 void actor_draw(actor_t* a);
+// The name hash of the effect sprite drawn over a frame: the frame's sprite
+// name with "_fx" after it, as sprite_file_name_hash gives it.
+u32 actor_fx_sprite_hash(const char* sprite_name);
 void actor_advance_frame(actor_t* a);
 void actor_draw_shadow(actor_t* a);
 

@@ -152,8 +152,7 @@ TEST_F(CombatBoxes, BodiesAnywhereInAFullListAreStruckAndOneWhoseRecordIsGoneIsP
   ASSERT_EQ(s_body_boxes.count, (u32)WORLD_ENTITIES_CAPACITY);
   ASSERT_EQ(s_body_boxes.boxes[100].entity, actor_entity(second_word));
   ASSERT_EQ(s_body_boxes.boxes[WORLD_ENTITIES_CAPACITY - 1].entity, actor_entity(last));
-  const entity_handle_t gone_handle = actor_entity(gone);
-  handle_list_remove(&s_world_entities, gone_handle);
+  handle_list_remove(&s_world_entities, actor_entity(gone));
   s_enemy_pool.free((enemy_t*)gone);
   combat_resolve_hits();
   EXPECT_EQ(second_word->hit_in.active, 1);

@@ -3,7 +3,6 @@
 #include "actors/actor.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "actors/actors.h"
@@ -11,6 +10,7 @@
 #include "anim/anim.h"
 #include "bosses/boss_murla.h"
 #include "bosses/boss_portals.h"
+#include "core/hash.h"
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
@@ -189,6 +189,16 @@ void actor_advance_frame(actor_t* a) {
   a->next_tick = a->tick + 1;
 }
 
+u32 actor_fx_sprite_hash(const char* sprite_name) {
+  // Built in place, not formatted: every actor asks every frame. A name holds
+  // at most ANIM_NAME_CAPACITY - 1 bytes, so nothing is cut.
+  char name[ANIM_NAME_CAPACITY + 4];
+  const u32 length = (u32)strnlen(sprite_name, ANIM_NAME_CAPACITY - 1);
+  memcpy(name, sprite_name, length);
+  memcpy(name + length, "_fx", 3);
+  return hash_bytes(0, name, length + 3);
+}
+
 void actor_draw(actor_t* a) {
   if (!a->alive) return;
   i32 depth = depth_whole((f32)ACTOR_DEPTH_BASE - a->pos.z);
@@ -245,9 +255,8 @@ void actor_draw(actor_t* a) {
   }
 
   if (frame >= 0) {
-    char name[ANIM_NAME_CAPACITY + 4];
-    snprintf(name, sizeof name, "%s_fx", anim_record(anim)->frames[frame].sprite_name);
-    if (const sprite_t* fx = sprite_find_by_name(name)) draw_pass(a, pass, fx, (u16)a->material, depth, a->colour);
+    const u32 hash = actor_fx_sprite_hash(anim_record(anim)->frames[frame].sprite_name);
+    if (const sprite_t* fx = sprite_find_by_name_hash(hash)) draw_pass(a, pass, fx, (u16)a->material, depth, a->colour);
   }
 }
 

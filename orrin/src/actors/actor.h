@@ -98,7 +98,6 @@ struct actor_t {
   u8 reserved_flag;
   u8 no_ground_probe;
   u32 state_anims[ACTOR_STATE_ANIMS];  // animation per state; -1 (as u32) for a missing one
-  u32 anim;
   u32 anim_length;
   i32 overlay_anim;  // -1 none
   u32 tick;
@@ -127,6 +126,10 @@ struct actor_t {
   u8 facing;  // non-zero: facing left
   u8 flip_y;
   vec3 pos;
+  // The animation follows the place: the prop collision compares both for
+  // every collider prop, in one load. The streams still carry it between the
+  // state animations and the animation's length.
+  u32 anim;
   vec3 vel;
   u32 pending_reserved;
   u32 pending_hit_stop;
@@ -151,6 +154,9 @@ vec3 actor_screen_position(const actor_t* a, i32 px, i32 py);
 
 // Records the sprite passes; advances the animation with hit-stop; records the shadow.
 void actor_draw(actor_t* a);
+// The name hash of the effect sprite drawn over a frame: the frame's sprite
+// name with "_fx" after it, as sprite_file_name_hash gives it.
+u32 actor_fx_sprite_hash(const char* sprite_name);
 void actor_advance_frame(actor_t* a);
 void actor_draw_shadow(actor_t* a);
 

@@ -4,6 +4,10 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "actors/actors.h"
 #include "actors/entity.h"
 #include "anim/anim.h"
@@ -282,6 +286,74 @@ void hit_area(vec3 centre, const attack_info_t* record, f32 radius, u8 ground_on
   }
 }
 
+// The body boxes of a step as columns, so that a hit box is tested against
+// four of them at once before any pair is resolved. A pair the depth and the
+// rectangle tests refuse does nothing, so the columns hand on only the boxes
+// those tests may pass, in their order. Two kinds of box skip the columns: one
+// whose target is gone is never met (its depth is NaN, which no test passes),
+// and a prop's whole-body box, which each pair first sets to the collider's
+// slice at the hit's depth, is always handed on.
+enum : u32 { BODY_COLUMN_WORDS = (BODY_BOXES_CAPACITY + 63) / 64, BODY_COLUMNS = BODY_COLUMN_WORDS * 64 };
+struct body_columns_t {
+  alignas(16) f32 depth[BODY_COLUMNS];
+  alignas(16) f32 radius[BODY_COLUMNS];
+  alignas(16) i32 x0[BODY_COLUMNS];
+  alignas(16) i32 x1[BODY_COLUMNS];
+  alignas(16) i32 y0[BODY_COLUMNS];
+  alignas(16) i32 y1[BODY_COLUMNS];
+  u64 always[BODY_COLUMN_WORDS];
+};
+body_columns_t s_body_columns;
+
+void body_columns_fill(actor_t* const* targets, u32 bodies) {
+  body_columns_t& c = s_body_columns;
+  memset(c.always, 0, sizeof c.always);
+  for (u32 j = 0; j < BODY_COLUMNS; ++j) {
+    const hitbox_t* b = j < bodies ? &s_body_boxes.boxes[j] : nullptr;
+    const bool met = b && targets[j];
+    c.depth[j] = met ? b->box_depth : NAN;
+    c.radius[j] = met ? b->box_radius : 0.0f;
+    c.x0[j] = met ? b->x : 0, c.x1[j] = met ? b->x + b->w : 0;
+    c.y0[j] = met ? b->y : 0, c.y1[j] = met ? b->y + b->h : 0;
+    if (met && b->whole_body && targets[j]->kind == ENTITY_PROP) c.always[j / 64] |= 1ull << (j % 64);
+  }
+}
+
+// The boxes of word `word` that the hit box may meet, a bit each: those
+// within its reach of depth whose rectangles overlap it, and the whole-body ones.
+u64 body_columns_meeting(const hitbox_t& h, u32 word) {
+  const body_columns_t& c = s_body_columns;
+  u64 meet = 0;
+  const i32 hx1 = h.x + h.w, hy1 = h.y + h.h;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128 depth = _mm_set1_ps(h.box_depth), radius = _mm_set1_ps(h.box_radius);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128i x0 = _mm_set1_epi32(h.x), x1 = _mm_set1_epi32(hx1), y0 = _mm_set1_epi32(h.y), y1 = _mm_set1_epi32(hy1);
+  for (u32 k = 0; k < 64; k += 4) {
+    const u32 at = word * 64 + k;
+    // reach = h.box_radius > b.box_radius ? h.box_radius : b.box_radius, as _mm_max_ps picks.
+    const __m128 reach = _mm_max_ps(radius, _mm_load_ps(&c.radius[at]));
+    const __m128 apart = _mm_and_ps(_mm_sub_ps(depth, _mm_load_ps(&c.depth[at])), magnitude);
+    const __m128i near = _mm_castps_si128(_mm_cmplt_ps(apart, reach));
+    const __m128i across = _mm_and_si128(_mm_cmplt_epi32(x0, _mm_load_si128((const __m128i*)&c.x1[at])),
+                                         _mm_cmplt_epi32(_mm_load_si128((const __m128i*)&c.x0[at]), x1));
+    const __m128i down = _mm_and_si128(_mm_cmplt_epi32(y0, _mm_load_si128((const __m128i*)&c.y1[at])),
+                                       _mm_cmplt_epi32(_mm_load_si128((const __m128i*)&c.y0[at]), y1));
+    const __m128i both = _mm_and_si128(near, _mm_and_si128(across, down));
+    meet |= (u64)_mm_movemask_ps(_mm_castsi128_ps(both)) << k;
+  }
+#else
+  for (u32 k = 0; k < 64; ++k) {
+    const u32 at = word * 64 + k;
+    const f32 reach = h.box_radius > c.radius[at] ? h.box_radius : c.radius[at];
+    const bool near = fabsf(h.box_depth - c.depth[at]) < reach;
+    const bool overlap = h.x < c.x1[at] && c.x0[at] < hx1 && h.y < c.y1[at] && c.y0[at] < hy1;
+    meet |= (u64)(near && overlap) << k;
+  }
+#endif
+  return meet | c.always[word];
+}
+
 }  // namespace
 
 bool attack_has_struck(const attack_info_t* attack, entity_handle_t target) {
@@ -318,12 +390,17 @@ void combat_resolve_hits() {
   actor_t* targets[BODY_BOXES_CAPACITY];
   u32 bodies = s_body_boxes.count;
   for (u32 j = 0; j < bodies; ++j) targets[j] = entity_from_handle(s_body_boxes.boxes[j].entity);
+  if (s_hit_boxes.count == 0) return;
+  body_columns_fill(targets, bodies);
   for (u32 i = 0; i < s_hit_boxes.count; ++i) {
     const hitbox_t& h = s_hit_boxes.boxes[i];
     actor_t* s = entity_from_handle(h.entity);
     if (!s) continue;
-    for (u32 j = 0; j < bodies; ++j) {
-      if (targets[j]) resolve_pair(h, &s_body_boxes.boxes[j], s, targets[j]);
+    for (u32 word = 0; word * 64 < bodies; ++word) {
+      for (u64 meet = body_columns_meeting(h, word); meet; meet &= meet - 1) {
+        const u32 j = word * 64 + (u32)__builtin_ctzll(meet);
+        resolve_pair(h, &s_body_boxes.boxes[j], s, targets[j]);
+      }
     }
   }
 }

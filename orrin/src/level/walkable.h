@@ -112,6 +112,8 @@ prop_ground_t actor_prop_ground(actor_t* a);
 
 // A prop settling on the collider props under it (not a fixed or carried one).
 void prop_settle_on_props(prop_t* p);
+// prop_settle_on_props for a prop whose carrying (prop_is_carried) was just asked.
+void prop_settle_on_props_with(prop_t* p, bool carried);
 
 // Half the width of the strip around the camera's x that heroes keep to.
 f32 camera_hero_range();

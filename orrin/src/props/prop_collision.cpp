@@ -94,15 +94,14 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 // prop's place and animation stay (a prop's collider quad changes only with
 // them, or when the slot is made anew, which marks it), and the corners and
 // their polygon once a pair has needed them. The test runs for every pair of
-// a tick: what it reads of every prop is the line of its place, the line of
-// its animation and this small record; the corners and the polygon, needed
+// a tick: what it reads of every prop is its place and the animation after
+// it (one load) and this small record; the corners and the polygon, needed
 // only for a prop the actor's box meets, lie apart. The place is kept as its
 // bits (the test is for the same bytes). The bounds are kept apart too, one
 // array each of lx, lz, -hx and -hz for all the slots, so that comparing them
 // with (x1, z1, -x0, -z0) tells a box apart from four footprints at once.
 struct alignas(16) footprint_t {
-  u32 pos[4];  // x, y and z as bits; the fourth is not compared
-  u32 anim;
+  u32 place[4];  // the place's x, y and z as bits, then the animation
   u32 generation;  // counts the times the slot's footprint was taken; 0 before the first
   u8 valid;
   u8 poly_valid;
@@ -164,18 +163,19 @@ const collide_poly_t& footprint_poly(const prop_t* p) {
 // Whether the slot's footprint was taken at the prop's present place and
 // animation; without branches, as the walk asks it of most slots.
 bool footprint_current(const footprint_t& f, const prop_t* p) {
+  static_assert(offsetof(actor_t, anim) == offsetof(actor_t, pos) + sizeof(vec3), "the animation follows the place");
 #if defined(__SSE2__) || defined(_M_X64)
-  // The place and the word after it (the velocity's x) in one load; the fourth lane is not compared.
-  static_assert(offsetof(actor_t, vel) == offsetof(actor_t, pos) + sizeof(vec3), "a word follows the place");
   const __m128i place = _mm_loadu_si128((const __m128i*)(const void*)&p->actor.pos);
-  const __m128i kept = _mm_load_si128((const __m128i*)(const void*)f.pos);
-  const bool same_place = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(place, kept))) & 7) == 7;
+  const __m128i kept = _mm_load_si128((const __m128i*)(const void*)f.place);
+  const bool same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(place, kept))) == 15;
 #else
-  u32 place[3];
-  memcpy(place, &p->actor.pos, sizeof place);
-  const bool same_place = (place[0] == f.pos[0]) & (place[1] == f.pos[1]) & (place[2] == f.pos[2]);
+  u32 place[4];
+  memcpy(place, &p->actor.pos, sizeof(vec3));
+  place[3] = p->actor.anim;
+  const bool same = (place[0] == f.place[0]) & (place[1] == f.place[1]) & (place[2] == f.place[2]) &
+                    (place[3] == f.place[3]);
 #endif
-  return (f.valid != 0) & same_place & (f.anim == p->actor.anim);
+  return (f.valid != 0) & same;
 }
 
 const footprint_t& footprint_of(const prop_t* p) {
@@ -191,8 +191,8 @@ const footprint_t& footprint_of(const prop_t* p) {
   }
   s_footprint_bounds[0][slot] = (f32)lx, s_footprint_bounds[1][slot] = (f32)lz;
   s_footprint_bounds[2][slot] = -(f32)hx, s_footprint_bounds[3][slot] = -(f32)hz;
-  memcpy(f.pos, &p->actor.pos, sizeof(vec3));
-  f.anim = p->actor.anim;
+  memcpy(f.place, &p->actor.pos, sizeof(vec3));
+  f.place[3] = p->actor.anim;
   f.generation = f.generation + 1 == 0 ? 1 : f.generation + 1;
   f.valid = 1;
   return f;
@@ -402,8 +402,10 @@ prop_ground_t actor_prop_ground(actor_t* a) {
   return g;
 }
 
-void prop_settle_on_props(prop_t* p) {
-  if (p->fixed_position || prop_is_carried(p)) return;
+void prop_settle_on_props(prop_t* p) { prop_settle_on_props_with(p, !p->fixed_position && prop_is_carried(p)); }
+
+void prop_settle_on_props_with(prop_t* p, bool carried) {
+  if (p->fixed_position || carried) return;
   actor_t* a = &p->actor;
   f32 ground = 0.0f, top = 0.0f;
   u32 surface = 0;

@@ -96,8 +96,10 @@ void constant_motion(prop_t* p) {
 
 }  // namespace
 
-void prop_physics_update(prop_t* p) {
-  if (props_motion_frozen() || prop_is_carried(p)) return;
+void prop_physics_update(prop_t* p) { prop_physics_update_with(p, !props_motion_frozen() && prop_is_carried(p)); }
+
+void prop_physics_update_with(prop_t* p, bool carried) {
+  if (props_motion_frozen() || carried) return;
   if (p->has_constant_motion) {
     constant_motion(p);
     return;

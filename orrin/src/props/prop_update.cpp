@@ -191,9 +191,12 @@ void remove_dead() {
 void prop_standard_tick(prop_t* p, u8* remove) {
   prop_damage_update(p);
   prop_collected_step(p, remove);
-  prop_physics_update(p);
+  // The motion, the hover and the settling pick no prop up and put none
+  // down, so the enemies are asked once for both.
+  const bool carried = prop_is_carried(p);
+  prop_physics_update_with(p, carried);
   prop_hover_rotate_update(p);
-  prop_settle_on_props(p);
+  prop_settle_on_props_with(p, carried);
   prop_holes_step(p, remove);
   prop_keep_in_bounds(p);
   prop_flash_step(p);

@@ -478,6 +478,8 @@ void prop_damage_update(prop_t* p);
 void prop_collected_step(prop_t* p, u8* remove);
 // S3, S4 (prop_motion.cpp): falling, landing and constant motion; hover, tremble and spin.
 void prop_physics_update(prop_t* p);
+// prop_physics_update for a prop whose carrying (prop_is_carried) was just asked.
+void prop_physics_update_with(prop_t* p, bool carried);
 void prop_hover_rotate_update(prop_t* p);
 // S5 is prop_settle_on_props (level/walkable.h).
 // S6: falling into the stage's pits.

@@ -17,8 +17,9 @@
 
 STATE_RUN_BYTES(attack_info_t, source, explosive, 112);
 STATE_RUN_BYTES(actor_t, kind, no_ground_probe, 81);
-STATE_RUN_BYTES(actor_t, state_anims, outline_colour, 300);
-STATE_RUN_BYTES(actor_t, draw_offset, pending, 97);
+STATE_RUN_BYTES(actor_t, anim_length, outline_colour, 300 - 4 * ACTOR_STATE_ANIMS - 4);
+STATE_RUN_BYTES(actor_t, draw_offset, pos, 68);
+STATE_RUN_BYTES(actor_t, vel, pending, 29);
 STATE_RUN_BYTES(hero_t, hit_spacing_frames, divekick_fx_anim, 80);
 STATE_RUN_BYTES(hero_t, state, civilian, 86);
 STATE_RUN_BYTES(enemy_t, partner, drifting, 4 + 20 + 8 + 5);
@@ -86,12 +87,17 @@ void attack_serialize(state_stream_t* s, attack_info_t* attack) {
 
 void state_sync_entity(state_stream_t* s, actor_t* a) {
   STATE_SYNC_RUN(s, a, actor_t, kind, no_ground_probe);
-  STATE_SYNC_RUN(s, a, actor_t, state_anims, outline_colour);
+  // The animation lies after the place in the record; the stream keeps it
+  // between the state animations and the animation's length.
+  state_sync(s, a->state_anims, (i32)sizeof a->state_anims);
+  state_sync(s, &a->anim, (i32)sizeof a->anim);
+  STATE_SYNC_RUN(s, a, actor_t, anim_length, outline_colour);
   state_sync_asset_ref(s, &a->sprite);
   state_sync_asset_ref(s, &a->shadow_sprite);
   // Read in the check pass too: a cart's angle is checked with its prop, and
   // the position and the offset below.
-  STATE_SYNC_RUN(s, a, actor_t, draw_offset, pending);
+  STATE_SYNC_RUN(s, a, actor_t, draw_offset, pos);
+  STATE_SYNC_RUN(s, a, actor_t, vel, pending);
   attack_serialize(s, &a->hit_in);
   attack_serialize(s, &a->attack);
   if (!state_reading(s) || s->overflow) return;

@@ -1,13 +1,17 @@
 // The shared actor helpers: the frame advance with hit-stop and speed, the
 // blink rule, frame points, holding at the grab anchor and the searches.
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "actor_fixture.h"
+#include "anim/anim.h"
 #include "draw/draw.h"
 #include "render2d/render_list.h"
+#include "render2d/sprite_file.h"
 #include "state/game_state.h"
 
 namespace {
@@ -95,6 +99,16 @@ std::vector<std::pair<u32, u32>> passes_of(actor_t* a) {
     out.push_back({0xFFFF - (u32)(key >> 48), render_key_material(key)});
   }
   return out;
+}
+
+TEST(ActorFxSprite, TheEffectSpriteIsTheFramesNameWithFxAfterIt) {
+  const std::string longest(ANIM_NAME_CAPACITY - 1, 'k');
+  for (const std::string& name : {std::string(), std::string("a"), std::string("heroes/red/idle_03"), longest}) {
+    SCOPED_TRACE(name.size());
+    char frame[ANIM_NAME_CAPACITY] = {};
+    memcpy(frame, name.data(), name.size());
+    EXPECT_EQ(actor_fx_sprite_hash(frame), sprite_file_name_hash((name + "_fx").c_str()));
+  }
 }
 
 TEST_F(ActorHelpers, FlashOutlineAndShadowAreRecordedAroundTheMainPass) {

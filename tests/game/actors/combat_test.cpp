@@ -131,6 +131,38 @@ TEST_F(CombatBoxes, TheLastStrikerInTableOrderWins) {
   EXPECT_EQ(second->actor.attack.hit_count, 1u);
 }
 
+TEST_F(CombatBoxes, BodiesAnywhereInAFullListAreStruckAndOneWhoseRecordIsGoneIsPassedOver) {
+  // The striker's body first, then props and enemies far off, with enemies in
+  // range in the list's second group of 64 and in its last slot; one of them
+  // is too deep, and one's record is freed between gathering the boxes and
+  // striking.
+  hero_t* h = place_striking_hero(HERO_RED, 100, 200);
+  const auto far_off = [](u32 kind, u32 n) {
+    for (u32 i = 0; i < n; ++i) place_actor(kind, "green_idle", 1000, 0, 200);
+  };
+  far_off(ENTITY_PROP, 99);
+  actor_t* second_word = place_actor(ENTITY_ENEMY, "green_idle", 115, 0, 200);
+  actor_t* too_deep = place_actor(ENTITY_ENEMY, "green_idle", 115, 0, 208);
+  actor_t* gone = place_actor(ENTITY_ENEMY, "green_idle", 120, 0, 200);
+  far_off(ENTITY_PROP, PROP_POOL_CAPACITY - 99);
+  far_off(ENTITY_ENEMY, WORLD_ENTITIES_CAPACITY - 1 - s_world_entities.count);
+  actor_t* last = place_actor(ENTITY_ENEMY, "green_idle", 125, 0, 200);
+  ASSERT_EQ(s_world_entities.count, (u32)WORLD_ENTITIES_CAPACITY);
+  combat_collect_boxes();
+  ASSERT_EQ(s_body_boxes.count, (u32)WORLD_ENTITIES_CAPACITY);
+  ASSERT_EQ(s_body_boxes.boxes[100].entity, actor_entity(second_word));
+  ASSERT_EQ(s_body_boxes.boxes[WORLD_ENTITIES_CAPACITY - 1].entity, actor_entity(last));
+  handle_list_remove(&s_world_entities, actor_entity(gone));
+  s_enemy_pool.free((enemy_t*)gone);
+  combat_resolve_hits();
+  EXPECT_EQ(second_word->hit_in.active, 1);
+  EXPECT_EQ(too_deep->hit_in.active, 0);
+  EXPECT_EQ(last->hit_in.active, 1);
+  ASSERT_EQ(h->actor.attack.hit_count, 2u);
+  EXPECT_EQ(h->actor.attack.hits[0], actor_entity(second_word));
+  EXPECT_EQ(h->actor.attack.hits[1], actor_entity(last));
+}
+
 TEST_F(CombatBoxes, AFrameWithoutABodyCannotBeStruck) {
   place_striking_hero(HERO_RED, 100, 200);
   actor_t* e = place_actor(ENTITY_ENEMY, "no_such_animation", 115, 0, 200);

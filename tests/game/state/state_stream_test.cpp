@@ -110,6 +110,45 @@ TEST_F(StateStream, ARoundTripAtTheExactLengthAndOneByteShort) {
   EXPECT_EQ(w.position, 8);
 }
 
+// The record keeps the place and the animation side by side, but a stream
+// carries an actor's fields where stored states and peers have them: the
+// animation after the 64 state animations, the place after the flip.
+TEST_F(StateStream, AnActorsFieldsLieAtTheirPlacesInTheStream) {
+  actor_t a = {};
+  a.kind = ENTITY_PROP;
+  for (u32 i = 0; i < ACTOR_STATE_ANIMS; ++i) a.state_anims[i] = 0x5A000000u + i;
+  a.anim = 0xA0000001u;
+  a.anim_length = 0xA0000002u;
+  a.flip_y = 0x7F;
+  a.pos = vec3{1.5f, 2.5f, 3.5f};
+  a.vel = vec3{-4.5f, 0.0f, 0.0f};
+  u8 buffer[2048] = {};
+  state_stream_t w = state_stream_writer(buffer, (i32)sizeof buffer);
+  state_sync_entity(&w, &a);
+  ASSERT_FALSE(w.overflow);
+  const auto word = [&](i32 at) {
+    u32 v;
+    memcpy(&v, buffer + at, 4);
+    return v;
+  };
+  const auto real = [&](i32 at) {
+    f32 v;
+    memcpy(&v, buffer + at, 4);
+    return v;
+  };
+  // kind to no_ground_probe: 81 bytes; the state animations: 256.
+  EXPECT_EQ(word(81), 0x5A000000u);
+  EXPECT_EQ(word(81 + 252), 0x5A000000u + ACTOR_STATE_ANIMS - 1);
+  EXPECT_EQ(word(337), 0xA0000001u);
+  EXPECT_EQ(word(341), 0xA0000002u);
+  // Then up to outline_colour, the two sprite names and the offset up to the flip.
+  EXPECT_EQ(buffer[444], 0x7F);
+  EXPECT_EQ(real(445), 1.5f);
+  EXPECT_EQ(real(449), 2.5f);
+  EXPECT_EQ(real(453), 3.5f);
+  EXPECT_EQ(real(457), -4.5f);
+}
+
 TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
   const u32 modes[] = {GAME_MODE_LOGOS,      GAME_MODE_TITLE,    GAME_MODE_MAIN_MENU,
                        GAME_MODE_COMBAT_TRAINING_PROMPT, GAME_MODE_OPTIONS,  GAME_MODE_BRAWLER,

@@ -10,8 +10,6 @@
 
 namespace {
 
-vec2 pivot_in_rect(const sprite_t* s, vec2 pivot) { return {pivot.x - (f32)s->origin_x, pivot.y - (f32)s->origin_y}; }
-
 sprite_cmd_t* push(render_list_t* list, u16 material, u16 depth, const sprite_t* s) {
   return (sprite_cmd_t*)render_list_push(list, render2d_exec_sprite, render_cmd_size<sprite_cmd_t>(),
                                          render_key_make(depth, material, s->texture, 0));
@@ -39,8 +37,8 @@ void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const s
   if (!out) return;
   const vec2 size = {(f32)sprite->width, (f32)sprite->height};
   out->texture1 = texture1;
-  sprite_cmd_fill(&out->sprite, sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z,
-                  colour);
+  sprite_cmd_fill(&out->sprite, sprite, position, sprite_pivot_in_rect(sprite, pivot), size, scale, angle, flip_x,
+                  flip_y, z, colour);
 }
 
 void render2d_exec_sprite_tex2(render_batch_t* b, const void* payload) {

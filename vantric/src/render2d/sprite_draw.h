@@ -59,19 +59,23 @@ static inline void sprite_cmd_fill(sprite_cmd_t* c, const sprite_t* s, vec2 posi
   c->colour = colour;
 }
 
+// The pivot, a point of the untrimmed source image, as a point of the stored rectangle.
+static inline vec2 sprite_pivot_in_rect(const sprite_t* s, vec2 pivot) {
+  return {pivot.x - (f32)s->origin_x, pivot.y - (f32)s->origin_y};
+}
+
 // sprite_draw_push's body, inline for the draw calls that record a sprite
-// for almost every particle and effect of a frame: with the push and the
-// fill in one place the list's zeroing of the payload shrinks to the bytes
-// the fill leaves alone.
+// for almost every particle and effect of a frame: the push, its key and the
+// fill take no calls.
 static inline void sprite_draw_push_inline(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite,
                                            vec2 position, vec2 pivot, vec2 scale, f32 angle, u8 flip_x, u8 flip_y,
                                            f32 z, u32 colour) {
   sprite_cmd_t* c = (sprite_cmd_t*)render_list_push(list, render2d_exec_sprite, render_cmd_size<sprite_cmd_t>(),
                                                     render_key_make(depth, material, sprite->texture, 0));
   if (!c) return;
-  const vec2 pivot_offset = {pivot.x - (f32)sprite->origin_x, pivot.y - (f32)sprite->origin_y};
   const vec2 size = {(f32)sprite->width, (f32)sprite->height};
-  sprite_cmd_fill(c, sprite, position, pivot_offset, size, scale, angle, flip_x, flip_y, z, colour);
+  sprite_cmd_fill(c, sprite, position, sprite_pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z,
+                  colour);
 }
 
 void sprite_draw_push(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, vec2 position, vec2 pivot,

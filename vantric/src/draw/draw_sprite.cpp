@@ -16,8 +16,8 @@ void push(u32 queue, const sprite_t* sprite, u16 material, u16 depth, f32 x, f32
   render_list_t* list = render_queue_get(queue);
   if (!list || !sprite) return;
   // Degrees clockwise on screen become radians the other way round, as the executor turns.
-  sprite_draw_push(list, material, depth, sprite, {x, y}, pivot, {scale_x, scale_y}, -deg_to_rad(angle), flip_x,
-                   flip_y, 0.0f, colour);
+  sprite_draw_push_inline(list, material, depth, sprite, {x, y}, pivot, {scale_x, scale_y}, -deg_to_rad(angle),
+                          flip_x, flip_y, 0.0f, colour);
 }
 
 vec2 centre_of(const sprite_t* s) {

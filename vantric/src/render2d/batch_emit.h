@@ -8,6 +8,10 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "render2d/batch.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_draw.h"
@@ -83,10 +87,29 @@ static inline void render2d_emit_line_pair_inline(render_batch_t* b, const rende
   render2d_emit_line_inline(b, &c->lines[1]);
 }
 
+// The sprite's texture coordinates: its rectangle's edges over the atlas's
+// size. The four quotients are independent, so one packed division gives
+// each exactly as its own division would.
+static inline void render2d_sprite_uv(const sprite_cmd_t* c, f32* u0, f32* u1, f32* v0, f32* v1) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128 at = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)&c->atlas_position));
+  const __m128 rect = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)&c->rect_size));
+  const __m128 size = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)&c->atlas_size));
+  // {x, x + w, y, y + h} / {width, width, height, height}
+  const __m128 uv = _mm_div_ps(_mm_unpacklo_ps(at, _mm_add_ps(at, rect)), _mm_unpacklo_ps(size, size));
+  alignas(16) f32 out[4];
+  _mm_store_ps(out, uv);
+  *u0 = out[0], *u1 = out[1], *v0 = out[2], *v1 = out[3];
+#else
+  *u0 = c->atlas_position.x / c->atlas_size.x, *u1 = (c->atlas_position.x + c->rect_size.x) / c->atlas_size.x;
+  *v0 = c->atlas_position.y / c->atlas_size.y, *v1 = (c->atlas_position.y + c->rect_size.y) / c->atlas_size.y;
+#endif
+}
+
 static inline void render2d_emit_sprite_inline(render_batch_t* b, const sprite_cmd_t* c) {
   if (!render2d_reserve(b, 4, 6)) return;
-  const f32 u0 = c->atlas_position.x / c->atlas_size.x, u1 = (c->atlas_position.x + c->rect_size.x) / c->atlas_size.x;
-  const f32 v0 = c->atlas_position.y / c->atlas_size.y, v1 = (c->atlas_position.y + c->rect_size.y) / c->atlas_size.y;
+  f32 u0, u1, v0, v1;
+  render2d_sprite_uv(c, &u0, &u1, &v0, &v1);
   const f32 sx = c->flip_x ? -c->scale.x : c->scale.x, sy = c->flip_y ? -c->scale.y : c->scale.y;
   // Most sprites are not turned: cos and sin of a zero angle are 1 and the
   // zero itself (its sign kept), without the call.

@@ -10,26 +10,6 @@
 
 namespace {
 
-// Fills a pushed command field by field: a command built on the stack and
-// copied whole would be read back in pieces the processor cannot forward.
-void sprite_cmd_fill(sprite_cmd_t* c, const sprite_t* s, vec2 position, vec2 pivot_offset, vec2 quad_size, vec2 scale,
-                     f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
-  c->position = position;
-  c->pivot_offset = pivot_offset;
-  c->quad_size = quad_size;
-  c->scale = scale;
-  c->angle = angle;
-  c->atlas_position = {(f32)s->x, (f32)s->y};
-  c->rect_size = {(f32)s->width, (f32)s->height};
-  c->atlas_size = {(f32)s->atlas_width, (f32)s->atlas_height};
-  c->flip_x = flip_x;
-  c->flip_y = flip_y;
-  c->z = z;
-  c->colour = colour;
-}
-
-vec2 pivot_in_rect(const sprite_t* s, vec2 pivot) { return {pivot.x - (f32)s->origin_x, pivot.y - (f32)s->origin_y}; }
-
 sprite_cmd_t* push(render_list_t* list, u16 material, u16 depth, const sprite_t* s) {
   return (sprite_cmd_t*)render_list_push(list, render2d_exec_sprite, render_cmd_size<sprite_cmd_t>(),
                                          render_key_make(depth, material, s->texture, 0));
@@ -39,10 +19,7 @@ sprite_cmd_t* push(render_list_t* list, u16 material, u16 depth, const sprite_t*
 
 void sprite_draw_push(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, vec2 position, vec2 pivot,
                       vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
-  sprite_cmd_t* c = push(list, material, depth, sprite);
-  if (!c) return;
-  const vec2 size = {(f32)sprite->width, (f32)sprite->height};
-  sprite_cmd_fill(c, sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z, colour);
+  sprite_draw_push_inline(list, material, depth, sprite, position, pivot, scale, angle, flip_x, flip_y, z, colour);
 }
 
 void sprite_draw_push_sized(render_list_t* list, const sprite_t* sprite, vec2 position, vec2 size, f32 z, u32 colour) {
@@ -60,8 +37,8 @@ void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const s
   if (!out) return;
   const vec2 size = {(f32)sprite->width, (f32)sprite->height};
   out->texture1 = texture1;
-  sprite_cmd_fill(&out->sprite, sprite, position, pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z,
-                  colour);
+  sprite_cmd_fill(&out->sprite, sprite, position, sprite_pivot_in_rect(sprite, pivot), size, scale, angle, flip_x,
+                  flip_y, z, colour);
 }
 
 void render2d_exec_sprite_tex2(render_batch_t* b, const void* payload) {

@@ -14,9 +14,9 @@
 
 #include "core/types.h"
 #include "math/vec2.h"
+#include "render2d/batch.h"
 #include "render2d/render_list.h"
-
-struct sprite_t;
+#include "render2d/sprite_file.h"
 
 struct sprite_cmd_t {
   vec2 position;      // where the pivot lands
@@ -39,6 +39,45 @@ struct sprite_tex2_cmd_t {
 };
 static_assert(sizeof(sprite_tex2_cmd_t) == 76, "a second-texture sprite command is 88 bytes with its executor");
 
+void render2d_exec_sprite(render_batch_t* batch, const void* payload);
+
+// Fills a pushed command field by field: a command built on the stack and
+// copied whole would be read back in pieces the processor cannot forward.
+static inline void sprite_cmd_fill(sprite_cmd_t* c, const sprite_t* s, vec2 position, vec2 pivot_offset,
+                                   vec2 quad_size, vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour) {
+  c->position = position;
+  c->pivot_offset = pivot_offset;
+  c->quad_size = quad_size;
+  c->scale = scale;
+  c->angle = angle;
+  c->atlas_position = {(f32)s->x, (f32)s->y};
+  c->rect_size = {(f32)s->width, (f32)s->height};
+  c->atlas_size = {(f32)s->atlas_width, (f32)s->atlas_height};
+  c->flip_x = flip_x;
+  c->flip_y = flip_y;
+  c->z = z;
+  c->colour = colour;
+}
+
+// The pivot, a point of the untrimmed source image, as a point of the stored rectangle.
+static inline vec2 sprite_pivot_in_rect(const sprite_t* s, vec2 pivot) {
+  return {pivot.x - (f32)s->origin_x, pivot.y - (f32)s->origin_y};
+}
+
+// sprite_draw_push's body, inline for the draw calls that record a sprite
+// for almost every particle and effect of a frame: the push, its key and the
+// fill take no calls.
+static inline void sprite_draw_push_inline(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite,
+                                           vec2 position, vec2 pivot, vec2 scale, f32 angle, u8 flip_x, u8 flip_y,
+                                           f32 z, u32 colour) {
+  sprite_cmd_t* c = (sprite_cmd_t*)render_list_push(list, render2d_exec_sprite, render_cmd_size<sprite_cmd_t>(),
+                                                    render_key_make(depth, material, sprite->texture, 0));
+  if (!c) return;
+  const vec2 size = {(f32)sprite->width, (f32)sprite->height};
+  sprite_cmd_fill(c, sprite, position, sprite_pivot_in_rect(sprite, pivot), size, scale, angle, flip_x, flip_y, z,
+                  colour);
+}
+
 void sprite_draw_push(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, vec2 position, vec2 pivot,
                       vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour);
 
@@ -50,5 +89,4 @@ void sprite_draw_push_sized(render_list_t* list, const sprite_t* sprite, vec2 po
 void sprite_draw_push_tex2(render_list_t* list, u16 material, u16 depth, const sprite_t* sprite, u16 texture1,
                            vec2 position, vec2 pivot, vec2 scale, f32 angle, u8 flip_x, u8 flip_y, f32 z, u32 colour);
 
-void render2d_exec_sprite(render_batch_t* batch, const void* payload);
 void render2d_exec_sprite_tex2(render_batch_t* batch, const void* payload);

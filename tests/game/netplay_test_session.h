@@ -12,10 +12,13 @@
 // `session` to null so that the destructor leaves it alone.
 #pragma once
 
+#include <string.h>
+
 #include "harness.h"
 #include "net/net.h"
 #include "online/netplay.h"
 #include "online/netplay_session.h"
+#include "online/rollback_sound.h"
 #include "players/players.h"
 
 struct test_netplay_session_t {
@@ -32,6 +35,21 @@ struct test_netplay_session_t {
   test_netplay_session_t(const test_netplay_session_t&) = delete;
   test_netplay_session_t& operator=(const test_netplay_session_t&) = delete;
 };
+
+// The online session's virtual voice table as a saved state's header carries
+// it: saved and put back around a rollback a test plays by hand.
+struct voice_table_t {
+  u64 bits[ROLLBACK_VOICE_WORDS];
+  rollback_voice_t voices[ROLLBACK_VOICES];
+};
+inline void voice_table_save(voice_table_t* t) {
+  memcpy(t->bits, s_rollback_voice_bits, sizeof t->bits);
+  memcpy(t->voices, s_rollback_voices, sizeof t->voices);
+}
+inline void voice_table_load(const voice_table_t& t) {
+  memcpy(s_rollback_voice_bits, t.bits, sizeof t.bits);
+  memcpy(s_rollback_voices, t.voices, sizeof t.voices);
+}
 
 // Leaves the lobby a session made, as the menu's leave does, so that the
 // next session of the process makes one of its own instead of finding this

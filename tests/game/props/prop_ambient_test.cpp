@@ -164,20 +164,6 @@ TEST_F(PropAmbient, AnEmitterWithoutRangeIsLeftToItsOwner) {
   sound_stop(e.voice);
 }
 
-// The online session's virtual voice table as a saved state's header carries it.
-struct voice_table_t {
-  u64 bits[ROLLBACK_VOICE_WORDS];
-  rollback_voice_t voices[ROLLBACK_VOICES];
-};
-void voice_table_save(voice_table_t* t) {
-  memcpy(t->bits, s_rollback_voice_bits, sizeof t->bits);
-  memcpy(t->voices, s_rollback_voices, sizeof t->voices);
-}
-void voice_table_load(const voice_table_t& t) {
-  memcpy(s_rollback_voice_bits, t.bits, sizeof t.bits);
-  memcpy(s_rollback_voices, t.voices, sizeof t.voices);
-}
-
 // A positional loop that starts in an online frame plays on a virtual voice,
 // and the saved state carries that voice: the frame rolled back and run again
 // plays the same voice, and a machine whose own history holds another voice,

@@ -191,20 +191,6 @@ TEST_F(VehicleSounds, AKeptVoiceTravelsInTheStateAsAVirtualVoiceAndNeverAsAMixer
   s_kept = 0;
 }
 
-// The online session's virtual voice table as a saved state's header carries it.
-struct voice_table_t {
-  u64 bits[ROLLBACK_VOICE_WORDS];
-  rollback_voice_t voices[ROLLBACK_VOICES];
-};
-void voice_table_save(voice_table_t* t) {
-  memcpy(t->bits, s_rollback_voice_bits, sizeof t->bits);
-  memcpy(t->voices, s_rollback_voices, sizeof t->voices);
-}
-void voice_table_load(const voice_table_t& t) {
-  memcpy(s_rollback_voice_bits, t.bits, sizeof t.bits);
-  memcpy(s_rollback_voices, t.voices, sizeof t.voices);
-}
-
 // A loop on a channel and a sequence's voice that start in an online frame
 // play on virtual voices, and the vehicle section carries them: the frame
 // rolled back and run again plays the same voices and writes the same bytes,

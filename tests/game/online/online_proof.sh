@@ -24,8 +24,8 @@
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
-# frames of the session after the last restart, every machine that played loaded a saved
-# state to run frames again, and the whole ends within 3 minutes: past that
+# frames of the session after the last restart, every machine that played
+# loaded a saved state to run frames again, and the whole ends within 3 minutes: past that
 # everything is killed. In two and four every machine plays the stage; on the
 # story (the session's own start) the players take heroes in the Halvex hero
 # select, and the kill waits until every machine has played on through
@@ -162,10 +162,10 @@ compare_checksums() {
     fail "the confirmed checksums do not agree"
 }
 
-# check_restarted BASE NAME...: each confirmed frames of the session started
-# at BASE (the last restart) before the cut, at least the MINIMUM frames every
-# machine must share: a machine left behind at the restart, which still shares
-# the frames it confirmed before it, fails here.
+# check_restarted BASE NAME...: before the cut each confirmed at least the
+# frames every machine must share (every tenth, `shared` of them) of the
+# session started at BASE, the last restart: a machine left behind at the
+# restart, which still shares the frames it confirmed before it, fails here.
 check_restarted() {
   local base="$1"
   shift

@@ -8,9 +8,9 @@
 enum : u32 {
   // A sync request is repeated 500 ms after the endpoint's last message, also
   // once replies have matched: a peer that has finished its own side counts
-  // this endpoint's silence from then on, and at a repeat only every 2 s two
-  // lost requests in a row outlasted its disconnect timeout (5 s in the game)
-  // and cut a machine that was alive, which then waited for ever.
+  // this endpoint's silence against its disconnect timeout (5 s in the game),
+  // so a few lost requests in a row must never outlast it. A machine cut
+  // while it synchronises is never heard again and waits for ever.
   SYNC_RETRY_INTERVAL = 500,
   RUNNING_RETRY_INTERVAL = 200,  // pending output resent without a new input frame
   QUALITY_REPORT_INTERVAL = 1000,

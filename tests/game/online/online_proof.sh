@@ -23,8 +23,9 @@
 #            session with result 4. Each game ends with code 0.
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
-# a kill or the client's leaving), every machine that played loaded a saved
-# state to run frames again, and the whole ends within 3 minutes: past that
+# a kill or the client's leaving), in two and four every machine confirmed
+# frames of the session after the last restart, every machine that played
+# loaded a saved state to run frames again, and the whole ends within 3 minutes: past that
 # everything is killed. In two and four every machine plays the stage; on the
 # story (the session's own start) the players take heroes in the Halvex hero
 # select, and the kill waits until every machine has played on through
@@ -161,6 +162,21 @@ compare_checksums() {
     fail "the confirmed checksums do not agree"
 }
 
+# check_restarted BASE NAME...: before the cut each confirmed at least the
+# frames every machine must share (every tenth, `shared` of them) of the
+# session started at BASE, the last restart: a machine left behind at the
+# restart, which still shares the frames it confirmed before it, fails here.
+check_restarted() {
+  local base="$1"
+  shift
+  for n in "$@"; do
+    local lines=${cut[$n]:-$(wc -l <"$work/$n.out")} frames
+    frames=$(head -n "$lines" "$work/$n.out" | awk -v base="$base" '$1 == "confirmed" && $2 == base && $3 > most { most = $3 } END { print most + 0 }')
+    [ "$frames" -ge $((shared * 10)) ] || fail "$n confirmed only $frames frames of the session restarted at $base"
+    echo "$n confirmed $frames frames of the session restarted at $base"
+  done
+}
+
 # Nobody stopped on a fatal error or a failed assertion, and no sanitizer
 # (in a sanitizer build) reported anything.
 check_logs() {
@@ -252,6 +268,7 @@ case "$scenario" in
     check_logs
     check_loads A B
     check_played A B
+    check_restarted "$base" A B
     compare_checksums "$shared"
     ;;
   four)
@@ -272,6 +289,7 @@ case "$scenario" in
     check_logs
     check_loads A B C D
     check_played A B C
+    check_restarted "$base" A B C D
     compare_checksums "$shared"
     ;;
   hostile)

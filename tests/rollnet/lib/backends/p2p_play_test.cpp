@@ -98,8 +98,8 @@ TEST_P(PeerPlay, MachinesStayInStepThroughLossAndASilentPeer) {
 
   for (i32 i = 0; i < count - 1; i++) {
     const peer_machine_t& m = world->machines[i];
-    // (While the session synchronised, a peer that only retried its sync
-    // requests every 2 s may have been reported interrupted already.)
+    // (While the session synchronised, a peer whose sync messages were lost
+    // may have been reported interrupted already.)
     std::vector<peer_event_t> interrupted = events_about(m, ROLLNET_EVENT_INTERRUPTED, silent_player, silent_from);
     std::vector<peer_event_t> disconnected = events_about(m, ROLLNET_EVENT_DISCONNECTED, silent_player, silent_from);
     ASSERT_EQ(interrupted.size(), 1u) << "machine " << i;

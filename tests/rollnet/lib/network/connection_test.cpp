@@ -182,16 +182,69 @@ TEST_F(RollnetConnectionTest, SyncRetriesWaitForTheLastSend) {
   EXPECT_EQ(sent.list[0].msg.u.sync_request.random_request, endpoint->_state_data.sync.random);
   EXPECT_NE(endpoint->_state_data.sync.random, first);
 
-  // Once a reply matched: 2,000 ms.
+  // Once a reply matched: still 500 ms.
   endpoint_answer_sync(endpoint.get(), &sent, PEER_MAGIC);
   sent.list.clear();
   endpoint->_last_send_time = 1000;
-  clock.now = 3000;
+  clock.now = 1500;
   endpoint->OnLoopPoll();
   EXPECT_TRUE(sent.list.empty());
-  clock.now = 3001;
+  clock.now = 1501;
   endpoint->OnLoopPoll();
   EXPECT_EQ(sent.list.size(), 1u);
+}
+
+// Two endpoints speaking to each other; X's second, third and fourth sync
+// requests are lost. Y has finished its side and counts X's silence against
+// its disconnect timeout, as a machine of a session does while another is
+// still synchronising: X speaks again long before, finishes, and Y neither
+// reports it interrupted nor cuts it.
+TEST(RollnetConnectionPair, ASynchronisingPeerIsHeardWithinTheRunningPeersTimeout) {
+  test_clock_t clock{1000};
+  sent_messages_t x_out, y_out;
+  x_out.transport = {&x_out, sent_messages_send, nullptr};
+  y_out.transport = {&y_out, sent_messages_send, nullptr};
+  RollnetConnection x, y;
+  x.Init(&x_out.transport, 1, PEER_ADDR, nullptr, 28);
+  y.Init(&y_out.transport, 0, PEER_ADDR + 1, nullptr, 28);
+  for (RollnetConnection* e : {&x, &y}) {
+    e->SetDisconnectTimeout(5000);
+    e->SetDisconnectNotifyStart(2000);
+  }
+  y.SendSyncRequest();
+  endpoint_sync(&y, &y_out, x._magic_number);
+  ASSERT_TRUE(y.IsRunning());
+  y_out.list.clear();
+  x.SendSyncRequest();
+
+  std::vector<ConnectionEvent::Type> y_events;
+  i32 x_requests = 0;
+  u32 x_running_at = 0;
+  for (; clock.now <= 12000; clock.now += 10) {
+    std::vector<sent_message_t> to_y, to_x;
+    to_y.swap(x_out.list);
+    for (const sent_message_t& m : to_y) {
+      const bool request = m.msg.hdr.type == UdpMsg::SyncRequest;
+      if (request && ++x_requests >= 2 && x_requests <= 4) continue;
+      deliver(&y, m.bytes);
+    }
+    to_x.swap(y_out.list);
+    for (const sent_message_t& m : to_x) deliver(&x, m.bytes);
+    x.OnLoopPoll();
+    y.OnLoopPoll();
+    ConnectionEvent event;
+    while (x.GetEvent(&event)) {
+    }
+    while (y.GetEvent(&event)) y_events.push_back(event.type);
+    if (x.IsRunning() && !x_running_at) x_running_at = clock.now;
+  }
+  EXPECT_GE(x_requests, 5);
+  EXPECT_NE(x_running_at, 0u);
+  EXPECT_LT(x_running_at, 4000u);
+  for (ConnectionEvent::Type type : y_events) {
+    EXPECT_NE(type, ConnectionEvent::Disconnected);
+    EXPECT_NE(type, ConnectionEvent::NetworkInterrupted);
+  }
 }
 
 TEST_F(RollnetConnectionTest, TheFirstRunningPollSendsInputThenAQualityReport) {

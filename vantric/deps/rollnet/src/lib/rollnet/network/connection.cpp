@@ -6,8 +6,12 @@
 #include "rollnet/platform_vantric.h"
 
 enum : u32 {
-  SYNC_FIRST_RETRY_INTERVAL = 500,  // before any sync reply matched
-  SYNC_RETRY_INTERVAL = 2000,
+  // A sync request is repeated 500 ms after the endpoint's last message, also
+  // once replies have matched: a peer that has finished its own side counts
+  // this endpoint's silence against its disconnect timeout (5 s in the game),
+  // so a few lost requests in a row must never outlast it. A machine cut
+  // while it synchronises is never heard again and waits for ever.
+  SYNC_RETRY_INTERVAL = 500,
   RUNNING_RETRY_INTERVAL = 200,  // pending output resent without a new input frame
   QUALITY_REPORT_INTERVAL = 1000,
   NETWORK_STATS_INTERVAL = 1000,
@@ -225,9 +229,7 @@ void RollnetConnection::OnLoopPoll() {
 
   switch (_state) {
     case Syncing: {
-      u32 interval = _state_data.sync.roundtrips_remaining == CONNECTION_SYNC_ROUNDTRIPS ? SYNC_FIRST_RETRY_INTERVAL
-                                                                                        : SYNC_RETRY_INTERVAL;
-      if (_last_send_time && _last_send_time + interval < now) {
+      if (_last_send_time && _last_send_time + SYNC_RETRY_INTERVAL < now) {
         _state_data.sync.random = sync_random();
         _out.Init(UdpMsg::SyncRequest);
         _out.u.sync_request.random_request = _state_data.sync.random;

@@ -2,6 +2,7 @@
 #include "actors/combat.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -305,6 +306,14 @@ struct body_columns_t {
 };
 body_columns_t s_body_columns;
 
+// A box's far edge, held to the i32 range: the columns take every box's
+// edges, also those of boxes whose depth no test passes, where a hostile
+// state may have put them at the range's end.
+i32 box_end(i32 at, i32 length) {
+  const i64 end = (i64)at + length;
+  return end > INT32_MAX ? INT32_MAX : end < INT32_MIN ? INT32_MIN : (i32)end;
+}
+
 void body_columns_fill(actor_t* const* targets, u32 bodies) {
   body_columns_t& c = s_body_columns;
   memset(c.always, 0, sizeof c.always);
@@ -313,8 +322,8 @@ void body_columns_fill(actor_t* const* targets, u32 bodies) {
     const bool met = b && targets[j];
     c.depth[j] = met ? b->box_depth : NAN;
     c.radius[j] = met ? b->box_radius : 0.0f;
-    c.x0[j] = met ? b->x : 0, c.x1[j] = met ? b->x + b->w : 0;
-    c.y0[j] = met ? b->y : 0, c.y1[j] = met ? b->y + b->h : 0;
+    c.x0[j] = met ? b->x : 0, c.x1[j] = met ? box_end(b->x, b->w) : 0;
+    c.y0[j] = met ? b->y : 0, c.y1[j] = met ? box_end(b->y, b->h) : 0;
     if (met && b->whole_body && targets[j]->kind == ENTITY_PROP) c.always[j / 64] |= 1ull << (j % 64);
   }
 }
@@ -324,7 +333,7 @@ void body_columns_fill(actor_t* const* targets, u32 bodies) {
 u64 body_columns_meeting(const hitbox_t& h, u32 word) {
   const body_columns_t& c = s_body_columns;
   u64 meet = 0;
-  const i32 hx1 = h.x + h.w, hy1 = h.y + h.h;
+  const i32 hx1 = box_end(h.x, h.w), hy1 = box_end(h.y, h.h);
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128 depth = _mm_set1_ps(h.box_depth), radius = _mm_set1_ps(h.box_radius);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));

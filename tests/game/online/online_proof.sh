@@ -25,11 +25,11 @@
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
 # frames of the session after the last restart, every machine that played
-# loaded a saved state to run frames again, and the whole ends within 3 minutes: past that
-# everything is killed. In two and four every machine plays the stage; on the
-# story (the session's own start) the players take heroes in the Halvex hero
-# select, and the kill waits until every machine has played on through
-# Selvaine into the level-select map. With BRAWL ("brawl") the players press
+# loaded a saved state to run frames again, and the whole ends within 3
+# minutes: past that everything is killed. In two and four every machine
+# plays the stage; on the story (the session's own start) the players take
+# heroes in the Halvex hero select, and the kill waits until every machine has
+# played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL [BRAWL]]

@@ -314,10 +314,13 @@ i32 box_end(i32 at, i32 length) {
   return end > INT32_MAX ? INT32_MAX : end < INT32_MIN ? INT32_MIN : (i32)end;
 }
 
+// Fills the words the step's boxes reach (the walk reads no further); the
+// rest of the last word is never met.
 void body_columns_fill(actor_t* const* targets, u32 bodies) {
   body_columns_t& c = s_body_columns;
   memset(c.always, 0, sizeof c.always);
-  for (u32 j = 0; j < BODY_COLUMNS; ++j) {
+  const u32 filled = (bodies + 63) / 64 * 64;
+  for (u32 j = 0; j < filled; ++j) {
     const hitbox_t* b = j < bodies ? &s_body_boxes.boxes[j] : nullptr;
     const bool met = b && targets[j];
     c.depth[j] = met ? b->box_depth : NAN;

@@ -293,32 +293,18 @@ bool particle_emitter_update(particle_emitter_t* e) {
 
 // ---- motion ----------------------------------------------------------------------------
 
-// The cosine and sine of `degrees`. A zero angle, which most effects give
-// their gravity and depth directions, takes 1 and the zero itself (its sign
-// kept), exactly what cosf and sinf return for it, without the calls.
-static void particle_cos_sin(f32 degrees, f32* c, f32* s) {
-  const f32 radians = degrees * k_deg_to_rad;
-  if (radians == 0.0f) {
-    *c = 1.0f;
-    *s = radians;
-    return;
-  }
-  *c = cosf(radians);
-  *s = sinf(radians);
-}
-
 static void particle_first_update(particle_t* p) {
   p->started = 1;
   p->life_start = p->life;
   p->speed_decay = 1 - p->speed_decay * 0.1f;
   f32 c, s;
-  particle_cos_sin(p->grav_xy_direction, &c, &s);
+  math_cos_sin(p->grav_xy_direction * k_deg_to_rad, &c, &s);
   p->gravity_x = c * p->grav_xy_amount;
   p->gravity_y = s * p->grav_xy_amount;
-  particle_cos_sin(p->direction, &c, &s);
+  math_cos_sin(p->direction * k_deg_to_rad, &c, &s);
   p->base_vx = p->vx = c * p->speed + p->inherit_vx;
   p->base_vy = p->vy = s * p->speed + p->inherit_vy;
-  particle_cos_sin(p->direction_z, &c, &s);
+  math_cos_sin(p->direction_z * k_deg_to_rad, &c, &s);
   p->base_vz = p->vz = s * p->speed + p->inherit_vz;
   if (p->face_direction) p->angle = atan2f(-p->vy, -p->vx) * k_rad_to_deg + 180;
   if (p->depth == -1) p->depth = particle_trunc(30000.0 - (f64)p->y_max);

@@ -77,6 +77,19 @@ f32 math_distance_2d(f32 x0, f32 y0, f32 x1, f32 y1);
 f32 math_distance_2d_vec(vec2 a, vec2 b);
 f32 math_distance_3d(const vec3* a, const vec3* b);
 
+// The cosine and sine of `radians`. A zero angle, which most turns and
+// directions are, takes 1 and the zero itself (its sign kept), exactly what
+// cosf and sinf return for it, without the calls.
+static inline void math_cos_sin(f32 radians, f32* c, f32* s) {
+  if (radians == 0.0f) {
+    *c = 1.0f;
+    *s = radians;
+    return;
+  }
+  *c = cosf(radians);
+  *s = sinf(radians);
+}
+
 // The point at `angle` on a circle of `radius` round `centre`, in the x-y plane
 // turned first by `tilt_a` about the x axis, then by `tilt_b` about the y axis.
 // Returns out.

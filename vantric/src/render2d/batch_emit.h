@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "math/math_routines.h"
 #include "render2d/batch.h"
 #include "render2d/render2d.h"
 #include "render2d/sprite_draw.h"
@@ -111,10 +112,8 @@ static inline void render2d_emit_sprite_inline(render_batch_t* b, const sprite_c
   f32 u0, u1, v0, v1;
   render2d_sprite_uv(c, &u0, &u1, &v0, &v1);
   const f32 sx = c->flip_x ? -c->scale.x : c->scale.x, sy = c->flip_y ? -c->scale.y : c->scale.y;
-  // Most sprites are not turned: cos and sin of a zero angle are 1 and the
-  // zero itself (its sign kept), without the call.
-  const bool turned = c->angle != 0.0f;
-  const f32 cs = turned ? cosf(c->angle) : 1.0f, sn = turned ? sinf(c->angle) : c->angle;
+  f32 cs, sn;
+  math_cos_sin(c->angle, &cs, &sn);  // most sprites are not turned
   const f32 X0 = (0.0f - c->pivot_offset.x) * sx, X1 = (c->quad_size.x - c->pivot_offset.x) * sx;
   const f32 Y0 = (0.0f - c->pivot_offset.y) * sy, Y1 = (c->quad_size.y - c->pivot_offset.y) * sy;
   const f32 px = c->position.x, py = c->position.y, z = c->z;

@@ -336,17 +336,18 @@ bool quit_keys(run_t& run, u32* keys) {
 // the rest of the run (Enter, the question's cursor on yes) and the story goes
 // on from its checkpoint. The pad players meanwhile stand still, so every
 // hero's lives go.
+bool at_the_loss(const run_t& run) {
+  return run.options->lose_at >= 0 && !run.lost && run.position == run.options->lose_at &&
+         s_game.mode == GAME_MODE_BRAWLER;
+}
+
 bool losing(const run_t& run) {
-  if (run.options->lose_at < 0 || run.lost || run.position != run.options->lose_at) return false;
-  if (s_game.mode != GAME_MODE_BRAWLER || s_popup.kind == POPUP_KIND_CONTINUE) return false;
-  return run.tick - run.position_from >= DETOUR_AFTER_TICKS && at_play();
+  return at_the_loss(run) && s_popup.kind != POPUP_KIND_CONTINUE &&
+         run.tick - run.position_from >= DETOUR_AFTER_TICKS && at_play();
 }
 
 bool lose_keys(run_t& run, u32* keys) {
-  if (run.options->lose_at >= 0 && run.position == run.options->lose_at && s_game.mode == GAME_MODE_BRAWLER &&
-      s_popup.kind == POPUP_KIND_CONTINUE) {
-    run.lost = true;
-  }
+  if (at_the_loss(run) && s_popup.kind == POPUP_KIND_CONTINUE) run.lost = true;
   if (!losing(run)) return false;
   *keys = KEY_RIGHT_BIT;
   return true;

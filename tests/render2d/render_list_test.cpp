@@ -108,6 +108,29 @@ TEST(RenderList, ListsOfManyRepeatedKeysSortOnBothSidesOfTheRankBound) {
   }
 }
 
+// The ranking gives up at its bound before it has read the whole list: two
+// keys after that point that tie above their offsets but stand in falling
+// offsets still sort as whole keys, in both modes.
+TEST(RenderList, KeysOutOfPushOrderPastTheRankBoundSortAsWholeKeys) {
+  for (u32 mode : {RENDER_SORT_ASCENDING, RENDER_SORT_DESCENDING}) {
+    std::vector<std::array<u32, 3>> commands;
+    for (u32 v = 0; v < 2100; ++v) commands.push_back({v, v % 5, v % 3});
+    commands.push_back({7, 2, 1});
+    commands.push_back({7, 2, 1});
+    list_ptr l = list_with(commands, mode);
+    u64& a = l->keys[l->count - 2];
+    u64& b = l->keys[l->count - 1];
+    const u64 offset_a = a & 0xFFFFF;
+    a = (a & ~(u64)0xFFFFF) | (b & 0xFFFFF);
+    b = (b & ~(u64)0xFFFFF) | offset_a;
+    std::vector<u64> want = keys_of(l.get());
+    std::sort(want.begin(), want.end());
+    if (mode == RENDER_SORT_DESCENDING) std::reverse(want.begin(), want.end());
+    render_list_sort(l.get());
+    EXPECT_EQ(keys_of(l.get()), want) << "mode " << mode;
+  }
+}
+
 TEST(RenderList, KeysOrderByDepthThenMaterialTextureAndPushOrder) {
   // Pushed: depth 5, depth 0xFFFF, depth 0, two equal commands, a higher
   // material, and a material of 4096 + 1 that enters the key as 1.

@@ -143,11 +143,14 @@ i32 material_clone(render2d_t* r, u32 index) {
   const material_t* source = &t->materials[index];
   u32 j = MATERIAL_CAPACITY - ++t->clone_count;
   material_t* m = &t->materials[j];
-  memset(m, 0, sizeof *m);
+  // Every field is written, the uniforms straight from the source: the
+  // circle masks clone a material for each of a frame's thousand particles,
+  // and zeroing the record first would write each of its lines twice.
   m->index = j;
   m->shader = source->shader;
   m->render_state = source->render_state;
   m->constant_buffer = GFX_NONE;
+  m->constant_offset = 0;
   memcpy(m->uniforms, source->uniforms, sizeof m->uniforms);
   m->dirty = 1;
   m->clone = 1;

@@ -96,12 +96,18 @@ u64* radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
 // stable pass puts every key after the keys of all smaller values: two
 // passes over the keys where the radix sort of the 44 bits takes a count
 // and four moves. The ids stand in the keys' upper bits between the passes.
-// The sorted keys are in `scratch`; false, with the keys as they were, when
-// the values are too many. The table, values and counts take 56 KiB of stack.
+// The ranking pass also checks that the offsets rise, so that the keys,
+// which have left the caches since they were pushed, are read once for both.
+// RANK_SORTED leaves the sorted keys in `scratch`; otherwise the keys are as
+// they were, and the result says whether the values were too many or the
+// keys are not in pushed order. The table, values and counts take 56 KiB of
+// stack.
 enum : u32 { RANK_CAPACITY = 2048, RANK_ID_BITS = 11, RANK_SLOTS = 2 * RANK_CAPACITY };
 static_assert(RANK_CAPACITY <= 1u << RANK_ID_BITS, "an id for every value");
 
-bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
+enum rank_result_t : u32 { RANK_SORTED, RANK_TOO_MANY_VALUES, RANK_NOT_PUSHED_ORDER };
+
+rank_result_t sort_by_rank(u64* keys, u64* scratch, u32 n) {
   u32 slots = 64;
   while (slots < 2 * n && slots < RANK_SLOTS) slots *= 2;
   const u32 slot_mask = slots - 1, id_mask = (1u << RANK_ID_BITS) - 1;
@@ -113,8 +119,17 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
   memset(table, 0xFF, sizeof(u64) * slots);
   u32 distinct = 0, id = 0, repeats = 0;  // keys of the current id since it began
   u64 previous = ~0ull;
-  for (u32 i = 0; i < n; ++i) {
+  const auto restore = [&](u32 end) {
+    for (u32 j = 0; j < end; ++j) keys[j] = values[keys[j] >> 20] << 20 | (keys[j] & 0xFFFFF);
+  };
+  for (u32 i = 0, offset = 0; i < n; ++i) {
     const u64 value = keys[i] >> 20;
+    const u32 next_offset = (u32)keys[i] & 0xFFFFF;
+    if (i > 0 && next_offset <= offset) {
+      restore(i);
+      return RANK_NOT_PUSHED_ORDER;
+    }
+    offset = next_offset;
     if (value != previous) {
       if (repeats) counts[id] += repeats;
       repeats = 0;
@@ -122,8 +137,12 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
       while (table[h] != ~0ull && table[h] >> RANK_ID_BITS != value) h = (h + 1) & slot_mask;
       if (table[h] == ~0ull) {
         if (distinct == RANK_CAPACITY) {
-          for (u32 j = 0; j < i; ++j) keys[j] = values[keys[j] >> 20] << 20 | (keys[j] & 0xFFFFF);
-          return false;
+          restore(i);
+          // The keys after this one have not been checked yet.
+          for (u32 j = i + 1; j < n; ++j) {
+            if ((keys[j] & 0xFFFFF) <= (keys[j - 1] & 0xFFFFF)) return RANK_NOT_PUSHED_ORDER;
+          }
+          return RANK_TOO_MANY_VALUES;
         }
         table[h] = value << RANK_ID_BITS | distinct;
         values[distinct] = value;
@@ -160,7 +179,7 @@ bool sort_by_rank(u64* keys, u64* scratch, u32 n) {
     }
     scratch[at++] = upper | (keys[i] & 0xFFFFF);
   }
-  return true;
+  return RANK_SORTED;
 }
 
 }  // namespace
@@ -174,17 +193,15 @@ void render_list_sort(render_list_t* list) {
   // Keys as pushed carry rising offsets in their low 20 bits. Then the
   // offsets already are the stable order of keys whose upper bits tie, and
   // a stable sort of the upper 44 bits alone gives the whole keys' order;
-  // the keys differ, so descending is its exact reverse.
-  bool pushed_order = true;
-  for (u32 i = 1; i < n && pushed_order; ++i) pushed_order = (keys[i] & 0xFFFFF) > (keys[i - 1] & 0xFFFFF);
+  // the keys differ, so descending is its exact reverse. Few distinct values
+  // sort by rank; many as four 11-bit digits, a pass fewer than bytes take,
+  // where the texture and material digits are often shared and skipped.
+  const rank_result_t ranked = sort_by_rank(keys, scratch, n);
   u64* sorted;
-  if (!pushed_order) {
+  if (ranked == RANK_NOT_PUSHED_ORDER) {
     sorted = radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
   } else {
-    // Few distinct values sort by rank; many as four 11-bit digits, a pass
-    // fewer than bytes take, where the texture and material digits are often
-    // shared and skipped.
-    sorted = sort_by_rank(keys, scratch, n) ? scratch : radix_sort<11, 4>(keys, scratch, n, 20, 0);
+    sorted = ranked == RANK_SORTED ? scratch : radix_sort<11, 4>(keys, scratch, n, 20, 0);
     if (list->sort_mode == RENDER_SORT_DESCENDING) {
       for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
         const u64 t = sorted[i];

@@ -40,12 +40,14 @@ namespace {
 u16* next_indices(render_batch_t* b) { return (u16*)b->index_blob->data + b->index_count; }
 
 // Twice the signed area of the polygon: positive when its vertices run
-// clockwise on the y-down screen, the winding of every sprite quad.
+// clockwise on the y-down screen, the winding of every sprite quad. The
+// last vertex's successor is the first by a comparison, not a remainder:
+// a frame's thousands of quads would each wait on four integer divisions.
 f32 winding_area(const vertex2d_t* v, i32 n) {
   f32 area = 0;
   for (i32 i = 0; i < n; ++i) {
     const vertex2d_t& a = v[i];
-    const vertex2d_t& b = v[(i + 1) % n];
+    const vertex2d_t& b = v[i + 1 < n ? i + 1 : 0];
     area += a.x * b.y - b.x * a.y;
   }
   return area;

@@ -95,13 +95,15 @@ u64* radix_sort(u64* keys, u64* scratch, u32 n, u32 shift, u32 flip) {
 // changes from the key before), the distinct values are sorted, and one
 // stable pass puts every key after the keys of all smaller values: two
 // passes over the keys where the radix sort of the 44 bits takes a count
-// and four moves. The ids stand in the keys' upper bits between the passes.
-// The ranking pass also checks that the offsets rise, so that the keys,
-// which have left the caches since they were pushed, are read once for both.
-// RANK_SORTED leaves the sorted keys in `scratch`; otherwise the keys are as
-// they were, and the result says whether the values were too many or the
-// keys are not in pushed order. The table, values and counts take 56 KiB of
-// stack.
+// and four moves. The ranking pass also checks that the offsets rise, so
+// that the keys, which have left the caches since they were pushed, are read
+// once for both. It writes each key with its id in place of its value into
+// `scratch`, in order; the placing pass reads them back in order and writes
+// each key to its place in `keys`, whose lines the ranking has just brought
+// in: scattered stores into cold memory would wait on every line. The keys
+// are then sorted in place (RANK_SORTED); otherwise they are untouched, and
+// the result says whether the values were too many or the keys are not in
+// pushed order. The table, values and counts take 56 KiB of stack.
 enum : u32 { RANK_CAPACITY = 2048, RANK_ID_BITS = 11, RANK_SLOTS = 2 * RANK_CAPACITY };
 static_assert(RANK_CAPACITY <= 1u << RANK_ID_BITS, "an id for every value");
 
@@ -119,16 +121,10 @@ rank_result_t sort_by_rank(u64* keys, u64* scratch, u32 n) {
   memset(table, 0xFF, sizeof(u64) * slots);
   u32 distinct = 0, id = 0, repeats = 0;  // keys of the current id since it began
   u64 previous = ~0ull;
-  const auto restore = [&](u32 end) {
-    for (u32 j = 0; j < end; ++j) keys[j] = values[keys[j] >> 20] << 20 | (keys[j] & 0xFFFFF);
-  };
   for (u32 i = 0, offset = 0; i < n; ++i) {
     const u64 value = keys[i] >> 20;
     const u32 next_offset = (u32)keys[i] & 0xFFFFF;
-    if (i > 0 && next_offset <= offset) {
-      restore(i);
-      return RANK_NOT_PUSHED_ORDER;
-    }
+    if (i > 0 && next_offset <= offset) return RANK_NOT_PUSHED_ORDER;
     offset = next_offset;
     if (value != previous) {
       if (repeats) counts[id] += repeats;
@@ -137,7 +133,6 @@ rank_result_t sort_by_rank(u64* keys, u64* scratch, u32 n) {
       while (table[h] != ~0ull && table[h] >> RANK_ID_BITS != value) h = (h + 1) & slot_mask;
       if (table[h] == ~0ull) {
         if (distinct == RANK_CAPACITY) {
-          restore(i);
           // The keys after this one have not been checked yet.
           for (u32 j = i + 1; j < n; ++j) {
             if ((keys[j] & 0xFFFFF) <= (keys[j - 1] & 0xFFFFF)) return RANK_NOT_PUSHED_ORDER;
@@ -153,7 +148,7 @@ rank_result_t sort_by_rank(u64* keys, u64* scratch, u32 n) {
       previous = value;
     }
     ++repeats;  // counted in a register: a run of one id would wait on each store
-    keys[i] = (u64)id << 20 | (keys[i] & 0xFFFFF);
+    scratch[i] = (u64)id << 20 | next_offset;
   }
   counts[id] += repeats;
   u64* order = table;
@@ -167,17 +162,18 @@ rank_result_t sort_by_rank(u64* keys, u64* scratch, u32 n) {
   }
   // As in radix_sort, the current id's next place stays in a register while
   // the id repeats.
-  u32 run = (u32)(keys[0] >> 20), at = start[run];
+  u32 run = (u32)(scratch[0] >> 20), at = start[run];
   u64 upper = values[run] << 20;
   for (u32 i = 0; i < n; ++i) {
-    const u32 d = (u32)(keys[i] >> 20);
+    const u64 ranked = scratch[i];
+    const u32 d = (u32)(ranked >> 20);
     if (d != run) {
       start[run] = at;
       run = d;
       at = start[d];
       upper = values[d] << 20;
     }
-    scratch[at++] = upper | (keys[i] & 0xFFFFF);
+    keys[at++] = upper | (ranked & 0xFFFFF);
   }
   return RANK_SORTED;
 }
@@ -201,7 +197,7 @@ void render_list_sort(render_list_t* list) {
   if (ranked == RANK_NOT_PUSHED_ORDER) {
     sorted = radix_sort<8, 8>(keys, scratch, n, 0, list->sort_mode == RENDER_SORT_DESCENDING ? 0xFF : 0);
   } else {
-    sorted = ranked == RANK_SORTED ? scratch : radix_sort<11, 4>(keys, scratch, n, 20, 0);
+    sorted = ranked == RANK_SORTED ? keys : radix_sort<11, 4>(keys, scratch, n, 20, 0);
     if (list->sort_mode == RENDER_SORT_DESCENDING) {
       for (u32 i = 0, j = n - 1; i < j; ++i, --j) {
         const u64 t = sorted[i];

@@ -12,7 +12,9 @@
 // machine disturbs less ("median_ratio_sdl", "median_ratio_gl"), and
 // "lp_threads" llvmpipe's rasterizer threads.
 // All three do the same work: they clear the colour alone, sample the
-// texture at its nearest texel and blend by alpha.
+// texture at its nearest texel with its coordinates clamped to its edge (the
+// only addressing SDL's renderer has; llvmpipe's sampler spends less on a
+// repeating texture) and blend by alpha.
 //
 //     build/release/benchmarks/render2d_bench                    # 1 and 6 threads
 //     LP_NUM_THREADS=6 build/release/benchmarks/render2d_bench   # 6 alone
@@ -273,6 +275,8 @@ struct raw_gl_side_t {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, QUAD, QUAD, 0, GL_RGBA, GL_UNSIGNED_BYTE, t16.data());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

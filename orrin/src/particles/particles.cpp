@@ -243,12 +243,32 @@ static void particles_pass(sparse_array<T>* pool, F update) {
   for (u32 i = 0; i < listed; ++i) pool->free(pool->lookup(s_particles->scratch[i]));
 }
 
+// The particles' pass: particles_pass, and while one particle updates, the
+// lines of the record a few slots ahead are asked for. The update reads every
+// line of its record, and when the rest of the frame has pushed the pool out
+// of the caches, each record would otherwise stall on memory in turn. As in
+// the pool's own walk, the used count is read again at every slot.
+static void particles_pass_particles() {
+  enum : u32 { k_ahead = 8 };
+  sparse_array<particle_t>* pool = &s_particles->particles;
+  u32 listed = 0;
+  for (u32 i = 0; i < pool->used; ++i) {
+    if (i + k_ahead < pool->capacity) {
+      const char* ahead = (const char*)&pool->items[i + k_ahead];
+      for (u32 at = 0; at < sizeof(particle_t); at += 64) __builtin_prefetch(ahead + at);
+      __builtin_prefetch(ahead + sizeof(particle_t) - 1);
+    }
+    particle_t* p = &pool->items[i];
+    if (!sparse_array<particle_t>::live(p)) continue;
+    const bool died = particle_update(p);
+    ++p->age;
+    if (died) s_particles->scratch[listed++] = p->handle_word;
+  }
+  for (u32 i = 0; i < listed; ++i) pool->free(pool->lookup(s_particles->scratch[i]));
+}
+
 void particles_update() {
   particles_pass(&s_particles->mans, [](particle_man_t* m) { return particle_man_push_options(m); });
   particles_pass(&s_particles->emitters, [](particle_emitter_t* e) { return particle_emitter_update(e); });
-  particles_pass(&s_particles->particles, [](particle_t* p) {
-    bool died = particle_update(p);
-    ++p->age;
-    return died;
-  });
+  particles_pass_particles();
 }

@@ -14,6 +14,7 @@
 #include "asset_writers/xbd_writer.h"
 #include "data/json.h"
 #include "draw/draw.h"
+#include "draw/draw_calls.h"
 #include "fatal_trap.h"
 #include "draw/draw_lookup.h"
 #include "fs/dir_device.h"
@@ -396,6 +397,59 @@ TEST_F(Particles, BlendModesTwoToFourPremultiplyTheColour) {
     if (blend >= 2) expect = a << 24 | ((mid >> 16 & 255) * a / 255) << 16 | ((mid >> 8 & 255) * a / 255) << 8 | (mid & 255) * a / 255;
     EXPECT_EQ(c->colour, expect) << "blend mode " << blend;
   }
+}
+
+// A particle records exactly the command draw_sprite_pivot_norm records for
+// its sprite, place, pivot fraction, turn, scale, flips, depth, material and
+// colour: several sprites, fractions that floor, lie outside 0 to 1 or are
+// negative, turns both ways, negative scales and every flip.
+TEST_F(Particles, ASpriteCommandIsTheOneThePivotFractionDrawCallRecords) {
+  render_list_t* list = render_queue_get(3);
+  ASSERT_NE(list, nullptr);
+  const struct {
+    i32 image;
+    f32 x, y, origin_x, origin_y, angle, scale_x, scale_y;
+    u8 hflip, vflip;
+    i32 blend, depth;
+  } rows[] = {
+      {0, 30, 40, 0.5f, 0.5f, 0, 1, 1, 0, 0, 2, 100},
+      {1, -12.25f, 7.5f, 0.33f, 0.9f, 37.5f, 2, 0.5f, 1, 0, 1, 30000},
+      {2, 480, 192, 1, 0, -90, -1, 3, 0, 1, 0, 0},
+      {3, 0.1f, -0.1f, -0.25f, 1.75f, 1e-3f, 0.25f, 0.25f, 1, 1, 4, 65535},
+      {4, 100, 100, 0.5f, 0.5f, 720, 1, 1, 0, 0, 3, 5},
+  };
+  for (const auto& r : rows) {
+    const sprite_t* sprite = sprite_lookup(0, r.image);
+    ASSERT_NE(sprite, nullptr) << r.image;
+    particle_t p = {};
+    particle_set_defaults(&p);
+    p.started = 1;  // still and unchanging: the draw sees the fields as set
+    p.speed_decay = 1;
+    p.color_1 = p.color_2 = 0xC0804020;
+    p.x = r.x, p.y = r.y;
+    p.image = r.image;
+    p.image_origin_x = r.origin_x, p.image_origin_y = r.origin_y;
+    p.angle = r.angle;
+    p.scale_x1 = p.scale_x2 = r.scale_x, p.scale_y1 = p.scale_y2 = r.scale_y;
+    p.hflip = r.hflip, p.vflip = r.vflip;
+    p.blend_mode = r.blend;
+    p.depth = r.depth;
+    p.render_queue = 3;
+    p.life = 10;
+    const u32 colour = r.blend >= 2 ? 0xC0603018 : 0xC0804020;  // the premultiplied colour for blends 2 to 4
+
+    render_list_clear(list);
+    particle_update(&p);
+    draw_sprite_pivot_norm(3, sprite, (u16)r.blend, (u16)r.depth, p.x, p.y, r.origin_x, r.origin_y, p.angle,
+                           r.scale_x, r.scale_y, r.hflip, r.vflip, colour);
+    ASSERT_EQ(list->count, 2u) << r.image;
+    const u64 mask = ~(u64)0xFFFFF;  // all but the command's offset
+    EXPECT_EQ(list->keys[0] & mask, list->keys[1] & mask) << r.image;
+    const u8* particle_cmd = list->data + render_key_offset(list->keys[0]);
+    const u8* call_cmd = list->data + render_key_offset(list->keys[1]);
+    EXPECT_EQ(memcmp(particle_cmd, call_cmd, render_cmd_size<sprite_cmd_t>()), 0) << r.image;
+  }
+  render_list_clear(list);
 }
 
 TEST_F(Particles, NoiseRotationTurnsByItsPercentageOfTheShorterWay) {

@@ -1,8 +1,9 @@
 // The small particles and every other effect pool of the stages at capacity,
 // recording into the game's own world queue (65,536 commands).
 //
-// BM_FxSmallParticles: 10,000 live sparks, one update each (two streaks and a
-// dot written straight into the list): 30,000 commands a frame, none refused.
+// BM_FxSmallParticles: 10,000 live sparks, one update each (a command of two
+// streaks and a dot written straight into the list): 20,000 commands a frame,
+// none refused.
 // BM_FxEveryPoolFull: the sparks with afterimages, debris, flames, embers,
 // bones, decals, water, ripples, splashes, circle particles, rings, shock
 // rings, tornadoes, missiles, markers, emitters and shields all at capacity;
@@ -45,7 +46,7 @@ void BM_FxSmallParticles(benchmark::State& state) {
     commands = world()->count;
   }
   state.counters["commands"] = (f64)commands;
-  if (commands != 3 * FX_PARTICLE_POOL_CAPACITY) state.SkipWithError("not 30,000 commands: the queue refused some");
+  if (commands != 2 * FX_PARTICLE_POOL_CAPACITY) state.SkipWithError("not 20,000 commands: the queue refused some");
   render_list_clear(world());
   fx_pools_reset();
 }

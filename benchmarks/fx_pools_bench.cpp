@@ -3,7 +3,10 @@
 //
 // BM_FxSmallParticles: 10,000 live sparks, one update each (a command of two
 // streaks and a dot written straight into the list): 20,000 commands a frame,
-// none refused.
+// none refused. The sparks are spawned anew before every frame, untimed, as
+// sparks live some dozens of frames in play: thousands of frames of damping
+// would leave their speeds subnormal and time the processor's slow path for
+// those.
 // BM_FxEveryPoolFull: the sparks with afterimages, debris, flames, embers,
 // bones, decals, water, ripples, splashes, circle particles, rings, shock
 // rings, tornadoes, missiles, markers, emitters and shields all at capacity;
@@ -37,11 +40,13 @@ render_list_t* world() { return render_queue_get(k_world_queue); }
 
 void BM_FxSmallParticles(benchmark::State& state) {
   start();
-  fx_pools_reset();
-  bench_fill_small_particles();
   u32 commands = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    fx_pools_reset();
+    bench_fill_small_particles();
     render_list_clear(world());
+    state.ResumeTiming();
     fx_particles_update();
     commands = world()->count;
   }

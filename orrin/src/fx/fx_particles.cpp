@@ -34,10 +34,13 @@ u32 palette_colour(u32 palette) {
   return 0xFFFFFFFF;
 }
 
-// The dot of a particle: a filled 1- or 2-pixel grey square written straight
-// into its queue's list (null: none), without a draw call of its own.
-void push_dot(render_list_t* list, u32 depth, i32 x, i32 y) {
-  i32 b = (i32)((f32)fx_rand() / 32767.0f * 223.0f + 32.0f);
+// The brightness of a particle's dot, 32 to 255 (one effects random number).
+i32 dot_brightness() { return (i32)((f32)fx_rand() / 32767.0f * 223.0f + 32.0f); }
+
+// The dot of a particle: a filled 1- or 2-pixel grey square of brightness `b`
+// written straight into its queue's list (null: none), without a draw call of
+// its own.
+void push_dot(render_list_t* list, u32 depth, i32 x, i32 y, i32 b) {
   i32 side = b > 225 ? 2 : 1;
   u32 grey = (u32)b;
   if (!list) return;
@@ -98,11 +101,17 @@ void fx_particle_spawn(u32 queue, u32 depth, const fx_particle_desc_t* desc) {
 }
 
 void fx_particles_update() {
-  fx_pool_update(&s_small_particle_pool, [](fx_particle_t* p) {
+  // The queue's list, looked up again only when the queue differs from the last particle's.
+  u32 queue = 0xFFFFFFFF;
+  render_list_t* list = nullptr;
+  fx_pool_update(&s_small_particle_pool, [&queue, &list](fx_particle_t* p) {
+    // The dot's random number is the step's only one: drawn first, its long
+    // chain of float steps runs beside the streak's work.
+    const i32 brightness = dot_brightness();
     u32 depth = p->depth == FX_PARTICLE_AUTO_DEPTH ? (u32)fx_trunc(30000.0f - p->pos.z) : p->depth;
     // The streak from the last place to this one and on to the next, as one
     // command of two lines.
-    render_list_t* list = render_queue_get(p->queue);
+    if (p->queue != queue) queue = p->queue, list = render_queue_get(queue);
     render_line_pair_cmd_t* streak = push_streak(list, (u16)p->material, (u16)depth);
     const i32 thickness = (i32)(f32)p->thickness;
     if (streak) {
@@ -116,7 +125,7 @@ void fx_particles_update() {
       streak->lines[1] = {before.x, before.z - before.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
     }
     p->colour = math_color_lerp(p->colour, k_particle_fade_colour, 0.02f);
-    push_dot(list, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y));
+    push_dot(list, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y), brightness);
     p->vel.x *= p->damping, p->vel.y *= p->damping, p->vel.z *= p->damping;
     p->pos.x += p->drift.x, p->pos.y += p->drift.y, p->pos.z += p->drift.z;
     p->drift.y -= 0.08f;

@@ -140,16 +140,15 @@ void fx_particles_update() {
 void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_desc_t* desc) {
   fx_afterimage_t* a = s_afterimage_pool.lookup(s_afterimage_pool.try_alloc());
   if (!a) return;
-  a->desc.colour = desc->start_colour;
-  a->desc.sprite = (sprite_t*)desc->sprite;
-  a->desc.angle = desc->angle;
-  a->desc.scale = desc->scale;
-  a->desc.queue = queue;
-  a->desc.material = material;
-  a->desc.depth = (i32)depth;
-  a->desc.flip_x = desc->facing;
+  a->sprite = desc->sprite;
+  a->colour = desc->start_colour;
+  a->angle = desc->angle;
+  a->scale = desc->scale;
+  a->queue = queue;
+  a->material = material;
+  a->depth = (i32)depth;
+  a->flip_x = desc->facing;
   a->pos = desc->pos;
-  a->end_colour = 0x00000000;
   a->pivot_x = desc->origin_x;
   a->pivot_y = desc->origin_y;
   a->lifetime = desc->life;
@@ -164,7 +163,7 @@ void fx_afterimages_update() {
     i32 age = a->age < 0 ? 0 : a->age > a->lifetime ? a->lifetime : a->age;
     f32 t = a->lifetime > 0 ? (f32)age / (f32)a->lifetime : 1.0f;
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-    u32 colour = math_color_lerp(a->desc.colour, a->end_colour, t);
+    u32 colour = math_color_lerp(a->colour, 0x00000000, t);
     if (a->hero_colour >= 0) colour = hero_shade(a->hero_colour, a->age);
     if (a->fade) {
       f32 alpha = a->lifetime > 0 ? 255.0f - (f32)age * 255.0f / (f32)a->lifetime : 0.0f;
@@ -172,10 +171,9 @@ void fx_afterimages_update() {
       byte = byte < 0 ? 0 : byte > 255 ? 255 : byte;
       colour = (colour & 0x00FFFFFFu) | (u32)byte << 24;
     }
-    const sprite_desc_t& d = a->desc;
-    draw_sprite(d.queue, d.sprite, (u16)d.material, (u16)d.depth, (f32)fx_trunc(a->pos.x),
-                (f32)fx_trunc(a->pos.z - a->pos.y),
-                (f32)a->pivot_x, (f32)a->pivot_y, d.angle, d.scale, d.scale, d.flip_x, d.flip_y, colour);
+    draw_sprite(a->queue, a->sprite, (u16)a->material, (u16)a->depth, (f32)fx_trunc(a->pos.x),
+                (f32)fx_trunc(a->pos.z - a->pos.y), (f32)a->pivot_x, (f32)a->pivot_y, a->angle, a->scale, a->scale,
+                a->flip_x, 0, colour);
     bool ended = a->age >= a->lifetime;
     if (advance) ++a->age;
     return ended;

@@ -46,8 +46,8 @@ struct anim_player_t {
 
 // The player of a sprite effect: anim_player_t without the name, which
 // effects leave empty. The stream still carries the name's bytes (zeros), so
-// the record streams as one holding a whole player; what a 2000-record walk
-// reads each frame is a third of the size.
+// the record streams as one holding a whole player, while the walk over 2000
+// records each frame reads 152 bytes a record rather than 408.
 struct fx_anim_t {
   i32 anim;     // -1: none, nothing is drawn
   u32 length;   // ticks of 1/60 s

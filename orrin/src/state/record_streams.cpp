@@ -236,16 +236,16 @@ void state_sync_anim_player(state_stream_t* s, anim_player_t* p) {
 // The name's bytes go straight into the stream as zeros; a read only looks
 // for their end and steps over them.
 void state_sync_fx_anim(state_stream_t* s, fx_anim_t* p) {
-  const i32 name = (i32)sizeof ((anim_player_t*)nullptr)->name;
+  const i32 name_bytes = (i32)sizeof ((anim_player_t*)nullptr)->name;
   if (s->overflow) return;
-  if (s->position > s->capacity - name) {
+  if (s->position > s->capacity - name_bytes) {
     s->overflow = 1;
     return;
   }
-  u8* bytes = s->data + s->position;
-  const bool ended = !state_reading(s) || memchr(bytes, 0, (size_t)name);
-  if (!state_reading(s)) memset(bytes, 0, (size_t)name);
-  s->position += name;
+  u8* name = s->data + s->position;
+  const bool ended = !state_reading(s) || memchr(name, 0, (size_t)name_bytes);
+  if (!state_reading(s)) memset(name, 0, (size_t)name_bytes);
+  s->position += name_bytes;
   const i32 at = s->position;
   STATE_SYNC_RUN(s, p, fx_anim_t, anim, actor_words);
   if (s->overflow) return;

@@ -1,8 +1,12 @@
 // The small particles and every other effect pool of the stages at capacity,
 // recording into the game's own world queue (65,536 commands).
 //
-// BM_FxSmallParticles: 10,000 live sparks, one update each (two streaks and a
-// dot written straight into the list): 30,000 commands a frame, none refused.
+// BM_FxSmallParticles: 10,000 live sparks, one update each (a command of two
+// streaks and a dot written straight into the list): 20,000 commands a frame,
+// none refused. The sparks are spawned anew before every frame, untimed, as
+// sparks live some dozens of frames in play: thousands of frames of damping
+// would leave their speeds subnormal and time the processor's slow path for
+// those.
 // BM_FxEveryPoolFull: the sparks with afterimages, debris, flames, embers,
 // bones, decals, water, ripples, splashes, circle particles, rings, shock
 // rings, tornadoes, missiles, markers, emitters and shields all at capacity;
@@ -36,16 +40,18 @@ render_list_t* world() { return render_queue_get(k_world_queue); }
 
 void BM_FxSmallParticles(benchmark::State& state) {
   start();
-  fx_pools_reset();
-  bench_fill_small_particles();
   u32 commands = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    fx_pools_reset();
+    bench_fill_small_particles();
     render_list_clear(world());
+    state.ResumeTiming();
     fx_particles_update();
     commands = world()->count;
   }
   state.counters["commands"] = (f64)commands;
-  if (commands != 3 * FX_PARTICLE_POOL_CAPACITY) state.SkipWithError("not 30,000 commands: the queue refused some");
+  if (commands != 2 * FX_PARTICLE_POOL_CAPACITY) state.SkipWithError("not 20,000 commands: the queue refused some");
   render_list_clear(world());
   fx_pools_reset();
 }

@@ -34,10 +34,13 @@ u32 palette_colour(u32 palette) {
   return 0xFFFFFFFF;
 }
 
-// The dot of a particle: a filled 1- or 2-pixel grey square written straight
-// into its queue's list (null: none), without a draw call of its own.
-void push_dot(render_list_t* list, u32 depth, i32 x, i32 y) {
-  i32 b = (i32)((f32)fx_rand() / 32767.0f * 223.0f + 32.0f);
+// The brightness of a particle's dot, 32 to 255 (one effects random number).
+i32 dot_brightness() { return (i32)((f32)fx_rand() / 32767.0f * 223.0f + 32.0f); }
+
+// The dot of a particle: a filled 1- or 2-pixel grey square of brightness `b`
+// written straight into its queue's list (null: none), without a draw call of
+// its own.
+void push_dot(render_list_t* list, u32 depth, i32 x, i32 y, i32 b) {
   i32 side = b > 225 ? 2 : 1;
   u32 grey = (u32)b;
   if (!list) return;
@@ -98,11 +101,17 @@ void fx_particle_spawn(u32 queue, u32 depth, const fx_particle_desc_t* desc) {
 }
 
 void fx_particles_update() {
-  fx_pool_update(&s_small_particle_pool, [](fx_particle_t* p) {
+  // The queue's list, looked up again only when the queue differs from the last particle's.
+  u32 queue = 0xFFFFFFFF;
+  render_list_t* list = nullptr;
+  fx_pool_update(&s_small_particle_pool, [&queue, &list](fx_particle_t* p) {
+    // The dot's random number is the step's only one: drawn first, its long
+    // chain of float steps runs beside the streak's work.
+    const i32 brightness = dot_brightness();
     u32 depth = p->depth == FX_PARTICLE_AUTO_DEPTH ? (u32)fx_trunc(30000.0f - p->pos.z) : p->depth;
     // The streak from the last place to this one and on to the next, as one
     // command of two lines.
-    render_list_t* list = render_queue_get(p->queue);
+    if (p->queue != queue) queue = p->queue, list = render_queue_get(queue);
     render_line_pair_cmd_t* streak = push_streak(list, (u16)p->material, (u16)depth);
     const i32 thickness = (i32)(f32)p->thickness;
     if (streak) {
@@ -116,7 +125,7 @@ void fx_particles_update() {
       streak->lines[1] = {before.x, before.z - before.y, p->pos.x, p->pos.z - p->pos.y, thickness, 0.0f, p->colour};
     }
     p->colour = math_color_lerp(p->colour, k_particle_fade_colour, 0.02f);
-    push_dot(list, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y));
+    push_dot(list, (u16)depth, fx_trunc(p->pos.x), fx_trunc(p->pos.z - p->pos.y), brightness);
     p->vel.x *= p->damping, p->vel.y *= p->damping, p->vel.z *= p->damping;
     p->pos.x += p->drift.x, p->pos.y += p->drift.y, p->pos.z += p->drift.z;
     p->drift.y -= 0.08f;
@@ -131,16 +140,15 @@ void fx_particles_update() {
 void fx_afterimage_spawn(u32 queue, u32 material, u32 depth, const fx_afterimage_desc_t* desc) {
   fx_afterimage_t* a = s_afterimage_pool.lookup(s_afterimage_pool.try_alloc());
   if (!a) return;
-  a->desc.colour = desc->start_colour;
-  a->desc.sprite = (sprite_t*)desc->sprite;
-  a->desc.angle = desc->angle;
-  a->desc.scale = desc->scale;
-  a->desc.queue = queue;
-  a->desc.material = material;
-  a->desc.depth = (i32)depth;
-  a->desc.flip_x = desc->facing;
+  a->sprite = desc->sprite;
+  a->colour = desc->start_colour;
+  a->angle = desc->angle;
+  a->scale = desc->scale;
+  a->queue = queue;
+  a->material = material;
+  a->depth = (i32)depth;
+  a->flip_x = desc->facing;
   a->pos = desc->pos;
-  a->end_colour = 0x00000000;
   a->pivot_x = desc->origin_x;
   a->pivot_y = desc->origin_y;
   a->lifetime = desc->life;
@@ -155,7 +163,7 @@ void fx_afterimages_update() {
     i32 age = a->age < 0 ? 0 : a->age > a->lifetime ? a->lifetime : a->age;
     f32 t = a->lifetime > 0 ? (f32)age / (f32)a->lifetime : 1.0f;
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-    u32 colour = math_color_lerp(a->desc.colour, a->end_colour, t);
+    u32 colour = math_color_lerp(a->colour, 0x00000000, t);
     if (a->hero_colour >= 0) colour = hero_shade(a->hero_colour, a->age);
     if (a->fade) {
       f32 alpha = a->lifetime > 0 ? 255.0f - (f32)age * 255.0f / (f32)a->lifetime : 0.0f;
@@ -163,10 +171,9 @@ void fx_afterimages_update() {
       byte = byte < 0 ? 0 : byte > 255 ? 255 : byte;
       colour = (colour & 0x00FFFFFFu) | (u32)byte << 24;
     }
-    const sprite_desc_t& d = a->desc;
-    draw_sprite(d.queue, d.sprite, (u16)d.material, (u16)d.depth, (f32)fx_trunc(a->pos.x),
-                (f32)fx_trunc(a->pos.z - a->pos.y),
-                (f32)a->pivot_x, (f32)a->pivot_y, d.angle, d.scale, d.scale, d.flip_x, d.flip_y, colour);
+    draw_sprite(a->queue, a->sprite, (u16)a->material, (u16)a->depth, (f32)fx_trunc(a->pos.x),
+                (f32)fx_trunc(a->pos.z - a->pos.y), (f32)a->pivot_x, (f32)a->pivot_y, a->angle, a->scale, a->scale,
+                a->flip_x, 0, colour);
     bool ended = a->age >= a->lifetime;
     if (advance) ++a->age;
     return ended;

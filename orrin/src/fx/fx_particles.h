@@ -74,16 +74,24 @@ struct fx_afterimage_desc_t {
   u8 fade;          // opacity falls linearly over the life
 };
 
+// Only what an afterimage draws with, as the pool is not streamed: the walk
+// over 2000 of them each frame reads 72 bytes a record.
 struct fx_afterimage_t {
-  sprite_desc_t desc;  // colour (the start colour), sprite, angle, scale, queue, material, depth, flips
+  const sprite_t* sprite;
   vec3 pos;
-  u32 end_colour;  // 0x00000000
+  u32 colour;  // the start colour; it fades to 0x00000000
+  f32 angle;   // degrees
+  f32 scale;
+  u32 queue;
+  u32 material;
+  i32 depth;
   i32 pivot_x, pivot_y;
   i32 lifetime;
   i32 age;
   i32 hero_colour;
+  u8 flip_x;
   u8 fade;
-  u8 reserved[7];  // the handle word ends the record on its 8-byte alignment
+  u8 reserved[2];
   u32 handle_word;
 };
 

@@ -22,6 +22,12 @@ void draw_shield(const fx_shield_t* s) {
   const f32 turn = (f32)s_game.frame * 0.25f;
   point_t below[FX_SHIELD_MAX_SEGMENTS + 1];  // the previous ring's points
   point_t here[FX_SHIELD_MAX_SEGMENTS + 1];
+  // Every ring turns its points by the same angles: their cosines and sines once.
+  f32 cos_k[FX_SHIELD_MAX_SEGMENTS + 1], sin_k[FX_SHIELD_MAX_SEGMENTS + 1];
+  for (i32 k = 0; k <= s->segments; ++k) {
+    const f32 ang = ((f32)k * da + turn) * 0.017453292f;
+    cos_k[k] = cosf(ang), sin_k[k] = sinf(ang);
+  }
   u32 panel = 0;
   for (i32 r = 0; r < s->rings; ++r) {
     const f32 h = (f32)r * dh;
@@ -30,8 +36,7 @@ void draw_shield(const fx_shield_t* s) {
     const f32 radius = s->bottom_radius * (1.0f - f) + s->top_radius * f;
     f32 previous_gz = 0.0f;
     for (i32 k = 0; k <= s->segments; ++k) {
-      const f32 ang = ((f32)k * da + turn) * 0.017453292f;
-      const f32 gx = s->x + cosf(ang) * radius, gz = s->z + sinf(ang) * radius * 0.5f;
+      const f32 gx = s->x + cos_k[k] * radius, gz = s->z + sin_k[k] * radius * 0.5f;
       here[k] = {gx, gz - (s->y + h)};
       if (k > 0) {
         const u16 depth = (u16)fx_trunc(30000.0f - (gz + previous_gz) / 2.0f);

@@ -44,6 +44,20 @@ struct anim_player_t {
   u32 actor_words[2];
 };
 
+// The player of a sprite effect: anim_player_t without the name, which
+// effects leave empty. The stream still carries the name's bytes (zeros), so
+// the record streams as one holding a whole player, while the walk over 2000
+// records each frame reads 152 bytes a record rather than 408.
+struct fx_anim_t {
+  i32 anim;     // -1: none, nothing is drawn
+  u32 length;   // ticks of 1/60 s
+  u32 actor_word_a;
+  u32 time;  // ticks since the start
+  u32 actor_word_b;
+  u32 play_mode;  // FX_PLAY_*
+  u32 actor_words[2];
+};
+
 // How a sprite is drawn, in the same shared layout.
 struct sprite_desc_t {
   u32 colour;            // RGBA tint, red in the low byte; 0xFFFFFFFF untinted
@@ -62,7 +76,7 @@ struct sprite_desc_t {
 };
 
 struct sprite_fx_t {
-  anim_player_t anim;
+  fx_anim_t anim;
   sprite_desc_t desc;
   vec3 pos;                 // x, height, depth
   i32 anchor_x, anchor_y;   // point of the 480 x 270 view a screen-space effect keeps

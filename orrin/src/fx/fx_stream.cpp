@@ -105,7 +105,7 @@ void sync_tween(state_stream_t* s, fx_tween_t* t) {
 }
 
 void sync_sprite_fx(state_stream_t* s, sprite_fx_t* f) {
-  state_sync_anim_player(s, &f->anim);
+  state_sync_fx_anim(s, &f->anim);
   state_sync_sprite(s, &f->desc);
   STATE_SYNC_RUN(s, f, sprite_fx_t, pos, anchor_y);
   state_sync(s, &f->entity, 8);

@@ -202,10 +202,23 @@ STATE_RUN_BYTES(sprite_desc_t, offset, queue, 28);
 STATE_RUN_BYTES(sprite_desc_t, depth, flip_y, 22);
 STATE_RUN_BYTES(sprite_desc_t, colour, actor_colours, 12);
 STATE_RUN_BYTES(anim_player_t, name, actor_words, 288);
+STATE_RUN_BYTES(fx_anim_t, anim, actor_words, 32);
+static_assert(sizeof(anim_player_t) == sizeof ((anim_player_t*)nullptr)->name + sizeof(fx_anim_t),
+              "a sprite effect's player streams as a whole player");
 
 bool state_anim_id_ok(i32 anim) {
   anim_library_t* lib = anims_library();
   return !anim_id_bad((u32)anim, lib ? lib->anim_count : 0);
+}
+
+// The stream puts a player's first actor word before its length: the two
+// words at `words` (unaligned in a stream) trade places.
+static void swap_length_and_word_a(u8* words) {
+  u32 length = 0, word_a = 0;
+  memcpy(&length, words, 4);
+  memcpy(&word_a, words + 4, 4);
+  memcpy(words, &word_a, 4);
+  memcpy(words + 4, &length, 4);
 }
 
 // The player is one run in memory; its length and first actor word trade
@@ -214,15 +227,30 @@ void state_sync_anim_player(state_stream_t* s, anim_player_t* p) {
   const i32 at = s->position;
   STATE_SYNC_RUN(s, p, anim_player_t, name, actor_words);
   if (s->overflow) return;
-  u8* words = state_reading(s) ? (u8*)&p->length : s->data + at + offsetof(anim_player_t, length);
-  u32 length = 0, word_a = 0;  // the stream's bytes need not be aligned
-  memcpy(&length, words, 4);
-  memcpy(&word_a, words + 4, 4);
-  memcpy(words, &word_a, 4);
-  memcpy(words + 4, &length, 4);
+  swap_length_and_word_a(state_reading(s) ? (u8*)&p->length : s->data + at + offsetof(anim_player_t, length));
   if (!state_reading(s)) return;
   const bool ended = p->name[sizeof p->name - 1] == 0 || memchr(p->name, 0, sizeof p->name);
   state_check(s, ended && state_anim_id_ok(p->anim));
+}
+
+// The name's bytes go straight into the stream as zeros; a read only looks
+// for their end and steps over them.
+void state_sync_fx_anim(state_stream_t* s, fx_anim_t* p) {
+  const i32 name_bytes = (i32)sizeof ((anim_player_t*)nullptr)->name;
+  if (s->overflow) return;
+  if (s->position > s->capacity - name_bytes) {
+    s->overflow = 1;
+    return;
+  }
+  u8* name = s->data + s->position;
+  const bool ended = !state_reading(s) || memchr(name, 0, (size_t)name_bytes);
+  if (!state_reading(s)) memset(name, 0, (size_t)name_bytes);
+  s->position += name_bytes;
+  const i32 at = s->position;
+  STATE_SYNC_RUN(s, p, fx_anim_t, anim, actor_words);
+  if (s->overflow) return;
+  swap_length_and_word_a(state_reading(s) ? (u8*)&p->length : s->data + at + offsetof(fx_anim_t, length));
+  if (state_reading(s)) state_check(s, ended && state_anim_id_ok(p->anim));
 }
 
 // Two sprite references that are both none: written and read in one copy, the common case of effects.

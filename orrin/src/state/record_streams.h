@@ -32,9 +32,14 @@ void prop_serialize(state_stream_t* s, prop_t* p);
 // nor a loaded one. The descriptor: its two sprites as name hashes, the
 // offset, angle, scale and actor float, the queue, the material (written as 0
 // from 43 up), the depth and actor words, the two flips, then the colour words.
+// A sprite effect's player streams as a whole player whose name is written
+// as 256 zeros; a read takes any name a whole player's read takes and keeps
+// none of it, as no effect reads the name.
 struct anim_player_t;
+struct fx_anim_t;
 struct sprite_desc_t;
 void state_sync_anim_player(state_stream_t* s, anim_player_t* p);
+void state_sync_fx_anim(state_stream_t* s, fx_anim_t* p);
 void state_sync_sprite(state_stream_t* s, sprite_desc_t* d);
 
 // Whether `anim` is -1 or one of the loaded animations.

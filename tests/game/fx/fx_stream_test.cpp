@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/hash.h"
@@ -288,7 +289,6 @@ TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
       {"a missile trail animation past the library", [] { s_missile_pool.items[0].trail_anim = 1 << 20; }},
       {"a sprite effect animation past the library", [] { s_sprite_fx_pool.items[0].anim.anim = 1 << 20; }},
       {"a warp-in animation below -1", [] { s_warp_in_pool.items[0].anim.anim = -7; }},
-      {"an animation name without its end", [] { memset(s_sprite_fx_pool.items[1].anim.name, 'a', 256); }},
       {"a debris animation past the library", [] { s_debris_pool.items[0].actor.anim = 1 << 20; }},
       {"a warp phase of 4", [] { s_warp_block.phase = 4; }},
       {"a warp next level past the brawler levels", [] { s_warp_block.next_level = LEVEL_BRAWLER_COUNT; }},
@@ -323,6 +323,36 @@ TEST_F(FxStream, HostileRecordValuesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(harness_state_load(bad)) << row.what;
     EXPECT_EQ(section(), good) << row.what;
   }
+}
+
+// A sprite effect streams a whole animation player, name first, though the
+// record keeps no name: the name is written as zeros, a read refuses one
+// without its end and drops one that ends.
+TEST_F(FxStream, ASpriteEffectsNameIsWrittenAsZerosAndAReadOneIsDropped) {
+  fx_fill_streamed_pools(3, 0);
+  const bytes_t good = section();
+  // Find the second sprite effect's player by a marked time, the fourth word after its name.
+  const u32 time = s_sprite_fx_pool.items[1].anim.time;
+  s_sprite_fx_pool.items[1].anim.time = 0x5AA5C33Cu;
+  const bytes_t marked = section();
+  s_sprite_fx_pool.items[1].anim.time = time;
+  size_t name = 0;
+  for (size_t at = 256 + 12; at + 4 <= marked.size() && !name; ++at) {
+    if (word_at(marked, at) == 0x5AA5C33Cu) name = at - 12 - 256;
+  }
+  ASSERT_NE(name, 0u);
+  EXPECT_EQ(word_at(good, name + 256), 0xFFFFFFFFu);  // the animation, -1
+  EXPECT_TRUE(std::all_of(good.begin() + (i64)name, good.begin() + (i64)name + 256, [](u8 b) { return b == 0; }));
+
+  bytes_t unended = good;
+  memset(unended.data() + name, 'a', 256);
+  EXPECT_FALSE(harness_state_load(unended));
+  EXPECT_EQ(section(), good);
+
+  bytes_t named = good;
+  memset(named.data() + name, 'a', 200);  // "aaa...", then zeros
+  ASSERT_TRUE(harness_state_load(named));
+  EXPECT_EQ(section(), good);
 }
 
 TEST_F(FxStream, NonStreamedPoolsAreLeftAloneByALoad) {

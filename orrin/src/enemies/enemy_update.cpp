@@ -189,10 +189,16 @@ void crowd(enemy_t* e) {
     if ((u32)h != ENTITY_ENEMY) continue;
     actor_t* o = entity_from_handle(h);
     if (!o || o == a || o->kind != ENTITY_ENEMY) continue;
+    // The distance first: most enemies stand further off, and their place
+    // lies on one line of the record where the flags below take three more.
+    // A square of 100 or more has a root of 10 or more: the root is taken
+    // only for the near ones.
+    const f32 dx = a->pos.x - o->pos.x, dz = a->pos.z - o->pos.z, square = dx * dx + dz * dz;
+    if (square >= 100.0f) continue;
+    const f32 d = sqrtf(square);
+    if (d >= 10.0f) continue;
     const enemy_t* other = (const enemy_t*)o;
     if (other->state == ENEMY_STUN || other->fragile || o->untouchable || o->airborne) continue;
-    f32 d = xz_distance(a->pos.x, a->pos.z, o->pos.x, o->pos.z);
-    if (d >= 10.0f) continue;
     f32 angle = atan2f(a->pos.z - o->pos.z, a->pos.x - o->pos.x) + 10.0f * 3.14159265f / 180.0f;
     a->pos.x += cosf(angle) * (10.0f - d);
     a->pos.z += sinf(angle) * (10.0f - d);

@@ -216,6 +216,25 @@ bool prop_is_carried(const prop_t* p) {
   return false;
 }
 
+void carried_props_gather(carried_props_t* out) {
+  static_assert((u32)carried_props_t::CAPACITY == (u32)ENEMY_POOL_CAPACITY, "a handle for every enemy");
+  out->count = 0;
+  const u32 used = s_enemy_pool.used < ENEMY_POOL_CAPACITY ? s_enemy_pool.used : ENEMY_POOL_CAPACITY;
+  for (u32 i = 0; i < used; ++i) {
+    enemy_t* e = &s_enemy_pool.items[i];
+    if (e->carried != 0 && s_enemy_pool.live(e)) out->handles[out->count++] = e->carried;
+  }
+}
+
+bool carried_props_hold(const carried_props_t* c, const prop_t* p) {
+  const entity_handle_t h = entity_handle_of(&p->actor);
+  if (h == 0) return prop_is_carried(p);
+  for (u32 i = 0; i < c->count; ++i) {
+    if (c->handles[i] == h) return true;
+  }
+  return false;
+}
+
 bool actor_over_prop_collider(const actor_t* a, const prop_t* p) {
   collider_corner_t c[4];
   prop_collider_corners(c, p);

@@ -100,6 +100,18 @@ f32 actor_probe_props_right(const actor_t* a);
 bool prop_is_carried(const prop_t* p);
 inline bool prop_carried_by_enemy(const prop_t* p) { return prop_is_carried(p); }
 
+// What the live enemies carry, as one walk over them finds it: while no enemy
+// picks a prop up or puts one down, and none appears or goes, it answers for
+// every prop what prop_is_carried does, without walking the enemies again.
+struct carried_props_t {
+  enum : u32 { CAPACITY = 64 };  // the enemy pool's
+  u64 handles[CAPACITY];         // the entity handles carried, none 0
+  u32 count;
+};
+void carried_props_gather(carried_props_t* out);
+// Whether an enemy carries the prop (a prop of handle 0 asks the enemies themselves).
+bool carried_props_hold(const carried_props_t* c, const prop_t* p);
+
 // Resolves the actor against every collider prop near the camera: pushes it
 // out of solid ones, stands it on those it is level with, lets hazards hurt
 // it. Outputs (zeroed by the caller): the ground height, the pool handle of
@@ -112,8 +124,9 @@ prop_ground_t actor_prop_ground(actor_t* a);
 
 // A prop settling on the collider props under it (not a fixed or carried one).
 void prop_settle_on_props(prop_t* p);
-// prop_settle_on_props for a prop whose carrying (prop_is_carried) was just asked.
-void prop_settle_on_props_with(prop_t* p, bool carried);
+// prop_settle_on_props for a prop whose carrying was just asked, with what
+// the enemies carried then (the props it meets are asked of the same look).
+void prop_settle_on_props_with(prop_t* p, bool carried, const carried_props_t* carriers);
 
 // Half the width of the strip around the camera's x that heroes keep to.
 f32 camera_hero_range();

@@ -95,13 +95,15 @@ f32 push_axis(f32 v, f32 n, f32 depth) {
 // them, or when the slot is made anew, which marks it), and the corners and
 // their polygon once a pair has needed them. The test runs for every pair of
 // a tick: what it reads of every prop is its place and the animation after
-// it (one load) and this small record; the corners and the polygon, needed
-// only for a prop the actor's box meets, lie apart. The place is kept as its
-// bits (the test is for the same bytes). The bounds are kept apart too, one
-// array each of lx, lz, -hx and -hz for all the slots, so that comparing them
-// with (x1, z1, -x0, -z0) tells a box apart from four footprints at once.
-struct alignas(16) footprint_t {
-  u32 place[4];  // the place's x, y and z as bits, then the animation
+// it (one load), the place and animation the footprint was taken at (kept
+// apart, sixteen bytes a slot) and the bounds; the rest, needed only for a
+// prop the actor's box meets, lies apart. The place is kept as its bits (the
+// test is for the same bytes). The bounds are kept apart too, one array each
+// of lx, lz, -hx and -hz for all the slots, so that comparing them with (x1,
+// z1, -x0, -z0) tells a box apart from four footprints at once. A slot whose
+// footprint is not valid keeps bounds of minus infinity, which no box lies
+// apart from: a slot the bounds call apart always has a valid footprint.
+struct footprint_t {
   u32 generation;  // counts the times the slot's footprint was taken; 0 before the first
   u8 valid;
   u8 poly_valid;
@@ -112,8 +114,17 @@ struct footprint_shape_t {
 };
 footprint_t s_footprints[PROP_POOL_CAPACITY];
 footprint_shape_t s_footprint_shapes[PROP_POOL_CAPACITY];
+struct alignas(16) footprint_place_t {
+  u32 bits[4];  // the place's x, y and z as bits, then the animation
+};
+footprint_place_t s_footprint_places[PROP_POOL_CAPACITY];
 enum : u32 { FOOTPRINT_SLOTS = PROP_COLLIDER_SLOT_WORDS * 64 };  // whole words, for the screening's groups
 alignas(16) f32 s_footprint_bounds[4][FOOTPRINT_SLOTS];
+
+// Bounds no box lies apart from, for a slot whose footprint is not valid.
+void footprint_bounds_open(u32 slot) {
+  for (u32 k = 0; k < 4; ++k) s_footprint_bounds[k][slot] = -INFINITY;
+}
 
 // A box (x0, z0, x1, z1) as the lanes the bounds are compared with.
 struct footprint_box_t {
@@ -161,27 +172,27 @@ const collide_poly_t& footprint_poly(const prop_t* p) {
 }
 
 // Whether the slot's footprint was taken at the prop's present place and
-// animation; without branches, as the walk asks it of most slots.
-bool footprint_current(const footprint_t& f, const prop_t* p) {
+// animation, valid or not; without branches, as the walk asks it of most slots.
+bool footprint_place_current(u32 slot, const prop_t* p) {
   static_assert(offsetof(actor_t, anim) == offsetof(actor_t, pos) + sizeof(vec3), "the animation follows the place");
+  const footprint_place_t& kept = s_footprint_places[slot];
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128i place = _mm_loadu_si128((const __m128i*)(const void*)&p->actor.pos);
-  const __m128i kept = _mm_load_si128((const __m128i*)(const void*)f.place);
-  const bool same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(place, kept))) == 15;
+  const __m128i bits = _mm_load_si128((const __m128i*)(const void*)kept.bits);
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(place, bits))) == 15;
 #else
   u32 place[4];
   memcpy(place, &p->actor.pos, sizeof(vec3));
   place[3] = p->actor.anim;
-  const bool same = (place[0] == f.place[0]) & (place[1] == f.place[1]) & (place[2] == f.place[2]) &
-                    (place[3] == f.place[3]);
+  return (place[0] == kept.bits[0]) & (place[1] == kept.bits[1]) & (place[2] == kept.bits[2]) &
+         (place[3] == kept.bits[3]);
 #endif
-  return (f.valid != 0) & same;
 }
 
 const footprint_t& footprint_of(const prop_t* p) {
   const u32 slot = footprint_slot(p);
   footprint_t& f = s_footprints[slot];
-  if (footprint_current(f, p)) return f;
+  if (f.valid && footprint_place_current(slot, p)) return f;
   f.poly_valid = 0;
   const collider_corner_t* c = prop_collider_corners(s_footprint_shapes[slot].corners, p);
   i32 lx = c[0].x, hx = c[0].x, lz = c[0].z, hz = c[0].z;
@@ -191,8 +202,8 @@ const footprint_t& footprint_of(const prop_t* p) {
   }
   s_footprint_bounds[0][slot] = (f32)lx, s_footprint_bounds[1][slot] = (f32)lz;
   s_footprint_bounds[2][slot] = -(f32)hx, s_footprint_bounds[3][slot] = -(f32)hz;
-  memcpy(f.place, &p->actor.pos, sizeof(vec3));
-  f.place[3] = p->actor.anim;
+  memcpy(s_footprint_places[slot].bits, &p->actor.pos, sizeof(vec3));
+  s_footprint_places[slot].bits[3] = p->actor.anim;
   f.generation = f.generation + 1 == 0 ? 1 : f.generation + 1;
   f.valid = 1;
   return f;
@@ -229,6 +240,39 @@ void footprint_pair_manifold(const collide_poly_t& own, u32 own_slot, u32 own_ge
   e = {key, own_generation, generation, *m};
 }
 
+// The manifold of an actor's floor box against a prop's footprint, kept the
+// same way: an actor at rest among props (a pickup on the ground, a hero
+// standing) meets the same footprints with the same box tick after tick. An
+// entry names the box's bounds by their bits, the met prop's slot and its
+// footprint's generation.
+struct box_manifold_t {
+  u32 box[4];  // x0, z0, x1, z1 as bits
+  u32 slot;    // the met prop's slot, plus 1: 0 names no pair
+  u32 generation;
+  collide_manifold_t m;
+};
+enum : u32 { BOX_MANIFOLDS = 1024 };
+box_manifold_t s_box_manifolds[BOX_MANIFOLDS];
+
+// The manifold of the box (x0, z0, x1, z1) and `poly`, slot `slot`'s present footprint.
+void footprint_box_manifold(f32 x0, f32 z0, f32 x1, f32 z1, const collide_poly_t& poly, u32 slot,
+                            collide_manifold_t* m) {
+  const f32 bounds[4] = {x0, z0, x1, z1};
+  u32 box[4];
+  memcpy(box, bounds, sizeof box);
+  u32 hash = (slot + 1) * 0x9E3779B1u;
+  for (u32 k = 0; k < 4; ++k) hash = (hash ^ box[k]) * 0x85EBCA6Bu;
+  box_manifold_t& e = s_box_manifolds[(hash >> 16) % BOX_MANIFOLDS];
+  const u32 generation = s_footprints[slot].generation;
+  if (e.slot == slot + 1 && e.generation == generation && memcmp(e.box, box, sizeof box) == 0) {
+    *m = e.m;
+    return;
+  }
+  *m = {};
+  collide_aabb_poly_manifold(x0, z0, x1, z1, &poly, m);
+  e = {{box[0], box[1], box[2], box[3]}, slot + 1, generation, *m};
+}
+
 // The live props of the slots that may hold a collider, in slot order, whose
 // x lies within `range` of `cam_x` and whose footprint's bounds meet the box
 // (x0, z0, x1, z1). A slot whose footprint is current and apart from the box,
@@ -250,7 +294,7 @@ void walk_colliders_meeting(f32 x0, f32 z0, f32 x1, f32 z1, f32 cam_x, f32 range
     for (; bits; bits &= bits - 1) {
       const u32 bit = (u32)__builtin_ctzll(bits), slot = word * 64 + bit;
       prop_t* p = &items[slot];
-      if ((apart >> bit & 1) && footprint_current(s_footprints[slot], p)) continue;
+      if ((apart >> bit & 1) && footprint_place_current(slot, p)) continue;
       if (!(fabsf(p->actor.pos.x - cam_x) < range)) continue;
       if (!s_prop_pool.live(p)) continue;
       footprint_of(p);
@@ -269,12 +313,18 @@ void prop_collider_slot_mark(const prop_t* p) {
   const u32 slot = p->handle_word & 0xFFFF;
   if (slot >= PROP_POOL_CAPACITY) return;
   s_footprints[slot].valid = 0;
+  footprint_bounds_open(slot);
   if (p->has_collider) s_prop_collider_slots[slot / 64] |= 1ull << (slot % 64);
 }
 
 void prop_collider_slots_clear() { memset(s_prop_collider_slots, 0, sizeof s_prop_collider_slots); }
 
-i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface) {
+namespace {
+
+// actor_collide_props, asking whether a met prop is carried of `carriers`
+// when given, else of what the enemies carry at the first prop that needs it.
+i32 collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface,
+                  const carried_props_t* carriers) {
   i32 pushes = 0;
   const bool actor_is_prop = a->kind == ENTITY_PROP;
   const prop_t* self = actor_is_prop ? (const prop_t*)a : nullptr;
@@ -308,28 +358,16 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     box = {left, top, left + (f32)w, top + (f32)d};
   }
   const f32 cam_x = s_camera.pos.x;
-  // What the enemies carry, gathered once at the first prop that needs it:
-  // nothing here picks a prop up or puts one down, so the one look serves
-  // every prop this actor meets (more carriers than it holds, or a prop whose
-  // handle is 0, the mark of carrying nothing, ask the enemies each time).
-  enum : u32 { CARRIED_CAPACITY = 64 };
-  entity_handle_t carried_handles[CARRIED_CAPACITY];
-  i32 carried_count = -1;
+  // What the enemies carry, gathered once at the first prop that needs it
+  // when the caller has not: nothing here picks a prop up or puts one down,
+  // so the one look serves every prop this actor meets.
+  carried_props_t gathered;
   const auto carried = [&](const prop_t* p) {
-    if (carried_count < 0) {
-      carried_count = 0;
-      s_enemy_pool.walk([&](enemy_t* e) {
-        if (e->carried == 0) return;
-        if (carried_count < (i32)CARRIED_CAPACITY) carried_handles[carried_count] = e->carried;
-        ++carried_count;
-      });
+    if (!carriers) {
+      carried_props_gather(&gathered);
+      carriers = &gathered;
     }
-    const entity_handle_t h = entity_handle_of(&p->actor);
-    if (h == 0 || carried_count > (i32)CARRIED_CAPACITY) return prop_is_carried(p);
-    for (i32 i = 0; i < carried_count; ++i) {
-      if (carried_handles[i] == h) return true;
-    }
-    return false;
+    return carried_props_hold(carriers, p);
   };
   // The corners' bounds are the footprint's: a box apart from them meets nothing.
   walk_colliders_meeting(box.x0, box.z0, box.x1, box.z1, cam_x, PROP_RANGE, [&](prop_t* p) {
@@ -344,7 +382,7 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
     } else if (self_collider) {
       if (own.count >= 3 && collide_poly_bounds_overlap(&own, &poly)) collide_poly_poly_manifold(&own, &poly, &m);
     } else {
-      collide_aabb_poly_manifold(box.x0, box.z0, box.x1, box.z1, &poly, &m);
+      footprint_box_manifold(box.x0, box.z0, box.x1, box.z1, poly, footprint_slot(p), &m);
     }
     if (m.count == 0) return;
     const bool hazard = p->deals_damage && !p->explosive;
@@ -385,6 +423,12 @@ i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact
   return pushes;
 }
 
+}  // namespace
+
+i32 actor_collide_props(actor_t* a, f32* ground, u32* surface_prop, f32* contact_top, u8* shadow_surface) {
+  return collide_props(a, ground, surface_prop, contact_top, shadow_surface, nullptr);
+}
+
 // The enemies' form: out holds ground, surface prop, shadow surface and contact top.
 u32 actor_collide_props_into(actor_t* a, f32 out[4]) {
   f32 ground = 0.0f, top = 0.0f;
@@ -402,15 +446,17 @@ prop_ground_t actor_prop_ground(actor_t* a) {
   return g;
 }
 
-void prop_settle_on_props(prop_t* p) { prop_settle_on_props_with(p, !p->fixed_position && prop_is_carried(p)); }
+void prop_settle_on_props(prop_t* p) {
+  prop_settle_on_props_with(p, !p->fixed_position && prop_is_carried(p), nullptr);
+}
 
-void prop_settle_on_props_with(prop_t* p, bool carried) {
+void prop_settle_on_props_with(prop_t* p, bool carried, const carried_props_t* carriers) {
   if (p->fixed_position || carried) return;
   actor_t* a = &p->actor;
   f32 ground = 0.0f, top = 0.0f;
   u32 surface = 0;
   u8 shadow = 0;
-  actor_collide_props(a, &ground, &surface, &top, &shadow);
+  collide_props(a, &ground, &surface, &top, &shadow, carriers);
   if (a->ground == PROP_HOLE_GROUND) return;
   a->ground = prop_whole(ground);
   a->surface_prop = surface;

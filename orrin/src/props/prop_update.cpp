@@ -192,11 +192,14 @@ void prop_standard_tick(prop_t* p, u8* remove) {
   prop_damage_update(p);
   prop_collected_step(p, remove);
   // The motion, the hover and the settling pick no prop up and put none
-  // down, so the enemies are asked once for both.
-  const bool carried = prop_is_carried(p);
+  // down, so one look at what the enemies carry serves this prop and every
+  // prop it settles on.
+  carried_props_t carriers;
+  carried_props_gather(&carriers);
+  const bool carried = carried_props_hold(&carriers, p);
   prop_physics_update_with(p, carried);
   prop_hover_rotate_update(p);
-  prop_settle_on_props_with(p, carried);
+  prop_settle_on_props_with(p, carried, &carriers);
   prop_holes_step(p, remove);
   prop_keep_in_bounds(p);
   prop_flash_step(p);

@@ -218,3 +218,42 @@ TEST_F(StageFloor, APropOnAHazardTakesTheContactWhereTheHazardStandsNow) {
   EXPECT_EQ(moved.x, fresh.x);
   EXPECT_EQ(moved.y, fresh.y);
 }
+
+// An actor's floor box against a crate keeps the manifold while both stay;
+// when the crate moves or the box does, the push is made afresh. A slot
+// marked (made anew, or its surface changed) at the same place and animation
+// is met by its new footprint, never screened out by the one kept before.
+TEST_F(StageFloor, ABoxIsPushedOutOfACrateWhereBothStandNow) {
+  prop_t* crate = spawn("crate_00", 300, 200);
+  collider_corner_t c[4];
+  prop_collider_corners(c, crate);
+  actor_t* a = actor_at(ENTITY_HERO, 0, 0, 0);
+  for (i32 round = 0; round < 2; ++round) {  // the second from the kept manifold
+    collide(beside(a, crate, 3, 10));
+    EXPECT_EQ(a->pos.x, (f32)(c[0].x - 10));
+  }
+  const f32 place = beside(a, crate, 3, 10)->pos.x;
+
+  crate->actor.pos.x += 2.0f;  // the same box now overlaps it by 1
+  collide(a);
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x + 2 - 10));
+  a->pos.x = place + 2.0f;  // and this one by 3 again
+  collide(a);
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x + 2 - 10));
+  crate->actor.pos.x -= 2.0f;
+  a->pos.x = place;
+  collide(a);
+  EXPECT_EQ(a->pos.x, (f32)(c[0].x - 10));
+
+  // 30 to the left of the crate's face: apart from it, until the crate is made
+  // anew in its slot at the same place, 40 wider to the left.
+  a->pos.x = place - 30.0f;
+  EXPECT_EQ(collide(a).surface, 0u);
+  entity_destroy(entity_handle_of(&crate->actor));
+  prop_t* wide = spawn("crate_00", 300, 200);
+  ASSERT_EQ(wide, crate);
+  for (i32 k : {0, 3}) wide->surface[k].x -= 40;
+  prop_collider_slot_mark(wide);  // its surface changed
+  a->pos.x = place - 30.0f;
+  EXPECT_EQ(collide(a).surface, wide->actor.handle);
+}

@@ -162,18 +162,25 @@ compare_checksums() {
     fail "the confirmed checksums do not agree"
 }
 
+# The checksummed frames NAME printed as confirmed of the session started at
+# BASE, in its first LINES lines: every tenth frame that has a checksum on
+# that machine (now and then a machine has none for one of them).
+checksummed() {
+  head -n "$3" "$work/$1.out" | awk -v base="$2" '$1 == "confirmed" && $2 == base { n++ } END { print n + 0 }'
+}
+
 # check_restarted BASE NAME...: before the cut each confirmed at least the
-# frames every machine must share (every tenth, `shared` of them) of the
+# checksummed frames every machine must share (`shared` of them) of the
 # session started at BASE, the last restart: a machine left behind at the
 # restart, which still shares the frames it confirmed before it, fails here.
 check_restarted() {
   local base="$1"
   shift
   for n in "$@"; do
-    local lines=${cut[$n]:-$(wc -l <"$work/$n.out")} frames
-    frames=$(head -n "$lines" "$work/$n.out" | awk -v base="$base" '$1 == "confirmed" && $2 == base && $3 > most { most = $3 } END { print most + 0 }')
-    [ "$frames" -ge $((shared * 10)) ] || fail "$n confirmed only $frames frames of the session restarted at $base"
-    echo "$n confirmed $frames frames of the session restarted at $base"
+    local frames
+    frames=$(checksummed "$n" "$base" "${cut[$n]:-$(wc -l <"$work/$n.out")}")
+    [ "$frames" -ge "$shared" ] || fail "$n confirmed only $frames checksummed frames of the session restarted at $base"
+    echo "$n confirmed $frames checksummed frames of the session restarted at $base"
   done
 }
 
@@ -217,6 +224,20 @@ check_played() {
   done
 }
 
+# wait_shared NAME BASE SECONDS: NAME has confirmed the checksummed frames it
+# must share of the session started at BASE. Counted, not looked for by
+# number, as a machine may have no checksum for one of them.
+wait_shared() {
+  local name="$1" base="$2" end=$((SECONDS + $3))
+  while [ "$(checksummed "$name" "$base" "$(wc -l <"$work/$name.out")")" -lt "$shared" ]; do
+    [ $SECONDS -ge $end ] && fail "$name confirmed fewer than $shared checksummed frames of the session at $base within $3 s"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    kill -0 "${pid[$name]}" 2>/dev/null || fail "$name ended early"
+    sleep 0.1
+  done
+  echo "$name: $shared checksummed frames confirmed of the session at $base"
+}
+
 # story_on BASE NAME...: on the story, each plays on through Selvaine into the
 # map, and on until it has confirmed the frames it must share of the session
 # started at BASE (a late joiner may reach the map soon after it joined).
@@ -224,7 +245,7 @@ story_on() {
   local base="$1"
   shift
   for n in "$@"; do wait_for "$n" "^playing 18 11$" 120; done
-  for n in "$@"; do wait_for "$n" "^confirmed $base $((shared * 10)) " 60; done
+  for n in "$@"; do wait_shared "$n" "$base" 60; done
 }
 
 # play_on NAME FRAMES BASE...: the stage plays on to the confirmed frame

@@ -7,14 +7,12 @@
 
 #include "anim/anim.h"
 #include "draw/color.h"
-#include "draw/draw.h"
 #include "draw/draw_lookup.h"
+#include "draw/draw_sprite_inline.h"
 #include "fx/fx_random.h"
 #include "math/math_routines.h"
 #include "particles/noise.h"
 #include "particles/particles.h"
-#include "render2d/draw_values.h"
-#include "render2d/sprite_draw.h"
 #include "render2d/sprite_file.h"
 #include "state/game_state.h"
 
@@ -342,20 +340,6 @@ static const sprite_t* particle_sprite(particle_t* p) {
   return sprite_lookup(p->sprite_bank, (i32)index);
 }
 
-// The sprite command draw_sprite_pivot_norm records, pushed here without its
-// two calls: a full pool draws ten thousand of these a frame. The pivot is
-// the image origin's fraction of the untrimmed source image, floored.
-static void particle_draw(const particle_t* p, const sprite_t* sprite, f32 sx, f32 sy, f32 scale_x, f32 scale_y,
-                          u32 colour) {
-  render_list_t* list = render_queue_get((u32)p->render_queue);
-  if (!list) return;
-  const vec2 pivot = {floorf((f32)sprite->source_width * p->image_origin_x),
-                      floorf((f32)sprite->source_height * p->image_origin_y)};
-  // Degrees clockwise on screen become radians the other way round, as the executor turns.
-  sprite_draw_push_inline(list, (u16)p->blend_mode, (u16)p->depth, sprite, {sx, sy}, pivot, {scale_x, scale_y},
-                          -deg_to_rad(p->angle), p->hflip, p->vflip, 0.0f, colour);
-}
-
 bool particle_update(particle_t* p) {
   if (!p->started) particle_first_update(p);
   if (p->update_callback) p->update_callback(p);
@@ -490,7 +474,12 @@ bool particle_update(particle_t* p) {
     u32 r = (colour & 0xFF) * alpha / 255, g = (colour >> 8 & 0xFF) * alpha / 255, b = (colour >> 16 & 0xFF) * alpha / 255;
     colour = alpha << 24 | b << 16 | g << 8 | r;
   }
-  if (const sprite_t* sprite = particle_sprite(p)) particle_draw(p, sprite, sx, sy, scale_x, scale_y, colour);
+  // Recorded as draw_sprite_pivot_norm records it, without the call: a full pool draws ten thousand a frame.
+  if (const sprite_t* sprite = particle_sprite(p)) {
+    draw_sprite_record((u32)p->render_queue, sprite, (u16)p->blend_mode, (u16)p->depth, sx, sy,
+                       draw_sprite_pivot_of(sprite, p->image_origin_x, p->image_origin_y), p->angle, scale_x, scale_y,
+                       p->hflip, p->vflip, colour);
+  }
   if (p->spawn_freeze > 0) --p->spawn_freeze;
   if (p->life > 0) return false;
 

@@ -37,6 +37,7 @@ add_library(vantric STATIC
   src/input/input_devices_none.cpp
   src/platform_win32/win32_platform.cpp
   src/platform_win32/win32_platform_main.cpp
+  src/platform_win32/win32_platform_memory.cpp
   src/platform_win32/win32_system_query.cpp
   src/platform_win32/win32_window_modes.cpp
 )

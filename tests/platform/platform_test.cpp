@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -490,6 +491,33 @@ TEST(PlatformFolders, FoldersComeFromTheEnvironment) {
     EXPECT_TRUE(stat(s_platform.app_data_folder, &info) == 0 && S_ISDIR(info.st_mode));
     EXPECT_EQ(s_platform.temp_folder, c.temp);
   }
+}
+
+// The advice changes how pages are backed, never what they hold: a written
+// block keeps its bytes and a fresh one reads zero, whatever the range's
+// alignment and size, down to no whole large page at all.
+TEST(PlatformMemory, LargePageAdviceKeepsWhatBlocksHold) {
+  const u64 size = 3 * PLATFORM_LARGE_PAGE_BYTES + 4096 + 24;
+  std::vector<u8> written(size);
+  for (u64 i = 0; i < size; ++i) written[i] = (u8)(i * 131 + 7);
+  const std::vector<u8> expected = written;
+  u8* fresh = (u8*)calloc(1, size);
+  ASSERT_NE(fresh, nullptr);
+  const struct {
+    u64 offset, bytes;
+  } ranges[] = {{0, size}, {5, size - 5}, {24, 0}, {0, 1}, {4096, PLATFORM_LARGE_PAGE_BYTES - 1}, {size - 3, 3}};
+  for (const auto& r : ranges) {
+    platform_prefer_large_pages(written.data() + r.offset, r.bytes);
+    platform_prefer_large_pages(fresh + r.offset, r.bytes);
+  }
+  EXPECT_TRUE(written == expected);
+  u64 nonzero = 0;
+  for (u64 i = 0; i < size; ++i) nonzero += fresh[i] != 0;
+  EXPECT_EQ(nonzero, 0u);
+  memset(fresh, 0x5A, size);
+  EXPECT_EQ(fresh[0], 0x5A);
+  EXPECT_EQ(fresh[size - 1], 0x5A);
+  free(fresh);
 }
 
 }  // namespace

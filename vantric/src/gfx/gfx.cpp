@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "gfx/gfx_context.h"
+#include "platform/platform.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "command streams are packed little-endian in place");
 
@@ -666,6 +667,8 @@ void gfx_init_with_backend(u32 backend_id, const gfx_backend_module_t* backend) 
   u64 arena_start = (GFX_BACKEND_STATE_OFFSET + backend->state_size + 15) & ~(u64)15;
   ctx->arena = {block + arena_start, block + GFX_CONTEXT_BLOCK_SIZE, block + arena_start,
                 block + GFX_CONTEXT_BLOCK_SIZE, 0};
+  // Each frame writes its vertices and indices across megabytes of the arena.
+  platform_prefer_large_pages(block + arena_start, GFX_CONTEXT_BLOCK_SIZE - arena_start);
 
   s_gfx = ctx;
   ctx->backend.init();

@@ -182,6 +182,18 @@ void platform_pump_messages();
 // platform_frame calls it before every tick.
 void platform_centre_cursor();
 
+// ---- memory -------------------------------------------------------------------------
+
+enum : u64 { PLATFORM_LARGE_PAGE_BYTES = 2u << 20 };
+
+// Asks for the whole large pages inside [block, block + bytes) to be backed by
+// large pages when first touched, for blocks read and written all over every
+// frame, where small pages cost a translation miss at almost every step. The
+// bytes and their zeroing are as before; where the system has no large pages
+// nothing changes. Each touched large page takes PLATFORM_LARGE_PAGE_BYTES of
+// memory at once, so this is for blocks used throughout, not for reserves.
+void platform_prefer_large_pages(void* block, u64 bytes);
+
 // ---- the platform clock -------------------------------------------------------------
 
 typedef f64 (*platform_clock_fn)();

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,39 @@ TEST(PlatformWindowSized, OpensWithTheAskedClientSize) {
   EXPECT_EQ(platform_client_size(), (u64)270 << 32 | 480);
   SDL_DestroyWindow(s_platform.window);
   s_platform.window = nullptr;
+}
+
+// Opening the display leaves Mesa's software rasterizer half the processors
+// (the program's own threads need the rest), unless LP_NUM_THREADS is set.
+TEST(PlatformWindowSized, TheSoftwareRasterizerGetsHalfTheProcessorsUnlessToldOtherwise) {
+  const char* before = getenv("LP_NUM_THREADS");
+  const std::string kept = before ? before : "";
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  const std::string half = std::to_string(processors >= 4 ? processors / 2 : 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const struct {
+    const char* set;
+    std::string expected;
+  } cases[] = {{nullptr, half}, {"3", "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set ? c.set : "unset");
+    if (c.set) {
+      setenv("LP_NUM_THREADS", c.set, 1);
+    } else {
+      unsetenv("LP_NUM_THREADS");
+    }
+    platform_init();
+    ASSERT_TRUE(platform_create_window_sized("threads", 480, 270));
+    ASSERT_NE(getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(std::string(getenv("LP_NUM_THREADS")), c.expected);
+    SDL_DestroyWindow(s_platform.window);
+    s_platform.window = nullptr;
+  }
+  if (before) {
+    setenv("LP_NUM_THREADS", kept.c_str(), 1);
+  } else {
+    unsetenv("LP_NUM_THREADS");
+  }
 }
 
 TEST_F(PlatformWindow, LeavingAModeRestoresTheWindowedPlacement) {

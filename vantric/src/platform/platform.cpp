@@ -152,7 +152,22 @@ void platform_init() {
 
 bool platform_create_window(const char* title) { return platform_create_window_sized(title, 1280, 720); }
 
+// Mesa's software rasterizer starts a thread for every processor, and while
+// it draws a frame they all run: the program's own threads (the game's, the
+// render thread, audio, video) then wait for a processor, a tick for
+// milliseconds. Unless LP_NUM_THREADS says otherwise it gets half the
+// processors. It reads the variable when the display opens; other drivers
+// never read it.
+static void platform_limit_software_rasterizer() {
+  if (getenv("LP_NUM_THREADS")) return;
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  char threads[24];
+  snprintf(threads, sizeof threads, "%ld", processors >= 4 ? processors / 2 : 1);
+  setenv("LP_NUM_THREADS", threads, 0);
+}
+
 bool platform_create_window_sized(const char* title, i32 width, i32 height) {
+  platform_limit_software_rasterizer();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // OpenGL-ready where the driver can be (the graphics backend makes its
   // context on this window); the dummy driver gets a plain window. The pixel

@@ -160,7 +160,8 @@ void platform_init();
 // Creates the window: a 1280x720 client area titled `title`, at (0, 0), made
 // for OpenGL where the video driver offers it. The video driver is SDL's
 // choice, or SDL_VIDEODRIVER's (offscreen and dummy run without a display).
-// Returns false when no window could be made.
+// Mesa's software rasterizer gets half the processors, unless LP_NUM_THREADS
+// is set. Returns false when no window could be made.
 bool platform_create_window(const char* title);
 
 // The same with a client area of `width` x `height`: for tools and benchmarks

@@ -154,8 +154,8 @@ bool platform_create_window(const char* title) { return platform_create_window_s
 
 // Mesa's software rasterizer starts a thread for every processor, and while
 // it draws a frame they all run: the program's own threads (the game's, the
-// render thread, audio, video) then wait for a processor, a tick for
-// milliseconds. Unless LP_NUM_THREADS says otherwise it gets half the
+// render thread, audio, video) then wait for a processor, for milliseconds in
+// the middle of a tick. Unless LP_NUM_THREADS says otherwise it gets half the
 // processors. It reads the variable when the display opens; other drivers
 // never read it.
 static void platform_limit_software_rasterizer() {

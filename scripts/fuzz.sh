@@ -17,13 +17,14 @@
 #     with a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/step_time.sh
 
 seconds="${1:-}"
 shift || true
 if [ "$seconds" = - ]; then seconds=""; fi
 scripts/setup.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+timed "fuzz build" cmake --build --preset fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -7,6 +7,7 @@
 # Wine, in one session with a fresh Wine prefix (scripts/wine_session.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/step_time.sh
 
 # With ORRIN_WARNINGS_AS_ERRORS=ON in the environment (CI sets it) the release
 # build treats warnings as errors; otherwise, and in the other presets, a
@@ -16,15 +17,15 @@ run_preset() {
   local strict=OFF
   if [ "$preset" = release ]; then strict="${ORRIN_WARNINGS_AS_ERRORS:-OFF}"; fi
   cmake --preset "$preset" -DORRIN_WARNINGS_AS_ERRORS="$strict" >/dev/null
-  cmake --build --preset "$preset"
+  timed "$preset build" cmake --build --preset "$preset"
   if [ "$preset" = windows ]; then
-    scripts/wine_session.sh ctest --preset windows
+    timed "$preset tests" scripts/wine_session.sh ctest --preset windows
   else
-    ctest --preset "$preset"
+    timed "$preset tests" ctest --preset "$preset"
   fi
 }
 
-scripts/setup.sh
+timed setup scripts/setup.sh
 if [ $# -eq 0 ]; then
   run_preset release
   run_preset windows

@@ -146,6 +146,31 @@ TEST_F(AudioTest, PlayAppliesVolumeAndPan) {
   }
 }
 
+// Under the test clock the module takes no device: each tick the platform
+// reports mixes one tick of frames, so a 0.1 s sound lasts six ticks however
+// fast they run; without the test clock the tick reports mix nothing.
+TEST(AudioInit, UnderTheTestClockEachTickMixesOneTickOfFrames) {
+  platform_use_test_clock(true);
+  audio_init();
+  platform_use_test_clock(false);
+  EXPECT_EQ(s_audio->engine->get_backend_id(), (u32)mixer::OUTPUT_ID_NOSOUND);
+  std::vector<u8> file = wav_writer_constant(1000, 4800, AUDIO_SAMPLE_RATE);  // 0.1 s
+  u32 voice = audio_play(audio_load_sound_memory(file.data(), (u32)file.size()), 1.0f, 0.0f, 1.0f, 0);
+  for (i32 tick = 1; tick <= 5; ++tick) {
+    platform_send_to_hooks(PLATFORM_HOOK_TEST_TICK, nullptr);
+    EXPECT_NEAR(audio_voice_time(voice), tick / 60.0f, 1e-6f);
+  }
+  platform_send_to_hooks(PLATFORM_HOOK_TEST_TICK, nullptr);
+  EXPECT_TRUE(audio_voice_is_done(voice)) << "six ticks of 800 frames play the 4,800";
+  audio_shutdown();
+
+  audio_init(mixer::output_null());
+  voice = audio_play(audio_load_sound_memory(file.data(), (u32)file.size()), 1.0f, 0.0f, 1.0f, 0);
+  platform_send_to_hooks(PLATFORM_HOOK_TEST_TICK, nullptr);
+  EXPECT_EQ(audio_voice_time(voice), 0.0f) << "an output of the caller's own is mixed by the caller";
+  audio_shutdown();
+}
+
 TEST_F(AudioTest, SpeedLoopAndStopDecideWhenAVoiceIsDone) {
   u16 id = load(wav_writer_constant(1000, 4800, AUDIO_SAMPLE_RATE));  // 0.1 s
   u32 normal = audio_play(id, 1.0f, 0.0f, 1.0f, 0);

@@ -306,15 +306,13 @@ void harness_pad_previous(i32 pad, u32 buttons, f32 x, f32 y) {
 void harness_window_in_front(bool in_front) { s_harness.in_front = in_front; }
 
 // The logo videos decode on a thread of their own: before each tick the
-// harness waits (up to five seconds) until that thread has done all it can,
-// so what a tick shows does not hang on the machine's load.
+// harness waits (up to five seconds) until that thread has ended a pass with
+// nothing left to do, so what a tick shows does not hang on the machine's
+// load (a picture between its packet and its decoded entry is still coming).
 static void settle_video() {
   video_t* video = s_fullscreen_video.video;
   if (!video || video->ops.update != video_webm_update) return;
-  webm_t* player = ((video_webm_t*)video)->player;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (player && !webm_decoder_settled(player) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  if (webm_t* player = ((video_webm_t*)video)->player) webm_wait_decoded(player, 5.0);
 }
 
 void harness_ticks(u32 n, bool draw) {

@@ -106,6 +106,51 @@ TEST_F(PlatformLoop, TicksAndDrawsFollowTheClock) {
   }
 }
 
+// On the test clock every frame is one tick and one draw, whatever the wall
+// clock did; the clock stands at the ticks run, hooks hear of each tick
+// after it, and the real clock comes back when it is turned off.
+TEST_F(PlatformLoop, TheTestClockRunsOneTickAndOneDrawAFrameAndCountsThem) {
+  input_init();
+  static std::vector<f64> clock_at_tick;
+  static std::string heard;
+  clock_at_tick.clear();
+  heard.clear();
+  s_test_app.tick = [](app_desc_t*, f32 dt) -> i32 {
+    EXPECT_EQ(dt, 1.0f / 60.0f);
+    clock_at_tick.push_back(platform_clock());
+    s_calls += 'T';
+    return 0;
+  };
+  ASSERT_EQ(platform_add_message_hook([](u32 kind, void*, void*) { heard += kind == PLATFORM_HOOK_TEST_TICK ? 'H' : '.'; },
+                                      nullptr),
+            0);
+  setenv(PLATFORM_TEST_CLOCK_VARIABLE, "1", 1);
+  platform_test_clock_from_environment();
+  unsetenv(PLATFORM_TEST_CLOCK_VARIABLE);
+  ASSERT_TRUE(platform_test_clock());
+  s_now = 500.0;  // the wall clock stands still, or leaps
+  EXPECT_EQ(platform_frame(), 1);
+  EXPECT_EQ(platform_frame(), 1);
+  s_now += 10.0;
+  EXPECT_EQ(platform_frame(), 1);
+  EXPECT_EQ(s_calls, "TDTDTD");
+  std::string hooks_heard;
+  for (char c : heard) {
+    if (c == 'H') hooks_heard += c;
+  }
+  EXPECT_EQ(hooks_heard, "HHH");
+  EXPECT_EQ(clock_at_tick, (std::vector<f64>{0.0, 1.0 / 60.0, 2.0 / 60.0}));
+  EXPECT_DOUBLE_EQ(platform_clock(), 3.0 / 60.0);
+
+  platform_use_test_clock(false);
+  EXPECT_FALSE(platform_test_clock());
+  EXPECT_GT(platform_clock(), 0.0) << "the real clock again";
+  setenv(PLATFORM_TEST_CLOCK_VARIABLE, "0", 1);
+  platform_test_clock_from_environment();
+  unsetenv(PLATFORM_TEST_CLOCK_VARIABLE);
+  EXPECT_FALSE(platform_test_clock()) << "\"0\" leaves the clock as it is";
+}
+
 TEST_F(PlatformLoop, CursorLockCentresTheCursorBeforeEveryTick) {
   input_init();
   ASSERT_TRUE(platform_create_window("cursor lock"));

@@ -55,7 +55,7 @@ app_record_t* record_of(app_desc_t* app) { return (app_record_t*)app; }
 struct smoke_run_t {
   i32 quit_after_ticks;  // 0: run until the window closes
   u32 ticks;
-  f64 start_seconds;  // the platform clock
+  f64 start_seconds;  // the wall clock
   u8 loading_reported;
   f64 worst_tick;      // seconds, after start-up
   u32 worst_tick_at;   // its number
@@ -66,7 +66,7 @@ smoke_run_t s_smoke;
 
 void smoke_run_start() {
   const char* quit_after = getenv("ORRIN_QUIT_AFTER_TICKS");
-  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_clock(), 0, 0.0, 0, 0.0, 0.0};
+  s_smoke = smoke_run_t{quit_after ? atoi(quit_after) : 0, 0, platform_wall_seconds(), 0, 0.0, 0, 0.0, 0.0};
 }
 
 // The tick that began at `tick_start` (the platform clock and the main
@@ -74,7 +74,7 @@ void smoke_run_start() {
 void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
   if (s_smoke.quit_after_ticks <= 0) return;
   ++s_smoke.ticks;
-  const f64 took = platform_clock() - tick_start, took_cpu = platform_thread_seconds() - tick_start_cpu;
+  const f64 took = platform_wall_seconds() - tick_start, took_cpu = platform_thread_seconds() - tick_start_cpu;
   if (s_smoke.loading_reported && took > s_smoke.worst_tick) {
     s_smoke.worst_tick = took;
     s_smoke.worst_tick_at = s_smoke.ticks;
@@ -86,7 +86,7 @@ void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
     LOG_INFO(g_log_game,
              "start-up took %u ticks, %.3f s; processor time from the process start: %.3f s over all threads, "
              "%.3f s on the main thread: %.3f s in the graphics driver's start and %.3f s the game's own",
-             s_smoke.ticks, platform_clock() - s_smoke.start_seconds, platform_process_seconds(), main_cpu,
+             s_smoke.ticks, platform_wall_seconds() - s_smoke.start_seconds, platform_process_seconds(), main_cpu,
              s_smoke.driver_start_cpu, main_cpu - s_smoke.driver_start_cpu);
   }
   // The last frame's remaining ticks still run after the quit is asked for: report once.
@@ -178,7 +178,7 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
 }
 
 i32 app_tick(app_desc_t* desc, f32 dt) {
-  const f64 tick_start = platform_clock();
+  const f64 tick_start = platform_wall_seconds();
   const f64 tick_start_cpu = s_smoke.quit_after_ticks > 0 ? platform_thread_seconds() : 0.0;
   app_record_t* app = record_of(desc);
   render2d_reset_lists(app->renderer);

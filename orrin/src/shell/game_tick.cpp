@@ -343,10 +343,10 @@ void game_tick(f32 dt) {
   }
   if (s_session_end != 0) leave_the_ended_session();
   // The developer profiler object shows these update times; they never reach the simulation's state.
-  const f64 frame_start = platform_clock();
+  const f64 frame_start = platform_wall_seconds();
   game_frame(dt);
   memmove(s_frame_time_history, s_frame_time_history + 1, sizeof s_frame_time_history - sizeof(f32));
-  s_frame_time_history[GAME_FRAME_TIME_SAMPLES - 1] = (f32)((platform_clock() - frame_start) * 1000.0);
+  s_frame_time_history[GAME_FRAME_TIME_SAMPLES - 1] = (f32)((platform_wall_seconds() - frame_start) * 1000.0);
   compose_requests(60000, 900, true);
   ++s_game.frame;
   fullscreen_toggle_step();

@@ -49,7 +49,9 @@ void audio_init(const mixer::output_ops_t* output) {
 
   mixer::set_alloc_hooks(audio_soloud_alloc, audio_soloud_free, nullptr);
   a->engine = new (audio_heap_alloc(sizeof(mixer::engine))) mixer::engine();
-  if (a->engine->init(output ? output : mixer::output_sdl2(), AUDIO_SAMPLE_RATE, AUDIO_BUFFER_FRAMES) < 0) {
+  a->tick_paced = !output && platform_test_clock();
+  if (!output) output = a->tick_paced ? mixer::output_null() : mixer::output_sdl2();
+  if (a->engine->init(output, AUDIO_SAMPLE_RATE, AUDIO_BUFFER_FRAMES) < 0) {
     // No device: the engine runs on without one, silent, and every call keeps working.
     a->engine->init(mixer::output_null(), AUDIO_SAMPLE_RATE, AUDIO_NULL_BUFFER_FRAMES);
   }
@@ -143,7 +145,14 @@ static void audio_reset_streams(audio_t* a) {
 void audio_message_hook(u32 kind, void* data, void* user) {
   (void)data;
   audio_t* a = (audio_t*)user;
-  if (!a || !a->engine || (kind != PLATFORM_HOOK_PAUSE && kind != PLATFORM_HOOK_RESUME)) return;
+  if (!a || !a->engine) return;
+  if (kind == PLATFORM_HOOK_TEST_TICK) {
+    if (a->tick_paced && !a->paused && a->engine->get_backend_channels() <= mixer::MAX_CHANNELS) {
+      a->engine->mix(a->tick_mix, AUDIO_TICK_FRAMES);
+    }
+    return;
+  }
+  if (kind != PLATFORM_HOOK_PAUSE && kind != PLATFORM_HOOK_RESUME) return;
   // The lock is taken once and released once: an unmatched message is ignored.
   if ((kind == PLATFORM_HOOK_PAUSE) == a->paused) return;
   a->paused = kind == PLATFORM_HOOK_PAUSE;

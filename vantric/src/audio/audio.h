@@ -34,6 +34,7 @@ enum : u32 {
   AUDIO_SAMPLE_RATE = 48000,
   AUDIO_BUFFER_FRAMES = 1024,       // the device's buffer
   AUDIO_NULL_BUFFER_FRAMES = 2048,  // the null output's
+  AUDIO_TICK_FRAMES = AUDIO_SAMPLE_RATE / 60,  // what one tick mixes under the test clock
 };
 
 enum : u16 { AUDIO_NONE = 65535 };  // no sound, no stream
@@ -61,6 +62,11 @@ struct audio_t {
   mixer::engine* engine;  // from the heap
   heap_t* heap;           // the rest of the block
   bool paused;            // the pause hook holds the engine's lock
+  // Under the test clock the engine runs on the null output and the platform
+  // hook mixes one tick of frames after every tick, so sounds last as many
+  // ticks as they would in real time, however fast the ticks run.
+  bool tick_paced;
+  f32 tick_mix[(u32)AUDIO_TICK_FRAMES * (u32)mixer::MAX_CHANNELS];
 
   std::mutex sound_lock;  // both pools; may be held while taking heap_lock, never the reverse
   std::mutex heap_lock;   // every heap call, from any thread
@@ -76,7 +82,8 @@ struct audio_t {
 
 extern audio_t* s_audio;
 
-// Creates the module and starts `output` (null: the SDL2 sound device) at
+// Creates the module and starts `output` (null: the SDL2 sound device, or
+// under the platform's test clock the null output mixed a tick at a time) at
 // 48 kHz with 1,024-frame buffers; when that fails, the null output with
 // 2,048-frame buffers. A second call does nothing.
 void audio_init(const mixer::output_ops_t* output = nullptr);

@@ -19,9 +19,11 @@ platform_t s_platform;
 static platform_clock_fn s_clock_override;
 static platform_sleep_fn s_sleep_override;
 
+f64 platform_wall_seconds() { return (f64)SDL_GetPerformanceCounter() / s_platform.timer_frequency - s_platform.start_time; }
+
 f64 platform_clock() {
   if (s_clock_override) return s_clock_override();
-  return (f64)SDL_GetPerformanceCounter() / s_platform.timer_frequency - s_platform.start_time;
+  return platform_wall_seconds();
 }
 
 namespace {

@@ -164,6 +164,7 @@ void platform_init();
 // is set. Returns false when no window could be made.
 bool platform_create_window(const char* title);
 
+
 // The same with a client area of `width` x `height`: for tools and benchmarks
 // whose drawing surface must have that size from the start (SDL's offscreen
 // driver keeps the surface it made when the window is resized).
@@ -200,8 +201,14 @@ void platform_prefer_large_pages(void* block, u64 bytes);
 typedef f64 (*platform_clock_fn)();
 typedef void (*platform_sleep_fn)(u32 milliseconds);
 
-// Seconds since platform_init. Other modules that need wall time read this.
+// Seconds since platform_init: the time the program runs on. Modules that
+// pace themselves by time (videos, caches, the frame loop) read this; under
+// the test clock it is the ticks run so far, at 1/60 s each.
 f64 platform_clock();
+
+// Seconds since platform_init on the wall clock, whatever the platform clock
+// follows: for measuring how long work takes, never for pacing it.
+f64 platform_wall_seconds();
 
 // Processor seconds since the process started: of every thread of the
 // process, and of the calling thread alone. For reports, never for the game.
@@ -214,6 +221,19 @@ void platform_sleep(u32 milliseconds);
 // Replaces the clock and the sleep (tests drive the loop with these); null
 // restores the real one.
 void platform_set_time_source(platform_clock_fn clock, platform_sleep_fn sleep);
+
+// The test clock: with it, each pass of the main loop runs exactly one tick
+// and draws once, the platform clock advances by that tick, and the loop
+// never waits for time. The program then plays (videos and logos included)
+// in ticks, only as fast as the machine allows, so the same inputs on the
+// same ticks give the same run on any machine under any load. The main loop
+// turns it on when the environment variable VANTRIC_TEST_CLOCK is set to
+// anything but "0"; tests may turn it on and off directly (off restores the
+// real clock).
+#define PLATFORM_TEST_CLOCK_VARIABLE "VANTRIC_TEST_CLOCK"
+void platform_use_test_clock(bool on);
+bool platform_test_clock();
+void platform_test_clock_from_environment();
 
 // Cuts the program's path at its last '/' and folds every "/.." with the
 // folder before it, in place: "/games/bin/../game/prog" becomes "/games/game".

@@ -18,6 +18,7 @@ enum : u32 {
   PLATFORM_HOOK_MESSAGE = 0,
   PLATFORM_HOOK_PAUSE = 1,   // understood by the audio module; the platform never sends it
   PLATFORM_HOOK_RESUME = 2,  // likewise
+  PLATFORM_HOOK_TEST_TICK = 3,  // sent after every tick under the test clock (data: null)
   PLATFORM_HOOK_DROP_FILES = 6,
 };
 

@@ -34,9 +34,11 @@ static f64 platform_counter() {
   return (f64)counter.QuadPart;
 }
 
+f64 platform_wall_seconds() { return platform_counter() / s_platform.timer_frequency - s_platform.start_time; }
+
 f64 platform_clock() {
   if (s_clock_override) return s_clock_override();
-  return platform_counter() / s_platform.timer_frequency - s_platform.start_time;
+  return platform_wall_seconds();
 }
 
 void platform_sleep(u32 milliseconds) {

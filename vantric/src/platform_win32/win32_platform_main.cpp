@@ -15,6 +15,7 @@ i32 platform_main(i32 argc, char** argv) {
   s_platform_hooks.argc = argc;
   s_platform_hooks.argv = argv;
   platform_init();
+  platform_test_clock_from_environment();
   s_app_desc = app_get_descriptor(argc, argv);
   if (!platform_create_window(s_app_desc->title)) {
     LOG_FATAL(g_log_default, "Cannot create the window (error %lu)", GetLastError());

@@ -7,6 +7,7 @@
 #include "audio/audio.h"
 #include "audio/audio_stream.h"
 #include "gfx/gfx.h"
+#include "platform/platform.h"
 #include "render2d/render2d.h"
 #include "render2d/render_list.h"
 #include "video/webm_player.h"
@@ -78,6 +79,8 @@ enum : u32 {
 // How far ahead of the picture clock samples are handed to the stream:
 // 8192 frames at 48 kHz in single precision.
 constexpr f64 WEBM_SOUND_LEAD = (f64)(8192.0f / 48000.0f);
+// How long an update under the test clock waits for the decoding thread at the most.
+constexpr f64 VIDEO_TEST_CLOCK_WAIT_SECONDS = 5.0;
 
 const video_ops_t s_webm_ops = {video_webm_destroy,  video_webm_update,     video_webm_draw,
                                 video_webm_set_loop, video_webm_set_paused, video_webm_seek};
@@ -143,6 +146,8 @@ void video_webm_update(video_t* head, f32 dt) {
   if (head->paused) return;
   head->done = video->player->finished;
   if (head->done) return;
+  // Ticks that outrun real time would outrun the decoding thread too.
+  if (platform_test_clock()) webm_wait_decoded(video->player, VIDEO_TEST_CLOCK_WAIT_SECONDS);
   webm_update(video->player, (f64)dt);
   head->time = (f32)video->player->clock;
   for (u32 i = 0; i < 3; ++i) {

@@ -308,6 +308,7 @@ void webm_decode_thread(void* arg) {
       first_pass = false;
     } while (progress && !player->quit.load(std::memory_order_relaxed));
     if (first_progress) continue;
+    player->idle_passes.fetch_add(1, std::memory_order_release);
     // Waiting on the owner to take a picture ends as soon as it does; any other wait is a short sleep.
     if (player->video_ok && index_full(&player->video_rings->decoded_index)) {
       std::unique_lock<std::mutex> lock(player->room_lock);
@@ -659,9 +660,15 @@ void webm_update(webm_t* player, f64 dt) {
   player->clock += dt;
 }
 
-bool webm_decoder_settled(webm_t* player) {
-  for (webm_ring_t* ring : {player->video_ok ? player->video_rings : nullptr, player->sound_ok ? player->sound_rings : nullptr}) {
-    if (ring && !index_empty(&ring->packet_index) && !index_full(&ring->decoded_index)) return false;
+bool webm_wait_decoded(webm_t* player, f64 seconds) {
+  if (!player->worker || player->failed.load()) return true;  // no thread, or nothing more it will do
+  const u32 seen = player->idle_passes.load(std::memory_order_acquire);
+  const f64 give_up = platform_wall_seconds() + seconds;
+  // The first idle pass after `seen` may have begun before this call; the second began after it.
+  while (player->idle_passes.load(std::memory_order_acquire) - seen < 2) {
+    if (player->failed.load()) return true;
+    if (platform_wall_seconds() >= give_up) return false;
+    platform_sleep(0);
   }
   return true;
 }

@@ -152,6 +152,7 @@ struct webm_t {
   thread_pool_t* worker;  // runs the decoding loop; kept for the next player when this one ends
   std::atomic<u8> quit;
   std::atomic<u8> failed;  // a fault met while playing; ends the video
+  std::atomic<u32> idle_passes;  // the decoding thread's passes that found nothing to do
   // Wakes the decoding thread when it waits for room among the decoded pictures.
   std::mutex room_lock;
   std::condition_variable room;
@@ -192,10 +193,13 @@ struct webm_t {
 webm_t* webm_video_create(const webm_desc_t* desc);
 // Demultiplexes ahead, hands out due pictures and samples, advances the clock.
 void webm_update(webm_t* player, f64 dt);
-// The decoding thread has done all it can with what was demultiplexed: no
-// packet waits on a side, or its decoded entries are full. Tests and tools
-// that step the clock faster than real time wait for this before an update.
-bool webm_decoder_settled(webm_t* player);
+// Waits until the decoding thread has ended a pass that found nothing to do
+// after this call began: everything demultiplexed so far is decoded, or its
+// decoded entries are full. An owner whose clock outruns real time (the
+// platform's test clock, a test stepping ticks) calls this before each
+// update, so that the same clock always hands out the same pictures. False
+// when `seconds` of wall time passed first.
+bool webm_wait_decoded(webm_t* player, f64 seconds);
 // To the cue point at or before `seconds` (0 or less: the start); false leaves all as it was.
 bool webm_seek(webm_t* player, f64 seconds);
 void webm_destroy(webm_t* player);

@@ -5,10 +5,14 @@
 # forbid contraction into fused multiply-adds, never enable fast-math and never
 # tune for the build machine's CPU.
 
+# ccache caches files built over a precompiled header only when told to
+# overlook the header's time stamps and predefined macros.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(ORRIN_CCACHE "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORRIN_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORRIN_CCACHE})
 endif()
 
 add_compile_options(

@@ -73,14 +73,39 @@ for target in "${targets[@]}"; do
   "$target" -runs=0 "$corpus" 2>"$work/$name.replay.log" || { cat "$work/$name.replay.log" >&2; exit 1; }
 done
 
-if [ -z "$seconds" ]; then
+# At most this many targets at once: one a processor this process may use.
+parallel="$(nproc)"
+
+# Runs one target at a time in the background, no more than $parallel at
+# once, and waits for them all: 1 when any failed (its log already printed).
+run_each() {
+  local fn="$1" target running=0 failed=0
   for target in "${targets[@]}"; do
+    "$fn" "$target" &
+    running=$((running + 1))
+    if [ $running -eq "$parallel" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+  done
+  while [ $running -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return $failed
+}
+
+if [ -z "$seconds" ]; then
+  # Each target's result depends only on its seed and run count, so they run
+  # side by side; a failing one prints the end of its log.
+  fixed_runs() {
+    local target="$1" name corpus runs max_len start
     name="$(basename "$target")"
     corpus="$(corpus_of "$target")"
     runs="$(awk -v t="${name#fuzz_}" '$1 == t { print $2 }' fuzz/runs.txt)"
     if [ -z "$runs" ]; then
       echo "fuzz: $name has no run count in fuzz/runs.txt" >&2
-      exit 1
+      return 1
     fi
     max_len="$(max_len_of "$corpus")"
     mkdir -p "$work/$name"
@@ -88,14 +113,19 @@ if [ -z "$seconds" ]; then
     start=$SECONDS
     # No reload of the corpus folder: it happens by the wall clock.
     "$target" -seed=1 -runs="$runs" -reload=0 -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=0 \
-      -artifact_prefix="$work/$name-" "$work/$name" 2>"$work/$name.log" || { tail -n 60 "$work/$name.log" >&2; exit 1; }
+      -artifact_prefix="$work/$name-" "$work/$name" 2>"$work/$name.log" || {
+      echo "fuzz: $name failed:" >&2
+      tail -n 60 "$work/$name.log" >&2
+      return 1
+    }
     echo "fuzz: $name: $runs runs with seed 1, inputs up to $max_len bytes, in $((SECONDS - start)) s"
-  done
-  exit 0
+  }
+  run_each fixed_runs
+  exit $?
 fi
 
 findings="build/fuzz/findings"
-failed=0
+parallel=4
 campaign() {
   local target="$1" name corpus max_len
   name="$(basename "$target")"
@@ -112,17 +142,4 @@ campaign() {
     return 1
   fi
 }
-running=0
-for target in "${targets[@]}"; do
-  campaign "$target" &
-  running=$((running + 1))
-  if [ $running -eq 4 ]; then
-    wait -n || failed=1
-    running=$((running - 1))
-  fi
-done
-while [ $running -gt 0 ]; do
-  wait -n || failed=1
-  running=$((running - 1))
-done
-exit $failed
+run_each campaign

@@ -54,7 +54,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, nullptr);
   if (code != 0 || s_gave_up || !s_chose_exit) {
     fprintf(stderr, "quit route: code %d, chose exit %d, gave up %d after %u ticks\n", code, s_chose_exit, s_gave_up,
             s_ticks);

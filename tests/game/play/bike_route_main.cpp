@@ -127,7 +127,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const bool passed = code == 0 && !s_gave_up && s_joined_at && s_fly_over_titled >= 60 && s_hold_over_at &&
                       s_ended_at && s_ended_early && s_bolt_full_at && s_go_at >= s_bolt_full_at && s_done_at &&
                       s_ride_distance > 500 && s_shots > 0;

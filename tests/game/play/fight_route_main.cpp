@@ -10,9 +10,9 @@
 // tapped twice and held, which must power the colossar up, C punches, which
 // must start the left fist's punch, and the powered fist drawn back with the
 // meter full must start the power trail. The program ends with code 0 once
-// each step has come about within its tick limit; the logos play in wall
-// time, so the count of ticks they take differs from run to run and machine
-// to machine. Its test fails on any error line logged.
+// each step has come about within its tick limit; on the test clock the
+// logos take the same ticks on every run. Its test fails on any error line
+// logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> fight_route
 #include <stdio.h>
@@ -32,7 +32,7 @@
 
 namespace {
 
-const u32 TICK_LIMIT = 3200;  // some 2,620 ticks on a run, a fifth more for the logos' wall time
+const u32 TICK_LIMIT = 3200;  // some 2,620 ticks on a run, and room for a slower way through the logos
 const i32 FIGHT_LEVEL = 19;
 const u32 KEY_C = INPUT_KEY_A + ('c' - 'a');
 const u32 CALM_TICKS = 40;  // hands off before the taps: the last walk's up presses and the punches run out
@@ -158,7 +158,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const bool passed = code == 0 && !s_gave_up && s_step == DONE;
   fprintf(passed ? stdout : stderr,
           "fight route: code %d; level %d entered at tick %u, the fight ready with slot 0 its pilot at %u, the meter "

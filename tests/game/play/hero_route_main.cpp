@@ -139,7 +139,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const bool passed = code == 0 && !s_gave_up && s_joined_at && s_right_x > s_start_x + 20 &&
                       s_left_x < s_right_x - 20 && s_turned_right && s_turned_left && s_highest < -20 &&
                       s_jump_frame && s_landed;

@@ -189,7 +189,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   // The dodge starts at 12 a frame, which the machine pass of the same frame eases by 0.95. A held arrow
   // steers more than 8 a frame, over all but one of its step's ticks.
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && s_right_dx > 8.0f * (RIGHT_TICKS - 1) &&

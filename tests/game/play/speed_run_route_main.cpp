@@ -136,7 +136,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const i32 watched = (i32)(4 * HOLD_TICKS);
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && s_player_type == FREE_CAMERA &&
                       s_speed_run_hud && s_keyboard_slot && s_marker_moved && s_time_run >= watched - 10;

@@ -25,9 +25,9 @@
 //     red shirt where the camera shows the hero.
 // The pictures are written out as PNG files when ORRIN_TEST_PICTURES names a
 // folder. The program ends with code 0 once every step has come about and
-// every picture passed, well before its tick limit; the logos play in wall
-// time, so the count of ticks differs from run to run. Its test fails on any
-// error line logged.
+// every picture passed, well before its tick limit; on the test clock every
+// tick is drawn and the logos take the same ticks on every run. Its test
+// fails on any error line logged.
 //
 //     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> story_pictures_route
 #include <math.h>
@@ -65,7 +65,7 @@
 
 namespace {
 
-const u32 TICK_LIMIT = 6000;  // some 2,100 ticks on a run, the rest for the logos' wall time and a slow build
+const u32 TICK_LIMIT = 6000;  // some 2,100 ticks on a run, the rest for room
 const u32 KEY_PERIOD = 40;    // Enter tapped once a period through the menus and on the map
 const u32 CLOSE_PERIOD = 20;  // and on a results screen or a popup in the vehicle level
 const u32 ANSWER_DELAY = 20;  // ticks a player reads the training's question (it ignores keys at first)
@@ -341,7 +341,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, nullptr);
   bool pictures = true;
   for (i32 k = 0; k < PICTURE_COUNT; ++k) pictures = pictures && s_picture_at[k] && s_picture_faults[k].empty();
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && pictures;

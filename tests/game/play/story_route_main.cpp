@@ -154,7 +154,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const bool passed = code == 0 && !s_gave_up && s_title_at && s_question_at && s_training_at &&
                       s_lessons_seen == 0xFFu && !s_texts_missing && s_trained_at && s_stage_at &&
                       s_results_ticks >= RESULTS_SHOWN;

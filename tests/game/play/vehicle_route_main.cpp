@@ -117,7 +117,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const int code = platform_main(argc, argv);
+  const int code = route_run(argc, argv, &k_route_settings);
   const bool passed = code == 0 && !s_gave_up && s_question_at && s_level_at && s_rocks == 5 && s_models == 1 &&
                       s_boxes == 1 && s_level_time_run >= (i32)WATCH_TICKS - 10 && s_paused_at && s_menu_at &&
                       s_menu_scenery >= 100 && s_menu_time_run >= (i32)WATCH_TICKS - 10;

@@ -1,30 +1,27 @@
 // The vehicle stages through the real program loop, one row of a table per
-// stage: the platform's main loop on SDL's offscreen driver over an empty
-// save folder, SDL key events only. Enter at the main menu (entered once
-// the logos have played out into the title) drops the keyboard into slot 0
-// and joins it through the story and the first save slot; the row's level is
-// then entered as the main menu was, its keys are held, and the row ends once
-// the stage's results have opened and been closed with Enter. A row with a
-// story level starts over a save folder whose first slot stands there, with
-// quick loading on, and Enter at the slots loads the level itself. Later
-// stages add rows; a row with an end of its own (a fight that goes on past
-// the point it proves) ends once that holds while it rides. The logos play in
-// wall time, so a stage starts on a different frame from run to run and meets
-// its traffic at other moments: a row whose stage asks for more than holding
-// keys steers slot 0 under its aim each tick, left or right, as a player
-// watching the road would. The program ends with code 0 when its row got
-// there within its tick limit, counted from the stage's start (the way in, as
-// long as the logos take, has a bound of its own); its test fails on any
-// error line logged.
+// stage: the platform's main loop on SDL's offscreen driver and its test
+// clock, over a save folder holding only the settings a route starts with,
+// SDL key events only. Enter at the main menu (entered once the logos have
+// played out into the title) drops the keyboard into slot 0 and joins it
+// through the story and the first save slot; the row's level is then entered
+// as the main menu was, its keys are held, and the row ends once the stage's
+// results have opened and been closed with Enter. A row with a story level
+// starts over a save folder whose first slot stands there, with quick loading
+// on, and Enter at the slots loads the level itself. Later stages add rows; a
+// row with an end of its own (a fight that goes on past the point it proves)
+// ends once that holds while it rides. A row whose stage asks for more than
+// holding keys steers slot 0 under its aim each tick, left or right, as a
+// player watching the road would. The program ends with code 0 when its row
+// got there within its tick limit, counted from the stage's start (the way
+// in, through the logos, has a bound of its own); its test fails on any error
+// line logged.
 //
-//     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=<empty folder> vehicle_stage_route playground
+//     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VANTRIC_TEST_CLOCK=1 XDG_DATA_HOME=<folder>
+//         vehicle_stage_route playground
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <filesystem>
-#include <string>
 
 #include "../route_program.h"
 #include "../vehicle/cockpit_boxer.h"
@@ -409,32 +406,6 @@ i32 scripted_tick(app_desc_t* app, f32 dt) {
   return s_game_tick(app, dt);
 }
 
-// The settings file of a save folder whose first slot stands at story
-// position `position`, with "level_quick_load" on; the other slots are empty.
-bool write_quick_load_settings(i32 position) {
-  const char* data_home = getenv("XDG_DATA_HOME");
-  if (!data_home || !*data_home) return false;
-  const std::filesystem::path folder = std::filesystem::path(data_home) / "TVLK Quessas Torvel";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  const auto slot = [](i32 at) {
-    return "{\"game_finished\": false, \"game_progress\": " + std::to_string(at) + ", \"game_progress_max\": " +
-           std::to_string(at) + ", \"game_checkpoint\": " + std::to_string(at) +
-           ", \"game_difficulty\": 1, \"remaining_continues\": 3, \"secrets_collectables\": 0,"
-           " \"secrets_lost_npcs\": 0, \"game_time\": " + std::to_string(at ? 600 : 0) + "}";
-  };
-  const std::string text =
-      "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
-      " \"music_setting\": 10, \"rumble_setting\": 1, \"arcade_parts\": 0, \"fullscreen_mode\": false,"
-      " \"window_resolution_scale\": 2, \"crt_setting\": 0, \"language\": -1, \"vigilors_played\": 0,"
-      " \"level_quick_load\": true, \"slots\": [" + slot(position) + ", " + slot(0) + ", " + slot(0) + ", " +
-      slot(0) + "]}";
-  FILE* f = fopen((folder / "orrin_settings.json").c_str(), "wb");
-  if (!f) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && written;
-}
-
 }  // namespace
 
 app_desc_t* app_get_descriptor(i32 argc, char** argv) {
@@ -450,12 +421,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vehicle stage route: no stage row named %s\n", argc > 1 ? argv[1] : "(none)");
     return 2;
   }
-  if (s_row->story_level && !write_quick_load_settings(s_row->story_position)) {
-    fprintf(stderr, "vehicle stage route: the save folder under XDG_DATA_HOME could not be written\n");
-    return 2;
-  }
+  // A row with a story level starts from its first slot by the level quick load, without the training's question.
+  const route_settings_t settings =
+      s_row->story_level ? route_settings_t{s_row->story_position, false, true} : k_route_settings;
   char* program_only[] = {argv[0], nullptr};
-  const int code = platform_main(1, program_only);
+  const int code = route_run(1, program_only, &settings);
   const bool passed = code == 0 && !s_gave_up && s_step == DONE && (!s_row->met || s_met);
   fprintf(passed ? stdout : stderr,
           "vehicle stage route %s: code %d; level %d running at tick %u, its results open at tick %u and closed "

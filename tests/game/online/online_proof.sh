@@ -21,6 +21,11 @@
 #            with result 2; then it owns a lobby that A2's quick match joins, does
 #            the same to A2 waiting for the owner, and its leaving ends A2's
 #            session with result 4. Each game ends with code 0.
+#   overlays A and B quick-match; once B's hero has joined, B pauses with
+#            Escape and opens Options, Move List and Online from the pause
+#            menu in turn with the arrows and Enter, moves each one's rows
+#            with Down and closes it with Escape, then resumes; both play on
+#            300 confirmed frames.
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
@@ -32,7 +37,7 @@
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL [BRAWL]]
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
 route="$2"
@@ -341,6 +346,26 @@ case "$scenario" in
     check_logs
     check_loads A B
     check_refusal_lines
+    compare_checksums "$shared"
+    ;;
+  overlays)
+    launch A 1 quick
+    wait_for A "^state 9$" 60
+    launch B 2 quick --overlays 1
+    wait_for B "^paused$" 90
+    for overlay in options move_list online; do
+      wait_for B "^opened $overlay$" 10
+      [ "$overlay" = online ] || wait_for B "^moved $overlay$" 10
+      wait_for B "^closed $overlay$" 10
+    done
+    wait_for B "^resumed$" 10
+    base=$(field B running 2)
+    frame=$(( $(field B confirmed 3) + 300 ))
+    wait_for A "^confirmed $base $frame " 30
+    wait_for B "^confirmed $base $frame " 30
+    cut_here
+    check_logs
+    check_played A B
     compare_checksums "$shared"
     ;;
   *) fail "no scenario '$scenario'" ;;

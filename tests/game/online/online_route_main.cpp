@@ -24,6 +24,12 @@
 //   heroes N                     N player slots have taken a hero
 //   diverged BASE FRAME          --diverge: rng_state changed at that frame
 //   shown KEY                    the online menu shows the error text KEY
+//   paused                       --overlays: the pause menu opened by Escape
+//   opened NAME, moved NAME,     --overlays: the pause menu's overlay NAME
+//   closed NAME                  (options, move_list, online) opened by the
+//                                arrows and Enter, its row moved by Down (the
+//                                online list has none), closed by Escape
+//   resumed                      --overlays: Resume chosen, the menu closed
 //
 //     online_route quick [--diverge FRAME]     Play Online, Quick Match
 //     online_route debug [--start MEMBERS]     the debug rollback row; as the
@@ -31,6 +37,9 @@
 //                                              once MEMBERS are in
 //     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
 //     ... [--brawl 1]                          Space in brawler stages too: heroes join
+//     ... [--overlays 1]                       once a hero of this machine has
+//                                              joined, the pause menu's overlays
+//                                              in turn, by keys, then Resume
 //
 // With ORRIN_ROUTE_DUMP set to a folder, every tenth session frame's saved
 // state (as saved last) is written there as PERSONA-BASE-FRAME, so that the
@@ -51,9 +60,13 @@
 #include "menus/fullscreen_video.h"
 #include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
+#include "menus/options_menu.h"
+#include "menus/pause_menu.h"
 #include "mixer/mixer.h"
 #include "online/netplay_session.h"
 #include "platform/platform.h"
+#include "players/players.h"
 #include "rollnet/rollnet.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -73,6 +86,7 @@ struct route_t {
   i32 start_members = 0;  // the owner presses B once this many members are in; 0 never
   const char* start_level = "BRAWLER_LEVEL_CANYON";  // null: the session's own start
   bool brawl = false;     // --brawl 1: Space in a brawler stage too, so that heroes join and fight
+  bool overlays = false;  // --overlays 1: the pause menu's overlays opened and closed by keys
 };
 
 // The stages a session can play (--level): the canyon and the story's first
@@ -109,6 +123,9 @@ struct driver_t {
   i32 played_arg;
   u32 played_tick;  // the tick the running session's game mode or argument last changed
   i32 heroes;
+  i32 overlay_phase, overlay_row;  // where --overlays is
+  u32 overlay_tick;                // the tick its phase began
+  i32 overlay_probe;               // the row's moved value when it opened
 };
 
 route_t s_route;
@@ -161,6 +178,112 @@ void menus_step() {
     } else if (press(SDL_SCANCODE_RETURN)) {
       d.chose_row = true;
     }
+  }
+}
+
+// --overlays 1: the pause menu's overlays, each opened from the menu with the
+// arrows and Enter, its rows moved with Down and closed with Escape, all
+// with keys, as a player at this machine does; then Resume. The probe is the
+// value Down moves (none for the online list, which has no rows).
+struct overlay_row_t {
+  i32 item;
+  const char* name;
+  bool (*open)();
+  i32 (*probe)();
+};
+const overlay_row_t k_overlays[] = {
+    {PAUSE_ITEM_OPTIONS, "options", [] { return s_options_menu.open != 0; }, [] { return s_options_menu.selected; }},
+    {PAUSE_ITEM_MOVE_LIST, "move_list", [] { return s_move_list.is_open != 0; }, [] { return s_move_list.scroll; }},
+    {PAUSE_ITEM_ONLINE, "online", [] { return s_online_player_list.open != 0; }, nullptr},
+};
+enum : i32 {
+  OVERLAY_WAIT_HERO, OVERLAY_PAUSING, OVERLAY_CHOOSING, OVERLAY_OPENING, OVERLAY_MOVING, OVERLAY_CLOSING,
+  OVERLAY_RESUMING, OVERLAY_DONE,
+};
+
+// A local slot has taken a hero, so that Escape pauses.
+bool local_hero_joined(netplay_session_t* session) {
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].joined && netplay_local_device(session, slot) != PLAYER_DEVICE_NONE) return true;
+  }
+  return false;
+}
+
+void overlay_phase(i32 phase) {
+  s_driver.overlay_phase = phase;
+  s_driver.overlay_tick = s_driver.ticks;
+}
+
+// Cursor onto `item`, then Enter; true once Enter went down.
+bool choose_item(i32 item) {
+  const pause_menu_state_t& m = s_pause_menu;
+  if (m.settle_ticks < (i32)PAUSE_SETTLE_TICKS) return false;
+  if (m.cursor != item) {
+    press(m.cursor < item ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+    return false;
+  }
+  return press(SDL_SCANCODE_RETURN);
+}
+
+// True while the overlays take the keys.
+bool overlays_step(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  if (!s_route.overlays || d.overlay_phase == OVERLAY_DONE) return false;
+  const overlay_row_t& row = k_overlays[d.overlay_row];
+  const u32 since = d.ticks - d.overlay_tick;
+  switch (d.overlay_phase) {
+    case OVERLAY_WAIT_HERO:
+      if (s_game.mode != GAME_MODE_BRAWLER || session->lobby_state != NETPLAY_LOBBY_RUNNING ||
+          !local_hero_joined(session) || d.held != SDL_SCANCODE_UNKNOWN) {
+        return false;
+      }
+      if (press(SDL_SCANCODE_ESCAPE)) overlay_phase(OVERLAY_PAUSING);
+      return true;
+    case OVERLAY_PAUSING:
+      if (s_pause_menu.open) {
+        line("paused");
+        overlay_phase(OVERLAY_CHOOSING);
+      } else if (since > 60) {
+        overlay_phase(OVERLAY_WAIT_HERO);  // the press came on a frame that took no pause
+      }
+      return true;
+    case OVERLAY_CHOOSING:
+      if (choose_item(row.item)) overlay_phase(OVERLAY_OPENING);
+      return true;
+    case OVERLAY_OPENING:
+      if (row.open()) {
+        line("opened %s", row.name);
+        d.overlay_probe = row.probe ? row.probe() : 0;
+        overlay_phase(row.probe ? OVERLAY_MOVING : OVERLAY_CLOSING);
+      }
+      return true;
+    case OVERLAY_MOVING:
+      if (row.probe() != d.overlay_probe) {
+        line("moved %s", row.name);
+        overlay_phase(OVERLAY_CLOSING);
+      } else if (since >= 20 && since % 20 == 0) {
+        press(SDL_SCANCODE_DOWN);
+      }
+      return true;
+    case OVERLAY_CLOSING:
+      if (!row.open()) {
+        line("closed %s", row.name);
+        const bool last = d.overlay_row + 1 == (i32)(sizeof k_overlays / sizeof k_overlays[0]);
+        d.overlay_row += last ? 0 : 1;
+        overlay_phase(last ? OVERLAY_RESUMING : OVERLAY_CHOOSING);
+      } else if (since >= 20 && since % 20 == 0) {
+        press(SDL_SCANCODE_ESCAPE);
+      }
+      return true;
+    case OVERLAY_RESUMING:
+      if (!s_pause_menu.open) {
+        line("resumed");
+        overlay_phase(OVERLAY_DONE);
+        return false;
+      }
+      choose_item(PAUSE_ITEM_RESUME);
+      return true;
+    default: return false;
   }
 }
 
@@ -256,7 +379,7 @@ void session_before(netplay_session_t* session) {
       session->resync_flags == 0 && (i32)s_game.frame >= s_route.diverge_at) {
     diverge(session);
   }
-  play_step(session);
+  if (!overlays_step(session)) play_step(session);
 }
 
 void session_after(netplay_session_t* session) {
@@ -361,6 +484,8 @@ bool parse(int argc, char** argv) {
       s_route.start_members = value;
     } else if (strcmp(argv[i], "--brawl") == 0) {
       s_route.brawl = value != 0;
+    } else if (strcmp(argv[i], "--overlays") == 0) {
+      s_route.overlays = value != 0;
     } else if (strcmp(argv[i], "--level") == 0) {
       const route_level_t* level = nullptr;
       for (const route_level_t& l : k_levels) {
@@ -384,7 +509,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1]\n");
+    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1] [--overlays 1]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -678,7 +678,7 @@ static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
 
 static void client_start_own_world(AppId_t app, const char* persona) {
   s_client.remote = false;
-  s_client.core = lobby_core_create(client_emit, nullptr);
+  s_client.core = lobby_core_create(client_emit, nullptr, [] { return s_client_clock(); });
   s_client.core_slot = lobby_core_connect(s_client.core);
   lobby_writer_t w = {};
   client_put_hello(&w, app, persona);

@@ -26,6 +26,13 @@
 #            menu in turn with the arrows and Enter, moves each one's rows
 #            with Down and closes it with Escape, then resumes; both play on
 #            300 confirmed frames.
+#   flood    A and B play a debug rollback game; a hostile member of A's
+#            lobby (online_hostile flood) floods A on channel 0 with 9,500
+#            one-byte messages a second for 10 s, and a hostile client in no
+#            lobby (online_hostile stranger) floods B with 20,000 a second
+#            until the service cuts it off: A and B confirm frames all through
+#            (900 frames from the start of the floods), and A's memory grows
+#            by less than 32 MB.
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
@@ -37,7 +44,7 @@
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays [LEVEL [BRAWL]]
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
 route="$2"
@@ -97,6 +104,9 @@ launch_hostile() {
   names+=("$1")
   echo "started $1 (hostile $2)"
 }
+
+# The resident memory of NAME's process, in kB.
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${pid[$1]}/status"; }
 
 # printed NAME PATTERN: whether NAME printed a line matching the extended regex.
 printed() { grep -sqE "$2" "$work/$1.out"; }
@@ -366,6 +376,34 @@ case "$scenario" in
     cut_here
     check_logs
     check_played A B
+    compare_checksums "$shared"
+    ;;
+  flood)
+    launch A 1 debug --start 2
+    wait_for A "^state 9$" 60
+    launch_hostile H flood
+    wait_for H "^joined$" 30
+    launch B 2 debug
+    wait_for A "^state 12$" 60
+    wait_for A "^confirmed [0-9]+ 300 " 60
+    launch_hostile S stranger
+    wait_for S "^found B$" 10
+    before=$(rss A)
+    base=$(field A confirmed 2)
+    frame=$(( $(field A confirmed 3) + 900 ))
+    touch "$work/H.data/go" "$work/S.data/go"
+    wait_for S "^cut$" 20
+    wait_for H "^flood done$" 30
+    wait_for A "^confirmed $base $frame " 30
+    wait_for B "^confirmed $base $frame " 30
+    after=$(rss A)
+    echo "A: resident memory $((before / 1024)) MB before the floods, $((after / 1024)) MB after"
+    [ $((after - before)) -lt $((32 * 1024)) ] || fail "A's memory grew by $(((after - before) / 1024)) MB"
+    echo "A: $(grep -c "cut off" "$work/A.log") peers cut off by its stand-in"
+    cut_here
+    touch "$work/H.data/leave"
+    wait_for H "^left$" 10
+    check_logs
     compare_checksums "$shared"
     ;;
   *) fail "no scenario '$scenario'" ;;

@@ -446,6 +446,9 @@ void run_owner() {
   set_data("_p2p_session_info", std::string("2 6 2 ") + own + " " + joiner);
   pump_until([] { return s_c.join_from != 0; }, 30, "no join request");
   say("join request");
+  // A lone damaged session information first: its refusal has a tick of the joiner's to itself.
+  send_to(s_c.join_from, CHANNEL_MESSAGES, {MSG_SESSION_INFO}, true);
+  pump(300);
   attack(s_c.join_from, true);
   say("attack done");
   leave();

@@ -20,7 +20,9 @@
 #            in step for 600 frames, and the client's leaving ends both sessions
 #            with result 2; then it owns a lobby that A2's quick match joins, does
 #            the same to A2 waiting for the owner, and its leaving ends A2's
-#            session with result 4. Each game ends with code 0.
+#            session with result 4. Each game ends with code 0, every game
+#            logged its road through the lobby, and A2 the session
+#            information it refused.
 #   overlays A and B quick-match; once B's hero has joined, B pauses with
 #            Escape and opens Options, Move List and Online from the pause
 #            menu in turn with the arrows and Enter, moves each one's rows
@@ -207,6 +209,11 @@ check_logs() {
   done
 }
 
+# check_lobby_lines NAME...: each logged the steps of its lobby flow.
+check_lobby_lines() {
+  for n in "$@"; do grep -q "Lobby: " "$work/$n.log" || fail "$n logged no lobby line"; done
+}
+
 # check_loads NAME...: each loaded a saved state to run frames again.
 check_loads() {
   for n in "$@"; do printed "$n" "^loads [1-9]" || fail "$n loaded no saved state"; done
@@ -355,6 +362,8 @@ case "$scenario" in
     wait_exit A2
     check_logs
     check_loads A B
+    check_lobby_lines A B A2
+    grep -q "Game message 2 refused" "$work/A2.log" || fail "A2 logged no refused session information"
     check_refusal_lines
     compare_checksums "$shared"
     ;;

@@ -35,6 +35,12 @@
 #            until the service cuts it off: A and B confirm frames all through
 #            (900 frames from the start of the floods), and A's memory grows
 #            by less than 32 MB.
+#   rewind   A and B play a debug rollback game of the canyon as
+#            rewind_stage/ has it: a time grell appears at once and bursts,
+#            and the time device rewinds both machines through the host's
+#            resynchronisation messages; both play on until they have
+#            confirmed the checksummed frames they must share of the session
+#            the rewind restarted.
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
@@ -46,7 +52,7 @@
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood [LEVEL [BRAWL]]
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
 route="$2"
@@ -413,6 +419,23 @@ case "$scenario" in
     touch "$work/H.data/leave"
     wait_for H "^left$" 10
     check_logs
+    compare_checksums "$shared"
+    ;;
+  rewind)
+    stage="$(cd "$(dirname "$0")" && pwd)/rewind_stage"
+    launch A 1 debug --start 2 --assets "$stage"
+    wait_for A "^state 9$" 60
+    launch B 2 debug --assets "$stage"
+    wait_for A "^state 12$" 60
+    for n in A B; do wait_for $n "^rewinding " 60; done
+    for n in A B; do wait_for $n "^restarted " 30; done
+    base=$(field A restarted 2)
+    [ "$(field B restarted 2)" = "$base" ] || fail "A and B restarted at frames $base and $(field B restarted 2)"
+    for n in A B; do wait_shared $n "$base" 30; done
+    cut_here
+    check_logs
+    check_played A B
+    check_restarted "$base" A B
     compare_checksums "$shared"
     ;;
   *) fail "no scenario '$scenario'" ;;

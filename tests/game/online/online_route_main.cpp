@@ -12,7 +12,8 @@
 //   state N                      the session's lobby state changed to N
 //   confirmed BASE FRAME SUM     the checksum of the confirmed session frame
 //                                FRAME (every tenth) of the session started at
-//                                game frame BASE
+//                                game frame BASE (BASE.N: the session started
+//                                there again after the Nth rewind back to it)
 //   running BASE                 the session runs, started at game frame BASE
 //   restarted BASE               the session started again at game frame BASE
 //   stopped FRAME                the session stopped at game frame FRAME
@@ -30,6 +31,8 @@
 //                                arrows and Enter, its row moved by Down (the
 //                                online list has none), closed by Escape
 //   resumed                      --overlays: Resume chosen, the menu closed
+//   rewinding BASE FRAME         the time device's rewind began to play back
+//                                at that confirmed frame of the session
 //
 //     online_route quick [--diverge FRAME]     Play Online, Quick Match
 //     online_route debug [--start MEMBERS]     the debug rollback row; as the
@@ -37,6 +40,8 @@
 //                                              once MEMBERS are in
 //     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
 //     ... [--brawl 1]                          Space in brawler stages too: heroes join
+//     ... [--assets FOLDER]                    FOLDER's files in front of the
+//                                              archive's (a stage made for a test)
 //     ... [--overlays 1]                       once a hero of this machine has
 //                                              joined, the pause menu's overlays
 //                                              in turn, by keys, then Resume
@@ -55,6 +60,8 @@
 #include "../route_program.h"
 #include "audio/audio.h"
 #include "gfx/gfx.h"
+#include "fs/dir_device.h"
+#include "fs/fs.h"
 #include "gfx/gfx_recording_backend.h"
 #include "level/level_ids.h"
 #include "menus/fullscreen_video.h"
@@ -87,6 +94,7 @@ struct route_t {
   const char* start_level = "BRAWLER_LEVEL_CANYON";  // null: the session's own start
   bool brawl = false;     // --brawl 1: Space in a brawler stage too, so that heroes join and fight
   bool overlays = false;  // --overlays 1: the pause menu's overlays opened and closed by keys
+  const char* assets = nullptr;  // --assets: a folder whose files take the place of the archive's
 };
 
 // The stages a session can play (--level): the canyon and the story's first
@@ -111,6 +119,9 @@ struct driver_t {
   u32 release_tick, next_key_tick;
   u32 lobby_state;
   i32 base;
+  i32 rewinds;     // restarts at `base` after a rewind took the game frame back to it
+  u32 max_frame;   // the highest game frame run since the session at `base` began
+  char key[24];    // the session's name in what is printed: BASE, or BASE.REWINDS after a rewind
   bool base_seen, was_stopped, whole_loaded;
   i32 next_group;
   u64 loads;
@@ -126,6 +137,7 @@ struct driver_t {
   i32 overlay_phase, overlay_row;  // where --overlays is
   u32 overlay_tick;                // the tick its phase began
   i32 overlay_probe;               // the row's moved value when it opened
+  bool rewinding;                  // the time device's playback runs
 };
 
 route_t s_route;
@@ -392,6 +404,9 @@ void session_after(netplay_session_t* session) {
   if ((session->state_flags & NETPLAY_STATE_LOADED) && !d.whole_loaded) line("whole state loaded");
   d.whole_loaded = (session->state_flags & NETPLAY_STATE_LOADED) != 0;
 
+  const bool rewinding = (session->resync_flags & NETPLAY_RESYNC_REWINDING) != 0;
+  if (rewinding && !d.rewinding) line("rewinding %s %d", d.key, session->confirmed_frame);
+  d.rewinding = rewinding;
   const bool stopped = session->stopped || session->resync_flags != 0;
   if (stopped && !d.was_stopped && d.lobby_state == NETPLAY_LOBBY_RUNNING) line("stopped %u", s_game.frame);
   d.was_stopped = stopped;
@@ -409,17 +424,28 @@ void session_after(netplay_session_t* session) {
     line("heroes %d", heroes);
   }
 
-  if (!d.base_seen || session->sound_frame_base != d.base) {
-    line("%s %d", d.base_seen ? "restarted" : "running", session->sound_frame_base);
+  // A rewind to the stage's start restarts the session at the frame it began at.
+  const bool rewound = d.base_seen && session->sound_frame_base == d.base && s_game.frame + 60 < d.max_frame &&
+                       session->confirmed_frame + 60 < (i32)d.max_frame;
+  if (!d.base_seen || session->sound_frame_base != d.base || rewound) {
+    d.rewinds = rewound ? d.rewinds + 1 : 0;
+    d.max_frame = 0;
+    if (d.rewinds == 0) {
+      snprintf(d.key, sizeof d.key, "%d", session->sound_frame_base);
+    } else {
+      snprintf(d.key, sizeof d.key, "%d.%d", session->sound_frame_base, d.rewinds);
+    }
+    line("%s %s", d.base_seen ? "restarted" : "running", d.key);
     if (d.diverged) d.divergence_over = true;
     d.base_seen = true;
     d.base = session->sound_frame_base;
     d.next_group = 0;
   }
+  if (s_game.frame > d.max_frame) d.max_frame = s_game.frame;
   for (i32 g = d.next_group; g * 10 <= session->confirmed_frame; ++g) {
     const i32 h = g % NETPLAY_CHECKSUM_GROUPS;
     if (session->own_checksum_tags[h] == (u32)g + 1) {
-      line("confirmed %d %d %08x", d.base, g * 10, session->own_checksums[h]);
+      line("confirmed %s %d %08x", d.key, g * 10, session->own_checksums[h]);
     }
     d.next_group = g + 1;
   }
@@ -439,6 +465,13 @@ void menu_after() {
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   driver_t& d = s_driver;
   ++d.ticks;
+  if (d.ticks == 1 && s_route.assets) {
+    fs_device_t* folder = fs_mount_directory(s_route.assets, nullptr);
+    if (!folder || fs_mount(folder, "route_assets", "/", FS_MOUNT_READ | FS_MOUNT_FIRST) != 0) {
+      fprintf(stderr, "online route: cannot mount %s\n", s_route.assets);
+      s_platform.quit = 1;
+    }
+  }
   keys_step();
   if (!game_startup_loading() && !d.menu_entered) {
     d.menu_entered = true;
@@ -484,6 +517,8 @@ bool parse(int argc, char** argv) {
       s_route.start_members = value;
     } else if (strcmp(argv[i], "--brawl") == 0) {
       s_route.brawl = value != 0;
+    } else if (strcmp(argv[i], "--assets") == 0) {
+      s_route.assets = argv[i + 1];
     } else if (strcmp(argv[i], "--overlays") == 0) {
       s_route.overlays = value != 0;
     } else if (strcmp(argv[i], "--level") == 0) {
@@ -509,7 +544,7 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1] [--overlays 1]\n");
+    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1] [--assets FOLDER] [--overlays 1]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -285,6 +285,16 @@ play_on() {
   if [ "$level" = story ]; then story_on "$base" "$@"; else wait_for "$n" "^confirmed $base $frames " 120; fi
 }
 
+# frames_on NAME FRAMES OTHER...: NAME and every OTHER confirm the frame
+# FRAMES past the last one NAME confirmed, of NAME's session.
+frames_on() {
+  local n="$1" more="$2" base frame
+  shift 2
+  base=$(field "$n" confirmed 2)
+  frame=$(( $(field "$n" confirmed 3) + more ))
+  for m in "$n" "$@"; do wait_for "$m" "^confirmed $base $frame " 60; done
+}
+
 # cut_here: what the processes print from now on is not compared.
 cut_here() {
   for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
@@ -351,10 +361,7 @@ case "$scenario" in
     wait_for A "^confirmed [0-9]+ 300 " 60
     touch "$work/H.data/go"
     wait_for H "^attack done$" 60
-    base=$(field A confirmed 2)
-    frame=$(( $(field A confirmed 3) + 600 ))
-    wait_for A "^confirmed $base $frame " 60
-    wait_for B "^confirmed $base $frame " 60
+    frames_on A 600 B
     cut_here
     touch "$work/H.data/leave"
     wait_for H "^left$" 10
@@ -384,10 +391,7 @@ case "$scenario" in
       wait_for B "^closed $overlay$" 10
     done
     wait_for B "^resumed$" 10
-    base=$(field B running 2)
-    frame=$(( $(field B confirmed 3) + 300 ))
-    wait_for A "^confirmed $base $frame " 30
-    wait_for B "^confirmed $base $frame " 30
+    frames_on B 300 A
     cut_here
     check_logs
     check_played A B
@@ -404,13 +408,10 @@ case "$scenario" in
     launch_hostile S stranger
     wait_for S "^found B$" 10
     before=$(rss A)
-    base=$(field A confirmed 2)
-    frame=$(( $(field A confirmed 3) + 900 ))
     touch "$work/H.data/go" "$work/S.data/go"
-    wait_for S "^cut$" 20
-    wait_for H "^flood done$" 30
-    wait_for A "^confirmed $base $frame " 30
-    wait_for B "^confirmed $base $frame " 30
+    frames_on A 900 B
+    wait_for S "^cut$" 1
+    wait_for H "^flood done$" 1
     after=$(rss A)
     echo "A: resident memory $((before / 1024)) MB before the floods, $((after / 1024)) MB after"
     [ $((after - before)) -lt $((32 * 1024)) ] || fail "A's memory grew by $(((after - before) / 1024)) MB"

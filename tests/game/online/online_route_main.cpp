@@ -544,7 +544,9 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1] [--assets FOLDER] [--overlays 1]\n");
+    fprintf(stderr,
+            "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1]"
+            " [--assets FOLDER] [--overlays 1]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -228,7 +228,10 @@ static void client_drop_messages_of(uint64_t peer) {
     std::vector<client_message_t*>& q = s_client.queues[c];
     q.erase(std::remove_if(q.begin() + (ptrdiff_t)s_client.heads[c], q.end(), from_peer), q.end());
   }
-  if (client_session_t* s = client_session(peer)) s->queued = 0, s->queued_bytes = 0;
+  if (client_session_t* s = client_session(peer)) {
+    s->queued = 0;
+    s->queued_bytes = 0;
+  }
 }
 
 static bool client_is_cut(uint64_t peer) {

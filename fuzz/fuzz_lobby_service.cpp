@@ -10,6 +10,7 @@
 #include "lobby_wire.h"
 
 static void fuzz_emit(void*, int32_t, const uint8_t*, uint32_t) {}
+static double fuzz_clock() { return 0; }  // no refill: a stream's budget is what a second holds
 
 static bool fuzz_feed(lobby_core_t* core, int32_t slot, const std::string& stream) {
   const uint8_t* at = (const uint8_t*)stream.data();
@@ -35,7 +36,7 @@ static std::string fuzz_first_lobby(lobby_core_t* core) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lobby_core_t* core = lobby_core_create(fuzz_emit, nullptr);
+  lobby_core_t* core = lobby_core_create(fuzz_emit, nullptr, fuzz_clock);
   int32_t owner = lobby_core_connect(core);
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_HELLO);

@@ -327,7 +327,13 @@ TEST_F(NetSteamTest, The65thPendingRecordOfATickIsDroppedWithOneLine) {
   identify();
   for (int i = 0; i < 66; ++i) {
     lobby_peer_t* p = peer("crowd");
-    p->send_raw(lobby_send(own(), 9, 4, "x"));  // each unopened session raises a request
+    p->send_raw(lobby_create(1, LOBBY_TYPE_PUBLIC, 2));
+    const lobby_received_t* created = p->wait_for(LOBBY_S_CREATED);
+    ASSERT_NE(created, nullptr);
+    lobby_reader_t r = created->reader();
+    lobby_get_u64(&r);
+    lobby_get_u32(&r);
+    p->send_raw(lobby_u64_request(LOBBY_C_INVITE, lobby_get_u64(&r)));  // each invitation raises a request
   }
   testing::internal::CaptureStderr();
   SteamAPI_RunCallbacks();
@@ -386,6 +392,56 @@ TEST_F(NetSteamTest, WaitingMessagesAboveOneTicksEventRoomArriveOverLaterTicksIn
     memcpy(&n, s.bytes.data(), sizeof n);
     EXPECT_EQ(n, expected++);
   }
+}
+
+// Messages of one session member: `n` of one byte on `channel`.
+std::string tiny_messages(u64 to, u32 channel, int n) {
+  std::string frames;
+  for (int i = 0; i < n; ++i) frames += lobby_send(to, 1, channel, std::string(1, (char)i));
+  return frames;
+}
+
+TEST_F(NetSteamTest, ABacklogOnChannelZeroLeavesEveryLaterChannelItsShareOfATick) {
+  own_lobby_with_session();
+  lobby_peer_t* a = peer("a");
+  join_session(a);
+  tick(4);
+  a->send_raw(tiny_messages(own(), 0, 1000) + tiny_messages(own(), 5, 3) + tiny_messages(own(), 7, 20));
+  seen.clear();
+  tick();
+  size_t per_channel[8] = {};
+  for (const seen_event_t& e : seen) per_channel[e.channel] += e.type == NET_EVENT_MESSAGE;
+  EXPECT_EQ(per_channel[5], 3u);
+  EXPECT_EQ(per_channel[7], 16u);  // its share; the room left goes to the channels in order
+  EXPECT_EQ(per_channel[0] + per_channel[5] + per_channel[7], (size_t)NET_EVENT_CAPACITY);
+  tick(10);
+  EXPECT_EQ(count(NET_EVENT_MESSAGE), 1023u);  // the rest of both backlogs in later ticks
+}
+
+TEST_F(NetSteamTest, AMemberThatLetsMoreWaitThanItsQueueHoldsIsCutOffWhileTheOthersGoOn) {
+  own_lobby_with_session();
+  lobby_peer_t* flooder = peer("flooder");
+  lobby_peer_t* player = peer("player");
+  join_session(flooder);
+  join_session(player);
+  tick(4);
+  auto from = [&](const lobby_peer_t* p) {
+    size_t n = 0;
+    for (const seen_event_t& e : seen) n += e.type == NET_EVENT_MESSAGE && e.id.value == p->id;
+    return n;
+  };
+  flooder->send_raw(tiny_messages(own(), 5, 100));
+  tick(2);
+  EXPECT_EQ(from(flooder), 100u);  // a burst the queue holds arrives whole
+  seen.clear();
+  flooder->send_raw(tiny_messages(own(), 0, 5000));
+  player->send_raw(tiny_messages(own(), 5, 2));
+  tick(2);
+  flooder->send_raw(tiny_messages(own(), 5, 10));
+  player->send_raw(tiny_messages(own(), 5, 2));
+  tick(60);
+  EXPECT_EQ(from(flooder), 0u);
+  EXPECT_EQ(from(player), 4u);
 }
 
 // A peer's lobby with the owner keys a lister checks, and `extra` data keys.

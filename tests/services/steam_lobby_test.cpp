@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "lobby_core.h"
 #include "lobby_peer.h"
 #include "steam_standin.h"
 #include "temp_dir.h"
@@ -146,6 +147,20 @@ std::vector<std::string> receive_all(int32_t channel) {
     m->m_pfnRelease(m);
   }
   return out;
+}
+
+// A public lobby of ours that each of `peers` joins, so that peer messages
+// pass between us; its id.
+uint64_t lobby_with(const std::vector<lobby_peer_t*>& peers) {
+  result_t created;
+  created.follow(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 8), LobbyCreated_t::k_iCallback);
+  EXPECT_TRUE(pump_until([&] { return created.ran; }));
+  const uint64_t lobby = created.ran ? created.as<LobbyCreated_t>().m_ulSteamIDLobby : 0;
+  for (lobby_peer_t* p : peers) {
+    p->send_raw(lobby_join(1, lobby));
+    EXPECT_NE(p->wait_for(LOBBY_S_ENTER), nullptr);
+  }
+  return lobby;
 }
 
 // ---- both forms -------------------------------------------------------------------------
@@ -424,6 +439,7 @@ TEST_P(SteamLobbyTest, MessagesOfAnUnopenedSessionAreHeldAndRaiseARequestEachSec
   lobby_peer_t stranger, friend_peer;
   ASSERT_TRUE(stranger.start("stranger", port()));
   ASSERT_TRUE(friend_peer.start("friend", port()));
+  lobby_with({&stranger, &friend_peer});
   for (int i = 0; i < 3; ++i) stranger.send_raw(lobby_send(own(), 9, 4, "m" + std::to_string(i)));
   ASSERT_TRUE(pump_until([&] { return log.count(SteamNetworkingMessagesSessionRequest_t::k_iCallback) == 1; }));
   const auto& request = log.find(SteamNetworkingMessagesSessionRequest_t::k_iCallback)->as<SteamNetworkingMessagesSessionRequest_t>();
@@ -470,6 +486,7 @@ TEST_P(SteamLobbyTest, MessagesOfAnUnopenedSessionAreHeldAndRaiseARequestEachSec
 TEST_P(SteamLobbyTest, AtMost64MessagesAreHeldForAnUnopenedSession) {
   lobby_peer_t stranger;
   ASSERT_TRUE(stranger.start("stranger", port()));
+  lobby_with({&stranger});
   for (int i = 0; i < 70; ++i) stranger.send_raw(lobby_send(own(), 9, 2, std::to_string(i)));
   stranger.send_raw(lobby_send(0x0110000100FFFFFFull, 9, 2, "to nobody"));
   stranger.send_raw(lobby_u64_request(LOBBY_C_REQUEST_DATA, 0x0184000000FFFFFFull));
@@ -482,6 +499,51 @@ TEST_P(SteamLobbyTest, AtMost64MessagesAreHeldForAnUnopenedSession) {
   ASSERT_EQ(got.size(), 64u);
   EXPECT_EQ(got.front(), "0");
   EXPECT_EQ(got.back(), "63");
+}
+
+TEST_P(SteamLobbyTest, PeerMessagesPassWithinALobbyOrAnOpenSessionAndASenderOverItsBudgetIsCutOff) {
+  lobby_peer_t member, stranger, watcher;
+  ASSERT_TRUE(member.start("member", port()));
+  ASSERT_TRUE(stranger.start("stranger", port()));
+  ASSERT_TRUE(watcher.start("watcher", port()));
+  const uint64_t lobby = lobby_with({&member});
+  for (lobby_peer_t* p : {&member, &stranger}) {
+    SteamNetworkingIdentity id = identity_of(p->id);
+    ASSERT_TRUE(SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id));
+  }
+  // The barrier after each: what came before it has reached us too.
+  auto barrier = [&](lobby_peer_t* p) {
+    p->send_raw(lobby_u64_request(LOBBY_C_REQUEST_DATA, lobby));
+    ASSERT_NE(p->wait_for(LOBBY_S_DATA), nullptr);
+    for (int i = 0; i < 10; ++i) SteamAPI_RunCallbacks();
+  };
+  stranger.send_raw(lobby_send(own(), 9, 4, "from a stranger"));
+  member.send_raw(lobby_send(own(), 9, 4, "in the lobby"));
+  barrier(&stranger);
+  barrier(&member);
+  EXPECT_EQ(receive_all(4), std::vector<std::string>{"in the lobby"});
+
+  // Once a lobby held both, their session stays open when one leaves it.
+  member.send_raw(lobby_u64_request(LOBBY_C_LEAVE, lobby));
+  member.send_raw(lobby_send(own(), 9, 4, "after leaving"));
+  barrier(&member);
+  EXPECT_EQ(receive_all(4), std::vector<std::string>{"after leaving"});
+
+  // Far more than a second's budget at once: the sender is cut off, and
+  // everybody learns that it is gone. Not a message reached us.
+  std::string flood;
+  for (uint32_t i = 0; i < LOBBY_CORE_SEND_MESSAGES * 3; ++i) flood += lobby_send(watcher.id, 1, 0, "x");
+  stranger.send_raw(flood);
+  auto gone = [&] {
+    watcher.poll_frames();
+    return std::any_of(watcher.frames.begin(), watcher.frames.end(), [&](const lobby_received_t& f) {
+      lobby_reader_t r = f.reader();
+      return f.kind == LOBBY_S_USER_GONE && lobby_get_u64(&r) == stranger.id;
+    });
+  };
+  ASSERT_TRUE(pump_until(gone));
+  EXPECT_TRUE(std::none_of(watcher.frames.begin(), watcher.frames.end(),
+                           [](const lobby_received_t& f) { return f.kind == LOBBY_S_MESSAGE; }));
 }
 
 // ---- through the service only -----------------------------------------------------------
@@ -650,6 +712,33 @@ TEST_F(SteamLobbyServiceTest, ALostServiceEndsEveryOtherMemberAndEverySession) {
   EXPECT_EQ(SteamAPI_ISteamMatchmaking_CreateLobby(matchmaking(), k_ELobbyTypePublic, 2), 0u);
 }
 
+TEST_F(SteamLobbyServiceTest, ConnectionsThatNeverGreetAreClosedWithinSecondsAndFreeTheirUserSlots) {
+  std::vector<int> silent;
+  for (int i = 0; i < LOBBY_CORE_USERS + 4; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(service.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, (const sockaddr*)&address, sizeof address), 0);
+    silent.push_back(fd);
+  }
+  // Every one of them is closed, those that took a slot once their time is up.
+  const auto opened = std::chrono::steady_clock::now();
+  for (int fd : silent) {
+    char byte;
+    pollfd p = {fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 20000), 1);
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+  }
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(), 1.0);
+  lobby_peer_t late;
+  EXPECT_TRUE(late.start("late", service.port));
+  for (int i = 0; i < 10; ++i) SteamAPI_RunCallbacks();
+  EXPECT_TRUE(steam_standin_lobby_connected());  // a greeted user stays
+}
+
 TEST(SteamLobbyStartTest, AnUnreachableServiceGivesOneLineAndTheProcesssOwnLobbies) {
   temp_dir_t dir;
   lobby_service_process_t service;
@@ -683,6 +772,7 @@ std::vector<std::string> faulted_run(const std::string& folder, uint64_t seed) {
   EXPECT_TRUE(SteamAPI_Init());
   lobby_peer_t peer;
   EXPECT_TRUE(peer.start("sender"));
+  lobby_with({&peer});
   SteamNetworkingIdentity id = identity_of(peer.id);
   SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id);
   std::vector<std::string> got;
@@ -742,6 +832,7 @@ TEST(SteamLobbyFaultTest, MalformedFaultsGiveOneLineAndNoFaults) {
   EXPECT_NE(lines.find("loss=2"), std::string::npos);
   lobby_peer_t peer;
   ASSERT_TRUE(peer.start("sender"));
+  lobby_with({&peer});
   SteamNetworkingIdentity id = identity_of(peer.id);
   SteamAPI_ISteamNetworkingMessages_AcceptSessionWithUser(messages(), &id);
   peer.send_raw(lobby_send(own(), 1, 3, "now"));

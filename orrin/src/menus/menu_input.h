@@ -31,6 +31,11 @@ struct menu_edges_t {
   i32 device;  // who accepted: MENU_DEVICE_KEYBOARD, a pad's port, or MENU_DEVICE_NONE
 };
 
+// The directions held down in a frame, for the screens whose rows repeat.
+struct menu_held_t {
+  u8 up, down, left, right;
+};
+
 // The common gate of the front-end screens: the window is in front, no
 // screen transition runs and no modal popup is open.
 bool menu_input_allowed();

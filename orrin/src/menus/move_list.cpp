@@ -11,6 +11,7 @@
 #include "menus/menu_input.h"
 #include "menus/menu_sound.h"
 #include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "render2d/material.h"
@@ -82,13 +83,15 @@ signals_t read_signals() {
     in.down = menu_key_pressed(INPUT_KEY_DOWN) || menu_any_pad_pressed(INPUT_BUTTON_DPAD_DOWN);
     in.up_held = menu_key_held(INPUT_KEY_UP) || menu_any_pad_held(INPUT_BUTTON_DPAD_UP);
     in.down_held = menu_key_held(INPUT_KEY_DOWN) || menu_any_pad_held(INPUT_BUTTON_DPAD_DOWN);
-  } else if (owner < (i32)PLAYER_COUNT) {
-    const player_t& p = s_players[owner];
-    in.cancel = p.back_pressed;
-    in.up = p.pressed[PLAYER_ACTION_UP];
-    in.down = p.pressed[PLAYER_ACTION_DOWN];
-    in.up_held = p.held[PLAYER_ACTION_UP];
-    in.down_held = p.held[PLAYER_ACTION_DOWN];
+  } else {
+    menu_edges_t e;
+    menu_held_t held;
+    pause_menu_owner_input(owner, &e, &held);
+    in.cancel = e.back;
+    in.up = e.up;
+    in.down = e.down;
+    in.up_held = held.up;
+    in.down_held = held.down;
   }
   return in;
 }

@@ -8,6 +8,7 @@
 #include "menus/menu_draw.h"
 #include "menus/menu_input.h"
 #include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "online/netplay_session.h"
 #include "opt/locale/locale.h"
 #include "render2d/render2d.h"
@@ -132,7 +133,8 @@ void online_player_list_update() {
     if (l->player < 0) {
       menu_edges_from_devices(&e, MENU_ACCEPT_ENTER_ONLY);
     } else {
-      menu_edges_from_player(&e, l->player);
+      menu_held_t held;
+      pause_menu_owner_input(l->player, &e, &held);
     }
     if (e.back) {
       online_player_list_close();

@@ -13,6 +13,7 @@
 #include "menus/menu_input.h"
 #include "menus/menu_sound.h"
 #include "menus/menus.h"
+#include "menus/pause_menu.h"
 #include "menus/popup.h"
 #include "online/netplay.h"
 #include "opt/locale/locale.h"
@@ -93,11 +94,10 @@ edges_t read_edges() {
     in.held_left = menu_key_held(INPUT_KEY_LEFT) || menu_any_pad_held(INPUT_BUTTON_DPAD_LEFT);
     in.held_right = menu_key_held(INPUT_KEY_RIGHT) || menu_any_pad_held(INPUT_BUTTON_DPAD_RIGHT);
   } else {
-    menu_edges_from_player(&in.e, m->player);
-    if (m->player < (i32)PLAYER_COUNT) {
-      in.held_left = s_players[m->player].held[PLAYER_ACTION_LEFT];
-      in.held_right = s_players[m->player].held[PLAYER_ACTION_RIGHT];
-    }
+    menu_held_t held;
+    pause_menu_owner_input(m->player, &in.e, &held);
+    in.held_left = held.left;
+    in.held_right = held.right;
   }
   return in;
 }

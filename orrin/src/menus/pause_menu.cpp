@@ -201,27 +201,36 @@ bool accept(i32 item) {
   }
 }
 
-// Online, in the first frame a tick advances, the owner's own device of this
-// machine: while it pauses, its slot's action flags carry no input. Escape or
-// Start toggles the menu closed. False when the owner plays on no device here.
-bool online_device_edges(menu_edges_t* e, bool* toggle) {
-  const i32 device = netplay_local_device(s_netplay, s_pause_menu.owner);
+// Online, the device of `player` on this machine: keys or its pad's buttons
+// that went down this tick, and the directions held. Escape or Start toggles
+// the menu closed. False when the slot plays on no device here.
+bool online_device_edges(i32 player, menu_edges_t* e, menu_held_t* held, bool* toggle) {
+  const i32 device = netplay_local_device(s_netplay, player);
   if (device == PLAYER_DEVICE_KEYBOARD) {
     e->down = menu_key_pressed(INPUT_KEY_DOWN);
     e->up = menu_key_pressed(INPUT_KEY_UP);
+    e->left = menu_key_pressed(INPUT_KEY_LEFT);
+    e->right = menu_key_pressed(INPUT_KEY_RIGHT);
     e->back = menu_key_pressed(INPUT_KEY_ESCAPE);
     e->accept = menu_key_pressed(INPUT_KEY_ENTER) || menu_key_pressed(INPUT_KEY_SPACE);
+    *held = {menu_key_held(INPUT_KEY_UP), menu_key_held(INPUT_KEY_DOWN), menu_key_held(INPUT_KEY_LEFT),
+             menu_key_held(INPUT_KEY_RIGHT)};
     *toggle = e->back;
     return true;
   }
   if (!s_input || device < 0 || device >= (i32)INPUT_PAD_COUNT) return false;
   const i32 pad = s_input->activity[device];
   if (pad < 0 || pad >= (i32)INPUT_PAD_COUNT) return false;
-  const u32 down = s_input->pads[pad].current.buttons & ~s_input->pads[pad].previous.buttons;
+  const u32 now = s_input->pads[pad].current.buttons;
+  const u32 down = now & ~s_input->pads[pad].previous.buttons;
   e->down = down >> INPUT_BUTTON_DPAD_DOWN & 1;
   e->up = down >> INPUT_BUTTON_DPAD_UP & 1;
+  e->left = down >> INPUT_BUTTON_DPAD_LEFT & 1;
+  e->right = down >> INPUT_BUTTON_DPAD_RIGHT & 1;
   e->back = down >> INPUT_BUTTON_MENU_BACK & 1;
   e->accept = down >> INPUT_BUTTON_MENU_ACCEPT & 1;
+  *held = {(u8)(now >> INPUT_BUTTON_DPAD_UP & 1), (u8)(now >> INPUT_BUTTON_DPAD_DOWN & 1),
+           (u8)(now >> INPUT_BUTTON_DPAD_LEFT & 1), (u8)(now >> INPUT_BUTTON_DPAD_RIGHT & 1)};
   *toggle = down >> INPUT_BUTTON_START & 1;
   return true;
 }
@@ -235,7 +244,8 @@ bool input_step() {
   if (m->owner < 0) {
     menu_edges_from_devices(&e, MENU_ACCEPT_ENTER_OR_SPACE);
   } else if (m->online && s_netplay && s_netplay->frames_advanced == 0) {
-    if (!online_device_edges(&e, &toggle)) return false;
+    menu_held_t held = {};
+    if (!online_device_edges(m->owner, &e, &held, &toggle)) return false;
   } else {
     menu_edges_from_player(&e, m->owner);
   }
@@ -549,6 +559,23 @@ void pause_menu_open(i32 owner) {
   m->has_goals = current_level_has_goals() ? 1 : 0;
   menu_sound_play("sfx_ui_pause_slide");
   if (m->has_goals) menu_sound_play("sfx_ui_goals_slide");
+}
+
+void pause_menu_owner_input(i32 player, menu_edges_t* e, menu_held_t* held) {
+  *held = {};
+  const bool in_range = player >= 0 && player < (i32)PLAYER_COUNT;
+  if (in_range && s_netplay && (s_pause_menu.online_requests >> player & 1)) {
+    *e = menu_edges_t{};
+    e->device = MENU_DEVICE_NONE;
+    bool toggle = false;
+    if (s_netplay->frames_advanced == 0) online_device_edges(player, e, held, &toggle);
+    return;
+  }
+  menu_edges_from_player(e, player);
+  if (!in_range) return;
+  const player_t& p = s_players[player];
+  *held = {p.held[PLAYER_ACTION_UP], p.held[PLAYER_ACTION_DOWN], p.held[PLAYER_ACTION_LEFT],
+           p.held[PLAYER_ACTION_RIGHT]};
 }
 
 void pause_menu_close() {

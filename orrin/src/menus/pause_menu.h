@@ -9,6 +9,8 @@
 
 #include "core/types.h"
 
+struct menu_edges_t;
+struct menu_held_t;
 struct ui_ctx_t;
 
 enum : u32 {
@@ -55,6 +57,14 @@ extern pause_menu_state_t s_pause_menu;
 // Pauses for `owner`: the game's pause flag set, the menu open with the
 // cursor on resume, the loops muted, the music muffled.
 void pause_menu_open(i32 owner);
+
+// What an overlay opened from the menu (options, move list, online players)
+// reads for `player`, the menu's owner, in this frame: the input the menu
+// itself reads. Online, while this machine's pause request for the slot is
+// set, the session sends no input for it, so its flags stay clear: the
+// owner's own device here is read instead, in the first frame a tick
+// advances. Otherwise the slot's pressed and held flags.
+void pause_menu_owner_input(i32 player, menu_edges_t* e, menu_held_t* held);
 
 // True when the menu's leave-or-quit item leaves (a second player's menu)
 // rather than quits to the main menu.

@@ -17,6 +17,7 @@
 #include "online/netplay_session.h"
 #include "players/players.h"
 #include "shell/app.h"
+#include "shell/game_log.h"
 #include "state/game_state.h"
 
 namespace {
@@ -209,7 +210,7 @@ void netplay_status_print(const char* format, ...) {
   va_end(args);
   if (strcmp(text, last) == 0) return;
   memcpy(last, text, sizeof last);
-  LOG_INFO(g_log_rollnet, "Lobby: %s", text);
+  LOG_INFO(g_log_netplay, "Lobby: %s", text);
 }
 
 i32 net_result_to_session_result(i32 code) {

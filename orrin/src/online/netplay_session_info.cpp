@@ -16,6 +16,7 @@
 #include "online/netplay_session.h"
 #include "players/players.h"
 #include "save/settings.h"
+#include "shell/game_log.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 
@@ -46,7 +47,7 @@ struct writer_t {
 
 void refuse_info(const char* why) {
   ++s_netplay_refusals;
-  LOG_WARN(g_log_rollnet, "Game message 2 refused: %s", why);
+  if (netplay_refusal_line_due()) LOG_WARN(g_log_netplay, "Game message 2 refused: %s", why);
 }
 
 // Whether the bytes behind the type byte hold a session information this

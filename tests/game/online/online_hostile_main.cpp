@@ -11,10 +11,20 @@
 //                                    finds, lets the joiner into its session and,
 //                                    at the joiner's join request, attacks it and
 //                                    leaves
+//     online_hostile flood FOLDER    joins the first lobby listed, outside its
+//                                    session; once FOLDER/go exists, floods the
+//                                    owner with one-byte messages on channel 0,
+//                                    9,500 a second (just within what the
+//                                    service lets a sender send) for 10 s
+//     online_hostile stranger FOLDER in no lobby; once FOLDER/go exists, floods
+//                                    the user called B with one-byte messages,
+//                                    20,000 a second, until the service cuts it
+//                                    off (at most 20 s)
 //
 // The service's port comes from STEAM_STANDIN_LOBBY. It prints "joined",
-// "lobby", "join request", "attack done" and "left" as it goes, and ends with
-// code 0 after leaving; 1 when the service or a step fails it.
+// "lobby", "join request", "attack done", "flood done", "cut" and "left" as
+// it goes, and ends with code 0 after leaving or being cut off; 1 when the
+// service or a step fails it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +58,7 @@ struct client_t {
   std::string inbox;
   uint64_t own = 0, lobby = 0, call = 0;
   std::map<uint64_t, uint64_t> owners;
+  std::map<std::string, uint64_t> users;  // persona names of the world's other users
   std::map<uint64_t, std::vector<uint64_t>> lobby_members;
   std::vector<uint64_t> listed;
   bool listed_done = false;
@@ -84,6 +95,13 @@ void handle(const uint8_t* body, uint32_t n) {
   const uint8_t kind = lobby_get_u8(&r);
   switch (kind) {
     case LOBBY_S_WELCOME: s_c.own = lobby_get_u64(&r); break;
+    case LOBBY_S_USER: {
+      const uint64_t id = lobby_get_u64(&r);
+      lobby_get_u32(&r);
+      const std::string name = lobby_get_text(&r, LOBBY_NAME_MAX);
+      if (!r.bad) s_c.users[name] = id;
+      break;
+    }
     case LOBBY_S_LOBBY: {
       // A snapshot may come before the enter that names its lobby: each lobby's last is kept.
       lobby_snapshot_t snapshot;
@@ -133,10 +151,10 @@ void handle(const uint8_t* body, uint32_t n) {
   }
 }
 
-// Reads what the service sent, waiting at most `ms`.
-void pump(int ms) {
+// Reads what the service sent, waiting at most `ms`; false once the service has closed the connection.
+bool try_pump(int ms) {
   if (ms > 0) standin_socket_wait(s_c.fd, ms);
-  if (!standin_socket_read(s_c.fd, &s_c.inbox)) die("the service closed the connection");
+  if (!standin_socket_read(s_c.fd, &s_c.inbox)) return false;
   size_t at = 0;
   for (;;) {
     const uint8_t* body = nullptr;
@@ -148,6 +166,11 @@ void pump(int ms) {
     at += (size_t)used;
   }
   s_c.inbox.erase(0, at);
+  return true;
+}
+
+void pump(int ms) {
+  if (!try_pump(ms)) die("the service closed the connection");
 }
 
 template <typename Done>
@@ -330,7 +353,8 @@ void leave() {
   say("left");
 }
 
-void run_member(const std::string& folder) {
+// The first lobby listed, joined.
+void join_listed() {
   lobby_writer_t w;
   lobby_frame_begin(&w, LOBBY_C_LIST);
   lobby_put_u64(&w, ++s_c.call);
@@ -343,6 +367,10 @@ void run_member(const std::string& folder) {
   lobby_put_u64(&w, s_c.listed[0]);
   send_frame(&w);
   pump_until([] { return s_c.lobby != 0 && s_c.owners[s_c.lobby] != 0; }, 10, "the join failed");
+}
+
+void run_member(const std::string& folder) {
+  join_listed();
   // Into the owner's peer-to-peer session, as a member's network module asks.
   send_to(s_c.owners[s_c.lobby], CHANNEL_CONTROL, {1, 0}, true);
   say("joined");
@@ -355,6 +383,47 @@ void run_member(const std::string& folder) {
   say("attack done");
   pump_until([&] { return file_exists(folder + "/leave"); }, 170, "no leave");
   leave();
+}
+
+// One-byte messages to `to` on channel 0, `rate` a second, for at most
+// `seconds`; false once the service has closed the connection.
+bool flood(uint64_t to, double rate, int seconds) {
+  lobby_writer_t w;
+  lobby_frame_begin(&w, LOBBY_C_SEND);
+  lobby_put_u64(&w, to);
+  lobby_put_u32(&w, FLAGS_UNRELIABLE);
+  lobby_put_u32(&w, 0);
+  const uint8_t byte = 0x5A;
+  lobby_put_bytes(&w, &byte, 1);
+  lobby_frame_end(&w);
+  const std::string frame = w.bytes;
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t sent = 0;
+  for (;;) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (elapsed >= seconds) return true;
+    std::string batch;
+    for (; (double)sent < rate * elapsed; ++sent) batch += frame;
+    if ((!batch.empty() && !standin_socket_send(s_c.fd, batch.data(), batch.size())) || !try_pump(1)) return false;
+  }
+}
+
+void run_flood(const std::string& folder) {
+  join_listed();
+  say("joined");
+  pump_until([&] { return file_exists(folder + "/go"); }, 170, "no go");
+  if (!flood(s_c.owners[s_c.lobby], 9500, 10)) die("the service cut the member off");
+  say("flood done");
+  pump_until([&] { return file_exists(folder + "/leave"); }, 170, "no leave");
+  leave();
+}
+
+void run_stranger(const std::string& folder) {
+  pump_until([] { return s_c.users.count("B") != 0; }, 30, "nobody called B");
+  say("found B");
+  pump_until([&] { return file_exists(folder + "/go"); }, 170, "no go");
+  if (flood(s_c.users["B"], 20000, 20)) die("the service never cut the stranger off");
+  say("cut");
 }
 
 void run_owner() {
@@ -377,6 +446,9 @@ void run_owner() {
   set_data("_p2p_session_info", std::string("2 6 2 ") + own + " " + joiner);
   pump_until([] { return s_c.join_from != 0; }, 30, "no join request");
   say("join request");
+  // A lone damaged session information first: its refusal has a tick of the joiner's to itself.
+  send_to(s_c.join_from, CHANNEL_MESSAGES, {MSG_SESSION_INFO}, true);
+  pump(300);
   attack(s_c.join_from, true);
   say("attack done");
   leave();
@@ -385,16 +457,25 @@ void run_owner() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (strcmp(argv[1], "member") != 0 && strcmp(argv[1], "owner") != 0)) {
-    fprintf(stderr, "usage: online_hostile member|owner FOLDER\n");
+  static const struct {
+    const char* mode;
+    void (*run)(const std::string& folder);
+  } k_modes[] = {
+      {"member", run_member},
+      {"owner", [](const std::string&) { run_owner(); }},
+      {"flood", run_flood},
+      {"stranger", run_stranger},
+  };
+  void (*run)(const std::string&) = nullptr;
+  for (const auto& m : k_modes) {
+    if (argc == 3 && strcmp(argv[1], m.mode) == 0) run = m.run;
+  }
+  if (!run) {
+    fprintf(stderr, "usage: online_hostile member|owner|flood|stranger FOLDER\n");
     return 2;
   }
   hello();
-  if (strcmp(argv[1], "member") == 0) {
-    run_member(argv[2]);
-  } else {
-    run_owner();
-  }
+  run(argv[2]);
   standin_socket_close(s_c.fd);
   return 0;
 }

@@ -20,7 +20,27 @@
 #            in step for 600 frames, and the client's leaving ends both sessions
 #            with result 2; then it owns a lobby that A2's quick match joins, does
 #            the same to A2 waiting for the owner, and its leaving ends A2's
-#            session with result 4. Each game ends with code 0.
+#            session with result 4. Each game ends with code 0, every game
+#            logged its road through the lobby, and A2 the session
+#            information it refused.
+#   overlays A and B quick-match; once B's hero has joined, B pauses with
+#            Escape and opens Options, Move List and Online from the pause
+#            menu in turn with the arrows and Enter, moves each one's rows
+#            with Down and closes it with Escape, then resumes; both play on
+#            300 confirmed frames.
+#   flood    A and B play a debug rollback game; a hostile member of A's
+#            lobby (online_hostile flood) floods A on channel 0 with 9,500
+#            one-byte messages a second for 10 s, and a hostile client in no
+#            lobby (online_hostile stranger) floods B with 20,000 a second
+#            until the service cuts it off: A and B confirm frames all through
+#            (900 frames from the start of the floods), and A's memory grows
+#            by less than 32 MB.
+#   rewind   A and B play a debug rollback game of the canyon as
+#            rewind_stage/ has it: a time grell appears at once and bursts,
+#            and the time device rewinds both machines through the host's
+#            resynchronisation messages; both play on until they have
+#            confirmed the checksummed frames they must share of the session
+#            the rewind restarted.
 # In every scenario each (base, frame) that several processes confirm carries
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
@@ -32,7 +52,7 @@
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
-#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile [LEVEL [BRAWL]]
+#   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
 route="$2"
@@ -92,6 +112,9 @@ launch_hostile() {
   names+=("$1")
   echo "started $1 (hostile $2)"
 }
+
+# The resident memory of NAME's process, in kB.
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${pid[$1]}/status"; }
 
 # printed NAME PATTERN: whether NAME printed a line matching the extended regex.
 printed() { grep -sqE "$2" "$work/$1.out"; }
@@ -192,6 +215,11 @@ check_logs() {
   done
 }
 
+# check_lobby_lines NAME...: each logged the steps of its lobby flow.
+check_lobby_lines() {
+  for n in "$@"; do grep -q "Lobby: " "$work/$n.log" || fail "$n logged no lobby line"; done
+}
+
 # check_loads NAME...: each loaded a saved state to run frames again.
 check_loads() {
   for n in "$@"; do printed "$n" "^loads [1-9]" || fail "$n loaded no saved state"; done
@@ -255,6 +283,16 @@ play_on() {
   local n="$1" frames="$2" base="$3"
   shift 3
   if [ "$level" = story ]; then story_on "$base" "$@"; else wait_for "$n" "^confirmed $base $frames " 120; fi
+}
+
+# frames_on NAME FRAMES OTHER...: NAME and every OTHER confirm the frame
+# FRAMES past the last one NAME confirmed, of NAME's session.
+frames_on() {
+  local n="$1" more="$2" base frame
+  shift 2
+  base=$(field "$n" confirmed 2)
+  frame=$(( $(field "$n" confirmed 3) + more ))
+  for m in "$n" "$@"; do wait_for "$m" "^confirmed $base $frame " 60; done
 }
 
 # cut_here: what the processes print from now on is not compared.
@@ -323,10 +361,7 @@ case "$scenario" in
     wait_for A "^confirmed [0-9]+ 300 " 60
     touch "$work/H.data/go"
     wait_for H "^attack done$" 60
-    base=$(field A confirmed 2)
-    frame=$(( $(field A confirmed 3) + 600 ))
-    wait_for A "^confirmed $base $frame " 60
-    wait_for B "^confirmed $base $frame " 60
+    frames_on A 600 B
     cut_here
     touch "$work/H.data/leave"
     wait_for H "^left$" 10
@@ -340,7 +375,68 @@ case "$scenario" in
     wait_exit A2
     check_logs
     check_loads A B
+    check_lobby_lines A B A2
+    grep -q "Game message 2 refused" "$work/A2.log" || fail "A2 logged no refused session information"
     check_refusal_lines
+    compare_checksums "$shared"
+    ;;
+  overlays)
+    launch A 1 quick
+    wait_for A "^state 9$" 60
+    launch B 2 quick --overlays 1
+    wait_for B "^paused$" 90
+    for overlay in options move_list online; do
+      wait_for B "^opened $overlay$" 10
+      [ "$overlay" = online ] || wait_for B "^moved $overlay$" 10
+      wait_for B "^closed $overlay$" 10
+    done
+    wait_for B "^resumed$" 10
+    frames_on B 300 A
+    cut_here
+    check_logs
+    check_played A B
+    compare_checksums "$shared"
+    ;;
+  flood)
+    launch A 1 debug --start 2
+    wait_for A "^state 9$" 60
+    launch_hostile H flood
+    wait_for H "^joined$" 30
+    launch B 2 debug
+    wait_for A "^state 12$" 60
+    wait_for A "^confirmed [0-9]+ 300 " 60
+    launch_hostile S stranger
+    wait_for S "^found B$" 10
+    before=$(rss A)
+    touch "$work/H.data/go" "$work/S.data/go"
+    frames_on A 900 B
+    wait_for S "^cut$" 1
+    wait_for H "^flood done$" 1
+    after=$(rss A)
+    echo "A: resident memory $((before / 1024)) MB before the floods, $((after / 1024)) MB after"
+    [ $((after - before)) -lt $((32 * 1024)) ] || fail "A's memory grew by $(((after - before) / 1024)) MB"
+    echo "A: $(grep -c "cut off" "$work/A.log") peers cut off by its stand-in"
+    cut_here
+    touch "$work/H.data/leave"
+    wait_for H "^left$" 10
+    check_logs
+    compare_checksums "$shared"
+    ;;
+  rewind)
+    stage="$(cd "$(dirname "$0")" && pwd)/rewind_stage"
+    launch A 1 debug --start 2 --assets "$stage"
+    wait_for A "^state 9$" 60
+    launch B 2 debug --assets "$stage"
+    wait_for A "^state 12$" 60
+    for n in A B; do wait_for $n "^rewinding " 60; done
+    for n in A B; do wait_for $n "^restarted " 30; done
+    base=$(field A restarted 2)
+    [ "$(field B restarted 2)" = "$base" ] || fail "A and B restarted at frames $base and $(field B restarted 2)"
+    for n in A B; do wait_shared $n "$base" 30; done
+    cut_here
+    check_logs
+    check_played A B
+    check_restarted "$base" A B
     compare_checksums "$shared"
     ;;
   *) fail "no scenario '$scenario'" ;;

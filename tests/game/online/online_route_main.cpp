@@ -12,7 +12,8 @@
 //   state N                      the session's lobby state changed to N
 //   confirmed BASE FRAME SUM     the checksum of the confirmed session frame
 //                                FRAME (every tenth) of the session started at
-//                                game frame BASE
+//                                game frame BASE (BASE.N: the session started
+//                                there again after the Nth rewind back to it)
 //   running BASE                 the session runs, started at game frame BASE
 //   restarted BASE               the session started again at game frame BASE
 //   stopped FRAME                the session stopped at game frame FRAME
@@ -24,6 +25,14 @@
 //   heroes N                     N player slots have taken a hero
 //   diverged BASE FRAME          --diverge: rng_state changed at that frame
 //   shown KEY                    the online menu shows the error text KEY
+//   paused                       --overlays: the pause menu opened by Escape
+//   opened NAME, moved NAME,     --overlays: the pause menu's overlay NAME
+//   closed NAME                  (options, move_list, online) opened by the
+//                                arrows and Enter, its row moved by Down (the
+//                                online list has none), closed by Escape
+//   resumed                      --overlays: Resume chosen, the menu closed
+//   rewinding BASE FRAME         the time device's rewind began to play back
+//                                at that confirmed frame of the session
 //
 //     online_route quick [--diverge FRAME]     Play Online, Quick Match
 //     online_route debug [--start MEMBERS]     the debug rollback row; as the
@@ -31,6 +40,11 @@
 //                                              once MEMBERS are in
 //     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
 //     ... [--brawl 1]                          Space in brawler stages too: heroes join
+//     ... [--assets FOLDER]                    FOLDER's files in front of the
+//                                              archive's (a stage made for a test)
+//     ... [--overlays 1]                       once a hero of this machine has
+//                                              joined, the pause menu's overlays
+//                                              in turn, by keys, then Resume
 //
 // With ORRIN_ROUTE_DUMP set to a folder, every tenth session frame's saved
 // state (as saved last) is written there as PERSONA-BASE-FRAME, so that the
@@ -46,14 +60,20 @@
 #include "../route_program.h"
 #include "audio/audio.h"
 #include "gfx/gfx.h"
+#include "fs/dir_device.h"
+#include "fs/fs.h"
 #include "gfx/gfx_recording_backend.h"
 #include "level/level_ids.h"
 #include "menus/fullscreen_video.h"
 #include "menus/main_menu.h"
 #include "menus/menus.h"
+#include "menus/move_list.h"
+#include "menus/options_menu.h"
+#include "menus/pause_menu.h"
 #include "mixer/mixer.h"
 #include "online/netplay_session.h"
 #include "platform/platform.h"
+#include "players/players.h"
 #include "rollnet/rollnet.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -73,6 +93,8 @@ struct route_t {
   i32 start_members = 0;  // the owner presses B once this many members are in; 0 never
   const char* start_level = "BRAWLER_LEVEL_CANYON";  // null: the session's own start
   bool brawl = false;     // --brawl 1: Space in a brawler stage too, so that heroes join and fight
+  bool overlays = false;  // --overlays 1: the pause menu's overlays opened and closed by keys
+  const char* assets = nullptr;  // --assets: a folder whose files take the place of the archive's
 };
 
 // The stages a session can play (--level): the canyon and the story's first
@@ -97,6 +119,9 @@ struct driver_t {
   u32 release_tick, next_key_tick;
   u32 lobby_state;
   i32 base;
+  i32 rewinds;     // restarts at `base` after a rewind took the game frame back to it
+  u32 max_frame;   // the highest game frame run since the session at `base` began
+  char key[24];    // the session's name in what is printed: BASE, or BASE.REWINDS after a rewind
   bool base_seen, was_stopped, whole_loaded;
   i32 next_group;
   u64 loads;
@@ -109,6 +134,10 @@ struct driver_t {
   i32 played_arg;
   u32 played_tick;  // the tick the running session's game mode or argument last changed
   i32 heroes;
+  i32 overlay_phase, overlay_row;  // where --overlays is
+  u32 overlay_tick;                // the tick its phase began
+  i32 overlay_probe;               // the row's moved value when it opened
+  bool rewinding;                  // the time device's playback runs
 };
 
 route_t s_route;
@@ -161,6 +190,112 @@ void menus_step() {
     } else if (press(SDL_SCANCODE_RETURN)) {
       d.chose_row = true;
     }
+  }
+}
+
+// --overlays 1: the pause menu's overlays, each opened from the menu with the
+// arrows and Enter, its rows moved with Down and closed with Escape, all
+// with keys, as a player at this machine does; then Resume. The probe is the
+// value Down moves (none for the online list, which has no rows).
+struct overlay_row_t {
+  i32 item;
+  const char* name;
+  bool (*open)();
+  i32 (*probe)();
+};
+const overlay_row_t k_overlays[] = {
+    {PAUSE_ITEM_OPTIONS, "options", [] { return s_options_menu.open != 0; }, [] { return s_options_menu.selected; }},
+    {PAUSE_ITEM_MOVE_LIST, "move_list", [] { return s_move_list.is_open != 0; }, [] { return s_move_list.scroll; }},
+    {PAUSE_ITEM_ONLINE, "online", [] { return s_online_player_list.open != 0; }, nullptr},
+};
+enum : i32 {
+  OVERLAY_WAIT_HERO, OVERLAY_PAUSING, OVERLAY_CHOOSING, OVERLAY_OPENING, OVERLAY_MOVING, OVERLAY_CLOSING,
+  OVERLAY_RESUMING, OVERLAY_DONE,
+};
+
+// A local slot has taken a hero, so that Escape pauses.
+bool local_hero_joined(netplay_session_t* session) {
+  for (i32 slot = 0; slot < (i32)PLAYER_COUNT; ++slot) {
+    if (s_players[slot].joined && netplay_local_device(session, slot) != PLAYER_DEVICE_NONE) return true;
+  }
+  return false;
+}
+
+void overlay_phase(i32 phase) {
+  s_driver.overlay_phase = phase;
+  s_driver.overlay_tick = s_driver.ticks;
+}
+
+// Cursor onto `item`, then Enter; true once Enter went down.
+bool choose_item(i32 item) {
+  const pause_menu_state_t& m = s_pause_menu;
+  if (m.settle_ticks < (i32)PAUSE_SETTLE_TICKS) return false;
+  if (m.cursor != item) {
+    press(m.cursor < item ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+    return false;
+  }
+  return press(SDL_SCANCODE_RETURN);
+}
+
+// True while the overlays take the keys.
+bool overlays_step(netplay_session_t* session) {
+  driver_t& d = s_driver;
+  if (!s_route.overlays || d.overlay_phase == OVERLAY_DONE) return false;
+  const overlay_row_t& row = k_overlays[d.overlay_row];
+  const u32 since = d.ticks - d.overlay_tick;
+  switch (d.overlay_phase) {
+    case OVERLAY_WAIT_HERO:
+      if (s_game.mode != GAME_MODE_BRAWLER || session->lobby_state != NETPLAY_LOBBY_RUNNING ||
+          !local_hero_joined(session) || d.held != SDL_SCANCODE_UNKNOWN) {
+        return false;
+      }
+      if (press(SDL_SCANCODE_ESCAPE)) overlay_phase(OVERLAY_PAUSING);
+      return true;
+    case OVERLAY_PAUSING:
+      if (s_pause_menu.open) {
+        line("paused");
+        overlay_phase(OVERLAY_CHOOSING);
+      } else if (since > 60) {
+        overlay_phase(OVERLAY_WAIT_HERO);  // the press came on a frame that took no pause
+      }
+      return true;
+    case OVERLAY_CHOOSING:
+      if (choose_item(row.item)) overlay_phase(OVERLAY_OPENING);
+      return true;
+    case OVERLAY_OPENING:
+      if (row.open()) {
+        line("opened %s", row.name);
+        d.overlay_probe = row.probe ? row.probe() : 0;
+        overlay_phase(row.probe ? OVERLAY_MOVING : OVERLAY_CLOSING);
+      }
+      return true;
+    case OVERLAY_MOVING:
+      if (row.probe() != d.overlay_probe) {
+        line("moved %s", row.name);
+        overlay_phase(OVERLAY_CLOSING);
+      } else if (since >= 20 && since % 20 == 0) {
+        press(SDL_SCANCODE_DOWN);
+      }
+      return true;
+    case OVERLAY_CLOSING:
+      if (!row.open()) {
+        line("closed %s", row.name);
+        const bool last = d.overlay_row + 1 == (i32)(sizeof k_overlays / sizeof k_overlays[0]);
+        d.overlay_row += last ? 0 : 1;
+        overlay_phase(last ? OVERLAY_RESUMING : OVERLAY_CHOOSING);
+      } else if (since >= 20 && since % 20 == 0) {
+        press(SDL_SCANCODE_ESCAPE);
+      }
+      return true;
+    case OVERLAY_RESUMING:
+      if (!s_pause_menu.open) {
+        line("resumed");
+        overlay_phase(OVERLAY_DONE);
+        return false;
+      }
+      choose_item(PAUSE_ITEM_RESUME);
+      return true;
+    default: return false;
   }
 }
 
@@ -256,7 +391,7 @@ void session_before(netplay_session_t* session) {
       session->resync_flags == 0 && (i32)s_game.frame >= s_route.diverge_at) {
     diverge(session);
   }
-  play_step(session);
+  if (!overlays_step(session)) play_step(session);
 }
 
 void session_after(netplay_session_t* session) {
@@ -269,6 +404,9 @@ void session_after(netplay_session_t* session) {
   if ((session->state_flags & NETPLAY_STATE_LOADED) && !d.whole_loaded) line("whole state loaded");
   d.whole_loaded = (session->state_flags & NETPLAY_STATE_LOADED) != 0;
 
+  const bool rewinding = (session->resync_flags & NETPLAY_RESYNC_REWINDING) != 0;
+  if (rewinding && !d.rewinding) line("rewinding %s %d", d.key, session->confirmed_frame);
+  d.rewinding = rewinding;
   const bool stopped = session->stopped || session->resync_flags != 0;
   if (stopped && !d.was_stopped && d.lobby_state == NETPLAY_LOBBY_RUNNING) line("stopped %u", s_game.frame);
   d.was_stopped = stopped;
@@ -286,17 +424,28 @@ void session_after(netplay_session_t* session) {
     line("heroes %d", heroes);
   }
 
-  if (!d.base_seen || session->sound_frame_base != d.base) {
-    line("%s %d", d.base_seen ? "restarted" : "running", session->sound_frame_base);
+  // A rewind to the stage's start restarts the session at the frame it began at.
+  const bool rewound = d.base_seen && session->sound_frame_base == d.base && s_game.frame + 60 < d.max_frame &&
+                       session->confirmed_frame + 60 < (i32)d.max_frame;
+  if (!d.base_seen || session->sound_frame_base != d.base || rewound) {
+    d.rewinds = rewound ? d.rewinds + 1 : 0;
+    d.max_frame = 0;
+    if (d.rewinds == 0) {
+      snprintf(d.key, sizeof d.key, "%d", session->sound_frame_base);
+    } else {
+      snprintf(d.key, sizeof d.key, "%d.%d", session->sound_frame_base, d.rewinds);
+    }
+    line("%s %s", d.base_seen ? "restarted" : "running", d.key);
     if (d.diverged) d.divergence_over = true;
     d.base_seen = true;
     d.base = session->sound_frame_base;
     d.next_group = 0;
   }
+  if (s_game.frame > d.max_frame) d.max_frame = s_game.frame;
   for (i32 g = d.next_group; g * 10 <= session->confirmed_frame; ++g) {
     const i32 h = g % NETPLAY_CHECKSUM_GROUPS;
     if (session->own_checksum_tags[h] == (u32)g + 1) {
-      line("confirmed %d %d %08x", d.base, g * 10, session->own_checksums[h]);
+      line("confirmed %s %d %08x", d.key, g * 10, session->own_checksums[h]);
     }
     d.next_group = g + 1;
   }
@@ -316,6 +465,13 @@ void menu_after() {
 i32 scripted_tick(app_desc_t* app, f32 dt) {
   driver_t& d = s_driver;
   ++d.ticks;
+  if (d.ticks == 1 && s_route.assets) {
+    fs_device_t* folder = fs_mount_directory(s_route.assets, nullptr);
+    if (!folder || fs_mount(folder, "route_assets", "/", FS_MOUNT_READ | FS_MOUNT_FIRST) != 0) {
+      fprintf(stderr, "online route: cannot mount %s\n", s_route.assets);
+      s_platform.quit = 1;
+    }
+  }
   keys_step();
   if (!game_startup_loading() && !d.menu_entered) {
     d.menu_entered = true;
@@ -361,6 +517,10 @@ bool parse(int argc, char** argv) {
       s_route.start_members = value;
     } else if (strcmp(argv[i], "--brawl") == 0) {
       s_route.brawl = value != 0;
+    } else if (strcmp(argv[i], "--assets") == 0) {
+      s_route.assets = argv[i + 1];
+    } else if (strcmp(argv[i], "--overlays") == 0) {
+      s_route.overlays = value != 0;
     } else if (strcmp(argv[i], "--level") == 0) {
       const route_level_t* level = nullptr;
       for (const route_level_t& l : k_levels) {
@@ -384,7 +544,9 @@ app_desc_t* app_get_descriptor(i32 argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1]\n");
+    fprintf(stderr,
+            "usage: online_route quick [--diverge FRAME] | debug [--start MEMBERS] [--level LEVEL] [--brawl 1]"
+            " [--assets FOLDER] [--overlays 1]\n");
     return 2;
   }
   s_driver.held = SDL_SCANCODE_UNKNOWN;

@@ -11,8 +11,11 @@
 // generator; each message held to a uniformly drawn due time, a share of the
 // unreliable ones dropped, reliable ones never and never due before the
 // previous reliable one of their sender and channel), then wait for their
-// session to be open. Message records come from a pool and keep their
-// buffers, so steady traffic allocates nothing.
+// session to be open. A peer that lets more than LOBBY_CLIENT_PEER_QUEUED
+// messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
+// dropped and so is all it sends after, until it leaves the world, so that to
+// the game it falls silent and goes as a silent peer goes. Message records
+// come from a pool and keep their buffers, so steady traffic allocates nothing.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,6 +52,8 @@ enum : uint32_t {
   LOBBY_CLIENT_USERS = 256,
   LOBBY_CLIENT_LOBBIES = 64,
   LOBBY_CLIENT_HELD = 64,  // messages held for sessions not yet open
+  LOBBY_CLIENT_PEER_QUEUED = 4096,       // messages of one peer waiting to be received
+  LOBBY_CLIENT_PEER_BYTES = 16u << 20,   // their bytes
   LOBBY_CLIENT_WELCOME_MS = 2000,
 };
 
@@ -63,6 +68,8 @@ struct client_session_t {
   uint64_t peer;
   bool open;             // accepted or sent to
   double last_request;   // when SessionRequest_t was last raised for it
+  uint32_t queued;       // its messages waiting in the channel queues
+  uint64_t queued_bytes;
 };
 
 struct client_user_t {
@@ -117,6 +124,7 @@ struct lobby_client_t {
   std::vector<client_message_t*> queues[LOBBY_CHANNELS];
   size_t heads[LOBBY_CHANNELS];
   std::vector<client_message_t*> pool;
+  std::vector<uint64_t> cut;  // peers whose messages are dropped for overrunning their queue
 
   // The fault layer.
   bool faults;
@@ -170,14 +178,6 @@ static double client_random01() {
   return (double)(s_client.random >> 11) * (1.0 / 9007199254740992.0);
 }
 
-static void client_enqueue(client_message_t* m) {
-  std::vector<client_message_t*>& q = s_client.queues[m->m.m_nChannel];
-  size_t& head = s_client.heads[m->m.m_nChannel];
-  size_t at = q.size();
-  while (at > head && q[at - 1]->due > m->due) --at;
-  q.insert(q.begin() + (ptrdiff_t)at, m);
-}
-
 static client_session_t* client_session(uint64_t peer) {
   for (client_session_t& s : s_client.sessions) {
     if (s.peer == peer) return &s;
@@ -185,17 +185,33 @@ static client_session_t* client_session(uint64_t peer) {
   return nullptr;
 }
 
+// Into its channel's queue by due time, counted to its sender's open session.
+static void client_enqueue(client_session_t* s, client_message_t* m) {
+  std::vector<client_message_t*>& q = s_client.queues[m->m.m_nChannel];
+  size_t& head = s_client.heads[m->m.m_nChannel];
+  if (head > 1024 && head * 2 > q.size()) {  // what was received goes, so a queue never empty stays small
+    q.erase(q.begin(), q.begin() + (ptrdiff_t)head);
+    head = 0;
+  }
+  size_t at = q.size();
+  while (at > head && q[at - 1]->due > m->due) --at;
+  q.insert(q.begin() + (ptrdiff_t)at, m);
+  s->queued += 1;
+  s->queued_bytes += (uint32_t)m->m.m_cbSize;
+}
+
 // Opens the session with `peer` and lets its held messages through, in order.
 static void client_session_open(uint64_t peer) {
   client_session_t* s = client_session(peer);
   if (!s) {
-    s_client.sessions.push_back({peer, true, -1e300});
+    s_client.sessions.push_back({peer, true, -1e300, 0, 0});
   } else {
     s->open = true;
   }
+  s = client_session(peer);
   auto from_peer = [peer](const client_message_t* m) { return m->from == peer; };
   for (client_message_t* m : s_client.held) {
-    if (from_peer(m)) client_enqueue(m);
+    if (from_peer(m)) client_enqueue(s, m);
   }
   s_client.held.erase(std::remove_if(s_client.held.begin(), s_client.held.end(), from_peer), s_client.held.end());
 }
@@ -212,6 +228,23 @@ static void client_drop_messages_of(uint64_t peer) {
     std::vector<client_message_t*>& q = s_client.queues[c];
     q.erase(std::remove_if(q.begin() + (ptrdiff_t)s_client.heads[c], q.end(), from_peer), q.end());
   }
+  if (client_session_t* s = client_session(peer)) {
+    s->queued = 0;
+    s->queued_bytes = 0;
+  }
+}
+
+static bool client_is_cut(uint64_t peer) {
+  return std::find(s_client.cut.begin(), s_client.cut.end(), peer) != s_client.cut.end();
+}
+
+// `peer` let more wait than a game ever sends: what waits from it goes, and
+// all it sends from now on, until it leaves the world.
+static void client_cut_peer(uint64_t peer) {
+  fprintf(stderr, "steam_standin: user %016llx let more than %u messages or %u MiB wait; it is cut off\n",
+          (unsigned long long)peer, (unsigned)LOBBY_CLIENT_PEER_QUEUED, (unsigned)(LOBBY_CLIENT_PEER_BYTES >> 20));
+  client_drop_messages_of(peer);
+  s_client.cut.push_back(peer);
 }
 
 static SteamNetworkingIdentity client_identity(uint64_t user) {
@@ -223,6 +256,7 @@ static SteamNetworkingIdentity client_identity(uint64_t user) {
 }
 
 static void client_receive_message(uint64_t from, uint32_t flags, int32_t channel, const uint8_t* data, uint32_t n) {
+  if (client_is_cut(from)) return;
   const double now = s_client_clock();
   double due = now;
   const bool reliable = (flags & 8) != 0;
@@ -255,7 +289,8 @@ static void client_receive_message(uint64_t from, uint32_t flags, int32_t channe
 
   client_session_t* s = client_session(from);
   if (s && s->open) {
-    client_enqueue(m);
+    client_enqueue(s, m);
+    if (s->queued > LOBBY_CLIENT_PEER_QUEUED || s->queued_bytes > LOBBY_CLIENT_PEER_BYTES) client_cut_peer(from);
     return;
   }
   if (s_client.held.size() >= LOBBY_CLIENT_HELD) {
@@ -264,7 +299,7 @@ static void client_receive_message(uint64_t from, uint32_t flags, int32_t channe
     s_client.held.push_back(m);
   }
   if (!s) {
-    s_client.sessions.push_back({from, false, -1e300});
+    s_client.sessions.push_back({from, false, -1e300, 0, 0});
     s = &s_client.sessions.back();
   }
   if (now - s->last_request >= 1.0) {
@@ -431,6 +466,7 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
                                              [id](const client_session_t& x) { return x.peer == id; }),
                               s_client.sessions.end());
       client_drop_messages_of(id);
+      s_client.cut.erase(std::remove(s_client.cut.begin(), s_client.cut.end(), id), s_client.cut.end());
       return true;
     }
     case LOBBY_S_LOBBY: {
@@ -645,7 +681,7 @@ static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
 
 static void client_start_own_world(AppId_t app, const char* persona) {
   s_client.remote = false;
-  s_client.core = lobby_core_create(client_emit, nullptr);
+  s_client.core = lobby_core_create(client_emit, nullptr, [] { return s_client_clock(); });
   s_client.core_slot = lobby_core_connect(s_client.core);
   lobby_writer_t w = {};
   client_put_hello(&w, app, persona);
@@ -938,7 +974,14 @@ int32_t SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(ISteamNetwork
   size_t& head = s_client.heads[channel];
   const double now = s_client_clock();
   int32_t n = 0;
-  while (n < max && head < q.size() && q[head]->due <= now) out[n++] = &q[head++]->m;
+  while (n < max && head < q.size() && q[head]->due <= now) {
+    client_message_t* m = q[head++];
+    if (client_session_t* s = client_session(m->from); s && s->queued) {
+      s->queued -= 1;
+      s->queued_bytes -= (uint32_t)m->m.m_cbSize;
+    }
+    out[n++] = &m->m;
+  }
   if (head == q.size()) {
     q.clear();
     head = 0;

@@ -10,7 +10,7 @@
 
 #include "lobby_wire.h"
 
-enum { LOBBY_CORE_INVITES = 64 };
+enum { LOBBY_CORE_INVITES = 64, LOBBY_CORE_SESSIONS = 64 };
 
 struct lobby_core_user_t {
   bool used;
@@ -19,6 +19,9 @@ struct lobby_core_user_t {
   uint32_t app;
   std::string name;
   uint64_t lobby;  // the lobby it is in, 0 for none
+  std::vector<uint64_t> sessions;  // users it has exchanged peer messages with in a lobby, oldest first
+  double budget_at;                // when the budget below was last refilled
+  double budget_messages, budget_bytes;
 };
 
 struct lobby_core_lobby_t {
@@ -30,6 +33,7 @@ struct lobby_core_lobby_t {
 struct lobby_core_t {
   lobby_emit_fn emit;
   void* emit_user;
+  lobby_clock_fn clock;
   lobby_core_user_t users[LOBBY_CORE_USERS];
   lobby_core_lobby_t* lobbies[LOBBY_CORE_LOBBIES];  // null: free
   uint32_t next_user;
@@ -37,10 +41,11 @@ struct lobby_core_t {
   uint32_t next_age;
 };
 
-lobby_core_t* lobby_core_create(lobby_emit_fn emit, void* user) {
+lobby_core_t* lobby_core_create(lobby_emit_fn emit, void* user, lobby_clock_fn clock) {
   lobby_core_t* core = new lobby_core_t();
   core->emit = emit;
   core->emit_user = user;
+  core->clock = clock;
   return core;
 }
 
@@ -378,6 +383,37 @@ static bool core_request_data(lobby_core_t* core, int32_t slot, lobby_reader_t* 
   return true;
 }
 
+// Charges one message of `n` bytes to the budget of `u`; false when it has
+// not that much left.
+static bool core_charge(lobby_core_t* core, lobby_core_user_t* u, uint32_t n) {
+  const double now = core->clock();
+  const double elapsed = now > u->budget_at ? now - u->budget_at : 0;
+  u->budget_at = now;
+  u->budget_messages = std::min((double)LOBBY_CORE_SEND_MESSAGES, u->budget_messages + elapsed * (double)LOBBY_CORE_SEND_MESSAGES);
+  u->budget_bytes = std::min((double)LOBBY_CORE_SEND_BYTES, u->budget_bytes + elapsed * (double)LOBBY_CORE_SEND_BYTES);
+  if (u->budget_messages < 1 || u->budget_bytes < n) return false;
+  u->budget_messages -= 1;
+  u->budget_bytes -= n;
+  return true;
+}
+
+static void core_open_session(lobby_core_user_t* u, uint64_t peer) {
+  if (std::find(u->sessions.begin(), u->sessions.end(), peer) != u->sessions.end()) return;
+  if (u->sessions.size() >= LOBBY_CORE_SESSIONS) u->sessions.erase(u->sessions.begin());
+  u->sessions.push_back(peer);
+}
+
+// Whether a peer message may pass from `from` to `to`: one lobby holds both,
+// which opens their session, or their session is open.
+static bool core_may_message(lobby_core_user_t* from, lobby_core_user_t* to) {
+  if (from->lobby && from->lobby == to->lobby) {
+    core_open_session(from, to->id);
+    core_open_session(to, from->id);
+    return true;
+  }
+  return std::find(from->sessions.begin(), from->sessions.end(), to->id) != from->sessions.end();
+}
+
 static bool core_send_message(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   uint64_t to = lobby_get_u64(r);
   uint32_t flags = lobby_get_u32(r);
@@ -385,11 +421,18 @@ static bool core_send_message(lobby_core_t* core, int32_t slot, lobby_reader_t* 
   uint32_t n = 0;
   const uint8_t* data = lobby_get_bytes(r, LOBBY_MESSAGE_MAX, &n);
   if (!lobby_reader_done(r) || (flags != 1 && flags != 9) || channel >= LOBBY_CHANNELS) return false;
+  lobby_core_user_t* u = &core->users[slot];
+  if (!core_charge(core, u, n)) {
+    fprintf(stderr, "lobby: user %016llx sends more than %u messages or %u MiB a second; cut off\n",
+            (unsigned long long)u->id, (unsigned)LOBBY_CORE_SEND_MESSAGES, (unsigned)(LOBBY_CORE_SEND_BYTES >> 20));
+    return false;
+  }
   int32_t target = core_slot_of(core, to);
-  if (target < 0) return true;  // nobody of that id: the message is lost, as on a network
+  // Nobody of that id, or nobody it may reach: the message is lost, as on a network.
+  if (target < 0 || !core_may_message(u, &core->users[target])) return true;
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_S_MESSAGE);
-  lobby_put_u64(&w, core->users[slot].id);
+  lobby_put_u64(&w, u->id);
   lobby_put_u32(&w, flags);
   lobby_put_u32(&w, channel);
   lobby_put_bytes(&w, data, n);
@@ -429,6 +472,9 @@ int32_t lobby_core_connect(lobby_core_t* core) {
     core->users[i] = lobby_core_user_t();
     core->users[i].used = true;
     core->users[i].id = LOBBY_USER_BASE | ++core->next_user;
+    core->users[i].budget_at = core->clock();
+    core->users[i].budget_messages = LOBBY_CORE_SEND_MESSAGES;
+    core->users[i].budget_bytes = LOBBY_CORE_SEND_BYTES;
     return i;
   }
   return -1;
@@ -471,6 +517,10 @@ void lobby_core_disconnect(lobby_core_t* core, int32_t slot) {
 
 uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot) {
   return slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used ? core->users[slot].id : 0;
+}
+
+bool lobby_core_greeted(const lobby_core_t* core, int32_t slot) {
+  return slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used && core->users[slot].greeted;
 }
 
 void lobby_core_dump(const lobby_core_t* core, std::string* out) {

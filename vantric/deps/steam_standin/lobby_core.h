@@ -20,7 +20,13 @@
 // see the departure one callback run before the new owner; lists are the
 // public joinable lobbies that pass the numeric filters, oldest first, at most
 // 50; an invitation reaches every other user in no lobby. Every user is every
-// other user's friend.
+// other user's friend. A peer message passes only between members of one
+// lobby, or between two users that have exchanged one so (their session
+// stays open until one of them is gone); others are lost, as on a network.
+// Every message sent is charged to its sender's budget, which refills at
+// LOBBY_CORE_SEND_MESSAGES messages and LOBBY_CORE_SEND_BYTES bytes a second
+// and holds at most a second's worth: a sender over it sends far more than a
+// game ever does, and its frame is refused.
 #pragma once
 
 #include <stdint.h>
@@ -32,9 +38,13 @@ struct lobby_core_t;
 // Hands `size` bytes of one or more whole frames to the user of `slot`.
 typedef void (*lobby_emit_fn)(void* user, int32_t slot, const uint8_t* frames, uint32_t size);
 
-enum { LOBBY_CORE_USERS = 256, LOBBY_CORE_LOBBIES = 256 };
+// Seconds on a steady clock, for the senders' budgets.
+typedef double (*lobby_clock_fn)();
 
-lobby_core_t* lobby_core_create(lobby_emit_fn emit, void* user);
+enum { LOBBY_CORE_USERS = 256, LOBBY_CORE_LOBBIES = 256 };
+enum : uint32_t { LOBBY_CORE_SEND_MESSAGES = 10000, LOBBY_CORE_SEND_BYTES = 8u << 20 };
+
+lobby_core_t* lobby_core_create(lobby_emit_fn emit, void* user, lobby_clock_fn clock);
 void lobby_core_destroy(lobby_core_t* core);
 
 // A new user's slot, or -1 when every slot is taken. It has the next user id
@@ -50,6 +60,9 @@ void lobby_core_disconnect(lobby_core_t* core, int32_t slot);
 
 // The user id of `slot`, 0 for a free slot.
 uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot);
+
+// Whether the user of `slot` has greeted.
+bool lobby_core_greeted(const lobby_core_t* core, int32_t slot);
 
 // Every lobby as text, oldest first: the fields, members, keys and invitations.
 void lobby_core_dump(const lobby_core_t* core, std::string* out);

@@ -7,9 +7,11 @@
 //     STEAM_STANDIN_LOBBY=<port> orrin  # each process of the world
 //
 // It listens on 127.0.0.1 only. Each connection is one user; a connection
-// that sends a malformed frame, or that lets more than 8 MiB wait for it, is
-// closed, and a closed connection's user leaves its lobby as disconnected at
-// once. Single-threaded around poll(); all rules are lobby_core's.
+// that sends a frame the rules refuse (malformed, or over its sender's
+// budget), that lets more than 8 MiB wait for it, or that has not greeted
+// within GREETING_SECONDS is closed, and a closed connection's user leaves
+// its lobby as disconnected at once. Single-threaded around poll(); all
+// other rules are lobby_core's.
 #include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,13 +33,19 @@
 namespace {
 
 enum : size_t { QUEUE_MAX = 8u << 20 };
+const double GREETING_SECONDS = 3;
 
 struct connection_t {
   int fd = -1;
   std::string in;
   std::string out;
   bool closing = false;
+  double opened = 0;  // when it was accepted
 };
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 connection_t s_connections[LOBBY_CORE_USERS];  // indexed by the user's slot
 
@@ -91,7 +100,7 @@ bool read_from(lobby_core_t* core, int32_t slot) {
     int64_t taken = lobby_frame_split((const uint8_t*)c->in.data() + at, c->in.size() - at, &body, &size);
     if (taken == 0) break;
     if (taken < 0 || !lobby_core_receive(core, slot, body, size)) {
-      fprintf(stderr, "steam_lobby_service: user slot %d sent a malformed frame; closed\n", slot);
+      fprintf(stderr, "steam_lobby_service: user slot %d sent a frame the rules refuse; closed\n", slot);
       return false;
     }
     at += (size_t)taken;
@@ -139,18 +148,20 @@ int main(int argc, char** argv) {
   printf("%u\n", bound);
   fflush(stdout);
 
-  lobby_core_t* core = lobby_core_create(emit, nullptr);
+  lobby_core_t* core = lobby_core_create(emit, nullptr, steady_seconds);
   std::vector<pollfd> polled;
   std::vector<int32_t> slots;
   for (;;) {
     polled.assign(1, {listener, POLLIN, 0});
     slots.assign(1, -1);
+    bool waiting_greeting = false;  // then the poll wakes to close it in time
     for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {
       if (s_connections[i].fd < 0) continue;
       polled.push_back({s_connections[i].fd, (short)(POLLIN | (s_connections[i].out.empty() ? 0 : POLLOUT)), 0});
       slots.push_back(i);
+      waiting_greeting = waiting_greeting || !lobby_core_greeted(core, i);
     }
-    if (poll(polled.data(), polled.size(), -1) < 0) {
+    if (poll(polled.data(), polled.size(), waiting_greeting ? 250 : -1) < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
@@ -173,6 +184,13 @@ int main(int argc, char** argv) {
       int on = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       s_connections[slot].fd = fd;
+      s_connections[slot].opened = steady_seconds();
+    }
+    const double now = steady_seconds();
+    for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {
+      if (s_connections[i].fd < 0 || lobby_core_greeted(core, i) || now - s_connections[i].opened < GREETING_SECONDS) continue;
+      fprintf(stderr, "steam_lobby_service: user slot %d has not greeted within %g s; closed\n", i, GREETING_SECONDS);
+      drop(core, i);
     }
     // What the frames of this round queued for others goes out now where it can.
     for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {

@@ -380,34 +380,52 @@ static bool net_steam_room_for_message(const net_ctx_t* ctx) {
   return ctx->event_count < NET_EVENT_CAPACITY && ctx->event_data_used + largest <= (i32)NET_EVENT_DATA_BYTES;
 }
 
-static void net_steam_receive_messages(net_ctx_t* ctx) {
+// Each channel's share of a tick's events and event data: what a backlog on
+// one channel may take before every later channel has had its own.
+enum : i32 {
+  NET_STEAM_CHANNEL_EVENTS = (i32)NET_EVENT_CAPACITY / (i32)NET_STEAM_MESSAGE_CHANNELS,
+  NET_STEAM_CHANNEL_BYTES = (i32)NET_EVENT_DATA_BYTES / (i32)NET_STEAM_MESSAGE_CHANNELS,
+};
+
+// Takes channel `channel`'s waiting messages as events: within its share
+// when `shared`, else while the tick's events have room.
+static void net_steam_receive_channel(net_ctx_t* ctx, i32 channel, bool shared) {
   net_steam_callbacks_t* holder = net_steam_of(ctx);
   const u64 lobby = net_steam_lobby_of(ctx);
-  for (i32 channel = 0; channel < NET_STEAM_MESSAGE_CHANNELS; ++channel) {
-    SteamNetworkingMessage_t* message = nullptr;
-    // What does not fit this tick's events waits with Steam for the next tick.
-    while (net_steam_room_for_message(ctx) &&
-           SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(net_steam_messages(), channel, &message, 1) == 1) {
-      const u64 sender = net_steam_identity_user(&message->m_identityPeer);
-      if (!net_steam_is_lobby_member(lobby, sender) || message->m_cbSize < 0) {
-        message->m_pfnRelease(message);
-        continue;
-      }
-      if (message->m_cbSize > NET_STEAM_MESSAGE_MAX) {
-        holder->oversized_messages += 1;
-        message->m_pfnRelease(message);
-        continue;
-      }
-      net_message_t* event = (net_message_t*)net_push_message(ctx, (i32)sizeof(net_message_t) + message->m_cbSize);
-      memset(event, 0, sizeof *event);
-      event->sender = net_id_make(NET_ID_STEAM, sender);
-      event->channel = (u8)channel;
-      event->data = (const u8*)message->m_pData;
-      event->size = (u32)message->m_cbSize;
-      event->release = net_steam_release_message;
-      event->handle = message;
+  const i32 first_event = ctx->event_count, first_byte = ctx->event_data_used;
+  SteamNetworkingMessage_t* message = nullptr;
+  // What does not fit this tick's events waits with Steam for the next tick.
+  while (net_steam_room_for_message(ctx) &&
+         (!shared || (ctx->event_count - first_event < NET_STEAM_CHANNEL_EVENTS &&
+                      ctx->event_data_used - first_byte < NET_STEAM_CHANNEL_BYTES)) &&
+         SteamAPI_ISteamNetworkingMessages_ReceiveMessagesOnChannel(net_steam_messages(), channel, &message, 1) == 1) {
+    const u64 sender = net_steam_identity_user(&message->m_identityPeer);
+    if (!net_steam_is_lobby_member(lobby, sender) || message->m_cbSize < 0) {
+      message->m_pfnRelease(message);
+      continue;
     }
+    if (message->m_cbSize > NET_STEAM_MESSAGE_MAX) {
+      holder->oversized_messages += 1;
+      message->m_pfnRelease(message);
+      continue;
+    }
+    net_message_t* event = (net_message_t*)net_push_message(ctx, (i32)sizeof(net_message_t) + message->m_cbSize);
+    memset(event, 0, sizeof *event);
+    event->sender = net_id_make(NET_ID_STEAM, sender);
+    event->channel = (u8)channel;
+    event->data = (const u8*)message->m_pData;
+    event->size = (u32)message->m_cbSize;
+    event->release = net_steam_release_message;
+    event->handle = message;
   }
+}
+
+// Every channel first takes up to its share, in channel order, so that a
+// flood on a low channel cannot starve the session's channels; then what
+// room is left goes to the channels in the same order.
+static void net_steam_receive_messages(net_ctx_t* ctx) {
+  for (i32 channel = 0; channel < NET_STEAM_MESSAGE_CHANNELS; ++channel) net_steam_receive_channel(ctx, channel, true);
+  for (i32 channel = 0; channel < NET_STEAM_MESSAGE_CHANNELS; ++channel) net_steam_receive_channel(ctx, channel, false);
 }
 
 i32 net_steam_update(net_ctx_t* ctx, f32) {

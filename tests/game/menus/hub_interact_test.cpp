@@ -67,7 +67,11 @@ class HubInteract : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    game_set_mode(GAME_MODE_BRAWLER, HUB_LEVEL, TRANSITION_INSTANT, 0);
+    enter(HUB_LEVEL);
+  }
+  // The hub stage `level` with the keyboard player's hero at (240, 262).
+  void enter(i32 level) {
+    game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
     harness_ticks(2, true);
     ASSERT_TRUE(s_level.level_hub);
     player_t& p = s_players[0];
@@ -353,19 +357,8 @@ TEST_F(HubInteract, TheCooldownIsSavedAndTheReaderRefusesWhatPlayCannotMake) {
 // In the third hub a hero walks onto the arcade part and on to a cabinet while
 // its found notice slides in: the count stays at 0, and a state saved there
 // replays to the same hash.
-TEST(HubInteractThirdHub, ANoticeComingInAtACabinetLeavesTheCountAtZero) {
-  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
-  ASSERT_TRUE(harness_finish_startup());
-  game_set_mode(GAME_MODE_BRAWLER, level_id_from_name("BRAWLER_LEVEL_VELMO_BAR_HUB_2"), TRANSITION_INSTANT, 0);
-  harness_ticks(2, true);
-  ASSERT_TRUE(s_level.level_hub);
-  player_t& p = s_players[0];
-  p.device = PLAYER_DEVICE_KEYBOARD;
-  p.joined = 1;
-  hero_t* hero = hero_spawn(0, 240.0f, 0.0f, 262.0f, 0, 1);
-  ASSERT_NE(hero, nullptr);
-  p.input_active = 1;
-  harness_ticks(1, true);
+TEST_F(HubInteract, InTheThirdHubANoticeComingInAtACabinetLeavesTheCountAtZero) {
+  ASSERT_NO_FATAL_FAILURE(enter(level_id_from_name("BRAWLER_LEVEL_VELMO_BAR_HUB_2")));
   ASSERT_EQ(s_game.found_arcade_parts & 4u, 0u);
 
   // Right and up onto the part at (300, 240), then up to arcade_2 at (270, 180).

@@ -450,14 +450,13 @@ void gltf_model_cache_serialize(state_stream_t* s) {
   state_sync(s, &count, 4);
   if (!state_check(s, count >= 0 && count <= (i32)GLTF_MODEL_CAPACITY)) return;
   for (i32 i = 0; i < count && !s->overflow; ++i) {
-    entry_t& e = read[i];
-    if (s->mode == STATE_WRITE) {
-      memcpy(e.name, s_gltf_models[i].name, sizeof e.name);
-      memcpy(e.label, s_gltf_models[i].label, sizeof e.label);
-    }
-    state_sync_string(s, e.name, sizeof e.name);
-    state_sync_string(s, e.label, sizeof e.label);
+    // A write streams the cache's own entries; a read fills the list it compares and loads from.
+    char* name = state_reading(s) ? read[i].name : s_gltf_models[i].name;
+    char* label = state_reading(s) ? read[i].label : s_gltf_models[i].label;
+    state_sync_string(s, name, GLTF_MODEL_NAME_SIZE);
+    state_sync_string(s, label, GLTF_MODEL_LABEL_SIZE);
     if (!state_reading(s)) continue;
+    const entry_t& e = read[i];
     // The cache holds a name once: a second one would not get an index of its own.
     hashes[i] = hash_bytes(0, e.name, (u32)strlen(e.name));
     bool repeated = false;

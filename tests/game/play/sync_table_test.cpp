@@ -1,9 +1,9 @@
 // The rollback library's sync test on every shipped brawler stage, the
 // city's bike stages, the game-over screen and the credits: six scripted
-// players (drivers on a bike stage) for 3,000 frames (900 on a screen), each
-// frame saved, and every 8 (or 17) frames the state from that many frames
-// back loaded and the frames run
-// again; every re-run state must match its first run's byte for byte. A row
+// players (drivers on a bike stage) for 3,000 frames (1,200 on a bike stage,
+// 900 on a screen), each frame saved, and every 8 (or 17) frames the state
+// from that many frames back loaded and the frames run again; every re-run
+// state must match its first run's byte for byte. A row
 // that does not match names the first frames that differ and where their
 // states part (the block of the walk and the offset in it). Each row runs in
 // its own process, in a temporary folder that takes the library's frame logs.
@@ -25,6 +25,8 @@
 namespace {
 
 const u32 FRAMES = 3000;
+// A bike stage's frame costs several of a brawler stage's: its rows run 1,200.
+const u32 BIKE_FRAMES = 1200;
 const i32 PLAYERS = 6;
 
 struct row_t {
@@ -73,11 +75,12 @@ TEST_P(SyncTable, EveryReRunFrameMatchesItsFirstRun) {
   ASSERT_GE(level, 0) << row.level;
   ASSERT_TRUE(sync_run_enter_mode(&run, level_mode_of_name(row.level), level, PLAYERS, 17)) << row.level;
 
+  const u32 frames = level_mode_of_name(row.level) == GAME_MODE_VEHICLE ? BIKE_FRAMES : FRAMES;
   sync_run_start(&run, row.check_distance);
-  sync_run_frames(&run, FRAMES);
+  sync_run_frames(&run, frames);
   printf("%s every %d: %u frames, %u checked, ended in mode %u, %zu mismatches\n", row.level, row.check_distance,
          run.frames, run.checked, s_game.mode, run.mismatches.size());
-  expect_in_step(run, FRAMES, row.check_distance);
+  expect_in_step(run, frames, row.check_distance);
 }
 
 const char* const k_levels[] = {

@@ -21,9 +21,12 @@ add_compile_options(
   -fno-fast-math
 )
 
+# gcc's "undefined" leaves out float-to-integer conversions that do not fit:
+# positions, scales and health that become whole numbers are checked by name.
 if(ORRIN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(ORRIN_BUILD_FUZZERS)

@@ -12,6 +12,7 @@
 #include "shell/game_mode.h"
 #include "state/game_serialize.h"
 #include "state/game_state.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 
@@ -128,6 +129,10 @@ void on_sync_error(const u8* saved, i32 saved_length, const u8* replayed, i32 re
 }  // namespace
 
 bool sync_run_enter(sync_run_t* run, i32 level, i32 players, u64 seed) {
+  return sync_run_enter_mode(run, GAME_MODE_BRAWLER, level, players, seed);
+}
+
+bool sync_run_enter_mode(sync_run_t* run, u32 mode, i32 level, i32 players, u64 seed) {
   *run = sync_run_t{};
   if (players < 1 || players > (i32)PLAYER_COUNT) return false;
   // Whatever an earlier run left (a results screen, a transition), the run starts from the main menu.
@@ -151,10 +156,15 @@ bool sync_run_enter(sync_run_t* run, i32 level, i32 players, u64 seed) {
     player_set_joined(slot, 1);
     player_set_color(slot, i);
     scripted_player_init(&run->slots[i], slot, pad, seed + (u64)i);
+    scripted_vehicle_init(&run->drivers[i], slot);
   }
   s_game.player_input_active = 1;
   s_game.rng_state = GAME_RNG_SEED;
-  game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
+  game_set_mode(mode, level, TRANSITION_INSTANT, 0);
+  if (mode == GAME_MODE_VEHICLE) {
+    const bool started = harness_ticks_until([] { return !s_game.transition_active && ss_gameplay_active(); });
+    return started && s_game.mode == GAME_MODE_VEHICLE;
+  }
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
@@ -187,8 +197,14 @@ void sync_run_frames(sync_run_t* run, u32 n) {
   rollnet_ctx_t* ctx = rollnet_ctx;
   for (u32 f = 0; f < n; ++f) {
     for (i32 i = 0; i < run->players; ++i) {
-      scripted_player_think(&run->slots[i]);
-      run->chosen.slots[i] = sync_slot_input_t{(u16)run->slots[i].held, 0, 0};
+      u32 held = 0;
+      if (s_game.mode == GAME_MODE_VEHICLE) {
+        held = scripted_vehicle_think(&run->drivers[i]);
+      } else {
+        scripted_player_think(&run->slots[i]);
+        held = run->slots[i].held;
+      }
+      run->chosen.slots[i] = sync_slot_input_t{(u16)held, 0, 0};
     }
     ctx->callbacks.read_local_input(0, ctx->local_input, ctx->input_size, ctx->callbacks.user);
     RollnetResult result = ctx->session->AddLocalInput(ctx->players[0].handle, ctx->local_input, ctx->input_size);

@@ -28,6 +28,7 @@
 #include "core/types.h"
 #include "players/players.h"
 #include "scripted_player.h"
+#include "scripted_vehicle.h"
 
 // One slot's input frame: the pad's buttons and its left stick.
 struct sync_slot_input_t {
@@ -45,6 +46,7 @@ struct sync_run_t {
   i32 players = 0;
   i32 check_distance = 0;
   scripted_player_t slots[PLAYER_COUNT] = {};
+  scripted_vehicle_t drivers[PLAYER_COUNT] = {};  // the inputs while the vehicle mode runs
   i32 pads[PLAYER_COUNT] = {-1, -1, -1, -1, -1, -1};
   sync_input_entry_t chosen = {};   // the entry the scripted players chose for the frame being built
   sync_input_entry_t applied = {};  // the entry of the last frame run, first or again
@@ -59,6 +61,9 @@ struct sync_run_t {
 // pad players joined in slots 0 up, with the game's random numbers where a
 // fresh game starts them; false when the level does not start.
 bool sync_run_enter(sync_run_t* run, i32 level, i32 players, u64 seed);
+// As sync_run_enter, into level `level` of game mode `mode` (the brawler or
+// the vehicle mode), where scripted drivers play a vehicle level.
+bool sync_run_enter_mode(sync_run_t* run, u32 mode, i32 level, i32 players, u64 seed);
 
 // Starts the session (one player whose input is the whole entry) on the running game.
 void sync_run_start(sync_run_t* run, i32 check_distance);

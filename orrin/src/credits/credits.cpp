@@ -266,18 +266,17 @@ void credits_serialize(state_stream_t* s) {
   credits_scroller_t* live = s_credits ? s_credits : &empty;
   struct {
     u8 active;
-    u32 on_finish;
     i32 reserved, frames, hint_timer;
     f32 top;
     i32 first_line, credits_count, licenses_count, font, trailing;
   } f = {};
+  state_callback_t on_finish = (state_callback_t)live->on_finish;
   if (s->mode == STATE_WRITE) {
-    f = {live->active, callback_index_of((state_callback_t)live->on_finish), live->reserved, live->frames,
-         live->hint_timer, live->top, live->first_line, live->credits_count, live->licenses_count, live->font,
-         live->trailing};
+    f = {live->active, live->reserved, live->frames, live->hint_timer, live->top, live->first_line,
+         live->credits_count, live->licenses_count, live->font, live->trailing};
   }
   state_sync(s, &f.active, 1);
-  state_sync(s, &f.on_finish, 4);
+  callback_ptr_serialize(s, &on_finish, CALLBACK_KIND_PLAIN);
   state_sync(s, &f.reserved, 4);
   state_sync(s, &f.frames, 4);
   state_sync(s, &f.hint_timer, 4);
@@ -293,7 +292,7 @@ void credits_serialize(state_stream_t* s) {
                      f.licenses_count <= CREDITS_MAX_LINES);
   if (!state_committing(s) || s->overflow || !s_credits) return;
   live->active = f.active;
-  live->on_finish = (credits_done_fn)callback_from_index((i32)f.on_finish);
+  live->on_finish = (credits_done_fn)on_finish;
   live->reserved = f.reserved;
   live->frames = f.frames;
   live->hint_timer = f.hint_timer;

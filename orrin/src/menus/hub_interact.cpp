@@ -116,8 +116,9 @@ bool notice_coming_in() {
   return n.active && (n.state == HUD_NOTICE_SLIDING_IN || n.state == HUD_NOTICE_HOLDING);
 }
 
+// The count stops at 0: a notice coming in runs it down from 0 as well.
 void count_down() {
-  if (!s_game.cutscene_freeze) --s_hub_interact_cooldown;
+  if (!s_game.cutscene_freeze && s_hub_interact_cooldown > 0) --s_hub_interact_cooldown;
 }
 
 }  // namespace
@@ -237,5 +238,6 @@ prop_t* hub_prop_near(const hero_t* hero) {
 void hub_serialize(state_stream_t* s) {
   i32 cooldown = s_hub_interact_cooldown;
   state_sync(s, &cooldown, 4);
-  if (state_committing(s) && !s->overflow) s_hub_interact_cooldown = cooldown < 0 ? 0 : cooldown;
+  if (!state_check(s, cooldown >= 0 && cooldown <= HUB_INTERACT_COOLDOWN)) return;
+  if (state_committing(s)) s_hub_interact_cooldown = cooldown;
 }

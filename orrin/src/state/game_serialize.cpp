@@ -245,8 +245,12 @@ bool state_holds_brawler_world(u32 mode, u8 transition_active, u32 transition_st
 }
 
 bool state_holds_vehicle(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode) {
-  return mode == GAME_MODE_VEHICLE ||
-         transition_away_from(GAME_MODE_VEHICLE, transition_active, transition_style, transition_from_mode);
+  // The game-over screen and the credits run a vehicle level behind them,
+  // which draws the game's random numbers.
+  const auto runs_vehicle = [](u32 m) {
+    return m == GAME_MODE_VEHICLE || m == GAME_MODE_GAME_OVER || m == GAME_MODE_CREDITS;
+  };
+  return runs_vehicle(mode) || (transition_active && transition_style >= 2 && runs_vehicle(transition_from_mode));
 }
 
 void player_slot_serialize(state_stream_t* s, i32 slot) {

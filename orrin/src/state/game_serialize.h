@@ -33,7 +33,8 @@ void game_block_serialize(state_stream_t* s, game_state_t* block);
 void player_slot_serialize(state_stream_t* s, i32 slot);
 void brawler_world_serialize(state_stream_t* s);
 
-// Whether the walk holds the brawler world, and the vehicle state, for the
+// Whether the walk holds the brawler world, and the vehicle state (the
+// vehicle mode and the screens with a vehicle level behind them), for the
 // mode and transition fields of `s_game` (on reading, those just read).
 bool state_holds_brawler_world(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode);
 bool state_holds_vehicle(u32 mode, u8 transition_active, u32 transition_style, u32 transition_from_mode);

@@ -65,6 +65,17 @@ bool actor_extent_ok(const actor_t* a) {
   return true;
 }
 
+// A drawing depth and its bias as play sets them: well inside the 24 bits a
+// depth keeps, so that their sum stays a depth. And a scale as play makes it
+// (1, or a boss growing at its end by a few hundredths a tick): a thousand
+// times a sprite's size lies far past that, and the drawing's whole pixels hold it.
+bool actor_depth_and_scale_ok(const actor_t* a) {
+  const i32 limit = 1 << 24;
+  const f32 scale_max = 1024.0f;
+  return a->depth_override >= -limit && a->depth_override <= limit && a->depth_bias >= -limit &&
+         a->depth_bias <= limit && a->scale >= -scale_max && a->scale <= scale_max;
+}
+
 // An enemy state the update dispatches on: one of the states, or none (a carried or unset enemy).
 bool enemy_state_ok(u32 state) { return state < ENEMY_STATE_COUNT || state == ENEMY_STATE_NONE; }
 
@@ -105,7 +116,8 @@ void state_sync_entity(state_stream_t* s, actor_t* a) {
   const u32 count = lib ? lib->anim_count : 0;
   u32 bad = (u32)anim_id_bad(a->anim, count) | (u32)anim_id_bad((u32)a->overlay_anim, count);
   for (u32 anim : a->state_anims) bad |= (u32)anim_id_bad(anim, count);
-  state_check(s, !bad && anim_rate_ok(a->anim_speed, a->anim_accum) && actor_extent_ok(a));
+  state_check(s, !bad && anim_rate_ok(a->anim_speed, a->anim_accum) && actor_extent_ok(a) &&
+                     actor_depth_and_scale_ok(a));
 }
 
 void hero_serialize(state_stream_t* s, hero_t* h) {

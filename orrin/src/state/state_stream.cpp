@@ -167,6 +167,7 @@ void callback_registry_init() {
   put(STATE_CALLBACK_COASTER_LEVEL_COMPLETE, coaster_on_level_complete);
   put(STATE_CALLBACK_SS_TALLY_CONTINUE, ss_tally_continue);
   put(STATE_CALLBACK_SS_MASH_ATTACK_RESULT, ss_mash_attack_result);
+  put(STATE_CALLBACK_CREDITS_FINISHED, credits_finished);
 }
 
 u32 callback_index_of(state_callback_t fn) {

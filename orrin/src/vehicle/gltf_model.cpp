@@ -14,6 +14,7 @@
 #include "draw/draw_lookup.h"
 #include "fs/fs.h"
 #include "shell/game_log.h"
+#include "state/state_stream.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
@@ -378,13 +379,24 @@ void gltf_model_cache_reset() {
   s_gltf_model_count = 0;
 }
 
-void vehicle_models_free() {
-  for (i32 i = 0; i < s_gltf_model_count; ++i) {
+namespace {
+
+// Releases the entries from `first` on and leaves the cache that long.
+void cache_truncate(i32 first) {
+  for (i32 i = first; i < s_gltf_model_count; ++i) {
     gltf_model_t& m = s_gltf_models[i];
     xbd_free(m.data);
     allocator_free(nullptr, m.buffer);
     release_tables(&m);
+    m = gltf_model_t{};
   }
+  if (first < s_gltf_model_count) s_gltf_model_count = first;
+}
+
+}  // namespace
+
+void vehicle_models_free() {
+  cache_truncate(0);
   gltf_model_cache_reset();
 }
 
@@ -398,8 +410,9 @@ i32 gltf_model_load(const char* name, const char* label) {
   for (i32 i = 0; i < s_gltf_model_count; ++i) {
     if (s_gltf_models[i].name_hash == hash) return i;
   }
-  if (!plain_name(name)) {
-    LOG_ERROR(g_log_game, "model \"%s\" refused: not a plain file name", name);
+  if (!plain_name(name) || strlen(name) >= GLTF_MODEL_NAME_SIZE) {
+    LOG_ERROR(g_log_game, "model \"%.*s\" refused: not a plain file name of up to %u bytes", 200, name,
+              GLTF_MODEL_NAME_SIZE - 1);
     return -1;
   }
   if (s_gltf_model_count >= (i32)GLTF_MODEL_CAPACITY) {
@@ -410,6 +423,7 @@ i32 gltf_model_load(const char* name, const char* label) {
   gltf_model_t& m = s_gltf_models[index];
   m = gltf_model_t{};
   m.name_hash = hash;
+  str_copy(m.name, name, sizeof m.name);
   str_copy(m.label, label, sizeof m.label);
   char path[SPRITE_NAME_SIZE + 16];
   snprintf(path, sizeof path, "gltf/%s.xbd", name);
@@ -423,6 +437,37 @@ i32 gltf_model_load(const char* name, const char* label) {
     LOG_ERROR(g_log_game, "model \"%s\" (%s) cannot be used", name, path);
   }
   return index;
+}
+
+void gltf_model_cache_serialize(state_stream_t* s) {
+  struct entry_t {
+    char name[GLTF_MODEL_NAME_SIZE];
+    char label[GLTF_MODEL_LABEL_SIZE];
+  };
+  static entry_t read[GLTF_MODEL_CAPACITY];
+  u32 hashes[GLTF_MODEL_CAPACITY];
+  i32 count = s_gltf_model_count;
+  state_sync(s, &count, 4);
+  if (!state_check(s, count >= 0 && count <= (i32)GLTF_MODEL_CAPACITY)) return;
+  for (i32 i = 0; i < count && !s->overflow; ++i) {
+    // A write streams the cache's own entries; a read fills the list it compares and loads from.
+    char* name = state_reading(s) ? read[i].name : s_gltf_models[i].name;
+    char* label = state_reading(s) ? read[i].label : s_gltf_models[i].label;
+    state_sync_string(s, name, GLTF_MODEL_NAME_SIZE);
+    state_sync_string(s, label, GLTF_MODEL_LABEL_SIZE);
+    if (!state_reading(s)) continue;
+    const entry_t& e = read[i];
+    // The cache holds a name once: a second one would not get an index of its own.
+    hashes[i] = hash_bytes(0, e.name, (u32)strlen(e.name));
+    bool repeated = false;
+    for (i32 j = 0; j < i; ++j) repeated = repeated || hashes[j] == hashes[i];
+    state_check(s, plain_name(e.name) && !repeated);
+  }
+  if (!state_committing(s) || s->overflow) return;
+  i32 kept = 0;
+  while (kept < count && kept < s_gltf_model_count && strcmp(s_gltf_models[kept].name, read[kept].name) == 0) ++kept;
+  cache_truncate(kept);
+  for (i32 i = kept; i < count; ++i) gltf_model_load(read[i].name, read[i].label);
 }
 
 u32 gltf_model_max_frame(const gltf_model_t* entry) { return entry && entry->usable ? entry->nframes : 0; }

@@ -8,7 +8,8 @@
 //     gltf_model_draw_culled(1, m, frame, 13, pos, scale, size, 0xFFFFFFFFu);
 //
 // Up to 100 models stay cached by name hash while the game stays in the
-// vehicle mode; the cache is not part of the streamed state. A model file is
+// vehicle mode. Objects hold cache indices, so the streamed state carries the
+// cache's names in order and a load rebuilds the cache to match. A model file is
 // outside data: its head hash proves integrity, not structure, so the load
 // resolves every reference, string, count and index against the payload
 // size and keeps a per-node table (box, static pose, channels) of what it
@@ -21,6 +22,7 @@
 
 enum : u32 {
   GLTF_MODEL_CAPACITY = 100,
+  GLTF_MODEL_NAME_SIZE = 64,  // a model's name with its terminating zero
   GLTF_MODEL_LABEL_SIZE = 128,
   GLTF_MODEL_TAG = 0xE4F97FF0u,
 };
@@ -36,6 +38,7 @@ struct gltf_sprite_ref_t {
 
 // One cache entry.
 struct gltf_model_t {
+  char name[GLTF_MODEL_NAME_SIZE];    // the file "gltf/<name>.xbd"
   char label[GLTF_MODEL_LABEL_SIZE];  // folder of every node sprite name
   void* data;                         // payload from xbd_load; owned
   u8* buffer;                         // the whole buffer file, or null; owned
@@ -65,8 +68,16 @@ void vehicle_models_free();
 
 // The cache index of model `name`, loading it when it is not cached yet (the
 // label given then is kept); -1 for a missing text, a name that is not a
-// plain file name, or a full cache (logged).
+// plain file name or is longer than 63 bytes, or a full cache (logged).
 i32 gltf_model_load(const char* name, const char* label);
+
+struct state_stream_t;
+// The cache's count, then each entry's name and label in index order. A read
+// refuses a count above the capacity and a name that is not a plain file
+// name; a committed one keeps the entries that match from the first on, lets
+// the rest go and loads what the stream names after them, so that every index
+// names the model it named where the state was written.
+void gltf_model_cache_serialize(state_stream_t* s);
 
 // The entry of a cache index, null outside 0..count-1.
 gltf_model_t* gltf_model_get(i32 index);

@@ -10,6 +10,7 @@
 #include "state/game_state.h"
 #include "state/state_stream.h"
 #include "vehicle/bullets.h"
+#include "vehicle/gltf_model.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mobj.h"
 #include "vehicle/scenery.h"
@@ -342,6 +343,7 @@ void super_scaler_serialize(state_stream_t* s) {
   VEHICLE_ROWS_OBJECTS(ROW_PLAIN, ROW_RANGE, ROW_WALK, ROW_ARRAY, ROW_COUNTED, ROW_COUNTED_RANGE, ROW_VOICES)
   hero_select_voices_serialize(s);
   ss_kept_voices_serialize(s);
+  gltf_model_cache_serialize(s);
   // The scenery lists are not streamed: what the frames the loaded state has
   // not run yet stored goes, or their objects would store it once more.
   if (state_committing(s) && !s->overflow) {

@@ -367,6 +367,10 @@ MOBJ_BEHAVIOUR(mobj_time_tank);
 MOBJ_BEHAVIOUR(mobj_time_crystal_explode);
 MOBJ_BEHAVIOUR(mobj_time_crystal_manager);
 MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium);
+// The carriers a convoy manager has seen go: its count less its health, both
+// as a stream or a script may give them, without overflow.
+struct mobj_t;
+i64 convoy_carriers_gone(const mobj_t& manager);
 MOBJ_BEHAVIOUR(mobj_quessa_laugh);
 MOBJ_BEHAVIOUR(mobj_quessa_ha);
 

@@ -212,6 +212,10 @@ bool mobj_hidden_power_up(i32 slot, i32, i32, f32) {
     m.state = 2;
     m.fmisc2 = m.fmisc3 = 0;
   }
+  // The flight runs from 0 to 1 and the fade stops just past 1; a stream's
+  // values outside hold at the nearer end (NaN at 0).
+  m.fmisc2 = fminf(fmaxf(m.fmisc2, 0), 1);
+  m.fmisc3 = fminf(fmaxf(m.fmisc3, 0), 1.03f);
   const ss_point3_t p0 = {0, 0, 0}, c = {0, -100, -1200}, p2 = {0, -600, -180};
   ss_point3_t o;
   ss_bezier2(&o, &p0, &c, &p2, m.fmisc2);

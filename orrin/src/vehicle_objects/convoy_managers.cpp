@@ -230,6 +230,8 @@ bool all_vehicles_grounded() {
 
 }  // namespace
 
+i64 convoy_carriers_gone(const mobj_t& manager) { return (i64)fx_trunc(manager.x) - manager.health; }
+
 MOBJ_BEHAVIOUR(mobj_time_crystal_manager) {
   (void)camera, (void)player_scale;
   mobj_t& m = s_mobj[slot];
@@ -278,7 +280,7 @@ MOBJ_BEHAVIOUR(mobj_time_crystal_manager) {
                     1);
     }
   }
-  if (s_game.frame % 400 == 0 && game_rand() % 3 == 0 && fx_trunc(m.x) - m.health > 2) {
+  if (s_game.frame % 400 == 0 && game_rand() % 3 == 0 && convoy_carriers_gone(m) > 2) {
     const f32 r = game_randf();
     mobj_spawn(TYPE_OIL_TRUCK, 35, -400 + 800 * r, trovak_front_pos().y - ss_draw_distance, 20, 100, 40, 0, 0);
   }
@@ -355,7 +357,9 @@ MOBJ_BEHAVIOUR(mobj_time_crystal_manager_medium) {
     }
   }
   const i32 total = fx_trunc(m.x);
-  ss_draw_screen_sprite(4, HUD_BANK, hud_digit(total - m.health), 1, 19, 16, 252, 0, 1, 1, 0, 0, WHITE);
+  const i64 gone = convoy_carriers_gone(m);
+  ss_draw_screen_sprite(4, HUD_BANK, hud_digit(gone >= 0 && gone <= 9 ? (i32)gone : -1), 1, 19, 16, 252, 0, 1, 1, 0,
+                        0, WHITE);
   ss_draw_screen_sprite(4, ss_sprite_bank, sprite("HUD/slash"), 1, 19, 28, 252, 0, 1, 1, 0, 0, WHITE);
   ss_draw_screen_sprite(4, HUD_BANK, hud_digit(total), 1, 19, 40, 252, 0, 1, 1, 0, 0, WHITE);
   ss_draw_screen_sprite(4, ss_sprite_bank, sprite("crystal/crystal_001", (i32)((s_game.frame / 3) % 8)), 1, 19, 66,

@@ -533,7 +533,7 @@ MOBJ_BEHAVIOUR(mobj_dromble_slab_manager) {
     // A convoy manager holds the barriers back until two carriers are gone; only a live one counts.
     const mobj_t& manager = *mobj_at(ss_crystal_manager_slot);
     const bool convoy = manager.state > 0 && manager.type == MOBJ_TYPE_TIME_CRYSTAL_MANAGER;
-    const bool held = convoy && fx_trunc(manager.x) - manager.health < 2;
+    const bool held = convoy && convoy_carriers_gone(manager) < 2;
     for (i32 n = 0; m.z > 600 && n < 1000; ++n) {
       m.z -= 600;
       if (!held) mobj_spawn(TYPE_DROMBLE_SLAB, 0, 0, cam_y - 5000, 0, 0, 0, 0, 0);

@@ -210,6 +210,11 @@ MOBJ_BEHAVIOUR(mobj_invert_line) {
     m.vy = game_randf_range(-5, 5);
     m.tx = game_randf_range(8, 32);
   }
+  // A line a stream placed beyond where play moves one (or made as no line) goes undrawn.
+  if (!(fabsf(m.y) <= 900 && m.tx >= 8 && m.tx <= 32)) {
+    mobj_clear(slot);
+    return true;
+  }
   draw_rect_outline(HUD_QUEUE, INVERT, INVERT_LINE_DEPTH, 0, m.y, 480, m.tx, 1, WHITE);
   m.y += m.vy;
   if (!(fabsf(m.y) <= 900)) mobj_clear(slot);

@@ -86,6 +86,19 @@ TEST_F(CreditsRoll, ModeTwentyTwoEndsEightLinesBeforeTheEndWithoutSpeedUp) {
       << "the completion callback goes on to the hub";
 }
 
+// A state saved during the roll and loaded back keeps the roll's end: the
+// credits lead on to the hub when they finish.
+TEST_F(CreditsRoll, ARollLoadedFromAStateStillLeadsOnAtItsEnd) {
+  game_set_mode(GAME_MODE_CREDITS, 0, TRANSITION_INSTANT, 0);
+  harness_ticks(200);
+  const std::vector<u8> saved = harness_state_bytes();
+  ASSERT_TRUE(harness_state_load(saved));
+  ASSERT_NE(s_credits->on_finish, nullptr) << "the roll's end came back from the state";
+  for (i32 ticks = 0; s_credits->active && ticks < 100000; ++ticks) harness_ticks(1);
+  ASSERT_FALSE(s_credits->active);
+  EXPECT_TRUE(s_game.transition_active || s_game.mode != (u32)GAME_MODE_CREDITS);
+}
+
 TEST_F(CreditsRoll, MenuUseScrollsEightTimesAsFastWithDownHeld) {
   ASSERT_NE(s_game.mode, (u32)GAME_MODE_CREDITS);
   credits_roll_start(nullptr);
@@ -123,7 +136,8 @@ TEST_F(CreditsRoll, StateStreamRestoresTheScrollAndRefusesHostileFields) {
     i32 offset;
     i32 value;
     const char* what;
-  } hostile[] = {{21, -1, "first line"}, {25, 4097, "credits count"}, {29, 4097, "licences count"},
+  } hostile[] = {{1, STATE_CALLBACK_BRANNOC_THINK, "an enemy's callback as the roll's end"},
+                 {21, -1, "first line"}, {25, 4097, "credits count"}, {29, 4097, "licences count"},
                  {33, 32, "font slot"},   {33, -1, "font slot"}};
   for (const auto& h : hostile) {
     u8 bytes[64];

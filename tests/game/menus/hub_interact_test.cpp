@@ -24,6 +24,7 @@
 #include "hud/hud_state.h"
 #include "input/input.h"
 #include "level/level.h"
+#include "level/level_ids.h"
 #include "menus/gallery.h"
 #include "menus/hub_interact.h"
 #include "netplay_test_session.h"
@@ -66,7 +67,11 @@ class HubInteract : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness_start(HARNESS_RECORDING));
     ASSERT_TRUE(harness_finish_startup());
-    game_set_mode(GAME_MODE_BRAWLER, HUB_LEVEL, TRANSITION_INSTANT, 0);
+    enter(HUB_LEVEL);
+  }
+  // The hub stage `level` with the keyboard player's hero at (240, 262).
+  void enter(i32 level) {
+    game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
     harness_ticks(2, true);
     ASSERT_TRUE(s_level.level_hub);
     player_t& p = s_players[0];
@@ -325,7 +330,7 @@ TEST_F(HubInteract, ACabinetWithItsPartHandsThePlayerToTheGameAndBack) {
   EXPECT_TRUE(s_level.level_hub) << "the hub stayed loaded";
 }
 
-TEST_F(HubInteract, TheCooldownIsSavedAndANegativeOneReadsAsZero) {
+TEST_F(HubInteract, TheCooldownIsSavedAndTheReaderRefusesWhatPlayCannotMake) {
   prop_t* p = stand_at("trophy_case");
   snprintf(p->hub_text, sizeof p->hub_text, "dance");
   accept();
@@ -339,11 +344,38 @@ TEST_F(HubInteract, TheCooldownIsSavedAndANegativeOneReadsAsZero) {
   EXPECT_STREQ(p->hub_text, "dance") << "the prop's text is part of its record";
   EXPECT_EQ(harness_state_bytes(), first);
 
-  i32 negative = -7;
-  state_stream_t r = state_stream_reader(&negative, 4);
-  hub_serialize(&r);
-  EXPECT_FALSE(r.overflow);
-  EXPECT_EQ(s_hub_interact_cooldown, 0);
+  for (i32 value : {-1, HUB_INTERACT_COOLDOWN + 1, 0, (i32)HUB_INTERACT_COOLDOWN}) {
+    s_hub_interact_cooldown = 7;
+    state_stream_t r = state_stream_reader(&value, 4);
+    hub_serialize(&r);
+    const bool made_in_play = value >= 0 && value <= HUB_INTERACT_COOLDOWN;
+    EXPECT_EQ(r.overflow, !made_in_play) << value;
+    EXPECT_EQ(s_hub_interact_cooldown, made_in_play ? value : 7) << value;
+  }
+}
+
+// In the third hub a hero walks onto the arcade part and on to a cabinet while
+// its found notice slides in: the count stays at 0, and a state saved there
+// replays to the same hash.
+TEST_F(HubInteract, InTheThirdHubANoticeComingInAtACabinetLeavesTheCountAtZero) {
+  ASSERT_NO_FATAL_FAILURE(enter(level_id_from_name("BRAWLER_LEVEL_VELMO_BAR_HUB_2")));
+  ASSERT_EQ(s_game.found_arcade_parts & 4u, 0u);
+
+  // Right and up onto the part at (300, 240), then up to arcade_2 at (270, 180).
+  i32 lowest = 0;
+  const auto walk = [&](u32 from, u32 to) {
+    for (u32 t = from; t < to; ++t) {
+      harness_key(INPUT_KEY_RIGHT, t < 40);
+      harness_key(INPUT_KEY_UP, t < 15 || (t >= 45 && t < 75));
+      harness_key(INPUT_KEY_LEFT, t >= 45 && t < 60);
+      harness_ticks(1);
+      lowest = s_hub_interact_cooldown < lowest ? s_hub_interact_cooldown : lowest;
+    }
+  };
+  replay_check(150, walk);
+  EXPECT_NE(s_game.found_arcade_parts & 4u, 0u) << "the walk picked the part up";
+  EXPECT_TRUE(s_hud.notice.active);
+  EXPECT_EQ(lowest, 0);
 }
 
 // The hero walks up to the cabinets and uses one: the same inputs from the

@@ -243,6 +243,7 @@ check_played() {
   case "$level" in
     canyon) first="17 2" ;;
     haldrum) first="17 1" ;;
+    city) first="18 1" ;;
     story) first="18 5" ;;
   esac
   for n in "$@"; do

@@ -38,7 +38,7 @@
 //     online_route debug [--start MEMBERS]     the debug rollback row; as the
 //                                              lobby's owner, B starts the game
 //                                              once MEMBERS are in
-//     ... [--level canyon|haldrum|story]       the stage (the canyon when not given)
+//     ... [--level canyon|haldrum|city|story]  the stage (the canyon when not given)
 //     ... [--brawl 1]                          Space in brawler stages too: heroes join
 //     ... [--assets FOLDER]                    FOLDER's files in front of the
 //                                              archive's (a stage made for a test)
@@ -97,10 +97,11 @@ struct route_t {
   const char* assets = nullptr;  // --assets: a folder whose files take the place of the archive's
 };
 
-// The stages a session can play (--level): the canyon and the story's first
-// brawler stage started at once, or "story", the session's own start (the
-// Halvex hero select, where the players choose heroes and a difficulty, and
-// from there the story: Selvaine, the level-select map and its first stage).
+// The stages a session can play (--level): the canyon, the story's first
+// brawler stage and the city's first bike stage started at once, or "story",
+// the session's own start (the Halvex hero select, where the players choose
+// heroes and a difficulty, and from there the story: Selvaine, the
+// level-select map and its first stage).
 struct route_level_t {
   const char* option;
   const char* name;  // the level id name the host starts; null for the session's own start
@@ -108,6 +109,7 @@ struct route_level_t {
 const route_level_t k_levels[] = {
     {"canyon", "BRAWLER_LEVEL_CANYON"},
     {"haldrum", "BRAWLER_LEVEL_HALDRUM_INTRO"},
+    {"city", "SUPER_SCALER_LEVEL_CITY"},
     {"story", nullptr},
 };
 

@@ -1,7 +1,9 @@
-// The rollback library's sync test on every shipped brawler stage: six
-// scripted players for 3,000 frames, each frame saved, and every 8 (or 17)
-// frames the state from that many frames back loaded and the frames run
-// again; every re-run state must match its first run's byte for byte. A row
+// The rollback library's sync test on every shipped brawler stage, the
+// city's bike stages, the game-over screen and the credits: six scripted
+// players (drivers on a bike stage) for 3,000 frames (1,200 on a bike stage,
+// 900 on a screen), each frame saved, and every 8 (or 17) frames the state
+// from that many frames back loaded and the frames run again; every re-run
+// state must match its first run's byte for byte. A row
 // that does not match names the first frames that differ and where their
 // states part (the block of the walk and the offset in it). Each row runs in
 // its own process, in a temporary folder that takes the library's frame logs.
@@ -23,6 +25,8 @@
 namespace {
 
 const u32 FRAMES = 3000;
+// A bike stage's frame costs several of a brawler stage's: its rows run 1,200.
+const u32 BIKE_FRAMES = 1200;
 const i32 PLAYERS = 6;
 
 struct row_t {
@@ -33,7 +37,7 @@ struct row_t {
 std::ostream& operator<<(std::ostream& out, const row_t& r) { return out << r.level << " every " << r.check_distance; }
 
 // The library's logs go into a folder of the test's own, removed afterwards.
-class SyncTable : public ::testing::TestWithParam<row_t> {
+class SyncFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "orrin-sync-XXXXXX").string();
@@ -52,23 +56,31 @@ class SyncTable : public ::testing::TestWithParam<row_t> {
   std::filesystem::path folder, previous;
 };
 
+class SyncTable : public SyncFolder, public ::testing::WithParamInterface<row_t> {};
+
+// Every frame of the run was checked, and every re-run matched its first run.
+void expect_in_step(const sync_run_t& run, u32 frames, i32 check_distance) {
+  EXPECT_EQ(run.frames, frames);
+  EXPECT_EQ(run.checked, frames - frames % (u32)check_distance);
+  std::string first;
+  for (size_t i = 0; i < run.mismatches.size() && i < 5; ++i) first += "\n  " + run.mismatches[i];
+  EXPECT_TRUE(run.mismatches.empty()) << run.mismatches.size() << " mismatches, the first:" << first;
+}
+
 TEST_P(SyncTable, EveryReRunFrameMatchesItsFirstRun) {
   const row_t& row = GetParam();
   ASSERT_TRUE(harness_start(HARNESS_RECORDING));
   ASSERT_TRUE(harness_finish_startup());
   const i32 level = level_id_from_name(row.level);
   ASSERT_GE(level, 0) << row.level;
-  ASSERT_TRUE(sync_run_enter(&run, level, PLAYERS, 17)) << row.level;
+  ASSERT_TRUE(sync_run_enter_mode(&run, level_mode_of_name(row.level), level, PLAYERS, 17)) << row.level;
 
+  const u32 frames = level_mode_of_name(row.level) == GAME_MODE_VEHICLE ? BIKE_FRAMES : FRAMES;
   sync_run_start(&run, row.check_distance);
-  sync_run_frames(&run, FRAMES);
+  sync_run_frames(&run, frames);
   printf("%s every %d: %u frames, %u checked, ended in mode %u, %zu mismatches\n", row.level, row.check_distance,
          run.frames, run.checked, s_game.mode, run.mismatches.size());
-  EXPECT_EQ(run.frames, FRAMES);
-  EXPECT_EQ(run.checked, FRAMES - FRAMES % (u32)row.check_distance);
-  std::string first;
-  for (size_t i = 0; i < run.mismatches.size() && i < 5; ++i) first += "\n  " + run.mismatches[i];
-  EXPECT_TRUE(run.mismatches.empty()) << run.mismatches.size() << " mismatches, the first:" << first;
+  expect_in_step(run, frames, row.check_distance);
 }
 
 const char* const k_levels[] = {
@@ -80,6 +92,9 @@ const char* const k_levels[] = {
     "BRAWLER_LEVEL_ROLLERCOASTER",  "BRAWLER_LEVEL_AMUSEMENT_PARK", "BRAWLER_LEVEL_VINTA_PLAYGROUND",
     "BRAWLER_LEVEL_DEMO_END",       "BRAWLER_LEVEL_MURLA",          "BRAWLER_LEVEL_PARK",
     "BRAWLER_LEVEL_INDUSTRIAL",     "BRAWLER_LEVEL_SERRAKAR",
+    // The city's bike stages, with scripted drivers.
+    "SUPER_SCALER_LEVEL_CITY",      "SUPER_SCALER_LEVEL_CITY_NIGHT", "SUPER_SCALER_LEVEL_CITY_EASY",
+    "SUPER_SCALER_LEVEL_CITY_MEDIUM",
 };
 
 std::vector<row_t> rows() {
@@ -92,12 +107,53 @@ std::vector<row_t> rows() {
 }
 
 std::string row_name(const ::testing::TestParamInfo<row_t>& info) {
-  std::string name = info.param.level + 14;  // past "BRAWLER_LEVEL_"
+  std::string name = strchr(strchr(info.param.level, '_') + 1, '_') + 1;  // past "BRAWLER_LEVEL_" or "SUPER_SCALER_"
+  if (level_mode_of_name(info.param.level) == GAME_MODE_VEHICLE) name = name.substr(6);  // past "LEVEL_"
   for (char& c : name) c = c == '_' ? 'x' : c;
   return name + "_" + std::to_string(info.param.check_distance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, SyncTable, ::testing::ValuesIn(rows()), row_name);
+
+// The game-over screen and the credits, asked for from a stage as the game
+// asks for them (all lives lost, the story's last cutscene), with the
+// vehicle level they run behind them: 900 frames from the request on.
+struct screen_row_t {
+  u32 mode;
+  i32 fade_frames;
+  i32 check_distance;
+};
+
+std::ostream& operator<<(std::ostream& out, const screen_row_t& r) {
+  return out << "mode " << r.mode << " every " << r.check_distance;
+}
+
+class SyncScreens : public SyncFolder, public ::testing::WithParamInterface<screen_row_t> {};
+
+TEST_P(SyncScreens, EveryReRunFrameMatchesItsFirstRun) {
+  const screen_row_t& row = GetParam();
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  ASSERT_TRUE(sync_run_enter(&run, level_id_from_name("BRAWLER_LEVEL_HALDRUM_INTRO"), PLAYERS, 17));
+  game_set_mode(row.mode, 0, TRANSITION_FADE, row.fade_frames);
+  sync_run_start(&run, row.check_distance);
+  sync_run_frames(&run, 900);
+  expect_in_step(run, 900, row.check_distance);
+}
+
+const screen_row_t k_screen_rows[] = {
+    {GAME_MODE_GAME_OVER, 120, 8},
+    {GAME_MODE_GAME_OVER, 120, 17},
+    {GAME_MODE_CREDITS, 240, 8},
+    {GAME_MODE_CREDITS, 240, 17},
+};
+
+std::string screen_row_name(const ::testing::TestParamInfo<screen_row_t>& info) {
+  return std::string(info.param.mode == GAME_MODE_CREDITS ? "Credits" : "GameOver") + "_" +
+         std::to_string(info.param.check_distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SyncScreens, ::testing::ValuesIn(k_screen_rows), screen_row_name);
 
 // Every brawler level with a name and a file is a row.
 TEST(SyncTableRows, EveryShippedBrawlerLevelIsARow) {

@@ -1,6 +1,6 @@
 // Hostile numbers in a loaded state, played on: positions, offsets and
-// footprints that are no number or infinite are refused by the reader and
-// change nothing; huge finite ones, and a velocity that is no number, load
+// footprints that are no number or infinite, and depths and scales beyond
+// what play makes, are refused by the reader and change nothing; huge finite ones, and a velocity that is no number, load
 // and are played and drawn for a few ticks through the actors' drawing, the
 // prop colliders, the walkable area and its holes, the sprite effects, the
 // hit boxes and the heroes' return point and warp-in, whose conversions to
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdint.h>
 
 #include <functional>
 #include <vector>
@@ -78,6 +79,15 @@ TEST_F(HostileValues, NonFiniteExtentsAreRefusedAndHugeOnesArePlayedThrough) {
       {"effect far right", [&] { an_effect()->pos.x = huge; }, true},
       {"respawn points far back", [&] { for (f32* p : s_level.respawns) p[2] = huge; }, true},
       {"effect following a far hero", [&] { an_effect(), the_hero()->actor.pos.z = -huge; }, true},
+      {"enemy at the deepest override, biased", [&] { an_enemy()->depth_override = INT32_MAX, an_enemy()->depth_bias = 1; },
+       false},
+      {"enemy biased below every depth", [&] { an_enemy()->depth_bias = INT32_MIN; }, false},
+      {"enemy drawn 3.9e18 times its size, outlined in waves",
+       [&] {
+         actor_t* e = an_enemy();
+         e->scale = 3.9e18f, e->outline_wave = 1, e->outline_colour = 0xFF000000u;
+       },
+       false},
   };
   ASSERT_NE(an_enemy(), nullptr);
   ASSERT_NE(a_collider(), nullptr);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "level/level_ids.h"
@@ -27,6 +28,7 @@
 #include "state/record_streams.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
+#include "vehicle/gltf_model.h"
 
 namespace {
 
@@ -167,10 +169,12 @@ TEST_F(StateStream, SaveLoadSaveGivesTheSameBytesInEveryMode) {
     EXPECT_EQ(harness_state_bytes(), first) << mode;
     if (mode == GAME_MODE_LOGOS) menu_length = first.size();
     // Outside the brawler and vehicle modes only the shared blocks are streamed; the gallery
-    // and the cabinets open over the hub stage, whose world they stream.
-    if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY || mode == GAME_MODE_ARCADE) {
-      EXPECT_GT(first.size(), menu_length);
-    } else if (mode != GAME_MODE_VEHICLE) {
+    // and the cabinets open over the hub stage, whose world they stream, and the game-over
+    // screen and the credits run a vehicle level behind them, which they stream.
+    if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_GALLERY || mode == GAME_MODE_ARCADE ||
+        mode == GAME_MODE_VEHICLE || mode == GAME_MODE_GAME_OVER || mode == GAME_MODE_CREDITS) {
+      EXPECT_GT(first.size(), menu_length) << mode;
+    } else {
       EXPECT_EQ(first.size(), menu_length) << mode;
     }
   }
@@ -211,6 +215,39 @@ TEST_F(StateStream, ReplayedTicksGiveOneHashAndALoadHalfwayChangesNothing) {
     }
   });
   harness_key(INPUT_KEY_RIGHT, false);
+}
+
+// A vehicle level, and the game-over screen and the credits (asked for from a
+// stage as the game asks for them), which run a vehicle level behind them: a
+// state saved there plays on to the same hash when a machine that stands at
+// the main menu, with another vehicle level and other models loaded, loads
+// it (as a machine joining late does).
+TEST_F(StateStream, AStateWithAVehicleLevelLoadsIntoAnotherLevelAndPlaysOnAlike) {
+  const struct {
+    u32 mode;
+    i32 arg;
+  } rows[] = {{GAME_MODE_VEHICLE, 1}, {GAME_MODE_GAME_OVER, 0}, {GAME_MODE_CREDITS, 0}};
+  for (const auto& row : rows) {
+    cut_to(GAME_MODE_BRAWLER, LEVEL_BRAWLER_CANYON);
+    game_set_mode(row.mode, row.arg, TRANSITION_FADE, 60);
+    ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active; }));
+    ASSERT_EQ(s_game.mode, row.mode);
+    harness_ticks(60);
+    const std::vector<u8> saved = harness_state_bytes();
+    std::vector<std::string> models;
+    for (i32 i = 0; i < s_gltf_model_count; ++i) models.push_back(s_gltf_models[i].name);
+    harness_ticks(300);
+    const u32 played = harness_state_hash();
+
+    cut_to(GAME_MODE_MAIN_MENU);
+    harness_ticks(30);
+    ASSERT_TRUE(harness_state_load(saved)) << row.mode;
+    std::vector<std::string> loaded;
+    for (i32 i = 0; i < s_gltf_model_count; ++i) loaded.push_back(s_gltf_models[i].name);
+    EXPECT_EQ(loaded, models) << row.mode << ": every model index names the model it named";
+    harness_ticks(300);
+    EXPECT_EQ(harness_state_hash(), played) << row.mode;
+  }
 }
 
 // Stands for a game field that the stream leaves out: it follows the play, and

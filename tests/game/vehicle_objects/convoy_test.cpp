@@ -5,6 +5,7 @@
 // with the achievement only for a run without a rewind, the medium manager's
 // clock that waits for the bikes to land, replays, and damaged records.
 #include <gtest/gtest.h>
+#include <stdint.h>
 
 #include "achievement/achievement.h"
 #include "harness.h"
@@ -193,6 +194,7 @@ TEST_F(Convoy, DamagedRecordsRunWithoutAFault) {
   const f32 y = s_mcam[0].y - 1500;
   const i32 manager = sandbox_add({.type = MANAGER, .x = 2, .y = y});
   const i32 medium = sandbox_add({.type = MANAGER_MEDIUM, .x = -7, .y = y});
+  const i32 deep = sandbox_add({.type = MANAGER_MEDIUM, .x = 2, .y = y});
   const i32 flash = sandbox_add({.type = FLASH, .health = 2999999, .y = y});
   const i32 carrier = sandbox_add({.type = CARRIER, .y = y, .z = -60});
   const i32 tank = sandbox_add({.type = TANK, .y = y - 200});
@@ -202,6 +204,7 @@ TEST_F(Convoy, DamagedRecordsRunWithoutAFault) {
   s_mobj[medium].misc4 = tank;        // a record of another type
   s_mobj[medium].misc7 = 50;
   s_mobj[medium].health = 400;        // no digit for it
+  s_mobj[deep].health = INT32_MIN + 2;  // its count less this passes 32 bits
   s_mobj[carrier].color = 7;          // a loop channel no object owns
   s_mobj[carrier].misc2 = 1;
   s_mobj[carrier].misc7 = -2000000000;
@@ -209,6 +212,7 @@ TEST_F(Convoy, DamagedRecordsRunWithoutAFault) {
   sandbox_run(5);
   EXPECT_TRUE(live(manager, MANAGER));
   EXPECT_TRUE(live(medium, MANAGER_MEDIUM));
+  EXPECT_TRUE(live(deep, MANAGER_MEDIUM));
   EXPECT_TRUE(live(carrier, CARRIER));
   EXPECT_TRUE(live(tank, TANK));
 }

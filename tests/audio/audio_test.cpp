@@ -156,12 +156,12 @@ TEST(AudioInit, UnderTheTestClockEachTickMixesOneTickOfFrames) {
   EXPECT_EQ(s_audio->engine->get_backend_id(), (u32)mixer::OUTPUT_ID_NOSOUND);
   std::vector<u8> file = wav_writer_constant(1000, 4800, AUDIO_SAMPLE_RATE);  // 0.1 s
   u32 voice = audio_play(audio_load_sound_memory(file.data(), (u32)file.size()), 1.0f, 0.0f, 1.0f, 0);
-  for (i32 tick = 1; tick <= 5; ++tick) {
+  for (i32 tick = 1; tick <= 6; ++tick) {
     platform_send_to_hooks(PLATFORM_HOOK_TEST_TICK, nullptr);
     EXPECT_NEAR(audio_voice_time(voice), tick / 60.0f, 1e-6f);
   }
   platform_send_to_hooks(PLATFORM_HOOK_TEST_TICK, nullptr);
-  EXPECT_TRUE(audio_voice_is_done(voice)) << "six ticks of 800 frames play the 4,800";
+  EXPECT_TRUE(audio_voice_is_done(voice)) << "six ticks of 800 frames played the 4,800; the seventh finds the end";
   audio_shutdown();
 
   audio_init(mixer::output_null());

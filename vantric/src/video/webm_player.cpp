@@ -663,11 +663,11 @@ void webm_update(webm_t* player, f64 dt) {
 bool webm_wait_decoded(webm_t* player, f64 seconds) {
   if (!player->worker || player->failed.load()) return true;  // no thread, or nothing more it will do
   const u32 seen = player->idle_passes.load(std::memory_order_acquire);
-  const f64 give_up = platform_wall_seconds() + seconds;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<f64>(seconds);
   // The first idle pass after `seen` may have begun before this call; the second began after it.
   while (player->idle_passes.load(std::memory_order_acquire) - seen < 2) {
     if (player->failed.load()) return true;
-    if (platform_wall_seconds() >= give_up) return false;
+    if (std::chrono::steady_clock::now() >= give_up) return false;
     platform_sleep(0);
   }
   return true;

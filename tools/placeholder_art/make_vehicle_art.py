@@ -2229,18 +2229,26 @@ def add_cockpit_duel_art():
 # The rail's run in bank order: the rail's two frames, the pillar, the brown
 # section, the screen overlay (clear), the section's white start and its mark,
 # three spare places, then the carriages (+10 to +12) and the first carriage's
-# three (+13 to +15). Car grells idle in eight frames and throw in six (car 2
+# three (+13 to +15). The section's pieces are drawn at every slice of the run
+# around the track, so each is a gate open in the middle: one after the other
+# they make a tunnel that the ride looks through. Car grells idle in eight frames and throw in six (car 2
 # in eight); the balloons count 8 per balloon left plus the four pop frames.
 
 COASTER_COLOURS = [("red", (220, 40, 40, 255)), ("blue", (40, 110, 230, 255)), ("black", (50, 50, 50, 255)),
                    ("pink", (240, 120, 200, 255)), ("yellow", (240, 220, 40, 255)), ("green", (60, 200, 70, 255))]
 
 
+def gate(size, fill, thickness):
+    """A square frame `thickness` pixels wide around a clear middle."""
+    return [[fill if min(x, y, size - 1 - x, size - 1 - y) < thickness else CLEAR for x in range(size)]
+            for y in range(size)]
+
+
 def coaster_ride_art():
     clear = [[CLEAR] * 8 for _ in range(8)]
     rail = [box(32, 8, (200, 200, 210, 255), edge=(90, 90, 100, 255)), box(32, 8, (180, 180, 190, 255)),
-            box(8, 32, (150, 150, 160, 255)), box(64, 64, (200, 200, 200, 255)), clear,
-            box(64, 64, WHITE), box(64, 64, (250, 240, 200, 255)), clear, clear, clear,
+            box(8, 32, (150, 150, 160, 255)), gate(64, (200, 200, 200, 255), 6), clear,
+            gate(64, WHITE, 6), gate(64, (250, 240, 200, 255), 6), clear, clear, clear,
             box(32, 20, (200, 60, 50, 255), edge=OUTLINE), box(32, 20, (210, 70, 60, 255), edge=OUTLINE),
             box(32, 20, (220, 80, 70, 255), edge=OUTLINE), box(32, 20, (230, 200, 60, 255), edge=OUTLINE),
             box(32, 20, (235, 205, 65, 255), edge=OUTLINE), box(32, 20, (240, 210, 70, 255), edge=OUTLINE)]

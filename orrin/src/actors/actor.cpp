@@ -394,3 +394,8 @@ void actors_reset_to_idle() {
   s_hero_pool.walk([](hero_t* h) { hero_reset(h); });
   s_enemy_pool.walk([](enemy_t* e) { enemy_calm(e); });
 }
+
+void actors_reset_for_cutscene() {
+  s_hero_pool.walk([](hero_t* h) { hero_end_ground_action(h); });
+  actors_reset_to_idle();
+}

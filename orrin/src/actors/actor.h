@@ -177,3 +177,7 @@ prop_t* prop_find_by_type(i32 type_index);
 
 // Calms every hero and enemy (cutscenes, overlays, arcade games).
 void actors_reset_to_idle();
+// The same for a cutscene that holds the world, which first ends every
+// hero's blow or short move on the ground: no hero stands frozen mid-blow
+// through the scene, or cannot walk when the scene moves it.
+void actors_reset_for_cutscene();

@@ -53,7 +53,8 @@ void space_rect(u16 material, u16 depth, f32 x, f32 y, f32 w, f32 h, bool filled
 }
 
 u32 space_play(const char* name, f32 volume, f32 speed, bool loop) {
-  return audio_bank_play(SPACE_WAVE_BANK, audio_bank_find(SPACE_WAVE_BANK, name), volume, 0, speed, loop ? 1 : 0);
+  const f32 gain = volume * SPACE_MIX_HEADROOM;
+  return audio_bank_play(SPACE_WAVE_BANK, audio_bank_find(SPACE_WAVE_BANK, name), gain, 0, speed, loop ? 1 : 0);
 }
 
 void space_text(f32 x, f32 y, u8 halign, u8 valign, u16 depth, u32 colour, const char* text) {

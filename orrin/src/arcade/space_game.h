@@ -233,6 +233,9 @@ void space_draw_centered(i32 sprite, u16 depth, f32 x, f32 y, f32 angle, f32 sca
 // Pivot (0, 0).
 void space_draw_corner(i32 sprite, u16 depth, f32 x, f32 y, f32 angle, u32 colour);
 void space_rect(u16 material, u16 depth, f32 x, f32 y, f32 w, f32 h, bool filled, u32 colour);
+// The share of full scale a voice of volume 1 plays at: the cabinet's shots,
+// hits, thrust and jingles overlap, and their sum must stay below full scale.
+const f32 SPACE_MIX_HEADROOM = 0.4f;
 u32 space_play(const char* name, f32 volume, f32 speed = 1, bool loop = false);
 // halign 0 left, 1 centred on x; valign 0 top, 2 bottom.
 void space_text(f32 x, f32 y, u8 halign, u8 valign, u16 depth, u32 colour, const char* text);

@@ -3,7 +3,10 @@
 // the camera advances, so that however far the ride goes the view is covered.
 // The ordinary background drawing skips this level. Behind the strips an
 // opaque backdrop covers the view however it is turned or far it climbs,
-// since the world's picture is not cleared between frames.
+// since the world's picture is not cleared between frames: the farthest
+// layer's picture stretched over it, so that where the strips do not reach
+// (a turned view's corners, above a climbing view, between layers that the
+// climb draws apart) the view shows that layer's colours.
 #include <math.h>
 
 #include "coaster/coaster.h"
@@ -22,14 +25,23 @@ const u16 DEPTH_BACKDROP = 60100;
 // Half the side of a square that holds the 480 x 270 view turned any way (its half-diagonal, 275.4).
 const f32 BACKDROP_HALF = 276.0f;
 
+void backdrop_draw(f32 vx, f32 vy, const parallax_layer_t* farthest) {
+  const f32 left = floorf(vx) - BACKDROP_HALF, top = floorf(vy) - BACKDROP_HALF, side = 2.0f * BACKDROP_HALF;
+  draw_rect_outline(QUEUE_BACKDROP, MATERIAL, DEPTH_BACKDROP, left, top, side, side, 1, 0xFF000000u);
+  const sprite_t* s = farthest && farthest->sprite_count > 0 ? farthest->sprites[0] : nullptr;
+  if (!s || s->source_width <= 0 || s->source_height <= 0) return;
+  draw_sprite(QUEUE_BACKDROP, s, MATERIAL, DEPTH_BACKDROP - 1, left, top, 0.0f, 0.0f, 0.0f,
+              side / (f32)s->source_width, side / (f32)s->source_height, 0, 0, s_background.tint);
+}
+
 }  // namespace
 
 void coaster_backgrounds_draw() {
   const f32 vx = s_camera.view_pos.x, vy = s_camera.view_pos.y;
-  draw_rect_outline(QUEUE_BACKDROP, MATERIAL, DEPTH_BACKDROP, floorf(vx) - BACKDROP_HALF, floorf(vy) - BACKDROP_HALF,
-                    2.0f * BACKDROP_HALF, 2.0f * BACKDROP_HALF, 1, 0xFF000000u);
   const i32 layers = s_background.layer_count < (i32)LEVEL_LAYER_CAPACITY ? s_background.layer_count
                                                                           : (i32)LEVEL_LAYER_CAPACITY;
+  // The last layer is drawn farthest back (the largest depth).
+  backdrop_draw(vx, vy, layers > 0 ? &s_background.layers[layers - 1] : nullptr);
   for (i32 i = 0; i < layers; ++i) {
     parallax_layer_t* l = &s_background.layers[i];
     const f32 p = l->parallax;

@@ -421,7 +421,7 @@ void cutscene_start(const char* name, cutscene_done_fn on_done) {
   // A cutscene that holds the world takes over the heroes: every one idle, and
   // the input of every player still in the game on.
   s_game.cutscene_freeze = 1;
-  actors_reset_to_idle();
+  actors_reset_for_cutscene();
   for (player_t& p : s_players) {
     if (p.joined && !p.out) p.input_active = 1;
   }

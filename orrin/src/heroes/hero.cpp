@@ -345,6 +345,24 @@ void hero_tutorial_check(hero_t* h, i32 lesson) {
   }
 }
 
+void hero_end_ground_action(hero_t* h) {
+  switch (h->state) {
+    case HERO_STATE_PIVOT:
+    case HERO_STATE_LAND:
+    case HERO_STATE_COMBO_1:
+    case HERO_STATE_COMBO_1_MOVING:
+    case HERO_STATE_COMBO_2:
+    case HERO_STATE_COMBO_3:
+    case HERO_STATE_COMBO_4:
+    case HERO_STATE_COMBO_5:
+    case HERO_STATE_DOWN_ATTACK:
+    case HERO_STATE_DOWN_LANDING:
+    case HERO_STATE_RUNNING_KICK:
+    case HERO_STATE_TAUNT: hero_set_state(h, HERO_STATE_IDLE, true); break;
+    default: break;
+  }
+}
+
 void hero_reset(hero_t* h) {
   i32 slot = slot_of(h);
   player_clear_move_buffers(slot);

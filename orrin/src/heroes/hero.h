@@ -135,6 +135,10 @@ u32 hero_color_shade(i32 colour, i32 shade);
 
 // Calms one hero: its slot's move buffers; a hero at rest or moving stands idle.
 void hero_reset(hero_t* h);
+// A hero in a blow or a short move of its own on the ground (a combo hit, the
+// running kick, a stomp on a fallen enemy, a landing, a pivot, a taunt) stands
+// idle at once; moves in the air, hits taken, holds and grabs go on.
+void hero_end_ground_action(hero_t* h);
 
 // One check mark of training lesson `lesson`, when that lesson runs.
 void hero_tutorial_check(hero_t* h, i32 lesson);

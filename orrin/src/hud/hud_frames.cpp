@@ -26,6 +26,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/rewind.h"
+#include "text/font.h"
 #include "text/rich_text.h"
 
 namespace {
@@ -321,7 +322,7 @@ i32 hud_join_left(i32 slot) {
   return (i32)floorf((f32)slot * w + w * 0.5f - (f32)sprite_width(s_hud.join_sprite) * 0.5f - 10.0f);
 }
 
-void hud_text(const hud_text_t& t, const char* text, u32 colour, u16 depth) {
+void hud_text(const hud_text_t& t, const char* text, u32 colour, u16 depth, f32 scale) {
   render_list_t* list = render_queue_get(HUD_QUEUE);
   const font_t* font = t.font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, t.font) : nullptr;
   if (!list || !font || !text) return;
@@ -333,6 +334,7 @@ void hud_text(const hud_text_t& t, const char* text, u32 colour, u16 depth) {
   style.size = t.box;
   style.pivot = t.pivot;
   style.color = colour;
+  style.scale = vec2{scale, scale};
   style.line_height = t.line_height;
   style.align_x = t.align_x;
   style.align_y = t.align_y;
@@ -354,11 +356,29 @@ void hud_draw_activation(i32 colour, i32 slot, f32 x, f32 y) {
   }
 }
 
-// The lives-left text: its box's width, and where its box starts below the
-// frame's top (the glyphs start some pixels lower, under the frame).
+// The lives-left text: where its box starts below the frame's top (the glyphs
+// start some pixels lower, under the frame), and the gap it leaves to the
+// next frame's text and to the screen's edge.
 static const f32 HUD_FRAME_WIDTH = 72.0f;
-static const f32 HUD_LIVES_TEXT_WIDTH = 96.0f;
 static const f32 HUD_LIVES_TEXT_TOP = 22.0f;
+static const f32 HUD_LIVES_TEXT_GAP = 8.0f;
+
+// The scale that holds `text`, wrapped to `width`, inside that width: below 1
+// only when a word is wider than the line.
+static f32 wrapped_fit(u32 font_slot, const char* text, f32 width) {
+  const font_t* font = font_slot < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font_slot) : nullptr;
+  if (!font) return 1.0f;
+  char wrapped[192];
+  text_wrap_rich(font, wrapped, (i32)sizeof wrapped, text, (i32)width);
+  f32 widest = 0;
+  for (char* line = wrapped; line;) {
+    char* end = strchr(line, '\n');
+    if (end) *end = 0;
+    widest = fmaxf(widest, (f32)font_measure_text(font, line));
+    line = end ? end + 1 : nullptr;
+  }
+  return widest > width ? width / widest : 1.0f;
+}
 
 void hud_draw_lives(i32 slot) {
   if (slot < 0 || slot >= (i32)PLAYER_COUNT) return;
@@ -366,18 +386,30 @@ void hud_draw_lives(i32 slot) {
   if (t < 1) return;
   if (t <= 150 || (i32)((f32)t * 0.5f) % 2 == 1) {
     const player_t& p = s_players[slot];
-    const char* text = locale_get(p.lives == 1 ? "str_life_left" : "str_lives_left");
-    // One line centred under the frame, where it covers neither the score
-    // above the frame nor the meters inside it.
-    hud_text_t style = {HUD_FONT_LIVES, {}, {HUD_LIVES_TEXT_WIDTH, 1}, {0.5f, 0.0f}, 1, 0, 0, 7};
-    const f32 x = (f32)p.hud_x + HUD_FRAME_WIDTH * 0.5f, y = (f32)p.hud_y + HUD_LIVES_TEXT_TOP;
+    // One life has a text of its own; any other count stands before the plural text.
+    char text[96];
+    if (p.lives == 1) {
+      snprintf(text, sizeof text, "%s", locale_get("str_life_left"));
+    } else {
+      snprintf(text, sizeof text, "%d %s", p.lives, locale_get("str_lives_left"));
+    }
+    // Centred under the frame, where it covers neither the score above the
+    // frame nor the meters inside it, and wrapped to the frame's share of the
+    // screen so that it meets neither the next frame's text nor the edge.
+    const f32 width = (f32)(480 / s_hud.hud_frame_count) - HUD_LIVES_TEXT_GAP;
+    hud_text_t style = {HUD_FONT_LIVES, {}, {width, 1}, {0.5f, 0.0f}, 1, 0, 1, 0};
+    const f32 half = width * 0.5f + 1;  // the outline's pixel too
+    f32 x = (f32)p.hud_x + HUD_FRAME_WIDTH * 0.5f;
+    x = x < half ? half : x > 480 - half ? 480 - half : x;
+    const f32 y = (f32)p.hud_y + HUD_LIVES_TEXT_TOP;
+    const f32 scale = wrapped_fit(HUD_FONT_LIVES, text, width);
     static const i32 k_outline[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (const auto& o : k_outline) {
       style.at = {x + (f32)o[0], y + (f32)o[1]};
-      hud_text(style, text, 0xFF000000u, 491);
+      hud_text(style, text, 0xFF000000u, 491, scale);
     }
     style.at = {x, y};
-    hud_text(style, text, 0xFF8BE0F8u, 490);
+    hud_text(style, text, 0xFF8BE0F8u, 490, scale);
   }
   --t;
 }

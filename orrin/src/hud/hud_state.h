@@ -151,7 +151,7 @@ struct hud_text_t {
   u8 align_x, align_y, wrap;
   i32 line_height;  // 0: the font's
 };
-void hud_text(const hud_text_t& style, const char* text, u32 colour, u16 depth);
+void hud_text(const hud_text_t& style, const char* text, u32 colour, u16 depth, f32 scale = 1.0f);
 
 // The parts of the HUD's update after the frames' own: the found notice (its
 // motion, panel, texts and icon) and the boss bar's and notice's resets.

@@ -74,13 +74,13 @@ bool rewind_pause_waits() {
   return s_rewinding && s_pause_menu.app_ticks - s_pause_menu.close_tick < REWIND_PAUSE_TICKS;
 }
 
-// A vehicle level left for the game over or the main menu: its loops and the
-// music stop, and offline the player slots start afresh (online the session
-// keeps them).
-void leave_vehicle() {
+// A vehicle level left for the game over, the main menu or a continue: its
+// loops and the music stop, and offline, unless a continue keeps them, the
+// player slots start afresh (online the session keeps them).
+void leave_vehicle(bool keep_players) {
   super_scaler_loop_sounds_stop();
   music_stop();
-  if (!s_netplay) players_reset();
+  if (!keep_players && !s_netplay) players_reset();
 }
 
 // The local slot that asks for the pause this frame online, or NO_PAUSE.
@@ -161,7 +161,7 @@ void continue_screen_update() {
     if (s_game.continues <= 0) {
       u32 mode = s_game.mode;
       if (mode == GAME_MODE_BRAWLER || mode == GAME_MODE_VEHICLE) game_set_mode(GAME_MODE_GAME_OVER, 0, 0, 120);
-      if (mode == GAME_MODE_VEHICLE) leave_vehicle();
+      if (mode == GAME_MODE_VEHICLE) leave_vehicle(false);
       return;
     }
   }
@@ -169,6 +169,10 @@ void continue_screen_update() {
 }
 
 void continue_answer(u8 yes) {
+  // Only a vehicle level that the answer leaves behind stops: a crossing
+  // transition enters the next mode at once, and a vehicle level a brawler
+  // stage's continue has just entered keeps its music and its players.
+  const bool from_vehicle = s_game.mode == GAME_MODE_VEHICLE;
   if (yes) {
     story_continue_from_checkpoint();
   } else if (s_netplay) {
@@ -176,7 +180,8 @@ void continue_answer(u8 yes) {
   } else {
     game_set_mode(GAME_MODE_MAIN_MENU, 0, 0, 60);
   }
-  if (s_game.mode == GAME_MODE_VEHICLE) leave_vehicle();
+  // A continue keeps the joined slots it has just given their lives again.
+  if (from_vehicle && s_game.mode == GAME_MODE_VEHICLE) leave_vehicle(yes != 0);
 }
 
 const char* continue_prompt_extra() { return s_continue_extra; }

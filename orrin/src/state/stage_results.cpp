@@ -1,5 +1,6 @@
 // Stage results: the level's completion (progress, goals, rank) and the
 // results screen that tallies it, frame by frame, until a player leaves it.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -19,6 +20,7 @@
 #include "opt/locale/locale.h"
 #include "players/players.h"
 #include "props/training.h"
+#include "render2d/render2d.h"
 #include "render2d/sprite_file.h"
 #include "save/collectables.h"
 #include "save/goals.h"
@@ -33,6 +35,7 @@
 #include "state/stage_flow.h"
 #include "state/state_sections.h"
 #include "state/time_format.h"
+#include "text/font.h"
 #include "ui/ui.h"
 #include "ui/ui_kinds.h"
 
@@ -43,7 +46,8 @@ namespace {
 const u32 QUEUE = 3;
 const u16 DEPTH_BACKDROP = 820, DEPTH_SPRITES = 810, DEPTH_TEXT = 800, DEPTH_STAMP = 790;
 const u32 FONT_TITLE = 14, FONT_LABEL = 10, FONT_VALUE = 13;
-const f32 GOALS_PANEL_W = 200.0f;
+const f32 GOALS_PANEL_W = 200.0f;     // the goals panel's width, wider when a line needs it
+const f32 GOALS_PANEL_MARGIN = 8.0f;  // its lines' room at the right, and its own from the screen's edge
 const u32 WHITE = 0xFFFFFFFF, GOAL_DONE = 0xFF00C8FF, GOAL_OPEN = 0xFFC0C0C0;
 const u32 OPEN_FRAMES = 60, ACCEPT_FROM = 61, SCORE_COUNT_START = 140;
 const i32 REVEAL_STEP = 60;
@@ -101,13 +105,18 @@ const char* text_of(const char* key) {
   return text ? text : key;
 }
 
+// A line placed by the middle of its line box, whatever its font: the text
+// executor lays a line out from the font's base below the position, so the
+// position is raised by that and by half a line.
 void text_at(u32 font, f32 x, f32 y, u8 halign, u32 colour, const char* text) {
+  const font_t* f = s_draw.renderer && font < RENDER_FONT_SLOTS ? font_get(s_draw.renderer, font) : nullptr;
+  if (!f) return;
   draw_text_params_t t;
   draw_text_params_init(&t);
   t.font = font;
-  t.position = {x, y};
+  t.position = {x, y - (f32)f->base - (f32)f->line_height * 0.5f};
   t.halign = halign;
-  t.valign = RENDER_ALIGN_CENTRE;  // every line is placed by its middle
+  t.valign = RENDER_ALIGN_START;
   t.colour = colour;
   t.text = text;
   draw_text(QUEUE, MATERIAL_SPRITE_ALPHA, DEPTH_TEXT, &t);
@@ -261,9 +270,9 @@ bool goal_achieved(u32 goal) {
 }
 
 // One line of the panel, placed by the middle of its left end at (x, y) of its parent.
-ui_text_data_t* panel_line(ui_ctx_t* ui, u32 font, f32 x, f32 y, u32 colour, const char* text) {
+ui_text_data_t* panel_line(ui_ctx_t* ui, f32 width, u32 font, f32 x, f32 y, u32 colour, const char* text) {
   ui_text_data_t* t = menu_text(ui, (i32)font, "%s", text);
-  menu_place(ui, {GOALS_PANEL_W - x, 16.0f}, {0, 0}, {0, 0.5f}, {x, y});
+  menu_place(ui, {width - x, 16.0f}, {0, 0}, {0, 0.5f}, {x, y});
   menu_text_align(t, UI_ALIGN_START, UI_ALIGN_CENTRE);
   ui_current(ui)->color = colour;
   return t;
@@ -277,33 +286,49 @@ void goals_panel() {
   ui_ctx_t* ui = s_tally.goals_ui;
   if (!ui) return;
   i32 stage = current_stage();
-  f32 x = several_players() ? 300.0f : 205.0f, y = 150.0f;
-  ui_begin(ui);
-  ui_push(ui, "goals", UI_KIND_GROUP);
-  menu_place(ui, {GOALS_PANEL_W, 96.0f}, {0, 0}, {0, 0}, {x, y});
-  ui_children_begin(ui);
-  ui_rect(ui, 0xC0000000);
-  menu_layer(ui, DEPTH_SPRITES + 5 - DEPTH_TEXT, true);
-  panel_line(ui, FONT_LABEL, 8.0f, 10.0f, WHITE, text_of("str_s_goals"));
-  char line[128];
-  const char* difficulty = difficulty_display_name(s_game.difficulty);
-  snprintf(line, sizeof line, "%s: %s", text_of("str_difficulty"), difficulty ? difficulty : "");
-  panel_line(ui, FONT_LABEL, 8.0f, 28.0f, WHITE, line);
-
-  static const char* const k_row_names[RESULTS_GOALS] = {"goal_no_death", "goal_s_rank", "goal_secrets"};
   i32 secrets = stage_secrets_total(stage);
-  f32 row_y = 44.0f;
-  for (u32 goal = 0; goal < RESULTS_GOALS; ++goal) {
-    if (goal == GOAL_SECRETS && secrets <= 0) break;
+  const u32 goals = secrets > 0 ? RESULTS_GOALS : GOAL_SECRETS;
+  char difficulty_line[128], goal_lines[RESULTS_GOALS][128];
+  const char* difficulty = difficulty_display_name(s_game.difficulty);
+  snprintf(difficulty_line, sizeof difficulty_line, "%s: %s", text_of("str_difficulty"), difficulty ? difficulty : "");
+  for (u32 goal = 0; goal < goals; ++goal) {
+    char* line = goal_lines[goal];
     const char* text = s_tally.goal_texts[goal] ? s_tally.goal_texts[goal] : k_goal_keys[goal];
     if (goal == GOAL_S_RANK) {
       u32 t = stage_srank_time(stage);
-      snprintf(line, sizeof line, "%s (%u:%02u.%u)", text, t / 3600, t % 3600 / 60, t % 60 / 6);
+      snprintf(line, sizeof goal_lines[goal], "%s (%u:%02u.%u)", text, t / 3600, t % 3600 / 60, t % 60 / 6);
     } else if (goal == GOAL_SECRETS) {
-      snprintf(line, sizeof line, "%s (%d/%d)", text, stage_secrets_found(stage), secrets);
+      snprintf(line, sizeof goal_lines[goal], "%s (%d/%d)", text, stage_secrets_found(stage), secrets);
     } else {
-      snprintf(line, sizeof line, "%s", text);
+      snprintf(line, sizeof goal_lines[goal], "%s", text);
     }
+  }
+  // The panel as wide as its longest line needs, and moved left as far as
+  // the screen needs to hold it.
+  const font_t* font = font_get(s_draw.renderer, FONT_LABEL);
+  auto needs = [&](f32 x, const char* text) {
+    return x + (f32)(font ? font_measure_text(font, text) : 0) + GOALS_PANEL_MARGIN;
+  };
+  f32 width = GOALS_PANEL_W;
+  width = fmaxf(width, needs(8.0f, text_of("str_s_goals")));
+  width = fmaxf(width, needs(8.0f, difficulty_line));
+  for (u32 goal = 0; goal < goals; ++goal) width = fmaxf(width, needs(26.0f, goal_lines[goal]));
+  width = fminf(width, 480.0f - 2 * GOALS_PANEL_MARGIN);
+  f32 x = several_players() ? 300.0f : 205.0f, y = 150.0f;
+  x = fminf(x, 480.0f - GOALS_PANEL_MARGIN - width);
+  ui_begin(ui);
+  ui_push(ui, "goals", UI_KIND_GROUP);
+  menu_place(ui, {width, 96.0f}, {0, 0}, {0, 0}, {x, y});
+  ui_children_begin(ui);
+  ui_rect(ui, 0xC0000000);
+  menu_layer(ui, DEPTH_SPRITES + 5 - DEPTH_TEXT, true);
+  panel_line(ui, width, FONT_LABEL, 8.0f, 10.0f, WHITE, text_of("str_s_goals"));
+  panel_line(ui, width, FONT_LABEL, 8.0f, 28.0f, WHITE, difficulty_line);
+
+  static const char* const k_row_names[RESULTS_GOALS] = {"goal_no_death", "goal_s_rank", "goal_secrets"};
+  f32 row_y = 44.0f;
+  for (u32 goal = 0; goal < goals; ++goal) {
+    const char* line = goal_lines[goal];
     i32& reveal = s_results.reveal[goal];
     if (reveal > 0 && --reveal == 0) {
       tutorial_checkbox_effect(vec2{s_results.checkbox_pos[goal][0], s_results.checkbox_pos[goal][1]});
@@ -314,7 +339,7 @@ void goals_panel() {
     s_results.checkbox_pos[goal][1] = y + row_y + 6.0f;
 
     ui_push(ui, k_row_names[goal], UI_KIND_GROUP);
-    menu_place(ui, {GOALS_PANEL_W, 17.0f}, {0, 0}, {0, 0}, {0, row_y});
+    menu_place(ui, {width, 17.0f}, {0, 0}, {0, 0}, {0, row_y});
     ui_children_begin(ui);
     if (const sprite_t* box = ticked ? s_tally.box_ticked : s_tally.box_empty) {
       ui_sprite(ui, box);
@@ -322,7 +347,7 @@ void goals_panel() {
       menu_layer(ui, DEPTH_SPRITES - DEPTH_TEXT, true);
       if (auto* d = (ui_sprite_data_t*)ui_current(ui)->data) d->material = MATERIAL_SPRITE_ALPHA;
     }
-    panel_line(ui, FONT_LABEL, 26.0f, 6.0f, ticked ? GOAL_DONE : GOAL_OPEN, line);
+    panel_line(ui, width, FONT_LABEL, 26.0f, 6.0f, ticked ? GOAL_DONE : GOAL_OPEN, line);
     ui_children_end(ui);
     row_y += 17.0f;
   }

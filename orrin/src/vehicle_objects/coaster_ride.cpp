@@ -61,7 +61,9 @@ enum : i32 {
   SUPER_FULL = 200,
   SUPER_LASER_FRAMES = 360,
   FIRE_COOLDOWN = 20,
-  EFFECT_FLASH = 12,
+  // The ride's materials: sprites blended by their alpha, and the fogged
+  // ones that fade into the distance.
+  EFFECT_PLAIN = 1,
   EFFECT_FOG = 13,
   SCREEN_QUEUE = 4,
   SCREEN_LAYER = 1,
@@ -292,7 +294,7 @@ void draw_track(mobj_t& m, i32 explosion_slice, car_view_t cars[3]) {
       const f32 cz = s.z - 30 * f;
       const f32 px = car == 0 ? 98 : car == 1 ? 170 : 20, py = car == 0 ? 86 : 142;
       ss_draw_scaled_sprite(ss_sprite_bank, car_sprite(m, car), 1, s.roll, cx, s.y, cz, px * 1.3f, py * 1.3f,
-                            197 * 1.3f, 172 * 1.3f, WHITE, EFFECT_FLASH, 0, 0, 0);
+                            197 * 1.3f, 172 * 1.3f, WHITE, EFFECT_PLAIN, 0, 0, 0);
       const mcam_projection_t p = mcam_project(0, cx, s.y, cz, 0);
       cars[car] = {true, p.sx, p.sy, p.scale, fs};
       if (m.misc2 == 9) {
@@ -691,7 +693,7 @@ MOBJ_BEHAVIOUR(mobj_balloon_track) {
   }
   const slice_t s = slice_at(m.r + 1);
   const f32 gx = s.x + m.x, gz = s.z - m.y;
-  const i32 effect = m.state == 3 ? EFFECT_FOG : EFFECT_FLASH;
+  const i32 effect = m.state == 3 ? EFFECT_FOG : EFFECT_PLAIN;
   const bool throw_near = m.r > 250 && m.misc8 >= 6 && m.misc8 <= 24;
   const bool throw_now = m.r > 250 && m.misc8 >= 0 && m.misc8 <= 5;
   const i32 grell = m.state == 3 ? sprite("grells/clown/knockdown_03", (frame_now() / 4) % 3)
@@ -772,9 +774,9 @@ MOBJ_BEHAVIOUR(mobj_coaster_bullet) {
     m.fmisc3 += 0.5f * m.vz;
     m.vz += 0.08f;
     const f32 depth = ss_lerp(m.vy - 1000, 16384 - ss_draw_distance - 1000, m.r);
-    ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite("props/balloons/flying_pie_01", (frame_now() / 4) % 4), 0,
-                          depth_key(depth), px, py, 0, 8 * (s + 0.35f * g),
-                          8 * (s + 0.35f * g), 0, 0, WHITE);
+    ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite("props/balloons/flying_pie_01", (frame_now() / 4) % 4),
+                          EFFECT_PLAIN, depth_key(depth), px, py, 0, 8 * (s + 0.35f * g), 8 * (s + 0.35f * g), 0, 0,
+                          WHITE);
     const i32 k = landed_shot_near(px, py, 148 * 1.1f * (s + 0.35f * g));
     if (k >= 0) {
       const f32 angle = ss_random_quarter_turn();
@@ -790,8 +792,8 @@ MOBJ_BEHAVIOUR(mobj_coaster_bullet) {
       m.r = 1;
     }
   } else {
-    ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite("fx/impacts/fx_hit_small_01_02", m.misc5 / 6), 0, 1000,
-                          px, py, 0, 2, 2, 0, 0, WHITE);
+    ss_draw_screen_sprite(SCREEN_QUEUE, ss_sprite_bank, sprite("fx/impacts/fx_hit_small_01_02", m.misc5 / 6),
+                          EFFECT_PLAIN, 1000, px, py, 0, 2, 2, 0, 0, WHITE);
     s_mcam[0].offset_x = -10 + 20 * game_randf();
     m.misc5 = m.misc5 < 0 || m.misc5 >= 20 ? 20 : m.misc5 + 1;
     if (m.misc5 >= 20) {

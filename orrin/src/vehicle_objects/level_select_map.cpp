@@ -463,9 +463,11 @@ MOBJ_BEHAVIOUR(mobj_level_select) {
   draw_monitor(m);
   path_step(m, list);
   draw_nodes(m, list);
+  // The arcade's hint in the picture's top left corner, under the title's
+  // line: the stage's title takes the bottom line.
   if (m.state != 5 && hub_arcade_available()) {
-    ss_draw_centred_text(HINT_FONT, "{game_super} Velmo Bar", 241, 263, 1, 1, k_black, PLAIN_MATERIAL, 21);
-    ss_draw_centred_text(HINT_FONT, "{game_super} Velmo Bar", 240, 262, 1, 1, k_white, PLAIN_MATERIAL, 20);
+    ss_draw_left_text(HINT_FONT, "{game_super} Velmo Bar", 15, 51, k_black, PLAIN_MATERIAL, 21);
+    ss_draw_left_text(HINT_FONT, "{game_super} Velmo Bar", 14, 50, k_white, PLAIN_MATERIAL, 20);
   }
   return true;
 }

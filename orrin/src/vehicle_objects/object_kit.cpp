@@ -166,6 +166,14 @@ void ss_draw_centred_text(u32 font, const char* text, f32 x, f32 y, f32 sx, f32 
   text_draw_push(render_queue_get(4), material, depth, &style);
 }
 
+void ss_draw_left_text(u32 font, const char* text, f32 x, f32 y, u32 colour, u16 material, u16 depth) {
+  text_style_t style;
+  if (!centred_style(font, text, x, y, 0, colour, &style)) return;
+  style.pivot.x = 0;
+  style.align_x = 0;
+  text_draw_push(render_queue_get(4), material, depth, &style);
+}
+
 void ss_draw_wrapped_text(u32 font, const char* text, f32 x, f32 y, f32 wrap, u32 colour, u16 material, u16 depth) {
   text_style_t style;
   if (!centred_style(font, text, x, y, wrap, colour, &style)) return;

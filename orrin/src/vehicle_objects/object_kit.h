@@ -74,6 +74,9 @@ void ss_loop_channel_release(i32* channel);
 void ss_draw_centred_text(u32 font, const char* text, f32 x, f32 y, f32 sx, f32 sy, u32 colour, u16 material,
                           u16 depth);
 
+// The same line with the middle of its left end at (x, y), at scale 1.
+void ss_draw_left_text(u32 font, const char* text, f32 x, f32 y, u32 colour, u16 material, u16 depth);
+
 // Sprite `name` of bank `bank`, looked up once per bank and name; -1 when missing.
 i32 ss_sprite_cached(i32 bank, const char* name);
 

@@ -5,9 +5,15 @@
 // lose every ship, and long runs of random input.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <vector>
+
+#include "audio/audio.h"
 #include "draw/draw_lookup.h"
 #include "harness.h"
 #include "render2d/render2d.h"
+#include "sound/sound.h"
 #include "space_fixture.h"
 
 namespace {
@@ -299,6 +305,45 @@ TEST_F(Space, BotClearsALevel) {
     digest = space_digest();
   }
   EXPECT_EQ(digests[0], digests[1]);
+}
+
+// The bot's level heard through the mixer's null output, 32 seconds of it:
+// its shots, hits, thrust and pickups stay below full scale.
+TEST_F(Space, ABotsLevelSoundsBelowFullScale) {
+  mixer::engine* engine = s_audio->engine;
+  const u32 rate = engine->get_backend_samplerate(), per_tick = rate / 60;
+  std::vector<float> block(2 * per_tick);
+  // What earlier runs of the game left playing (their state was put back, not their voices) is stopped.
+  engine->lock_audio_mutex();
+  for (u32 slot = 0; slot < engine->get_voice_slot_count(); ++slot) {
+    const u32 voice = engine->get_voice_handle_at(slot);
+    bool bus = false;
+    for (const sound_bus_t& b : s_sound_buses) bus |= b.voice == voice;
+    if (voice && !bus) engine->stop(voice);
+  }
+  engine->unlock_audio_mutex();
+  space_enter(321);
+  ASSERT_TRUE(space_start_game());
+  u32 clipped = 0;
+  float peak = 0;
+  for (i32 n = 0; n < 32 * 60; ++n) {
+    space_input_t in;
+    f32 angle = 0, distance = 0, off = 180;
+    if (space_nearest([](const space_virus_t&) { return true; }, &angle, &distance)) {
+      in = space_turn_to(angle, &off);
+      in.fire = off < 6 && distance < 220 && n % 4 == 0;
+      in.up = off < 20 && distance > 150;
+      in.down = distance < 110;
+    }
+    space_step(in);
+    engine->mix(block.data(), per_tick);
+    for (float x : block) {
+      peak = fmaxf(peak, fabsf(x));
+      clipped += fabsf(x) >= 0.999f;
+    }
+  }
+  EXPECT_GT(peak, 0.05f) << "the level is heard";
+  EXPECT_EQ(clipped, 0u) << "samples at full scale";
 }
 
 TEST_F(Space, BotFlyingIntoMutantsLosesThreeShips) {

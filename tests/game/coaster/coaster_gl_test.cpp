@@ -4,6 +4,10 @@
 // own colours in the fight, its tendrils behind it.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <string>
+
 #include "coaster/coaster.h"
 #include "draw/draw.h"
 #include "enemies/enemies.h"
@@ -82,6 +86,30 @@ TEST(CoasterGl, TheEyeIsASilhouetteInItsRevealAndItselfInTheFight) {
   EXPECT_GT(harness_picture_count(p, 362, 87, 368, 93, black), 20) << "its pupil";
   EXPECT_GT(harness_picture_count(p, 393, 86, 407, 94, tendril), 10) << "a tendril to its right";
   EXPECT_EQ(harness_picture_count(p, 353, 78, 377, 102, tendril), 0) << "behind the eye, hidden";
+}
+
+// The stage from its start through the first loop and the long climb after
+// it, a picture every 30 ticks of the ride (the opening cutscene left out):
+// wherever the view is turned a good way the four corners of the picture
+// show the sky, never the black behind it.
+TEST(CoasterGl, ATurnedViewShowsTheSkyInItsCornersAllTheWayUp) {
+  ASSERT_TRUE(harness_start_pictures());
+  coaster_enter_for_picture();
+  i32 turned = 0;
+  for (i32 t = 1; t <= 900; ++t) {
+    harness_ticks(1);
+    if (t % 30 != 0 || s_game.cutscene_active || fabsf(sinf(s_camera.rotation)) < 0.3f) continue;
+    const harness_picture_t p = harness_draw_picture();
+    harness_picture_dump(p, "coaster_turned_" + std::to_string(t));
+    SCOPED_TRACE(t);
+    const i32 corners[4][2] = {{0, 0}, {456, 0}, {0, 246}, {456, 246}};
+    for (const auto& c : corners) {
+      EXPECT_EQ(harness_picture_count(p, c[0], c[1], c[0] + 24, c[1] + 24, black), 0)
+          << "the corner at " << c[0] << ", " << c[1];
+    }
+    ++turned;
+  }
+  EXPECT_GE(turned, 10) << "the ride turns the view";
 }
 
 }  // namespace

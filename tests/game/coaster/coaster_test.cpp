@@ -408,7 +408,7 @@ TEST_F(Coaster, TheBackgroundStripsFollowTheRideAndDrift) {
   render_list_clear(backdrop);
   const f32 drift = s_background.layers[1].offset[0];
   coaster_backgrounds_draw();
-  EXPECT_EQ(backdrop->count, 9u) << "the backdrop and four sprites a layer";
+  EXPECT_EQ(backdrop->count, 10u) << "the backdrop, the sky stretched over it and four sprites a layer";
   EXPECT_FLOAT_EQ(s_background.layers[1].offset[0], fmodf(drift - 0.5f, 240.0f)) << "the sky drifts";
   EXPECT_EQ(s_background.layers[1].offset[1], -210.0f) << "and keeps its height";
   EXPECT_EQ(s_background.layers[0].offset[0], 0.0f) << "the hills in front have no motion";

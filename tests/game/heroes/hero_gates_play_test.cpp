@@ -121,19 +121,38 @@ TEST_F(HeroGates, ARewindShowsTheHeroWhereItStoodWhateverIsPressed) {
   EXPECT_EQ(h->actor.pos.x, x);
 }
 
-TEST_F(HeroGates, ACutsceneStartsWithTheHeroIdleAndItsPlayerListening) {
+// A cutscene that holds the world starts while the hero walks (Right held)
+// or strikes its first blow (C pressed): either way the hero stands idle and
+// still, and its player listens.
+struct cutscene_start_t {
+  const char* what;
+  u32 key, ticks;
+  i32 state;
+};
+
+class HeroGatesCutscene : public HeroGates, public ::testing::WithParamInterface<cutscene_start_t> {};
+
+TEST_P(HeroGatesCutscene, ACutsceneStartsWithTheHeroIdleAndItsPlayerListening) {
+  const cutscene_start_t& start = GetParam();
   hero_t* h = enter_stage();
   ASSERT_NE(h, nullptr);
-  harness_key(INPUT_KEY_RIGHT, true);
-  harness_ticks(20);
-  ASSERT_EQ(h->state, HERO_STATE_WALK);
+  harness_key(start.key, true);
+  harness_ticks(start.ticks);
+  harness_key(start.key, false);
+  ASSERT_EQ(h->state, start.state) << start.what;
   s_players[0].input_active = 0;  // a joined player whose input is off, as before a warp-in lands
   cutscene_start("cs_test_steps", nullptr);
   ASSERT_TRUE(s_game.cutscene_active);
-  EXPECT_EQ(h->state, HERO_STATE_IDLE);
+  EXPECT_EQ(h->state, HERO_STATE_IDLE) << start.what;
   EXPECT_EQ(h->move_vel_x, 0.0f);
   EXPECT_EQ(h->target_vel_x, 0.0f);
   EXPECT_EQ(s_players[0].input_active, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, HeroGatesCutscene,
+                         ::testing::Values(cutscene_start_t{"Walking", INPUT_KEY_RIGHT, 20, HERO_STATE_WALK},
+                                           cutscene_start_t{"MidBlow", INPUT_KEY_A + ('c' - 'a'), 2,
+                                                            HERO_STATE_COMBO_1}),
+                         [](const ::testing::TestParamInfo<cutscene_start_t>& info) { return info.param.what; });
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include <stdio.h>
 #include "draw/draw.h"
 #include "draw/draw_calls.h"
@@ -21,6 +24,7 @@
 #include "shell/crt.h"
 #include "shell/game_mode.h"
 #include "level/level_ids.h"
+#include "opt/locale/locale.h"
 #include "state/game_state.h"
 
 namespace {
@@ -193,6 +197,51 @@ TEST_F(HudGl, TheLivesLeftFlashKeepsClearOfTheScoreAndTheFrame) {
   EXPECT_GT(shown, 40) << "the text shows";
   EXPECT_EQ(harness_picture_count(p, 0, 0, 200, y + 31, text), 0) << "nothing of it over the score or the frame";
   EXPECT_GT(count_white(p, x + 18, y - 3, x + 66, y + 4), 20) << "the score digits, whole";
+}
+
+// Five players flashing their lives in every language the game ships, each
+// frame's text wrapped to its share of the screen: on the last life it
+// names its count, 0, as it names 2 after a loss from three (the two
+// pictures differ in every frame's text), and every text stays inside the
+// screen, the rightmost frame's too.
+TEST_F(HudGl, TheLivesFlashNamesItsCountInsideTheScreenInEveryLanguage) {
+  const u8* english = s_locale->language;
+  auto text = [](u32 c) { return near(c, 0x8BE0F8, 40); };
+  for (const char* language : {"en-us", "ja-jp", "zh-tw"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(locale_find_language(language, 0)) << "the game's strings hold the language";
+    locale_set_language(language);
+    std::vector<harness_picture_t> flashes;
+    for (i32 lives : {0, 2}) {
+      players_reset();
+      for (i32 slot = 0; slot < 5; ++slot) {
+        play(slot, slot, (u32)slot);
+        s_players[slot].lives = lives + 1;
+        s_hud.activation_frame[slot] = 7;
+      }
+      harness_ticks(1);  // the frames' positions the texts are placed from
+      for (i32 slot = 0; slot < 5; ++slot) player_set_lives(slot, lives);
+      harness_ticks(40);  // past the blinking start
+      flashes.push_back(tick_at(0, (std::string("hud_lives_") + std::to_string(lives) + "_" + language).c_str()));
+      const harness_picture_t& p = flashes.back();
+      EXPECT_GT(harness_picture_count(p, 0, 30, 480, 90, text), 5 * 40) << lives << " lives: the texts show";
+      EXPECT_EQ(harness_picture_count(p, 0, 30, 1, 90, text), 0) << lives << " lives: nothing cut at the left edge";
+      EXPECT_EQ(harness_picture_count(p, 479, 30, 480, 90, text), 0) << lives << " lives: nor at the right";
+    }
+    for (i32 slot = 0; slot < 5; ++slot) {
+      const i32 x = s_players[slot].hud_x;
+      i32 differing = 0;
+      for (i32 y = 30; y < 90; ++y) {
+        for (i32 px = x - 12; px < x + 84; ++px) {
+          const f32 gx = (f32)px + 0.5f, gy = (f32)y + 0.5f;
+          differing += text(flashes[0].at_game(gx, gy)) != text(flashes[1].at_game(gx, gy));
+        }
+      }
+      EXPECT_GT(differing, 4) << "slot " << slot << ": 0 and 2 lives read apart";
+    }
+  }
+  s_locale->language = english;
+  locale_set_language("en-us");
 }
 
 // A full super meter pulses from the hero colour to white and shows the super

@@ -49,7 +49,7 @@
 // taken where its paths lead); --lose-at NAME lets the enemies of that
 // brawler position take every life once (the hero walks on and never
 // strikes, the pad players stand still) and takes the continue the game then
-// asks about. Either sends the story back to its checkpoint, which the run
+// asks about, and may be given for several positions. Either sends the story back to its checkpoint, which the run
 // then plays on from, and the replay makes the same quit, continue and loss
 // from its keys. --players N
 // (2 to 4) adds pad players to the keyboard's: each drops in with A during the
@@ -166,7 +166,7 @@ struct options_t {
   u32 report = 0;  // ticks between lines telling where the run stands; 0 none
   i32 from = -1;   // the story position the run is sent to as its first level plays; -1 none
   i32 quit_at = -1;  // the story position where the run quits to the title once and continues; -1 none
-  i32 lose_at = -1;  // the story position where the run loses every life once and takes a continue; -1 none
+  std::vector<i32> lose_at;  // the story positions where the run loses every life once and takes a continue
   i32 players = 1;   // the keyboard player and players - 1 pads
 };
 
@@ -207,7 +207,7 @@ struct run_t {
   // The quit and the loss the options ask for, each made once (live only).
   quit_step_t quit = QUIT_WAITING;
   u32 quit_since = 0;
-  bool lost = false;
+  std::vector<i32> lost;  // the positions of the losses made
   // The main menu or the continue's question seen since this position began:
   // the story may then go back to its checkpoint.
   bool back_allowed = false;
@@ -336,8 +336,15 @@ bool quit_keys(run_t& run, u32* keys) {
 // the rest of the run (Enter, the question's cursor on yes) and the story goes
 // on from its checkpoint. The pad players meanwhile stand still, so every
 // hero's lives go.
+bool listed(const std::vector<i32>& positions, i32 position) {
+  for (i32 p : positions) {
+    if (p == position) return true;
+  }
+  return false;
+}
+
 bool at_the_loss(const run_t& run) {
-  return run.options->lose_at >= 0 && !run.lost && run.position == run.options->lose_at &&
+  return listed(run.options->lose_at, run.position) && !listed(run.lost, run.position) &&
          s_game.mode == GAME_MODE_BRAWLER;
 }
 
@@ -347,7 +354,7 @@ bool losing(const run_t& run) {
 }
 
 bool lose_keys(run_t& run, u32* keys) {
-  if (at_the_loss(run) && s_popup.kind == POPUP_KIND_CONTINUE) run.lost = true;
+  if (at_the_loss(run) && s_popup.kind == POPUP_KIND_CONTINUE) run.lost.push_back(run.position);
   if (!losing(run)) return false;
   *keys = KEY_RIGHT_BIT;
   return true;
@@ -622,8 +629,9 @@ bool detours_made(const run_t& run) {
     printf("story run: pad %d never dropped in\n", k + 1);
     made = false;
   }
-  if (run.options->lose_at >= 0 && !run.lost) {
-    printf("story run: the loss at %s was not made\n", position_name(run.options->lose_at));
+  for (i32 position : run.options->lose_at) {
+    if (listed(run.lost, position)) continue;
+    printf("story run: the loss at %s was not made\n", position_name(position));
     made = false;
   }
   return made;
@@ -743,7 +751,7 @@ int main(int argc, char** argv) {
   options_t options;
   const char* from = nullptr;
   const char* quit_at = nullptr;
-  const char* lose_at = nullptr;
+  std::vector<const char*> lose_at;
   for (i32 i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--until") && i + 1 < argc) {
       options.until = argv[++i];
@@ -752,7 +760,7 @@ int main(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--quit-at") && i + 1 < argc) {
       quit_at = argv[++i];
     } else if (!strcmp(argv[i], "--lose-at") && i + 1 < argc) {
-      lose_at = argv[++i];
+      lose_at.push_back(argv[++i]);
     } else if (!strcmp(argv[i], "--players") && i + 1 < argc && atoi(argv[i + 1]) >= 1 && atoi(argv[i + 1]) <= 4) {
       options.players = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--no-training")) {
@@ -775,7 +783,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "story run: the game did not start\n");
     return 1;
   }
-  for (const char* name : {options.until, from, quit_at, lose_at}) {
+  std::vector<const char*> names = {options.until, from, quit_at};
+  names.insert(names.end(), lose_at.begin(), lose_at.end());
+  for (const char* name : names) {
     if (name && level_story_position(&s_level_table, name) < 0) {
       fprintf(stderr, "story run: %s is no story position\n", name);
       return 2;
@@ -787,7 +797,7 @@ int main(int argc, char** argv) {
     options.training = false;
   }
   if (quit_at) options.quit_at = level_story_position(&s_level_table, quit_at);
-  if (lose_at) options.lose_at = level_story_position(&s_level_table, lose_at);
+  for (const char* name : lose_at) options.lose_at.push_back(level_story_position(&s_level_table, name));
   const auto started = std::chrono::steady_clock::now();
   run_t run;
   run.options = &options;

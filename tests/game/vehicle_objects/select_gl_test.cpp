@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "input/input.h"
+#include "opt/locale/locale.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "state/game_state.h"
@@ -49,30 +50,37 @@ class SelectGl : public VehicleScenePictures {
     players_reset();
     s_game.num_unlocked_vigilors = heroes_;
     s_game.progress = progress_;
+    s_game.progress_max = progress_max_;
     s_game.checkpoint = checkpoint_;
     VehicleScenePictures::TearDown();
   }
+  // The map of five stages, zoomed over the whole screen with the checkpoint
+  // at story position 22, its last path drawn.
+  static void open_map() {
+    s_game.checkpoint = 22;
+    for (i32 j = 0; j < 5; ++j) {
+      const f32 xs[5] = {240, 240, 240, 140, 340}, ys[5] = {135, 70, 200, 135, 135};
+      const i32 links[5][4] = {{1, 2, 3, 4}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, 0}, {-1, -1, 0, -1}};
+      s_map_nodes[j] = map_node_t{xs[j], ys[j], links[j][0], links[j][1], links[j][2], links[j][3], 0};
+    }
+    ss_map_revealed = 4;
+    ss_map_line_progress = 0;
+    mobj_clear_all();
+    const i32 select = mobj_spawn(SELECT, 0, 0, 0, 0, 0, 0, 0, 1);
+    mobj_spawn(MAP, 0, 800, 4850, 0, 800, 4850, 0, 1);
+    walk(1);
+    s_mobj[select].state = 3;
+    s_mcam[0] = mcam_t{};
+    s_mcam[0].x = 800, s_mcam[0].y = 4913, s_mcam[0].z = -92, s_mcam[0].pitch = -58;
+    walk(200);
+  }
   i32 heroes_ = 5;
-  i32 progress_ = s_game.progress, checkpoint_ = s_game.checkpoint;
+  i32 progress_ = s_game.progress, progress_max_ = s_game.progress_max, checkpoint_ = s_game.checkpoint;
 };
 
 TEST_F(SelectGl, TheMapFillsTheScreenWithTheStageUnderTheCursorInItsBox) {
   s_game.progress = 22;
-  s_game.checkpoint = 22;
-  for (i32 j = 0; j < 5; ++j) {
-    const f32 xs[5] = {240, 240, 240, 140, 340}, ys[5] = {135, 70, 200, 135, 135};
-    const i32 links[5][4] = {{1, 2, 3, 4}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, 0}, {-1, -1, 0, -1}};
-    s_map_nodes[j] = map_node_t{xs[j], ys[j], links[j][0], links[j][1], links[j][2], links[j][3], 0};
-  }
-  ss_map_revealed = 4;
-  ss_map_line_progress = 0;
-  const i32 select = mobj_spawn(SELECT, 0, 0, 0, 0, 0, 0, 0, 1);
-  mobj_spawn(MAP, 0, 800, 4850, 0, 800, 4850, 0, 1);
-  walk(1);
-  s_mobj[select].state = 3;
-  s_mcam[0] = mcam_t{};
-  s_mcam[0].x = 800, s_mcam[0].y = 4913, s_mcam[0].z = -92, s_mcam[0].pitch = -58;
-  walk(200);
+  open_map();
   ASSERT_EQ(ss_map_zoom, 1.0f);
   harness_picture_t p = picture("vehicle_level_select_map");
   EXPECT_GT(harness_picture_count(p, 8, 8, 472, 262, is_map), 40000) << "the map over the whole screen";
@@ -80,6 +88,27 @@ TEST_F(SelectGl, TheMapFillsTheScreenWithTheStageUnderTheCursorInItsBox) {
   EXPECT_GT(harness_picture_count(p, 148 - 6, 143 - 6, 148 + 6, 143 + 6, is_node), 20);
   EXPECT_GT(harness_picture_count(p, 145, 195, 156, 206, is_checkbox), 20) << "the first goal row's box";
   EXPECT_GT(harness_picture_count(p, 150, 240, 330, 265, is_text), 40) << "the stage's title below";
+}
+
+// The map once the arcade is open, in every language the game ships: the
+// stage's title takes the bottom line alone and the arcade's hint shows whole
+// in the top left corner, nothing cut at the screen's bottom edge.
+TEST_F(SelectGl, TheMapsTextsStayInsideTheScreenInEveryLanguage) {
+  const u8* english = s_locale->language;
+  for (const char* language : {"en-us", "ja-jp", "zh-tw"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(locale_find_language(language, 0)) << "the game's strings hold the language";
+    locale_set_language(language);
+    s_game.progress = s_game.progress_max = 22;  // past the second hub: the arcade is open
+    open_map();
+    ASSERT_EQ(ss_map_zoom, 1.0f);
+    harness_picture_t p = picture((std::string("vehicle_level_select_map_texts_") + language).c_str());
+    EXPECT_GT(harness_picture_count(p, 8, 240, 473, 268, is_text), 100) << "the stage's title at the bottom";
+    EXPECT_EQ(harness_picture_count(p, 0, 268, 480, 270, is_text), 0) << "nothing cut at the bottom edge";
+    EXPECT_GT(harness_picture_count(p, 8, 40, 240, 62, is_text), 100) << "the arcade's hint, whole, at the top left";
+  }
+  s_locale->language = english;
+  locale_set_language("en-us");
 }
 
 // The heroes' stage as the game draws it, reached through the sandbox on level 5.

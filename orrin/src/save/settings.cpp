@@ -35,7 +35,7 @@ namespace {
 // that no refusal overwrites an earlier one.
 struct settings_keep_t {
   const char* source;  // k_settings_file or k_backup_file; null when idle
-  u8* bytes;
+  u8* bytes;           // null: the file itself is renamed (one too large to read)
   u32 size;
   u32 number;          // of the name being tried
   char why[SETTINGS_MESSAGE_CAPACITY];  // what the message says befell the file
@@ -65,7 +65,7 @@ u32 kind_of(json_ref_t ref) {
 
 void read_request(const char* name, u32 tag) {
   if (!s_io.service) return;
-  save_data_read_request_t request = {name, tag};
+  save_data_read_request_t request = {name, tag, SETTINGS_FILE_CAP};
   save_data_read(s_io.service, &request);
 }
 
@@ -278,6 +278,11 @@ void keep_name(const settings_keep_t* keep, char* name, u32 size) {
 void keep_write(settings_keep_t* keep, u32 tag) {
   char name[SAVE_DATA_NAME_CAPACITY];
   keep_name(keep, name, sizeof name);
+  if (!keep->bytes) {
+    save_data_rename_request_t request = {keep->source, name, tag};
+    save_data_rename(s_io.service, &request);
+    return;
+  }
   save_data_write_request_t request = {name, keep->bytes, keep->size, 0, tag};
   save_data_write(s_io.service, &request);
 }
@@ -287,9 +292,10 @@ void keep_end(settings_keep_t* keep) {
   *keep = {};
 }
 
-// Keeps the file `source` as it was read (its bytes) beside the new one under
-// a name of its own; the message, `what` befell the file and where it went,
-// follows once the name is known.
+// Keeps the file `source` as it was beside the new one under a name of its
+// own: its bytes as read (`data`), or, without them, the file itself renamed.
+// The message, `what` befell the file and where it went, follows once the
+// name is known.
 void keep_refused(const char* source, const void* data, u32 size, const char* what) {
   const u32 tag = source == k_settings_file ? SETTINGS_TAG_KEEP : SETTINGS_TAG_KEEP_BACKUP;
   settings_keep_t* keep = keep_of(tag);
@@ -298,13 +304,13 @@ void keep_refused(const char* source, const void* data, u32 size, const char* wh
     return;
   }
   snprintf(keep->why, sizeof keep->why, "%s", what);
-  keep->bytes = size <= 0x7FFFFFFF ? (u8*)allocator_alloc(&g_default_allocator, (i32)size, 8) : nullptr;
-  if (!s_io.service || !keep->bytes) {
+  if (data) keep->bytes = size <= 0x7FFFFFFF ? (u8*)allocator_alloc(&g_default_allocator, (i32)size, 8) : nullptr;
+  if (!s_io.service || (data && !keep->bytes)) {
     LOG_WARN(g_log_game, "%s %s; the file as it was could not be kept", source, keep->why);
     keep_end(keep);
     return;
   }
-  memcpy(keep->bytes, data, size);
+  if (data) memcpy(keep->bytes, data, size);
   keep->source = source;
   keep->size = size;
   keep->number = 1;
@@ -480,6 +486,10 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     char what[SETTINGS_MESSAGE_CAPACITY];
     if (read->result == SERVICE_NOT_A_FILE) {
       LOG_WARN(g_log_game, "%s is not a regular file: refused, and %s", name, then);
+    } else if (read->result == SERVICE_TOO_LARGE) {
+      snprintf(what, sizeof what, "was refused unread (it is %u bytes, over the %u a settings file may hold) and %s",
+               read->size, (u32)SETTINGS_FILE_CAP, then);
+      keep_refused(name, nullptr, 0, what);
     } else if (read->result != 0) {
       LOG_WARN(g_log_game, "%s could not be read (%d): %s", name, read->result,
                settings ? "reading orrin_backup.json" : "writing the defaults");
@@ -501,7 +511,7 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     }
     return;
   }
-  if (event->type != SAVE_DATA_EVENT_WRITTEN) return;
+  if (event->type != SAVE_DATA_EVENT_WRITTEN && event->type != SAVE_DATA_EVENT_RENAMED) return;
   const save_data_write_event_t* written = (const save_data_write_event_t*)event->data;
   if (keep_of(written->kind)) {
     keep_written(written->kind, written->result);

@@ -9,7 +9,8 @@
 // is emptied and the rest taken. A refused file, and one with a slot emptied,
 // is kept as it was beside the new one ("orrin_settings.refused-<n>.json",
 // the first free number), and a warning names the fault and the kept file.
-// A name that is not a regular file (a FIFO) is refused unread.
+// A name that is not a regular file (a FIFO) is refused unread; so is a file
+// over SETTINGS_FILE_CAP, which is kept by renaming it (it is never read).
 // Every change schedules a save 60 frames later (s_save_countdown).
 // Main thread only; file operations run on the save-data service's worker.
 #pragma once
@@ -24,6 +25,7 @@ struct save_data_api_t;
 enum : u32 {
   SETTINGS_DOC_BYTES = 256 * 1024,     // four slots of goals, every level time and split parse in a quarter of this
   SETTINGS_TEXT_CAPACITY = 64 * 1024,  // a longer document is logged and not written
+  SETTINGS_FILE_CAP = 4u << 20,        // a larger settings or backup file is refused unread
   SETTINGS_SLOT_COUNT = 4,             // slot 3 is every speed run's and online game's
   SETTINGS_INT_MAX = 0x7FFFFFFF,       // the largest count or time the document keeps
   SETTINGS_COLLECTABLE_BITS = 0xFFFFF,  // the found masks' bits: 20 collectables,

@@ -294,6 +294,53 @@ TEST_F(SettingsRules, AFailedWriteIsNotFollowedByTheBackup) {
   std::filesystem::remove_all(settings_path());
 }
 
+// A file larger than any settings the game writes is refused before a byte
+// of it is read, kept aside by renaming it, and the next file on the road
+// taken: the settings file gives way to the backup, the backup to the defaults.
+TEST_F(SettingsRules, AFileOverTheCapIsRefusedUnreadAndRenamedAside) {
+  struct row_t {
+    const char* what;
+    u64 settings_size;  // a whole document of CRT setting 3 padded with spaces; 1: a broken one
+    u64 backup_size;    // 0: a whole document of CRT setting 2; else a sparse file of this size
+    const char* refused;  // "": the settings file is taken
+    i32 crt;              // once the road has settled; -1 the defaults
+  };
+  const row_t rows[] = {
+      {"settings one byte over", SETTINGS_FILE_CAP + 1ull, 0, "orrin_settings.json was refused unread (it is 4194305 bytes", 2},
+      {"settings at the cap", SETTINGS_FILE_CAP, 0, "", 3},
+      {"a backup of 2 GiB", 1, 2ull << 30, "orrin_backup.json was refused unread (it is 2147483648 bytes", -1},
+  };
+  for (const row_t& row : rows) {
+    remove_kept_files();
+    s_crt_setting = 0;
+    std::string text = whole_document("", "", 3);
+    text.resize(row.settings_size, ' ');
+    write_file(settings_path(), text);
+    write_file(backup_path(), whole_document("", "", 2));
+    if (row.backup_size) std::filesystem::resize_file(backup_path(), row.backup_size);
+    testing::internal::CaptureStderr();
+    static i32 s_crt;
+    s_crt = row.crt;
+    walk([] { return s_crt < 0 ? s_window_scale == 3 : s_crt_setting == s_crt; });
+    if (!row.refused[0]) {
+      const std::string log = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(log.find("refused"), std::string::npos) << row.what << "\n" << log;
+      continue;
+    }
+    const std::string kept = row.backup_size ? kept_path("orrin_backup", 1) : kept_path("orrin_settings", 1);
+    const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as", row.backup_size ? 2 : 1);
+    EXPECT_NE(log.find(row.refused), std::string::npos) << row.what << "\n" << log;
+    EXPECT_NE(log.find("kept as " + kept.substr(kept.rfind('/') + 1)), std::string::npos) << row.what << "\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(kept) &&
+                std::filesystem::file_size(kept) == (row.backup_size ? row.backup_size : row.settings_size))
+        << row.what;
+    // The file taken in its place is written back, and the backup follows it.
+    EXPECT_TRUE(harness_ticks_until(backup_follows)) << row.what;
+    EXPECT_LT(std::filesystem::file_size(settings_path()), (u64)SETTINGS_TEXT_CAPACITY) << row.what;
+  }
+  remove_kept_files();
+}
+
 TEST_F(SettingsRules, ATextTooLongForTheBufferIsNotWritten) {
   write_file(settings_path(), whole_document("1", 2));
   walk([] { return s_crt_setting == 2; });

@@ -47,6 +47,7 @@ struct settings_io_t {
   u8 write_failed;      // the last settings write failed; logged once until one succeeds
   u8 room_logged;       // a setter found the document full; logged once
   u32 emptied_slots;    // the slots the last taken file held broken, emptied in it
+  u32 mending_slots;    // slots of the taken settings file that the backup may hold whole
   char why[SETTINGS_REASON_CAPACITY];  // why the last file was refused, or what of it was emptied
   settings_keep_t keep[2];  // the settings file's, the backup's
 };
@@ -199,6 +200,68 @@ bool document_check(const json_doc_t* doc, char* why, u32 size, u32* broken_slot
   return true;
 }
 
+// The reader skips true, false and null array elements, so "slots": [null,
+// {...}, {...}, {...}] reads as three slots and would cost the whole file.
+// Where the text's own "slots" array holds four elements, each skipped one
+// gets its keyword as a string in its place: a slot that is not an object,
+// emptied alone.
+void slots_restore_skipped(json_doc_t* doc, const void* text, u32 size) {
+  json_ref_t slots = json_ref_at_key(json_ref_t{doc, 0}, "slots");
+  if (kind_of(slots) != JSON_ARRAY || json_ref_size(slots) >= (i32)SETTINGS_SLOT_COUNT) return;
+  json_token_doc_t tokens = {};
+  if (json_parse(&tokens, (const char*)text, size) != 0) return;
+  const json_token_t* t = tokens.tokens;
+  const i32 top = t[0].kind == JSON_TOKEN_OBJECT ? 0 : 1;
+  i32 array = -1;  // the last "slots" member's value, as the reader keeps the last
+  for (i32 i = top + 1; i + 1 < tokens.count; ++i) {
+    if (t[i].parent != top || t[i].kind != JSON_TOKEN_STRING || t[i].end - t[i].start != 5) continue;
+    if (memcmp(tokens.text + t[i].start, "slots", 5) == 0) array = i + 1;
+  }
+  if (array >= 0 && t[array].kind == JSON_TOKEN_ARRAY && t[array].size == (i32)SETTINGS_SLOT_COUNT) {
+    i32 position = 0;
+    for (i32 j = array + 1; j < tokens.count && position < (i32)SETTINGS_SLOT_COUNT; ++j) {
+      if (t[j].parent != array) continue;
+      const char first = tokens.text[t[j].start];
+      if (t[j].kind == JSON_TOKEN_PRIMITIVE && (first == 'n' || first == 't' || first == 'f')) {
+        char keyword[8];
+        snprintf(keyword, sizeof keyword, "%.*s", (int)(t[j].end - t[j].start), tokens.text + t[j].start);
+        json_doc_array_insert(doc, slots.node, position, json_doc_new_string(doc, keyword));
+      }
+      ++position;
+    }
+  }
+  json_token_doc_release(&tokens);
+}
+
+// A copy of node `from` of `source`, its subtree with it, as a new unattached
+// node of `doc`; -1 when `doc` has no room (nothing of the copy stays).
+i32 node_copy(json_doc_t* doc, const json_doc_t* source, i32 from) {
+  const json_node_t* n = json_doc_node(source, from);
+  const i32 made = n->kind == JSON_STRING ? json_doc_new_string(doc, n->string.text) : json_doc_new_node(doc, n->kind);
+  if (made < 0) return -1;
+  json_node_t* copy = json_doc_node(doc, made);
+  if (n->kind == JSON_INT || n->kind == JSON_FLOAT) copy->number = n->number;
+  if (n->kind == JSON_BOOL) copy->boolean = n->boolean;
+  if (n->kind != JSON_OBJECT && n->kind != JSON_ARRAY) return made;
+  i32 last = -1;
+  for (i32 child = n->container.first; child >= 0; child = json_doc_node(source, child)->next) {
+    const i32 element = node_copy(doc, source, child);
+    const json_node_t* original = json_doc_node(source, child);
+    if (element >= 0 && original->name) {
+      json_node_t* named = json_doc_node(doc, element);
+      named->hash = original->hash;
+      named->name = json_doc_strdup(doc, original->name, (i32)strlen(original->name));
+    }
+    if (element < 0 || json_doc_insert_after(doc, made, last, element) < 0) {
+      if (element >= 0) json_doc_free_node(doc, element, false);
+      json_doc_free_node(doc, made, false);
+      return -1;
+    }
+    last = element;
+  }
+  return made;
+}
+
 // ---- slots ---------------------------------------------------------------------------
 
 // "slots" with four objects: the array is created when missing (or of another
@@ -225,22 +288,27 @@ json_ref_t slots_make() {
   return slots;
 }
 
-// `entry` of `slots` replaced in its place by an empty object under the same
-// name; node -1 when the document has no room (the entry then stays).
-json_ref_t entry_replace_with_object(json_ref_t slots, json_ref_t entry) {
+// `entry` of `slots` replaced in its place by the unattached node `made`,
+// under the same name.
+json_ref_t entry_replace(json_ref_t slots, json_ref_t entry, i32 made) {
   json_doc_t* doc = entry.doc;
-  const i32 object = json_doc_new_node(doc, JSON_OBJECT);
-  if (object < 0) {
-    settings_log_no_room("slots");
-    return json_ref_t{doc, -1};
-  }
   const json_node_t* old = node_of(entry);
-  json_node_t* made = json_doc_node(doc, object);
-  made->hash = old->hash;
-  made->name = old->name ? json_doc_strdup(doc, old->name, (i32)strlen(old->name)) : nullptr;
+  json_node_t* node = json_doc_node(doc, made);
+  node->hash = old->hash;
+  node->name = old->name ? json_doc_strdup(doc, old->name, (i32)strlen(old->name)) : nullptr;
   const i32 before = old->prev;
   json_doc_free_node(doc, entry.node, false);
-  return json_ref_t{doc, json_doc_insert_after(doc, slots.node, before, object)};
+  return json_ref_t{doc, json_doc_insert_after(doc, slots.node, before, made)};
+}
+
+// The same with an empty object; node -1 when the document has no room (the entry then stays).
+json_ref_t entry_replace_with_object(json_ref_t slots, json_ref_t entry) {
+  const i32 object = json_doc_new_node(entry.doc, JSON_OBJECT);
+  if (object < 0) {
+    settings_log_no_room("slots");
+    return json_ref_t{entry.doc, -1};
+  }
+  return entry_replace(slots, entry, object);
 }
 
 // Entry `slot` of "slots" made an object (an entry of another kind is
@@ -413,6 +481,7 @@ bool settings_take(const void* data, u32 size) {
   if (!s_io.scratch) return false;
   bool good = json_doc_parse(s_io.scratch, (const char*)data, (i32)size) == 0;
   if (!good) snprintf(s_io.why, sizeof s_io.why, "it is not JSON");
+  if (good) slots_restore_skipped(s_io.scratch, data, size);
   if (good && s_settings_validate == settings_validate_document) {
     good = document_check(s_io.scratch, s_io.why, sizeof s_io.why, &s_io.emptied_slots);
     json_ref_t slots = json_ref_at_key(json_ref_t{s_io.scratch, 0}, "slots");
@@ -473,12 +542,47 @@ void read_outcome(bool taken, const char* then, char* what, u32 size) {
            s_io.why);
 }
 
+// The backup, read for the slots that the taken settings file held broken:
+// each one the backup holds whole is taken from it in place of the emptied
+// one, so that neither file loses a slot the other keeps; then the mended
+// document is saved (and the backup follows it).
+void slots_mend(const save_data_read_event_t* read) {
+  const u32 wanted = s_io.mending_slots;
+  s_io.mending_slots = 0;
+  settings_schedule_save();
+  if (read->result != 0 || !read->data || read->size == 0 || read->size > 0x7FFFFFFF || !s_io.scratch) return;
+  document_clear(&s_io.scratch);
+  if (!s_io.scratch) return;
+  if (json_doc_parse(s_io.scratch, (const char*)read->data, (i32)read->size) == 0) {
+    slots_restore_skipped(s_io.scratch, read->data, read->size);
+    const json_ref_t from = json_ref_at_key(json_ref_t{s_io.scratch, 0}, "slots");
+    const json_ref_t to = json_ref_at_key(root(), "slots");
+    for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
+      char why[SETTINGS_REASON_CAPACITY];
+      const json_ref_t slot = json_ref_at_index(from, i);
+      if (!(wanted >> i & 1) || !slot_follows(slot, i, (i64)story_last(), why, sizeof why)) continue;
+      const i32 copy = node_copy(s_settings_doc, s_io.scratch, slot.node);
+      if (copy < 0) {
+        settings_log_no_room("slots");
+        continue;
+      }
+      entry_replace(to, json_ref_at_index(to, i), copy);
+      LOG_WARN(g_log_game, "slot %d of %s is taken from %s, which holds it whole", i, k_settings_file, k_backup_file);
+    }
+  }
+  document_clear(&s_io.scratch);
+}
+
 void settings_io_callback(void* service, const api_event_t* event, void* user) {
   (void)service, (void)user;
   if (event->type == SAVE_DATA_EVENT_READ) {
     const save_data_read_event_t* read = (const save_data_read_event_t*)event->data;
     const bool settings = strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ;
     const bool backup = strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_BACKUP;
+    if (strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_MEND) {
+      slots_mend(read);
+      return;
+    }
     if (!settings && !backup) return;  // another reader's file
     const char* name = settings ? k_settings_file : k_backup_file;
     const char* then = settings ? "orrin_backup.json is read in its place" : "the defaults are written in its place";
@@ -497,7 +601,13 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
       read_outcome(good, then, what, sizeof what);
       if (what[0]) keep_refused(name, read->data, read->size, what);
     }
-    if (good && s_io.emptied_slots) settings_schedule_save();  // the mended document replaces the file
+    if (good && s_io.emptied_slots && settings) {
+      // The backup may hold the emptied slots whole; the save follows its read.
+      s_io.mending_slots = s_io.emptied_slots;
+      read_request(k_backup_file, SETTINGS_TAG_MEND);
+    } else if (good && s_io.emptied_slots) {
+      settings_schedule_save();  // the mended document replaces the file
+    }
     if (settings) {
       if (!good) read_request(k_backup_file, SETTINGS_TAG_BACKUP);
       settings_apply();

@@ -6,7 +6,9 @@
 // or does not validate is never applied, the backup is read instead; a valid
 // backup is written back as the settings file, a bad one gives way to the
 // defaults. A slot that breaks the rules in a file that otherwise follows them
-// is emptied and the rest taken. A refused file, and one with a slot emptied,
+// (null in its place too) is emptied and the rest taken; a slot so emptied in
+// the settings file is then taken from the backup where the backup holds it
+// whole, before the mended document is saved and the backup follows it. A refused file, and one with a slot emptied,
 // is kept as it was beside the new one ("orrin_settings.refused-<n>.json",
 // the first free number), and a warning names the fault and the kept file.
 // A name that is not a regular file (a FIFO) is refused unread; so is a file
@@ -37,6 +39,7 @@ enum : u32 {
   SETTINGS_TAG_BACKUP = 2,
   SETTINGS_TAG_KEEP = 3,         // a refused settings file kept under a name of its own
   SETTINGS_TAG_KEEP_BACKUP = 4,  // the same of the backup
+  SETTINGS_TAG_MEND = 5,         // the backup read for the slots the settings file held broken
   SETTINGS_REASON_CAPACITY = 160,   // why a file was refused
   SETTINGS_MESSAGE_CAPACITY = 256,  // what the message says befell it
 };

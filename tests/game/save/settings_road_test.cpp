@@ -125,12 +125,16 @@ TEST_F(SettingsRoad, ValuesOutsideTheirRangesAreHeldToThem) {
   EXPECT_EQ(s_music_setting, 10);
 }
 
+// A whole slot, held to the game's rules.
+const char* const k_whole_slot =
+    "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
+    " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
+    " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
+
 // With the game's own rules: a whole document, held to them, whose slot 0
 // has `from` replaced by `to`.
 std::string whole_document(const std::string& from, const std::string& to, i32 crt) {
-  std::string slot = "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
-                     " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
-                     " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
+  const std::string slot = k_whole_slot;
   std::string first = slot;
   if (!from.empty()) first.replace(first.find(from), from.size(), to);
   return "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
@@ -180,9 +184,11 @@ class SettingsRules : public SettingsRoad {
   }
 };
 
-// One broken value of a slot, or a missing one, costs that slot alone: the
-// rest of the file is taken, the slot is emptied, the file as it was is kept
-// beside the new one and the warning names the key and the kept file.
+// One broken value of a slot, a missing one or null in the slot's place,
+// costs that slot alone: the rest of the file is taken, the file as it was is
+// kept beside the new one and the warning names the key and the kept file.
+// The slot then comes from the backup where the backup holds it whole (and
+// is emptied where it does not), and the backup is never written with less.
 TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
   struct row_t {
     const char *from, *to, *named;
@@ -192,36 +198,49 @@ TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
       {"\"game_time\": 16777217", "\"game_time\": -5", "slot 0: \"game_time\" is -5, below 0"},
       {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
       {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},
+      {k_whole_slot, "null", "slot 0 is not an object"},
   };
   for (const row_t& row : rows) {
-    remove_kept_files();
-    s_crt_setting = 0;
-    const std::string text = whole_document(row.from, row.to, 4);
-    write_file(settings_path(), text);
-    write_file(backup_path(), whole_document("", "", 1));
-    testing::internal::CaptureStderr();
-    walk([] { return s_crt_setting == 4; });
-    const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
-    EXPECT_NE(log.find(row.named), std::string::npos) << log;
-    EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
-    EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
-    EXPECT_EQ(s_music_setting, 4) << "the options are taken";
-    save_slot_load(0);
-    EXPECT_EQ(s_game.progress, 0) << row.named;
-    EXPECT_EQ(s_game.difficulty, 1);
-    EXPECT_EQ(s_game_time, 0u);
-    save_slot_load(1);
-    EXPECT_EQ(s_game.progress, 2) << row.named;
-    EXPECT_EQ(s_game.continues, 10);
-    EXPECT_EQ(s_game_time, 16777217u);
-    // The mended document replaces the broken file, and the backup follows it.
-    EXPECT_TRUE(settings_validate());
-    s_broken_text = text;
-    EXPECT_TRUE(harness_ticks_until([] {
-      const std::string now = host_file_text(settings_path());
-      return now != s_broken_text && now == host_file_text(backup_path());
-    }));
-    EXPECT_NE(host_file_text(settings_path()).find("\"game_time\": 16777217"), std::string::npos);
+    for (const bool backup_whole : {true, false}) {
+      SCOPED_TRACE(std::string(row.named) + (backup_whole ? ", the backup's slot whole" : ", the backup's slot broken"));
+      remove_kept_files();
+      s_crt_setting = 0;
+      const std::string text = whole_document(row.from, row.to, 4);
+      write_file(settings_path(), text);
+      // The backup's slot 0 is an older game (77 frames played), or as broken as the file's.
+      write_file(backup_path(), backup_whole ? whole_document("\"game_time\": 16777217", "\"game_time\": 77", 1)
+                                             : whole_document(row.from, row.to, 1));
+      testing::internal::CaptureStderr();
+      walk([] { return s_crt_setting == 4; });
+      std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
+      EXPECT_NE(log.find(row.named), std::string::npos) << log;
+      EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
+      EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
+      EXPECT_EQ(s_music_setting, 4) << "the options are taken";
+      // The mended document replaces the broken file, and the backup follows it.
+      s_broken_text = text;
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(harness_ticks_until([] {
+        const std::string now = host_file_text(settings_path());
+        return now != s_broken_text && now == host_file_text(backup_path());
+      }));
+      log += testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(settings_validate());
+      EXPECT_EQ(log.find("slot 0 of orrin_settings.json is taken from orrin_backup.json, which holds it whole") !=
+                    std::string::npos,
+                backup_whole)
+          << log;
+      save_slot_load(0);
+      EXPECT_EQ(s_game.progress, backup_whole ? 2 : 0);
+      EXPECT_EQ(s_game.difficulty, 1);
+      EXPECT_EQ(s_game_time, backup_whole ? 77u : 0u);
+      save_slot_load(1);
+      EXPECT_EQ(s_game.progress, 2);
+      EXPECT_EQ(s_game.continues, 10);
+      EXPECT_EQ(s_game_time, 16777217u);
+      EXPECT_NE(host_file_text(backup_path()).find(backup_whole ? "\"game_time\": 77" : "\"game_time\": 16777217"),
+                std::string::npos);
+    }
   }
 }
 

@@ -48,6 +48,7 @@ struct settings_io_t {
   u8 room_logged;       // a setter found the document full; logged once
   u32 emptied_slots;    // the slots the last taken file held broken, emptied in it
   u32 mending_slots;    // slots of the taken settings file that the backup may hold whole
+  u32 refused_options;  // options of the last taken file refused, their fallbacks taken
   char why[SETTINGS_REASON_CAPACITY];  // why the last file was refused, or what of it was emptied
   settings_keep_t keep[2];  // the settings file's, the backup's
 };
@@ -116,18 +117,73 @@ void empty_slot_fill(json_ref_t slot) {
 
 enum : i64 { RULE_STORY = -1 };  // as the upper bound: the story list's last position
 
+// A member's rule: a boolean, or a whole number (as the game writes them:
+// 5.5 and "5" are refused) within lo..hi.
 struct member_rule_t {
   const char* key;
-  i64 lo, hi;  // the range of a number; a value of another type passes
+  u32 kind;  // JSON_BOOL or JSON_INT
+  i64 lo, hi;
 };
 
 const member_rule_t k_slot_rules[] = {
-    {"game_finished", INT64_MIN, INT64_MAX}, {"game_progress", 0, RULE_STORY},
-    {"game_progress_max", 0, RULE_STORY},    {"game_checkpoint", 0, RULE_STORY},
-    {"game_difficulty", 0, 3},               {"remaining_continues", 0, 100},
-    {"secrets_collectables", 0, INT64_MAX},  {"secrets_lost_npcs", 0, INT64_MAX},
-    {"game_time", 0, INT64_MAX},
+    {"game_finished", JSON_BOOL, 0, 1},
+    {"game_progress", JSON_INT, 0, RULE_STORY},
+    {"game_progress_max", JSON_INT, 0, RULE_STORY},
+    {"game_checkpoint", JSON_INT, 0, RULE_STORY},
+    {"game_difficulty", JSON_INT, 0, 3},
+    {"remaining_continues", JSON_INT, 0, 100},
+    {"secrets_collectables", JSON_INT, 0, SETTINGS_INT_MAX},
+    {"secrets_lost_npcs", JSON_INT, 0, SETTINGS_INT_MAX},
+    {"game_time", JSON_INT, 0, SETTINGS_INT_MAX},
 };
+
+// The options' rules, and the value each takes when its own is refused.
+struct option_rule_t {
+  member_rule_t rule;
+  i32 fallback;  // -2: the CRT setting's default for the display
+};
+
+const option_rule_t k_option_rules[] = {
+    {{"show_tutorial_prompt", JSON_BOOL, 0, 1}, 1},
+    {{"headache_unlocked", JSON_BOOL, 0, 1}, 0},
+    {{"music_setting", JSON_INT, 0, 10}, 10},
+    {{"rumble_setting", JSON_INT, 0, 1}, 1},
+    {{"arcade_parts", JSON_INT, 0, SETTINGS_INT_MAX}, 0},
+    {{"fullscreen_mode", JSON_BOOL, 0, 1}, 1},
+    {{"window_resolution_scale", JSON_INT, 1, 4}, 3},
+    {{"crt_setting", JSON_INT, 0, CRT_PRESET_COUNT - 1}, -2},
+    {{"language", JSON_INT, -1, 4}, -1},
+    {{"vigilors_played", JSON_INT, 0, 63}, 0},
+    {{"level_quick_load", JSON_BOOL, 0, 1}, 0},
+};
+
+// The reader makes every number a float beside its integer: a whole number's
+// integer is its value (5.5 keeps 5 beside 5.5).
+bool is_whole(json_ref_t member) {
+  return settings_is_number(member) && (f32)node_of(member)->number.integer == node_of(member)->number.value;
+}
+
+// Whether `member` follows `rule` (`hi` already resolved); what it is otherwise into `why`, after `where`.
+bool member_follows(json_ref_t member, const member_rule_t& rule, i64 hi, const char* where, char* why, u32 size) {
+  const bool whole = rule.kind == JSON_INT && is_whole(member);
+  if (whole && node_of(member)->number.integer >= rule.lo && node_of(member)->number.integer <= hi) return true;
+  if (rule.kind == JSON_BOOL && kind_of(member) == JSON_BOOL) return true;
+  if (whole) {
+    const i64 v = node_of(member)->number.integer;
+    if (hi == SETTINGS_INT_MAX && v < 0) {
+      snprintf(why, size, "%s\"%s\" is %lld, below 0", where, rule.key, (long long)v);
+    } else {
+      snprintf(why, size, "%s\"%s\" is %lld, outside %lld..%lld", where, rule.key, (long long)v, (long long)rule.lo,
+               (long long)hi);
+    }
+  } else if (rule.kind == JSON_BOOL) {
+    snprintf(why, size, "%s\"%s\" is not true or false", where, rule.key);
+  } else {
+    snprintf(why, size, "%s\"%s\" is not a whole number %lld..%lld", where, rule.key, (long long)rule.lo,
+             (long long)hi);
+  }
+  return false;
+}
 
 const char* const k_present_root_keys[] = {
     "show_tutorial_prompt",    "headache_unlocked", "music_setting", "rumble_setting", "arcade_parts",
@@ -140,23 +196,15 @@ bool slot_follows(json_ref_t slot, i32 index, i64 story_last, char* why, u32 siz
     snprintf(why, size, "slot %d is not an object", index);
     return false;
   }
+  char where[16];
+  snprintf(where, sizeof where, "slot %d: ", index);
   for (const member_rule_t& rule : k_slot_rules) {
     json_ref_t member = json_ref_at_key(slot, rule.key);
     if (member.node < 0) {
       snprintf(why, size, "slot %d: \"%s\" is missing", index, rule.key);
       return false;
     }
-    if (!settings_is_number(member)) continue;  // present but not a number: reads as 0
-    const i64 hi = rule.hi == RULE_STORY ? story_last : rule.hi;
-    const i64 v = node_of(member)->number.integer;
-    if (v >= rule.lo && v <= hi) continue;
-    if (hi == INT64_MAX) {
-      snprintf(why, size, "slot %d: \"%s\" is %lld, below 0", index, rule.key, (long long)v);
-    } else {
-      snprintf(why, size, "slot %d: \"%s\" is %lld, outside %lld..%lld", index, rule.key, (long long)v,
-               (long long)rule.lo, (long long)hi);
-    }
-    return false;
+    if (!member_follows(member, rule, rule.hi == RULE_STORY ? story_last : rule.hi, where, why, size)) return false;
   }
   return true;
 }
@@ -260,6 +308,25 @@ i32 node_copy(json_doc_t* doc, const json_doc_t* source, i32 from) {
     last = element;
   }
   return made;
+}
+
+// Each option of `doc` that breaks its rule takes its fallback in place:
+// a refused value costs that value alone. The count refused; the first
+// one's fault into `why` when `why` is still empty.
+u32 options_refuse(json_doc_t* doc, char* why, u32 size) {
+  const json_ref_t r = {doc, 0};
+  u32 refused = 0;
+  for (const option_rule_t& option : k_option_rules) {
+    const json_ref_t member = json_ref_at_key(r, option.rule.key);
+    char fault[SETTINGS_REASON_CAPACITY];
+    if (member.node < 0 || member_follows(member, option.rule, option.rule.hi, "", fault, sizeof fault)) continue;
+    if (!refused++ && !why[0]) snprintf(why, size, "%s", fault);
+    const i32 fallback = option.fallback == -2 ? default_crt_setting() : option.fallback;
+    const json_ref_t set = option.rule.kind == JSON_BOOL ? json_ref_set_bool(r, option.rule.key, (u8)fallback)
+                                                         : json_ref_set_int(r, option.rule.key, fallback);
+    if (set.node < 0) settings_log_no_room(option.rule.key);
+  }
+  return refused;
 }
 
 // ---- slots ---------------------------------------------------------------------------
@@ -475,6 +542,7 @@ bool settings_validate() { return settings_validate_document(s_settings_doc); }
 // file stays; why it was refused is kept for the message.
 bool settings_take(const void* data, u32 size) {
   s_io.emptied_slots = 0;
+  s_io.refused_options = 0;
   snprintf(s_io.why, sizeof s_io.why, "it is empty");
   if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
   document_clear(&s_io.scratch);
@@ -491,6 +559,8 @@ bool settings_take(const void* data, u32 size) {
       good = emptied.node >= 0;
       if (good) empty_slot_fill(emptied);
     }
+    if (good && !s_io.emptied_slots) s_io.why[0] = '\0';
+    if (good) s_io.refused_options = options_refuse(s_io.scratch, s_io.why, sizeof s_io.why);
   }
   if (good && !s_settings_validate(s_io.scratch)) {
     good = false;
@@ -498,6 +568,7 @@ bool settings_take(const void* data, u32 size) {
   }
   if (!good) {
     s_io.emptied_slots = 0;
+    s_io.refused_options = 0;
     document_clear(&s_io.scratch);
     return false;
   }
@@ -523,23 +594,29 @@ void settings_save_backup() { write_document(k_backup_file, SETTINGS_TAG_BACKUP)
 void settings_schedule_save() { s_save_countdown = SETTINGS_SAVE_DELAY; }
 
 // What befell a file that was read: "was refused (<why>) and <then>", or the
-// slots emptied in it; "" when it was taken whole.
+// slots emptied and the options refused in it; "" when it was taken whole.
 void read_outcome(bool taken, const char* then, char* what, u32 size) {
   what[0] = '\0';
   if (!taken) {
     snprintf(what, size, "was refused (%s) and %s", s_io.why, then);
     return;
   }
-  if (!s_io.emptied_slots) return;
-  char list[16] = "";
+  if (!s_io.emptied_slots && !s_io.refused_options) return;
+  char list[48] = "";
   u32 count = 0;
   for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
     if (!(s_io.emptied_slots >> i & 1)) continue;
     const size_t n = strlen(list);
     snprintf(list + n, sizeof list - n, "%s%d", count++ ? ", " : "", i);
   }
-  snprintf(what, size, "had %s %s emptied (%s); the rest of it is taken", count > 1 ? "slots" : "slot", list,
-           s_io.why);
+  char slots[64] = "";
+  if (count) snprintf(slots, sizeof slots, "%s %s emptied", count > 1 ? "slots" : "slot", list);
+  char options[64] = "";
+  if (s_io.refused_options) {
+    snprintf(options, sizeof options, "%s%u %s refused", count ? " and " : "", s_io.refused_options,
+             s_io.refused_options > 1 ? "options" : "option");
+  }
+  snprintf(what, size, "had %s%s (%s); the rest of it is taken", slots, options, s_io.why);
 }
 
 // The backup, read for the slots that the taken settings file held broken:
@@ -605,7 +682,7 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
       // The backup may hold the emptied slots whole; the save follows its read.
       s_io.mending_slots = s_io.emptied_slots;
       read_request(k_backup_file, SETTINGS_TAG_MEND);
-    } else if (good && s_io.emptied_slots) {
+    } else if (good && (s_io.emptied_slots || s_io.refused_options)) {
       settings_schedule_save();  // the mended document replaces the file
     }
     if (settings) {

@@ -3,6 +3,7 @@
 // file), else the defaults; a file that does not validate is never applied.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -199,6 +200,9 @@ TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
       {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
       {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},
       {k_whole_slot, "null", "slot 0 is not an object"},
+      {"\"game_progress\": 2", "\"game_progress\": 5.5", "slot 0: \"game_progress\" is not a whole number 0..23"},
+      {"\"game_progress\": 2", "\"game_progress\": \"2\"", "slot 0: \"game_progress\" is not a whole number 0..23"},
+      {"\"game_finished\": false", "\"game_finished\": 0", "slot 0: \"game_finished\" is not true or false"},
   };
   for (const row_t& row : rows) {
     for (const bool backup_whole : {true, false}) {
@@ -241,6 +245,48 @@ TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
       EXPECT_NE(host_file_text(backup_path()).find(backup_whole ? "\"game_time\": 77" : "\"game_time\": 16777217"),
                 std::string::npos);
     }
+  }
+}
+
+// An option of the wrong type or outside its range costs that option alone:
+// it takes its default, the rest of the file is taken, the file as it was is
+// kept and the warning names the file and the key; the mended document
+// replaces the file.
+TEST_F(SettingsRules, AnOptionOfTheWrongTypeOrRangeCostsThatOptionAlone) {
+  struct row_t {
+    const char *from, *to, *named;
+  };
+  const row_t rows[] = {
+      {"\"music_setting\": 4", "\"music_setting\": \"loud\"", "\"music_setting\" is not a whole number 0..10"},
+      {"\"music_setting\": 4", "\"music_setting\": 11", "\"music_setting\" is 11, outside 0..10"},
+      {"\"window_resolution_scale\": 2", "\"window_resolution_scale\": 2.5",
+       "\"window_resolution_scale\" is not a whole number 1..4"},
+      {"\"fullscreen_mode\": false", "\"fullscreen_mode\": \"no\"", "\"fullscreen_mode\" is not true or false"},
+  };
+  for (const row_t& row : rows) {
+    SCOPED_TRACE(row.named);
+    remove_kept_files();
+    s_crt_setting = 0;
+    std::string text = whole_document("", "", 4);
+    text.replace(text.find(row.from), strlen(row.from), row.to);
+    write_file(settings_path(), text);
+    testing::internal::CaptureStderr();
+    walk([] { return s_crt_setting == 4; });
+    const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
+    EXPECT_NE(log.find(std::string("orrin_settings.json had 1 option refused (") + row.named +
+                       "); the rest of it is taken; the file as it was is kept as orrin_settings.refused-1.json"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
+    EXPECT_EQ(s_music_setting, std::string(row.named).find("music") != std::string::npos ? 10 : 4);
+    EXPECT_EQ(s_window_scale, std::string(row.named).find("window") != std::string::npos ? 3 : 2);
+    save_slot_load(0);
+    EXPECT_EQ(s_game_time, 16777217u) << "the slots are taken";
+    s_broken_text = text;
+    EXPECT_TRUE(harness_ticks_until([] {
+      const std::string now = host_file_text(settings_path());
+      return now != s_broken_text && now == host_file_text(backup_path());
+    }));
   }
 }
 

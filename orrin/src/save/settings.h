@@ -6,11 +6,13 @@
 // or does not validate is never applied, the backup is read instead; a valid
 // backup is written back as the settings file, a bad one gives way to the
 // defaults. A slot that breaks the rules in a file that otherwise follows them
-// (null in its place too) is emptied and the rest taken; a slot so emptied in
-// the settings file is then taken from the backup where the backup holds it
-// whole, before the mended document is saved and the backup follows it. A refused file, and one with a slot emptied,
-// is kept as it was beside the new one ("orrin_settings.refused-<n>.json",
-// the first free number), and a warning names the fault and the kept file.
+// (null in its place too) is emptied and the rest taken, and so is an option
+// of the wrong type or range given its default; a slot so emptied in the
+// settings file is then taken from the backup where the backup holds it
+// whole, before the mended document is saved and the backup follows it. A
+// refused file, and one with a slot emptied or an option refused, is kept as
+// it was beside the new one ("orrin_settings.refused-<n>.json", the first
+// free number), and a warning names the fault and the kept file.
 // A name that is not a regular file (a FIFO) is refused unread; so is a file
 // over SETTINGS_FILE_CAP, which is kept by renaming it (it is never read).
 // Every change schedules a save 60 frames later (s_save_countdown).
@@ -51,8 +53,11 @@ extern const char k_backup_file[];    // "orrin_backup.json"
 extern json_doc_t* s_settings_doc;
 
 // Whether `doc` follows every rule of the settings and its four slots (the
-// story positions within the level table's story list). A value that is
-// present but not a number passes the range rules: it reads as 0.
+// story positions within the level table's story list). A slot's numbers
+// must be whole numbers within their ranges and its flag true or false: a
+// value of another type breaks the slot. An option of the wrong type or
+// outside its range is refused when a file is taken: it takes its default
+// alone, and the warning names the file and the key.
 bool settings_validate_document(const json_doc_t* doc);
 
 // The same of the document in memory.

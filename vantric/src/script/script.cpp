@@ -250,8 +250,8 @@ void script_bounded_library(lua_State* L) {
   static const struct {
     const char* library;
     const char* name;
-  } UNBOUNDED[] = {{LUA_STRLIBNAME, "find"},   {LUA_STRLIBNAME, "match"}, {LUA_STRLIBNAME, "gmatch"},
-                   {LUA_STRLIBNAME, "gsub"},   {LUA_TABLIBNAME, "move"}};
+  } UNBOUNDED[] = {{LUA_STRLIBNAME, "find"}, {LUA_STRLIBNAME, "match"}, {LUA_STRLIBNAME, "gmatch"},
+                   {LUA_STRLIBNAME, "gsub"}, {LUA_TABLIBNAME, "move"}};
   for (const auto& f : UNBOUNDED) {
     lua_getglobal(L, f.library);
     lua_pushnil(L);

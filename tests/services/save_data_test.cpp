@@ -102,7 +102,7 @@ struct recorder_t {
   }
 
   void read(const char* name, u32 kind) {
-    save_data_read_request_t request = {name, kind};
+    save_data_read_request_t request = {name, kind, 0};
     EXPECT_EQ(save_data_read(service, &request), 0);
   }
 };
@@ -301,6 +301,41 @@ TEST_F(SaveData, ResultsOfEachKind) {
   }
 }
 
+// A capped read refuses a larger file before reading it, telling its size; a
+// rename moves a file to a free name only, never over another file.
+TEST_F(SaveData, ACappedReadRefusesALargerFileAndARenameNeverReplaces) {
+  std::filesystem::create_directories(host_file(""));
+  write_text(host_file("big"), "12345");
+  write_text(host_file("kept"), "old");
+  for (u32 cap : {4u, 5u}) {
+    save_data_read_request_t read = {"big", cap, cap};
+    save_data_read(rec_.service, &read);
+  }
+  const save_data_rename_request_t renames[] = {
+      {"big", "kept", 1}, {"big", "moved", 2}, {"missing", "elsewhere", 3}};
+  for (const save_data_rename_request_t& r : renames) save_data_rename(rec_.service, &r);
+  ASSERT_TRUE(rec_.run_until(5));
+  const struct {
+    u32 type;
+    const char* name;
+    i32 result;
+  } expected[] = {{SAVE_DATA_EVENT_READ, "big", SERVICE_TOO_LARGE}, {SAVE_DATA_EVENT_READ, "big", SERVICE_OK},
+                  {SAVE_DATA_EVENT_RENAMED, "kept", SERVICE_EXISTS}, {SAVE_DATA_EVENT_RENAMED, "moved", SERVICE_OK},
+                  {SAVE_DATA_EVENT_RENAMED, "elsewhere", SERVICE_FAILED}};
+  for (const auto& e : expected) {
+    bool found = false;
+    for (const seen_t& s : rec_.seen) found = found || (s.type == e.type && s.name == e.name && s.result == e.result);
+    EXPECT_TRUE(found) << e.name << " " << e.result;
+  }
+  for (const seen_t& s : rec_.seen) {
+    if (s.type != SAVE_DATA_EVENT_READ) continue;
+    EXPECT_EQ(s.data, s.result == SERVICE_OK ? "12345" : "") << s.kind;
+  }
+  EXPECT_EQ(host_file_text(host_file("kept")), "old");
+  EXPECT_EQ(host_file_text(host_file("moved")), "12345");
+  EXPECT_FALSE(std::filesystem::exists(host_file("big")));
+}
+
 TEST_F(SaveData, IncompleteRequestsAreDroppedWithoutAnEvent) {
   const char bytes[] = "x";
   const save_data_write_request_t writes[] = {
@@ -309,7 +344,7 @@ TEST_F(SaveData, IncompleteRequestsAreDroppedWithoutAnEvent) {
       {nullptr, bytes, 1, 1, 0},
   };
   for (const save_data_write_request_t& w : writes) EXPECT_EQ(save_data_write(rec_.service, &w), 0);
-  save_data_read_request_t read = {nullptr, 0};
+  save_data_read_request_t read = {nullptr, 0, 0};
   EXPECT_EQ(save_data_read(rec_.service, &read), 0);
   EXPECT_TRUE(idle());
   EXPECT_FALSE(rec_.run_until(1));

@@ -465,3 +465,45 @@ TEST_F(PackerCommands, ModelsPackAsTheirTableAndBufferFile) {
   expect_one_line(run({"pack", dir.path("src"), dir.path("b.pie")}), "gltf/broken.gltf: broken: ");
   EXPECT_FALSE(stdfs::exists(dir.path("b.pie")));
 }
+
+// A model names its buffer and image files; each must be a file of the model's
+// own folder, or the packer would carry any file of the machine into the archive.
+TEST_F(PackerCommands, ModelsPackOnlyFilesOfTheirOwnFolder) {
+  const std::string secret = "SECRET-BYTES";
+  write_file(dir.path("secret.bin"), secret);
+  write_file(dir.path("src/secret.bin"), secret);
+  write_file(dir.path("src/gltf/parts/wheel.bin"), std::string(4, '\0'));
+  stdfs::create_symlink(dir.path("secret.bin"), dir.path("src/gltf/linked.bin"));
+  const auto model = [](const std::string& buffer, const std::string& image) {
+    std::string text = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "n"}],)"
+                       R"( "buffers": [{"byteLength": 12, "uri": ")" + buffer + "\"}]";
+    if (!image.empty()) text += R"(, "images": [{"uri": ")" + image + "\"}]";
+    return text + "}";
+  };
+  struct case_t {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a buffer up the tree", model("../../secret.bin", "")},
+      {"a buffer up one folder", model("../secret.bin", "")},
+      {"a buffer spelt with percent escapes", model("%2e%2e/%2E%2E/secret.bin", "")},
+      {"a buffer through a link", model("linked.bin", "")},
+      {"a buffer found only beside the packer", model("secret.bin", "")},
+      {"an image up the tree", model("data:application/octet-stream;base64,AAAAAAAAAAAAAAAA", "../../secret.bin")},
+  };
+  const std::string cwd = stdfs::current_path().string();
+  stdfs::current_path(dir.path(""));
+  for (const case_t& c : cases) {
+    write_file(dir.path("src/gltf/crate.gltf"), c.text);
+    const run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+    expect_one_line(r, "gltf/crate.gltf: crate: ");
+    EXPECT_NE(r.err.find("lies outside the model's folder"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(stdfs::exists(dir.path("a.pie"))) << c.what;
+  }
+  stdfs::current_path(cwd);
+  // A file of a subfolder is the model's own.
+  write_file(dir.path("src/gltf/crate.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],)"
+                                              R"( "nodes": [{"name": "n"}], "buffers": [{"byteLength": 4, "uri": "parts/wheel.bin"}]})");
+  const run_result_t r = run({"pack", dir.path("src"), dir.path("a.pie")});
+  EXPECT_EQ(r.code, 0) << r.err;
+}

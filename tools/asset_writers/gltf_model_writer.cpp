@@ -1,6 +1,7 @@
 // glTF 2.0 text (read by tinygltf) to the packed model and its buffer file.
 #include "asset_writers/gltf_model_writer.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -111,6 +112,31 @@ bool accessor_floats(const tinygltf::Model& model, const tinygltf::Accessor& a, 
   return true;
 }
 
+// The model's folder as tinygltf's file callbacks see it: every buffer and
+// image file must resolve (links and ".." followed) to a file inside it, so
+// that a model cannot pack a file from elsewhere on the machine.
+struct model_folder_t {
+  std::string root;     // the folder's real path, ending in '/'
+  std::string refused;  // the first path that led out of it
+};
+
+bool inside_model_folder(const std::string& path, model_folder_t* folder) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return false;  // missing: tinygltf says so
+  const bool inside = !folder->root.empty() && strncmp(real, folder->root.c_str(), folder->root.size()) == 0;
+  free(real);
+  if (!inside && folder->refused.empty()) folder->refused = path;
+  return inside;
+}
+
+bool model_file_exists(const std::string& path, void* user) {
+  return inside_model_folder(path, (model_folder_t*)user);
+}
+
+bool model_read_file(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+  return inside_model_folder(path, (model_folder_t*)user) && tinygltf::ReadWholeFile(out, err, path, nullptr);
+}
+
 }  // namespace
 
 bool gltf_model_convert(const std::string& text, const std::string& name, const std::string& base_dir,
@@ -119,8 +145,16 @@ bool gltf_model_convert(const std::string& text, const std::string& name, const 
   bin->clear();
   tinygltf::Model model;
   tinygltf::TinyGLTF loader;
+  model_folder_t folder;
+  if (char* real = realpath(base_dir.c_str(), nullptr)) {
+    folder.root = std::string(real) + "/";
+    free(real);
+  }
+  loader.SetFsCallbacks({model_file_exists, tinygltf::ExpandFilePath, model_read_file, nullptr, &folder});
   std::string err, warn;
-  if (!loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(), (unsigned)text.size(), base_dir)) {
+  const bool loaded = loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(), (unsigned)text.size(), base_dir);
+  if (!folder.refused.empty()) return fail(error, name, folder.refused + " lies outside the model's folder");
+  if (!loaded) {
     std::string line = err.substr(0, err.find('\n'));
     return fail(error, name, "not a glTF 2.0 text: " + line);
   }

@@ -35,11 +35,13 @@
 #include "core/types.h"
 
 // Converts the glTF text `text` of model `name`; `base_dir` is where external
-// buffer files lie. False with a one-line reason in *error for a text that is
-// no glTF, an accessor that is not float or is sparse, an animation output
-// other than three or four floats, a sampler whose input and output counts
-// differ, a node given by a matrix, a non-string extras member, two property
-// names of one hash, or a file too large for the packed form.
+// buffer files lie. False with a one-line reason in *error for a buffer or
+// image path that does not resolve (links and ".." followed) inside
+// `base_dir`, a text that is no glTF, an accessor that is not float or is
+// sparse, an animation output other than three or four floats, a sampler
+// whose input and output counts differ, a node given by a matrix, a
+// non-string extras member, two property names of one hash, or a file too
+// large for the packed form.
 bool gltf_model_convert(const std::string& text, const std::string& name, const std::string& base_dir,
                         std::vector<u8>* xbd, std::vector<u8>* bin, std::string* error);
 

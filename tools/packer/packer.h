@@ -35,8 +35,9 @@ i32 packer_run(i32 argc, const char* const* argv, FILE* out, FILE* err);
 // sprite file "<name>.sprite" (asset_writers/sprite_source.h), its images
 // packed as they are besides. A model "gltf/<name>.gltf" (glTF 2.0 text) is
 // packed as "gltf/<name>.xbd" and its buffer file "gltf/<name>.bin"
-// (asset_writers/gltf_model_writer.h), and refused when the converter refuses it. The language sources "strings/<language>.strings.txt"
-// are packed together, in path order, as "strings/locale.strings"
+// (asset_writers/gltf_model_writer.h), and refused when the converter refuses
+// it (a buffer or image file outside the model's folder among its refusals).
+// The language sources "strings/<language>.strings.txt" are packed together, in path order, as "strings/locale.strings"
 // (asset_writers/locale_writer.h). Names starting with "." (.DS_Store, .git)
 // are left out, and so are the images a sprite list packs into its atlases
 // (and folders that held only those). A UTF-8 byte-order mark at the start of

@@ -177,6 +177,26 @@ void check_pixels(pixel_check_t* c, json_ref_t o, std::initializer_list<const ch
   }
 }
 
+// A phase's fuse is the seconds before it spawns, counted down in ticks: a
+// number from 0 to an hour. A negative one would count down past the lowest
+// tick count, and one of 2^40 seconds never runs out.
+const f32 FUSE_SECONDS_LIMIT = 3600.0f;
+
+void check_fuse(pixel_check_t* c, json_ref_t phase, const char* where) {
+  const json_ref_t v = at(phase, "phase_fuse");
+  if (c->refused || v.node < 0) return;
+  const bool number = kind_of(v) == JSON_FLOAT || kind_of(v) == JSON_INT;
+  const f32 f = json_ref_as_float(v, 0.0f);
+  if (number && f >= 0.0f && f <= FUSE_SECONDS_LIMIT) return;
+  if (number) {
+    snprintf(c->r->reason, sizeof c->r->reason, "%s \"phase_fuse\" is %g, outside 0 to %g seconds", where, (double)f,
+             (double)FUSE_SECONDS_LIMIT);
+  } else {
+    snprintf(c->r->reason, sizeof c->r->reason, "%s \"phase_fuse\" is not a number", where);
+  }
+  c->refused = true;
+}
+
 // check_pixels over every entry of a list, each named "<what> <index>".
 template <typename F>
 void each_entry(json_ref_t list, const char* what, F check) {
@@ -187,7 +207,8 @@ void each_entry(json_ref_t list, const char* what, F check) {
   }
 }
 
-// True when a position or size of the file cannot be represented; the reason names its key.
+// True when a position or size of the file cannot be represented, or a
+// phase's fuse is no number within its range; the reason names its key.
 bool unrepresentable(json_ref_t root, refusal_t* r) {
   pixel_check_t c = {r, false};
   auto xyz = [&](json_ref_t o, const char* where) { check_pixels(&c, o, {"x", "y", "z"}, where); };
@@ -219,6 +240,8 @@ bool unrepresentable(json_ref_t root, refusal_t* r) {
     xy(at(wave, "trigger"), where);
     const json_ref_t phases = at(wave, "phases");
     for (i32 p = 0; p < size_of(phases); ++p) {
+      snprintf(where, sizeof where, "\"waves\" %d phase %d", e, p);
+      check_fuse(&c, json_ref_at_index(phases, p), where);
       const json_ref_t enemies = at(json_ref_at_index(phases, p), "enemies");
       for (i32 k = 0; k < size_of(enemies); ++k) {
         snprintf(where, sizeof where, "\"waves\" %d phase %d enemy %d", e, p, k);

@@ -35,7 +35,7 @@ namespace {
 // that no refusal overwrites an earlier one.
 struct settings_keep_t {
   const char* source;  // k_settings_file or k_backup_file; null when idle
-  u8* bytes;
+  u8* bytes;           // null: the file itself is renamed (one too large to read)
   u32 size;
   u32 number;          // of the name being tried
   char why[SETTINGS_MESSAGE_CAPACITY];  // what the message says befell the file
@@ -47,6 +47,8 @@ struct settings_io_t {
   u8 write_failed;      // the last settings write failed; logged once until one succeeds
   u8 room_logged;       // a setter found the document full; logged once
   u32 emptied_slots;    // the slots the last taken file held broken, emptied in it
+  u32 mending_slots;    // slots of the taken settings file that the backup may hold whole
+  u32 refused_options;  // options of the last taken file refused, their fallbacks taken
   char why[SETTINGS_REASON_CAPACITY];  // why the last file was refused, or what of it was emptied
   settings_keep_t keep[2];  // the settings file's, the backup's
 };
@@ -65,7 +67,7 @@ u32 kind_of(json_ref_t ref) {
 
 void read_request(const char* name, u32 tag) {
   if (!s_io.service) return;
-  save_data_read_request_t request = {name, tag};
+  save_data_read_request_t request = {name, tag, SETTINGS_FILE_CAP};
   save_data_read(s_io.service, &request);
 }
 
@@ -115,18 +117,73 @@ void empty_slot_fill(json_ref_t slot) {
 
 enum : i64 { RULE_STORY = -1 };  // as the upper bound: the story list's last position
 
+// A member's rule: a boolean, or a whole number (as the game writes them:
+// 5.5 and "5" are refused) within lo..hi.
 struct member_rule_t {
   const char* key;
-  i64 lo, hi;  // the range of a number; a value of another type passes
+  u32 kind;  // JSON_BOOL or JSON_INT
+  i64 lo, hi;
 };
 
 const member_rule_t k_slot_rules[] = {
-    {"game_finished", INT64_MIN, INT64_MAX}, {"game_progress", 0, RULE_STORY},
-    {"game_progress_max", 0, RULE_STORY},    {"game_checkpoint", 0, RULE_STORY},
-    {"game_difficulty", 0, 3},               {"remaining_continues", 0, 100},
-    {"secrets_collectables", 0, INT64_MAX},  {"secrets_lost_npcs", 0, INT64_MAX},
-    {"game_time", 0, INT64_MAX},
+    {"game_finished", JSON_BOOL, 0, 1},
+    {"game_progress", JSON_INT, 0, RULE_STORY},
+    {"game_progress_max", JSON_INT, 0, RULE_STORY},
+    {"game_checkpoint", JSON_INT, 0, RULE_STORY},
+    {"game_difficulty", JSON_INT, 0, 3},
+    {"remaining_continues", JSON_INT, 0, 100},
+    {"secrets_collectables", JSON_INT, 0, SETTINGS_INT_MAX},
+    {"secrets_lost_npcs", JSON_INT, 0, SETTINGS_INT_MAX},
+    {"game_time", JSON_INT, 0, SETTINGS_INT_MAX},
 };
+
+// The options' rules, and the value each takes when its own is refused.
+struct option_rule_t {
+  member_rule_t rule;
+  i32 fallback;  // -2: the CRT setting's default for the display
+};
+
+const option_rule_t k_option_rules[] = {
+    {{"show_tutorial_prompt", JSON_BOOL, 0, 1}, 1},
+    {{"headache_unlocked", JSON_BOOL, 0, 1}, 0},
+    {{"music_setting", JSON_INT, 0, 10}, 10},
+    {{"rumble_setting", JSON_INT, 0, 1}, 1},
+    {{"arcade_parts", JSON_INT, 0, SETTINGS_INT_MAX}, 0},
+    {{"fullscreen_mode", JSON_BOOL, 0, 1}, 1},
+    {{"window_resolution_scale", JSON_INT, 1, 4}, 3},
+    {{"crt_setting", JSON_INT, 0, CRT_PRESET_COUNT - 1}, -2},
+    {{"language", JSON_INT, -1, 4}, -1},
+    {{"vigilors_played", JSON_INT, 0, 63}, 0},
+    {{"level_quick_load", JSON_BOOL, 0, 1}, 0},
+};
+
+// The reader makes every number a float beside its integer: a whole number's
+// integer is its value (5.5 keeps 5 beside 5.5).
+bool is_whole(json_ref_t member) {
+  return settings_is_number(member) && (f32)node_of(member)->number.integer == node_of(member)->number.value;
+}
+
+// Whether `member` follows `rule` (`hi` already resolved); what it is otherwise into `why`, after `where`.
+bool member_follows(json_ref_t member, const member_rule_t& rule, i64 hi, const char* where, char* why, u32 size) {
+  const bool whole = rule.kind == JSON_INT && is_whole(member);
+  if (whole && node_of(member)->number.integer >= rule.lo && node_of(member)->number.integer <= hi) return true;
+  if (rule.kind == JSON_BOOL && kind_of(member) == JSON_BOOL) return true;
+  if (whole) {
+    const i64 v = node_of(member)->number.integer;
+    if (hi == SETTINGS_INT_MAX && v < 0) {
+      snprintf(why, size, "%s\"%s\" is %lld, below 0", where, rule.key, (long long)v);
+    } else {
+      snprintf(why, size, "%s\"%s\" is %lld, outside %lld..%lld", where, rule.key, (long long)v, (long long)rule.lo,
+               (long long)hi);
+    }
+  } else if (rule.kind == JSON_BOOL) {
+    snprintf(why, size, "%s\"%s\" is not true or false", where, rule.key);
+  } else {
+    snprintf(why, size, "%s\"%s\" is not a whole number %lld..%lld", where, rule.key, (long long)rule.lo,
+             (long long)hi);
+  }
+  return false;
+}
 
 const char* const k_present_root_keys[] = {
     "show_tutorial_prompt",    "headache_unlocked", "music_setting", "rumble_setting", "arcade_parts",
@@ -139,23 +196,15 @@ bool slot_follows(json_ref_t slot, i32 index, i64 story_last, char* why, u32 siz
     snprintf(why, size, "slot %d is not an object", index);
     return false;
   }
+  char where[16];
+  snprintf(where, sizeof where, "slot %d: ", index);
   for (const member_rule_t& rule : k_slot_rules) {
     json_ref_t member = json_ref_at_key(slot, rule.key);
     if (member.node < 0) {
       snprintf(why, size, "slot %d: \"%s\" is missing", index, rule.key);
       return false;
     }
-    if (!settings_is_number(member)) continue;  // present but not a number: reads as 0
-    const i64 hi = rule.hi == RULE_STORY ? story_last : rule.hi;
-    const i64 v = node_of(member)->number.integer;
-    if (v >= rule.lo && v <= hi) continue;
-    if (hi == INT64_MAX) {
-      snprintf(why, size, "slot %d: \"%s\" is %lld, below 0", index, rule.key, (long long)v);
-    } else {
-      snprintf(why, size, "slot %d: \"%s\" is %lld, outside %lld..%lld", index, rule.key, (long long)v,
-               (long long)rule.lo, (long long)hi);
-    }
-    return false;
+    if (!member_follows(member, rule, rule.hi == RULE_STORY ? story_last : rule.hi, where, why, size)) return false;
   }
   return true;
 }
@@ -199,6 +248,87 @@ bool document_check(const json_doc_t* doc, char* why, u32 size, u32* broken_slot
   return true;
 }
 
+// The reader skips true, false and null array elements, so "slots": [null,
+// {...}, {...}, {...}] reads as three slots and would cost the whole file.
+// Where the text's own "slots" array holds four elements, each skipped one
+// gets its keyword as a string in its place: a slot that is not an object,
+// emptied alone.
+void slots_restore_skipped(json_doc_t* doc, const void* text, u32 size) {
+  json_ref_t slots = json_ref_at_key(json_ref_t{doc, 0}, "slots");
+  if (kind_of(slots) != JSON_ARRAY || json_ref_size(slots) >= (i32)SETTINGS_SLOT_COUNT) return;
+  json_token_doc_t tokens = {};
+  if (json_parse(&tokens, (const char*)text, size) != 0) return;
+  const json_token_t* t = tokens.tokens;
+  const i32 top = t[0].kind == JSON_TOKEN_OBJECT ? 0 : 1;
+  i32 array = -1;  // the last "slots" member's value, as the reader keeps the last
+  for (i32 i = top + 1; i + 1 < tokens.count; ++i) {
+    if (t[i].parent != top || t[i].kind != JSON_TOKEN_STRING || t[i].end - t[i].start != 5) continue;
+    if (memcmp(tokens.text + t[i].start, "slots", 5) == 0) array = i + 1;
+  }
+  if (array >= 0 && t[array].kind == JSON_TOKEN_ARRAY && t[array].size == (i32)SETTINGS_SLOT_COUNT) {
+    i32 position = 0;
+    for (i32 j = array + 1; j < tokens.count && position < (i32)SETTINGS_SLOT_COUNT; ++j) {
+      if (t[j].parent != array) continue;
+      const char first = tokens.text[t[j].start];
+      if (t[j].kind == JSON_TOKEN_PRIMITIVE && (first == 'n' || first == 't' || first == 'f')) {
+        char keyword[8];
+        snprintf(keyword, sizeof keyword, "%.*s", (int)(t[j].end - t[j].start), tokens.text + t[j].start);
+        json_doc_array_insert(doc, slots.node, position, json_doc_new_string(doc, keyword));
+      }
+      ++position;
+    }
+  }
+  json_token_doc_release(&tokens);
+}
+
+// A copy of node `from` of `source`, its subtree with it, as a new unattached
+// node of `doc`; -1 when `doc` has no room (nothing of the copy stays).
+i32 node_copy(json_doc_t* doc, const json_doc_t* source, i32 from) {
+  const json_node_t* n = json_doc_node(source, from);
+  const i32 made = n->kind == JSON_STRING ? json_doc_new_string(doc, n->string.text) : json_doc_new_node(doc, n->kind);
+  if (made < 0) return -1;
+  json_node_t* copy = json_doc_node(doc, made);
+  if (n->kind == JSON_INT || n->kind == JSON_FLOAT) copy->number = n->number;
+  if (n->kind == JSON_BOOL) copy->boolean = n->boolean;
+  if (n->kind != JSON_OBJECT && n->kind != JSON_ARRAY) return made;
+  i32 last = -1;
+  for (i32 child = n->container.first; child >= 0; child = json_doc_node(source, child)->next) {
+    const i32 element = node_copy(doc, source, child);
+    const json_node_t* original = json_doc_node(source, child);
+    if (element >= 0 && original->name) {
+      json_node_t* named = json_doc_node(doc, element);
+      named->hash = original->hash;
+      named->name = json_doc_strdup(doc, original->name, (i32)strlen(original->name));
+    }
+    if (element < 0 || json_doc_insert_after(doc, made, last, element) < 0) {
+      if (element >= 0) json_doc_free_node(doc, element, false);
+      json_doc_free_node(doc, made, false);
+      return -1;
+    }
+    last = element;
+  }
+  return made;
+}
+
+// Each option of `doc` that breaks its rule takes its fallback in place:
+// a refused value costs that value alone. The count refused; the first
+// one's fault into `why` when `why` is still empty.
+u32 options_refuse(json_doc_t* doc, char* why, u32 size) {
+  const json_ref_t r = {doc, 0};
+  u32 refused = 0;
+  for (const option_rule_t& option : k_option_rules) {
+    const json_ref_t member = json_ref_at_key(r, option.rule.key);
+    char fault[SETTINGS_REASON_CAPACITY];
+    if (member.node < 0 || member_follows(member, option.rule, option.rule.hi, "", fault, sizeof fault)) continue;
+    if (!refused++ && !why[0]) snprintf(why, size, "%s", fault);
+    const i32 fallback = option.fallback == -2 ? default_crt_setting() : option.fallback;
+    const json_ref_t set = option.rule.kind == JSON_BOOL ? json_ref_set_bool(r, option.rule.key, (u8)fallback)
+                                                         : json_ref_set_int(r, option.rule.key, fallback);
+    if (set.node < 0) settings_log_no_room(option.rule.key);
+  }
+  return refused;
+}
+
 // ---- slots ---------------------------------------------------------------------------
 
 // "slots" with four objects: the array is created when missing (or of another
@@ -225,22 +355,27 @@ json_ref_t slots_make() {
   return slots;
 }
 
-// `entry` of `slots` replaced in its place by an empty object under the same
-// name; node -1 when the document has no room (the entry then stays).
-json_ref_t entry_replace_with_object(json_ref_t slots, json_ref_t entry) {
+// `entry` of `slots` replaced in its place by the unattached node `made`,
+// under the same name.
+json_ref_t entry_replace(json_ref_t slots, json_ref_t entry, i32 made) {
   json_doc_t* doc = entry.doc;
-  const i32 object = json_doc_new_node(doc, JSON_OBJECT);
-  if (object < 0) {
-    settings_log_no_room("slots");
-    return json_ref_t{doc, -1};
-  }
   const json_node_t* old = node_of(entry);
-  json_node_t* made = json_doc_node(doc, object);
-  made->hash = old->hash;
-  made->name = old->name ? json_doc_strdup(doc, old->name, (i32)strlen(old->name)) : nullptr;
+  json_node_t* node = json_doc_node(doc, made);
+  node->hash = old->hash;
+  node->name = old->name ? json_doc_strdup(doc, old->name, (i32)strlen(old->name)) : nullptr;
   const i32 before = old->prev;
   json_doc_free_node(doc, entry.node, false);
-  return json_ref_t{doc, json_doc_insert_after(doc, slots.node, before, object)};
+  return json_ref_t{doc, json_doc_insert_after(doc, slots.node, before, made)};
+}
+
+// The same with an empty object; node -1 when the document has no room (the entry then stays).
+json_ref_t entry_replace_with_object(json_ref_t slots, json_ref_t entry) {
+  const i32 object = json_doc_new_node(entry.doc, JSON_OBJECT);
+  if (object < 0) {
+    settings_log_no_room("slots");
+    return json_ref_t{entry.doc, -1};
+  }
+  return entry_replace(slots, entry, object);
 }
 
 // Entry `slot` of "slots" made an object (an entry of another kind is
@@ -278,6 +413,11 @@ void keep_name(const settings_keep_t* keep, char* name, u32 size) {
 void keep_write(settings_keep_t* keep, u32 tag) {
   char name[SAVE_DATA_NAME_CAPACITY];
   keep_name(keep, name, sizeof name);
+  if (!keep->bytes) {
+    save_data_rename_request_t request = {keep->source, name, tag};
+    save_data_rename(s_io.service, &request);
+    return;
+  }
   save_data_write_request_t request = {name, keep->bytes, keep->size, 0, tag};
   save_data_write(s_io.service, &request);
 }
@@ -287,9 +427,10 @@ void keep_end(settings_keep_t* keep) {
   *keep = {};
 }
 
-// Keeps the file `source` as it was read (its bytes) beside the new one under
-// a name of its own; the message, `what` befell the file and where it went,
-// follows once the name is known.
+// Keeps the file `source` as it was beside the new one under a name of its
+// own: its bytes as read (`data`), or, without them, the file itself renamed.
+// The message, `what` befell the file and where it went, follows once the
+// name is known.
 void keep_refused(const char* source, const void* data, u32 size, const char* what) {
   const u32 tag = source == k_settings_file ? SETTINGS_TAG_KEEP : SETTINGS_TAG_KEEP_BACKUP;
   settings_keep_t* keep = keep_of(tag);
@@ -298,13 +439,13 @@ void keep_refused(const char* source, const void* data, u32 size, const char* wh
     return;
   }
   snprintf(keep->why, sizeof keep->why, "%s", what);
-  keep->bytes = size <= 0x7FFFFFFF ? (u8*)allocator_alloc(&g_default_allocator, (i32)size, 8) : nullptr;
-  if (!s_io.service || !keep->bytes) {
+  if (data) keep->bytes = size <= 0x7FFFFFFF ? (u8*)allocator_alloc(&g_default_allocator, (i32)size, 8) : nullptr;
+  if (!s_io.service || (data && !keep->bytes)) {
     LOG_WARN(g_log_game, "%s %s; the file as it was could not be kept", source, keep->why);
     keep_end(keep);
     return;
   }
-  memcpy(keep->bytes, data, size);
+  if (data) memcpy(keep->bytes, data, size);
   keep->source = source;
   keep->size = size;
   keep->number = 1;
@@ -401,12 +542,14 @@ bool settings_validate() { return settings_validate_document(s_settings_doc); }
 // file stays; why it was refused is kept for the message.
 bool settings_take(const void* data, u32 size) {
   s_io.emptied_slots = 0;
+  s_io.refused_options = 0;
   snprintf(s_io.why, sizeof s_io.why, "it is empty");
   if (!data || size == 0 || size > 0x7FFFFFFF || !s_io.scratch) return false;
   document_clear(&s_io.scratch);
   if (!s_io.scratch) return false;
   bool good = json_doc_parse(s_io.scratch, (const char*)data, (i32)size) == 0;
   if (!good) snprintf(s_io.why, sizeof s_io.why, "it is not JSON");
+  if (good) slots_restore_skipped(s_io.scratch, data, size);
   if (good && s_settings_validate == settings_validate_document) {
     good = document_check(s_io.scratch, s_io.why, sizeof s_io.why, &s_io.emptied_slots);
     json_ref_t slots = json_ref_at_key(json_ref_t{s_io.scratch, 0}, "slots");
@@ -416,6 +559,8 @@ bool settings_take(const void* data, u32 size) {
       good = emptied.node >= 0;
       if (good) empty_slot_fill(emptied);
     }
+    if (good && !s_io.emptied_slots) s_io.why[0] = '\0';
+    if (good) s_io.refused_options = options_refuse(s_io.scratch, s_io.why, sizeof s_io.why);
   }
   if (good && !s_settings_validate(s_io.scratch)) {
     good = false;
@@ -423,6 +568,7 @@ bool settings_take(const void* data, u32 size) {
   }
   if (!good) {
     s_io.emptied_slots = 0;
+    s_io.refused_options = 0;
     document_clear(&s_io.scratch);
     return false;
   }
@@ -448,23 +594,60 @@ void settings_save_backup() { write_document(k_backup_file, SETTINGS_TAG_BACKUP)
 void settings_schedule_save() { s_save_countdown = SETTINGS_SAVE_DELAY; }
 
 // What befell a file that was read: "was refused (<why>) and <then>", or the
-// slots emptied in it; "" when it was taken whole.
+// slots emptied and the options refused in it; "" when it was taken whole.
 void read_outcome(bool taken, const char* then, char* what, u32 size) {
   what[0] = '\0';
   if (!taken) {
     snprintf(what, size, "was refused (%s) and %s", s_io.why, then);
     return;
   }
-  if (!s_io.emptied_slots) return;
-  char list[16] = "";
+  if (!s_io.emptied_slots && !s_io.refused_options) return;
+  char list[48] = "";
   u32 count = 0;
   for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
     if (!(s_io.emptied_slots >> i & 1)) continue;
     const size_t n = strlen(list);
     snprintf(list + n, sizeof list - n, "%s%d", count++ ? ", " : "", i);
   }
-  snprintf(what, size, "had %s %s emptied (%s); the rest of it is taken", count > 1 ? "slots" : "slot", list,
-           s_io.why);
+  char slots[64] = "";
+  if (count) snprintf(slots, sizeof slots, "%s %s emptied", count > 1 ? "slots" : "slot", list);
+  char options[64] = "";
+  if (s_io.refused_options) {
+    snprintf(options, sizeof options, "%s%u %s refused", count ? " and " : "", s_io.refused_options,
+             s_io.refused_options > 1 ? "options" : "option");
+  }
+  snprintf(what, size, "had %s%s (%s); the rest of it is taken", slots, options, s_io.why);
+}
+
+// The backup, read for the slots that the taken settings file held broken:
+// each one the backup holds whole is taken from it in place of the emptied
+// one, so that neither file loses a slot the other keeps; then the mended
+// document is saved (and the backup follows it).
+void slots_mend(const save_data_read_event_t* read) {
+  const u32 wanted = s_io.mending_slots;
+  s_io.mending_slots = 0;
+  settings_schedule_save();
+  if (read->result != 0 || !read->data || read->size == 0 || read->size > 0x7FFFFFFF || !s_io.scratch) return;
+  document_clear(&s_io.scratch);
+  if (!s_io.scratch) return;
+  if (json_doc_parse(s_io.scratch, (const char*)read->data, (i32)read->size) == 0) {
+    slots_restore_skipped(s_io.scratch, read->data, read->size);
+    const json_ref_t from = json_ref_at_key(json_ref_t{s_io.scratch, 0}, "slots");
+    const json_ref_t to = json_ref_at_key(root(), "slots");
+    for (i32 i = 0; i < (i32)SETTINGS_SLOT_COUNT; ++i) {
+      char why[SETTINGS_REASON_CAPACITY];
+      const json_ref_t slot = json_ref_at_index(from, i);
+      if (!(wanted >> i & 1) || !slot_follows(slot, i, (i64)story_last(), why, sizeof why)) continue;
+      const i32 copy = node_copy(s_settings_doc, s_io.scratch, slot.node);
+      if (copy < 0) {
+        settings_log_no_room("slots");
+        continue;
+      }
+      entry_replace(to, json_ref_at_index(to, i), copy);
+      LOG_WARN(g_log_game, "slot %d of %s is taken from %s, which holds it whole", i, k_settings_file, k_backup_file);
+    }
+  }
+  document_clear(&s_io.scratch);
 }
 
 void settings_io_callback(void* service, const api_event_t* event, void* user) {
@@ -473,6 +656,10 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     const save_data_read_event_t* read = (const save_data_read_event_t*)event->data;
     const bool settings = strcmp(read->name, k_settings_file) == 0 && read->kind == SETTINGS_TAG_READ;
     const bool backup = strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_BACKUP;
+    if (strcmp(read->name, k_backup_file) == 0 && read->kind == SETTINGS_TAG_MEND) {
+      slots_mend(read);
+      return;
+    }
     if (!settings && !backup) return;  // another reader's file
     const char* name = settings ? k_settings_file : k_backup_file;
     const char* then = settings ? "orrin_backup.json is read in its place" : "the defaults are written in its place";
@@ -480,6 +667,10 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     char what[SETTINGS_MESSAGE_CAPACITY];
     if (read->result == SERVICE_NOT_A_FILE) {
       LOG_WARN(g_log_game, "%s is not a regular file: refused, and %s", name, then);
+    } else if (read->result == SERVICE_TOO_LARGE) {
+      snprintf(what, sizeof what, "was refused unread (it is %u bytes, over the %u a settings file may hold) and %s",
+               read->size, (u32)SETTINGS_FILE_CAP, then);
+      keep_refused(name, nullptr, 0, what);
     } else if (read->result != 0) {
       LOG_WARN(g_log_game, "%s could not be read (%d): %s", name, read->result,
                settings ? "reading orrin_backup.json" : "writing the defaults");
@@ -487,7 +678,13 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
       read_outcome(good, then, what, sizeof what);
       if (what[0]) keep_refused(name, read->data, read->size, what);
     }
-    if (good && s_io.emptied_slots) settings_schedule_save();  // the mended document replaces the file
+    if (good && s_io.emptied_slots && settings) {
+      // The backup may hold the emptied slots whole; the save follows its read.
+      s_io.mending_slots = s_io.emptied_slots;
+      read_request(k_backup_file, SETTINGS_TAG_MEND);
+    } else if (good && (s_io.emptied_slots || s_io.refused_options)) {
+      settings_schedule_save();  // the mended document replaces the file
+    }
     if (settings) {
       if (!good) read_request(k_backup_file, SETTINGS_TAG_BACKUP);
       settings_apply();
@@ -501,7 +698,7 @@ void settings_io_callback(void* service, const api_event_t* event, void* user) {
     }
     return;
   }
-  if (event->type != SAVE_DATA_EVENT_WRITTEN) return;
+  if (event->type != SAVE_DATA_EVENT_WRITTEN && event->type != SAVE_DATA_EVENT_RENAMED) return;
   const save_data_write_event_t* written = (const save_data_write_event_t*)event->data;
   if (keep_of(written->kind)) {
     keep_written(written->kind, written->result);

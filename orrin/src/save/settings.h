@@ -6,10 +6,15 @@
 // or does not validate is never applied, the backup is read instead; a valid
 // backup is written back as the settings file, a bad one gives way to the
 // defaults. A slot that breaks the rules in a file that otherwise follows them
-// is emptied and the rest taken. A refused file, and one with a slot emptied,
-// is kept as it was beside the new one ("orrin_settings.refused-<n>.json",
-// the first free number), and a warning names the fault and the kept file.
-// A name that is not a regular file (a FIFO) is refused unread.
+// (null in its place too) is emptied and the rest taken, and so is an option
+// of the wrong type or range given its default; a slot so emptied in the
+// settings file is then taken from the backup where the backup holds it
+// whole, before the mended document is saved and the backup follows it. A
+// refused file, and one with a slot emptied or an option refused, is kept as
+// it was beside the new one ("orrin_settings.refused-<n>.json", the first
+// free number), and a warning names the fault and the kept file.
+// A name that is not a regular file (a FIFO) is refused unread; so is a file
+// over SETTINGS_FILE_CAP, which is kept by renaming it (it is never read).
 // Every change schedules a save 60 frames later (s_save_countdown).
 // Main thread only; file operations run on the save-data service's worker.
 #pragma once
@@ -24,6 +29,7 @@ struct save_data_api_t;
 enum : u32 {
   SETTINGS_DOC_BYTES = 256 * 1024,     // four slots of goals, every level time and split parse in a quarter of this
   SETTINGS_TEXT_CAPACITY = 64 * 1024,  // a longer document is logged and not written
+  SETTINGS_FILE_CAP = 4u << 20,        // a larger settings or backup file is refused unread
   SETTINGS_SLOT_COUNT = 4,             // slot 3 is every speed run's and online game's
   SETTINGS_INT_MAX = 0x7FFFFFFF,       // the largest count or time the document keeps
   SETTINGS_COLLECTABLE_BITS = 0xFFFFF,  // the found masks' bits: 20 collectables,
@@ -35,6 +41,7 @@ enum : u32 {
   SETTINGS_TAG_BACKUP = 2,
   SETTINGS_TAG_KEEP = 3,         // a refused settings file kept under a name of its own
   SETTINGS_TAG_KEEP_BACKUP = 4,  // the same of the backup
+  SETTINGS_TAG_MEND = 5,         // the backup read for the slots the settings file held broken
   SETTINGS_REASON_CAPACITY = 160,   // why a file was refused
   SETTINGS_MESSAGE_CAPACITY = 256,  // what the message says befell it
 };
@@ -46,8 +53,11 @@ extern const char k_backup_file[];    // "orrin_backup.json"
 extern json_doc_t* s_settings_doc;
 
 // Whether `doc` follows every rule of the settings and its four slots (the
-// story positions within the level table's story list). A value that is
-// present but not a number passes the range rules: it reads as 0.
+// story positions within the level table's story list). A slot's numbers
+// must be whole numbers within their ranges and its flag true or false: a
+// value of another type breaks the slot. An option of the wrong type or
+// outside its range is refused when a file is taken: it takes its default
+// alone, and the warning names the file and the key.
 bool settings_validate_document(const json_doc_t* doc);
 
 // The same of the document in memory.

@@ -110,6 +110,7 @@ void forget_config(lua_State* L) {
 void prepare_state(lua_State* L) {
   script_fixed_random(L, LEVEL_SCRIPT_RANDOM_SEED);
   script_fixed_sort(L);
+  script_bounded_library(L);
   lua_newtable(L);
   lua_setglobal(L, "level");
   level_interface_register(L);
@@ -220,8 +221,9 @@ i32 level_load(lua_State* L) {
 
 void super_scaler_load_lua_level(const char* path) {
   if (!path) return;
-  script_memory_t memory = {LEVEL_SCRIPT_MEMORY_LIMIT, 0};
-  lua_State* L = script_state_create_limited(&memory);
+  script_limits_t limits = {LEVEL_SCRIPT_MEMORY_LIMIT, LEVEL_SCRIPT_INSTRUCTION_LIMIT, LEVEL_SCRIPT_SECONDS,
+                            0, 0, 0};
+  lua_State* L = script_state_create_limited(&limits);
   if (!L) {
     LOG_ERROR(s_log_level_script, "super_scaler_load_lua_level() : filename [%s] error [no Lua state]", path);
     return;
@@ -237,7 +239,6 @@ void super_scaler_load_lua_level(const char* path) {
     lua_close(L);
     return;
   }
-  script_limit_instructions(L, (i32)LEVEL_SCRIPT_INSTRUCTION_LIMIT);
   if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
     LOG_ERROR(s_log_level_script, "super_scaler_load_lua_level() : filename [%s] error [%s]", path, error_text(L));
   } else if (level_config(L) == 0) {

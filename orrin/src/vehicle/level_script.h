@@ -6,16 +6,20 @@
 //     super_scaler_load_lua_level("levels/playground.lua");
 //
 // The state opens math, string, table and the engine's "vantric" library
-// (math.random on a fixed-seed generator of the state's own), holds the
+// (math.random on a fixed-seed generator of the state's own; no pattern
+// functions and no table.move, whose work in one call has no bound), holds the
 // global table `level`, the 24 level interface functions and `mobj_type`
 // (type name to number). The script's main chunk (named "Level", text only)
 // defines level.config(t) and level.load(t): config may change the stage's
 // start settings in the table t, which are read back afterwards; load spawns
-// the stage. A script is outside data: the state refuses allocations past
-// 64 MiB and raises an error after 100 million instructions; an error of any
-// kind (syntax, a failing chunk or entry point, a missing entry point, a
-// read-back of the wrong type) logs one error line on "DEFAULT" and ends the
-// script there, keeping what it made, and the stage goes on.
+// the stage. A script is outside data, bounded as a whole: the state refuses
+// allocations past 64 MiB and raises an error after 100 million instructions
+// or 5 seconds of the run (the instruction limit is the same on every machine
+// and comes first for a script that is only slow; the clock stops the work of
+// long library calls, a loop of concatenations). An error of any kind
+// (syntax, a failing chunk or entry point, a missing entry point, a read-back
+// of the wrong type, a limit) logs one error line on "DEFAULT" and ends the
+// script there, keeping what it made, and the stage goes on without the rest.
 #pragma once
 
 #include <lua.hpp>
@@ -25,6 +29,7 @@
 enum : u32 {
   LEVEL_SCRIPT_MEMORY_LIMIT = 64u << 20,
   LEVEL_SCRIPT_INSTRUCTION_LIMIT = 100000000u,
+  LEVEL_SCRIPT_SECONDS = 5,
   LEVEL_SCRIPT_RANDOM_SEED = 0x5EED1u,
 };
 

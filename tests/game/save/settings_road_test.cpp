@@ -3,6 +3,7 @@
 // file), else the defaults; a file that does not validate is never applied.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -125,12 +126,16 @@ TEST_F(SettingsRoad, ValuesOutsideTheirRangesAreHeldToThem) {
   EXPECT_EQ(s_music_setting, 10);
 }
 
+// A whole slot, held to the game's rules.
+const char* const k_whole_slot =
+    "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
+    " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
+    " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
+
 // With the game's own rules: a whole document, held to them, whose slot 0
 // has `from` replaced by `to`.
 std::string whole_document(const std::string& from, const std::string& to, i32 crt) {
-  std::string slot = "{\"game_finished\": false, \"game_progress\": 2, \"game_progress_max\": 3, \"game_checkpoint\": 2,"
-                     " \"game_difficulty\": 1, \"remaining_continues\": 10, \"secrets_collectables\": 3,"
-                     " \"secrets_lost_npcs\": 0, \"game_time\": 16777217}";
+  const std::string slot = k_whole_slot;
   std::string first = slot;
   if (!from.empty()) first.replace(first.find(from), from.size(), to);
   return "{\"show_tutorial_prompt\": false, \"headache_unlocked\": false, \"num_unlocked_vigilors\": 5,"
@@ -180,9 +185,11 @@ class SettingsRules : public SettingsRoad {
   }
 };
 
-// One broken value of a slot, or a missing one, costs that slot alone: the
-// rest of the file is taken, the slot is emptied, the file as it was is kept
-// beside the new one and the warning names the key and the kept file.
+// One broken value of a slot, a missing one or null in the slot's place,
+// costs that slot alone: the rest of the file is taken, the file as it was is
+// kept beside the new one and the warning names the key and the kept file.
+// The slot then comes from the backup where the backup holds it whole (and
+// is emptied where it does not), and the backup is never written with less.
 TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
   struct row_t {
     const char *from, *to, *named;
@@ -192,36 +199,94 @@ TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
       {"\"game_time\": 16777217", "\"game_time\": -5", "slot 0: \"game_time\" is -5, below 0"},
       {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
       {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},
+      {k_whole_slot, "null", "slot 0 is not an object"},
+      {"\"game_progress\": 2", "\"game_progress\": 5.5", "slot 0: \"game_progress\" is not a whole number 0..23"},
+      {"\"game_progress\": 2", "\"game_progress\": \"2\"", "slot 0: \"game_progress\" is not a whole number 0..23"},
+      {"\"game_finished\": false", "\"game_finished\": 0", "slot 0: \"game_finished\" is not true or false"},
   };
   for (const row_t& row : rows) {
+    for (const bool backup_whole : {true, false}) {
+      SCOPED_TRACE(std::string(row.named) + (backup_whole ? ", the backup's slot whole" : ", the backup's slot broken"));
+      remove_kept_files();
+      s_crt_setting = 0;
+      const std::string text = whole_document(row.from, row.to, 4);
+      write_file(settings_path(), text);
+      // The backup's slot 0 is an older game (77 frames played), or as broken as the file's.
+      write_file(backup_path(), backup_whole ? whole_document("\"game_time\": 16777217", "\"game_time\": 77", 1)
+                                             : whole_document(row.from, row.to, 1));
+      testing::internal::CaptureStderr();
+      walk([] { return s_crt_setting == 4; });
+      std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
+      EXPECT_NE(log.find(row.named), std::string::npos) << log;
+      EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
+      EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
+      EXPECT_EQ(s_music_setting, 4) << "the options are taken";
+      // The mended document replaces the broken file, and the backup follows it.
+      s_broken_text = text;
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(harness_ticks_until([] {
+        const std::string now = host_file_text(settings_path());
+        return now != s_broken_text && now == host_file_text(backup_path());
+      }));
+      log += testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(settings_validate());
+      EXPECT_EQ(log.find("slot 0 of orrin_settings.json is taken from orrin_backup.json, which holds it whole") !=
+                    std::string::npos,
+                backup_whole)
+          << log;
+      save_slot_load(0);
+      EXPECT_EQ(s_game.progress, backup_whole ? 2 : 0);
+      EXPECT_EQ(s_game.difficulty, 1);
+      EXPECT_EQ(s_game_time, backup_whole ? 77u : 0u);
+      save_slot_load(1);
+      EXPECT_EQ(s_game.progress, 2);
+      EXPECT_EQ(s_game.continues, 10);
+      EXPECT_EQ(s_game_time, 16777217u);
+      EXPECT_NE(host_file_text(backup_path()).find(backup_whole ? "\"game_time\": 77" : "\"game_time\": 16777217"),
+                std::string::npos);
+    }
+  }
+}
+
+// An option of the wrong type or outside its range costs that option alone:
+// it takes its default, the rest of the file is taken, the file as it was is
+// kept and the warning names the file and the key; the mended document
+// replaces the file.
+TEST_F(SettingsRules, AnOptionOfTheWrongTypeOrRangeCostsThatOptionAlone) {
+  struct row_t {
+    const char *from, *to, *named;
+  };
+  const row_t rows[] = {
+      {"\"music_setting\": 4", "\"music_setting\": \"loud\"", "\"music_setting\" is not a whole number 0..10"},
+      {"\"music_setting\": 4", "\"music_setting\": 11", "\"music_setting\" is 11, outside 0..10"},
+      {"\"window_resolution_scale\": 2", "\"window_resolution_scale\": 2.5",
+       "\"window_resolution_scale\" is not a whole number 1..4"},
+      {"\"fullscreen_mode\": false", "\"fullscreen_mode\": \"no\"", "\"fullscreen_mode\" is not true or false"},
+  };
+  for (const row_t& row : rows) {
+    SCOPED_TRACE(row.named);
     remove_kept_files();
     s_crt_setting = 0;
-    const std::string text = whole_document(row.from, row.to, 4);
+    std::string text = whole_document("", "", 4);
+    text.replace(text.find(row.from), strlen(row.from), row.to);
     write_file(settings_path(), text);
-    write_file(backup_path(), whole_document("", "", 1));
     testing::internal::CaptureStderr();
     walk([] { return s_crt_setting == 4; });
     const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as");
-    EXPECT_NE(log.find(row.named), std::string::npos) << log;
-    EXPECT_NE(log.find("kept as orrin_settings.refused-1.json"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("orrin_settings.json had 1 option refused (") + row.named +
+                       "); the rest of it is taken; the file as it was is kept as orrin_settings.refused-1.json"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(host_file_text(kept_path("orrin_settings", 1)), text);
-    EXPECT_EQ(s_music_setting, 4) << "the options are taken";
+    EXPECT_EQ(s_music_setting, std::string(row.named).find("music") != std::string::npos ? 10 : 4);
+    EXPECT_EQ(s_window_scale, std::string(row.named).find("window") != std::string::npos ? 3 : 2);
     save_slot_load(0);
-    EXPECT_EQ(s_game.progress, 0) << row.named;
-    EXPECT_EQ(s_game.difficulty, 1);
-    EXPECT_EQ(s_game_time, 0u);
-    save_slot_load(1);
-    EXPECT_EQ(s_game.progress, 2) << row.named;
-    EXPECT_EQ(s_game.continues, 10);
-    EXPECT_EQ(s_game_time, 16777217u);
-    // The mended document replaces the broken file, and the backup follows it.
-    EXPECT_TRUE(settings_validate());
+    EXPECT_EQ(s_game_time, 16777217u) << "the slots are taken";
     s_broken_text = text;
     EXPECT_TRUE(harness_ticks_until([] {
       const std::string now = host_file_text(settings_path());
       return now != s_broken_text && now == host_file_text(backup_path());
     }));
-    EXPECT_NE(host_file_text(settings_path()).find("\"game_time\": 16777217"), std::string::npos);
   }
 }
 
@@ -292,6 +357,53 @@ TEST_F(SettingsRules, AFailedWriteIsNotFollowedByTheBackup) {
   EXPECT_FALSE(std::filesystem::exists(backup_path())) << host_file_text(backup_path());
   s_save_countdown = 0;
   std::filesystem::remove_all(settings_path());
+}
+
+// A file larger than any settings the game writes is refused before a byte
+// of it is read, kept aside by renaming it, and the next file on the road
+// taken: the settings file gives way to the backup, the backup to the defaults.
+TEST_F(SettingsRules, AFileOverTheCapIsRefusedUnreadAndRenamedAside) {
+  struct row_t {
+    const char* what;
+    u64 settings_size;  // a whole document of CRT setting 3 padded with spaces; 1: a broken one
+    u64 backup_size;    // 0: a whole document of CRT setting 2; else a sparse file of this size
+    const char* refused;  // "": the settings file is taken
+    i32 crt;              // once the road has settled; -1 the defaults
+  };
+  const row_t rows[] = {
+      {"settings one byte over", SETTINGS_FILE_CAP + 1ull, 0, "orrin_settings.json was refused unread (it is 4194305 bytes", 2},
+      {"settings at the cap", SETTINGS_FILE_CAP, 0, "", 3},
+      {"a backup of 2 GiB", 1, 2ull << 30, "orrin_backup.json was refused unread (it is 2147483648 bytes", -1},
+  };
+  for (const row_t& row : rows) {
+    remove_kept_files();
+    s_crt_setting = 0;
+    std::string text = whole_document("", "", 3);
+    text.resize(row.settings_size, ' ');
+    write_file(settings_path(), text);
+    write_file(backup_path(), whole_document("", "", 2));
+    if (row.backup_size) std::filesystem::resize_file(backup_path(), row.backup_size);
+    testing::internal::CaptureStderr();
+    static i32 s_crt;
+    s_crt = row.crt;
+    walk([] { return s_crt < 0 ? s_window_scale == 3 : s_crt_setting == s_crt; });
+    if (!row.refused[0]) {
+      const std::string log = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(log.find("refused"), std::string::npos) << row.what << "\n" << log;
+      continue;
+    }
+    const std::string kept = row.backup_size ? kept_path("orrin_backup", 1) : kept_path("orrin_settings", 1);
+    const std::string log = log_until(testing::internal::GetCapturedStderr(), "kept as", row.backup_size ? 2 : 1);
+    EXPECT_NE(log.find(row.refused), std::string::npos) << row.what << "\n" << log;
+    EXPECT_NE(log.find("kept as " + kept.substr(kept.rfind('/') + 1)), std::string::npos) << row.what << "\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(kept) &&
+                std::filesystem::file_size(kept) == (row.backup_size ? row.backup_size : row.settings_size))
+        << row.what;
+    // The file taken in its place is written back, and the backup follows it.
+    EXPECT_TRUE(harness_ticks_until(backup_follows)) << row.what;
+    EXPECT_LT(std::filesystem::file_size(settings_path()), (u64)SETTINGS_TEXT_CAPACITY) << row.what;
+  }
+  remove_kept_files();
 }
 
 TEST_F(SettingsRules, ATextTooLongForTheBufferIsNotWritten) {

@@ -13,6 +13,7 @@
 
 #include "draw/draw_lookup.h"
 #include "harness.h"
+#include "platform/platform.h"
 #include "model_fixture.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
@@ -364,7 +365,13 @@ struct broken_case_t {
   const char* what;
   const char* script;
   const char* line;
+  f64 seconds_a_read = 0;  // how far the platform clock moves at each read: 0 holds it still
 };
+
+// The platform clock as the cases set it, so that the time limit falls where
+// a case puts it whatever the machine's load.
+f64 s_clock_now, s_clock_step;
+f64 stepped_clock() { return s_clock_now += s_clock_step; }
 
 TEST_F(LevelScript, BrokenScriptsLogTheirLineAndLeaveAUsableStage) {
   const broken_case_t cases[] = {
@@ -385,6 +392,18 @@ TEST_F(LevelScript, BrokenScriptsLogTheirLineAndLeaveAUsableStage) {
        "level_config() : error ["},
       {"level a number", "colossar_3D_mobj_add({type = 1})\nlevel = 5", "level_config() : no function level.config() found!"},
       {"an endless loop", "colossar_3D_mobj_add({type = 1})\nwhile true do end", "instruction limit reached"},
+      // A second of the clock at each check of the limits: five checks in, the 1 MiB copies stop.
+      {"a loop of concatenations", "colossar_3D_mobj_add({type = 1})\nlocal s, t = string.rep('x', 1 << 20)\n"
+       "for i = 1, 4000 do t = s .. i end\nfunction level.config(t) end\nfunction level.load(t) colossar_3D_mobj_add({type = 2}) end",
+       "[string \"Level\"]:3: time limit reached", 1},
+      // The work of one library call: hours for these, where the hook never runs.
+      {"a backtracking pattern", "colossar_3D_mobj_add({type = 1})\nstring.find(string.rep('a', 25), string.rep('a*', 8) .. 'b')",
+       "attempt to call a nil value (field 'find')"},
+      {"a pattern as a method", "colossar_3D_mobj_add({type = 1})\nlocal n = ('a'):gsub('a', 'b')", "(method 'gsub')"},
+      {"a move of 2^40 empty entries", "colossar_3D_mobj_add({type = 1})\ntable.move({}, 1, 1 << 40, 2)",
+       "attempt to call a nil value (field 'move')"},
+      {"an empty string repeated 2^50 times", "colossar_3D_mobj_add({type = 1})\nboom(string.rep('', 1 << 50))",
+       "(global 'boom')"},
       {"a 100 MiB string", "colossar_3D_mobj_add({type = 1})\nlocal s = string.rep('x', 100 * 1024 * 1024)",
        "not enough memory"},
       {"a binary chunk", "\x1bLua", "attempt to load a binary chunk"},
@@ -392,7 +411,11 @@ TEST_F(LevelScript, BrokenScriptsLogTheirLineAndLeaveAUsableStage) {
   };
   for (const broken_case_t& c : cases) {
     fresh();
+    s_clock_now = 0;
+    s_clock_step = c.seconds_a_read;
+    platform_set_time_source(stepped_clock, nullptr);
     const std::string log = run(c.script);
+    platform_set_time_source(nullptr, nullptr);
     EXPECT_NE(log.find(c.line), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": one line\n" << log;
     EXPECT_EQ(count_type(2), 0) << c.what << ": load never ran";

@@ -477,6 +477,16 @@ i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* d
   return 0;
 }
 
+i32 fs_dir_rename_file(fs_device_t* device, const char* from, const char* to) {
+  if (!device || !from || !to) return -1;
+  char from_path[FS_DIR_MAX_PATH];
+  char to_path[FS_DIR_MAX_PATH];
+  const fs_dir_device_t* dir = fs_dir_device(device);
+  if (!fs_dir_host_path(dir, from, from_path) || !fs_dir_host_path(dir, to, to_path)) return -1;
+  if (renameat2(AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0) return 0;
+  return errno == EEXIST ? -2 : -1;
+}
+
 // ---- the device ---------------------------------------------------------------
 
 static i32 fs_dir_on_mount(fs_device_t*, u32) { return 0; }

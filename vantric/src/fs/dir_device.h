@@ -81,6 +81,10 @@ fs_async_file_t* fs_dir_open_async(fs_device_t* device, const char* sub_path, u3
 // state cannot be allocated, -2 when the folder cannot be opened.
 i32 fs_dir_enumerate(fs_device_t* device, const char* sub_path, u32 flags, fs_enumerate_fn callback, void* user);
 
+// Renames the file "<root>/<from>" to "<root>/<to>", never over another:
+// 0; -2 when `to` exists; -1 when `from` is missing or a step fails.
+i32 fs_dir_rename_file(fs_device_t* device, const char* from, const char* to);
+
 // ---- whole-file replace ----------------------------------------------------------
 
 enum : u64 { FS_DIR_REPLACE_PIECE = 64 * 1024 };  // largest single write of a replace

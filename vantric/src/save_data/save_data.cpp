@@ -84,6 +84,11 @@ static i32 save_data_read_file(save_data_backend_t* backend, save_data_op_t* op)
     return named && fs_dir_kind(backend->mount, sub_path) == FS_DIR_OTHER ? SERVICE_NOT_A_FILE : SERVICE_MISSING;
   }
   i64 size = fs_size(file);
+  if (op->size && size > (i64)op->size) {
+    fs_close(file);
+    op->size = size > (i64)UINT32_MAX ? UINT32_MAX : (u32)size;
+    return SERVICE_TOO_LARGE;
+  }
   u8* data = size > 0 && size <= INT32_MAX ? (u8*)allocator_alloc(&g_object_allocator, (i32)size, 8) : nullptr;
   u64 got = 0;
   while (data && got < (u64)size) {
@@ -99,6 +104,16 @@ static i32 save_data_read_file(save_data_backend_t* backend, save_data_op_t* op)
   op->data = data;
   op->size = (u32)size;
   return SERVICE_OK;
+}
+
+static i32 save_data_rename_file(save_data_backend_t* backend, save_data_op_t* op) {
+  char from[SAVE_DATA_NAME_CAPACITY];
+  char to[SAVE_DATA_NAME_CAPACITY];
+  if (fs_normalize_path(from, op->name) != 0 || !from[0] || fs_normalize_path(to, op->new_name) != 0 || !to[0]) {
+    return SERVICE_FAILED;
+  }
+  const i32 renamed = fs_dir_rename_file(backend->mount, from, to);
+  return renamed == 0 ? SERVICE_OK : renamed == -2 ? SERVICE_EXISTS : SERVICE_FAILED;
 }
 
 static void save_data_start_next(save_data_api_t* service);
@@ -117,7 +132,11 @@ static void save_data_job(void* arg) {
   save_data_api_t* service = (save_data_api_t*)arg;
   save_data_backend_t* backend = service->backend_state;
   save_data_op_t* op = backend->running;
-  op->result = op->mode == SAVE_DATA_READ ? save_data_read_file(backend, op) : save_data_write_file(backend, op);
+  switch (op->mode) {
+    case SAVE_DATA_READ: op->result = save_data_read_file(backend, op); break;
+    case SAVE_DATA_RENAME: op->result = save_data_rename_file(backend, op); break;
+    default: op->result = save_data_write_file(backend, op); break;
+  }
   thread_pool_post_completion(backend->pool, save_data_job_done, service);
 }
 
@@ -211,7 +230,14 @@ i32 save_data_write(save_data_api_t* service, const save_data_write_request_t* r
 
 i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* request) {
   if (!request->name) return 0;
-  save_data_queue(service, request->name, request->kind, SAVE_DATA_READ);
+  save_data_queue(service, request->name, request->kind, SAVE_DATA_READ)->size = request->max_size;
+  return 0;
+}
+
+i32 save_data_rename(save_data_api_t* service, const save_data_rename_request_t* request) {
+  if (!request->name || !request->new_name) return 0;
+  save_data_op_t* op = save_data_queue(service, request->name, request->kind, SAVE_DATA_RENAME);
+  str_copy(op->new_name, request->new_name, sizeof op->new_name);
   return 0;
 }
 
@@ -242,10 +268,11 @@ static void save_data_report_finished(save_data_api_t* service) {
       *event = {op->result, {}, op->kind, op->data, op->size};
       memcpy(event->name, op->name, sizeof event->name);
     } else {
+      const bool renamed = op->mode == SAVE_DATA_RENAME;
       save_data_write_event_t* event = (save_data_write_event_t*)save_data_push_event(
-          service, SAVE_DATA_EVENT_WRITTEN, sizeof(save_data_write_event_t));
+          service, renamed ? SAVE_DATA_EVENT_RENAMED : SAVE_DATA_EVENT_WRITTEN, sizeof(save_data_write_event_t));
       *event = {op->result, {}, op->kind};
-      memcpy(event->name, op->name, sizeof event->name);
+      memcpy(event->name, renamed ? op->new_name : op->name, sizeof event->name);
     }
   }
 }

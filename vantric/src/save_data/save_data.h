@@ -13,7 +13,9 @@
 //     save_data_update(saves, dt);  // every tick: on_save_event(saves, event, game) for what finished
 //
 // A write replaces the file atomically: an interrupted write leaves the old
-// file or the new one whole, never a torn one. Operations on one file run in
+// file or the new one whole, never a torn one. A read may cap the size it
+// takes (the file is then refused unread), and a rename moves a file to a
+// free name. Operations on one file run in
 // the order they were queued; otherwise the one queued last starts first.
 // Event data (a read's bytes too) is freed at the end of the update that
 // delivered it: a listener that keeps anything copies it. Failures are results
@@ -35,26 +37,29 @@ enum : u32 {
   SAVE_DATA_READ = 0,
   SAVE_DATA_WRITE_NEW = 1,  // refused with -98 when the file exists
   SAVE_DATA_REPLACE = 2,
+  SAVE_DATA_RENAME = 3,  // refused with -98 when the new name exists
 };
 
 // Event types and their payloads.
 enum : u32 {
   SAVE_DATA_EVENT_WRITTEN = 0,  // save_data_write_event_t
   SAVE_DATA_EVENT_READ = 1,     // save_data_read_event_t
+  SAVE_DATA_EVENT_RENAMED = 2,  // save_data_write_event_t, named by the new name
 };
 
 struct save_data_write_event_t {
-  i32 result;  // 0, -98 the file exists, -100 failed
+  i32 result;  // 0, -98 the file exists, -100 failed (a rename of a missing file too)
   char name[SAVE_DATA_NAME_CAPACITY];
   u32 kind;
 };
 
 struct save_data_read_event_t {
-  i32 result;  // 0, -95 not a regular file, -97 the file is missing, -100 failed (an empty file too)
+  i32 result;  // 0, -94 larger than the read's cap, -95 not a regular file, -97 the file is missing,
+               // -100 failed (an empty file too)
   char name[SAVE_DATA_NAME_CAPACITY];
   u32 kind;
   void* data;  // the file's bytes, valid during the call only; null after a failure
-  u32 size;
+  u32 size;    // of the bytes; for -94 the file's size, held to 0xFFFFFFFF
 };
 
 // ---- records ------------------------------------------------------------------
@@ -67,10 +72,11 @@ struct save_data_link_t {
 // One queued read or write.
 struct save_data_op_t {
   char name[SAVE_DATA_NAME_CAPACITY];
+  char new_name[SAVE_DATA_NAME_CAPACITY];  // a rename's
   u32 kind;    // the caller's tag, given back in the event
   void* data;  // a write's own copy of the bytes, or the bytes read; from g_object_allocator
-  u32 size;
-  u32 mode;    // SAVE_DATA_READ, _WRITE_NEW or _REPLACE
+  u32 size;    // a read's cap on entry (0: none), then the size read
+  u32 mode;    // SAVE_DATA_READ, _WRITE_NEW, _REPLACE or _RENAME
   i32 result;
   save_data_link_t link;
 };
@@ -122,6 +128,13 @@ struct save_data_write_request_t {
 struct save_data_read_request_t {
   const char* name;
   u32 kind;
+  u32 max_size;  // a larger file is refused unread (-94); 0 takes any size
+};
+
+struct save_data_rename_request_t {
+  const char* name;
+  const char* new_name;
+  u32 kind;
 };
 
 // Makes a directory device on the save folder (the host folder joined with
@@ -139,6 +152,11 @@ void save_data_destroy(save_data_api_t* service);
 // without a name, or a write without data or size, is dropped without an event.
 i32 save_data_write(save_data_api_t* service, const save_data_write_request_t* request);
 i32 save_data_read(save_data_api_t* service, const save_data_read_request_t* request);
+
+// Queues the rename of a file to `new_name` in the save folder, never over an
+// existing file; answers 0. A request without both names is dropped without
+// an event. It is ordered with the operations on its old name.
+i32 save_data_rename(save_data_api_t* service, const save_data_rename_request_t* request);
 
 // The tick: commands, start/drain the worker, finished operations become
 // events for the listeners, then the reported operations are freed.

@@ -6,6 +6,7 @@
 #include "core/allocator.h"
 #include "core/log.h"
 #include "fs/fs.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,17 +48,17 @@ int on_panic(lua_State* L) {
 
 // The C runtime's heap, as luaL_newstate uses it, refusing growth past the limit.
 void* limited_alloc(void* ud, void* block, size_t old_size, size_t new_size) {
-  script_memory_t* memory = (script_memory_t*)ud;
+  script_limits_t* limits = (script_limits_t*)ud;
   const u64 held = block ? (u64)old_size : 0;
   if (new_size == 0) {
     free(block);
-    memory->used -= held;
+    limits->memory_used -= held;
     return nullptr;
   }
-  if (new_size > held && memory->used - held + new_size > memory->limit) return nullptr;
+  if (new_size > held && limits->memory_used - held + new_size > limits->memory_limit) return nullptr;
   void* grown = realloc(block, new_size);
   if (!grown) return nullptr;
-  memory->used = memory->used - held + new_size;
+  limits->memory_used = limits->memory_used - held + new_size;
   return grown;
 }
 
@@ -77,7 +78,40 @@ lua_State* open_libraries(lua_State* L) {
   return L;
 }
 
-void on_instruction_limit(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limit reached"); }
+// Raises `why` at the line the script is running (a hook runs at level 0).
+void stop_run(lua_State* L, const char* why) {
+  luaL_where(L, 0);
+  lua_pushstring(L, why);
+  lua_concat(L, 2);
+  lua_error(L);
+}
+
+// Runs every SCRIPT_HOOK_STEP instructions of a limited state.
+void on_hook_step(lua_State* L, lua_Debug*) {
+  void* ud = nullptr;
+  lua_getallocf(L, &ud);
+  script_limits_t* limits = (script_limits_t*)ud;
+  limits->instructions_run += SCRIPT_HOOK_STEP;
+  if (limits->instructions_run >= limits->instruction_limit) stop_run(L, "instruction limit reached");
+  if (platform_clock() > limits->deadline) stop_run(L, "time limit reached");
+}
+
+// string.rep(s, n [, sep]), where Lua's own copies nothing n - 1 times when
+// both strings are empty: with n = 2^50 that is days in one call.
+int bounded_rep(lua_State* L) {
+  size_t length = 0, separator = 0;
+  luaL_checklstring(L, 1, &length);
+  luaL_checkinteger(L, 2);
+  luaL_optlstring(L, 3, "", &separator);
+  if (length + separator == 0) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
 
 // The state's own generator (SplitMix64), kept as the functions' upvalue.
 struct fixed_random_t {
@@ -203,9 +237,32 @@ bool script_load_chunk_named(lua_State* L, const char* path, const char* chunk_n
 
 bool script_load_chunk(lua_State* L, const char* path) { return script_load_chunk_named(L, path, path); }
 
-lua_State* script_state_create_limited(script_memory_t* memory) {
-  memory->used = 0;
-  return open_libraries(lua_newstate(limited_alloc, memory));
+lua_State* script_state_create_limited(script_limits_t* limits) {
+  limits->memory_used = 0;
+  limits->instructions_run = 0;
+  limits->deadline = platform_clock() + limits->seconds;
+  lua_State* L = open_libraries(lua_newstate(limited_alloc, limits));
+  if (L) lua_sethook(L, on_hook_step, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
+  return L;
+}
+
+void script_bounded_library(lua_State* L) {
+  static const struct {
+    const char* library;
+    const char* name;
+  } UNBOUNDED[] = {{LUA_STRLIBNAME, "find"}, {LUA_STRLIBNAME, "match"}, {LUA_STRLIBNAME, "gmatch"},
+                   {LUA_STRLIBNAME, "gsub"}, {LUA_TABLIBNAME, "move"}};
+  for (const auto& f : UNBOUNDED) {
+    lua_getglobal(L, f.library);
+    lua_pushnil(L);
+    lua_setfield(L, -2, f.name);
+    lua_pop(L, 1);
+  }
+  lua_getglobal(L, LUA_STRLIBNAME);
+  lua_getfield(L, -1, "rep");
+  lua_pushcclosure(L, bounded_rep, 1);
+  lua_setfield(L, -2, "rep");
+  lua_pop(L, 1);
 }
 
 void script_fixed_sort(lua_State* L) {
@@ -214,8 +271,6 @@ void script_fixed_sort(lua_State* L) {
   lua_setfield(L, -2, "sort");
   lua_pop(L, 1);
 }
-
-void script_limit_instructions(lua_State* L, i32 count) { lua_sethook(L, on_instruction_limit, LUA_MASKCOUNT, count); }
 
 void script_fixed_random(lua_State* L, u32 seed) {
   lua_getglobal(L, LUA_MATHLIBNAME);

@@ -31,23 +31,39 @@ int script_open_engine_lib(lua_State* L);
 // globals; null when Lua cannot allocate one.
 lua_State* script_state_create();
 
-// The bookkeeping of a state whose allocations are limited; the caller keeps
-// it alive until lua_close has returned.
-struct script_memory_t {
-  u64 limit;  // bytes the state may hold at once
-  u64 used;
+// The bounds of one run of a script as a whole: what its state may hold at
+// once, how many virtual-machine instructions it may run and for how long.
+// The caller fills the three limits and keeps the record alive until
+// lua_close has returned; the state keeps the rest.
+struct script_limits_t {
+  u64 memory_limit;       // bytes the state may hold at once
+  u64 instruction_limit;  // instructions over the whole run: the same instruction on every machine
+  f64 seconds;            // wall time from the state's creation
+  u64 memory_used;
+  u64 instructions_run;
+  f64 deadline;  // on the platform clock
 };
 
-// As script_state_create, with every allocation that would take the state
-// past memory->limit refused (Lua raises its memory error).
-lua_State* script_state_create_limited(script_memory_t* memory);
+enum : i32 { SCRIPT_HOOK_STEP = 100 };  // instructions between two checks of the limits
+
+// As script_state_create, bounded by `limits`: an allocation that would take
+// the state past the memory limit is refused (Lua raises its memory error),
+// and every SCRIPT_HOOK_STEP instructions a hook raises "instruction limit
+// reached" or "time limit reached" once the run is past either. Work inside
+// one library call runs no instructions, so such a state should also be
+// given script_bounded_library.
+lua_State* script_state_create_limited(script_limits_t* limits);
 
 // As script_load_chunk, the chunk named `chunk_name` instead of its path.
 bool script_load_chunk_named(lua_State* L, const char* path, const char* chunk_name);
 
-// Raises a Lua error ("instruction limit reached") once the state has run
-// `count` virtual-machine instructions: the same instruction on every machine.
-void script_limit_instructions(lua_State* L, i32 count);
+// Removes the library functions whose work in one call grows far beyond the
+// memory it takes, out of reach of the hook: string.find, match, gmatch and
+// gsub (a backtracking pattern, or a plain search of a long needle, runs for
+// hours over a few kilobytes) and table.move (a range of 2^40 empty entries);
+// string.rep of an empty string and separator gives "" at once. Call after
+// the string and table libraries are open.
+void script_bounded_library(lua_State* L);
 
 // Replaces math.random and math.randomseed (which share the C library's
 // process-wide generator) by a generator of the state's own, seeded with

@@ -55,6 +55,7 @@ typedef i32 (*api_command_fn)(void* service, const api_command_t* command);
 // Results that services report in their events.
 enum : i32 {
   SERVICE_OK = 0,
+  SERVICE_TOO_LARGE = -94,   // the file is larger than the read allows
   SERVICE_NOT_A_FILE = -95,  // the name is a folder, a FIFO, a device or a socket
   SERVICE_ALREADY_SIGNED_IN = -96,
   SERVICE_MISSING = -97,  // the file is missing, or nobody is signed in

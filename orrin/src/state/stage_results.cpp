@@ -287,7 +287,7 @@ void goals_panel() {
   if (!ui) return;
   i32 stage = current_stage();
   i32 secrets = stage_secrets_total(stage);
-  const u32 goals = secrets > 0 ? RESULTS_GOALS : GOAL_SECRETS;
+  const u32 goals = secrets > 0 ? (u32)RESULTS_GOALS : (u32)GOAL_SECRETS;
   char difficulty_line[128], goal_lines[RESULTS_GOALS][128];
   const char* difficulty = difficulty_display_name(s_game.difficulty);
   snprintf(difficulty_line, sizeof difficulty_line, "%s: %s", text_of("str_difficulty"), difficulty ? difficulty : "");

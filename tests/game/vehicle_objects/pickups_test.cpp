@@ -8,9 +8,11 @@
 #include <math.h>
 
 #include "harness.h"
+#include "input/input.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
+#include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
@@ -28,6 +30,7 @@ enum : i32 {
   COIN_PURSE = 105,
   BIKE_BUMPS = 197,
   WEAPON_TEXT = 235,
+  LOCK_MARKER = 323,
   WAVE_ROCK = 250,
 };
 
@@ -101,6 +104,37 @@ TEST_F(Pickups, EachKindRewardsItsTaker) {
   hanging_at(0, 3);
   sandbox_run(1);
   EXPECT_GE(s_trovak[0].inv, 590) << "the shield";
+}
+
+// A machine that takes missiles and fires before its first lock search has
+// no lock: a tap of the attack key fires a free missile, no locked one, and
+// no lock marker appears.
+TEST_F(Pickups, MissilesFiredBeforeTheFirstLockSearchFlyFree) {
+  const u32 attack_key = INPUT_KEY_A + ('c' - 'a');
+  while (s_game.frame % 10 != 1) sandbox_run(1);  // vehicle 0's next lock search is 9 frames away
+  const u32 start = s_game.frame;
+  hanging_at(0, 1);
+  sandbox_run(1);
+  ASSERT_EQ(s_trovak[0].weapon, 2);
+  i32 locked = 0, free = 0;  // missiles launched, counted on their first frame
+  auto run = [&](u32 n) {
+    for (u32 k = 0; k < n; ++k) {
+      sandbox_run(1);
+      for (const bullet_t& b : s_bullets) {
+        locked += b.state == 1 && b.type == BULLET_LOCK_MISSILE;
+        free += b.state == 1 && b.type == BULLET_FREE_MISSILE;
+      }
+    }
+  };
+  harness_key(attack_key, true);
+  run(2);
+  harness_key(attack_key, false);
+  run(2);
+  ASSERT_LT(s_game.frame - start, 9u) << "the taps came before the search";
+  EXPECT_EQ(locked, 0);
+  EXPECT_EQ(free, 1);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, LOCK_MARKER), 0);
+  EXPECT_EQ(ss_trovak_ammo[0], 19);
 }
 
 TEST_F(Pickups, ADroppedPickupWaitsAtTheStopLine) {

@@ -7,6 +7,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "harness.h"
 #include "input/input.h"
 #include "object_sandbox.h"
@@ -176,6 +178,29 @@ TEST_F(Pickups, TheGroundWaveRunsAwayAndEndsWithItsGlobals) {
     EXPECT_EQ(ss_wave_amplitude, 0);
     EXPECT_EQ(ss_fog_scale, 0.75f);
   }
+}
+
+// The super move of a machine with a full meter: the key starts the wall of
+// fire, drawn in the colours of the hue wheel (one channel full, one off).
+TEST_F(Pickups, TheSuperMovesWallOfFireDrawsInTheHuesOfTheWheel) {
+  const u32 super_key = INPUT_KEY_A + ('z' - 'a');
+  s_players[0].super = 200;
+  harness_key(super_key, true);
+  sandbox_run(1);
+  harness_key(super_key, false);
+  sandbox_run(30);
+  ASSERT_EQ(sandbox_count(sandbox_record().spawns, GROUND_WAVE), 1);
+  size_t walls = 0;
+  for (const char* name : {"vfx/firewall_01", "vfx/firewall_01_f2", "vfx/firewall_01_f3"}) {
+    for (const sandbox_draw_t& d : sandbox_sprite_draws(name)) {
+      ++walls;
+      const u32 c[3] = {d.colour & 255, d.colour >> 8 & 255, d.colour >> 16 & 255};
+      EXPECT_EQ(std::max({c[0], c[1], c[2]}), 255u) << std::hex << d.colour;
+      EXPECT_EQ(std::min({c[0], c[1], c[2]}), 0u) << std::hex << d.colour;
+      EXPECT_EQ(d.colour >> 24, 255u);
+    }
+  }
+  EXPECT_GE(walls, 40u) << "two walls a frame";
 }
 
 TEST_F(Pickups, ASecondGroundWaveReplacesTheFirst) {

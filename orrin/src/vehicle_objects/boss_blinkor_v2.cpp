@@ -575,7 +575,7 @@ void attack_choice(mobj_t& m, const frame_t& f) {
   if (kind == 2 || m.state == ST_VICTORY) return;
   const trovak_t& P = s_trovak[0];
   const i32 st = m.state;
-  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0 && st == ST_IDLE) {
+  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0) {
     sound_play_by_name("sfx_scaler_power_sword_activated", nullptr);
     kx_fight_state() = KX_FIGHT_SWORD;
     kx_sword_timer() = 0;

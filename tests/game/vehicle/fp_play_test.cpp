@@ -236,6 +236,16 @@ TEST_F(FightPlay, OnTheBlinkorLevelThePilotPowersUpPunchesAndTheSwordReplays) {
   EXPECT_EQ(harness_state_bytes(), bytes);
 }
 
+// The punch that fills the last segment starts the power sword's storm at
+// once, whatever the boss is doing (it reels from that punch).
+TEST_F(FightPlay, TheStormStartsOnTheFrameTheLastSegmentFills) {
+  enter_blinkor();
+  u32 t = box_to_ready();
+  for (u32 end = t + 30000; t < end && kx_segments_done() < kx_segment_count(); ++t) box(t, 6);
+  ASSERT_EQ(kx_segments_done(), kx_segment_count()) << "every segment filled";
+  EXPECT_EQ(kx_fight_state(), KX_FIGHT_SWORD);
+}
+
 // A damaged value of the fight's members is refused with the state as it was.
 TEST_F(FightPlay, SectionsWithAPilotSwordStepOrSwordTableOutOfRangeAreRefused) {
   enter_blinkor();

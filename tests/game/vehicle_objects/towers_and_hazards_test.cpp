@@ -4,9 +4,9 @@
 // split; gun towers that spray tracers, pay per hit and topple onto the track
 // as a block for a frame; rocket towers worn down by player count, with the
 // flyer door's paths and the wall that falls with the last tower; the mine
-// that arms, homes in and explodes (a machine it ends coming back once its
-// countdown ends), the skimmer knocked back by shots, and
-// records a damaged state may hold.
+// that arms, homes in and explodes on every machine it touches (one it ends
+// coming back once its countdown ends), the skimmer knocked back by shots,
+// and records a damaged state may hold.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -373,6 +373,22 @@ TEST_F(TowersAndHazards, AMineHomesInAndExplodesOnTheVehicleUnlessItIsOneThatSta
       EXPECT_EQ(at(m).y, y) << row.what;
       EXPECT_GT(at(m).misc7, 0) << row.what << ": it still pops up";
     }
+  }
+}
+
+// A mine between two machines touches both in its frame: each is hurt and
+// gets its grace.
+TEST_F(TowersAndHazards, AMineTouchingTwoMachinesAtOnceHurtsBoth) {
+  sandbox_scene_t scene;
+  scene.vehicles = 2;
+  ASSERT_TRUE(sandbox_enter(scene));
+  const f32 between = (s_trovak[0].x + s_trovak[1].x) / 2;
+  const i32 m = sandbox_add({.type = MINE, .health = 2, .x = between, .y = s_trovak[0].y, .z = -40, .r = 1});
+  sandbox_run(1);
+  EXPECT_FALSE(live(m, MINE));
+  for (i32 k = 0; k < 2; ++k) {
+    EXPECT_EQ(player_get_health(k), 75.0f) << k;
+    EXPECT_GT(s_trovak[k].inv, 0) << k;
   }
 }
 

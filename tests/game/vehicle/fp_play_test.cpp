@@ -2,7 +2,8 @@
 // desert's joint fight with one, two and three players agreeing and
 // splitting, against the boss driver's scripted boss; the blinkor level's
 // own fight, whose pilot boxes the real boss, powers up, punches and leaves
-// the power trail; both replaying to one hash with a save and load halfway
+// the power trail, and whose last filled segment starts the storm at once;
+// both replaying to one hash with a save and load halfway
 // (the pilot's across the sword scene and the sword's use), damaged
 // sections refused, and a load clearing the lane threats.
 #include <string.h>

@@ -1,8 +1,9 @@
 // The beach and its effects in the sandbox: the generator's 13 rows, palm
 // trees broken by a vehicle on the road and spared off it or under a jump,
 // the chasm water's splash rules, the sliced lightning's held point count,
-// the laser burst that hurts at its head, the collider's sphere rule, and the
-// beach scene replayed and saved.
+// the laser burst that hurts at its head, the collider's sphere rule (at the
+// vehicle's height plus its vertical speed), and the beach scene replayed and
+// saved.
 #include <gtest/gtest.h>
 
 #include <vector>

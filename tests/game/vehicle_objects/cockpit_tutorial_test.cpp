@@ -1,8 +1,9 @@
 // The cockpit tutorial on the training level, played through key input beside
 // the cockpit boss: the punch practice ticked by real punches, the eye shots
-// and the lunges dodged, the check boxes and their flourish, the hints of the
-// free fight, replays and saves mid-tutorial and damaged values; the
-// flourish on its own, and the mission text's point, delay, blink and cut.
+// and the lunges dodged (the general coming at once from idle), the check
+// boxes and their flourish, the hints of the free fight, replays and saves
+// mid-tutorial and damaged values; the flourish on its own, and the mission
+// text's point, delay, blink and cut.
 #include <gtest/gtest.h>
 
 #include <math.h>

@@ -1,7 +1,7 @@
 // The flying brannoc in the sandbox: the fight from its trigger line through
 // its three attack groups and the defeat to the tally and one next-level
 // request, the fly-by until it leaves past its mark, what a hit costs the
-// fight, the set-up's choices, the ground-smash picks, the boss holding its
+// fight and its white flash, the set-up's choices, the ground-smash picks, the boss holding its
 // place for the player type without vehicles, the state it streams, and
 // damaged records.
 #include <gtest/gtest.h>

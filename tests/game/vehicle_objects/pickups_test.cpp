@@ -1,8 +1,9 @@
 // Pickups, waves and bike bumps in the sandbox: weapon power-ups taken by
 // driving into them (two takers at once, each reward, an unknown kind as a
-// coin), a dropped pickup waiting at the stop line, the ground wave's life and
-// the tidal wave's arrival, fade and end, bikes bumping apart, and the wave
-// scene replayed and saved mid-wave.
+// coin), missiles fired before the first lock search flying free, a dropped
+// pickup waiting at the stop line, the ground wave's life and its wall of fire
+// in the hues of the wheel, the tidal wave's arrival, fade and end, bikes
+// bumping apart, and the wave scene replayed and saved mid-wave.
 #include <gtest/gtest.h>
 
 #include <math.h>

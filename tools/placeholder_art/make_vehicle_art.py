@@ -81,8 +81,10 @@ animation at consecutive indices after its first frame:
   "backgrounds/trovak_intro_rock_01" (six variants each), the large rocks
   "Tesk/Murla/q_rock_1" (three variants, 50 x 40) and "Tesk/Murla/c_rock_4"
   (75 x 60), whose sizes set the rock's; the mine "Tesk/Mine/mine_run_0031"
-  (six frames of its spin); and in the brawler bank the coin
-  "items/pickup_glintcoin_01" (six frames, 24 x 24).
+  (six frames of its spin); the super move's wall of fire "vfx/firewall_01"
+  (three frames, white for its hue to tint) and its glow "vfx/firewall_04";
+  and in the brawler bank the coin "items/pickup_glintcoin_01" (six frames,
+  24 x 24).
 
 Run it from the repository root:
 
@@ -974,6 +976,7 @@ def main():
     add_stage_fixture_art()
     add_stage_controller_art()
     add_event_ring_art()
+    add_fire_wall_art()
     add_ramp_and_rock_art()
     add_backdrop_art()
     add_running_grell_art()
@@ -1089,6 +1092,35 @@ EVENT_RING_ART = [("vfx/ring", event_ring)]
 def add_event_ring_art():
     os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, draw()) for name, draw in EVENT_RING_ART])
+
+
+# ---- the super move's wall of fire -------------------------------------------------------
+
+def fire_wall(k):
+    """A wall of flames, white so that the wave's hue tints it: tongues along its top that
+    shift with the frame, drawn about its bottom edge."""
+    rows = canvas(64, 32)
+    for x in range(64):
+        top = 8 + int(6 * (1 + math.sin((x + 7 * k) / 4.0)))
+        fill(rows, x, top, x + 1, 32, WHITE)
+    return rows
+
+
+def fire_wall_glow():
+    """The glow along the wall's foot: a soft white band."""
+    rows = canvas(64, 32)
+    for y in range(32):
+        a = int(255 * (1 - abs(y - 15.5) / 16.0))
+        fill(rows, 0, y, 64, y + 1, (255, 255, 255, a))
+    return rows
+
+
+FIRE_WALL_ART = frames("vfx/firewall_01", 3, lambda i, n: fire_wall(i)) + [("vfx/firewall_04", fire_wall_glow())]
+
+
+def add_fire_wall_art():
+    os.makedirs(os.path.join(SPRITES, BANK, "vfx"), exist_ok=True)
+    add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in FIRE_WALL_ART])
 
 
 # ---- ramps, pits and rocks ---------------------------------------------------------------

@@ -125,7 +125,7 @@ void bike_pace(mcam_t& lc) {
   const f32 cam_y = active_cam().y;
   f32 reference = trovak_rear_pos().y;
   if (reference == 0) reference = trovak_front_pos().y;
-  const bool held = ss_flag_crystal_run || s_game.cutscene_freeze || results_active();
+  const bool held = ss_flag_crystal_run || s_game.cutscene_active || results_active();
   if ((reference != 0 && !not_all_respawning && !held) || players_count_active() == 0) reference = cam_y - 150;
 
   f32& pace = s_mcam[4].y;

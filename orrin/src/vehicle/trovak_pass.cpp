@@ -39,7 +39,7 @@ enum : i32 {
   PINK = 3,
   YELLOW = 4,
   IMPACT_FRAMES = 7,
-  PIT_RETURN_GRACE = 240,
+  RETURN_GRACE = 240,
   PIT_RUMBLE_PRESET = 6,
   HUD_BANK = 0,
 };
@@ -157,24 +157,55 @@ void pink_flight_limits(trovak_t& t, f32 cam_y) {
   if (t.z < -400) t.z = -400, t.mj = 0;
 }
 
+// A machine put back in play, standing, with full health and fresh grace.
+void bring_back(i32 i, trovak_t& t, f32 x, f32 y, f32 z) {
+  t.weapon = 0;
+  t.vz = t.vx = t.vy = t.mj = t.y_offset = 0;
+  t.inv = RETURN_GRACE;
+  player_set_health(i, 100);
+  player_set_super(i, 0);
+  t.pit = 0;
+  t.x = x;
+  t.y = y;
+  t.z = z;
+}
+
 void pit_return(i32 i, trovak_t& t, i32 grounded) {
   if (!(grounded > 0 && fabs((f64)t.y - (f64)ss_y_stop) < 20 && !out(i) && t.active && t.z > 0 && t.respawn == 0)) {
     return;
   }
-  t.weapon = 0;
-  t.vz = t.vx = t.vy = t.mj = t.y_offset = 0;
-  t.inv = PIT_RETURN_GRACE;
-  player_set_health(i, 100);
-  player_set_super(i, 0);
   if (t.pit) {
     trovak_lose_life(i);
     rumble_preset(player_get_device(i), PIT_RUMBLE_PRESET);
   }
-  t.pit = 0;
   const f32 side = i == 0 ? 0.0f : (f32)((i % 2 == 1 ? -100 : 100) * ((i + 1) / 2));
-  t.x = ss_respawn_x + side;
-  t.y = ss_respawn_y + 800;
-  t.z = ss_respawn_z;
+  bring_back(i, t, ss_respawn_x + side, ss_respawn_y + 800, ss_respawn_z);
+}
+
+// The front-most machine of another player that is up and in play; -1 when none is.
+i32 front_machine_up(i32 i) {
+  i32 front = -1;
+  for (i32 k = 0; k < TROVAK_SLOTS; ++k) {
+    const trovak_t& t = s_trovak[k];
+    if (k == i || !t.active || out(k) || !(t.z <= 0)) continue;
+    if (front < 0 || t.y < s_trovak[front].y) front = k;
+  }
+  return front;
+}
+
+// A destroyed machine whose countdown has ended (it lies parked with its
+// health still empty, its life already paid) is not destroyed again: it
+// comes back beside the front-most machine still up, or waits while none
+// is, for the group's return after every machine is down. True when it
+// was such a machine.
+bool return_after_countdown(i32 i, trovak_t& t) {
+  if (!(t.z > 0 && t.respawn == 0 && !out(i))) return false;
+  const i32 k = front_machine_up(i);
+  if (k >= 0) {
+    const trovak_t& front = s_trovak[k];
+    bring_back(i, t, front.x + (i < k ? -100.0f : 100.0f), front.y, ss_respawn_z);
+  }
+  return true;
 }
 
 void stop_line(trovak_t& t) {
@@ -391,7 +422,7 @@ void trovak_update_and_draw(i32 i, i32 grounded) {
   if (out(i)) t.respawn = 0, t.z = TROVAK_PARKED_Z;
   trovak_draw_respawn_countdown(i);
   if (t.hit_stun > 0) t.hit_stun -= 1;
-  if (player_get_health(i) <= 0 && !popup_is_active()) trovak_destroy(i);
+  if (player_get_health(i) <= 0 && !popup_is_active() && !return_after_countdown(i, t)) trovak_destroy(i);
   if (t.inv > 0 && !s_game.cutscene_active && !results_active()) t.inv -= 1;
   t.trail = (f32)((f64)t.trail * 0.95);
   if (t.floor_z <= 0) t.ground_z = t.floor_z;

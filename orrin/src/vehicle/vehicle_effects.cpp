@@ -200,7 +200,7 @@ void ss_draw_mega_ring(ss_point2_t end, const ss_point2_t* start, i32 hero_color
 
 void ss_boss_health_bar(f32 max, f32 second, f32 current, f32 y, i32 boss, u8 invulnerable) {
   (void)second;
-  if (s_game.cutscene_freeze || results_active()) return;
+  if (s_game.cutscene_active || results_active()) return;
   s_hud.boss.y = y;
   hud_boss_bar_draw(boss, max > 0.0f ? current / max : 0.0f, invulnerable);
 }

@@ -103,6 +103,7 @@ void streamed_start_values() {
   ss_tunnel_length = 200;
   for (f32& arm : ss_base_arms) arm = 1.0f;
   for (i32& n : ubase_node_slots) n = -1;
+  for (i32& target : ss_lock_target) target = -1;  // no machine is locked on until its first search
   ss_elevator_voice = -1;
   ss_rocket_voice = -1;
 }

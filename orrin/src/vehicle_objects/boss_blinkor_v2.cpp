@@ -575,7 +575,7 @@ void attack_choice(mobj_t& m, const frame_t& f) {
   if (kind == 2 || m.state == ST_VICTORY) return;
   const trovak_t& P = s_trovak[0];
   const i32 st = m.state;
-  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0 && st == ST_IDLE) {
+  if (segments_done() >= f.n && kx_fight_state() != KX_FIGHT_SWORD && kx_sword_phase() == 0) {
     sound_play_by_name("sfx_scaler_power_sword_activated", nullptr);
     kx_fight_state() = KX_FIGHT_SWORD;
     kx_sword_timer() = 0;
@@ -592,13 +592,28 @@ void attack_choice(mobj_t& m, const frame_t& f) {
     kx_power_punch = 0;
     kx_charge_timer() = 0;
   }
+  // The lunges practice: an idle general comes at the colossar at once, leaping
+  // when it stands within 780 and running in from farther; outside the
+  // first-person view it waits idle.
+  bool held_idle = false;
+  if (kind == 1 && kx_tutorial_step() == 3 && kx_fight_state() == KX_FIGHT_NORMAL && st == ST_IDLE) {
+    if (ss_player_type == SS_PLAYER_FIRST_PERSON_V2) {
+      const bool near = fabsf(m.y - P.y) < 780;
+      jump_to(m, !near ? ST_RUN_IN : game_rand() % 2 == 0 ? ST_LEAP_B : ST_LEAP_A);
+    } else {
+      jump_to(m, ST_IDLE);
+      held_idle = true;
+    }
+    kx_attack_timer() = 0;
+    kx_attack_mode() = ATTACK_MELEE;
+  }
   const bool no_sequence = m.misc2 < 0;
   const i32 frame = s_game.frame;
   const f32 p = f.p;
   const f32 reach = 400.0f * (f32)(kx_power_punch ? 1 : 0);
   const bool tutorial = kind == 1 && kx_tutorial_step() == 1;
   if (kx_attack_mode() == ATTACK_MELEE) {
-    if (kx_fight_state() == KX_FIGHT_NORMAL && !tutorial) {
+    if (kx_fight_state() == KX_FIGHT_NORMAL && !tutorial && !held_idle) {
       const f32 d = fabsf(m.y - P.y);
       if (no_sequence && m.state == ST_IDLE && d < 840 && frame % 30 == 20 && m.y > P.y - 610 && game_rand() % 2 == 0) {
         m.state = game_rand() % 2 != 0 ? ST_LEAP_B : ST_LEAP_A;

@@ -183,6 +183,7 @@ void laser_loop_update(bool any) {
 struct car_view_t {
   bool shown;
   f32 sx, sy, scale, slice;
+  f32 x, y, z;  // the car's place on the track
 };
 
 // Three background layers side by side, wrapping every 960 pixels.
@@ -234,6 +235,7 @@ void draw_track(mobj_t& m, i32 explosion_slice, car_view_t cars[3]) {
   const f32 train_len = 150 + q;
   const f32 car_at[3] = {0.1f, 0.4f, 0.6f};
   i32 car_drawn = 0;
+  bool thrown = false;
   const f32 active_y = s_mcam[mcam_active_index()].y;
   bool whoosh_near = false;
   track_walk_t w = walk_begin();
@@ -296,10 +298,12 @@ void draw_track(mobj_t& m, i32 explosion_slice, car_view_t cars[3]) {
       ss_draw_scaled_sprite(ss_sprite_bank, car_sprite(m, car), 1, s.roll, cx, s.y, cz, px * 1.3f, py * 1.3f,
                             197 * 1.3f, 172 * 1.3f, WHITE, EFFECT_PLAIN, 0, 0, 0);
       const mcam_projection_t p = mcam_project(0, cx, s.y, cz, 0);
-      cars[car] = {true, p.sx, p.sy, p.scale, fs};
-      if (m.misc2 == 9) {
+      cars[car] = {true, p.sx, p.sy, p.scale, fs, cx, s.y, cz};
+      // A throw starts one pie, from the first car that still has hit points.
+      if (m.misc2 == 9 && !thrown) {
         const mcam_projection_t from = mcam_project(0, s.x, s.y - 65, s.z - 75, 0);
         mobj_spawn(MOBJ_TYPE_COASTER_BULLET, 0, from.sx, from.sy, 0, p.scale, (f32)p.depth, 0, 0);
+        thrown = true;
       }
     }
   }
@@ -377,7 +381,7 @@ void rider_step(i32 k, i32 c_active, i32 k_rank, mobj_t& m, car_view_t cars[3], 
     boss_recoil_x = 3;
     hp -= 1;
     t.fmisc1 = 1;
-    effect_bullet(BULLET_EXPLOSION, s_mcam[0].x, v.slice, 0, 0, 1);
+    effect_bullet(BULLET_EXPLOSION, v.x, v.y, v.z, 0, 1);
     if (hp == 0) {
       ss_add_score(k, 25);
       const f32 vx = -10 + 20 * game_randf();

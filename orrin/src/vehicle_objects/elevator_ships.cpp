@@ -137,7 +137,7 @@ i32 beam_strike(const mobj_t& m, const mobj_t& host, bool host_valid, f32 wx) {
     t.vy += 4 * sinf(a);
     t.vx += 5 * cosf(a);
     trovak_hurt(i, 5.0f);
-    t.comp = 30;
+    t.hit_stun = 30;
   }
   return 20;
 }

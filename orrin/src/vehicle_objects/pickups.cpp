@@ -213,7 +213,7 @@ void ground_wave_fire(const mobj_t& m, i32 camera) {
   const f32 h = (0.37f * w + 0.1f * w * cosf((f32)s_game.frame / 5)) / 2;
   f64 rgb[3];
   ss_hue_to_rgb(rgb, (i32)((7 * s_game.frame) % 1024));
-  const u32 colour = (u32)(rgb[0] * 255) | (u32)(rgb[1] * 255) << 8 | (u32)(rgb[2] * 255) << 16 | 0xFF000000u;
+  const u32 colour = (u32)rgb[0] | (u32)rgb[1] << 8 | (u32)rgb[2] << 16 | 0xFF000000u;  // the wheel gives 0..255
   const i32 first = ss_sprite_cached(ss_sprite_bank, "vfx/firewall_01");
   const i32 image = first < 0 ? -1 : first + (i32)((s_game.frame / 4) % 3);
   const f32 heights[] = {h, 0.13f * h};

@@ -500,7 +500,7 @@ bool mobj_obstacle_collider(i32 slot, i32 camera, i32 difficulty, f32 player_sca
   for (i32 k = 0; k < VEHICLE_PLAYERS; ++k) {
     trovak_t& t = s_trovak[k];
     if (!t.active) continue;
-    const f32 dx = m.x - t.x, dy = m.y - m.vy / 2 - t.y, dz = m.z - (t.z + t.vz);
+    const f32 dx = m.x - t.x, dy = m.y - m.vy / 2 - t.y, dz = m.z - (t.z + t.mj);
     if (!(sqrtf(dx * dx + dy * dy + dz * dz) < m.vy)) continue;
     if (!(block_contact(b, k) & CONTACT_FRONT)) continue;
     const mcam_projection_t a = mcam_project(active, m.x, m.y, m.z, 0);

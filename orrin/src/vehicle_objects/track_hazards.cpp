@@ -107,9 +107,8 @@ MOBJ_BEHAVIOUR(mobj_trovak_spiked_mine) {
     const f32 h = t.z + t.mj + t.vz;
     const f32 d = hypotf(t.x - m.x, t.y - m.y);
     if (d < 70 && fabsf((h - 40) - m.z) < 90) {
-      mine_contact(m, k);
+      mine_contact(m, k);  // every vehicle it touches this frame, not the first alone
       touched = true;
-      break;
     }
     if (d < 600 && m.fmisc2 < (f32)MINE_HOMING_FRAMES && m.r == 0) {
       if (m.fmisc3 > 0) {

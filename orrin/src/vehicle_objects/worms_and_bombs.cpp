@@ -299,7 +299,7 @@ void asteroid_impact(const mobj_t& m, const point_t& p) {
   for (i32 i = 0; i < sparks; ++i) {
     const f32 q = 4 - 2 * game_randf();
     const f32 r = game_randf();
-    bullet_fire(BULLET_COLUMN_DUST, 3, p.x, p.y + 8, 0, 0, 0, 4 * q + 5 * r * q, 0, -1);
+    bullet_fire(BULLET_COLUMN_DUST, 0, p.x, p.y + 8, 0, 0, 0, 4 * q + 5 * r * q, 3, -1);
   }
   mobj_spawn(TYPE_RING_OF_DUST, 0, p.x, p.y, -40, 32, 0.95f, 0.58f, 0);
   mobj_spawn(TYPE_RING_OF_FIRE, 0, p.x, p.y, -179.75f, 0, 0, 0, 0);

@@ -2,7 +2,8 @@
 // desert's joint fight with one, two and three players agreeing and
 // splitting, against the boss driver's scripted boss; the blinkor level's
 // own fight, whose pilot boxes the real boss, powers up, punches and leaves
-// the power trail; both replaying to one hash with a save and load halfway
+// the power trail, and whose last filled segment starts the storm at once;
+// both replaying to one hash with a save and load halfway
 // (the pilot's across the sword scene and the sword's use), damaged
 // sections refused, and a load clearing the lane threats.
 #include <string.h>
@@ -234,6 +235,16 @@ TEST_F(FightPlay, OnTheBlinkorLevelThePilotPowersUpPunchesAndTheSwordReplays) {
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+// The punch that fills the last segment starts the power sword's storm at
+// once, whatever the boss is doing (it reels from that punch).
+TEST_F(FightPlay, TheStormStartsOnTheFrameTheLastSegmentFills) {
+  enter_blinkor();
+  u32 t = box_to_ready();
+  for (u32 end = t + 30000; t < end && kx_segments_done() < kx_segment_count(); ++t) box(t, 6);
+  ASSERT_EQ(kx_segments_done(), kx_segment_count()) << "every segment filled";
+  EXPECT_EQ(kx_fight_state(), KX_FIGHT_SWORD);
 }
 
 // A damaged value of the fight's members is refused with the state as it was.

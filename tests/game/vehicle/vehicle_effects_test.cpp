@@ -23,6 +23,7 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/frame_phases.h"
 #include "vehicle/vehicle_effects.h"
 #include "vehicle/vehicle_math.h"
 #include "vehicle/vehicle_state.h"
@@ -338,10 +339,14 @@ TEST_F(VehicleEffects, TheBossBarSitsWhereAskedAndShowsNothingForAnEmptyMaximum)
   EXPECT_EQ(draws(-5, 20), 3u);
   EXPECT_EQ(draws(NAN, 20), 3u);
 
+  // An intermission's frame (a portrait showing) and the results screen hide it.
   s_hud.boss.y = 240;
-  s_game.cutscene_freeze = 1;
+  ss_freeze = 2;
+  ss_freeze_timer = 10;
+  ss_intermission_update();
   EXPECT_EQ(draws(40, 20), 0u);
-  s_game.cutscene_freeze = 0;
+  ss_freeze = 0;
+  s_game.cutscene_active = 0;
   s_results.state = RESULTS_OPENING;
   EXPECT_EQ(draws(40, 20), 0u);
   s_results.state = RESULTS_OFF;

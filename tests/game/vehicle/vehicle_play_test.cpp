@@ -1,7 +1,8 @@
 // The vehicles under scripted keys in the running mode, per player type: the
 // battle machines on the playground steering, jumping, dodging and firing,
 // and 600 ticks of each type replaying to one hash with a save and load
-// halfway; every machine down for 301 frames restarting the level.
+// halfway; every machine down for 301 frames restarting the level; the bike
+// camera keeping its pace under the fly-over while the bikes swoop in.
 #include <math.h>
 #include <string.h>
 
@@ -204,6 +205,26 @@ TEST_F(VehiclePlay, EveryMachineDownFor301FramesRestartsTheLevel) {
   harness_ticks(1);
   EXPECT_EQ(ss_no_hit, 0.0f) << "the level started again";
   EXPECT_EQ(s_players[0].health, 100.0f);
+}
+
+// A bike stage starts with its fly-over while the bikes swoop in. The
+// camera pushes on at a steady step while every bike swoops in, but not under
+// the fly-over: there it keeps its own pace, easing off by 0.998 a frame.
+TEST_F(VehiclePlay, UnderTheFlyOverTheBikeCameraKeepsItsPaceWhileTheBikesSwoopIn) {
+  game_set_mode(GAME_MODE_VEHICLE, 1, TRANSITION_INSTANT, 0);
+  harness_ticks(1);
+  ASSERT_EQ(ss_player_type, SS_PLAYER_VOLTRIKE);
+  const f32& pace = s_mcam[4].y;
+  i32 held = 0;
+  for (i32 k = 0; k < 10; ++k) {
+    const bool swooping = s_trovak[0].vz > 0 && s_game.cutscene_active;
+    const f32 before = pace;
+    harness_ticks(1);
+    if (!swooping) continue;
+    EXPECT_EQ(pace, before * 0.998f) << k;
+    ++held;
+  }
+  EXPECT_GT(held, 0) << "the bike swooped in under the fly-over";
 }
 
 TEST_F(VehiclePlay, AStateWithAVehicleTypeOrCameraTheMovementCannotUseIsRefused) {

@@ -1,8 +1,9 @@
 // The beach and its effects in the sandbox: the generator's 13 rows, palm
 // trees broken by a vehicle on the road and spared off it or under a jump,
 // the chasm water's splash rules, the sliced lightning's held point count,
-// the laser burst that hurts at its head, the collider's sphere rule, and the
-// beach scene replayed and saved.
+// the laser burst that hurts at its head, the collider's sphere rule (at the
+// vehicle's height plus its vertical speed), and the beach scene replayed and
+// saved.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -179,14 +180,18 @@ TEST_F(BeachScenery, ALaserBurstReachesItsTargetLeavesSparksAndAScorchFor256Fram
   EXPECT_FALSE(live(laser, LASER));
 }
 
+// The vehicle's point is its height plus its vertical speed; a bike's hold
+// timer does not move it.
 TEST_F(BeachScenery, TheColliderMeetsOnlyVehiclesInsideItsSphere) {
   const struct {
     const char* what;
-    f32 x;
+    f32 x, z, vertical_speed, hold_timer;
     bool held;
   } rows[] = {
-      {"in the sphere, entering from the front: held", 0, true},
-      {"in the box but outside the sphere: untouched", 150, false},
+      {"in the sphere, entering from the front: held", 0, 0, 0, 0, true},
+      {"in the box but outside the sphere: untouched", 150, 0, 0, 0, false},
+      {"jumping, its rise carrying it out of the sphere: untouched", 0, -80, -14, 0, false},
+      {"a hold timer running: still held", 0, 0, 0, 180, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -194,7 +199,8 @@ TEST_F(BeachScenery, TheColliderMeetsOnlyVehiclesInsideItsSphere) {
     const i32 c = sandbox_add({.type = COLLIDER, .x = 0, .y = -1000, .z = 0, .vx = 400, .vy = 100, .vz = 400});
     mobj_update_all(0);
     EXPECT_EQ(s_mobj[c].misc2, 1) << "never drawn";
-    v().x = v().prev_x = r.x, v().prev_y = -990, v().y = -1010, v().z = 0, v().vz = 0;
+    v().x = v().prev_x = r.x, v().prev_y = -990, v().y = -1010, v().z = r.z;
+    v().mj = r.vertical_speed, v().vz = r.hold_timer;
     mobj_update_all(0);
     EXPECT_EQ(v().y, r.held ? -990.0f : -1010.0f);
     EXPECT_EQ(v().x, r.x);

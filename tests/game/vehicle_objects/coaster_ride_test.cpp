@@ -1,5 +1,5 @@
 // The coaster ride in the sandbox: a crosshair steered onto a grell car and
-// a shot that lands there, the cars back 480 frames after they were emptied,
+// a shot that lands there with its spark on the car, one pie to a car throw, the cars back 480 frames after they were emptied,
 // the ride's end and its switch back into the brawler's coaster stage, the
 // state it streams (the crosshairs and the brawler's phase record among it),
 // and damaged values.
@@ -19,6 +19,8 @@
 #include "replay_check.h"
 #include "shell/game_mode.h"
 #include "state/game_state.h"
+#include "vehicle/bullets.h"
+#include "vehicle/mcam.h"
 #include "vehicle/vehicle_state.h"
 #include "vehicle_objects/behaviours.h"
 
@@ -28,6 +30,7 @@ enum : i32 {
   RIDE = 87,
   GRELL_TRACK = 88,
   BALLOON = 92,
+  PIE = 93,
   RIDE_LEVEL = 28,
 };
 
@@ -92,6 +95,7 @@ TEST_F(VehicleCoasterRide, ACrosshairSteeredOntoACarLandsItsShotThereSevenFrames
   EXPECT_EQ(sandbox_live(BALLOON), 4);
   const u32 score = s_players[0].score_total + s_players[0].stats_level.score;
   i32 fired_at = -1;
+  f32 car_x = 0, car_y = 0;
   for (i32 k = 0; k < 900 && controller().misc5 == 10; ++k) {
     f32 cx, cy;
     const bool shown = car_one(&cx, &cy);
@@ -103,15 +107,44 @@ TEST_F(VehicleCoasterRide, ACrosshairSteeredOntoACarLandsItsShotThereSevenFrames
     const bool fire = shown && fabsf(dx) <= 3 && fabsf(dy) <= 3 && s_trovak[0].fmisc1 >= 1 && fired_at < 0;
     harness_key(k_key_fire, fire);
     if (fire) fired_at = (i32)sandbox_tick();
+    if (shown) car_x = cx, car_y = cy;
     sandbox_run(1);
     if (fired_at >= 0 && (i32)sandbox_tick() > fired_at + 10 && controller().misc5 == 10) fired_at = -1;  // missed
   }
   harness_key(k_key_fire, false);
   ASSERT_EQ(controller().misc5, 9) << "car 1 lost a hit point";
+  // The hit's spark flies from the car's place on the track, ahead of the camera.
+  i32 sparks = 0;
+  for (const bullet_t& b : s_bullets) {
+    if (b.state <= 0 || b.type != BULLET_EXPLOSION) continue;
+    ++sparks;
+    EXPECT_LT(b.y, s_mcam[0].y);
+    const mcam_projection_t at = mcam_project(0, b.x, b.y, b.z, 0);
+    EXPECT_LT(hypotf(at.sx - car_x, at.sy - car_y), 60.0f) << "near the car's picture";
+  }
+  EXPECT_EQ(sparks, 1);
   EXPECT_EQ(controller().misc6, 10);
   EXPECT_EQ((i32)sandbox_tick() - fired_at, 7) << "the shot lands in the seventh frame, the fire's counted";
   EXPECT_EQ(s_trovak[0].fmisc1, 1.0f) << "the shot is used up";
   EXPECT_GT(s_players[0].score_total + s_players[0].stats_level.score, score);
+}
+
+// Each throw of the grell cars starts one pie, whichever cars still have hit points.
+TEST_F(VehicleCoasterRide, ACarThrowStartsOnePie) {
+  ride();
+  sandbox_run(2);
+  i32 throws = 0;
+  for (i32 k = 0; k < 800; ++k) {
+    const bool throwing = controller().misc2 == 10;  // the throw comes as its timer passes 9
+    const u32 tick = sandbox_tick();
+    sandbox_run(1);
+    if (!throwing) continue;
+    ++throws;
+    i32 pies = 0;
+    for (const sandbox_change_t& c : sandbox_record().spawns) pies += c.tick == tick && c.type == PIE;
+    EXPECT_EQ(pies, 1) << "the throw at tick " << tick;
+  }
+  EXPECT_GE(throws, 2);
 }
 
 TEST_F(VehicleCoasterRide, EmptiedCarsComeBackAfter480Frames) {

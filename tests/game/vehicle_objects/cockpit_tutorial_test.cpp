@@ -1,8 +1,9 @@
 // The cockpit tutorial on the training level, played through key input beside
 // the cockpit boss: the punch practice ticked by real punches, the eye shots
-// and the lunges dodged, the check boxes and their flourish, the hints of the
-// free fight, replays and saves mid-tutorial and damaged values; the
-// flourish on its own, and the mission text's point, delay, blink and cut.
+// and the lunges dodged (the general coming at once from idle), the check
+// boxes and their flourish, the hints of the free fight, replays and saves
+// mid-tutorial and damaged values; the flourish on its own, and the mission
+// text's point, delay, blink and cut.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -256,13 +257,25 @@ TEST_F(CockpitTutorial, ThePlayerPunchesDodgesShotsAndLungesThroughTheTutorial) 
   EXPECT_EQ(s_mobj[flourish].x, 240.0f);
   EXPECT_EQ(s_mobj[flourish].y, 90.0f);
 
-  // The lunges, dodged without punching: one dodge counted per lunge.
-  i32 dodges = 0;
+  // The lunges, dodged without punching: one dodge counted per lunge. The
+  // general never waits idle in them: within 780 it leaps at once, from
+  // farther it runs in (or jumps in from beyond 1201).
+  i32 dodges = 0, idle = 0, came_at_once = 0;
+  f32 idle_at = -1;  // the distance of a boss idle before the last tick, -1 none
   ASSERT_TRUE(play_until([&] {
     dodges += kx_tutorial_count > dodges ? 1 : 0;
+    if (idle_at >= 0) {
+      const i32 s = boss().state;
+      came_at_once += idle_at < 780 ? s == 12 || s == 13 : s == 21 || s == 17;
+      ++idle;
+    }
+    const bool waits = kx_tutorial_step() == 3 && kx_fight_state() == 0 && ss_player_type == SS_PLAYER_FIRST_PERSON_V2;
+    idle_at = waits && boss().state == 4 ? fabsf(boss().y - s_trovak[0].y) : -1;
     return tutorial().state == 5;
   }, 20000, 1u << 30));
   EXPECT_EQ(dodges, 3);
+  EXPECT_GE(idle, 3);
+  EXPECT_EQ(came_at_once, idle);
   EXPECT_EQ(kx_tutorial_step(), 4);
   EXPECT_GE(find(FINISH), 0);
 

@@ -1,7 +1,8 @@
 // Flyers, running mines and the elevator ships in the sandbox: the strafing
 // flyer's sideways move (also with its start at its target) and return, the
 // waypoint flyer that no hit destroys, a mine rammed into a vehicle scoring
-// for the last hitter, the ships' sweep by difficulty, their fall when four
+// for the last hitter, the ships' sweep by difficulty, their beam stunning a
+// machine, their fall when four
 // of the base's nodes die, the manager's waves 2 to 7 and back to 2 on a
 // stand-in host, hostile records, and the scenes replayed and saved.
 #include <gtest/gtest.h>
@@ -195,6 +196,23 @@ TEST_F(FlyersAndMines, TheElevatorShipsSweepPeriodAndDivisorFollowTheDifficulty)
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes[1] - changes[0], r.period + 1);
   }
+}
+
+// A machine that drives under an elevator ship's beam is hurt and reels: its
+// hit stun runs, with no landing squash.
+TEST_F(FlyersAndMines, TheElevatorShipsBeamStunsTheMachineItStrikes) {
+  const i32 h = host(1);
+  // Pattern 3 sweeps at the height of a machine on the ground.
+  const i32 s = sandbox_add({.type = SHIP, .health = 3, .x = 800, .y = v().y - 580, .z = 100});
+  s_mobj[s].misc1 = h;
+  const f32 h0 = player_get_health(0);
+  for (i32 k = 0; k < 600 && player_get_health(0) == h0; ++k) {
+    v().x = s_mcam[mcam_active_index()].x + at(s).x;  // steered under the ship
+    sandbox_run(1);
+  }
+  ASSERT_EQ(player_get_health(0), h0 - 5) << "struck by the beam";
+  EXPECT_EQ(v().hit_stun, 29) << "set to 30, one frame counted";
+  EXPECT_EQ(v().comp, 0);
 }
 
 TEST_F(FlyersAndMines, AnElevatorShipFallsWhenMoreThanThreeNodesDieDuringItsAttack) {

@@ -1,7 +1,7 @@
 // The flying brannoc in the sandbox: the fight from its trigger line through
 // its three attack groups and the defeat to the tally and one next-level
 // request, the fly-by until it leaves past its mark, what a hit costs the
-// fight, the set-up's choices, the ground-smash picks, the boss holding its
+// fight and its white flash, the set-up's choices, the ground-smash picks, the boss holding its
 // place for the player type without vehicles, the state it streams, and
 // damaged records.
 #include <gtest/gtest.h>
@@ -194,6 +194,19 @@ TEST_F(FlyingBrannoc, AHitCostsTheFightByPlayersPowerAndWeapon) {
     sandbox_run(1);
     EXPECT_EQ(before - s_mobj[b].health, row.loss) << row.name;
     EXPECT_EQ(s_mobj[b].fmisc2, 2) << row.name << ": the flash, one frame down";
+    // The next frame draws the boss flashing: its picture (the 2400-unit
+    // square at its point, not the flat shadow) filled white.
+    sandbox_run(1);
+    const mobj_t& m = s_mobj[b];
+    const mcam_projection_t at = sandbox_project(m.x, m.y, m.z);
+    i32 pictures = 0;
+    for (const sandbox_draw_t& d : sandbox_record().draws) {
+      if (d.tick != sandbox_tick() - 1 || d.kind != SANDBOX_DRAW_SPRITE || hypotf(d.x - at.sx, d.y - at.sy) > 1) continue;
+      if (d.scale_y < 2) continue;
+      EXPECT_EQ(d.material, 12) << row.name;
+      ++pictures;
+    }
+    EXPECT_EQ(pictures, 1) << row.name;
   }
 }
 

@@ -1,16 +1,21 @@
 // Pickups, waves and bike bumps in the sandbox: weapon power-ups taken by
 // driving into them (two takers at once, each reward, an unknown kind as a
-// coin), a dropped pickup waiting at the stop line, the ground wave's life and
-// the tidal wave's arrival, fade and end, bikes bumping apart, and the wave
-// scene replayed and saved mid-wave.
+// coin), missiles fired before the first lock search flying free, a dropped
+// pickup waiting at the stop line, the ground wave's life and its wall of fire
+// in the hues of the wheel, the tidal wave's arrival, fade and end, bikes
+// bumping apart, and the wave scene replayed and saved mid-wave.
 #include <gtest/gtest.h>
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "harness.h"
+#include "input/input.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
+#include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
@@ -28,6 +33,7 @@ enum : i32 {
   COIN_PURSE = 105,
   BIKE_BUMPS = 197,
   WEAPON_TEXT = 235,
+  LOCK_MARKER = 323,
   WAVE_ROCK = 250,
 };
 
@@ -103,6 +109,37 @@ TEST_F(Pickups, EachKindRewardsItsTaker) {
   EXPECT_GE(s_trovak[0].inv, 590) << "the shield";
 }
 
+// A machine that takes missiles and fires before its first lock search has
+// no lock: a tap of the attack key fires a free missile, no locked one, and
+// no lock marker appears.
+TEST_F(Pickups, MissilesFiredBeforeTheFirstLockSearchFlyFree) {
+  const u32 attack_key = INPUT_KEY_A + ('c' - 'a');
+  while (s_game.frame % 10 != 1) sandbox_run(1);  // vehicle 0's next lock search is 9 frames away
+  const u32 start = s_game.frame;
+  hanging_at(0, 1);
+  sandbox_run(1);
+  ASSERT_EQ(s_trovak[0].weapon, 2);
+  i32 locked = 0, free = 0;  // missiles launched, counted on their first frame
+  auto run = [&](u32 n) {
+    for (u32 k = 0; k < n; ++k) {
+      sandbox_run(1);
+      for (const bullet_t& b : s_bullets) {
+        locked += b.state == 1 && b.type == BULLET_LOCK_MISSILE;
+        free += b.state == 1 && b.type == BULLET_FREE_MISSILE;
+      }
+    }
+  };
+  harness_key(attack_key, true);
+  run(2);
+  harness_key(attack_key, false);
+  run(2);
+  ASSERT_LT(s_game.frame - start, 9u) << "the taps came before the search";
+  EXPECT_EQ(locked, 0);
+  EXPECT_EQ(free, 1);
+  EXPECT_EQ(sandbox_count(sandbox_record().spawns, LOCK_MARKER), 0);
+  EXPECT_EQ(ss_trovak_ammo[0], 19);
+}
+
 TEST_F(Pickups, ADroppedPickupWaitsAtTheStopLine) {
   ss_y_stop = -800;
   const i32 p = sandbox_add({.type = RING, .health = 2, .x = 5000, .y = -1800, .z = -56, .r = 1});
@@ -142,6 +179,29 @@ TEST_F(Pickups, TheGroundWaveRunsAwayAndEndsWithItsGlobals) {
     EXPECT_EQ(ss_wave_amplitude, 0);
     EXPECT_EQ(ss_fog_scale, 0.75f);
   }
+}
+
+// The super move of a machine with a full meter: the key starts the wall of
+// fire, drawn in the colours of the hue wheel (one channel full, one off).
+TEST_F(Pickups, TheSuperMovesWallOfFireDrawsInTheHuesOfTheWheel) {
+  const u32 super_key = INPUT_KEY_A + ('z' - 'a');
+  s_players[0].super = 200;
+  harness_key(super_key, true);
+  sandbox_run(1);
+  harness_key(super_key, false);
+  sandbox_run(30);
+  ASSERT_EQ(sandbox_count(sandbox_record().spawns, GROUND_WAVE), 1);
+  size_t walls = 0;
+  for (const char* name : {"vfx/firewall_01", "vfx/firewall_01_f2", "vfx/firewall_01_f3"}) {
+    for (const sandbox_draw_t& d : sandbox_sprite_draws(name)) {
+      ++walls;
+      const u32 c[3] = {d.colour & 255, d.colour >> 8 & 255, d.colour >> 16 & 255};
+      EXPECT_EQ(std::max({c[0], c[1], c[2]}), 255u) << std::hex << d.colour;
+      EXPECT_EQ(std::min({c[0], c[1], c[2]}), 0u) << std::hex << d.colour;
+      EXPECT_EQ(d.colour >> 24, 255u);
+    }
+  }
+  EXPECT_GE(walls, 40u) << "two walls a frame";
 }
 
 TEST_F(Pickups, ASecondGroundWaveReplacesTheFirst) {

@@ -4,8 +4,9 @@
 // split; gun towers that spray tracers, pay per hit and topple onto the track
 // as a block for a frame; rocket towers worn down by player count, with the
 // flyer door's paths and the wall that falls with the last tower; the mine
-// that arms, homes in and explodes, the skimmer knocked back by shots, and
-// records a damaged state may hold.
+// that arms, homes in and explodes on every machine it touches (one it ends
+// coming back once its countdown ends), the skimmer knocked back by shots,
+// and records a damaged state may hold.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -46,6 +47,7 @@ enum : i32 {
   ROCKET_TOWER = 364,
   FLYER_DOOR = 366,
   WALL = 368,
+  TROVAK_EXPLODE = 365,
 };
 
 class TowersAndHazards : public SandboxTest {
@@ -371,6 +373,61 @@ TEST_F(TowersAndHazards, AMineHomesInAndExplodesOnTheVehicleUnlessItIsOneThatSta
       EXPECT_EQ(at(m).y, y) << row.what;
       EXPECT_GT(at(m).misc7, 0) << row.what << ": it still pops up";
     }
+  }
+}
+
+// A mine between two machines touches both in its frame: each is hurt and
+// gets its grace.
+TEST_F(TowersAndHazards, AMineTouchingTwoMachinesAtOnceHurtsBoth) {
+  sandbox_scene_t scene;
+  scene.vehicles = 2;
+  ASSERT_TRUE(sandbox_enter(scene));
+  const f32 between = (s_trovak[0].x + s_trovak[1].x) / 2;
+  const i32 m = sandbox_add({.type = MINE, .health = 2, .x = between, .y = s_trovak[0].y, .z = -40, .r = 1});
+  sandbox_run(1);
+  EXPECT_FALSE(live(m, MINE));
+  for (i32 k = 0; k < 2; ++k) {
+    EXPECT_EQ(player_get_health(k), 75.0f) << k;
+    EXPECT_GT(s_trovak[k].inv, 0) << k;
+  }
+}
+
+// A mine ends one of two machines, on the run or waiting at a stop line: it
+// loses one life, and when its countdown ends it comes back beside the
+// other with fresh grace; its explosion stops, and no second life goes.
+TEST_F(TowersAndHazards, AMachineAMineEndsInATwoPlayerStageComesBackBesideTheOtherOnceItsCountdownEnds) {
+  const struct {
+    const char* what;
+    bool stop_line;
+  } rows[] = {{"on the run", false}, {"waiting at the stop line", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    sandbox_scene_t scene;
+    scene.vehicles = 2;
+    ASSERT_TRUE(sandbox_enter(scene));
+    if (row.stop_line) {
+      ss_y_stop = s_trovak[0].y - 100;
+      sandbox_run(40);
+      ASSERT_NEAR(s_trovak[1].y, ss_y_stop, 20) << "held there";
+    }
+    s_players[1].health = 25;  // one mine's damage left
+    const trovak_t& victim = s_trovak[1];
+    sandbox_add({.type = MINE, .health = 2, .x = victim.x, .y = victim.y, .z = -40, .r = 1});
+    sandbox_run(1);
+    ASSERT_EQ(victim.respawn, 299) << "destroyed, its countdown running";
+    EXPECT_EQ(s_players[1].lives, 1);
+    sandbox_run(299);
+    ASSERT_EQ(victim.respawn, 0);
+    EXPECT_LE(victim.z, 0.0f) << "back on the track";
+    EXPECT_EQ(player_get_health(1), 100.0f);
+    EXPECT_GT(victim.inv, 200);
+    EXPECT_EQ(fabsf(victim.x - s_trovak[0].x), 100.0f);
+    EXPECT_LT(fabsf(victim.y - s_trovak[0].y), 20.0f);
+    sandbox_run(200);
+    EXPECT_EQ(sandbox_live(TROVAK_EXPLODE), 0);
+    EXPECT_EQ(sandbox_count(sandbox_record().spawns, TROVAK_EXPLODE), 2) << "the emptying hit's and the end's";
+    EXPECT_EQ(s_players[1].lives, 1);
+    EXPECT_FALSE(s_players[1].out);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "players/players.h"
 #include "replay_check.h"
 #include "state/game_state.h"
+#include "vehicle/bullets.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
@@ -140,6 +141,16 @@ TEST_F(WormsAndBombs, AnAsteroidFallsForAHundredAndTwentyFiveFramesAndScarsTheGr
     EXPECT_EQ(sandbox_count(r.spawns, l.gouge), 1);
     EXPECT_EQ(sandbox_count(r.spawns, FLAME), 3);
     EXPECT_EQ(sandbox_count(r.spawns, DEBRIS_ROCK), 16);
+    // Its two or three ground sparks rise at size 3, unturned.
+    i32 sparks = 0;
+    for (const bullet_t& b : s_bullets) {
+      if (b.state <= 0 || b.type != BULLET_COLUMN_DUST) continue;
+      ++sparks;
+      EXPECT_EQ(b.param, 3.0f);
+      EXPECT_EQ(b.target, 0.0f);
+    }
+    EXPECT_GE(sparks, 2);
+    EXPECT_LE(sparks, 3);
   }
 }
 

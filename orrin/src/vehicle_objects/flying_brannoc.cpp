@@ -494,7 +494,7 @@ i32 mode_sprite(const mobj_t& m, const fb_fields_t& f, bool drag_left) {
 }
 
 void draw(const mobj_t& m, const fb_fields_t& f, const fb_frame_t& v, i32 image) {
-  const i32 effect = f.flash > 0 ? EFFECT_FLASH : SS_EFFECT_FOG;
+  const i32 effect = f.flash > 0 ? (i32)EFFECT_FLASH : (i32)SS_EFFECT_FOG;
   ss_draw_scaled_sprite(ss_sprite_bank, image, 1, 0, m.x, m.y, m.z + v.lift, SIZE / 2, 1584, SIZE, SIZE, WHITE,
                         effect, 0, 0, 0);
   if (!v.fight && f.mode == SLASH && 2 * (f.count / 4) < 18) {

@@ -156,13 +156,17 @@ wait_exit() {
 }
 
 # The checksums: one per (base, frame) over every process, and every process
-# shares at least MINIMUM of its keys with another.
+# shares at least MINIMUM of its keys with another. A process's frames of a
+# session from the one it diverged at, or from the one its rewind began to
+# play back at, are left out: each machine starts the playback on the frame
+# the host's message reaches it, and what is compared after it is the
+# session the rewind restarted.
 compare_checksums() {
   local minimum="$1" inputs=()
   for n in "${games[@]}"; do
     local lines=${cut[$n]:-$(wc -l <"$work/$n.out")}
     head -n "$lines" "$work/$n.out" | awk -v who="$n" '
-      $1 == "diverged" { if (!($2 in from) || $3 < from[$2]) from[$2] = $3; next }
+      $1 == "diverged" || $1 == "rewinding" { if (!($2 in from) || $3 < from[$2]) from[$2] = $3; next }
       $1 == "confirmed" { base[NR] = $2; frame[NR] = $3; sum[NR] = $4 }
       END { for (i in base) if (!(base[i] in from) || frame[i] < from[base[i]]) print base[i], frame[i], who, sum[i] }' \
       >"$work/$n.sums"

@@ -19,7 +19,11 @@ platform_t s_platform;
 static platform_clock_fn s_clock_override;
 static platform_sleep_fn s_sleep_override;
 
-f64 platform_wall_seconds() { return (f64)SDL_GetPerformanceCounter() / s_platform.timer_frequency - s_platform.start_time; }
+// Before platform_init the counter's own frequency, never a division by zero.
+f64 platform_wall_seconds() {
+  const f64 frequency = s_platform.timer_frequency > 0 ? s_platform.timer_frequency : (f64)SDL_GetPerformanceFrequency();
+  return (f64)SDL_GetPerformanceCounter() / frequency - s_platform.start_time;
+}
 
 f64 platform_clock() {
   if (s_clock_override) return s_clock_override();

@@ -206,8 +206,9 @@ typedef void (*platform_sleep_fn)(u32 milliseconds);
 // the test clock it is the ticks run so far, at 1/60 s each.
 f64 platform_clock();
 
-// Seconds since platform_init on the wall clock, whatever the platform clock
-// follows: for measuring how long work takes, never for pacing it.
+// Seconds since platform_init on the wall clock (before it, since some
+// moment of the system's), whatever the platform clock follows: for
+// measuring how long work takes, never for pacing it.
 f64 platform_wall_seconds();
 
 // Processor seconds since the process started: of every thread of the

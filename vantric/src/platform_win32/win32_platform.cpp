@@ -34,7 +34,16 @@ static f64 platform_counter() {
   return (f64)counter.QuadPart;
 }
 
-f64 platform_wall_seconds() { return platform_counter() / s_platform.timer_frequency - s_platform.start_time; }
+// Before platform_init the counter's own frequency, never a division by zero.
+f64 platform_wall_seconds() {
+  f64 frequency = s_platform.timer_frequency;
+  if (frequency <= 0) {
+    LARGE_INTEGER counts;
+    QueryPerformanceFrequency(&counts);
+    frequency = (f64)counts.QuadPart;
+  }
+  return platform_counter() / frequency - s_platform.start_time;
+}
 
 f64 platform_clock() {
   if (s_clock_override) return s_clock_override();

@@ -76,8 +76,9 @@ done
 # At most this many targets at once: one a processor this process may use.
 parallel="$(nproc)"
 
-# Runs one target at a time in the background, no more than $parallel at
-# once, and waits for them all: 1 when any failed (its log already printed).
+# Runs the function named $1 for every target, each in the background and no
+# more than $parallel at once, and waits for them all: 1 when any failed (its
+# log already printed).
 run_each() {
   local fn="$1" target running=0 failed=0
   for target in "${targets[@]}"; do

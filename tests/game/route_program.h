@@ -47,7 +47,13 @@ inline void route_push_input_key(u32 key, bool down) {
   }
 }
 
-inline u32 route_state_hash();
+// The hash of the whole game state as the rollback stream writes it: the
+// same keys on the same ticks of the test clock give the same hash.
+inline u32 route_state_hash() {
+  static std::vector<u8> buffer(STATE_STREAM_LIMIT);
+  const i32 length = game_state_write(buffer.data(), (i32)buffer.size());
+  return length > 0 ? hash_bytes(0, buffer.data(), (u32)length) : 0;
+}
 
 // The route's own tick, and the state's hash taken on the tick the route
 // told the program to quit.
@@ -149,14 +155,6 @@ inline bool route_write_settings(const route_settings_t& settings) {
   if (!f) return false;
   const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
   return fclose(f) == 0 && written;
-}
-
-// The hash of the whole game state as the rollback stream writes it: the
-// same keys on the same ticks of the test clock give the same hash.
-inline u32 route_state_hash() {
-  static std::vector<u8> buffer(STATE_STREAM_LIMIT);
-  const i32 length = game_state_write(buffer.data(), (i32)buffer.size());
-  return length > 0 ? hash_bytes(0, buffer.data(), (u32)length) : 0;
 }
 
 // The settings most routes start with: a new player's, the window and the

@@ -24,6 +24,9 @@
 #include "shell/game_mode.h"
 #include "state/game_state.h"
 #include "state/stage_flow.h"
+#include "vehicle/mcam.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
 
 namespace {
 
@@ -592,6 +595,11 @@ namespace {
 i32 lives_of(i32 slot) { return s_players[slot].lives + (s_players[slot].out ? 0 : 1); }
 
 f32 boss_health(bool* any) {
+  if (s_game.mode == GAME_MODE_VEHICLE) {
+    const i32 b = ss_boss_slot;
+    *any = b >= 0 && b < MOBJ_CAPACITY && s_mobj[b].state > 0;
+    return *any && s_mobj[b].health > 0 ? (f32)s_mobj[b].health : 0.0f;
+  }
   f32 sum = scripted_coaster_boss_health(any);
   s_enemy_pool.walk([&](enemy_t* e) {
     if (!e->is_boss || !e->actor.alive || e->fragile) return;  // a clone that any hit breaks is not the boss
@@ -604,8 +612,7 @@ f32 boss_health(bool* any) {
 scripted_end_t end_reached(const scripted_stage_t* s) {
   if (results_active() || s_game.level_completed) return SCRIPTED_RESULTS;
   if (players_count_active() == 0) return SCRIPTED_GAME_OVER;
-  if (s_game.transition_active &&
-      (s_game.transition_to_mode != GAME_MODE_BRAWLER || s_game.transition_to_arg != s->level)) {
+  if (s_game.transition_active && (s_game.transition_to_mode != s->mode || s_game.transition_to_arg != s->level)) {
     return SCRIPTED_EXIT;
   }
   return SCRIPTED_RUNNING;
@@ -613,7 +620,9 @@ scripted_end_t end_reached(const scripted_stage_t* s) {
 
 }  // namespace
 
-bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed) {
+namespace {
+
+bool stage_enter(scripted_stage_t* s, u32 mode, i32 level, i32 players, u64 seed) {
   *s = scripted_stage_t{};
   if (players < 1 || players > 4) return false;
   // Whatever an earlier run left (a results screen, a transition), the run starts from the main menu.
@@ -621,6 +630,7 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
   if (!harness_ticks_until([] { return !s_game.transition_active; })) return false;
   s->level = level;
+  s->mode = mode;
   s->players = players;
   players_reset();
   for (i32 i = 0; i < players; ++i) {
@@ -638,22 +648,44 @@ bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed)
     player_set_joined(slot, 1);
     player_set_color(slot, i);
     scripted_player_init(&s->slots[i], slot, pad, seed + (u64)i);
+    scripted_vehicle_init(&s->drivers[i], slot);
   }
   s_game.player_input_active = 1;
   // The game's draws start where a fresh game's do, whatever ran before: fewer differences between a
   // row played alone and after others.
   s_game.rng_state = GAME_RNG_SEED;
-  game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
+  game_set_mode(mode, level, TRANSITION_INSTANT, 0);
+  if (mode == GAME_MODE_VEHICLE) {
+    const bool started = harness_ticks_until([] { return !s_game.transition_active; });
+    for (i32 i = 0; i < players; ++i) s->lives_seen[i] = lives_of(i);
+    return started && s_game.mode == GAME_MODE_VEHICLE && super_scaler_current_level() == level;
+  }
   const bool started = harness_ticks_until([] { return !s_game.transition_active && s_players[0].hero != 0; });
   for (i32 i = 0; i < players; ++i) s->lives_seen[i] = lives_of(i);
   return started && s_game.mode == GAME_MODE_BRAWLER && s_game.brawler_level == level;
 }
 
+}  // namespace
+
+bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed) {
+  return stage_enter(s, GAME_MODE_BRAWLER, level, players, seed);
+}
+
+bool scripted_stage_enter_vehicle(scripted_stage_t* s, i32 level, i32 players, u64 seed) {
+  return stage_enter(s, GAME_MODE_VEHICLE, level, players, seed);
+}
+
 scripted_end_t scripted_stage_tick(scripted_stage_t* s) {
   if (s->end != SCRIPTED_RUNNING) return s->end;
   for (i32 i = 0; i < s->players; ++i) {
-    scripted_player_think(&s->slots[i]);
-    s->inputs.push_back(s->slots[i].held);
+    if (s->mode == GAME_MODE_VEHICLE) {
+      const u32 held = scripted_vehicle_think(&s->drivers[i]);
+      harness_pad(s->pads[i], held, 0.0f, 0.0f);
+      s->inputs.push_back(held);
+    } else {
+      scripted_player_think(&s->slots[i]);
+      s->inputs.push_back(s->slots[i].held);
+    }
   }
   harness_ticks(1);
   ++s->ticks;
@@ -692,12 +724,44 @@ scripted_end_t scripted_stage_run(scripted_stage_t* s, u32 budget) {
 
 i32 scripted_stage_lives_lost(const scripted_stage_t* s) { return s->lives_lost; }
 
+namespace {
+
+// The vehicle mode's side of a report: the camera, each machine and driver, the boss and the live objects.
+std::string vehicle_describe(const scripted_stage_t* s) {
+  char line[256];
+  const i32 camera = mcam_active_index();
+  snprintf(line, sizeof line, ", vehicle level %d camera y %.0f player type %d boss slot %d", super_scaler_current_level(),
+           s_mcam[camera].y, ss_player_type, ss_boss_slot);
+  std::string out = line;
+  for (i32 i = 0; i < s->players; ++i) {
+    const trovak_t& t = s_trovak[i];
+    snprintf(line, sizeof line, "\n  slot %d: machine%s at (%.0f, %.0f, %.0f) lives %d, %s (target %d)", i,
+             t.active ? "" : " (inactive)", t.x, t.y, t.z, s_players[i].lives, s->drivers[i].policy,
+             s->drivers[i].target);
+    out += line;
+  }
+  i32 live = 0;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) live += s_mobj[k].state > 0 ? 1 : 0;
+  const i32 b = ss_boss_slot;
+  if (b >= 0 && b < MOBJ_CAPACITY) {
+    const mobj_t& m = s_mobj[b];
+    snprintf(line, sizeof line, "\n  boss type %d state %d health %d at (%.0f, %.0f, %.0f)", m.type, m.state, m.health,
+             m.x, m.y, m.z);
+    out += line;
+  }
+  snprintf(line, sizeof line, "\n  %d live objects", live);
+  return out + line;
+}
+
+}  // namespace
+
 std::string scripted_stage_describe(const scripted_stage_t* s) {
   char line[256];
   snprintf(line, sizeof line, "tick %u mode %u level %u camera %.0f (min %.0f max %.0f%s) transition %u results %d",
            s->ticks, s_game.mode, s_game.brawler_level, s_camera.pos.x, s_camera.min.x, s_camera.max.x,
            s_camera.locked ? " locked" : "", s_game.transition_active, results_active() ? 1 : 0);
   std::string out = line;
+  if (s->mode == GAME_MODE_VEHICLE) return out + vehicle_describe(s);
   out += s_level.waves_enabled ? " waves on" : " waves off";
   out += scripted_coaster_describe();
   if (s_game.super_freeze || s_game.super_active) {

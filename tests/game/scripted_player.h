@@ -32,6 +32,7 @@
 
 #include "core/types.h"
 #include "scripted_training.h"
+#include "scripted_vehicle.h"
 
 struct scripted_player_t {
   i32 slot;  // the player slot whose hero it plays
@@ -89,8 +90,10 @@ enum scripted_end_t : i32 {
 
 struct scripted_stage_t {
   i32 level = -1;
+  u32 mode = 0;  // the play mode the level runs in (brawler or vehicle)
   i32 players = 0;
-  scripted_player_t slots[4] = {};
+  scripted_player_t slots[4] = {};     // the brawler's players
+  scripted_vehicle_t drivers[4] = {};  // the vehicle mode's
   i32 pads[4] = {-1, -1, -1, -1};
   u32 ticks = 0;
   i32 lives_seen[4] = {};  // each player's lives (the one playing among them) last tick
@@ -106,6 +109,10 @@ struct scripted_stage_t {
 // game's random numbers where a fresh game starts them; false when the level
 // does not start.
 bool scripted_stage_enter(scripted_stage_t* s, i32 level, i32 players, u64 seed);
+
+// As scripted_stage_enter, for vehicle level `level`: each player drives its
+// machine through the vehicle driver (scripted_vehicle.h).
+bool scripted_stage_enter_vehicle(scripted_stage_t* s, i32 level, i32 players, u64 seed);
 
 // One tick: every player thinks, then the game runs one tick. Returns the end once it is reached.
 scripted_end_t scripted_stage_tick(scripted_stage_t* s);

@@ -26,9 +26,9 @@
 namespace {
 
 enum : i32 {
+  CAR = 4,
   DROMBLE_INIT = 7,
   DROMBLE = 8,
-  CAR = 4,
   BOMB = 9,
   TRAP = 10,
   SLAB = 12,

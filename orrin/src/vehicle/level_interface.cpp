@@ -103,6 +103,21 @@ f32 key_number(const keys_t& k, const char* key, f32 fallback) {
 
 i32 key_truncated(const keys_t& k, const char* key, f32 fallback) { return fx_trunc(key_number(k, key, fallback)); }
 
+// An object's health as play makes one (the shipped levels give at most a
+// few thousand, and the objects use it as hit points, a count of frames, a
+// kind or a slot): the arithmetic the objects do on it (a bonus added, a
+// frame's count taken off, a multiple) then stays far inside 32 bits. A value
+// beyond is held at the nearer end, with a line.
+const i32 HEALTH_LIMIT = 1000000;
+
+i32 key_health(const keys_t& k) {
+  const i32 v = key_integer(k, "health", 0);
+  if (v >= -HEALTH_LIMIT && v <= HEALTH_LIMIT) return v;
+  const i32 held = v < 0 ? -HEALTH_LIMIT : HEALTH_LIMIT;
+  level_script_held(k.function, "health", v, held);
+  return held;
+}
+
 // A colour table; a string reads as an empty one (opaque white).
 u32 key_colour(const keys_t& k, const char* key) {
   const int type = key_push(k, key);
@@ -235,7 +250,7 @@ int colossar_3D_msprite_add(lua_State* L) {
 int colossar_3D_mobj_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_mobj_add");
   const i32 type = key_type(k, key_required(k, "type"));
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[12] = {"x", "y", "z", "vx", "vy", "vz", "r", "vr", "tr", "tx", "ty", "tz"};
   f32 v[12];
   for (i32 i = 0; i < 12; ++i) v[i] = key_number(k, NAMES[i], 0);
@@ -250,7 +265,7 @@ int colossar_3D_mobj_add(lua_State* L) {
 int block_add(lua_State* L, const char* function, i32 type) {
   const keys_t k = keys_begin(L, function);
   key_required(k, "type");
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[13] = {"x",  "y",  "z",      "vx",     "vy",     "vz",    "tx",
                                         "ty", "tz", "mspeed", "xrange", "yrange", "zrange"};
   f32 v[13];
@@ -276,7 +291,7 @@ int colossar_3D_block_clear_add(lua_State* L) {
 int colossar_3D_skimmer_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_skimmer_add");
   key_required(k, "type");
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[10] = {"x", "y", "z", "vx", "vy", "vz", "tx", "ty", "tz", "r"};
   f32 v[10];
   for (i32 i = 0; i < 10; ++i) v[i] = key_number(k, NAMES[i], 0);
@@ -288,7 +303,7 @@ int colossar_3D_skimmer_add(lua_State* L) {
 int colossar_3D_worm_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_worm_add");
   const i32 type = key_type(k, key_required(k, "type"));
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[9] = {"x", "y", "z", "vx", "vy", "vz", "tx", "ty", "tz"};
   f32 v[9];
   for (i32 i = 0; i < 9; ++i) v[i] = key_number(k, NAMES[i], 0);
@@ -300,7 +315,7 @@ int colossar_3D_worm_add(lua_State* L) {
 int colossar_3D_lightning_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_lightning_add");
   const i32 type = key_type(k, key_integer(k, "type", MOBJ_TYPE_TROVAK_LIGHTNING));
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[6] = {"x", "y", "z", "tx", "ty", "tz"};
   f32 v[6];
   for (i32 i = 0; i < 6; ++i) v[i] = key_number(k, NAMES[i], 0);
@@ -315,7 +330,7 @@ int colossar_3D_lightning_add(lua_State* L) {
 int colossar_3D_lightning_storm_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_lightning_storm_add");
   key_integer(k, "type", MOBJ_TYPE_TROVAK_LIGHTNING_STORM);
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[6] = {"x", "y", "z", "vx", "vy", "vz"};
   f32 v[6];
   for (i32 i = 0; i < 6; ++i) v[i] = key_number(k, NAMES[i], 0);
@@ -340,7 +355,7 @@ int colossar_3D_lightning_storm_add(lua_State* L) {
 int colossar_3D_grell_sled_group_add(lua_State* L) {
   const keys_t k = keys_begin(L, "colossar_3D_grell_sled_group_add");
   const i32 type = key_type(k, key_integer(k, "type", MOBJ_TYPE_GRELL_SLED_WAVE));
-  const i32 health = key_integer(k, "health", 0);
+  const i32 health = key_health(k);
   static const char* const NAMES[6] = {"x", "y", "z", "vx", "vy", "vz"};
   f32 v[6];
   for (i32 i = 0; i < 6; ++i) v[i] = key_number(k, NAMES[i], 0);

@@ -9,8 +9,11 @@
 // a missing required key or a value of the wrong kind, an id outside its
 // table (waypoints 0..1999, sets 0..199, map nodes 0..49), an object type
 // outside 0..381, a set word outside -1..1999, a map-node link of 50 or more,
-// an integer outside 32 bits or a number that is not finite as a float. A
-// full object pool is no error: the spawner answers -1 or false.
+// an integer outside 32 bits or a number that is not finite as a float. An
+// object's health beyond +-1000000 (play gives at most a few thousand) is no
+// error either: it is held at the nearer end with one line naming the script,
+// the function and the key. A full object pool is no error: the spawner
+// answers -1 or false.
 #pragma once
 
 #include <lua.hpp>

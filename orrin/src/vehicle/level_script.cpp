@@ -17,6 +17,9 @@ namespace {
 // The loader's refusals reach the log on the channel its messages belong to.
 const log_channel_t s_log_level_script = {"DEFAULT", LOG_LEVEL_ERROR, LOG_PREFIX_FORMAT, log_sink_stderr};
 
+// The script being run, for the lines that name it; null between runs.
+const char* s_running_path;
+
 const char* const LEVEL_BACKGROUND = "backgrounds/desert_03";
 const char* const CONFIG_NAME = "level_config";
 const f32 FALLBACK_DRAW_DISTANCE = 4000.0f;
@@ -180,6 +183,11 @@ void ss_lua_read_vec3_array(lua_State* L, i32 index, f32 out[3]) {
 
 // ---- the loader ----------------------------------------------------------------
 
+void level_script_held(const char* function, const char* key, i64 value, i64 held) {
+  LOG_ERROR(s_log_level_script, "super_scaler_load_lua_level() : filename [%s] %s: key '%s' is %lld, held to %lld",
+            s_running_path ? s_running_path : "?", function, key, (long long)value, (long long)held);
+}
+
 i32 level_config(lua_State* L) {
   if (!push_entry_point(L, "config")) {
     LOG_ERROR(s_log_level_script, "level_config() : no function level.config() found!");
@@ -239,10 +247,12 @@ void super_scaler_load_lua_level(const char* path) {
     lua_close(L);
     return;
   }
+  s_running_path = path;
   if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
     LOG_ERROR(s_log_level_script, "super_scaler_load_lua_level() : filename [%s] error [%s]", path, error_text(L));
   } else if (level_config(L) == 0) {
     level_load(L);
   }
+  s_running_path = nullptr;
   lua_close(L);
 }

@@ -42,6 +42,10 @@ void super_scaler_load_lua_level(const char* path);
 i32 level_config(lua_State* L);
 i32 level_load(lua_State* L);
 
+// A value an interface function holds to the range play makes: one error
+// line on "DEFAULT" naming the running script, the function and the key.
+void level_script_held(const char* function, const char* key, i64 value, i64 held);
+
 // Table helpers of the loader and the interface functions.
 void ss_lua_push_vec3(lua_State* L, f32 x, f32 y, f32 z);
 void ss_lua_push_rgba(lua_State* L, u32 colour);

@@ -65,6 +65,7 @@ enum : i32 {
   RAM_POINTS = 500,
   SHOT_POINTS = 300,
   POWER_POINTS = 600,
+  CAMERA_PACE = 4,  // the camera record whose y holds the bike camera's step along the track, negative forward
 };
 
 const u32 WHITE = 0xFFFFFFFFu;
@@ -190,7 +191,9 @@ void chase_clock() {
   ss_draw_centred_text(TEXT_FONT, text, 472, 249, 1, 1, BLACK, 1, 20);
 }
 
-// The boss's lead on the bikes grows with their speed, height and the bend.
+// The boss's lead on the bikes grows with their speed, height and the bend,
+// and with the camera's slowing below the bikes' cruising pace: riders that
+// fall back see the boss pull away.
 void lead(mobj_t& m) {
   f32 s = 0, h = 0;
   i32 n = 0;
@@ -205,6 +208,8 @@ void lead(mobj_t& m) {
     ss_boss_y += 2 * s + h + fabsf(script_cam().hbend) / 56 + m.tr;
     m.tr *= 0.96f;
   }
+  const f32 camera_speed = s_mcam[CAMERA_PACE].y;
+  if (camera_speed > -14) ss_boss_y += 2 * fabsf(camera_speed + 13);
   ss_boss_y += ss_boss_track;
   ss_boss_track *= 0.991f;
 }

@@ -1,16 +1,19 @@
 // The chase boss in the sandbox on the bike level: released after 600
-// frames, worn down by shots by the rider count and by rams, broken down for
+// frames, its lead growing as the camera falls below the bikes' pace, worn
+// down by shots by the rider count and by rams, broken down for
 // 600 frames before the finish request waits for the bikes to land; the
 // barriers that crash a bike riding into them and reward the first bike
 // jumping them, the barrier manager held back by a live convoy; replays (one
 // loaded mid-breakdown), damaged records, and the chase beside the medium
-// city's convoy from its starter to the next-level request.
+// city's convoy from its starter to the next-level request, ridden at the
+// keyboard.
 #include <gtest/gtest.h>
 #include <math.h>
 
 #include <algorithm>
 
 #include "harness.h"
+#include "input/input.h"
 #include "object_sandbox.h"
 #include "players/players.h"
 #include "replay_check.h"
@@ -23,14 +26,18 @@
 namespace {
 
 enum : i32 {
+  CAR = 4,
   DROMBLE_INIT = 7,
   DROMBLE = 8,
+  BOMB = 9,
+  TRAP = 10,
   SLAB = 12,
   SLAB_MANAGER = 13,
   MANAGER = 219,
   MANAGER_MEDIUM = 220,
   BIKE_LEVEL = 3,
   BIKES = 5,
+  OIL_TRUCK = 228,
 };
 
 class DrombleChase : public ::testing::Test {
@@ -96,6 +103,32 @@ TEST_F(DrombleChase, AShotTakesTwoMeterPointsSharedByTheRidersAndOneAfterTheLast
     if (c.out == 0) {
       EXPECT_EQ(player_get_level_score(0) - score, 300u);
     }
+  }
+}
+
+// The camera's pace (its step along the track, negative forward) against
+// the same frame at the bikes' cruising pace of 14: a camera as fast or
+// faster adds nothing, a slower one adds twice its shortfall below 13, so a
+// stopped camera lets the boss pull 26 further ahead each frame.
+TEST_F(DrombleChase, TheLeadGrowsAsTheCameraFallsBelowTheBikesCruisingPace) {
+  boss();
+  const std::vector<u8> start = harness_state_bytes();
+  const auto lead_step = [&start](f32 pace) {
+    EXPECT_TRUE(harness_state_load(start));
+    s_mcam[4].y = pace;
+    const f32 before = ss_boss_y;
+    sandbox_walk(1);
+    return ss_boss_y - before;
+  };
+  const f32 cruising = lead_step(-14);
+  const struct {
+    const char* name;
+    f32 pace, more;
+  } cases[] = {{"faster than the bikes", -20, 0},  {"at their pace", -14, 0}, {"a little slower", -13.5f, 1},
+               {"slower", -10, 6},                 {"stopped", 0, 26},       {"backing off", 8, 42}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(lead_step(c.pace) - cruising, c.more);
   }
 }
 
@@ -290,10 +323,64 @@ TEST_F(DrombleChase, AReplayLoadedMidBreakdownEndsOnTheSameFinishRequest) {
   EXPECT_EQ(ss_flag_crystal, 1) << "the finish request";
 }
 
-// Level 4 as its script places it (the medium convoy) with the chase's
-// starter placed beside it: the boss comes out, the riders shoot its meter
-// empty through its hit box, it breaks down, the stage ends and the results,
-// closed by accept presses, ask for the next level.
+// A rider at the keyboard, as a player rides the chase: up held (riding on),
+// the attack key tapped, steering under the boss (toward the road's middle
+// once it is beaten) and clear of the cars and trucks coming down the road, of
+// the traps on it and of where a falling bomb's mark says it lands; a barrier
+// in its lane it jumps. It boosts (the dodge key with a direction) into the
+// boss once the boss is in reach, and out from under a bomb about to land.
+class chase_rider_t {
+ public:
+  u32 boosts = 0;  // boosts the bike took
+
+  void tick(i32 boss) {
+    ++tick_;
+    const trovak_t& t = s_trovak[0];
+    const trovak_t& companion = s_trovak[TROVAK_SLOTS];
+    const mobj_t& b = s_mobj[boss];
+    const bool chasing = b.state > 0 && b.type == DROMBLE && b.tz > 0;
+    const f32 p = t.y + t.fmisc1 + companion.y_offset;
+    f32 aim = chasing ? b.tx : 0;
+    bool jump = false, bomb_below = false;
+    for (const mobj_t& o : s_mobj) {
+      if (o.state <= 0) continue;
+      const f32 ahead = p - o.y;
+      if ((o.type == CAR || o.type == OIL_TRUCK) && ahead > -100 && ahead < 900 && fabsf(o.x - aim) < 170)
+        aim = o.x + (o.x > 0 ? -230.0f : 230.0f);
+      if (o.type == TRAP && ahead > 0 && ahead < 700 && fabsf(o.x - aim) < 80) aim = o.x + (o.x > 0 ? -120.0f : 120.0f);
+      if (o.type == BOMB && o.r > 0.5f && fabsf(o.tx - aim) < 110) aim = o.tx + (o.tx > 0 ? -150.0f : 150.0f);
+      if (o.type == BOMB && o.r > 0.9f && fabsf(o.tx - t.x) < 70) bomb_below = true;
+      if (o.type == SLAB && fabsf(o.x - t.x) < 150 && ahead > 90 && ahead < 300) jump = true;
+    }
+    const f32 off = aim - t.x;
+    const bool reach = chasing && fabsf(p - b.fmisc1) < 140 && fabsf(b.tx - t.x) < 95;
+    const bool boost = (reach || bomb_below) && tick_ % 2 == 0;
+    if (boost && companion.dodge > 24 && t.z - 1 + companion.y_offset > -10) ++boosts;
+    hold(INPUT_KEY_UP, true);
+    hold(INPUT_KEY_A + ('c' - 'a'), !reach && tick_ % 8 < 4);
+    hold(INPUT_KEY_RIGHT, off > 30 || (boost && off >= 0));
+    hold(INPUT_KEY_LEFT, off < -30 || (boost && off < 0));
+    hold(INPUT_KEY_A + ('x' - 'a'), boost);
+    hold(INPUT_KEY_SPACE, jump && tick_ % 2 == 0);
+  }
+  void release() {
+    for (u32 key = 0; key < INPUT_KEY_COUNT; ++key) hold(key, false);
+  }
+
+ private:
+  void hold(u32 key, bool down) {
+    if (held_[key] == down) return;
+    held_[key] = down;
+    harness_key(key, down);
+  }
+  u32 tick_ = 0;
+  bool held_[INPUT_KEY_COUNT] = {};
+};
+
+// Level 4 as its script places it, the medium convoy and the chase's starter:
+// the boss comes out, a rider at the keyboard wears its meter down through its
+// hit box, boosting at it in reach, it breaks down, the stage ends and the
+// results, closed by accept presses, ask for the next level.
 TEST_F(DrombleChase, OnTheMediumCityTheChaseRunsFromItsStarterToTheNextLevelRequest) {
   sandbox_scene_t scene;
   scene.level = 4;
@@ -302,32 +389,39 @@ TEST_F(DrombleChase, OnTheMediumCityTheChaseRunsFromItsStarterToTheNextLevelRequ
   ASSERT_TRUE(sandbox_enter(scene));
   s_game.cutscene_active = 0;
   ASSERT_EQ(sandbox_live(MANAGER_MEDIUM), 1);
-  ASSERT_GE(sandbox_add({.type = DROMBLE_INIT}), 0);
+  ASSERT_EQ(sandbox_live(DROMBLE_INIT), 1);
   const auto find_boss = [] {
     for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
       if (s_mobj[i].state > 0 && s_mobj[i].type == DROMBLE) return i;
     }
     return -1;
   };
+  chase_rider_t rider;
   i32 b = -1;
   u32 k = 0;
   for (; k < 800 && b < 0; ++k) {
+    rider.tick(0);
     sandbox_run(1);
     b = find_boss();
   }
   ASSERT_GE(b, 0);
   EXPECT_GE(k, 600u) << "released after 600 frames";
   const sandbox_record_t& r = sandbox_record();
-  // Every sixth hit throws the boss far ahead: the riders wear it down each time it drops back into reach,
+  // Every sixth hit throws the boss far ahead: the rider wears it down each time it drops back into reach,
   // well before the convoy's clock would end the stage.
   for (k = 0; k < 9000 && s_mobj[b].tz > 0; ++k) {
-    if (k % 3 == 0 && !results_active()) shoot_boss(b);
+    rider.tick(b);
     sandbox_run(1);
   }
   ASSERT_LE(s_mobj[b].tz, 0.0f) << "meter " << s_mobj[b].tz << " after " << k << " ticks";
+  EXPECT_GT(rider.boosts, 0u);
   EXPECT_EQ(std::count(r.cutscenes.begin(), r.cutscenes.end(), "cs_ep4_dromble_0"), 1);
   EXPECT_EQ(ss_flag_crystal, 0);
-  for (k = 0; k < 1500 && ss_flag_crystal == 0; ++k) sandbox_run(1);
+  for (k = 0; k < 1500 && ss_flag_crystal == 0; ++k) {
+    rider.tick(b);
+    sandbox_run(1);
+  }
+  rider.release();
   EXPECT_EQ(ss_flag_crystal, 1) << "the finish request";
   EXPECT_GT(s_mobj[b].tz, -600.0f) << "asked for once the boss is back with the grounded bikes, mid-breakdown";
   EXPECT_EQ(s_mobj[b].misc3, 1);

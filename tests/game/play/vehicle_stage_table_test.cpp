@@ -56,6 +56,8 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 }
 
 const std::vector<vehicle_row_t> k_rows = {
+    {"SUPER_SCALER_LEVEL_KX_TRAINING", 1, 12000},
+    {"SUPER_SCALER_LEVEL_KX_TRAINING", 4, 18000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

@@ -58,6 +58,8 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 const std::vector<vehicle_row_t> k_rows = {
     {"SUPER_SCALER_LEVEL_KX_TRAINING", 1, 12000},
     {"SUPER_SCALER_LEVEL_KX_TRAINING", 4, 18000},
+    {"SUPER_SCALER_LEVEL_DESERT", 1, 40000},
+    {"SUPER_SCALER_LEVEL_DESERT", 4, 40000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

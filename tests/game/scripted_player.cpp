@@ -615,6 +615,10 @@ scripted_end_t end_reached(const scripted_stage_t* s) {
   if (s_game.transition_active && (s_game.transition_to_mode != s->mode || s_game.transition_to_arg != s->level)) {
     return SCRIPTED_EXIT;
   }
+  // A beaten vehicle boss may start the next level inside the mode, with no transition.
+  if (s->mode == GAME_MODE_VEHICLE && s_game.mode == GAME_MODE_VEHICLE && super_scaler_current_level() != s->level) {
+    return SCRIPTED_EXIT;
+  }
   return SCRIPTED_RUNNING;
 }
 

@@ -11,13 +11,16 @@
 // taps attack for the button mash that ends the fight. In the tutorial's
 // lunge practice the pilot only dodges, as the practice asks.
 //
-// On the battle machines each player holds on up the track, fires, steers
-// under the nearest lock target ahead (the runners and their fireballs
-// first, then the boss) and out of the lane of a fireball that has come close.
+// On the battle machines each player fires and aims, steering the crosshair
+// across by the machine and up and down with the stick, at the nearest
+// runner or fireball ahead, else the boss, else the nearest lock target; it
+// steers out of the lane of a fireball that has come close, jumps the slams'
+// craters and rounds whatever solid holds it up.
 #include <math.h>
 
 #include "input/input.h"
 #include "scripted_vehicle.h"
+#include "state/game_state.h"
 #include "vehicle/cockpit_boxer.h"
 #include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
@@ -95,25 +98,50 @@ u32 cockpit_think(scripted_vehicle_t* v) {
 
 // ---- the battle machines ---------------------------------------------------------------------------
 
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const f32 STEER_SLACK = 40.0f;      // world units off the aim it lets be
 const f32 SCREEN_TO_WORLD = 4.0f;   // a crosshair pixel off the target, as world units to steer
-const f32 LOCK_RANGE = 2600.0f;     // how far ahead of the machine a target is looked for
-const f32 SHOT_NEAR = 900.0f;       // a fireball this close ahead is steered out of, not shot
+const f32 AIM_SLACK = 6.0f;         // crosshair pixels off the target's height it lets be
+const f32 AIM_IDLE_Y = 110.0f;      // the crosshair's height with nothing to aim at
+const f32 LOCK_RANGE = 3000.0f;     // how far ahead of the machine a target is looked for
+const f32 SHOT_NEAR = 900.0f;       // a fireball this close ahead is steered out of
 const f32 SHOT_WIDTH = 110.0f;      // half the lane a fireball sweeps, with the machine's own width
+const f32 AIR_TICKS = 50.0f;        // a held jump's time in the air
+const f32 PIT_MARGIN = 60.0f;       // landed this far past a pit's far edge
 const u32 FIRE_PERIOD = 8;          // the attack down half of each period
+const f32 STUCK_SPEED = 0.5f;       // a machine moving on slower than this is held up
+const u32 STUCK_SIDE_TICKS = 90;    // how long it tries one side of what holds it
 
-// The lock target steered under: the nearest runner or fireball ahead, else the nearest target.
-i32 machine_target(const trovak_t& t, f32 cam_y) {
-  i32 best = -1;
-  f32 best_d = 1e30f;
+// What the machine's shots are aimed at: the nearest runner or fireball
+// ahead, else the boss, else the nearest lock target.
+struct machine_aim_t {
+  i32 slot;  // -1 none
+  f32 x, y, z;  // the point aimed at
+};
+
+machine_aim_t machine_target(const trovak_t& t, f32 cam_y) {
+  machine_aim_t best = {-1, 0, 0, 0};
+  f32 best_key = 1e30f;
   for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
     const mobj_t& m = s_mobj[k];
-    if (m.state <= 0 || !mobj_type_targetable(m.type) || !(m.y < cam_y - 200) || !(m.z <= 0)) continue;
-    const f32 d = t.y - m.y;
-    if (d < -10 || d > LOCK_RANGE) continue;
+    if (m.state <= 0) continue;
     const bool runner = m.type == MOBJ_TYPE_TROVAK_WATTLOR || m.type == MOBJ_TYPE_TROVAK_WATTLOR_SHOT;
-    const f32 key = d - (runner ? LOCK_RANGE : 0);
-    if (key < best_d) best = k, best_d = key;
+    const bool boss = m.type == MOBJ_TYPE_BOSS_TROVAK_WATTLOR_CLUKKA && m.state >= 5 && m.state <= 7;
+    if (!runner && !boss && (!mobj_type_targetable(m.type) || !(m.z <= 0))) continue;
+    machine_aim_t aim = {k, m.x, m.y, m.z};
+    if (boss) {
+      aim.y = m.vr, aim.z = m.z - 70;  // it flies at vr; its hit box stands 70 above its z
+    } else if (m.type == MOBJ_TYPE_TROVAK_WATTLOR) {
+      aim.z = m.z - 120;
+    } else if (!runner) {
+      const ss_point3_t a = mobj_aim_offset(m.type, k);
+      aim.x += a.x, aim.y += a.y, aim.z += a.z;
+    }
+    if (!(aim.y < cam_y - 200)) continue;
+    const f32 d = t.y - aim.y;
+    if (d < -10 || d > LOCK_RANGE) continue;
+    const f32 key = d - (runner ? 2 * LOCK_RANGE : boss ? LOCK_RANGE : 0);
+    if (key < best_key) best = aim, best_key = key;
   }
   return best;
 }
@@ -136,34 +164,60 @@ i32 shot_escape(const trovak_t& t) {
   return side;
 }
 
+// Whether to hold jump: a pit lies across the machine's way close enough
+// that a jump now lands past its far edge at the machine's speed, or the
+// machine is in the air over one.
+bool pit_jump(const trovak_t& t) {
+  const f32 speed = t.prev_y - t.y > 1 ? t.prev_y - t.y : 1;
+  const bool airborne = t.z < 0;
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0 || m.type != MOBJ_TYPE_OBSTACLE_PIT || t.x <= m.x || t.x >= m.x + m.vx) continue;
+    const f32 ahead = t.y - m.y;  // to the near edge
+    if (airborne && ahead > -m.vz - PIT_MARGIN && ahead < speed * AIR_TICKS) return true;
+    const f32 lead = speed * AIR_TICKS - m.vz - PIT_MARGIN;
+    if (ahead > 0 && ahead < (lead > 2 * speed ? lead : 2 * speed)) return true;
+  }
+  return false;
+}
+
 u32 machine_think(scripted_vehicle_t* v) {
   const trovak_t& t = s_trovak[v->slot];
-  u32 b = PAD_UP | (v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0);
+  u32 b = v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
   if (!t.active) {
     v->policy = "waiting for the machine";
     v->target = -1;
     return b;
   }
-  if (const i32 side = shot_escape(t); side != 0) {
-    v->policy = "out of a fireball's lane";
-    v->target = -1;
-    return b | (side < 0 ? PAD_LEFT : PAD_RIGHT);
-  }
+  if (pit_jump(t)) b |= PAD_A;
   const i32 camera = mcam_active_index();
-  f32 aim = 0.5f * (ss_xlimit_min + ss_xlimit_max);
-  v->target = machine_target(t, s_mcam[camera].y);
+  const machine_aim_t target = machine_target(t, s_mcam[camera].y);
+  v->target = target.slot;
+  const ss_point2_t c = ss_crosshair_pos[v->slot];
+  f32 aim_x = 0.5f * (ss_xlimit_min + ss_xlimit_max), aim_y = AIM_IDLE_Y;
   if (v->target >= 0) {
-    const mobj_t& m = s_mobj[v->target];
-    const ss_point3_t a = mobj_aim_offset(m.type, v->target);
-    const mcam_projection_t p = mcam_project(camera, m.x + a.x, m.y + a.y, m.z + a.z, 0);
-    aim = t.x + (p.sx - ss_crosshair_pos[v->slot].x) * SCREEN_TO_WORLD;
-    v->policy = "steer under a target";
+    const mcam_projection_t p = mcam_project(camera, target.x, target.y, target.z, 0);
+    aim_x = t.x + (p.sx - c.x) * SCREEN_TO_WORLD;
+    aim_y = p.sy;
+    v->policy = "aiming at a target";
   } else {
     v->policy = "to the track's middle";
   }
-  if (!isfinite(aim)) return b;
-  if (aim - t.x > STEER_SLACK) b |= PAD_RIGHT;
-  if (aim - t.x < -STEER_SLACK) b |= PAD_LEFT;
+  if (isfinite(aim_y)) {
+    if (c.y > aim_y + AIM_SLACK) b |= PAD_UP;
+    if (c.y < aim_y - AIM_SLACK) b |= PAD_DOWN;
+  }
+  if (const i32 side = shot_escape(t); side != 0) {
+    v->policy = "out of a fireball's lane";
+    return b | (side < 0 ? PAD_LEFT : PAD_RIGHT);
+  }
+  if (t.z >= 0 && t.prev_y - t.y < STUCK_SPEED && !s_game.cutscene_active) {
+    // Held up by something solid on the road: round it, a side at a time.
+    v->policy = "rounding an obstacle";
+    return b | ((v->tick / STUCK_SIDE_TICKS) % 2 == 0 ? PAD_LEFT : PAD_RIGHT);
+  }
+  if (!isfinite(aim_x)) return b;
+  if (aim_x - t.x > STEER_SLACK) b |= PAD_RIGHT;
+  if (aim_x - t.x < -STEER_SLACK) b |= PAD_LEFT;
   return b;
 }
 

@@ -15,7 +15,8 @@
 // across by the machine and up and down with the stick, at the nearest
 // runner or fireball ahead, else the boss, else the nearest lock target; it
 // steers out of the lane of a fireball that has come close, jumps the slams'
-// craters and rounds whatever solid holds it up.
+// craters, drives through the pickups hanging over the road and rounds
+// whatever solid holds it up.
 #include <math.h>
 
 #include "input/input.h"
@@ -108,6 +109,7 @@ const f32 SHOT_NEAR = 900.0f;       // a fireball this close ahead is steered ou
 const f32 SHOT_WIDTH = 110.0f;      // half the lane a fireball sweeps, with the machine's own width
 const f32 AIR_TICKS = 50.0f;        // a held jump's time in the air
 const f32 PIT_MARGIN = 60.0f;       // landed this far past a pit's far edge
+const f32 PICKUP_RANGE = 1200.0f;   // a hanging pickup this close ahead is driven through
 const u32 FIRE_PERIOD = 8;          // the attack down half of each period
 const f32 STUCK_SPEED = 0.5f;       // a machine moving on slower than this is held up
 const u32 STUCK_SIDE_TICKS = 90;    // how long it tries one side of what holds it
@@ -142,6 +144,19 @@ machine_aim_t machine_target(const trovak_t& t, f32 cam_y) {
     if (d < -10 || d > LOCK_RANGE) continue;
     const f32 key = d - (runner ? 2 * LOCK_RANGE : boss ? LOCK_RANGE : 0);
     if (key < best_key) best = aim, best_key = key;
+  }
+  return best;
+}
+
+// The nearest hanging pickup ahead within PICKUP_RANGE, -1 none.
+i32 pickup_ahead(const trovak_t& t) {
+  i32 best = -1;
+  f32 best_d = PICKUP_RANGE;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state != 1 || m.type != MOBJ_TYPE_TROVAK_RING || m.r != 0) continue;
+    const f32 d = t.y - m.y;
+    if (d > 0 && d < best_d) best = k, best_d = d;
   }
   return best;
 }
@@ -201,6 +216,14 @@ u32 machine_think(scripted_vehicle_t* v) {
     v->policy = "aiming at a target";
   } else {
     v->policy = "to the track's middle";
+  }
+  // In the boss's fight the pickups it drops are left: its fire sweeps the road.
+  const i32 target_type = target.slot >= 0 ? s_mobj[target.slot].type : -1;
+  const bool fight = target_type == MOBJ_TYPE_BOSS_TROVAK_WATTLOR_CLUKKA || target_type == MOBJ_TYPE_TROVAK_WATTLOR ||
+                     target_type == MOBJ_TYPE_TROVAK_WATTLOR_SHOT;
+  if (const i32 p = fight ? -1 : pickup_ahead(t); p >= 0) {
+    aim_x = s_mobj[p].x;
+    v->policy = "to a pickup";
   }
   if (isfinite(aim_y)) {
     if (c.y > aim_y + AIM_SLACK) b |= PAD_UP;

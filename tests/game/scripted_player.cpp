@@ -27,6 +27,8 @@
 #include "vehicle/mcam.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/fight_values.h"
+#include "vehicle_objects/object_types.h"
 
 namespace {
 
@@ -615,6 +617,10 @@ scripted_end_t end_reached(const scripted_stage_t* s) {
   if (s_game.transition_active && (s_game.transition_to_mode != s->mode || s_game.transition_to_arg != s->level)) {
     return SCRIPTED_EXIT;
   }
+  // A beaten vehicle boss may start the next level inside the mode, with no transition.
+  if (s->mode == GAME_MODE_VEHICLE && s_game.mode == GAME_MODE_VEHICLE && super_scaler_current_level() != s->level) {
+    return SCRIPTED_EXIT;
+  }
   return SCRIPTED_RUNNING;
 }
 
@@ -748,6 +754,14 @@ std::string vehicle_describe(const scripted_stage_t* s) {
     snprintf(line, sizeof line, "\n  boss type %d state %d health %d at (%.0f, %.0f, %.0f)", m.type, m.state, m.health,
              m.x, m.y, m.z);
     out += line;
+    if (m.type == MOBJ_TYPE_BOSS_BLINKOR_V2) {
+      snprintf(line, sizeof line,
+               "\n  cockpit fight: kind %d, segments %d of %d (meter %.0f), fight state %d, pilot %d, tutorial step %d, "
+               "sword phase %d",
+               kx_boss_kind(), kx_segments_done(), kx_segment_count(), kx_segment_meter(), kx_fight_state(),
+               kx_pilot(), kx_tutorial_step(), kx_sword_phase());
+      out += line;
+    }
   }
   snprintf(line, sizeof line, "\n  %d live objects", live);
   return out + line;

@@ -26,3 +26,9 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot);
 
 // This tick's pad buttons (1 << INPUT_BUTTON_*).
 u32 scripted_vehicle_think(scripted_vehicle_t* v);
+
+// The policies of the cockpit tutorial, the desert's cockpit fight and the
+// wattlor-clukka stretch (scripted_vehicle_cockpit.cpp): whether the current
+// level is one of them, and this tick's pad buttons there.
+bool scripted_vehicle_cockpit_drives();
+u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);

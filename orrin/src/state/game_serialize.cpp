@@ -222,6 +222,12 @@ void whole_state_walk(state_stream_t* s, section_marks_t* m) {
 
   if (state_holds_brawler_world(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
     walk(s, m, k_brawler_world, sizeof k_brawler_world / sizeof k_brawler_world[0]);
+  } else if (state_committing(s) && !s->overflow) {
+    // Such a state stands where the brawler's pools are empty (leaving a
+    // stage clears them): a stage played since would otherwise keep its
+    // heroes, enemies and props, and the end of a stage that resets every
+    // hero would clear its player's presses.
+    actor_pools_clear();
   }
   if (state_holds_vehicle(g.mode, g.transition_active, g.transition_style, g.transition_from_mode)) {
     mark(m, s, "vehicle");

@@ -109,3 +109,6 @@ void clukka_slams(brannoc_frame_t& b);       // state 5
 void clukka_runners(brannoc_frame_t& b);     // state 6
 void clukka_pecking(brannoc_frame_t& b);     // state 7, after the fight's camera work
 void clukka_draw(const brannoc_frame_t& b);  // its body
+// Clears the pits of the craters its slams opened: the beaten boss holds the
+// machines at its camera, which may stand over one, and none may fall in then.
+void clukka_close_craters();

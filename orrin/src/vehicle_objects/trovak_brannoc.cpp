@@ -373,6 +373,7 @@ void defeat_check(brannoc_frame_t& b) {
   if (m.state < BRANNOC_WAITING || m.state > BRANNOC_FIRE_ARM || m.health >= 1) return;
   if (clukka(b)) {
     m.state = BRANNOC_DEFEATED;
+    clukka_close_craters();
     cutscene_start("cs_ss_01_1", nullptr);
   } else if (!results_active()) {
     m.state = BRANNOC_DEFEATED;

@@ -30,6 +30,7 @@ enum : i32 {
   NUGGETS = 50,
   RUNNER_PERIOD = 200,
   RUNNERS_END = 780,
+  CRATER_PIT = MOBJ_TYPE_BOSS_TROVAK_WATTLOR_CLUKKA,  // the health of a crater's pit, which marks it as one
 };
 
 const f32 CRATER = 520;  // the crater's length along the track
@@ -89,8 +90,8 @@ void crater(const mobj_t& m) {
     if (s.y > lo && s.y < hi) s.lifecycle = 1;
   }
   mobj_spawn(MOBJ_TYPE_TROVAK_FIREWHEEL, 0, (ss_xlimit_min + ss_xlimit_max) / 2, m.vr, 700, 0, 0, 0, 0);
-  mobj_spawn(MOBJ_TYPE_OBSTACLE_PIT, 0, ss_xlimit_min - 400, hi, 0, 2 * (ss_xlimit_max - ss_xlimit_min), 0, CRATER,
-             0);
+  mobj_spawn(MOBJ_TYPE_OBSTACLE_PIT, CRATER_PIT, ss_xlimit_min - 400, hi, 0, 2 * (ss_xlimit_max - ss_xlimit_min), 0,
+             CRATER, 0);
   ss_draw_scaled_sprite(ss_sprite_bank, -1, 0, 0, -2000, lo - 2, 0, 0, 0, 5000, 8000, rgba(55, 55, 55, 255),
                         SS_EFFECT_FOG, 0, 0, 0);
   for (i32 k = 0; k < NUGGETS; ++k) {
@@ -138,6 +139,14 @@ void clukka_swing(brannoc_frame_t& b) {
   b.swing = swing_angle(boss_angle);
   m.vy += 1;
   arms(m, b.swing);
+}
+
+void clukka_close_craters() {
+  const i32 limit = mobj_scan_limit();
+  for (i32 i = 0; i < limit; ++i) {
+    const mobj_t& p = s_mobj[i];
+    if (p.state > 0 && p.type == MOBJ_TYPE_OBSTACLE_PIT && p.health == CRATER_PIT) mobj_clear(i);
+  }
 }
 
 void clukka_slams(brannoc_frame_t& b) {

@@ -243,6 +243,35 @@ TEST_F(TrovakBrannoc, TheClukkaSlamsCratersSendsThreeRunnersPecksAndAsksForIndex
   EXPECT_EQ(sandbox_count(rec.spawns, NUGGET), 50 * slams);
 }
 
+// Beaten while the pit of a fresh crater still lies ahead, the clukka closes
+// it at once: its defeat holds the machines at its camera, which may stand
+// over a crater, and a machine that fell in there would lose a life on a win.
+// Another pit on the track stays.
+TEST_F(TrovakBrannoc, TheBeatenClukkaClosesItsCratersPitsAndNoOther) {
+  fight(CLUKKA);
+  sandbox_add({.type = PIT, .x = 0, .y = FIGHT_CAMERA - 30000, .vx = 1600, .vz = 200});
+  ASSERT_TRUE(run_to(5, 3000));
+  for (u32 k = 0; k < 2000 && sandbox_count(sandbox_record().spawns, PIT) < 1; ++k) {
+    keep_players_in();
+    sandbox_run(1);
+  }
+  ASSERT_EQ(sandbox_count(sandbox_record().spawns, PIT), 1) << "a slam's crater";
+  const auto pits = [] {
+    i32 n = 0;
+    for (const mobj_t& m : s_mobj) n += m.state > 0 && m.type == PIT ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(in_reach());
+  ASSERT_GE(pits(), 2) << "the placed pit and a crater's ahead of the camera";
+  the_boss().health = 1;  // the last hit is the one that matters here
+  for (u32 k = 0; k < 60 && the_boss().state != 8; ++k) {
+    shoot();
+    sandbox_run(1);
+  }
+  ASSERT_EQ(the_boss().state, 8);
+  EXPECT_EQ(pits(), 1) << "the crater's pit closed, the placed one kept";
+}
+
 // A runner shot in consecutive frames costs the clukka 1 a frame.
 TEST_F(TrovakBrannoc, ARunnerHitEveryFrameCostsTheClukkaOneAFrame) {
   fight(CLUKKA);

@@ -131,8 +131,8 @@ void collect(const std::string& path, const std::string& shown, names_t (&names)
   // A script's background picture: level_bkg = "name".
   const std::string key = "level_bkg = \"";
   for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-    const size_t close = text.find('"', at + key.size());
-    if (close != std::string::npos) names[NAME_SPRITE][text.substr(at + key.size(), close - at - key.size())].insert(shown);
+    const size_t from = at + key.size(), close = text.find('"', from);
+    if (close != std::string::npos) names[NAME_SPRITE][text.substr(from, close - from)].insert(shown);
   }
 }
 

@@ -1,7 +1,9 @@
 -- The level select (level 11): the hub's exit and a stage start's way in, a
--- map of nine nodes, one a stage: a cross of the first five, then a road
--- zigzagging on to the right; the hero select and the map both open on the
--- map at once.
+-- map of fourteen nodes, one for each stage start of the story: a cross of
+-- the first five, then a road zigzagging on to the right, down the map's
+-- right edge and back left along its bottom; the hero select and the map
+-- both open on the map at once. The heroes' stage (level 5) shows the same
+-- map.
 
 function level.config(t)
   t.draw_distance = 2000
@@ -18,7 +20,12 @@ function level.load(t)
   create_map_node({node = 5, x = 410, y = 200, up = -1, down = -1, left = 4, right = 6})
   create_map_node({node = 6, x = 480, y = 135, up = -1, down = -1, left = 5, right = 7})
   create_map_node({node = 7, x = 550, y = 200, up = -1, down = -1, left = 6, right = 8})
-  create_map_node({node = 8, x = 610, y = 135, up = -1, down = -1, left = 7, right = -1})
+  create_map_node({node = 8, x = 610, y = 135, up = -1, down = 9, left = 7, right = -1})
+  create_map_node({node = 9, x = 610, y = 260, up = 8, down = -1, left = 10, right = -1})
+  create_map_node({node = 10, x = 540, y = 320, up = -1, down = -1, left = 11, right = 9})
+  create_map_node({node = 11, x = 470, y = 260, up = -1, down = -1, left = 12, right = 10})
+  create_map_node({node = 12, x = 400, y = 320, up = -1, down = -1, left = 13, right = 11})
+  create_map_node({node = 13, x = 330, y = 260, up = -1, down = -1, left = -1, right = 12})
   colossar_3D_mobj_add({type = mobj_type.character_select, r = 1})
   colossar_3D_mobj_add({type = mobj_type.level_select, x = 800, y = 4850, z = -150, vx = 800, vy = 4850, vz = -150, r = 1})
 end

@@ -9,8 +9,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,20 +122,23 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   EXPECT_EQ(level_record_find(&table_, "BRAWLER_LEVEL_NOWHERE"), nullptr);
   EXPECT_EQ(level_record_find(&table_, ""), nullptr);  // hash 0
 
-  // The story list in the source's order; one extra entry.
-  const char* const story[] = {"SUPER_SCALER_LEVEL_SELVAINE",     "BRAWLER_LEVEL_HALDRUM_INTRO",
-                               "BRAWLER_LEVEL_CANYON",            "BRAWLER_LEVEL_VELMO_BAR_HUB_0",
-                               "BRAWLER_LEVEL_ROOFTOPS",          "BRAWLER_LEVEL_VELMO_BAR_HUB_1",
-                               "BRAWLER_LEVEL_ELEVATOR",          "BRAWLER_LEVEL_ELEVATOR_ROOFTOP",
-                               "BRAWLER_LEVEL_SUBWAY",            "BRAWLER_LEVEL_AMUSEMENT_PARK",
-                               "BRAWLER_LEVEL_VELMO_BAR_HUB_2",   "BRAWLER_LEVEL_VINTA_PLAYGROUND",
-                               "BRAWLER_LEVEL_PARK",              "BRAWLER_LEVEL_VELMO_BAR_HUB_3",
-                               "BRAWLER_LEVEL_INDUSTRIAL",        "BRAWLER_LEVEL_MURLA",
-                               "BRAWLER_LEVEL_VELMO_BAR_HUB_4",   "BRAWLER_LEVEL_SERRAKAR",
-                               "BRAWLER_LEVEL_DEMO_END",          "BRAWLER_LEVEL_VELMO_BAR_HUB_5",
-                               "BRAWLER_LEVEL_ROLLERCOASTER",     "SUPER_SCALER_LEVEL_COASTER",
-                               "BRAWLER_LEVEL_QUESSA_FINAL",      "BRAWLER_LEVEL_DOJO"};
-  const u32 entries = sizeof story / sizeof story[0];
+  // The story list in the source's order, the names read from its "story"
+  // array as they stand; one extra entry.
+  std::ifstream in(ORRIN_ASSETS_DIR "/properties/game_levels.xbd.json");
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t list = source.find("\"story\": [");
+  ASSERT_NE(list, std::string::npos);
+  std::vector<std::string> names;
+  for (size_t at = source.find('"', list + 10); at != std::string::npos && at < source.find(']', list);
+       at = source.find('"', at + 1)) {
+    const size_t close = source.find('"', at + 1);
+    names.push_back(source.substr(at + 1, close - at - 1));
+    at = close;
+  }
+  std::vector<const char*> story;
+  for (const std::string& name : names) story.push_back(name.c_str());
+  ASSERT_GE(story.size(), 24u);
+  const u32 entries = (u32)story.size();
   ASSERT_EQ(level_story_count(&table_), entries);
   u32 extra = 0;
   for (u32 i = 0; i < entries; ++i) {
@@ -145,7 +150,8 @@ TEST_F(PackedLevelTable, TheShippedSourceReadsBackThroughTheHashedNames) {
   EXPECT_EQ(extra, 1u);
   EXPECT_EQ(level_story_name(&table_, entries), nullptr);
   EXPECT_EQ(level_story_position(&table_, "SUPER_SCALER_LEVEL_SELVAINE"), 0);
-  EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_CANYON"), 2);
+  const i32 canyon = (i32)(std::find(names.begin(), names.end(), "BRAWLER_LEVEL_CANYON") - names.begin());
+  EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_CANYON"), canyon);
   EXPECT_EQ(level_story_position(&table_, "BRAWLER_LEVEL_TUTORIAL"), -1);  // a record, not a story entry
   // The levels the story flow enters have records: every hub, the map, the mentor's level.
   for (const char* name : {"BRAWLER_LEVEL_VELMO_BAR_HUB_5", "SUPER_SCALER_LEVEL_LEVEL_SELECT",

@@ -86,6 +86,18 @@ animation at consecutive indices after its first frame:
   and in the brawler bank the coin "items/pickup_glintcoin_01" (six frames,
   24 x 24).
 
+- the story stages' flyers and pickups: the combo counter's "HUD/combo_x",
+  the gunship "Tesk/Vehicles/g_ship_1" and its wreck "_a", its debris
+  "Tesk/Vehicles/g_ship_debris_01" (three pieces), the parachute
+  "Tesk/Murla/parachute" and its grell "Tesk/Murla/grelle_parachute", the air
+  beetle "beetle/beetle_body" with its "beetle/beetle_flare", the air buster
+  "air_buster/air_buster_00" (five frames, its damage) with its glow
+  "circle_4", the secret entrance's twinkle "entrance_06" (two frames), the
+  drone's pieces "flyer/flyer_a" (four), the scorch mark "scorch_1"; and in
+  the brawler bank the vehicle stages' collectables
+  "items/collectibles/collectible_08", "_10" and "_19" and their sparkle
+  "fx/fx_pickup_01" (eight frames).
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
@@ -1006,6 +1018,7 @@ def main():
     add_tutorial_art()
     add_select_art()
     add_headquarters_backdrop_art()
+    add_story_object_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2509,6 +2522,92 @@ def add_headquarters_backdrop_art():
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the flyers, gunships and pickups the story's vehicle stages place ---------------------------
+# The gunship and its wreck, its debris and the grells it drops by parachute, the air beetles, the
+# air busters with their landing glow, the drones' broken pieces, the scorch marks that crashes leave,
+# the secret entrance's twinkle, the combo counter's "x", and in the brawler bank the collectables
+# found on vehicle stages with their sparkle.
+
+GUNSHIP_HULL = (120, 130, 140, 255)
+GUNSHIP_EDGE = (50, 55, 60, 255)
+GUNSHIP_WINDOWS = (250, 200, 80, 255)
+WRECK_HULL = (60, 50, 45, 255)
+WRECK_EDGE = (200, 90, 30, 255)
+CANOPY = (230, 230, 220, 255)
+CANOPY_EDGE = (150, 60, 40, 255)
+GRELL_GREEN = (90, 170, 70, 255)
+BEETLE_SHELL = (70, 40, 110, 255)
+BEETLE_EDGE = (200, 180, 255, 255)
+BUSTER_BODY = (170, 60, 50, 255)
+BUSTER_EDGE = (250, 210, 90, 255)
+SCORCH = (25, 20, 15, 200)
+COLLECTABLE_GOLD = (250, 200, 60, 255)
+COLLECTABLE_EDGE = (120, 80, 20, 255)
+
+
+def canopy():
+    """48 x 32: a parachute's dome over its cords."""
+    rows = canvas(48, 32)
+    for y in range(20):
+        for x in range(48):
+            d = ((x - 23.5) / 24.0) ** 2 + ((y - 19.5) / 20.0) ** 2
+            if d <= 1.0:
+                rows[y][x] = CANOPY_EDGE if d > 0.8 or x % 12 == 0 else CANOPY
+    for y in range(20, 32):
+        for x in (4 + (y - 20), 43 - (y - 20)):
+            rows[y][x] = CANOPY_EDGE
+    return rows
+
+
+def sparkle(i):
+    """24 x 24: a four-pointed star whose arms grow and shrink over eight frames."""
+    rows = canvas(24, 24)
+    arm = 4 + (i if i < 4 else 7 - i) * 2
+    fill(rows, 12 - arm, 11, 12 + arm, 13, WHITE)
+    fill(rows, 11, 12 - arm, 13, 12 + arm, WHITE)
+    return rows
+
+
+def combo_x():
+    """16 x 16: the combo counter's white "x"."""
+    return [[WHITE if abs(x - y) <= 1 or abs(x - (15 - y)) <= 1 else CLEAR for x in range(16)] for y in range(16)]
+
+
+def story_object_art():
+    def shade(colour, i):
+        return tuple(min(255, c + 12 * i) for c in colour[:3]) + (colour[3],)
+    art = [("HUD/combo_x", combo_x()),
+           ("Tesk/Vehicles/g_ship_1", box(96, 48, GUNSHIP_HULL, edge=GUNSHIP_EDGE, windows=GUNSHIP_WINDOWS)),
+           ("Tesk/Vehicles/g_ship_1_a", box(96, 48, WRECK_HULL, edge=WRECK_EDGE))]
+    art += frames("Tesk/Vehicles/g_ship_debris_01", 3, lambda i, n: box(16, 12, shade(WRECK_HULL, i), edge=WRECK_EDGE))
+    art += [("Tesk/Murla/parachute", canopy()),
+            ("Tesk/Murla/grelle_parachute", box(24, 32, GRELL_GREEN, edge=(30, 60, 30, 255))),
+            ("beetle/beetle_body", box(48, 32, BEETLE_SHELL, edge=BEETLE_EDGE)),
+            ("beetle/beetle_flare", disc(32, (255, 230, 160, 200)))]
+    art += frames("air_buster/air_buster_00", 5, lambda i, n: disc(48, shade(BUSTER_BODY, i), BUSTER_EDGE))
+    art += [("circle_4", disc(64, (255, 255, 255, 140)))]
+    art += frames("entrance_06", 2, lambda i, n: disc(32, WHITE if i == 0 else (255, 240, 150, 255)))
+    art += frames("flyer/flyer_a", 4, lambda i, n: box(32, 16 + 4 * i, shade(GUNSHIP_EDGE, i), edge=GUNSHIP_HULL))
+    art += [("scorch_1", disc(64, SCORCH))]
+    return art
+
+
+def brawler_story_object_art():
+    art = frames("fx/fx_pickup_01", 8, lambda i, n: sparkle(i))
+    for number in (8, 10, 19):
+        art.append(("items/collectibles/collectible_%02d" % number,
+                    disc(24, COLLECTABLE_GOLD, COLLECTABLE_EDGE)))
+    return art
+
+
+def add_story_object_art():
+    for bank, images in ((BANK, story_object_art()), ("brawler", brawler_story_object_art())):
+        for name, _ in images:
+            os.makedirs(os.path.dirname(os.path.join(SPRITES, bank, name)) or os.path.join(SPRITES, bank),
+                        exist_ok=True)
+        add_to_sprite_listing(SPRITES, bank, [(name, name, rows) for name, rows in images])
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
+#include "state/stage_flow.h"
 #include "vehicle/vehicle.h"
 
 namespace {
@@ -54,6 +55,22 @@ void players_lives_reset() {
   }
 }
 
+// The story stands at `position` now: the furthest position, the stage's
+// statistics when the stage changes, and its checkpoint when it is one.
+void story_move_to(i32 position) {
+  const i32 old_stage = level_stage_number(s_game.progress);
+  s_game.progress = position;
+  if (position > s_game.progress_max) s_game.progress_max = position;
+  if (level_stage_number(position) != old_stage) players_reset_stage_stats();
+  level_reach_checkpoint();
+}
+
+// The next position is saved as the slot's progress from the canyon on.
+void story_save_next(i32 next) {
+  const i32 canyon = level_story_position(&s_level_table, k_canyon);
+  if (canyon < 0 || next >= canyon) save_slot_write(s_game.save_slot, next, false);
+}
+
 }  // namespace
 
 void story_set_resume_target() {
@@ -74,11 +91,7 @@ void story_set_resume_target() {
 
 void story_start_level(i32 position, i32 style) {
   if (position < 0 || (u32)position >= level_story_count(&s_level_table)) return;
-  const i32 old_stage = level_stage_number(s_game.progress);
-  s_game.progress = position;
-  if (position > s_game.progress_max) s_game.progress_max = position;
-  if (level_stage_number(position) != old_stage) players_reset_stage_stats();
-  level_reach_checkpoint();
+  story_move_to(position);
 
   const char* name = story_name(position);
   const u32 mode = level_mode_of_name(name);
@@ -105,9 +118,18 @@ void story_start_level(i32 position, i32 style) {
 
 void story_load_next_level(i32 style) {
   const i32 next = s_game.progress + 1;
-  const i32 canyon = level_story_position(&s_level_table, k_canyon);
-  if (canyon < 0 || next >= canyon) save_slot_write(s_game.save_slot, next, false);
+  story_save_next(next);
   story_start_level(next, style);
+}
+
+bool story_follow_level(u32 mode, i32 id) {
+  const i32 next = s_game.progress + 1;
+  const char* name = story_name(next);
+  if (!name || level_mode_of_name(name) != mode || level_id_from_name(name) != id) return false;
+  story_save_next(next);
+  story_move_to(next);
+  stage_goals_refresh();
+  return true;
 }
 
 void story_new_game() {

@@ -22,6 +22,14 @@ void story_start_level(i32 position, i32 style);
 // and starts it.
 void story_load_next_level(i32 style);
 
+// A level that the running mode went on to by itself (a boss carrying its
+// fight into the next level): when the story's next position names level
+// `id` of play mode `mode`, that position is saved as the slot's progress and
+// the story stands there, as story_load_next_level would leave it, with no
+// mode change and no map; the stage goals are read for it. False, and nothing
+// changed, for any other level.
+bool story_follow_level(u32 mode, i32 id);
+
 void story_new_game();
 void story_go_to_hub();
 

@@ -2,6 +2,9 @@
 
 #include "hud/hud.h"
 #include "players/players.h"
+#include "save/story.h"
+#include "shell/game_mode.h"
+#include "state/game_state.h"
 #include "sound/music.h"
 #include "vehicle/level_start.h"
 #include "vehicle/mobj.h"
@@ -37,6 +40,12 @@ void selected_level_restart() {
   ss_loopback_forward_range = 0;
   ss_level_index = (ss_level_index + 1) % LEVEL_COUNT;
   if (players_get_count() != 0 && !level_hides_hud(ss_level_index)) hud_set_visible(1);
+  // An object asked for the level after the one playing (a boss carrying its
+  // fight on): where that level is the story's next position the story moves
+  // on with it, so that the fight's rules read its own position and its end
+  // leads past it instead of into it again.
+  s_game.vehicle_level = ss_level_index;
+  story_follow_level(GAME_MODE_VEHICLE, ss_level_index);
   super_scaler_start_level(ss_level_index);
   // After the start, which puts the mode's values back at their start-up values.
   ss_freeze_timer = 50;

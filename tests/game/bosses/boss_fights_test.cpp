@@ -54,6 +54,9 @@ void enter(const char* level_name) {
   s_game.player_input_active = 1;
   const i32 level = level_id_from_name(level_name);
   ASSERT_GE(level, 0);
+  // The story stands at the level, as its start from the story leaves it: a
+  // fight's closing cutscene leads on to the level after it.
+  s_game.progress = level_story_position(&s_level_table, level_name);
   game_set_mode(GAME_MODE_BRAWLER, level, TRANSITION_INSTANT, 0);
   ASSERT_TRUE(harness_ticks_until([] { return !s_game.transition_active && hero() != nullptr; }));
   harness_ticks(2);
@@ -218,12 +221,10 @@ TEST(BossFights, TheEyeGrowsAtItsTriggerAndIsKilled) {
   EXPECT_EQ(live_type(BOSS_BLINKOR), 0u);
 }
 
-// Each fight from its encounter replays to one hash, and a load halfway changes nothing. The story
-// stands at the level, as its start from the story leaves it, so a fight that ends within the replay
-// leads on to the story's next level as in play.
+// Each fight from its encounter replays to one hash, and a load halfway changes nothing; a fight that
+// ends within the replay leads on to the story's next level as in play.
 void replays(const char* level) {
   enter(level);
-  s_game.progress = level_story_position(&s_level_table, level);
   replay_check(600, [](u32 from, u32 to) {
     for (u32 t = from; t < to; ++t) fight_tick(t, 6.0f);
   });

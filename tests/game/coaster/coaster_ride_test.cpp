@@ -313,6 +313,8 @@ class CoasterSecondVisit : public CoasterRide {
   void enter_second_visit() {
     s_coaster.phase = {};
     s_coaster.phase.phase = COASTER_PHASE_BALLOONS;
+    // The story stands at the ride, as the vehicle-mode coaster leaves it.
+    s_game.progress = level_story_position(&s_level_table, "SUPER_SCALER_LEVEL_COASTER");
     game_set_mode(GAME_MODE_BRAWLER, COASTER_LEVEL, TRANSITION_INSTANT, 0);
     harness_ticks(1);
   }

@@ -41,8 +41,8 @@ class SaveSlotsGl : public ::testing::Test {
     ASSERT_TRUE(harness_start_pictures());
     // Slot 0 used (the canyon, two continues), slot 1 empty, slot 2 used with no continues left.
     const std::string text =
-        "{\"music_setting\": 10, \"slots\": [{\"game_progress_max\": 2, \"remaining_continues\": 2},"
-        " {}, {\"game_progress_max\": 3, \"remaining_continues\": 0}, {}]}";
+        "{\"music_setting\": 10, \"slots\": [{\"game_progress_max\": 4, \"remaining_continues\": 2},"
+        " {}, {\"game_progress_max\": 5, \"remaining_continues\": 0}, {}]}";
     const settings_validate_fn saved = s_settings_validate;
     s_settings_validate = accept_any;
     ASSERT_TRUE(settings_take(text.data(), (u32)text.size()));

@@ -92,38 +92,39 @@ struct summary_case_t {
   u8 exhausted;
 };
 
-// The story list: 0 the first vehicle level, 1 Haldrum, 2 the canyon, 3 the
-// bar, 4 the rooftops, 5 the bar again, 6 the elevator, 7 its rooftop, 8 the
-// subway, 9 to 19 the boss stages with the bar between them (at 10, 13, 16 and
-// 19), 20 the rollercoaster, 21 its vehicle-mode ride, 22 the palace
-// (checkpoints 0, 2, 3, 5, 10, 13, 16, 19, 22), then the dojo, an extra:
-// twenty-three story levels.
+// The story list: 0 the first vehicle level, 1 and 2 its two scenes, 3
+// Haldrum, 4 the canyon, 5 the bar, 6 the rooftops, 7 the bar again, 8 the
+// elevator, 9 its rooftop, 10 the subway, 11 to 25 the general, the scenes and
+// boss stages of the later episodes with the bar between them (at 12, 18, 20
+// and 24), 21 the rollercoaster among them, 26 the palace (checkpoints 0, 4,
+// 5, 7, 12, 18, 20, 23, 24, 26), then the dojo, an extra: twenty-seven story
+// levels.
 const summary_case_t k_summaries[] = {
     {"never played", "{}", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"not an object", "7", 0, 0, 1, nullptr, nullptr, nullptr, 0},
-    {"position 1 by quick load", R"({"game_progress": 1, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
-     "0%", "2 Continues", 0},
-    {"continue from the last checkpoint", R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 2,
-      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "8%", "1 Continue", 0},
-    {"minus one is singular and exhausted", R"({"game_progress_max": 22, "remaining_continues": -1})", 0, 0, 0,
-     "str_level_quessa_final", "91%", "-1 Continue", 1},
-    {"the elevator by quick load", R"({"game_progress": 6, "remaining_continues": 1})", 1, 0, 0, "str_level_elevator",
-     "21%", "1 Continue", 0},
-    {"the subway by quick load", R"({"game_progress": 8, "remaining_continues": 1})", 1, 0, 0, "str_level_subway",
-     "30%", "1 Continue", 0},
-    {"the rollercoaster by quick load", R"({"game_progress": 20, "remaining_continues": 1})", 1, 0, 0,
-     "str_level_rollercoaster", "82%", "1 Continue", 0},
+    {"Haldrum by quick load", R"({"game_progress": 3, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
+     "7%", "2 Continues", 0},
+    {"continue from the last checkpoint", R"({"game_progress": 6, "game_progress_max": 6, "game_checkpoint": 4,
+      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "14%", "1 Continue", 0},
+    {"minus one is singular and exhausted", R"({"game_progress_max": 26, "remaining_continues": -1})", 0, 0, 0,
+     "str_level_quessa_final", "92%", "-1 Continue", 1},
+    {"the elevator by quick load", R"({"game_progress": 8, "remaining_continues": 1})", 1, 0, 0, "str_level_elevator",
+     "25%", "1 Continue", 0},
+    {"the subway by quick load", R"({"game_progress": 10, "remaining_continues": 1})", 1, 0, 0, "str_level_subway",
+     "33%", "1 Continue", 0},
+    {"the rollercoaster by quick load", R"({"game_progress": 21, "remaining_continues": 1})", 1, 0, 0,
+     "str_level_rollercoaster", "74%", "1 Continue", 0},
     {"finished", R"({"game_progress_max": 6, "game_finished": true})", 0, 0, 0, nullptr, "100%", "", 0},
-    {"easy is never exhausted", R"({"game_progress_max": 3, "game_difficulty": 0})", 0, 0, 0, nullptr, "8%", "", 0},
-    {"nightmare while the last game has continues", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 2, 0,
-     nullptr, "8%", "", 0},
-    {"nightmare without", R"({"game_progress_max": 3, "game_difficulty": 3})", 0, 0, 0, nullptr, "8%",
+    {"easy is never exhausted", R"({"game_progress_max": 5, "game_difficulty": 0})", 0, 0, 0, nullptr, "14%", "", 0},
+    {"nightmare while the last game has continues", R"({"game_progress_max": 5, "game_difficulty": 3})", 0, 2, 0,
+     nullptr, "14%", "", 0},
+    {"nightmare without", R"({"game_progress_max": 5, "game_difficulty": 3})", 0, 0, 0, nullptr, "14%",
      "0 Continues", 1},
-    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "95%", "0 Continues", 1},
+    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "96%", "0 Continues", 1},
 };
 
 TEST_F(SaveSlots, SummariesOfTheSlots) {
-  ASSERT_EQ(s_game.story_length, 23u);
+  ASSERT_EQ(s_game.story_length, 27u);
   for (const summary_case_t& c : k_summaries) {
     SCOPED_TRACE(c.name);
     use_document(with(c.slot));
@@ -144,9 +145,9 @@ TEST_F(SaveSlots, SummariesOfTheSlots) {
 }
 
 TEST_F(SaveSlots, DatesTimesPicturesAndDifficultyNames) {
-  use_document("[" R"({"game_progress_max": 2, "game_time": 5432, "game_difficulty": 2,
+  use_document("[" R"({"game_progress_max": 4, "game_time": 5432, "game_difficulty": 2,
                        "date": {"year": 2026, "month": 3, "day": 9}})"
-               ", " R"({"game_progress_max": 3, "game_difficulty": 9})" ", {}, {}]");
+               ", " R"({"game_progress_max": 5, "game_difficulty": 9})" ", {}, {}]");
   save_slots_refresh(0);
   const save_slot_summary_t* s = s_save_slot_menu.slots;
   EXPECT_STREQ(s[0].date, "2026-03-09");
@@ -191,7 +192,7 @@ TEST_F(SaveSlots, InputWaitsAFrameTakesOneEdgeAndBackRestartsThePortraits) {
 }
 
 TEST_F(SaveSlots, AnExhaustedSlotPromptsAndYesErasesIt) {
-  use_document(with(R"({"game_progress_max": 3, "remaining_continues": 0})"));
+  use_document(with(R"({"game_progress_max": 5, "remaining_continues": 0})"));
   open_over_main_menu();
   harness_ticks(1);
   press({INPUT_KEY_ENTER});
@@ -213,7 +214,7 @@ TEST_F(SaveSlots, AnExhaustedSlotPromptsAndYesErasesIt) {
 }
 
 TEST_F(SaveSlots, QuickLoadStartsTheSlotsStage) {
-  use_document(with(R"({"game_progress": 2, "game_progress_max": 2, "game_checkpoint": 2, "remaining_continues": 0})"));
+  use_document(with(R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 4, "remaining_continues": 0})"));
   s_level_quick_load = 1;
   open_over_main_menu();
   harness_ticks(1);
@@ -233,7 +234,7 @@ TEST_F(SaveSlots, QuickLoadStartsTheSlotsStage) {
 }
 
 TEST_F(SaveSlots, TheQuickLoadRouteFromTheMainMenu) {
-  use_document("[" R"({"game_progress": 2, "game_progress_max": 2, "game_checkpoint": 2, "remaining_continues": 3})"
+  use_document("[" R"({"game_progress": 4, "game_progress_max": 4, "game_checkpoint": 4, "remaining_continues": 3})"
                ", {}, {}, {}]");
   s_level_quick_load = 1;
   game_set_mode(GAME_MODE_MAIN_MENU, 0, TRANSITION_INSTANT, 0);
@@ -370,12 +371,12 @@ TEST_F(SaveSlots, ASlotLeftInTheCombatTrainingReadsItAndResumesIt) {
 // hero is picked, and the map draws its paths again with the cursor following
 // them onto the elevator, the stage after the hub; Enter plays it.
 TEST_F(SaveSlots, AContinueFromAHubsSaveLeadsOntoTheStageAfterTheHub) {
-  use_document(with(R"({"game_progress": 5, "game_progress_max": 5, "game_checkpoint": 5, "remaining_continues": 3})"));
+  use_document(with(R"({"game_progress": 7, "game_progress_max": 7, "game_checkpoint": 7, "remaining_continues": 3})"));
   ss_map_revealed = 3;  // as the second hub's exit left the map
   open_over_main_menu();
   harness_ticks(1);
   press({INPUT_KEY_ENTER});
-  ASSERT_EQ(s_game.checkpoint, 5);
+  ASSERT_EQ(s_game.checkpoint, 7);
   // Enter through the headquarters' flight and the hero pick, until the map takes its choice.
   static auto choosing = [] {
     const i32 select = mobj_find_type(MOBJ_TYPE_CHARACTER_SELECT);
@@ -394,7 +395,7 @@ TEST_F(SaveSlots, AContinueFromAHubsSaveLeadsOntoTheStageAfterTheHub) {
   press({INPUT_KEY_ENTER});
   ASSERT_TRUE(harness_ticks_until([] { return s_game.mode == GAME_MODE_BRAWLER && !s_game.transition_active; }));
   EXPECT_EQ(s_game.mode_arg, LEVEL_BRAWLER_ELEVATOR);
-  EXPECT_EQ(s_game.progress, 6);
+  EXPECT_EQ(s_game.progress, 8);
 
   ASSERT_TRUE(harness_ticks_until([] { return s_save_countdown == 0; }));
   harness_ticks(10);

@@ -7,8 +7,8 @@
 // player (its buttons held as the keyboard hero's keys), a vehicle level
 // driven by the vehicle driver (scripted_vehicle.h), the level-select map
 // answered once its newest path has drawn (the cursor walked with Right and
-// Down onto the stage the story goes on with, then Enter), and cutscenes,
-// popups and results closed with Enter.
+// Down onto the stage the story goes on with, which must stand on a node of
+// the map, then Enter), and cutscenes, popups and results closed with Enter.
 //
 // It prints a line per story position as the game leaves it (the training
 // counts as one): its name, the ticks spent there, the lives lost, the state
@@ -254,12 +254,24 @@ i32 map_cursor_position() {
   return slot >= 0 && slot < MOBJ_CAPACITY ? story_map_stage_at(s_mobj[slot].misc2) : -1;
 }
 
+// Whether the node under the map's cursor stands on the map: a stage the map has no node for leaves
+// the cursor on a node at (-1, 0), drawn nowhere, which no player could read.
+bool map_cursor_on_a_node() {
+  const i32 slot = mobj_find_type(MOBJ_TYPE_LEVEL_SELECT);
+  const i32 node = slot >= 0 && slot < MOBJ_CAPACITY ? s_mobj[slot].misc2 : -1;
+  return node >= 0 && node < MAP_NODE_COUNT && s_map_nodes[node].x >= 0;
+}
+
 // On the map, as a player reads it: once its newest path has had time to draw, Enter with the cursor
-// on the stage the story goes on with, else Right and Down in turn to walk the cursor there.
-u32 map_keys(const run_t& run) {
+// on the stage the story goes on with, else Right and Down in turn to walk the cursor there. A cursor
+// on no node of the map stops the run.
+u32 map_keys(run_t& run) {
   const u32 on = run.tick - run.on_map_since;
   if (on < MAP_WATCH_TICKS) return 0;
-  if (map_cursor_position() == story_map_next_stage()) return tap_enter(on, MENU_KEY_PERIOD);
+  if (map_cursor_position() == story_map_next_stage()) {
+    if (!map_cursor_on_a_node()) run.stop = "the map has no node for the stage the story goes on with";
+    return tap_enter(on, MENU_KEY_PERIOD);
+  }
   const u32 phase = on % MENU_KEY_PERIOD;
   if (phase >= 3) return 0;
   return on / MENU_KEY_PERIOD % 2 == 0 ? KEY_RIGHT_BIT : KEY_DOWN_BIT;

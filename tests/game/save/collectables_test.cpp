@@ -11,6 +11,8 @@
 #include "hud/hud_state.h"
 #include "input/input.h"
 #include "level/level_ids.h"
+#include "level/level_table.h"
+#include "shell/game_init.h"
 #include "players/players.h"
 #include "props/props.h"
 #include "save/collectables.h"
@@ -85,10 +87,11 @@ TEST_F(Collectables, NamesAndTheArcade) {
   EXPECT_STREQ(civilian_prop_type(5), "npc_doran");
   EXPECT_EQ(civilian_prop_type(6), nullptr);
 
-  // The cabinets open once the story reaches the second hub (position 5), or with a part.
-  s_game.progress_max = 4;
+  // The cabinets open once the story reaches the second hub, or with a part.
+  const i32 second_hub = level_story_position(&s_level_table, "BRAWLER_LEVEL_VELMO_BAR_HUB_1");
+  s_game.progress_max = second_hub - 1;
   EXPECT_FALSE(hub_arcade_available());
-  s_game.progress_max = 5;
+  s_game.progress_max = second_hub;
   EXPECT_TRUE(hub_arcade_available());
   s_game.progress_max = 0;
   arcade_part_found(1);

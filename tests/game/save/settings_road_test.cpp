@@ -14,9 +14,11 @@
 
 #include "harness.h"
 #include "data/json.h"
+#include "level/level_table.h"
 #include "save/settings.h"
 #include "save_data/save_data.h"
 #include "shell/app.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 #include "temp_dir.h"
 
@@ -192,16 +194,21 @@ class SettingsRules : public SettingsRoad {
 // is emptied where it does not), and the backup is never written with less.
 TEST_F(SettingsRules, ABrokenSlotCostsThatSlotAloneAndTheFileIsKept) {
   struct row_t {
-    const char *from, *to, *named;
+    std::string from, to, named;
   };
+  // A progress holds a story position: one past the story's last is outside.
+  const std::string count = std::to_string(level_story_count(&s_level_table));
+  const std::string last = std::to_string(level_story_count(&s_level_table) - 1);
   const row_t rows[] = {
-      {"\"game_progress\": 2", "\"game_progress\": 24", "slot 0: \"game_progress\" is 24, outside 0..23"},  // 24 story levels
+      {"\"game_progress\": 2", "\"game_progress\": " + count,
+       "slot 0: \"game_progress\" is " + count + ", outside 0.." + last},
       {"\"game_time\": 16777217", "\"game_time\": -5", "slot 0: \"game_time\" is -5, below 0"},
       {"\"secrets_lost_npcs\": 0, ", "", "slot 0: \"secrets_lost_npcs\" is missing"},
       {"\"game_difficulty\": 1", "\"game_difficulty\": 4", "slot 0: \"game_difficulty\" is 4, outside 0..3"},
       {k_whole_slot, "null", "slot 0 is not an object"},
-      {"\"game_progress\": 2", "\"game_progress\": 5.5", "slot 0: \"game_progress\" is not a whole number 0..23"},
-      {"\"game_progress\": 2", "\"game_progress\": \"2\"", "slot 0: \"game_progress\" is not a whole number 0..23"},
+      {"\"game_progress\": 2", "\"game_progress\": 5.5", "slot 0: \"game_progress\" is not a whole number 0.." + last},
+      {"\"game_progress\": 2", "\"game_progress\": \"2\"",
+       "slot 0: \"game_progress\" is not a whole number 0.." + last},
       {"\"game_finished\": false", "\"game_finished\": 0", "slot 0: \"game_finished\" is not true or false"},
   };
   for (const row_t& row : rows) {

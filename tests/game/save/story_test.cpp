@@ -1,16 +1,8 @@
-// The story flow over the shipped placeholder story:
-//   0 SUPER_SCALER_LEVEL_SELVAINE (stage, checkpoint)   12 BRAWLER_LEVEL_PARK (goals)
-//   1 BRAWLER_LEVEL_HALDRUM_INTRO (stage, goals)         13 BRAWLER_LEVEL_VELMO_BAR_HUB_3 (hub, checkpoint)
-//   2 BRAWLER_LEVEL_CANYON (goals, checkpoint)           14 BRAWLER_LEVEL_INDUSTRIAL (stage, goals)
-//   3 BRAWLER_LEVEL_VELMO_BAR_HUB_0 (hub, checkpoint)    15 BRAWLER_LEVEL_MURLA (goals)
-//   4 BRAWLER_LEVEL_ROOFTOPS (stage, goals)              16 BRAWLER_LEVEL_VELMO_BAR_HUB_4 (hub, checkpoint)
-//   5 BRAWLER_LEVEL_VELMO_BAR_HUB_1 (hub, checkpoint)    17 BRAWLER_LEVEL_SERRAKAR (stage, goals)
-//   6 BRAWLER_LEVEL_ELEVATOR (stage, goals)              18 BRAWLER_LEVEL_DEMO_END (goals)
-//   7 BRAWLER_LEVEL_ELEVATOR_ROOFTOP (goals)             19 BRAWLER_LEVEL_VELMO_BAR_HUB_5 (hub, checkpoint)
-//   8 BRAWLER_LEVEL_SUBWAY (goals)                       20 BRAWLER_LEVEL_ROLLERCOASTER (stage)
-//   9 BRAWLER_LEVEL_AMUSEMENT_PARK (goals)               21 SUPER_SCALER_LEVEL_COASTER
-//  10 BRAWLER_LEVEL_VELMO_BAR_HUB_2 (hub, checkpoint)    22 BRAWLER_LEVEL_QUESSA_FINAL (stage, checkpoint)
-//  11 BRAWLER_LEVEL_VINTA_PLAYGROUND (stage)             23 BRAWLER_LEVEL_DOJO (extra)
+// The story flow over the shipped story list, its positions found by their
+// level names: the story opens with Selvaine (stage, checkpoint) and its two
+// scenes, then the Haldrum intro (stage), the canyon (checkpoint), the first
+// hub (checkpoint), the rooftops (stage) and the second hub; each hub is a
+// checkpoint and is followed by a stage start.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -46,6 +38,13 @@ class Story : public SaveTest {
   i32 slot_progress() { return json_ref_as_int(json_ref_at_key(settings_slot(0), "game_progress"), -1); }
 };
 
+// The story position of a level id name.
+i32 at(const char* name) { return level_story_position(&s_level_table, name); }
+
+const char k_canyon[] = "BRAWLER_LEVEL_CANYON";
+const char k_hub_0[] = "BRAWLER_LEVEL_VELMO_BAR_HUB_0";
+const char k_rooftops[] = "BRAWLER_LEVEL_ROOFTOPS";
+
 TEST_F(Story, ANewGameSetsContinuesByDifficultyAndAsksForTraining) {
   const i32 continues[] = {100, 10, 5, 1};
   for (i32 d = 0; d < 4; ++d) {
@@ -63,7 +62,7 @@ TEST_F(Story, ANewGameSetsContinuesByDifficultyAndAsksForTraining) {
   }
   // Without the prompt the story starts at Selvaine.
   s_game.show_tutorial_prompt = 0;
-  s_game.progress = 4;
+  s_game.progress = at(k_rooftops);
   story_new_game();
   EXPECT_EQ(s_game.progress, 0);
   EXPECT_EQ(s_game.progress_max, 0);
@@ -87,11 +86,23 @@ TEST_F(Story, TheTrainingAnswers) {
 }
 
 TEST_F(Story, TheHubFollowsTheFurthestHubReached) {
+  // Before the first hub the first; then each hub from its own position up to the next one's.
   const struct {
     i32 progress_max;
     u8 finished;
     i32 hub;
-  } cases[] = {{0, 0, 22}, {2, 0, 22}, {3, 0, 22}, {4, 0, 22}, {5, 0, 23}, {9, 0, 23}, {10, 0, 24}, {13, 0, 25}, {16, 0, 26}, {19, 0, 27}, {99, 0, 27}, {0, 1, 27}};
+  } cases[] = {{0, 0, 22},
+               {at(k_canyon), 0, 22},
+               {at(k_hub_0), 0, 22},
+               {at(k_rooftops), 0, 22},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_1"), 0, 23},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_2") - 1, 0, 23},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_2"), 0, 24},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_3"), 0, 25},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_4"), 0, 26},
+               {at("BRAWLER_LEVEL_VELMO_BAR_HUB_5"), 0, 27},
+               {99, 0, 27},
+               {0, 1, 27}};
   for (const auto& c : cases) {
     s_game.progress_max = c.progress_max;
     s_game.game_finished = c.finished;
@@ -109,39 +120,43 @@ TEST_F(Story, TheHubFollowsTheFurthestHubReached) {
 }
 
 TEST_F(Story, AStageStartGoesThroughTheMapUnlessItIsTheMap) {
+  const i32 rooftops = at(k_rooftops), canyon = at(k_canyon);
   s_game.resume_mode = GAME_MODE_BRAWLER;
-  s_game.progress = 3;
-  story_start_level(4, 0);
+  s_game.progress = at(k_hub_0);
+  story_start_level(rooftops, 0);
   expect_mode(GAME_MODE_VEHICLE, LEVEL_VEHICLE_LEVEL_SELECT);
-  EXPECT_EQ(s_game.progress, 4);
-  EXPECT_EQ(s_game.progress_max, 4);
+  EXPECT_EQ(s_game.progress, rooftops);
+  EXPECT_EQ(s_game.progress_max, rooftops);
 
   s_game.resume_mode = GAME_MODE_VEHICLE;
   s_game.vehicle_level = LEVEL_VEHICLE_LEVEL_SELECT;
-  story_start_level(4, 0);
-  expect_mode(GAME_MODE_BRAWLER, level_id_from_name("BRAWLER_LEVEL_ROOFTOPS"));
+  story_start_level(rooftops, 0);
+  expect_mode(GAME_MODE_BRAWLER, level_id_from_name(k_rooftops));
 
   // A level that opens no stage starts at once; one past the story does nothing.
   s_game.resume_mode = GAME_MODE_BRAWLER;
-  story_start_level(2, TRANSITION_INSTANT);
-  expect_mode(GAME_MODE_BRAWLER, level_id_from_name("BRAWLER_LEVEL_CANYON"));
-  EXPECT_EQ(s_game.checkpoint, 2) << "the canyon is a checkpoint level";
+  story_start_level(canyon, TRANSITION_INSTANT);
+  expect_mode(GAME_MODE_BRAWLER, level_id_from_name(k_canyon));
+  EXPECT_EQ(s_game.checkpoint, canyon) << "the canyon is a checkpoint level";
   story_start_level((i32)level_story_count(&s_level_table), 0);
-  EXPECT_EQ(s_game.progress, 2);
+  EXPECT_EQ(s_game.progress, canyon);
 }
 
 TEST_F(Story, ThePositionsBeforeTheCanyonAreNeverSaved) {
+  const i32 canyon = at(k_canyon);
   s_game.resume_mode = GAME_MODE_VEHICLE;
   s_game.vehicle_level = LEVEL_VEHICLE_LEVEL_SELECT;
   s_game.progress = 0;
   s_game.checkpoint = 0;
-  story_load_next_level(0);
-  EXPECT_EQ(s_game.progress, 1);
-  EXPECT_EQ(slot_progress(), 0);
-  EXPECT_EQ(s_save_countdown, 0);
+  while (s_game.progress + 1 < canyon) {
+    story_load_next_level(0);
+    s_game.transition_active = 0;
+    EXPECT_EQ(slot_progress(), 0) << s_game.progress;
+    EXPECT_EQ(s_save_countdown, 0) << s_game.progress;
+  }
   story_load_next_level(0);  // into the canyon: saved first
-  EXPECT_EQ(s_game.progress, 2);
-  EXPECT_EQ(slot_progress(), 2);
+  EXPECT_EQ(s_game.progress, canyon);
+  EXPECT_EQ(slot_progress(), canyon);
   EXPECT_EQ(s_save_countdown, 60);
 }
 
@@ -155,8 +170,8 @@ TEST_F(Story, AContinueResumesAtTheLastCheckpoint) {
   p->super = 55;
   p->hero = 1;
   s_game.resume_mode = GAME_MODE_BRAWLER;
-  s_game.progress = 4;
-  s_game.progress_max = 4;
+  s_game.progress = at(k_rooftops);
+  s_game.progress_max = at(k_rooftops);
   story_continue_from_checkpoint();
   EXPECT_EQ(s_players[0].lives, 2);
   EXPECT_EQ(s_players[0].health, 100);
@@ -164,13 +179,13 @@ TEST_F(Story, AContinueResumesAtTheLastCheckpoint) {
   EXPECT_EQ(s_players[0].hero, 0u);
   EXPECT_EQ(s_players[0].out, 0);
   EXPECT_EQ(s_players[1].lives, 0) << "not joined";
-  EXPECT_EQ(s_game.checkpoint, 3);
-  EXPECT_EQ(s_game.progress, 3);
+  EXPECT_EQ(s_game.checkpoint, at(k_hub_0));
+  EXPECT_EQ(s_game.progress, at(k_hub_0));
   expect_mode(GAME_MODE_BRAWLER, 22);
 }
 
 TEST_F(Story, TheResumeTargetFollowsTheSlotsProgress) {
-  s_game.progress = 2;
+  s_game.progress = at(k_canyon);
   story_set_resume_target();
   EXPECT_EQ(s_game.resume_mode, (i32)GAME_MODE_BRAWLER);
   EXPECT_EQ(s_game.brawler_level, 2);

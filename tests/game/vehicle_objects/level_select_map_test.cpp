@@ -2,8 +2,9 @@
 // the heroes' stage (level 5) after the hero is chosen, the difficulty panel
 // of a new story and its locked nightmare; on the level select (level 11) the
 // map at once, its paths drawn node by node, moves along the links (left and
-// then up in one frame), a checkpoint at story position 5 and links that name
-// no node.
+// then up in one frame), a checkpoint at the second hub and links that name
+// no node; both maps hold a node for every stage start of the story, each
+// reached from the one before it by a key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +89,7 @@ class LevelSelectMap : public SandboxTest {
     s_player_count = 1;  // the player who came from the hub holds a slot
     s_game.checkpoint = checkpoint;
     ASSERT_EQ(map().state, 2) << "the level select opens on the map";
-    sandbox_run(1100);  // eight paths, some 900 map pixels at 1.25 a frame
+    sandbox_run(1700);  // thirteen paths, some 1,300 map pixels at 1.25 a frame
   }
   static mobj_t& map() { return s_mobj[find(MAP)]; }
   // The story positions of the stages, by ordinal.
@@ -152,11 +153,12 @@ TEST_F(LevelSelectMap, BackOnTheHeroesStageReleasesEveryHero) {
 // At a hub (position 5, a checkpoint between two stages) the map draws the
 // path to the next stage and the cursor follows onto it; moves alone never
 // go back onto a stage past the story.
-TEST_F(LevelSelectMap, WithACheckpointAt5TheCursorFollowsThePathToTheNextStageAndMovesOnlyToReachedStages) {
+TEST_F(LevelSelectMap, WithACheckpointAtTheSecondHubTheCursorFollowsThePathToTheNextStageAndMovesOnlyToReachedStages) {
   const std::vector<i32> st = stages();
+  const i32 hub = level_story_position(&s_level_table, "BRAWLER_LEVEL_VELMO_BAR_HUB_1");
   ASSERT_GE(st.size(), 5u);
-  ASSERT_TRUE(st[2] < 5 && st[3] > 5) << "the story's stages lie as the map's test expects";
-  level_select(5, 5);
+  ASSERT_TRUE(st[2] < hub && st[3] > hub) << "the story's stages lie as the map's test expects";
+  level_select(hub, hub);
   EXPECT_EQ(ss_map_revealed, 3) << "the paths drawn up to U - 1";
   EXPECT_EQ(map().misc2, 3) << "the next stage, which the path revealed";
   tap(INPUT_KEY_DOWN);  // node 3 has no link down
@@ -248,7 +250,7 @@ TEST_F(LevelSelectMap, LinksOutsideTheMapCountAsNoneAndTwoNodesAtOnePointDrawAtO
   EXPECT_FALSE(harness_state_load(bad));
   EXPECT_EQ(harness_state_bytes(), good) << "a refused stream changes nothing";
   // Two nodes at one point: the path between them is done in one frame.
-  level_select(5, 5);
+  level_select(st[3] - 1, st[3] - 1);
   ss_map_revealed = 0;
   ss_map_line_progress = 0;
   s_map_nodes[1] = s_map_nodes[0];
@@ -257,18 +259,19 @@ TEST_F(LevelSelectMap, LinksOutsideTheMapCountAsNoneAndTwoNodesAtOnePointDrawAtO
 }
 
 TEST_F(LevelSelectMap, TheMapReplaysToOneHashAndSavesAgainToTheSameBytes) {
-  s_game.progress = 22;
-  s_game.checkpoint = 22;
+  const i32 last = stages().back();
+  s_game.progress = last;
+  s_game.checkpoint = last;
   ss_map_revealed = 0;
   sandbox_scene_t scene;
   scene.level = LEVEL_SELECT;
   scene.vehicles = 1;
   scene.player_type = 6;
   scene.script_objects = true;
-  scene.story_position = 22;
+  scene.story_position = last;
   ASSERT_TRUE(sandbox_enter(scene));
   s_player_count = 1;
-  s_game.checkpoint = 22;
+  s_game.checkpoint = last;
   const u32 base = sandbox_tick();
   sandbox_at(base + 350, [] { harness_key(INPUT_KEY_LEFT, true); });
   sandbox_at(base + 351, [] { harness_key(INPUT_KEY_LEFT, false); });
@@ -276,6 +279,46 @@ TEST_F(LevelSelectMap, TheMapReplaysToOneHashAndSavesAgainToTheSameBytes) {
   const std::vector<u8> bytes = harness_state_bytes();
   ASSERT_TRUE(harness_state_load(bytes));
   EXPECT_EQ(harness_state_bytes(), bytes);
+}
+
+// Both maps, the heroes' stage's and the level select's, as their scripts
+// make them: a node on the map for every stage start of the story, every link
+// between them answered by one back, and every node reached from the first by
+// keys over the stages' nodes alone.
+TEST_F(LevelSelectMap, BothMapsHoldANodeForEveryStageStartAllReachedByKeys) {
+  const i32 count = (i32)stages().size();
+  for (const i32 level : {HALVEX, LEVEL_SELECT}) {
+    SCOPED_TRACE(level);
+    sandbox_scene_t scene;
+    scene.level = level;
+    scene.vehicles = 0;
+    scene.player_type = 6;
+    scene.script_objects = true;
+    ASSERT_TRUE(sandbox_enter(scene));
+    const auto links = [](i32 j) {
+      const map_node_t& n = s_map_nodes[j];
+      return std::vector<i32>{n.up, n.down, n.left, n.right};
+    };
+    std::vector<bool> reached((size_t)count, false);
+    std::vector<i32> todo = {0};
+    reached[0] = true;
+    while (!todo.empty()) {
+      const i32 j = todo.back();
+      todo.pop_back();
+      for (const i32 to : links(j)) {
+        if (to < 0 || to >= count) continue;
+        const std::vector<i32> back = links(to);
+        EXPECT_NE(std::find(back.begin(), back.end(), j), back.end()) << "a key back from " << to << " to " << j;
+        if (!reached[(size_t)to]) todo.push_back(to);
+        reached[(size_t)to] = true;
+      }
+    }
+    for (i32 j = 0; j < count; ++j) {
+      const map_node_t& n = s_map_nodes[j];
+      EXPECT_TRUE(n.x >= 0 && n.x < 640 && n.y >= 0 && n.y < 364) << "stage " << j + 1 << "'s node on the map";
+      EXPECT_TRUE(reached[(size_t)j]) << "stage " << j + 1 << " reached by keys";
+    }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <math.h>
 
+#include "draw/draw_lookup.h"
 #include "harness.h"
 #include "object_sandbox.h"
 #include "players/players.h"
+#include "render2d/sprite_file.h"
 #include "replay_check.h"
 #include "save/collectables.h"
 #include "state/game_state.h"
@@ -18,6 +20,13 @@
 #include "vehicle/vehicle_state.h"
 
 namespace {
+
+// The height of the drop's canopy picture, by which its item hangs below it.
+f32 canopy_height() {
+  const u32 index = sprite_bank_find(ss_sprite_bank, "Tesk/Murla/parachute");
+  const sprite_t* art = index == SPRITE_INDEX_NONE ? nullptr : sprite_lookup(ss_sprite_bank, index);
+  return art ? (f32)art->source_height : 0;
+}
 
 enum : i32 {
   EYE_HIT_RING = 59,
@@ -82,8 +91,9 @@ TEST_F(Secrets, ShotsBurstASecretOnItsFifthHitAndADropOnItsSixth) {
     for (i32 h = 1; h <= row.hits; ++h) {
       const mobj_t& m = s_mobj[s];
       ASSERT_EQ(m.type, row.type) << h;
-      // Aim at the middle of its box (the drop has no canopy until it opens past the first frames).
-      const f32 x = m.x, z = m.z - 90;
+      // Aim into its box; the drop's item hangs below its canopy by the canopy's height.
+      const f32 hang = row.type == SECRET_DROP ? canopy_height() : 0;
+      const f32 x = m.x - hang * sinf(m.vr), z = m.z - 90 + hang * cosf(m.vr);
       sandbox_shot(0, x, m.y, z);
       sandbox_run(1);
       if (h < row.hits) {

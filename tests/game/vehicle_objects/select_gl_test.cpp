@@ -6,9 +6,11 @@
 
 #include "harness.h"
 #include "input/input.h"
+#include "level/level_table.h"
 #include "opt/locale/locale.h"
 #include "object_sandbox.h"
 #include "players/players.h"
+#include "shell/game_init.h"
 #include "state/game_state.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
@@ -99,7 +101,8 @@ TEST_F(SelectGl, TheMapsTextsStayInsideTheScreenInEveryLanguage) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(locale_find_language(language, 0)) << "the game's strings hold the language";
     locale_set_language(language);
-    s_game.progress = s_game.progress_max = 22;  // past the second hub: the arcade is open
+    // The palace, past the second hub: the arcade is open.
+    s_game.progress = s_game.progress_max = level_story_position(&s_level_table, "BRAWLER_LEVEL_QUESSA_FINAL");
     open_map();
     ASSERT_EQ(ss_map_zoom, 1.0f);
     harness_picture_t p = picture((std::string("vehicle_level_select_map_texts_") + language).c_str());

@@ -23,7 +23,9 @@
 // each round, untimed. Counters, medians of the main thread's processor time
 // in milliseconds: "load", "resim" (one frame run again with its save),
 // "save" (its save alone), "drawn" (the drawn frame) and "fits", the frames
-// re-simulated that fit in 16.7 ms beside one load and one drawn frame.
+// re-simulated that fit in 16.7 ms beside one load and one drawn frame; and
+// the commands the drawn frame recorded ("commands") and those the renderer
+// refused ("refused", which must be 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -208,8 +210,9 @@ void vehicle_scene() {
   game_set_mode(GAME_MODE_VEHICLE, LEVEL_VEHICLE_MENTOR, TRANSITION_INSTANT, 0);
   if (!harness_ticks_until([] { return !s_game.transition_active && ss_gameplay_active(); })) abort();
   const mcam_t& cam = s_mcam[0];
+  const i32 k_rock = 35;  // a tumbling rock: one scaled sprite a frame
   i32 objects = 0, projectiles = 0;
-  for (i32 i = 0; mobj_spawn(35, 0, cam.x + (f32)(i % 60) * 20 - 600, cam.y - 300 - (f32)(i / 60) * 20, cam.z - 200,
+  for (i32 i = 0; mobj_spawn(k_rock, 0, cam.x + (f32)(i % 60) * 20 - 600, cam.y - 300 - (f32)(i / 60) * 20, cam.z - 200,
                              0, 0, 0, 0) >= 0;
        ++i) {
     ++objects;
@@ -225,6 +228,7 @@ void vehicle_scene() {
     s_bullets[s].age = 1000;
     ++projectiles;
   }
+  // The level's own few objects hold the rest of the object pool.
   if (objects < MOBJ_CAPACITY - 10 || projectiles < BULLET_CAPACITY) abort();
 }
 
@@ -271,12 +275,14 @@ void BM_RollbackFramesFit(benchmark::State& state) {
     s_netplay = nullptr;
     c = bench_thread_cpu_ms();
     harness_ticks(1);
+    const f64 ticked = bench_thread_cpu_ms();
     commands = 0;
     for (u32 q = 0; q < DRAW_QUEUE_COUNT; ++q) {
       if (const render_list_t* list = render_queue_get(q)) commands += list->count;
     }
+    const f64 counted = bench_thread_cpu_ms();
     s_app_desc->draw(s_app_desc);
-    drawn.push_back(bench_thread_cpu_ms() - c);
+    drawn.push_back(ticked - c + bench_thread_cpu_ms() - counted);
     gfx_wait_idle();
   }
   const f64 load_ms = median(&load), resim_ms = median(&resim), drawn_ms = median(&drawn);

@@ -91,8 +91,11 @@ void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
   }
   // The last frame's remaining ticks still run after the quit is asked for: report once.
   if ((i32)s_smoke.ticks == s_smoke.quit_after_ticks) {
-    LOG_INFO(g_log_game, "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms",
-             s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0);
+    LOG_INFO(g_log_game,
+             "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms; resident "
+             "memory: %.1f MiB",
+             s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0,
+             (f64)platform_query(PLATFORM_QUERY_WORKING_SET) / (1024.0 * 1024.0));
   }
   if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) s_platform.quit = 1;
 }

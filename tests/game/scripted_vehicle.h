@@ -26,3 +26,8 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot);
 
 // This tick's pad buttons (1 << INPUT_BUTTON_*).
 u32 scripted_vehicle_think(scripted_vehicle_t* v);
+
+// The driver on the motorbike city stages (levels 1 and 3), which
+// scripted_vehicle_think hands those levels to: it aims, keeps clear of what
+// crashes a bike and taps the attack (scripted_vehicle_bikes.cpp).
+u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v);

@@ -56,6 +56,8 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 }
 
 const std::vector<vehicle_row_t> k_rows = {
+    {"SUPER_SCALER_LEVEL_CITY_EASY", 1, 20000},
+    {"SUPER_SCALER_LEVEL_CITY_EASY", 4, 20000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

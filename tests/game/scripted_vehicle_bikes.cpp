@@ -23,6 +23,7 @@ namespace {
 
 const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
 const u32 PAD_Y = 1u << INPUT_BUTTON_Y;  // super
+const u32 PAD_B = 1u << INPUT_BUTTON_B;  // dodge
 const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
 const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
@@ -34,7 +35,9 @@ enum : i32 {
   TYPE_DROMBLE_SLAB = 12,
   TYPE_CAR = 4,
   TYPE_TURN_SIGN = 168,
+  TYPE_TRUCK_SHOT = 186,
   TYPE_TIME_CRYSTAL = 216,
+  TYPE_MONSTER_TRUCK = 226,
   TYPE_OIL_TRUCK = 228,
   TYPE_ASTEROID = 247,
 };
@@ -47,6 +50,7 @@ const f32 ROAD_MARGIN = 30.0f;
 
 struct threat_t {
   f32 x, half;  // the span across the road it makes unsafe
+  bool soon;    // it crashes the bike within a few frames
 };
 
 // What would crash or hurt the bike soon, as spans across the road.
@@ -61,25 +65,38 @@ i32 threats(const trovak_t& t, f32 cam_y, threat_t* out, i32 cap) {
     switch (m.type) {
       case TYPE_CAR:
         // Oncoming cars crash a bike head-on; cars driving with it only scrape.
-        if (m.vy >= 0 && ahead > -60 && ahead < 200 + 30 * m.vy) out[n++] = {m.x - 10, 80};
-        if (m.vy < 0 && ahead > -60 && ahead < 160) out[n++] = {m.x, 60};
+        if (m.vy >= 0 && ahead > -60 && ahead < 200 + 30 * m.vy) out[n++] = {m.x - 10, 80, ahead < 150 + 10 * m.vy};
+        if (m.vy < 0 && ahead > -60 && ahead < 160) out[n++] = {m.x, 60, false};
         break;
       case TYPE_DROMBLE_BOMB:
         // Its landing x is marked on the road; it lands 220 ahead of the camera.
-        if (m.r > 0.55f) out[n++] = {m.tx, 100};
+        if (m.r > 0.3f) out[n++] = {m.tx, 95, m.r > 0.85f};
+        break;
+      case TYPE_DROMBLE:
+        // Riding into the crab gets the bike shoved aside, as often as not under a bomb.
+        if (m.tz > 0 && m.fmisc1 < ty + 100 && ty - m.fmisc1 < 400) out[n++] = {m.tx, 120, false};
         break;
       case TYPE_DROMBLE_TRAP:
-        if (ahead > -50 && ahead < 500) out[n++] = {m.x, 70};
+        if (ahead > -50 && ahead < 900) out[n++] = {m.x, 75, ahead < 200};
         break;
       case TYPE_DROMBLE_SLAB:
-        if (ahead > -40 && ahead < 700) out[n++] = {m.x, 150};
+        if (ahead > -40 && ahead < 3000) out[n++] = {m.x, 145, ahead < 300};
         break;
       case TYPE_ASTEROID:
-        if (ahead > -100 && ahead < 1400) out[n++] = {m.x, 170};
+        if (ahead > -100 && ahead < 1400) out[n++] = {m.x, 170, false};
         break;
       case TYPE_OIL_TRUCK:
-        if (ahead > -200 && ahead < 1600) out[n++] = {m.x, 200};
+        if (ahead > -200 && ahead < 3000) out[n++] = {m.x, 210, ahead < 400};
         break;
+      case TYPE_TRUCK_SHOT: {
+        // A truck's shot flies in a line from the truck to the point it was aimed at: where it crosses the bike's
+        // track position is what to keep out of.
+        const f32 along = m.vy - m.y;
+        if (fabsf(along) < 1) break;
+        const f32 k = (ty - 30 - m.y) / along;
+        if (k > -0.2f && k < 1.5f) out[n++] = {m.x + (m.vx - m.x) * k, 95, false};
+        break;
+      }
       default:
         break;
     }
@@ -88,9 +105,9 @@ i32 threats(const trovak_t& t, f32 cam_y, threat_t* out, i32 cap) {
   return n;
 }
 
-bool unsafe(const threat_t* th, i32 n, f32 x) {
+bool unsafe(const threat_t* th, i32 n, f32 x, bool soon_only = false) {
   for (i32 i = 0; i < n; ++i) {
-    if (fabsf(x - th[i].x) < th[i].half) return true;
+    if ((th[i].soon || !soon_only) && fabsf(x - th[i].x) < th[i].half) return true;
   }
   return false;
 }
@@ -135,6 +152,17 @@ const mobj_t* carrier() {
 // The point to shoot at and how far ahead it is; false with nothing to shoot.
 bool pick_target(const trovak_t& t, f32* x, f32* ahead) {
   const f32 ty = t.y + t.fmisc1;
+  // An armed truck ahead shoots back: it goes first.
+  const i32 limit = mobj_scan_limit();
+  f32 nearest = 1e30f;
+  for (i32 k = 0; k < limit; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state != 2 || m.type != TYPE_MONSTER_TRUCK || m.health < 1) continue;
+    const f32 a = ty - m.y;
+    if (a < 0 || a > SHOT_REACH + 200 || a > nearest) continue;
+    nearest = a, *x = m.x, *ahead = a;
+  }
+  if (nearest < 1e30f) return true;
   if (const mobj_t* c = carrier()) {
     if (c->state == 2) {
       // The armour's box is centred on the carrier, the exposed crystal's 50 to its left.
@@ -151,7 +179,6 @@ bool pick_target(const trovak_t& t, f32* x, f32* ahead) {
     }
   }
   f32 best = 1e30f;
-  const i32 limit = mobj_scan_limit();
   for (i32 k = 0; k < limit; ++k) {
     const mobj_t& m = s_mobj[k];
     if (m.state <= 0 || (m.type != TYPE_CAR && m.type != TYPE_TURN_SIGN)) continue;
@@ -187,6 +214,10 @@ u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v) {
   const f32 off = goal - (t.x + DRIFT_AHEAD * t.drift);
   if (off > STEER_SLACK) b |= PAD_RIGHT;
   if (off < -STEER_SLACK) b |= PAD_LEFT;
+  // About to be crashed and far from out of the way: a dodge throws the bike sideways at once.
+  if (unsafe(th, n, t.x, true) && fabsf(goal - t.x) > 40 && s_trovak[6 + v->slot].dodge > 24 && v->tick % 2 == 0) {
+    b = (b & ~(PAD_LEFT | PAD_RIGHT)) | PAD_B | (goal > t.x ? PAD_RIGHT : PAD_LEFT);
+  }
   // A press fires when the gun is ready; every other pair of frames gives the most shots.
   const f32 lean = ss_trovak_tilt_v[v->slot];
   const bool in_reach = target && ahead > -50 && ahead < SHOT_REACH + 200;

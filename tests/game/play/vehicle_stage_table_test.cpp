@@ -56,8 +56,10 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 }
 
 const std::vector<vehicle_row_t> k_rows = {
-    {"SUPER_SCALER_LEVEL_CITY_EASY", 1, 20000},
-    {"SUPER_SCALER_LEVEL_CITY_EASY", 4, 20000},
+    {"SUPER_SCALER_LEVEL_CITY", 1, 15000},
+    {"SUPER_SCALER_LEVEL_CITY", 4, 24000},
+    {"SUPER_SCALER_LEVEL_CITY_EASY", 1, 12000},
+    {"SUPER_SCALER_LEVEL_CITY_EASY", 4, 10000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

@@ -12,13 +12,13 @@ function level.config(t)
 end
 
 function level.load(t)
-  -- Each player's coins and the banner over a crashed player's frame.
-  colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter})
-  colossar_3D_mobj_add({type = mobj_type.vtrike_lives_status})
-
   -- The convoy: four carriers (three on the easiest difficulty), the first
   -- waiting 20000 down the road, each later one placed 8000 ahead of the camera.
   colossar_3D_mobj_add({type = mobj_type.time_crystal_manager, x = 4, y = 120000, vy = -8000})
+
+  -- Each player's coins and the banner over a crashed player's frame.
+  colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter})
+  colossar_3D_mobj_add({type = mobj_type.vtrike_lives_status})
 
   -- Waves of coins and boost pads, each again after its own stretch of road.
   colossar_3D_mobj_add({type = mobj_type.vtrike_coin_spawner, y = 138500})

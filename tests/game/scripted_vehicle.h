@@ -32,3 +32,7 @@ u32 scripted_vehicle_think(scripted_vehicle_t* v);
 // level is one of them, and this tick's pad buttons there.
 bool scripted_vehicle_cockpit_drives();
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);
+// The driver on the motorbike city stages (levels 1 and 3), which
+// scripted_vehicle_think hands those levels to: it aims, keeps clear of what
+// crashes a bike and taps the attack (scripted_vehicle_bikes.cpp).
+u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v);

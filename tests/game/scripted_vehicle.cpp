@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -44,6 +45,7 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot) {
 
 u32 scripted_vehicle_think(scripted_vehicle_t* v) {
   ++v->tick;
+  if (scripted_vehicle_machines_level(super_scaler_current_level())) return scripted_vehicle_machines_think(v);
   const trovak_t& t = s_trovak[v->slot];
   u32 b = PAD_UP | (v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0);
   if (!t.active) {

@@ -26,3 +26,8 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot);
 
 // This tick's pad buttons (1 << INPUT_BUTTON_*).
 u32 scripted_vehicle_think(scripted_vehicle_t* v);
+
+// The brannoc stages' policies (scripted_vehicle_machines.cpp): whether
+// `level` is one of them, and this tick's pad buttons there.
+bool scripted_vehicle_machines_level(i32 level);
+u32 scripted_vehicle_machines_think(scripted_vehicle_t* v);

@@ -56,6 +56,8 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 }
 
 const std::vector<vehicle_row_t> k_rows = {
+    {"SUPER_SCALER_LEVEL_TROVAK_BRANNOC", 1, 13000},
+    {"SUPER_SCALER_LEVEL_TROVAK_BRANNOC", 4, 13000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

@@ -27,6 +27,8 @@
 #include "vehicle/mcam.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/fight_values.h"
+#include "vehicle_objects/object_types.h"
 
 namespace {
 
@@ -748,6 +750,12 @@ std::string vehicle_describe(const scripted_stage_t* s) {
     snprintf(line, sizeof line, "\n  boss type %d state %d health %d at (%.0f, %.0f, %.0f)", m.type, m.state, m.health,
              m.x, m.y, m.z);
     out += line;
+    if (m.type == MOBJ_TYPE_BOSS_BLINKOR_V2) {
+      snprintf(line, sizeof line, ": segments %d of %d, meter %.0f, fight state %d, sword %d, attack mode %d, tutorial %d",
+               kx_segments_done(), kx_segment_count(), kx_segment_meter(), kx_fight_state(), kx_sword_phase(),
+               kx_attack_mode(), kx_tutorial_step());
+      out += line;
+    }
   }
   snprintf(line, sizeof line, "\n  %d live objects", live);
   return out + line;

@@ -58,6 +58,8 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 const std::vector<vehicle_row_t> k_rows = {
     {"SUPER_SCALER_LEVEL_TROVAK_BRANNOC", 1, 13000},
     {"SUPER_SCALER_LEVEL_TROVAK_BRANNOC", 4, 13000},
+    {"SUPER_SCALER_LEVEL_BRANNOC", 1, 23000},
+    {"SUPER_SCALER_LEVEL_BRANNOC", 4, 44000},
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VehicleStageTable);
 

@@ -17,6 +17,9 @@ function level.load(t)
   colossar_3D_mobj_add({type = mobj_type.boss_init, health = 100, x = 0, y = -2400, z = 0, vz = 1})
   -- The colossar's transformation; when it ends the fight starts.
   colossar_3D_mobj_add({type = mobj_type.colossar_intermission, x = 0, y = 0, z = 0})
+  -- Each player's coin count and the out banner under the HUD frames, for the whole stage.
+  colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter, x = 0, y = 0, z = 0})
+  colossar_3D_mobj_add({type = mobj_type.trovak_lives_status, x = 0, y = 0, z = 0})
   local checker = colossar_find_sprite("colossar_checker")
   for row = 0, 39 do
     for side = -1, 1, 2 do

@@ -32,10 +32,10 @@ const i32 BRANNOC_FIGHT = 29;
 
 const f32 STEER_SLACK = 40;        // world units off the aim it lets be
 const f32 CROSSHAIR_SLACK = 3;     // pixels
-const f32 SCREEN_TO_WORLD = 4;     // a crosshair pixel off the target, as world units to steer
 const f32 WAVE_REACH = 460 + 200 + 80;  // a ground wave's reach across, its jitter and a margin
 const f32 FIREBALL_REACH = 190 + 120;   // a fireball's reach and a margin
-const f32 LOOK_AHEAD = 2200;        // how far ahead a pickup or an enemy is looked for
+const f32 LOOK_AHEAD = 2200;        // how far ahead an enemy is looked for
+const f32 PICKUP_AHEAD = 1200;      // how far ahead a pickup is steered for
 
 // ---- the pieces of a tick's buttons ------------------------------------------------------
 
@@ -57,12 +57,15 @@ u32 raise_crosshair(i32 slot, f32 sy) {
   return 0;
 }
 
-// Steering and crosshair onto world point (x, y, z): the crosshair's x is the machine's screen x.
+// Steering and crosshair onto world point (x, y, z): the crosshair's x is
+// the machine's screen x, so the machine steers until it lies under the
+// point on the screen; a far target is only a few pixels wide.
 u32 aim_at(const scripted_vehicle_t* v, const trovak_t& t, f32 x, f32 y, f32 z) {
   const mcam_projection_t p = mcam_project(mcam_active_index(), x, y, z, 0);
   if (!(p.dist >= 1)) return steer(t, x);
   const ss_point2_t c = ss_crosshair_pos[v->slot];
-  return steer(t, t.x + (p.sx - c.x) * SCREEN_TO_WORLD) | raise_crosshair(v->slot, p.sy);
+  const u32 across = p.sx > c.x + CROSSHAIR_SLACK ? PAD_RIGHT : p.sx < c.x - CROSSHAIR_SLACK ? PAD_LEFT : 0;
+  return across | raise_crosshair(v->slot, p.sy);
 }
 
 const mobj_t* live_of_type(i32 type) {
@@ -124,9 +127,12 @@ u32 base_fight(scripted_vehicle_t* v, const trovak_t& t) {
   const ss_point2_t c = ss_crosshair_pos[v->slot];
   const mobj_t* best = nullptr;
   f32 best_d = 1e9f;
+  // The crosshair goes no lower than a little above the machine's head.
+  const f32 lowest = mcam_project(cam, t.x, t.y, t.z - 120, 0).sy - 24;
   for (const mobj_t& m : s_mobj) {
     if (m.state <= 0 || m.type != MOBJ_TYPE_BASE_ARMS_ROCKET_TEST || m.misc3 != 1) continue;
     const mcam_projection_t p = mcam_project(cam, m.x, m.y, m.z + 20, 0);
+    if (p.sy > lowest + CROSSHAIR_SLACK) continue;  // out of the crosshair's reach
     const f32 d = fabsf(p.sx - c.x);
     if (d < best_d) best = &m, best_d = d;
   }
@@ -202,23 +208,26 @@ u32 brannoc_fight(scripted_vehicle_t* v, const trovak_t& t, const mobj_t& b) {
 
 // ---- the road ------------------------------------------------------------------------------
 
-// The nearest pickup hanging ahead within reach across, as a player steers through one.
+// The nearest pickup or collectable ahead, as a player steers through one.
 const mobj_t* pickup_ahead(const trovak_t& t) {
   const mobj_t* best = nullptr;
   for (const mobj_t& m : s_mobj) {
-    if (m.state != 1 || m.type != MOBJ_TYPE_TROVAK_RING) continue;
+    const bool ring = m.state == 1 && m.type == MOBJ_TYPE_TROVAK_RING;
+    if (!ring && !(m.state > 0 && m.type == MOBJ_TYPE_SECRET)) continue;
     const f32 d = t.y - m.y;
-    if (d < 40 || d > LOOK_AHEAD) continue;
+    if (d < 40 || d > PICKUP_AHEAD) continue;
     if (!best || m.y > best->y) best = &m;
   }
   return best;
 }
 
-// The nearest lockable object ahead that stands on or over the track.
+// The nearest lockable object ahead that stands on or over the track; not
+// the general on his fly-by, whom shots do not harm.
 const mobj_t* enemy_ahead(const trovak_t& t, f32 cam_y) {
   const mobj_t* best = nullptr;
   for (const mobj_t& m : s_mobj) {
     if (m.state <= 0 || !mobj_type_targetable(m.type) || m.type == MOBJ_TYPE_BASE_ARMS_ROCKET_TEST) continue;
+    if (m.type == MOBJ_TYPE_FLYING_BRANNOC) continue;
     if (!(m.y < cam_y - 200) || !(m.z <= 0)) continue;
     const f32 d = t.y - m.y;
     if (d < 100 || d > LOOK_AHEAD) continue;
@@ -241,17 +250,22 @@ u32 brannoc_stage(scripted_vehicle_t* v) {
   const bool missiles = t.weapon == TROVAK_WEAPON_MISSILES;
   // Missiles are kept for the hall's nodes: on the road only plain shots are tapped.
   const u32 attack = missiles && base ? 0 : tap(v, 8);
-  if (const mobj_t* p = pickup_ahead(t)) {
-    v->policy = "through a pickup";
-    v->target = (i32)(p - s_mobj);
-    return steer(t, p->x) | attack;
-  }
   const f32 cam_y = s_mcam[mcam_active_index()].y;
-  if (const mobj_t* e = enemy_ahead(t, cam_y)) {
-    v->policy = "shooting what lies ahead";
+  const mobj_t* e = enemy_ahead(t, cam_y);
+  u32 crosshair = 0;
+  if (e) {
     v->target = (i32)(e - s_mobj);
     const ss_point3_t a = mobj_aim_offset(e->type, v->target);
-    return aim_at(v, t, e->x + a.x, e->y + a.y, e->z + a.z) | attack;
+    crosshair = aim_at(v, t, e->x + a.x, e->y + a.y, e->z + a.z);
+  }
+  if (const mobj_t* p = pickup_ahead(t)) {
+    // Through the pickup, the crosshair still on what lies ahead.
+    v->policy = "through a pickup";
+    return steer(t, p->x) | (crosshair & (PAD_UP | PAD_DOWN)) | attack;
+  }
+  if (e) {
+    v->policy = "shooting what lies ahead";
+    return crosshair | attack;
   }
   v->policy = "down the middle";
   return steer(t, mid_track()) | attack;

@@ -86,6 +86,10 @@ animation at consecutive indices after its first frame:
   and in the brawler bank the coin "items/pickup_glintcoin_01" (six frames,
   24 x 24).
 
+- the brannoc stage's collectable "items/collectibles/collectible_08" (a
+  violet diamond in a gold ring, 32 x 32) and the sparkle around it,
+  "fx/fx_pickup_01" (eight frames), in the brawler bank.
+
 Run it from the repository root:
 
     python3 tools/placeholder_art/make_vehicle_art.py
@@ -1006,6 +1010,7 @@ def main():
     add_tutorial_art()
     add_select_art()
     add_headquarters_backdrop_art()
+    add_secret_art()
 
 
 # ---- the track's solid pieces ------------------------------------------------------------
@@ -2509,6 +2514,48 @@ def add_headquarters_backdrop_art():
     for name, _ in images:
         os.makedirs(os.path.dirname(os.path.join(SPRITES, BANK, name)), exist_ok=True)
     add_to_sprite_listing(SPRITES, BANK, [(name, name, rows) for name, rows in images])
+
+
+# ---- the stages' collectables ---------------------------------------------------------------
+
+SECRET_GOLD = (235, 190, 60, 255)
+SECRET_VIOLET = (150, 70, 220, 255)
+SECRET_SHINE = (225, 200, 255, 255)
+
+
+def secret_gem():
+    """The brannoc stage's collectable: a violet diamond in a gold ring, 32 x 32."""
+    rows = canvas(32, 32)
+    for y in range(32):
+        for x in range(32):
+            r = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
+            if 13 <= r < 16:
+                rows[y][x] = SECRET_GOLD
+            if abs(x + 0.5 - 16) + abs(y + 0.5 - 16) < 10:
+                rows[y][x] = SECRET_SHINE if x < 16 and y < 16 else SECRET_VIOLET
+    return rows
+
+
+def pickup_sparkle(frame, count):
+    """A four-pointed glint that turns and fades over the frames, 24 x 24."""
+    rows = canvas(24, 24)
+    a = math.pi / 4 * frame / count
+    alpha = 255 - 20 * frame
+    for step in range(-11, 12):
+        for arm in (a, a + math.pi / 2):
+            x, y = int(12 + step * math.cos(arm)), int(12 + step * math.sin(arm))
+            if 0 <= x < 24 and 0 <= y < 24:
+                rows[y][x] = (255, 255, 230, alpha)
+    return rows
+
+
+def add_secret_art():
+    """The collectable "items/collectibles/collectible_08" of the brannoc stage and the
+    sparkle "fx/fx_pickup_01" (eight frames) around it, in the brawler bank."""
+    images = [("items/collectibles/collectible_08", secret_gem())] + frames("fx/fx_pickup_01", 8, pickup_sparkle)
+    for name, _ in images:
+        os.makedirs(os.path.dirname(os.path.join(SPRITES, "brawler", name)), exist_ok=True)
+    add_to_sprite_listing(SPRITES, "brawler", [(name, name, rows) for name, rows in images])
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@
 #include "vehicle/cockpit_boxer.h"
 #include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
-#include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_math.h"
 #include "vehicle/vehicle_state.h"

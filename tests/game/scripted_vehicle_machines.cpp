@@ -28,6 +28,8 @@ const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
 
 const i32 BRANNOC_STAGE = 12;
 const i32 BRANNOC_FIGHT = 29;
+const i32 BLINKOR_SWORD_HIT = 25;  // the cockpit boss struck by the sword; 26 while the mash runs
+const i32 BLINKOR_MASH = 26;
 
 const f32 STEER_SLACK = 40;        // world units off the aim it lets be
 const f32 CROSSHAIR_SLACK = 3;     // pixels
@@ -272,10 +274,19 @@ u32 brannoc_stage(scripted_vehicle_t* v) {
 
 // ---- the cockpit fight ---------------------------------------------------------------------
 
-// The boxer of the cockpit fights, its keys as pad buttons; every player's
-// driver boxes, and only the pilot's buttons reach the colossar.
+// The boxer of the cockpit fights, its keys as pad buttons, a punch every
+// twelfth tick (quicker presses mostly fall inside a punch that is still
+// out); every player's driver boxes, and only the pilot's buttons reach the
+// colossar. While the sword's button mash runs, every player hammers the attack.
 u32 cockpit_fight(scripted_vehicle_t* v) {
-  const cockpit_boxer_keys_t k = cockpit_boxer_keys(v->tick, 6);
+  const i32 b = ss_boss_slot;
+  const bool mash = b >= 0 && b < MOBJ_CAPACITY && s_mobj[b].type == MOBJ_TYPE_BOSS_BLINKOR_V2 &&
+                    (s_mobj[b].state == BLINKOR_SWORD_HIT || s_mobj[b].state == BLINKOR_MASH);
+  if (mash) {
+    v->policy = "mashing";
+    return tap(v, 2);
+  }
+  const cockpit_boxer_keys_t k = cockpit_boxer_keys(v->tick, 12);
   v->policy = k.skip ? "skipping the sequence" : k.left || k.right ? "stepping aside" : k.up ? "walking up" : "boxing";
   return (k.skip ? PAD_BACK : 0) | (k.attack ? PAD_X : 0) | (k.up ? PAD_UP : 0) | (k.left ? PAD_LEFT : 0) |
          (k.right ? PAD_RIGHT : 0);

@@ -1,8 +1,9 @@
-// The trovak-brannoc stage as the vehicle driver plays it from its start to
-// the results, through pad inputs alone: on its way the machines meet every
-// family the stage places (the general's fly-by, the strafing flyers, the air
-// busters, the underground base, the boss's weapon drops), the HUD's coin
-// counts run, and the stage's collectable is found by driving into it.
+// The brannoc stages as the vehicle driver plays them from their starts to
+// the results, through pad inputs alone. On the battle machines' stretch
+// they meet every family the stage places (the general's fly-by, the
+// strafing flyers, the air busters, the underground base, the boss's weapon
+// drops), the HUD's coin counts run, and the stage's collectable is found by
+// driving into it; the cockpit fight ends in the sword and the button mash.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -13,6 +14,7 @@
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
+#include "vehicle_objects/fight_values.h"
 #include "vehicle_objects/object_kit.h"
 #include "vehicle_objects/object_types.h"
 
@@ -68,6 +70,32 @@ TEST(BrannocStage, TheDriverMeetsEveryFamilyAndFindsTheCollectable) {
   EXPECT_GE(met.busters_down, 1);
   EXPECT_GT(met.flyers_down, 0);
   scripted_stage_leave(&s);
+}
+
+// The general's stage boxed by the driver: the transformation skipped, every
+// segment filled, the sword drawn and struck, and the button mash answered by
+// every player, which destroys him (rather than leaving him beaten) before the tally.
+TEST(BrannocStage, TheDriverBoxesTheGeneralThroughTheSwordAndTheMash) {
+  ASSERT_TRUE(harness_start(HARNESS_RECORDING));
+  ASSERT_TRUE(harness_finish_startup());
+  for (const i32 players : {1, 2}) {
+    SCOPED_TRACE(players);
+    scripted_stage_t s;
+    ASSERT_TRUE(scripted_stage_enter_vehicle(&s, level_id_from_name("SUPER_SCALER_LEVEL_BRANNOC"), players, 17));
+    bool sword = false, destroyed = false, beaten = false;
+    while (s.ticks < 30000 && scripted_stage_tick(&s) == SCRIPTED_RUNNING) {
+      const i32 b = ss_boss_slot;
+      if (b < 0 || b >= MOBJ_CAPACITY || s_mobj[b].type != MOBJ_TYPE_BOSS_BLINKOR_V2) continue;
+      sword |= kx_sword_phase() > 0;
+      destroyed |= s_mobj[b].state == 24;
+      beaten |= s_mobj[b].state == 33;
+    }
+    EXPECT_EQ(s.end, SCRIPTED_RESULTS) << scripted_stage_describe(&s);
+    EXPECT_TRUE(sword);
+    EXPECT_TRUE(destroyed) << "every player finished the mash";
+    EXPECT_FALSE(beaten);
+    scripted_stage_leave(&s);
+  }
 }
 
 }  // namespace

@@ -36,3 +36,7 @@ u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);
 // scripted_vehicle_think hands those levels to: it aims, keeps clear of what
 // crashes a bike and taps the attack (scripted_vehicle_bikes.cpp).
 u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v);
+// The brannoc stages' policies (scripted_vehicle_machines.cpp): whether
+// `level` is one of them, and this tick's pad buttons there.
+bool scripted_vehicle_machines_level(i32 level);
+u32 scripted_vehicle_machines_think(scripted_vehicle_t* v);

@@ -1,6 +1,10 @@
 // The Steam stand-in's lobby client: the user, friends, matchmaking and
 // networking-messages calls over a lobby world, either this process's own
-// (a lobby_core_t here) or a steam_lobby_service's through a loopback socket.
+// (a lobby_core_t here) or a steam_lobby_service's through a TCP socket.
+//
+// Every request after the greeting carries the token of the welcome. A lobby
+// this user creates carries its join password setting, and its joins and
+// lists present it; the password and the token never reach a log.
 //
 // Frames from the world wait in an inbox until SteamAPI_RunCallbacks pumps
 // them: each is checked whole before it is used, then updates what the
@@ -110,6 +114,9 @@ struct lobby_client_t {
   std::string inbox;
 
   // What the world told us.
+  uint8_t token[LOBBY_TOKEN_SIZE];
+  std::string password;       // the join password setting
+  std::string signed_frames;  // the last request with its token, kept for its buffer
   uint64_t own;
   std::string own_name;
   std::vector<client_user_t> users;
@@ -142,7 +149,7 @@ static lobby_client_t s_client;
 
 #ifndef STEAM_STANDIN_SOCKETS
 // A build without the loopback socket never connects, so nothing reaches these.
-int standin_socket_connect(uint16_t) { return -1; }
+int standin_socket_connect(const char*, uint16_t, int) { return -1; }
 bool standin_socket_send(int, const void*, size_t) { return false; }
 bool standin_socket_read(int, std::string*) { return false; }
 bool standin_socket_wait(int, int) { return false; }
@@ -397,13 +404,16 @@ static void client_lost(const char* why) {
 // Hands whole frames to the world; false when there is no world to hear them.
 static bool client_request(const lobby_writer_t* w) {
   if (!s_client.running || s_client.lost) return false;
+  std::string& frames = s_client.signed_frames;
+  frames.clear();
+  lobby_frames_sign(w->bytes.data(), w->bytes.size(), s_client.token, &frames);
   if (s_client.remote) {
-    if (standin_socket_send(s_client.fd, w->bytes.data(), w->bytes.size())) return true;
+    if (standin_socket_send(s_client.fd, frames.data(), frames.size())) return true;
     client_lost("a send failed");
     return false;
   }
-  const uint8_t* stream = (const uint8_t*)w->bytes.data();
-  size_t left = w->bytes.size();
+  const uint8_t* stream = (const uint8_t*)frames.data();
+  size_t left = frames.size();
   while (left > 0) {
     const uint8_t* body;
     uint32_t n;
@@ -434,9 +444,12 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
     case LOBBY_S_WELCOME: {
       uint64_t id = lobby_get_u64(&r);
       std::string name = lobby_get_text(&r, LOBBY_NAME_MAX);
-      if (!lobby_reader_done(&r) || !lobby_is_user_id(id) || s_client.own) return false;
+      uint32_t token_size = 0;
+      const uint8_t* token = lobby_get_bytes(&r, LOBBY_TOKEN_SIZE, &token_size);
+      if (!lobby_reader_done(&r) || !lobby_is_user_id(id) || s_client.own || token_size != LOBBY_TOKEN_SIZE) return false;
       s_client.own = id;
       s_client.own_name = name;
+      memcpy(s_client.token, token, LOBBY_TOKEN_SIZE);
       return true;
     }
     case LOBBY_S_USER: {
@@ -648,10 +661,10 @@ static void client_put_hello(lobby_writer_t* w, AppId_t app, const char* persona
   lobby_frame_end(w);
 }
 
-// Connects to the service on `port` and waits for its welcome; false when there is none.
-static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
+// Connects to the service at `host`:`port` and waits for its welcome; false when there is none.
+static bool client_connect(const char* host, uint16_t port, AppId_t app, const char* persona) {
 #ifdef STEAM_STANDIN_SOCKETS
-  s_client.fd = standin_socket_connect(port);
+  s_client.fd = standin_socket_connect(host, port, LOBBY_CLIENT_WELCOME_MS);
   if (s_client.fd < 0) return false;
   s_client.remote = true;
   lobby_writer_t w = {};
@@ -673,7 +686,7 @@ static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
   }
   return true;
 #else
-  (void)port, (void)app, (void)persona;
+  (void)host, (void)port, (void)app, (void)persona;
   fprintf(stderr, "steam_standin: this build has no lobby service connection\n");
   return false;
 #endif
@@ -696,25 +709,56 @@ static void client_free_lobbies_at_exit() {
   s_client.lobbies.clear();
 }
 
-void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults) {
+// "40123" (127.0.0.1), "host:40123" or "[v6 address]:40123" into `host` and
+// `port`; false when it is none of them.
+static bool client_parse_service(const char* service, std::string* host, uint16_t* port) {
+  std::string text(service);
+  const char* digits = service;
+  *host = "127.0.0.1";
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    *host = text.substr(0, colon);
+    if (host->size() >= 2 && (*host)[0] == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
+    if (host->empty() || host->find_first_of("[]") != std::string::npos) return false;
+    digits = service + colon + 1;
+  }
+  if (*digits < '0' || *digits > '9') return false;
+  char* rest = nullptr;
+  unsigned long number = strtoul(digits, &rest, 10);
+  if (*rest != '\0' || number < 1 || number > 65535) return false;
+  *port = (uint16_t)number;
+  return true;
+}
+
+void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults,
+                         const char* password) {
   static const bool freed_at_exit = atexit(client_free_lobbies_at_exit) == 0;
   (void)freed_at_exit;
   standin_lobby_stop();
   s_client.running = true;
   s_client.app = app;
   s_client.next_call = 0;
+  const size_t password_size = password ? strnlen(password, LOBBY_PASSWORD_MAX + 1) : 0;
+  s_client.password.assign(password ? password : "", std::min(password_size, (size_t)LOBBY_PASSWORD_MAX));
   if (faults && faults[0] && !client_parse_faults(faults)) {
     fprintf(stderr, "steam_standin: STEAM_STANDIN_FAULTS \"%s\" is not like \"loss=0.05,delay=60-100,seed=7\"; no faults\n",
             faults);
     s_client.faults = false;
   }
-  if (service && service[0]) {
-    char* rest = nullptr;
-    unsigned long port = strtoul(service, &rest, 10);
-    if (*rest == '\0' && port >= 1 && port <= 65535 && client_connect((uint16_t)port, app, persona ? persona : "")) {
+  if (password_size > LOBBY_PASSWORD_MAX) {
+    fprintf(stderr, "steam_standin: STEAM_STANDIN_LOBBY_PASSWORD is longer than %u bytes; lobbies of this process alone\n",
+            (unsigned)LOBBY_PASSWORD_MAX);
+  } else if (service && service[0]) {
+    std::string host;
+    uint16_t port = 0;
+    if (!client_parse_service(service, &host, &port)) {
+      fprintf(stderr, "steam_standin: STEAM_STANDIN_LOBBY \"%s\" is neither a port nor host:port; lobbies of this process alone\n",
+              service);
+    } else if (client_connect(host.c_str(), port, app, persona ? persona : "")) {
       return;
+    } else {
+      fprintf(stderr, "steam_standin: no lobby service at %s:%u; lobbies of this process alone\n", host.c_str(), (unsigned)port);
     }
-    fprintf(stderr, "steam_standin: no lobby service at 127.0.0.1:%s; lobbies of this process alone\n", service);
     client_close_socket();
     s_client.inbox.clear();
     s_client.own = 0;
@@ -817,6 +861,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_CreateLobby(ISteamMatchmaking* self, i
   lobby_put_u64(&w, call);
   lobby_put_u32(&w, type >= k_ELobbyTypePrivate && type <= k_ELobbyTypePublic ? (uint32_t)type : 0u);
   lobby_put_u32(&w, (uint32_t)max_members);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_frame_end(&w);
   return client_call(&w, call);
 }
@@ -828,6 +873,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_JoinLobby(ISteamMatchmaking* self, uin
   lobby_frame_begin(&w, LOBBY_C_JOIN);
   lobby_put_u64(&w, call);
   lobby_put_u64(&w, lobby);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_frame_end(&w);
   return client_call(&w, call);
 }
@@ -846,6 +892,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_RequestLobbyList(ISteamMatchmaking* se
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_LIST);
   lobby_put_u64(&w, call);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_put_u32(&w, (uint32_t)s_client.filters.size());
   for (const client_filter_t& f : s_client.filters) {
     lobby_put_text(&w, f.key.data(), f.key.size());
@@ -1037,8 +1084,10 @@ static client_local_user_t* client_local_user(int32_t user) {
 bool steam_standin_local_user_send(int32_t user, const void* frames, uint32_t size) {
   client_local_user_t* u = client_local_user(user);
   if (!u) return false;
-  const uint8_t* stream = (const uint8_t*)frames;
-  size_t left = size;
+  std::string with_token;
+  lobby_frames_sign((const char*)frames, size, lobby_core_token(s_client.core, u->slot), &with_token);
+  const uint8_t* stream = (const uint8_t*)with_token.data();
+  size_t left = with_token.size();
   while (left > 0) {
     const uint8_t* body;
     uint32_t n;

@@ -15,18 +15,19 @@ bool standin_post_call_result(SteamAPICall_t call, int32_t id, const void* data,
 // The lobby client: started by SteamAPI_Init with the settings' texts,
 // stopped by SteamAPI_Shutdown, and pumped by each SteamAPI_RunCallbacks
 // before the callbacks it queued are handed out.
-void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults);
+void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults,
+                         const char* password);
 void standin_lobby_stop();
 void standin_lobby_pump();
 uint64_t standin_lobby_own_id();
 // The interface of `version` among the four of the lobby client, else null.
 void* standin_lobby_interface(const char* version);
 
-// The loopback connection to a lobby service: a blocking connect to
-// 127.0.0.1:`port` (a descriptor, or -1), whole sends, reads of whatever has
+// The connection to a lobby service: a connect to `host` (a name or an
+// address) on `port` that gives up after `ms` (a descriptor, or -1), whole sends, reads of whatever has
 // arrived (false once the connection is closed or broken), a wait of at most
 // `ms` for bytes to read, and the close.
-int standin_socket_connect(uint16_t port);
+int standin_socket_connect(const char* host, uint16_t port, int ms);
 bool standin_socket_send(int fd, const void* data, size_t size);
 bool standin_socket_read(int fd, std::string* into);
 bool standin_socket_wait(int fd, int ms);

@@ -46,6 +46,9 @@ test_packages=(
   zip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
+  # online play between test hosts: network namespaces, delay and loss on their links (the kernel has no netem),
+  # NAT routers, and the ping that waits for each host's link
+  iproute2 vde-switch vde-wirefilter nftables iputils-ping
 )
 
 packages=("${game_packages[@]}")

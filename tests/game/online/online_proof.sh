@@ -45,13 +45,21 @@
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
 # frames of the session after the last restart, every machine that played
-# loaded a saved state to run frames again, and the whole ends within 3
+# loaded a saved state to run frames again, and the whole ends within 3 (between test hosts 4)
 # minutes: past that everything is killed. In two and four every machine
 # plays the stage; on the story (the session's own start) the players take
 # heroes in the Halvex hero select, and the kill waits until every machine has
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
+#
+# With ONLINE_PROOF_HOSTS=1 (two and four; root only) every process runs on a
+# test host of its own (online_hosts.sh): the service listens on its host's
+# network address, the games reach it by address and port with a join
+# password, the network's own faults (every packet leaving a host held 60 to
+# 100 ms, 5% lost) stand for the received-message faults, and NAT routers
+# stand in front of two players (both in two, C and D in four). Then no log
+# may hold the join password.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
@@ -62,11 +70,26 @@ level="${5:-canyon}"
 brawl=()
 [ "${6:-}" != brawl ] || brawl=(--brawl 1)
 work="$(mktemp -d)"
+hosts="${ONLINE_PROOF_HOSTS:-0}"
 # Confirmed frames (every tenth) each machine must share with another: on the
 # story the kill comes on the map, soon after a late joiner has come in.
 shared=50
 [ "$level" != story ] || shared=20
-limit=$((SECONDS + 180))
+# Frames played on after the restart in two and four, and those before the
+# late joiner of four. Between the test hosts the service's relay alone joins
+# the players, its round trip is four times a path's delay, and the stage
+# plays slower: fewer frames keep the run short.
+two_frames=1800
+four_frames=1200
+late_at=600
+minutes=3
+if [ "$hosts" = 1 ]; then
+  two_frames=900
+  four_frames=600
+  late_at=300
+  minutes=4
+fi
+limit=$((SECONDS + minutes * 60))
 declare -A pid cut
 names=()  # every process the runner started
 games=()  # those that run the game
@@ -75,6 +98,7 @@ service_pid=""
 cleanup() {
   for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  [ "$hosts" != 1 ] || hosts_down
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -90,13 +114,17 @@ fail() {
   exit 1
 }
 
-# launch NAME SEED ARGS...: one process of the game.
+# launch NAME SEED ARGS...: one process of the game (on its own host, with hosts).
 launch() {
-  local name="$1" seed="$2"
+  local name="$1" seed="$2" host=() faults="loss=0.05,delay=60-100,seed=$2"
   shift 2
   mkdir -p "$work/$name.data"
-  XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
-    STEAM_STANDIN_FAULTS="loss=0.05,delay=60-100,seed=$seed" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  if [ "$hosts" = 1 ]; then
+    host=(ip netns exec "${hosts_ns[$name]}")
+    faults=""
+  fi
+  ${host[@]+"${host[@]}"} env XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
+    STEAM_STANDIN_FAULTS="$faults" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$route" "$@" --level "$level" ${brawl[@]+"${brawl[@]}"} >"$work/$name.out" 2>"$work/$name.log" &
   pid[$name]=$!
   names+=("$name")
@@ -124,7 +152,7 @@ wait_for() {
   local name="$1" pattern="$2" end=$((SECONDS + $3))
   while ! printed "$name" "$pattern"; do
     [ $SECONDS -ge $end ] && fail "$name printed no line like '$pattern' within $3 s"
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     kill -0 "${pid[$name]}" 2>/dev/null || { printed "$name" "$pattern" && break; fail "$name ended early"; }
     sleep 0.1
   done
@@ -146,7 +174,7 @@ kill_process() {
 wait_exit() {
   local name="$1"
   while kill -0 "${pid[$name]}" 2>/dev/null; do
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     sleep 0.1
   done
   local code=0
@@ -264,7 +292,7 @@ wait_shared() {
   local name="$1" base="$2" end=$((SECONDS + $3))
   while [ "$(checksummed "$name" "$base" "$(wc -l <"$work/$name.out")")" -lt "$shared" ]; do
     [ $SECONDS -ge $end ] && fail "$name confirmed fewer than $shared checksummed frames of the session at $base within $3 s"
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     kill -0 "${pid[$name]}" 2>/dev/null || fail "$name ended early"
     sleep 0.1
   done
@@ -305,12 +333,31 @@ cut_here() {
   for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
 }
 
-"$service" >"$work/port" 2>"$work/service.log" &
+service_host=()
+if [ "$hosts" = 1 ]; then
+  [ "$(id -u)" = 0 ] || fail "the test hosts need root"
+  case "$scenario" in
+    two) layout=(A:nat B:nat) ;;
+    four) layout=(A B C:nat D:nat) ;;
+    *) fail "no scenario '$scenario' between hosts" ;;
+  esac
+  source "$(dirname "$0")/online_hosts.sh"
+  hosts_up "$work" "${layout[@]}" || fail "the test hosts did not come up"
+  echo "test hosts: ${layout[*]} (namespaces $hosts_prefix*)"
+  service_host=(ip netns exec "${hosts_ns[service]}")
+  "${service_host[@]}" "$service" --listen 0.0.0.0:0 >"$work/port" 2>"$work/service.log" &
+else
+  "$service" >"$work/port" 2>"$work/service.log" &
+fi
 service_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || fail "the lobby service printed no port"
 export STEAM_STANDIN_LOBBY="$(head -n1 "$work/port")"
-echo "lobby service on port $STEAM_STANDIN_LOBBY"
+if [ "$hosts" = 1 ]; then
+  STEAM_STANDIN_LOBBY="$(host_address service):$STEAM_STANDIN_LOBBY"
+  export STEAM_STANDIN_LOBBY_PASSWORD="pw-$RANDOM$RANDOM$RANDOM"
+fi
+echo "lobby service at $STEAM_STANDIN_LOBBY"
 
 case "$scenario" in
   two)
@@ -325,7 +372,7 @@ case "$scenario" in
     wait_for A "^restarted " 10
     wait_for B "^restarted " 10
     base=$(field A restarted 2)
-    play_on A 1800 "$base" A B
+    play_on A "$two_frames" "$base" A B
     kill_process B
     wait_for A "^shown str_error_network_msg$" 5
     wait_exit A
@@ -341,12 +388,12 @@ case "$scenario" in
     launch B 2 debug
     launch C 3 debug
     wait_for A "^state 12$" 60
-    wait_for A "^confirmed [0-9]+ 600 " 60
+    wait_for A "^confirmed [0-9]+ $late_at " 120
     launch D 4 debug
     wait_for D "^whole state loaded$" 60
     wait_for D "^state 12$" 30
     base=$(field D running 2)
-    play_on A 1200 "$base" A B C D
+    play_on A "$four_frames" "$base" A B C D
     kill_process A
     for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
     for n in B C D; do wait_exit $n; done
@@ -446,4 +493,7 @@ case "$scenario" in
     ;;
   *) fail "no scenario '$scenario'" ;;
 esac
+if [ "$hosts" = 1 ]; then
+  ! grep -rqF "$STEAM_STANDIN_LOBBY_PASSWORD" "$work"/*.out "$work"/*.log || fail "a log holds the join password"
+fi
 echo "scenario $scenario passed in $SECONDS s"

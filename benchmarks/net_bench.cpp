@@ -84,7 +84,7 @@ struct bench_steam_t {
   std::string frames;  // the member's messages of one tick
 
   bench_steam_t() {
-    steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr};
+    steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr, nullptr};
     steam_standin_configure(&settings);
     SteamAPI_Init();
     const net_config_t config = {NET_BACKEND_STEAM};

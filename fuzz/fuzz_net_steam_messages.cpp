@@ -39,7 +39,7 @@ static void fuzz_frame(int32_t user, uint8_t kind, const std::string& fields) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr};
+  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr, nullptr};
   steam_standin_configure(&settings);
   if (!SteamAPI_Init()) return 0;
   const net_config_t config = {NET_BACKEND_STEAM};

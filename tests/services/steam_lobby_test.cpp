@@ -2,6 +2,7 @@
 // world and through steam_lobby_service, with other users played in raw frames.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <string.h>
 
 #include <algorithm>
@@ -126,8 +127,8 @@ bool pump_until(const std::function<bool()>& condition, double seconds = 20) {
 }
 
 void configure(const std::string& folder, const char* service, const char* persona = nullptr, const char* faults = nullptr,
-               const char* password = nullptr) {
-  steam_standin_settings_t s = {k_app, nullptr, folder.c_str(), 0, service, persona, faults, password};
+               const char* password = nullptr, const char* ice = nullptr) {
+  steam_standin_settings_t s = {k_app, nullptr, folder.c_str(), 0, service, persona, faults, password, ice};
   steam_standin_configure(&s);
 }
 
@@ -876,6 +877,81 @@ TEST(SteamLobbyStartTest, TheServiceListensWhereToldAndClientsFindItByHostAndPor
   lobby_service_process_t unresolved;
   EXPECT_FALSE(unresolved.start({"--listen", "example.invalid:0"}));  // a numeric address only: no look-up
   EXPECT_EQ(unresolved.exit_code(), 1);
+}
+
+// ---- UDP paths --------------------------------------------------------------------------
+
+// A UDP socket on `address` and a free port, which *port names.
+int udp_socket_on(const char* address, uint16_t* port) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &a.sin_addr);
+  socklen_t size = sizeof a;
+  if (fd < 0 || bind(fd, (const sockaddr*)&a, sizeof a) != 0 || getsockname(fd, (sockaddr*)&a, &size) != 0) return -1;
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// How many datagrams wait on `fd`.
+int datagrams_on(int fd) {
+  int n = 0;
+  uint8_t datagram[2048];
+  while (recv(fd, datagram, sizeof datagram, 0) >= 0) ++n;
+  return n;
+}
+
+// A peer in our lobby names candidates where the service saw it, elsewhere,
+// on a relay we have none of and over TCP: all but the first are refused,
+// with a line, and nothing reaches the place the others name. Ours reach
+// the peer with the address the service sees us at. (The checks of a taken
+// candidate, and the paths they open, are the test hosts' rows: on one
+// machine the candidates of our interfaces never reach a loopback address.)
+TEST(SteamLobbyIceTest, CandidatesWhereThePeerWasNotSeenAreRefusedAndNeverChecked) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start());
+  uint16_t seen_port = 0, elsewhere_port = 0;
+  const int seen = udp_socket_on("127.0.0.1", &seen_port), elsewhere = udp_socket_on("127.0.0.2", &elsewhere_port);
+  ASSERT_GE(seen, 0);
+  ASSERT_GE(elsewhere, 0);
+  uint16_t stun_port = 0;
+  const int stun = udp_socket_on("127.0.0.1", &stun_port);  // a STUN server that never answers
+  const std::string ice = "stun=127.0.0.1:" + std::to_string(stun_port);
+  configure(dir.root, ("127.0.0.1:" + std::to_string(service.port)).c_str(), "Tester", nullptr, nullptr, ice.c_str());
+  ASSERT_TRUE(SteamAPI_Init());
+  ASSERT_TRUE(steam_standin_lobby_connected());
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("hostile", service.port));
+  lobby_with({&peer});
+  peer.send_raw(lobby_send(own(), 1, 1, "hello"));  // its session, waiting for us
+  pump_until([] { return false; }, 0.3);
+
+  const std::string s = std::to_string(seen_port), e = std::to_string(elsewhere_port);
+  const std::string signal = "ufragpeer passwordpeerpasswordpeer00\n"
+                             "a=candidate:1 1 UDP 2130706431 127.0.0.1 " + s + " typ host\n"
+                             "a=candidate:2 1 UDP 2130706431 127.0.0.2 " + e + " typ host\n"
+                             "a=candidate:3 1 UDP 1694498815 127.0.0.2 " + e + " typ srflx raddr 0.0.0.0 rport 0\n"
+                             "a=candidate:4 1 UDP 16777215 127.0.0.2 " + e + " typ relay raddr 0.0.0.0 rport 0\n"
+                             "a=candidate:5 1 TCP 2105458943 127.0.0.1 " + s + " typ host tcptype passive\n";
+  testing::internal::CaptureStderr();
+  peer.send_raw(lobby_frame(LOBBY_C_SIGNAL, [&](lobby_writer_t* w) {
+    lobby_put_u64(w, own());
+    lobby_put_bytes(w, signal.data(), (uint32_t)signal.size());
+  }));
+  pump_until([] { return false; }, 3.0);
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(datagrams_on(elsewhere), 0);
+  EXPECT_NE(lines.find(": 4 of its candidates refused, at addresses it was not seen at"), std::string::npos) << lines;
+
+  const lobby_received_t* ours = peer.wait_for(LOBBY_S_SIGNAL);
+  ASSERT_NE(ours, nullptr);
+  lobby_reader_t r = ours->reader();
+  EXPECT_EQ(lobby_get_u64(&r), own());
+  EXPECT_EQ(lobby_get_text(&r, LOBBY_ADDRESS_MAX), "127.0.0.1");
+  SteamAPI_Shutdown();
+  configure(dir.root, nullptr);
+  for (int fd : {seen, elsewhere, stun}) close(fd);
 }
 
 // ---- the fault layer --------------------------------------------------------------------

@@ -58,8 +58,13 @@
 # network address, the games reach it by address and port with a join
 # password, the network's own faults (every packet leaving a host held 60 to
 # 100 ms, 5% lost) stand for the received-message faults, and NAT routers
-# stand in front of two players (both in two, C and D in four). Then no log
-# may hold the join password.
+# stand in front of two players (both in two, C and D in four). A coturn
+# server beside the service answers STUN and relays TURN, and the games open
+# UDP paths to each other over ICE: in two with STUN alone, so that the NATs
+# leave no path and the service relays every message, as each game's log
+# line says; in four with the TURN relay, which joins C and D (and only
+# them, as the NATs force) while every other pair's path is direct. Then no
+# log may hold the join password or the relay's credentials.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
@@ -76,14 +81,16 @@ hosts="${ONLINE_PROOF_HOSTS:-0}"
 shared=50
 [ "$level" != story ] || shared=20
 # Frames played on after the restart in two and four, and those before the
-# late joiner of four. Between the test hosts the service's relay alone joins
-# the players, its round trip is four times a path's delay, and the stage
-# plays slower: fewer frames keep the run short.
+# late joiner of four. Between the test hosts the stage plays slower, in two
+# most (the service's TCP relay alone joins its players, with twice a path's
+# delay and the retransmissions of lossy links): fewer frames keep it short.
 two_frames=1800
 four_frames=1200
 late_at=600
 minutes=3
+restart_within=10
 if [ "$hosts" = 1 ]; then
+  restart_within=30  # the restart's whole state crosses the service's TCP relay on lossy links
   two_frames=900
   four_frames=600
   late_at=300
@@ -99,7 +106,7 @@ cleanup() {
   for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
   [ "$hosts" != 1 ] || hosts_down
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -109,7 +116,7 @@ fail() {
     echo "---- $n: printed"
     cat "$work/$n.out"
     echo "---- $n: log (modes, sessions, warnings and errors)"
-    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile" "$work/$n.log" | tail -n 60
+    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile|^steam_standin" "$work/$n.log" | tail -n 60
   done
   exit 1
 }
@@ -354,8 +361,18 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || fail "the lobby service printed no port"
 export STEAM_STANDIN_LOBBY="$(head -n1 "$work/port")"
 if [ "$hosts" = 1 ]; then
-  STEAM_STANDIN_LOBBY="$(host_address service):$STEAM_STANDIN_LOBBY"
+  address="$(host_address service)"
+  STEAM_STANDIN_LOBBY="$address:$STEAM_STANDIN_LOBBY"
   export STEAM_STANDIN_LOBBY_PASSWORD="pw-$RANDOM$RANDOM$RANDOM"
+  turn_password="turn-$RANDOM$RANDOM$RANDOM"
+  "${service_host[@]}" turnserver -n --listening-ip "$address" --listening-port 3478 --relay-ip "$address" \
+    --min-port 49152 --max-port 49407 --lt-cred-mech --realm orrin.test --user "orrin:$turn_password" --fingerprint \
+    --no-tls --no-dtls --no-cli --no-software-attribute --log-file "$work/turn.log" --simple-log \
+    </dev/null >"$work/turn.out" 2>&1 &
+  names+=(turn)
+  pid[turn]=$!
+  export STEAM_STANDIN_ICE="stun=$address:3478"
+  [ "$scenario" != four ] || STEAM_STANDIN_ICE+=",turn=orrin:$turn_password@$address:3478"
 fi
 echo "lobby service at $STEAM_STANDIN_LOBBY"
 
@@ -369,8 +386,8 @@ case "$scenario" in
     changed=$(grep -E "^diverged " "$work/B.out" | awk '{ f = $2 + $3; if (!m || f < m) m = f } END { print m }')
     seen=$(field A stopped 2)
     [ $((seen - changed)) -le 90 ] || fail "the host stopped at frame $seen, $((seen - changed)) frames after the change"
-    wait_for A "^restarted " 10
-    wait_for B "^restarted " 10
+    wait_for A "^restarted " "$restart_within"
+    wait_for B "^restarted " "$restart_within"
     base=$(field A restarted 2)
     play_on A "$two_frames" "$base" A B
     kill_process B
@@ -494,6 +511,21 @@ case "$scenario" in
   *) fail "no scenario '$scenario'" ;;
 esac
 if [ "$hosts" = 1 ]; then
-  ! grep -rqF "$STEAM_STANDIN_LOBBY_PASSWORD" "$work"/*.out "$work"/*.log || fail "a log holds the join password"
+  for secret in "$STEAM_STANDIN_LOBBY_PASSWORD" "$turn_password"; do
+    ! grep -qF "$secret" "$work"/*.out "$work"/*.log || fail "a log holds a password: $(grep -lF "$secret" "$work"/*.out "$work"/*.log)"
+  done
+  # paths NAME DIRECT RELAYED FAILED: the UDP paths NAME's log tells of.
+  paths() {
+    local direct relayed failed
+    direct=$(grep -c "UDP path to user .* direct" "$work/$1.log")
+    relayed=$(grep -c "UDP path to user .* through the TURN relay" "$work/$1.log")
+    failed=$(grep -c "no UDP path to user .*; its messages go through the lobby service" "$work/$1.log")
+    echo "$1: $direct direct UDP paths, $relayed through the TURN relay, $failed through the lobby service"
+    [ "$direct $relayed $failed" = "$2 $3 $4" ] || fail "$1 should have $2 direct, $3 relayed and $4 failed paths"
+  }
+  case "$scenario" in
+    two) paths A 0 0 1; paths B 0 0 1 ;;
+    four) paths A 3 0 0; paths B 3 0 0; paths C 2 1 0; paths D 2 1 0 ;;
+  esac
 fi
 echo "scenario $scenario passed in $SECONDS s"

@@ -15,7 +15,11 @@
 // generator; each message held to a uniformly drawn due time, a share of the
 // unreliable ones dropped, reliable ones never and never due before the
 // previous reliable one of their sender and channel), then wait for their
-// session to be open. A peer that lets more than LOBBY_CLIENT_PEER_QUEUED
+// session to be open. With ICE settings (Linux), each open session also gets
+// a UDP path (lobby_ice.cpp): unreliable messages of up to
+// LOBBY_CLIENT_DATAGRAM_MAX bytes go over it once it is ready, as datagrams of
+// their channel byte and their bytes, and arrive through the same fault
+// layer and queues as the service's. A peer that lets more than LOBBY_CLIENT_PEER_QUEUED
 // messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
 // dropped and so is all it sends after, until it leaves the world, so that to
 // the game it falls silent and goes as a silent peer goes. Message records
@@ -59,6 +63,7 @@ enum : uint32_t {
   LOBBY_CLIENT_PEER_QUEUED = 4096,       // messages of one peer waiting to be received
   LOBBY_CLIENT_PEER_BYTES = 16u << 20,   // their bytes
   LOBBY_CLIENT_WELCOME_MS = 2000,
+  LOBBY_CLIENT_DATAGRAM_MAX = 1200,  // bytes of a message that goes over a UDP path, below any path's MTU
 };
 
 struct client_message_t {
@@ -117,6 +122,8 @@ struct lobby_client_t {
   uint8_t token[LOBBY_TOKEN_SIZE];
   std::string password;       // the join password setting
   std::string signed_frames;  // the last request with its token, kept for its buffer
+  bool ice;                   // UDP paths to peers
+  std::vector<uint8_t> datagram;  // the last one sent, kept for its buffer
   uint64_t own;
   std::string own_name;
   std::vector<client_user_t> users;
@@ -146,6 +153,17 @@ struct lobby_client_t {
 };
 
 static lobby_client_t s_client;
+
+#ifndef STEAM_STANDIN_ICE
+// A build without libnice has no UDP paths: every message goes through the service.
+bool standin_ice_start(const char*, uint64_t, standin_ice_signal_fn, standin_ice_receive_fn) { return false; }
+void standin_ice_stop() {}
+void standin_ice_pump() {}
+void standin_ice_open(uint64_t, const char*) {}
+void standin_ice_remote(uint64_t, const char*, const uint8_t*, uint32_t) {}
+bool standin_ice_send(uint64_t, const void*, uint32_t) { return false; }
+void standin_ice_close(uint64_t) {}
+#endif
 
 #ifndef STEAM_STANDIN_SOCKETS
 // A build without the loopback socket never connects, so nothing reaches these.
@@ -209,6 +227,7 @@ static void client_enqueue(client_session_t* s, client_message_t* m) {
 
 // Opens the session with `peer` and lets its held messages through, in order.
 static void client_session_open(uint64_t peer) {
+  if (s_client.ice) standin_ice_open(peer, nullptr);
   client_session_t* s = client_session(peer);
   if (!s) {
     s_client.sessions.push_back({peer, true, -1e300, 0, 0});
@@ -381,6 +400,8 @@ static void client_lost(const char* why) {
   if (s_client.lost) return;
   fprintf(stderr, "steam_standin: lost the lobby service (%s); lobbies and sessions end\n", why);
   s_client.lost = true;
+  standin_ice_stop();
+  s_client.ice = false;
   client_close_socket();
   s_client.inbox.clear();
   for (lobby_snapshot_t* s : s_client.lobbies) {
@@ -480,6 +501,7 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
                               s_client.sessions.end());
       client_drop_messages_of(id);
       s_client.cut.erase(std::remove(s_client.cut.begin(), s_client.cut.end(), id), s_client.cut.end());
+      standin_ice_close(id);  // what it still sends over a path is not heard
       return true;
     }
     case LOBBY_S_LOBBY: {
@@ -570,6 +592,17 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
     case LOBBY_S_BARRIER:
       *barrier = true;
       return lobby_reader_done(&r);
+    case LOBBY_S_SIGNAL: {
+      uint64_t from = lobby_get_u64(&r);
+      std::string seen = lobby_get_text(&r, LOBBY_ADDRESS_MAX);
+      uint32_t n = 0;
+      const uint8_t* data = lobby_get_bytes(&r, LOBBY_SIGNAL_MAX, &n);
+      if (!lobby_reader_done(&r) || !lobby_is_user_id(from)) return false;
+      // Only a peer that has a session with us (open, or waiting for us to
+      // accept it) gets a path: one in no session of ours is not heard.
+      if (s_client.ice && client_session(from) && !client_is_cut(from)) standin_ice_remote(from, seen.c_str(), data, n);
+      return true;
+    }
     default:
       return false;
   }
@@ -597,6 +630,7 @@ static bool client_handle_inbox() {
 
 void standin_lobby_pump() {
   if (!s_client.running || s_client.lost) return;
+  standin_ice_pump();
   bool open = true;
   if (s_client.remote) open = standin_socket_read(s_client.fd, &s_client.inbox);
   if (s_client.inbox.size() > LOBBY_CLIENT_INBOX_MAX) {
@@ -730,8 +764,24 @@ static bool client_parse_service(const char* service, std::string* host, uint16_
   return true;
 }
 
+// What a peer sends the agent of our path to it, through the service.
+static void client_ice_signal(uint64_t peer, const void* data, uint32_t size) {
+  lobby_writer_t w = {};
+  lobby_frame_begin(&w, LOBBY_C_SIGNAL);
+  lobby_put_u64(&w, peer);
+  lobby_put_bytes(&w, data, size);
+  lobby_frame_end(&w);
+  client_request(&w);
+}
+
+// A datagram from `peer` over its path: its channel byte, then the message.
+static void client_ice_receive(uint64_t peer, const uint8_t* data, uint32_t size) {
+  if (size < 1 || data[0] >= LOBBY_CHANNELS || size - 1 > LOBBY_CLIENT_DATAGRAM_MAX) return;
+  client_receive_message(peer, k_nSteamNetworkingSend_Unreliable, data[0], data + 1, size - 1);
+}
+
 void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults,
-                         const char* password) {
+                         const char* password, const char* ice) {
   static const bool freed_at_exit = atexit(client_free_lobbies_at_exit) == 0;
   (void)freed_at_exit;
   standin_lobby_stop();
@@ -755,6 +805,11 @@ void standin_lobby_start(AppId_t app, const char* service, const char* persona, 
       fprintf(stderr, "steam_standin: STEAM_STANDIN_LOBBY \"%s\" is neither a port nor host:port; lobbies of this process alone\n",
               service);
     } else if (client_connect(host.c_str(), port, app, persona ? persona : "")) {
+      if (ice && ice[0]) {
+        s_client.ice = standin_ice_start(ice, s_client.own, client_ice_signal, client_ice_receive);
+        // Never the setting itself: it holds the relay's credentials.
+        if (!s_client.ice) fprintf(stderr, "steam_standin: STEAM_STANDIN_ICE is malformed or this build has no UDP paths; every message goes through the lobby service\n");
+      }
       return;
     } else {
       fprintf(stderr, "steam_standin: no lobby service at %s:%u; lobbies of this process alone\n", host.c_str(), (unsigned)port);
@@ -768,6 +823,7 @@ void standin_lobby_start(AppId_t app, const char* service, const char* persona, 
 
 void standin_lobby_stop() {
   if (!s_client.running) return;
+  standin_ice_stop();
   client_close_socket();
   if (s_client.core) lobby_core_destroy(s_client.core);
   for (lobby_snapshot_t* s : s_client.lobbies) delete s;
@@ -1004,6 +1060,13 @@ int32_t SteamAPI_ISteamNetworkingMessages_SendMessageToUser(ISteamNetworkingMess
     return k_EResultInvalidParam;
   }
   client_session_open(to);
+  if (s_client.ice && flags == k_nSteamNetworkingSend_Unreliable && size <= LOBBY_CLIENT_DATAGRAM_MAX) {
+    std::vector<uint8_t>& d = s_client.datagram;
+    d.resize(1 + (size_t)size);
+    d[0] = (uint8_t)channel;
+    if (size) memcpy(d.data() + 1, data, size);
+    if (standin_ice_send(to, d.data(), (uint32_t)d.size())) return k_EResultOK;
+  }
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_SEND);
   lobby_put_u64(&w, to);
@@ -1051,6 +1114,7 @@ bool SteamAPI_ISteamNetworkingMessages_CloseSessionWithUser(ISteamNetworkingMess
   if (!s) return false;
   s_client.sessions.erase(s_client.sessions.begin() + (s - s_client.sessions.data()));
   client_drop_messages_of(peer);
+  standin_ice_close(peer);
   return true;
 }
 

@@ -20,6 +20,7 @@ struct lobby_core_user_t {
   uint32_t app;
   std::string name;
   uint8_t token[LOBBY_TOKEN_SIZE];  // what its every request after the greeting carries
+  std::string address;              // where its connection comes from
   uint64_t lobby;  // the lobby it is in, 0 for none
   std::vector<uint64_t> sessions;  // users it has exchanged peer messages with in a lobby, oldest first
   double budget_at;                // when the budget below was last refilled
@@ -462,6 +463,27 @@ static bool core_send_message(lobby_core_t* core, int32_t slot, lobby_reader_t* 
   return true;
 }
 
+// An ICE signal passes where a peer message may, charged to the same budget,
+// with the address its sender's connection comes from.
+static bool core_signal(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
+  uint64_t to = lobby_get_u64(r);
+  uint32_t n = 0;
+  const uint8_t* data = lobby_get_bytes(r, LOBBY_SIGNAL_MAX, &n);
+  if (!lobby_reader_done(r)) return false;
+  lobby_core_user_t* u = &core->users[slot];
+  if (!core_charge(core, u, n)) return false;
+  int32_t target = core_slot_of(core, to);
+  if (target < 0 || !core_may_message(u, &core->users[target])) return true;
+  lobby_writer_t w = {};
+  lobby_frame_begin(&w, LOBBY_S_SIGNAL);
+  lobby_put_u64(&w, u->id);
+  lobby_put_text(&w, u->address.data(), u->address.size());
+  lobby_put_bytes(&w, data, n);
+  lobby_frame_end(&w);
+  core_send(core, target, &w);
+  return true;
+}
+
 static bool core_invite(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   uint64_t id = lobby_get_u64(r);
   if (!lobby_reader_done(r)) return false;
@@ -524,6 +546,7 @@ bool lobby_core_receive(lobby_core_t* core, int32_t slot, const uint8_t* body, u
     case LOBBY_C_REQUEST_DATA: return core_request_data(core, slot, &r);
     case LOBBY_C_SEND: return core_send_message(core, slot, &r);
     case LOBBY_C_INVITE: return core_invite(core, slot, &r);
+    case LOBBY_C_SIGNAL: return core_signal(core, slot, &r);
     default: return false;  // a second greeting or an unknown kind
   }
 }
@@ -546,6 +569,12 @@ void lobby_core_disconnect(lobby_core_t* core, int32_t slot) {
 
 uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot) {
   return slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used ? core->users[slot].id : 0;
+}
+
+void lobby_core_set_address(lobby_core_t* core, int32_t slot, const char* address) {
+  if (slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used) {
+    core->users[slot].address.assign(address, strnlen(address, LOBBY_ADDRESS_MAX));
+  }
 }
 
 const uint8_t* lobby_core_token(const lobby_core_t* core, int32_t slot) {

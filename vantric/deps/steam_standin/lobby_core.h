@@ -66,6 +66,10 @@ uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot);
 // The token of `slot` (LOBBY_TOKEN_SIZE bytes) that its welcome carries, null for a free slot.
 const uint8_t* lobby_core_token(const lobby_core_t* core, int32_t slot);
 
+// The numeric address the connection of `slot` comes from, which the ICE
+// signals of its user carry to their peers ("" in one process).
+void lobby_core_set_address(lobby_core_t* core, int32_t slot, const char* address);
+
 // Whether the user of `slot` has greeted.
 bool lobby_core_greeted(const lobby_core_t* core, int32_t slot);
 

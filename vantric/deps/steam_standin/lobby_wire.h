@@ -39,6 +39,8 @@ enum : uint32_t {
   LOBBY_CHANNELS = 9,              // peer-message channels 0 to 8
   LOBBY_TOKEN_SIZE = 16,           // bytes of a client's token
   LOBBY_PASSWORD_MAX = 127,        // bytes of a lobby's join password
+  LOBBY_SIGNAL_MAX = 8192,         // bytes of one ICE signal
+  LOBBY_ADDRESS_MAX = 63,          // bytes of an address as text
 };
 
 // Frames a client sends.
@@ -53,6 +55,7 @@ enum : uint8_t {
   LOBBY_C_REQUEST_DATA = 8,   // u64 lobby
   LOBBY_C_SEND = 9,           // u64 to, u32 flags, u32 channel, bytes
   LOBBY_C_INVITE = 10,        // u64 lobby
+  LOBBY_C_SIGNAL = 11,        // u64 to, bytes (a peer's ICE credentials and candidates)
 };
 
 // Frames the authority sends.
@@ -69,6 +72,7 @@ enum : uint8_t {
   LOBBY_S_MESSAGE = 73,   // u64 from, u32 flags, u32 channel, bytes
   LOBBY_S_INVITED = 74,   // u64 lobby, u64 friend
   LOBBY_S_BARRIER = 75,   // the frames after it wait for the client's next callback run
+  LOBBY_S_SIGNAL = 76,    // u64 from, text the address the service sees `from` at, bytes
 };
 
 // Lobby types and enter responses as the Steamworks API numbers them.

@@ -221,6 +221,14 @@ int main(int argc, char** argv) {
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       s_connections[slot].fd = fd;
       s_connections[slot].opened = steady_seconds();
+      sockaddr_storage peer = {};
+      socklen_t size = sizeof peer;
+      char host[NI_MAXHOST] = "";
+      if (getpeername(fd, (sockaddr*)&peer, &size) != 0 ||
+          getnameinfo((const sockaddr*)&peer, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) {
+        host[0] = '\0';
+      }
+      lobby_core_set_address(core, slot, host);
     }
     const double now = steady_seconds();
     for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {

@@ -442,6 +442,10 @@ struct steam_standin_settings_t {
   const char* persona;
   const char* faults;
   const char* lobby_password;
+  // The UDP paths to peers (the environment's STEAM_STANDIN_ICE, Linux only):
+  // "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT", either item; null or
+  // "": every message goes through the lobby service.
+  const char* ice;
 };
 
 // Copies the settings (strings included); SteamAPI_Init reads them, so a

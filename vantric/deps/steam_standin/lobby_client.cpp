@@ -15,12 +15,12 @@
 // generator; each message held to a uniformly drawn due time, a share of the
 // unreliable ones dropped, reliable ones never and never due before the
 // previous reliable one of their sender and channel), then wait for their
-// session to be open. With ICE settings (Linux), each open session also gets
-// a UDP path (lobby_ice.cpp): unreliable messages of up to
-// LOBBY_CLIENT_DATAGRAM_MAX bytes go over it once it is ready, as datagrams of
-// their channel byte and their bytes, and arrive through the same fault
-// layer and queues as the service's. A peer that lets more than LOBBY_CLIENT_PEER_QUEUED
-// messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
+// session to be open. With ICE settings (Linux), each session also gets a
+// UDP path (lobby_ice.cpp): unreliable messages of up to
+// LOBBY_CLIENT_DATAGRAM_MAX bytes go over it once it is ready, as datagrams
+// of their channel byte and their bytes, and arrive through the same fault
+// layer and queues as the service's. A peer that lets more than
+// LOBBY_CLIENT_PEER_QUEUED messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
 // dropped and so is all it sends after, until it leaves the world, so that to
 // the game it falls silent and goes as a silent peer goes. Message records
 // come from a pool and keep their buffers, so steady traffic allocates nothing.
@@ -764,7 +764,7 @@ static bool client_parse_service(const char* service, std::string* host, uint16_
   return true;
 }
 
-// What a peer sends the agent of our path to it, through the service.
+// Sends `peer`, through the service, what our agent for it gathered.
 static void client_ice_signal(uint64_t peer, const void* data, uint32_t size) {
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_SIGNAL);
@@ -808,7 +808,10 @@ void standin_lobby_start(AppId_t app, const char* service, const char* persona, 
       if (ice && ice[0]) {
         s_client.ice = standin_ice_start(ice, s_client.own, client_ice_signal, client_ice_receive);
         // Never the setting itself: it holds the relay's credentials.
-        if (!s_client.ice) fprintf(stderr, "steam_standin: STEAM_STANDIN_ICE is malformed or this build has no UDP paths; every message goes through the lobby service\n");
+        if (!s_client.ice) {
+          fprintf(stderr, "steam_standin: STEAM_STANDIN_ICE is malformed or this build has no UDP paths; "
+                          "every message goes through the lobby service\n");
+        }
       }
       return;
     } else {

@@ -25,14 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "lobby_wire.h"
 #include "standin_internal.h"
 
 namespace {
 
 enum : uint32_t {
   ICE_PEERS_MAX = 16,           // agents at once: the members of the largest lobby
-  ICE_SIGNAL_MAX = 8192,        // bytes of one peer's candidates
   ICE_CANDIDATES_MAX = 32,      // candidates taken of one peer
+  ICE_RESTARTS_MAX = 8,         // new agents of one peer that ours starts again for
 };
 
 struct ice_peer_t {
@@ -42,9 +43,9 @@ struct ice_peer_t {
   bool gathered = false;
   bool ready = false;
   bool failed = false;
-  std::string seen;     // the address the service saw the peer at
-  std::string pending;  // its signal, when it came before our own gathering ended
-  std::string ufrag;    // that of the agent whose signal was taken
+  std::string seen;   // the address the service saw the peer at
+  std::string ufrag;  // that of the agent whose signal was taken
+  uint32_t restarts = 0;  // agents of this peer's that were replaced for a new one of the peer
 };
 
 struct ice_t {
@@ -102,7 +103,7 @@ void ice_send_signal(ice_peer_t* p) {
   GSList* candidates = nice_agent_get_local_candidates(p->agent, p->stream, 1);
   for (GSList* c = candidates; c; c = c->next) {
     gchar* line = nice_agent_generate_local_candidate_sdp(p->agent, (NiceCandidate*)c->data);
-    if (line && text.size() + strlen(line) + 1 <= ICE_SIGNAL_MAX) text += std::string(line) + "\n";
+    if (line && text.size() + strlen(line) + 1 <= LOBBY_SIGNAL_MAX) text += std::string(line) + "\n";
     g_free(line);
   }
   g_slist_free_full(candidates, (GDestroyNotify)nice_candidate_free);
@@ -164,10 +165,6 @@ void ice_on_gathered(NiceAgent*, guint, gpointer user) {
   if (p->gathered) return;
   p->gathered = true;
   ice_send_signal(p);
-  if (!p->pending.empty()) {
-    ice_take_signal(p, p->pending);
-    p->pending.clear();
-  }
 }
 
 void ice_on_state(NiceAgent* agent, guint stream, guint component, guint state, gpointer user) {
@@ -297,23 +294,24 @@ void standin_ice_open(uint64_t peer, const char* seen) {
 }
 
 void standin_ice_remote(uint64_t peer, const char* seen, const uint8_t* data, uint32_t n) {
-  if (!s_ice.on || n > ICE_SIGNAL_MAX) return;
+  if (!s_ice.on || n > LOBBY_SIGNAL_MAX) return;
   // A signal of another agent than the one taken: the peer closed its
-  // session and opened a new one, and our agent starts again to meet it.
+  // session and opened a new one, and our agent starts again to meet it, a
+  // few times (a peer that keeps sending new agents is not met again).
   ice_peer_t* known = ice_find(peer);
   const std::string text((const char*)data, n);
+  uint32_t restarts = 0;
   if (known && !known->ufrag.empty() && text.compare(0, known->ufrag.size() + 1, known->ufrag + " ") != 0) {
+    if (known->restarts >= ICE_RESTARTS_MAX) return;
+    restarts = known->restarts + 1;
     standin_ice_close(peer);
   }
   standin_ice_open(peer, seen);
   ice_peer_t* p = ice_find(peer);
+  if (p && restarts) p->restarts = restarts;
   if (!p || p->failed) return;
   p->seen = seen ? seen : "";
-  if (p->gathered) {
-    ice_take_signal(p, text);
-  } else {
-    p->pending = text;
-  }
+  ice_take_signal(p, text);  // libnice takes remote candidates while it still gathers its own
 }
 
 bool standin_ice_send(uint64_t peer, const void* data, uint32_t n) {

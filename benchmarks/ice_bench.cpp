@@ -1,20 +1,29 @@
 // The Steam stand-in's UDP paths to peers (ICE over libnice) between two
-// agents of one process, joined directly on this machine's own interfaces:
-// a rollback tick's transport work (three 64-byte unreliable messages sent,
+// agents of one process, on the loopback address alone: a rollback tick's
+// transport work over a direct path (three 64-byte unreliable messages sent,
 // then the pump that takes them in), and the round trip of one message out
-// and its echo back, which is what the path adds to a link's own delay.
+// and its echo back, what a path adds to a link's own delay, over a direct
+// path and through a TURN relay (coturn, which the benchmark starts on
+// 127.0.0.1 and ends).
 //
 //     build/release/benchmarks/ice_bench
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "standin_internal.h"
 
 namespace {
 
-// The two ends: our agent for peer `LEFT` talks to our agent for `RIGHT`.
+// The two ends: our agent for peer LEFT talks to our agent for RIGHT.
 const uint64_t LEFT = 0x0110000100000002ull, RIGHT = 0x0110000100000003ull;
 const uint32_t MESSAGE_BYTES = 64;
 
@@ -22,32 +31,56 @@ uint64_t s_received[2];
 
 uint64_t other(uint64_t peer) { return peer == LEFT ? RIGHT : LEFT; }
 
-// The address of the first candidate a signal names, which the service
-// would have seen its sender at.
-std::string first_address(const std::string& text) {
-  const size_t line = text.find("a=candidate:");
-  std::string fields[6];
-  size_t at = line;
-  for (std::string& f : fields) {
-    const size_t space = text.find(' ', at);
-    f = text.substr(at, space - at);
-    at = space + 1;
-  }
-  return fields[4];
-}
-
+// Each end hands its signal to the other as the service would, seen at the loopback address.
 void on_signal(uint64_t peer, const void* data, uint32_t size) {
-  const std::string text((const char*)data, size);
-  standin_ice_remote(other(peer), first_address(text).c_str(), (const uint8_t*)data, size);
+  standin_ice_remote(other(peer), "127.0.0.1", (const uint8_t*)data, size);
 }
 
 void on_receive(uint64_t peer, const uint8_t*, uint32_t) { ++s_received[peer == LEFT ? 0 : 1]; }
 
+// A free UDP port of 127.0.0.1 (free when this returns).
+uint16_t free_port() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  bind(fd, (const sockaddr*)&a, sizeof a);
+  getsockname(fd, (sockaddr*)&a, &size);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// coturn on 127.0.0.1, relaying between loopback peers, for as long as it lives.
+struct bench_relay_t {
+  pid_t pid = -1;
+  uint16_t port = free_port();
+  bench_relay_t() {
+    pid = fork();
+    if (pid == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string p = std::to_string(port);
+      execlp("turnserver", "turnserver", "-n", "--listening-ip", "127.0.0.1", "--listening-port", p.c_str(), "--relay-ip",
+             "127.0.0.1", "--allow-loopback-peers", "--lt-cred-mech", "--realm", "bench.test", "--user", "bench:bench",
+             "--no-tls", "--no-dtls", "--no-cli", "--log-file", "/dev/null", "--no-stdout-log", (char*)nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // until it listens
+  }
+  ~bench_relay_t() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 struct bench_paths_t {
   bool ready = false;
-  bench_paths_t() {
-    // Any numeric STUN address: none answers on this port, and the host candidates join the two.
-    if (!standin_ice_start("stun=127.0.0.1:9", 0x0110000100000001ull, on_signal, on_receive)) return;
+  explicit bench_paths_t(const std::string& settings) {
+    if (!standin_ice_start(settings.c_str(), 0x0110000100000001ull, on_signal, on_receive)) return;
     standin_ice_open(LEFT, nullptr);
     standin_ice_open(RIGHT, nullptr);
     const uint8_t probe[1] = {0};
@@ -65,8 +98,11 @@ struct bench_paths_t {
   }
 };
 
+// A direct path: no STUN server answers there, and the loopback host candidates join the two.
+const char* const DIRECT = "stun=127.0.0.1:9,host=127.0.0.1";
+
 void BM_IcePathTick_3Messages(benchmark::State& state) {
-  bench_paths_t paths;
+  bench_paths_t paths(DIRECT);
   if (!paths.ready) {
     state.SkipWithError("no UDP path between the two agents");
     return;
@@ -80,8 +116,8 @@ void BM_IcePathTick_3Messages(benchmark::State& state) {
   state.SetItemsProcessed((int64_t)state.iterations() * 3);
 }
 
-void BM_IcePathRoundTrip(benchmark::State& state) {
-  bench_paths_t paths;
+void round_trips(benchmark::State& state, const std::string& settings) {
+  bench_paths_t paths(settings);
   if (!paths.ready) {
     state.SkipWithError("no UDP path between the two agents");
     return;
@@ -95,7 +131,15 @@ void BM_IcePathRoundTrip(benchmark::State& state) {
   }
 }
 
+void BM_IcePathRoundTrip_Direct(benchmark::State& state) { round_trips(state, DIRECT); }
+
+void BM_IcePathRoundTrip_TurnRelay(benchmark::State& state) {
+  bench_relay_t relay;
+  round_trips(state, "turn=bench:bench@127.0.0.1:" + std::to_string(relay.port) + ",relay=only,host=127.0.0.1");
+}
+
 }  // namespace
 
 BENCHMARK(BM_IcePathTick_3Messages);
-BENCHMARK(BM_IcePathRoundTrip);
+BENCHMARK(BM_IcePathRoundTrip_Direct);
+BENCHMARK(BM_IcePathRoundTrip_TurnRelay)->UseRealTime();

@@ -881,6 +881,43 @@ TEST(SteamLobbyStartTest, TheServiceListensWhereToldAndClientsFindItByHostAndPor
 
 // ---- UDP paths --------------------------------------------------------------------------
 
+// An ICE setting the client cannot use gives one line, never the setting
+// itself (it holds the relay's password), and every message goes through the
+// service; one it can use gives none.
+TEST(SteamLobbyIceTest, AMalformedSettingGivesOneLineWithoutTheRelaysPassword) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start());
+  const std::string where = "127.0.0.1:" + std::to_string(service.port);
+  struct case_t {
+    const char* setting;
+    bool usable;
+  };
+  const case_t cases[] = {
+      {"stun=127.0.0.1:9,turn=u:secret-word@127.0.0.1:3478,relay=only,host=127.0.0.1", true},
+      {"turn=u:secret-word@relay.example:3478", false},  // numeric addresses only: no look-up
+      {"turn=:secret-word@127.0.0.1:3478", false},
+      {"turn=u:secret-word@127.0.0.1", false},
+      {"stun=127.0.0.1:0", false},
+      {"relay=only,stun=127.0.0.1:9", false},  // relay only, without a relay
+      {"host=localhost,stun=127.0.0.1:9", false},
+      {"secret-word", false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.setting);
+    configure(dir.root, where.c_str(), nullptr, nullptr, nullptr, c.setting);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SteamAPI_Init());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(steam_standin_lobby_connected());
+    EXPECT_EQ(lines.find("secret-word"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.usable ? 0 : 1) << lines;
+    EXPECT_EQ(lines.find("STEAM_STANDIN_ICE is malformed") != std::string::npos, !c.usable) << lines;
+    SteamAPI_Shutdown();
+  }
+  configure(dir.root, nullptr);
+}
+
 // A UDP socket on `address` and a free port, which *port names.
 int udp_socket_on(const char* address, uint16_t* port) {
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);

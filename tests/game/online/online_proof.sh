@@ -60,11 +60,10 @@
 # 100 ms, 5% lost) stand for the received-message faults, and NAT routers
 # stand in front of two players (both in two, C and D in four). A coturn
 # server beside the service answers STUN and relays TURN, and the games open
-# UDP paths to each other over ICE: in two with STUN alone, so that the NATs
-# leave no path and the service relays every message, as each game's log
-# line says; in four with the TURN relay, which joins C and D (and only
-# them, as the NATs force) while every other pair's path is direct. Then no
-# log may hold the join password or the relay's credentials.
+# UDP paths to each other over ICE: the TURN relay joins the two players
+# behind NATs (and only them, as the NATs force: A and B in two, C and D in
+# four), every other pair's path is direct. Then no log may hold the join
+# password or the relay's credentials.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
@@ -81,16 +80,16 @@ hosts="${ONLINE_PROOF_HOSTS:-0}"
 shared=50
 [ "$level" != story ] || shared=20
 # Frames played on after the restart in two and four, and those before the
-# late joiner of four. Between the test hosts the stage plays slower, in two
-# most (the service's TCP relay alone joins its players, with twice a path's
-# delay and the retransmissions of lossy links): fewer frames keep it short.
+# late joiner of four. Between the test hosts the stage plays slower (the
+# TURN relay's paths and the service's, which carries the reliable messages,
+# have twice a direct path's delay): fewer frames keep it short.
 two_frames=1800
 four_frames=1200
 late_at=600
 minutes=3
 restart_within=10
 if [ "$hosts" = 1 ]; then
-  restart_within=30  # the restart's whole state crosses the service's TCP relay on lossy links
+  restart_within=30  # the restart's whole state crosses the service's TCP connections over lossy links
   two_frames=900
   four_frames=600
   late_at=300
@@ -371,8 +370,7 @@ if [ "$hosts" = 1 ]; then
     </dev/null >"$work/turn.out" 2>&1 &
   names+=(turn)
   pid[turn]=$!
-  export STEAM_STANDIN_ICE="stun=$address:3478"
-  [ "$scenario" != four ] || STEAM_STANDIN_ICE+=",turn=orrin:$turn_password@$address:3478"
+  export STEAM_STANDIN_ICE="stun=$address:3478,turn=orrin:$turn_password@$address:3478"
 fi
 echo "lobby service at $STEAM_STANDIN_LOBBY"
 
@@ -524,7 +522,7 @@ if [ "$hosts" = 1 ]; then
     [ "$direct $relayed $failed" = "$2 $3 $4" ] || fail "$1 should have $2 direct, $3 relayed and $4 failed paths"
   }
   case "$scenario" in
-    two) paths A 0 0 1; paths B 0 0 1 ;;
+    two) paths A 0 1 0; paths B 0 1 0 ;;
     four) paths A 3 0 0; paths B 3 0 0; paths C 2 1 0; paths D 2 1 0 ;;
   esac
 fi

@@ -53,6 +53,8 @@ struct ice_t {
   GMainContext* context = nullptr;
   std::string stun_host, turn_host, turn_user, turn_password;
   uint16_t stun_port = 0, turn_port = 0;
+  bool relay_only = false;  // no path but through the TURN relay: peers never learn this host's addresses
+  std::string local;        // the one local address to gather from ("": every interface's)
   uint64_t own = 0;
   standin_ice_signal_fn signal = nullptr;
   standin_ice_receive_fn receive = nullptr;
@@ -217,6 +219,12 @@ bool standin_ice_start(const char* settings, uint64_t own, standin_ice_signal_fn
     at = end + 1;
     if (item.rfind("stun=", 0) == 0) {
       if (!ice_parse_address(item.substr(5), &ice.stun_host, &ice.stun_port)) return false;
+    } else if (item == "relay=only") {
+      ice.relay_only = true;
+    } else if (item.rfind("host=", 0) == 0) {
+      uint16_t unused = 0;
+      ice.local = item.substr(5);
+      if (!ice_parse_address(ice.local + ":1", &ice.local, &unused)) return false;
     } else if (item.rfind("turn=", 0) == 0) {
       // user:password@address:port
       const std::string value = item.substr(5);
@@ -230,6 +238,7 @@ bool standin_ice_start(const char* settings, uint64_t own, standin_ice_signal_fn
       return false;
     }
   }
+  if (ice.relay_only && ice.turn_host.empty()) return false;
   ice.on = true;
   ice.context = g_main_context_new();
   ice.own = own;
@@ -273,9 +282,15 @@ void standin_ice_open(uint64_t peer, const char* seen) {
   p->seen = seen ? seen : "";
   p->agent = nice_agent_new_full(s_ice.context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_NONE);
   // The lower id controls the checks; no UPnP, no ICE over TCP.
-  g_object_set(p->agent, "controlling-mode", s_ice.own < peer, "upnp", FALSE, "ice-tcp", FALSE, nullptr);
+  g_object_set(p->agent, "controlling-mode", s_ice.own < peer, "upnp", FALSE, "ice-tcp", FALSE, "force-relay",
+               s_ice.relay_only, nullptr);
   if (!s_ice.stun_host.empty()) {
     g_object_set(p->agent, "stun-server", s_ice.stun_host.c_str(), "stun-server-port", (guint)s_ice.stun_port, nullptr);
+  }
+  if (!s_ice.local.empty()) {
+    NiceAddress local;
+    nice_address_init(&local);
+    if (nice_address_set_from_string(&local, s_ice.local.c_str())) nice_agent_add_local_address(p->agent, &local);
   }
   p->stream = nice_agent_add_stream(p->agent, 1);
   if (!s_ice.turn_host.empty()) {

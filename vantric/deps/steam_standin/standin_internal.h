@@ -35,8 +35,10 @@ void standin_socket_close(int fd);
 
 // UDP paths to peers over ICE (lobby_ice.cpp, Linux only; elsewhere start
 // gives false and nothing else is reached). `settings` is
-// "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT" (either item, numeric
-// addresses); start gives false for none or a malformed one. `signal` hands
+// "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT,relay=only,host=ADDRESS"
+// (any of them, numeric addresses; relay=only, with a relay, takes no path
+// but through it; host gathers from that one local address alone); start
+// gives false for none or a malformed one. `signal` hands
 // what the peer must be sent through the service, `receive` a datagram that
 // came over a path. open starts the agent for a peer (gathering, then its
 // signal); remote takes the peer's signal with the address the service saw

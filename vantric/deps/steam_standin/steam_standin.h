@@ -443,8 +443,10 @@ struct steam_standin_settings_t {
   const char* faults;
   const char* lobby_password;
   // The UDP paths to peers (the environment's STEAM_STANDIN_ICE, Linux only):
-  // "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT", either item; null or
-  // "": every message goes through the lobby service.
+  // "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT,relay=only,host=ADDRESS",
+  // any of them (relay=only, with a relay: no path but through it; host: the
+  // one local address to use); null or "": every message goes through the
+  // lobby service.
   const char* ice;
 };
 

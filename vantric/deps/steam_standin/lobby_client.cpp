@@ -62,7 +62,9 @@ enum : uint32_t {
   LOBBY_CLIENT_HELD = 64,  // messages held for sessions not yet open
   LOBBY_CLIENT_PEER_QUEUED = 4096,       // messages of one peer waiting to be received
   LOBBY_CLIENT_PEER_BYTES = 16u << 20,   // their bytes
-  LOBBY_CLIENT_WELCOME_MS = 2000,
+  // The connection and then the welcome each, at most: over a lossy network a
+  // lost packet of either waits for TCP to send it again, a second or more.
+  LOBBY_CLIENT_WELCOME_MS = 5000,
   LOBBY_CLIENT_DATAGRAM_MAX = 1200,  // bytes of a message that goes over a UDP path, below any path's MTU
 };
 

@@ -5,8 +5,8 @@
 # NAT routers (nftables masquerade with random ports, so that two hosts behind
 # them find no direct path to each other) in front of the hosts named so.
 #
-#   hosts_up WORK NAME[:nat]...   the service host "service" and each player
-#   in_host NAME CMD...           runs CMD inside NAME's namespace
+#   hosts_up WORK NAME[:nat]...   the service host "service" and each player;
+#                                 hosts_ns[NAME] is NAME's namespace
 #   host_address NAME             NAME's address on its own link
 #   hosts_down                    ends every process inside them, removes them
 #
@@ -112,12 +112,6 @@ EOF
     done
     [ -n "$reached" ] || { echo "host $name does not reach the service host"; return 1; }
   done
-}
-
-in_host() {
-  local name="$1"
-  shift
-  ip netns exec "${hosts_ns[$name]}" "$@"
 }
 
 host_address() { echo "${hosts_addr[$1]}"; }

@@ -108,6 +108,7 @@ cleanup() {
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT HUP  # so that the EXIT trap cleans up after a signal too
 
 fail() {
   echo "FAILED: $*"

@@ -280,7 +280,10 @@ void standin_ice_open(uint64_t peer, const char* seen) {
   ice_peer_t* p = new ice_peer_t();
   p->peer = peer;
   p->seen = seen ? seen : "";
-  p->agent = nice_agent_new_full(s_ice.context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_NONE);
+  // Regular nomination: the controlling agent picks the best pair once its
+  // checks have run, so a relayed pair that answered first never stands in
+  // for a direct one.
+  p->agent = nice_agent_new_full(s_ice.context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_REGULAR_NOMINATION);
   // The lower id controls the checks; no UPnP, no ICE over TCP.
   g_object_set(p->agent, "controlling-mode", s_ice.own < peer, "upnp", FALSE, "ice-tcp", FALSE, "force-relay",
                s_ice.relay_only, nullptr);

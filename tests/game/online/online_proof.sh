@@ -105,7 +105,7 @@ cleanup() {
   for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
   [ "$hosts" != 1 ] || hosts_down
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 trap "exit 1" TERM INT HUP  # so that the EXIT trap cleans up after a signal too

@@ -45,9 +45,9 @@
 # one checksum (not B's between its change and its restart, nor anything after
 # a kill or the client's leaving), in two and four every machine confirmed
 # frames of the session after the last restart, every machine that played
-# loaded a saved state to run frames again, and the whole ends within 3 (between test hosts 4)
-# minutes: past that everything is killed. In two and four every machine
-# plays the stage; on the story (the session's own start) the players take
+# loaded a saved state to run frames again, and the whole ends within 3
+# minutes (4 between test hosts): past that everything is killed. In two and
+# four every machine plays the stage; on the story (the session's own start) the players take
 # heroes in the Halvex hero select, and the kill waits until every machine has
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
@@ -104,7 +104,7 @@ service_pid=""
 cleanup() {
   for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
-  [ "$hosts" != 1 ] || hosts_down
+  ! declare -F hosts_down >/dev/null || hosts_down
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -18,6 +18,8 @@ game_packages=(
   libstb-dev
   # platform, window and input
   libsdl2-dev
+  # the Steam stand-in's UDP paths to peers: ICE (with STUN and TURN) over libnice
+  libnice-dev
   # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless (stb_image is in libstb-dev above)
   libglew-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   # text: the console fonts the placeholder bitmap fonts are made from
@@ -46,6 +48,9 @@ test_packages=(
   zip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
+  # online play between test hosts: network namespaces, delay and loss on their links (the kernel has no netem),
+  # NAT routers, the ping that waits for each host's link, and coturn, their STUN server and TURN relay
+  iproute2 vde-switch vde-wirefilter nftables iputils-ping coturn
 )
 
 packages=("${game_packages[@]}")

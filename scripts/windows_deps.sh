@@ -203,7 +203,9 @@ i="$(tree imgui)"
 mkdir -p "$work/stb"
 ln -s /usr/include/stb "$work/stb/stb"
 printf '#define STB_RECT_PACK_IMPLEMENTATION\n#include <stb/stb_rect_pack.h>\n' >"$work/stb_rect_pack.c"
-printf '#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n' >"$work/stb_truetype.c"
+# The font packer packs with the rectangle packer when that is declared first.
+printf '#include <stb/stb_rect_pack.h>\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n' \
+  >"$work/stb_truetype.c"
 compile_lib libimgui.a -I"$i" -isystem "$work/stb" -DIMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION \
   '-DIMGUI_STB_RECT_PACK_FILENAME=<stb/stb_rect_pack.h>' -DIMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION \
   '-DIMGUI_STB_TRUETYPE_FILENAME=<stb/stb_truetype.h>' -- "$i"/{imgui,imgui_draw,imgui_tables,imgui_widgets,imgui_demo}.cpp \

@@ -1,7 +1,8 @@
 // The XAudio2 output: one source voice of 32-bit float samples on the
-// mastering voice, fed from a thread of its own (with a 2 MiB stack) that
+// mastering voice of the default sound device (none: the start fails), fed from a thread of its own (with a 2 MiB stack) that
 // mixes the engine into a ring of buffers, one each time XAudio2 finishes one.
 #include <windows.h>
+#include <mmdeviceapi.h>
 #include <xaudio2.h>
 
 #include "mixer/mixer.h"
@@ -75,6 +76,21 @@ void xaudio2_release(xaudio2_output_t* out) {
   mem_free(out);
 }
 
+// Whether the system has a sound device to play on: XAudio2 is only asked for
+// a mastering voice when it has one (some implementations fail hard without).
+bool xaudio2_device_present() {
+  IMMDeviceEnumerator* devices = nullptr;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                              (void**)&devices))) {
+    return false;
+  }
+  IMMDevice* device = nullptr;
+  const bool present = SUCCEEDED(devices->GetDefaultAudioEndpoint(eRender, eConsole, &device)) && device;
+  if (device) device->Release();
+  devices->Release();
+  return present;
+}
+
 int32_t xaudio2_start(engine* e, uint32_t samplerate, uint32_t buffer_frames, uint32_t channels) {
   xaudio2_output_t* out = (xaudio2_output_t*)mem_alloc(sizeof(xaudio2_output_t));
   if (!out) return RESULT_OUT_OF_MEMORY;
@@ -93,7 +109,7 @@ int32_t xaudio2_start(engine* e, uint32_t samplerate, uint32_t buffer_frames, ui
   format.wBitsPerSample = 32;
   format.nBlockAlign = (WORD)(channels * sizeof(float));
   format.nAvgBytesPerSec = samplerate * format.nBlockAlign;
-  if (!out->samples || !out->callback.done || FAILED(XAudio2Create(&out->xaudio, 0, XAUDIO2_DEFAULT_PROCESSOR)) ||
+  if (!out->samples || !out->callback.done || !xaudio2_device_present() || FAILED(XAudio2Create(&out->xaudio, 0, XAUDIO2_DEFAULT_PROCESSOR)) ||
       FAILED(out->xaudio->CreateMasteringVoice(&out->master, channels, samplerate, 0, nullptr, nullptr,
                                                AudioCategory_GameEffects)) ||
       FAILED(out->xaudio->CreateSourceVoice(&out->voice, &format, 0, XAUDIO2_DEFAULT_FREQ_RATIO, &out->callback,

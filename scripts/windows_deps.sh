@@ -86,7 +86,8 @@ done <<<"$versions"
 tree() { find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-*" | head -n1; }
 
 run() { nice -n 10 "$@"; }
-cflags=(-O2 -DNDEBUG)
+# mingw-w64's own printf family (Lua writes its numbers with it), as the game's build uses.
+cflags=(-O2 -DNDEBUG -D__USE_MINGW_ANSI_STDIO=1)
 
 # Compiles the C or C++ files given after "--" into the static library $1 (in
 # lib/), with the compiler flags given before "--".

@@ -1,13 +1,11 @@
 // Pad devices over XInput 1.4 and DirectInput 8. The four XInput user slots
 // are game controllers (read into the controller state, with rumble); every
 // other game device DirectInput lists is a joystick, read raw. DirectInput
-// also lists the XInput pads: those, whose device path holds "IG_", are
-// left to XInput. The only code that talks to XInput and DirectInput.
-#define DIRECTINPUT_VERSION 0x0800
-#include <windows.h>
-#include <dinput.h>
+// also lists the XInput pads: those, whose device path holds "IG_" (in any
+// letter case), are left to XInput. The only code that talks to XInput and DirectInput.
+#include "platform_win32/win32_pad_device.h"
+
 #include <string.h>
-#include <xinput.h>
 
 #include "core/log.h"
 #include "platform/pad_device.h"
@@ -38,7 +36,10 @@ struct pad_device_t {
   IDirectInputDevice8W* dinput;  // null for an XInput slot
 };
 
+static const pad_win32_api_t k_system_api = {XInputGetState, XInputSetState, DirectInput8Create};
+
 static struct {
+  const pad_win32_api_t* api = &k_system_api;
   bool started;
   IDirectInput8W* dinput;
   pad_device_t devices[PAD_DEVICE_CAPACITY];
@@ -58,7 +59,13 @@ static bool pad_is_xinput(IDirectInput8W* dinput, const GUID& instance) {
   path.diph.dwSize = sizeof path;
   path.diph.dwHeaderSize = sizeof(DIPROPHEADER);
   path.diph.dwHow = DIPH_DEVICE;
-  bool xinput = SUCCEEDED(device->GetProperty(DIPROP_GUIDANDPATH, &path.diph)) && wcsstr(path.wszPath, L"IG_");
+  bool xinput = false;
+  if (SUCCEEDED(device->GetProperty(DIPROP_GUIDANDPATH, &path.diph))) {
+    // Paths come in either letter case: "IG_" is looked for in an upper-case copy.
+    path.wszPath[MAX_PATH - 1] = L'\0';
+    CharUpperW(path.wszPath);
+    xinput = wcsstr(path.wszPath, L"IG_") != nullptr;
+  }
   device->Release();
   return xinput;
 }
@@ -85,7 +92,7 @@ static BOOL CALLBACK pad_list_device(const DIDEVICEINSTANCEW* instance, void*) {
 static void pad_refresh() {
   for (i32 slot = 0; slot < PAD_XINPUT_SLOTS; ++slot) {
     XINPUT_STATE state;
-    s_pads.xinput_attached[slot] = XInputGetState((DWORD)slot, &state) == ERROR_SUCCESS ? 1 : 0;
+    s_pads.xinput_attached[slot] = s_pads.api->xinput_get_state((DWORD)slot, &state) == ERROR_SUCCESS ? 1 : 0;
   }
   s_pads.listed_count = 0;
   if (s_pads.dinput) {
@@ -93,11 +100,21 @@ static void pad_refresh() {
   }
 }
 
+void pad_device_use_api(const pad_win32_api_t* api) {
+  if (s_pads.started) {
+    for (pad_device_t& d : s_pads.devices) pad_device_close(&d);
+    if (s_pads.dinput) s_pads.dinput->Release();
+  }
+  const pad_win32_api_t* chosen = api ? api : &k_system_api;
+  s_pads = {};
+  s_pads.api = chosen;
+}
+
 bool pad_device_init() {
   if (s_pads.started) return true;
   for (pad_device_t& d : s_pads.devices) d = {-1, nullptr};
   s_pads.next_id = PAD_DINPUT_FIRST_ID;
-  if (FAILED(DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
+  if (FAILED(s_pads.api->dinput_create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
                                 (void**)&s_pads.dinput, nullptr))) {
     s_pads.dinput = nullptr;
     LOG_WARN(g_log_input, "DirectInput 8 did not start: only XInput pads are read");
@@ -190,7 +207,7 @@ void pad_device_close(pad_device_t* device) {
     device->dinput->Release();
   } else {
     XINPUT_VIBRATION still = {0, 0};
-    XInputSetState((DWORD)device->instance_id, &still);
+    s_pads.api->xinput_set_state((DWORD)device->instance_id, &still);
   }
   *device = {-1, nullptr};
 }
@@ -199,7 +216,7 @@ bool pad_device_attached(const pad_device_t* device) {
   if (!device || device->instance_id < 0) return false;
   if (!device->dinput) {
     XINPUT_STATE state;
-    return XInputGetState((DWORD)device->instance_id, &state) == ERROR_SUCCESS;
+    return s_pads.api->xinput_get_state((DWORD)device->instance_id, &state) == ERROR_SUCCESS;
   }
   return SUCCEEDED(device->dinput->Poll()) || SUCCEEDED(device->dinput->Acquire());
 }
@@ -226,7 +243,7 @@ bool pad_device_read_controller(const pad_device_t* device, pad_controller_state
   *out = pad_controller_state_t{};
   if (!device || device->instance_id < 0 || device->dinput) return false;
   XINPUT_STATE state;
-  if (XInputGetState((DWORD)device->instance_id, &state) != ERROR_SUCCESS) return false;
+  if (s_pads.api->xinput_get_state((DWORD)device->instance_id, &state) != ERROR_SUCCESS) return false;
   // The controller state's button word and axes are XInput's own.
   const XINPUT_GAMEPAD& pad = state.Gamepad;
   out->buttons = pad.wButtons & (u16)~PAD_CONTROLLER_TOUCHPAD;
@@ -241,5 +258,5 @@ bool pad_device_read_controller(const pad_device_t* device, pad_controller_state
 bool pad_device_rumble(pad_device_t* device, u16 low, u16 high) {
   if (!device || device->instance_id < 0 || device->dinput) return false;
   XINPUT_VIBRATION vibration = {low, high};
-  return XInputSetState((DWORD)device->instance_id, &vibration) == ERROR_SUCCESS;
+  return s_pads.api->xinput_set_state((DWORD)device->instance_id, &vibration) == ERROR_SUCCESS;
 }

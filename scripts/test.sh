@@ -6,8 +6,9 @@
 # The windows preset cross-compiles the engine and the game with mingw-w64
 # (its libraries from scripts/windows_deps.sh) and runs its tests under Wine,
 # in one session with a fresh Wine prefix (scripts/wine_session.sh); it takes
-# the release preset's packed assets and compares the story run with the
-# release preset's, so it builds those two targets there first.
+# the release preset's packed assets and compares the story run and the
+# pictures route with the release preset's, so it builds those targets there
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/step_time.sh
@@ -21,8 +22,8 @@ run_preset() {
   if [ "$preset" = release ]; then strict="${ORRIN_WARNINGS_AS_ERRORS:-OFF}"; fi
   if [ "$preset" = windows ]; then
     [ -f build/release/build.ninja ] || cmake --preset release -DORRIN_WARNINGS_AS_ERRORS=OFF >/dev/null
-    timed "windows: the release preset's assets and story run" \
-      cmake --build --preset release --target orrin_assets story_run
+    timed "windows: the release preset's assets, story run and pictures route" \
+      cmake --build --preset release --target orrin_assets story_run story_pictures_route
   fi
   cmake --preset "$preset" -DORRIN_WARNINGS_AS_ERRORS="$strict" >/dev/null
   timed "$preset build" cmake --build --preset "$preset"

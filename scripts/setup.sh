@@ -42,8 +42,8 @@ game_packages=(
 test_packages=(
   # fuzzing: clang with libFuzzer
   clang-14 libclang-rt-14-dev
-  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
-  zip
+  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives; the Windows package's test unpacks it
+  zip unzip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
   # the Windows build's libraries come from Debian's source packages (scripts/windows_deps.sh)

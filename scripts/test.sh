@@ -14,13 +14,15 @@ cd "$(dirname "$0")/.."
 . scripts/step_time.sh
 
 # With ORRIN_WARNINGS_AS_ERRORS=ON in the environment (CI sets it) the release
-# build treats warnings as errors; otherwise, and in the other presets, a
+# and windows builds treat warnings as errors; otherwise, and in the other presets, a
 # warning stays a warning.
 run_preset() {
   local preset="$1"
   local strict=OFF
-  if [ "$preset" = release ]; then strict="${ORRIN_WARNINGS_AS_ERRORS:-OFF}"; fi
+  if [ "$preset" = release ] || [ "$preset" = windows ]; then strict="${ORRIN_WARNINGS_AS_ERRORS:-OFF}"; fi
   if [ "$preset" = windows ]; then
+    # Its own step, so that the cache's cold build shows apart (its folder is printed).
+    timed "windows dependencies" scripts/windows_deps.sh
     [ -f build/release/build.ninja ] || cmake --preset release -DORRIN_WARNINGS_AS_ERRORS=OFF >/dev/null
     timed "windows: the release preset's assets, story run and pictures route" \
       cmake --build --preset release --target orrin_assets story_run story_pictures_route

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "fs/dir_device.h"
 #include "fs/fs.h"
@@ -189,6 +190,38 @@ TEST_F(Win32DirDevice, ReplaceSwapsInWholeFilesAndRenameNeverOverwrites) {
   EXPECT_EQ(fs_dir_rename_file(device_, "a.txt", "c.txt"), 0);
   EXPECT_EQ(read_text(host("c.txt")), "a");
   EXPECT_EQ(fs_dir_rename_file(device_, "a.txt", "d.txt"), -1);
+}
+
+// Windows refuses to replace a file a reader holds open: the replace waits
+// for the reader to let go, and past its wait it fails with the old file whole.
+TEST_F(Win32DirDevice, ReplaceWaitsForAReaderToCloseTheFile) {
+  write_text(host("settings.json"), "old");
+  const std::wstring path = std::filesystem::u8path(host("settings.json")).wstring();
+  auto open_reader = [&] {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  HANDLE reader = open_reader();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    Sleep(100);
+    CloseHandle(reader);
+  });
+  EXPECT_EQ(fs_dir_replace_file(device_, "settings.json", "new", 3), 0);
+  closer.join();
+  EXPECT_EQ(read_text(host("settings.json")), "new");
+
+  reader = open_reader();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fs_dir_replace_file(device_, "settings.json", "newer", 5), -1);
+  CloseHandle(reader);
+  EXPECT_EQ(read_text(host("settings.json")), "new");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(temp_.path("save")))) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);  // the refused temporary is gone
 }
 
 }  // namespace

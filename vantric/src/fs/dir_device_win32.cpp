@@ -484,7 +484,12 @@ static HANDLE fs_dir_create_temporary(const char* path, char temp[FS_DIR_MAX_PAT
   return INVALID_HANDLE_VALUE;
 }
 
-// Renames the open file `handle` (opened with DELETE access) to `to`, over a file there.
+enum : u32 { FS_DIR_RENAME_TRIES = 200 };  // 10 ms apart: two seconds in all
+
+// Renames the open file `handle` (opened with DELETE access) to `to`, over a
+// file there. Unlike POSIX, Windows refuses to replace a file another
+// program holds open (a reader, a virus scanner): the rename is tried again
+// while the refusal lasts, for up to two seconds.
 static bool fs_dir_rename_open(HANDLE handle, const wchar_t* to) {
   const u64 chars = wcslen(to);
   const u64 bytes = sizeof(FILE_RENAME_INFO) + chars * sizeof(wchar_t);
@@ -494,7 +499,14 @@ static bool fs_dir_rename_open(HANDLE handle, const wchar_t* to) {
   info->ReplaceIfExists = TRUE;
   info->FileNameLength = (DWORD)(chars * sizeof(wchar_t));
   memcpy(info->FileName, to, (chars + 1) * sizeof(wchar_t));
-  return SetFileInformationByHandle(handle, FileRenameInfo, info, (DWORD)bytes);
+  for (u32 attempt = 0;; ++attempt) {
+    if (SetFileInformationByHandle(handle, FileRenameInfo, info, (DWORD)bytes)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt + 1 >= FS_DIR_RENAME_TRIES) {
+      return false;
+    }
+    Sleep(10);
+  }
 }
 
 i32 fs_dir_replace_file(fs_device_t* device, const char* sub_path, const void* data, u64 size) {

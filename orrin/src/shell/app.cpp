@@ -133,7 +133,6 @@ u32 app_gfx_request(i32 argc, char** argv) {
 
 i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   app_record_t* app = record_of(desc);
-  // The noise field takes the runtime's first rand(), before anything else draws one.
   simplex_noise_init();
   smoke_run_start();
   const f64 before_init_cpu = platform_thread_seconds();
@@ -143,6 +142,12 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   app_mount_file_systems(desc);
   const f64 gfx_start_cpu = platform_thread_seconds();
   s_app_start_ops.gfx_start(app_gfx_request(argc, argv));
+  const u32 backend = gfx_backend_id();
+  LOG_INFO(g_log_game, "start-up: graphics backend %s",
+           backend == GFX_BACKEND_DX11   ? "Direct3D 11"
+           : backend == GFX_BACKEND_DX12 ? "Direct3D 12"
+           : backend == GFX_BACKEND_OPENGL ? "OpenGL"
+                                           : "other");
   s_smoke.driver_start_cpu = before_init_cpu + platform_thread_seconds() - gfx_start_cpu;
   s_app_start_ops.audio_start();
   app->renderer = renderer_setup();

@@ -57,7 +57,7 @@ TEST_P(VehicleStageTable, TheDriverReachesTheStagesEndAndTheRunReplays) {
 
 const std::vector<vehicle_row_t> k_rows = {
     {"SUPER_SCALER_LEVEL_CITY", 1, 15000},
-    {"SUPER_SCALER_LEVEL_CITY", 4, 24000},
+    {"SUPER_SCALER_LEVEL_CITY", 4, 16000},
     {"SUPER_SCALER_LEVEL_CITY_EASY", 1, 12000},
     {"SUPER_SCALER_LEVEL_CITY_EASY", 4, 10000},
 };

@@ -1,13 +1,14 @@
 // The vehicle driver on the motorbike city stages: a rider who watches the
-// road. It picks what to shoot (the convoy's carrier, the crab taxi, else the
-// nearest car or sign ahead in reach), keeps its bike under it, and taps the
-// attack as fast as the gun takes a press; a shot flies off sideways with the
-// bike's lean, so it fires only while the lean is small. Before any of that
-// it keeps clear of what crashes a bike: oncoming cars in its lane, the crab's
-// bombs where their reticule marks the landing, the sliding traps, the
-// concrete barriers and the asteroids' impact points, moving to whichever side
-// of the threat is nearer its aim and still on the road. A full super meter is
-// spent at once.
+// road. It picks what to shoot (an armed truck ahead, else the convoy's
+// carrier or the crab taxi, else the nearest car or sign in reach), keeps its
+// bike under it, and taps the attack as fast as the gun takes a press; a
+// shot flies off sideways with the bike's lean, so it fires only while the
+// lean is small. Before any of that it keeps clear of what crashes or hurts a
+// bike: oncoming cars in its lane, the crab itself and its bombs where their
+// reticule marks the landing, the sliding traps, the concrete barriers, the
+// asteroids' and oil trucks' paths and the trucks' shots, moving to the side
+// of the threat nearest its aim that is still on the road, with a dodge when
+// a crash is only frames away. A full super meter is spent at once.
 #include <math.h>
 
 #include "input/input.h"

@@ -36,7 +36,7 @@ function level.load(t)
 
   -- The road bends left and back before the crab comes out: the city puts
   -- its warning signs up along a bend.
-  colossar_3D_mobj_add({type = mobj_type.hbend_box, y = 137000, vy = 2400, r = -150})
+  colossar_3D_mobj_add({type = mobj_type.hbend_box, y = 137000, vy = 2400, r = -100})
   colossar_3D_mobj_add({type = mobj_type.hbend_box, y = 133200, vy = 2400, r = 0})
 
   -- Two armed trucks hold the road, keeping ahead of the bikes and shooting

@@ -1,19 +1,19 @@
 // The vehicle driver on the motorbike city stages: a rider who watches the
-// road. It picks what to shoot (the convoy's carrier, the crab taxi, else the
-// nearest car or sign ahead in reach), keeps its bike under it, and taps the
-// attack as fast as the gun takes a press; a shot flies off sideways with the
-// bike's lean, so it fires only while the lean is small. Before any of that
-// it keeps clear of what crashes a bike: oncoming cars in its lane, the crab's
-// bombs where their reticule marks the landing, the sliding traps, the
-// concrete barriers and the asteroids' impact points, moving to whichever side
-// of the threat is nearer its aim and still on the road. A full super meter is
-// spent at once.
+// road. It picks what to shoot (an armed truck ahead, else the convoy's
+// carrier or the crab taxi, else the nearest car or sign in reach), keeps its
+// bike under it, and taps the attack as fast as the gun takes a press; a
+// shot flies off sideways with the bike's lean, so it fires only while the
+// lean is small. Before any of that it keeps clear of what crashes or hurts a
+// bike: oncoming cars in its lane, the crab itself and its bombs where their
+// reticule marks the landing, the sliding traps, the concrete barriers, the
+// asteroids' and oil trucks' paths and the trucks' shots, moving to the side
+// of the threat nearest its aim that is still on the road, with a dodge when
+// a crash is only frames away. A full super meter is spent at once.
 #include <math.h>
 
 #include "input/input.h"
 #include "players/players.h"
 #include "scripted_vehicle.h"
-#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle_state.h"
@@ -47,6 +47,7 @@ const f32 DRIFT_AHEAD = 12.5f;  // a bike's drift carries it this many frames' w
 const f32 FIRE_LEAN = 14.0f;    // the most lean a shot may leave with
 const f32 SHOT_REACH = 900.0f;  // how far ahead a shot still hits
 const f32 ROAD_MARGIN = 30.0f;
+const f32 CARRIER_SCALE = 0.3f;   // the convoy's carriers are drawn and boxed at this size on the bike stages
 
 struct threat_t {
   f32 x, half;  // the span across the road it makes unsafe
@@ -54,7 +55,7 @@ struct threat_t {
 };
 
 // What would crash or hurt the bike soon, as spans across the road.
-i32 threats(const trovak_t& t, f32 cam_y, threat_t* out, i32 cap) {
+i32 threats(const trovak_t& t, threat_t* out, i32 cap) {
   i32 n = 0;
   const f32 ty = t.y + t.fmisc1;
   const i32 limit = mobj_scan_limit();
@@ -101,7 +102,6 @@ i32 threats(const trovak_t& t, f32 cam_y, threat_t* out, i32 cap) {
         break;
     }
   }
-  (void)cam_y;
   return n;
 }
 
@@ -149,45 +149,46 @@ const mobj_t* carrier() {
   return live(s_mobj[manager].misc4, TYPE_TIME_CRYSTAL);
 }
 
-// The point to shoot at and how far ahead it is; false with nothing to shoot.
-bool pick_target(const trovak_t& t, f32* x, f32* ahead) {
+// The object to shoot at (-1 none), with the x to aim at and how far ahead it is.
+i32 pick_target(const trovak_t& t, f32* x, f32* ahead) {
   const f32 ty = t.y + t.fmisc1;
   // An armed truck ahead shoots back: it goes first.
   const i32 limit = mobj_scan_limit();
-  f32 nearest = 1e30f;
+  i32 truck = -1;
   for (i32 k = 0; k < limit; ++k) {
     const mobj_t& m = s_mobj[k];
     if (m.state != 2 || m.type != TYPE_MONSTER_TRUCK || m.health < 1) continue;
     const f32 a = ty - m.y;
-    if (a < 0 || a > SHOT_REACH + 200 || a > nearest) continue;
-    nearest = a, *x = m.x, *ahead = a;
+    if (a < 0 || a > SHOT_REACH + 200 || (truck >= 0 && a > *ahead)) continue;
+    truck = k, *x = m.x, *ahead = a;
   }
-  if (nearest < 1e30f) return true;
+  if (truck >= 0) return truck;
   if (const mobj_t* c = carrier()) {
     if (c->state == 2) {
-      // The armour's box is centred on the carrier, the exposed crystal's 50 to its left.
-      *x = c->misc2 == 1 ? c->x - 50 * 0.65f : c->x;
+      // The armour's box is centred on the carrier, the exposed crystal's 50 (at the bikes' scale) to its left.
+      *x = c->misc2 == 1 ? c->x - 50 * CARRIER_SCALE : c->x;
       *ahead = ty - (c->y + 150);
-      return true;
+      return (i32)(c - s_mobj);
     }
   }
   if (const mobj_t* d = live(ss_boss_slot, TYPE_DROMBLE)) {
     if (d->tz > 0) {
       *x = d->tx;
       *ahead = ty - d->fmisc1;
-      return true;
+      return ss_boss_slot;
     }
   }
-  f32 best = 1e30f;
+  i32 best = -1;
+  f32 best_cost = 1e30f;
   for (i32 k = 0; k < limit; ++k) {
     const mobj_t& m = s_mobj[k];
     if (m.state <= 0 || (m.type != TYPE_CAR && m.type != TYPE_TURN_SIGN)) continue;
     const f32 a = ty - m.y;
     if (a < 100 || a > SHOT_REACH) continue;
     const f32 cost = a + 2 * fabsf(m.x - t.x);
-    if (cost < best) best = cost, *x = m.type == TYPE_CAR ? m.x + 10 : m.x, *ahead = a;
+    if (cost < best_cost) best = k, best_cost = cost, *x = m.type == TYPE_CAR ? m.x + 10 : m.x, *ahead = a;
   }
-  return best < 1e30f;
+  return best;
 }
 
 }  // namespace
@@ -200,12 +201,11 @@ u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v) {
     v->target = -1;
     return b;
   }
-  const f32 cam_y = s_mcam[mcam_active_index()].y;
   threat_t th[64];
-  const i32 n = threats(t, cam_y, th, 64);
+  const i32 n = threats(t, th, 64);
   f32 aim = t.x, ahead = 0;
-  const bool target = pick_target(t, &aim, &ahead);
-  v->target = target ? 1 : -1;
+  v->target = pick_target(t, &aim, &ahead);
+  const bool target = v->target >= 0;
   const f32 want = target ? aim : 0.5f * (ss_xlimit_min + ss_xlimit_max);
   const f32 goal = safe_x(th, n, want, t.x);
   v->policy = goal != fminf(fmaxf(want, ss_xlimit_min + ROAD_MARGIN), ss_xlimit_max - ROAD_MARGIN)

@@ -9,11 +9,17 @@
 // bomb's mark says it lands; it jumps a barrier in its lane, and boosts (the
 // dodge with a direction) into the boss once it is in reach and out from
 // under a bomb about to land.
+//
+// On the battle machines each player fires and aims at the nearest lock
+// target ahead, drives through the pickups over the road, steps out of a
+// shot's lane and rounds whatever solid holds it up.
 #include <math.h>
 
 #include "input/input.h"
 #include "scripted_vehicle.h"
 #include "state/game_state.h"
+#include "vehicle/lock_on.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
@@ -46,6 +52,17 @@ enum : i32 {
   OIL_TRUCK = 228,
 };
 
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
+
+const f32 STEER_SLACK = 40.0f;     // world units off the aim a machine lets be
+const f32 SCREEN_TO_WORLD = 4.0f;  // a crosshair pixel off the target, as world units to steer
+const f32 AIM_SLACK = 6.0f;        // crosshair pixels off the target's height it lets be
+const f32 AIM_IDLE_Y = 110.0f;     // the crosshair's height with nothing to aim at
+const f32 LOCK_RANGE = 3000.0f;    // how far ahead of the machine a target is looked for
+const f32 SHOT_WIDTH = 110.0f;     // half the lane a shot sweeps, with the machine's own width
+const f32 PICKUP_RANGE = 1200.0f;  // a hanging pickup this close ahead is driven through
+const f32 STUCK_SPEED = 0.5f;      // a machine moving on slower than this is held up
+const u32 STUCK_SIDE_TICKS = 90;   // how long it tries one side of what holds it
 const f32 BIKE_SLACK = 30.0f;  // world units off the aim it lets be
 const f32 LANE_REACH = 360.0f;  // the lanes it weighs, either side of the road's middle
 const f32 LANE_STEP = 40.0f;
@@ -128,13 +145,110 @@ u32 bike_think(scripted_vehicle_t* v) {
   return b;
 }
 
+// ---- the battle machines --------------------------------------------------------------------------
+
+// The nearest lockable object ahead of the machine, at its aim point; slot -1 none.
+struct machine_aim_t {
+  i32 slot;
+  f32 x, y, z;
+};
+
+machine_aim_t machine_target(const trovak_t& t, f32 cam_y) {
+  machine_aim_t best = {-1, 0, 0, 0};
+  f32 best_d = LOCK_RANGE;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state <= 0 || !mobj_type_targetable(m.type) || !(m.z <= 0)) continue;
+    const ss_point3_t a = mobj_aim_offset(m.type, k);
+    const machine_aim_t aim = {k, m.x + a.x, m.y + a.y, m.z + a.z};
+    if (!(aim.y < cam_y - 200)) continue;
+    const f32 d = t.y - aim.y;
+    if (d > -10 && d < best_d) best = aim, best_d = d;
+  }
+  return best;
+}
+
+// The nearest hanging pickup ahead within PICKUP_RANGE, -1 none.
+i32 pickup_ahead(const trovak_t& t) {
+  i32 best = -1;
+  f32 best_d = PICKUP_RANGE;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state != 1 || m.type != MOBJ_TYPE_TROVAK_RING || m.r != 0) continue;
+    const f32 d = t.y - m.y;
+    if (d > 0 && d < best_d) best = k, best_d = d;
+  }
+  return best;
+}
+
+// The side (-1 left, 1 right, 0 none) to steer to from the nearest shot
+// flying at the machine's lane, toward the track's roomier side: a turret's
+// shot flies to the point it was aimed at (vx, vy).
+i32 shot_escape(const trovak_t& t) {
+  const f32 mid = 0.5f * (ss_xlimit_min + ss_xlimit_max);
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0 || !is_shot(m.type) || m.fmisc2 < 0.3f || fabsf(m.vx - t.x) > SHOT_WIDTH) continue;
+    i32 side = m.vx > t.x ? -1 : m.vx < t.x ? 1 : (t.x < mid ? 1 : -1);
+    if (side < 0 && t.x - ss_xlimit_min < SHOT_WIDTH) side = 1;
+    if (side > 0 && ss_xlimit_max - t.x < SHOT_WIDTH) side = -1;
+    return side;
+  }
+  return 0;
+}
+
+// Each player fires and aims, steering the crosshair across by the machine
+// and up and down with the stick, at the nearest lock target ahead; it drives
+// through the pickups hanging over the road, steps out of a shot's lane and
+// rounds whatever solid holds it up.
+u32 machine_think(scripted_vehicle_t* v) {
+  const trovak_t& t = s_trovak[v->slot];
+  u32 b = v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
+  if (!t.active) {
+    v->policy = "waiting for the machine";
+    v->target = -1;
+    return b;
+  }
+  const i32 camera = mcam_active_index();
+  const machine_aim_t target = machine_target(t, s_mcam[camera].y);
+  v->target = target.slot;
+  const ss_point2_t c = ss_crosshair_pos[v->slot];
+  f32 aim_x = 0.5f * (ss_xlimit_min + ss_xlimit_max), aim_y = AIM_IDLE_Y;
+  v->policy = "to the track's middle";
+  if (v->target >= 0) {
+    const mcam_projection_t p = mcam_project(camera, target.x, target.y, target.z, 0);
+    aim_x = t.x + (p.sx - c.x) * SCREEN_TO_WORLD;
+    aim_y = p.sy;
+    v->policy = "aiming at a target";
+  }
+  if (const i32 p = pickup_ahead(t); p >= 0) {
+    aim_x = s_mobj[p].x;
+    v->policy = "to a pickup";
+  }
+  if (isfinite(aim_y)) {
+    if (c.y > aim_y + AIM_SLACK) b |= PAD_UP;
+    if (c.y < aim_y - AIM_SLACK) b |= PAD_DOWN;
+  }
+  if (const i32 side = shot_escape(t); side != 0) {
+    v->policy = "out of a shot's lane";
+    return b | (side < 0 ? PAD_LEFT : PAD_RIGHT);
+  }
+  if (t.z >= 0 && t.prev_y - t.y < STUCK_SPEED && !s_game.cutscene_active) {
+    v->policy = "rounding an obstacle";
+    return b | ((v->tick / STUCK_SIDE_TICKS) % 2 == 0 ? PAD_LEFT : PAD_RIGHT);
+  }
+  if (!isfinite(aim_x)) return b;
+  if (aim_x - t.x > STEER_SLACK) b |= PAD_RIGHT;
+  if (aim_x - t.x < -STEER_SLACK) b |= PAD_LEFT;
+  return b;
+}
+
 }  // namespace
 
 bool scripted_vehicle_medium_drives() {
   const i32 level = super_scaler_current_level();
-  return level == LEVEL_CITY_MEDIUM;
+  return level == LEVEL_CITY_MEDIUM || level == LEVEL_MOONSHOT;
 }
 
 u32 scripted_vehicle_medium_think(scripted_vehicle_t* v) {
-  return bike_think(v);
+  return super_scaler_current_level() == LEVEL_CITY_MEDIUM ? bike_think(v) : machine_think(v);
 }

@@ -246,7 +246,7 @@ u32 machine_think(scripted_vehicle_t* v) {
 
 bool scripted_vehicle_medium_drives() {
   const i32 level = super_scaler_current_level();
-  return level == LEVEL_CITY_MEDIUM || level == LEVEL_MOONSHOT;
+  return level == LEVEL_CITY_MEDIUM || level == LEVEL_TROVAK_MURLA || level == LEVEL_MOONSHOT;
 }
 
 u32 scripted_vehicle_medium_think(scripted_vehicle_t* v) {

@@ -6,9 +6,10 @@
 // On the bikes each rider holds up, taps the attack and steers under the
 // chase's boss (toward the road's middle while it is away), clear of the cars
 // and trucks coming down the road, of the traps on it and of where a falling
-// bomb's mark says it lands; it jumps a barrier in its lane, and boosts (the
+// bomb's mark or a truck's shot says it lands; it shoots the monster trucks
+// before the boss, jumps a barrier or a trap in its lane, and boosts (the
 // dodge with a direction) into the boss once it is in reach and out from
-// under a bomb about to land.
+// under a bomb or a shot about to land.
 //
 // On the battle machines each player fires and aims at the nearest lock
 // target ahead, drives through the pickups over the road, steps out of a
@@ -31,6 +32,7 @@ const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump
 const u32 PAD_B = 1u << INPUT_BUTTON_B;  // dodge: the bikes' boost
 const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
 const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
 const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
 
@@ -52,7 +54,12 @@ enum : i32 {
   OIL_TRUCK = 228,
 };
 
-const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
+const u32 FIRE_PERIOD = 8;  // the attack down half of each period
+
+const f32 BIKE_SLACK = 30.0f;   // world units off the aim a rider lets be
+const f32 LANE_REACH = 360.0f;  // the lanes a rider weighs, either side of the road's middle
+const f32 LANE_STEP = 40.0f;
+const f32 TRUCK_RANGE = 3000.0f;  // a monster truck this close ahead is shot at first
 
 const f32 STEER_SLACK = 40.0f;     // world units off the aim a machine lets be
 const f32 SCREEN_TO_WORLD = 4.0f;  // a crosshair pixel off the target, as world units to steer
@@ -63,10 +70,6 @@ const f32 SHOT_WIDTH = 110.0f;     // half the lane a shot sweeps, with the mach
 const f32 PICKUP_RANGE = 1200.0f;  // a hanging pickup this close ahead is driven through
 const f32 STUCK_SPEED = 0.5f;      // a machine moving on slower than this is held up
 const u32 STUCK_SIDE_TICKS = 90;   // how long it tries one side of what holds it
-const f32 BIKE_SLACK = 30.0f;  // world units off the aim it lets be
-const f32 LANE_REACH = 360.0f;  // the lanes it weighs, either side of the road's middle
-const f32 LANE_STEP = 40.0f;
-const u32 FIRE_PERIOD = 8;     // the attack down half of each period
 
 bool is_shot(i32 type) {
   return type == MOBJ_TYPE_TURRET_BULLET || type == MOBJ_TYPE_TURRET_BULLET_2 || type == MOBJ_TYPE_TURRET_BULLET_3 ||
@@ -98,13 +101,13 @@ u32 bike_think(scripted_vehicle_t* v) {
   for (const mobj_t& o : s_mobj) {
     if (o.state <= 0 || o.type != MONSTER_TRUCK) continue;
     const f32 ahead = p - o.y;
-    if (ahead > 0 && ahead < 3000 && ahead < nearest_truck) nearest_truck = ahead, want = o.x;
+    if (ahead > 0 && ahead < TRUCK_RANGE && ahead < nearest_truck) nearest_truck = ahead, want = o.x;
   }
   v->policy = chasing ? "under the chase's boss" : "to the road's middle";
   // Each lane across the road costs its distance from where the rider wants
   // to be and far more for what lies in it ahead: the traffic, the traps and
-  // where a bomb lands. The rider heads for the cheapest.
-  bool jump = false, bomb_below = false;
+  // where a bomb or a shot lands. The rider heads for the cheapest.
+  bool jump = false, boost_out = false;
   f32 shot_x = 1e30f;
   f32 best = t.x, best_cost = 1e30f;
   for (f32 lane = -LANE_REACH; lane <= LANE_REACH; lane += LANE_STEP) {
@@ -124,8 +127,8 @@ u32 bike_think(scripted_vehicle_t* v) {
   for (const mobj_t& o : s_mobj) {
     if (o.state <= 0) continue;
     const f32 ahead = p - o.y;
-    if (o.type == BOMB && o.r > 0.9f && fabsf(o.tx - t.x) < 70) bomb_below = true;
-    if (is_shot(o.type) && o.fmisc2 > 0.4f && fabsf(o.vx - t.x) < 80) bomb_below = true, shot_x = o.vx;
+    if (o.type == BOMB && o.r > 0.9f && fabsf(o.tx - t.x) < 70) boost_out = true;
+    if (is_shot(o.type) && o.fmisc2 > 0.4f && fabsf(o.vx - t.x) < 80) boost_out = true, shot_x = o.vx;
     if (o.type == SLAB && fabsf(o.x - t.x) < 150 && ahead > 90 && ahead < 300) jump = true;
     if ((o.type == TRAP || o.type == TRAP_2) && fabsf(o.x - t.x) < 70 && ahead > -20 && ahead < 260) jump = true;
   }
@@ -133,7 +136,7 @@ u32 bike_think(scripted_vehicle_t* v) {
   const f32 aim = best;
   const f32 off = aim - t.x;
   const bool reach = chasing && fabsf(p - boss->fmisc1) < 140 && fabsf(boss->tx - t.x) < 95;
-  const bool boost = (reach || bomb_below) && v->tick % 2 == 0;
+  const bool boost = (reach || boost_out) && v->tick % 2 == 0;
   if (!reach && v->tick % FIRE_PERIOD < FIRE_PERIOD / 2) b |= PAD_X;
   // A boost away from a shot's mark goes to the side the road has room on.
   const f32 away = shot_x < 1e29f ? (t.x > shot_x ? 1.0f : -1.0f) * (fabsf(t.x) > 300 ? -1.0f : 1.0f) : off;

@@ -66,9 +66,9 @@ function level.config(t)
 end
 
 function level.load(t)
-  ground(400, 68000, 400)
+  ground(400, 80000, 400)
   -- The sea to the left of the road, the shore's trees and rocks either side of it.
-  for k = 0, 2 do
+  for k = 0, 3 do
     colossar_3D_mobj_add({type = mobj_type.trovak_olm_beach_water, x = -10800, y = -20000 * k, z = 40})
   end
   for k = 0, 8 do
@@ -124,6 +124,7 @@ function level.load(t)
   barrier(52500)
   pickups(54000, {0, 0, 0, 0, 0})
 
-  -- The cove: the stage's tally once the road has had its time.
+  -- The cove: the stage's tally once the road has had its time, which brings
+  -- even machines held up on the way past the last rock wall.
   colossar_3D_mobj_add({type = mobj_type.tally_screen, health = 7200})
 end

@@ -2,10 +2,10 @@
 -- beside the sea, between palm trees and shore rocks, to the cove of her
 -- stage. On the way: rock walls across the road to shoot down or break
 -- through, rock towers to topple, red tanks and barrels, gun towers at the
--- verges and gun posts sweeping the sand with tracer fire, rocket grells,
--- spikes sliding on rails and craters, with pickups over the road (coins,
--- missiles, the double shot and the shield). The stage's tally comes as the
--- machines reach the cove.
+-- verges and gun posts sweeping the sand with tracer fire, drones over the
+-- sea firing down at the machines, rocket grells, spikes sliding on rails
+-- and craters, with pickups over the road (coins, missiles, the double shot
+-- and the shield). The stage's tally comes as the machines reach the cove.
 
 local function ground(first_y, last_y, spacing)
   local frame = colossar_find_sprite("backgrounds/desert_texture_01")
@@ -56,6 +56,20 @@ local function grells(y, count, spacing)
   end
 end
 
+-- A squadron of drones over the sea: a follower walks a loop laid around its
+-- place once the machines come within 3000 of it, pulled along 1500 ahead of
+-- them, and the drones trail it, firing down at the machines, until they pass
+-- leave_y and fly off.
+local function drones(y, count, leave_y)
+  local path = colossar_3D_mobj_add({type = mobj_type.process_waypoints, health = 0, x = 840, y = -y, z = 0,
+                                     vz = 3000, r = 0.008})
+  if path < 0 then return end
+  for k = 0, count - 1 do
+    colossar_3D_mobj_add({type = mobj_type.trovak_olm_flyer, health = 3, x = 840 - 200 * k, y = -y, z = -400,
+                          r = path, vx = 12 + 6 * k, vy = 1500, vr = -leave_y, tx = 40 * k})
+  end
+end
+
 function level.config(t)
   t.draw_distance = 4000
   t.camera = {x = 840, y = 0, z = -160}
@@ -67,6 +81,12 @@ end
 
 function level.load(t)
   ground(400, 80000, 400)
+  -- The drones' loop around their follower's place, closed where it starts.
+  local loop = {{-520, 0, -380}, {0, -260, -480}, {520, 0, -380}, {0, 260, -300}, {-520, 0, -380}}
+  for k = 1, #loop do
+    create_waypoint({id = k - 1, pos = loop[k]})
+  end
+  create_waypoint_set({id = 0, wp_start = 0, wp_end = #loop - 1})
   -- The sea to the left of the road, the shore's trees and rocks either side of it.
   for k = 0, 3 do
     colossar_3D_mobj_add({type = mobj_type.trovak_olm_beach_water, x = -10800, y = -20000 * k, z = 40})
@@ -98,6 +118,7 @@ function level.load(t)
   colossar_3D_mobj_add({type = mobj_type.trovak_olm_turret, x = 420, y = -20000, z = 0})
   colossar_3D_mobj_add({type = mobj_type.trovak_olm_turret, x = 1260, y = -22500, z = 0})
   grells(20500, 4, 1100)
+  drones(21000, 3, 27000)
   barrier(25500)
   pickups(26500, {0, 0, 1, 0, 0})
 
@@ -115,6 +136,7 @@ function level.load(t)
 
   -- The cove's approach: the last rock wall behind gun towers, posts and grells.
   towers(43000, 6, 800)
+  drones(42000, 3, 49000)
   colossar_3D_mobj_add({type = mobj_type.trovak_olm_turret, x = 840, y = -46000, z = 0})
   grells(46500, 4, 900)
   for k = 0, 1 do

@@ -1,6 +1,7 @@
 // The moonshot and the moon in the sandbox: the moonshot at its road's end,
-// unseen until the camera comes within sight of it, then from the heroes' pose through the camera's sweep and the rockets' flight to the
-// stage tally, with five and with six heroes; the moon's pull-back behind the
+// unseen until the camera comes within sight of it, then from the heroes'
+// pose through the camera's sweep and the rockets' flight to the stage
+// tally, with five and with six heroes; the moon's pull-back behind the
 // credits into the ending music, the fade and the iris; both through the
 // replay check and a save, load and save mid-flight; damaged records held.
 #include <gtest/gtest.h>
@@ -78,12 +79,14 @@ class MoonshotScenes : public SandboxTest {
 TEST_F(MoonshotScenes, AtTheRoadsStartTheFinaleWaitsUnseen) {
   const i32 slot = enter_moonshot(5, 0);
   ASSERT_GE(slot, 0);
+  s_game.join_allowed = 1;
   ASSERT_NEAR(s_mobj[slot].y, k_pose_y, 1.0f) << "the script's placement";
   sandbox_run(60);
   EXPECT_EQ(s_mobj[slot].state, SET_UP);
   EXPECT_EQ(mcam_active_index(), 0);
   EXPECT_EQ(draws_of("moonshot/colossar_close", -1), 0u);
   EXPECT_EQ(draws_of("backgrounds/stars", -1), 0u);
+  EXPECT_EQ(s_game.join_allowed, 1);
 }
 
 TEST_F(MoonshotScenes, TheHeroesPoseTheCameraSweepsAndTheRocketsFlyToTheTally) {

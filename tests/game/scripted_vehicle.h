@@ -40,3 +40,9 @@ u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v);
 // `level` is one of them, and this tick's pad buttons there.
 bool scripted_vehicle_machines_level(i32 level);
 u32 scripted_vehicle_machines_think(scripted_vehicle_t* v);
+
+// The policies of the medium city's motorbikes, the battle machines' beach
+// stretch and the moonshot (scripted_vehicle_medium.cpp): whether the current
+// level is one of them, and this tick's pad buttons there.
+bool scripted_vehicle_medium_drives();
+u32 scripted_vehicle_medium_think(scripted_vehicle_t* v);

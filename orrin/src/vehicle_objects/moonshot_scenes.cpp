@@ -342,6 +342,9 @@ void draw_iris(mobj_t& m, const mcam_t& cam) {
 MOBJ_BEHAVIOUR(mobj_moonshot) {
   (void)camera, (void)difficulty, (void)player_scale;
   mobj_t& m = s_mobj[slot];
+  // Placed at the end of a road, the finale waits unseen until the players'
+  // camera comes within the draw distance of its pose point.
+  if (m.state == MOONSHOT_SET_UP && s_mcam[0].y - m.y > ss_draw_distance) return true;
   players_set_join_allowed(0);
   const f32 far = 16384 - 0.2f * ss_draw_distance;
   fill_screen(far + 1, k_sky);

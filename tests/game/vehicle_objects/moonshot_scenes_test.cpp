@@ -1,6 +1,7 @@
-// The moonshot and the moon in the sandbox: the moonshot's stage from the
-// heroes' pose through the camera's sweep and the rockets' flight to the
-// stage tally, with five and with six heroes; the moon's pull-back behind the
+// The moonshot and the moon in the sandbox: the moonshot at its road's end,
+// unseen until the camera comes within sight of it, then from the heroes'
+// pose through the camera's sweep and the rockets' flight to the stage
+// tally, with five and with six heroes; the moon's pull-back behind the
 // credits into the ending music, the fade and the iris; both through the
 // replay check and a save, load and save mid-flight; damaged records held.
 #include <gtest/gtest.h>
@@ -31,9 +32,14 @@ enum : i32 {
   TALLY = 174,
   LEVEL_MOONSHOT = 32,
   LEVEL_ENDING = 42,
+  SET_UP = 1,
   POSE = 2,
   FLIGHT = 3,
 };
+
+// Where the script places the finale, and a camera within sight of it.
+constexpr f32 k_pose_y = -66000;
+constexpr f32 k_in_sight = k_pose_y + 2000;
 
 constexpr u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
 
@@ -41,12 +47,14 @@ class MoonshotScenes : public SandboxTest {
  protected:
   void TearDown() override { s_game.num_unlocked_vigilors = 6; }
 
-  // The moonshot's stage as its script places it, with `heroes` unlocked and as many riders.
-  static i32 enter_moonshot(i32 heroes) {
+  // The moonshot's stage as its script places it, with `heroes` unlocked and
+  // as many riders, the camera at `camera_y` (by default within sight of the finale).
+  static i32 enter_moonshot(i32 heroes, f32 camera_y = k_in_sight) {
     sandbox_scene_t scene;
     scene.level = LEVEL_MOONSHOT;
     scene.vehicles = heroes;
     scene.script_objects = true;
+    scene.camera_y = camera_y;
     EXPECT_TRUE(sandbox_enter(scene));
     s_game.num_unlocked_vigilors = heroes;
     return find(MOONSHOT);
@@ -65,6 +73,21 @@ class MoonshotScenes : public SandboxTest {
 
   static u32 draws_of(const char* name, i64 tick) { return (u32)sandbox_sprite_draws(name, tick).size(); }
 };
+
+// At the road's start the finale waits: no sky over the road, the players'
+// camera in charge and joining open.
+TEST_F(MoonshotScenes, AtTheRoadsStartTheFinaleWaitsUnseen) {
+  const i32 slot = enter_moonshot(5, 0);
+  ASSERT_GE(slot, 0);
+  s_game.join_allowed = 1;
+  ASSERT_NEAR(s_mobj[slot].y, k_pose_y, 1.0f) << "the script's placement";
+  sandbox_run(60);
+  EXPECT_EQ(s_mobj[slot].state, SET_UP);
+  EXPECT_EQ(mcam_active_index(), 0);
+  EXPECT_EQ(draws_of("moonshot/colossar_close", -1), 0u);
+  EXPECT_EQ(draws_of("backgrounds/stars", -1), 0u);
+  EXPECT_EQ(s_game.join_allowed, 1);
+}
 
 TEST_F(MoonshotScenes, TheHeroesPoseTheCameraSweepsAndTheRocketsFlyToTheTally) {
   struct row_t {
@@ -97,8 +120,9 @@ TEST_F(MoonshotScenes, TheHeroesPoseTheCameraSweepsAndTheRocketsFlyToTheTally) {
     u32 heroes = 0;
     for (i32 k = 1; k <= 6; ++k) heroes += draws_of(("select/vigilor_" + std::to_string(k)).c_str(), -1) > 0 ? 1 : 0;
     EXPECT_EQ(heroes, row.posed) << row.heroes;
-    // Fast at the ends and slow in the middle: t passes 0.75 on the 205th frame.
-    EXPECT_EQ(pose_frames, 205u);
+    // Fast at the ends and slow in the middle: t passes 0.75 on the 206th frame
+    // from the set-up (the first frame the sandbox runs with its camera in sight).
+    EXPECT_EQ(pose_frames, 206u);
     EXPECT_LT(lowest, -1000.0f) << "the camera climbed";
     for (i32 line : {255, 243, 237, 225, 213, 201}) {
       EXPECT_EQ(std::count(clock.begin(), clock.end(), line), 1) << line;

@@ -1,0 +1,136 @@
+// The vehicle driver's policies for the serrakar's stages: the battle
+// machines' run to the underground base (level 17), the serrakar's beach and
+// its fight (level 21) and the dragon's cockpit fight (level 31). Each looks
+// at what a player sees and returns the pad buttons it holds; it never writes
+// a game record.
+//
+// On the beach each player drives as on the other battle-machine stages until
+// the serrakar stands in the sea. Then the machines ride on by themselves and
+// each player keeps firing, its crosshair (across by the machine, up and down
+// with the stick) on the green warrior while he stands on his rock under his
+// shield, and on the machine while the shield is down. The dragon is boxed as
+// the other cockpit bosses are.
+#include <math.h>
+
+#include "input/input.h"
+#include "scripted_vehicle.h"
+#include "vehicle/mcam.h"
+#include "vehicle/mobj.h"
+#include "vehicle/vehicle_math.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_types.h"
+
+namespace {
+
+const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump
+const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack: the machines' gun
+const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
+const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
+const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
+
+enum : i32 {
+  LEVEL_TROVAK_SERRAKAR = 17,
+  LEVEL_SERRAKAR_BOSS = 21,
+  LEVEL_DRAGON = 31,
+};
+
+const u32 FIRE_PERIOD = 8;       // the attack down half of each period
+const f32 AIM_SLACK = 3.0f;      // crosshair pixels off the target it lets be, up and down
+const f32 STEER_SLACK = 40.0f;   // world units off the aim it lets be
+// A crosshair pixel off the target, as world units to steer: the warrior's
+// box 2000 ahead is only a few pixels wide, so the slack is two pixels.
+const f32 SCREEN_TO_WORLD = 20.0f;
+
+// The serrakar machine while the boss slot names it; null otherwise.
+const mobj_t* serrakar() {
+  const i32 slot = ss_boss_slot;
+  if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].state <= 0 || s_mobj[slot].type != MOBJ_TYPE_TROVAK_SERRAKAR) {
+    return nullptr;
+  }
+  return &s_mobj[slot];
+}
+
+// The point to shoot: the warrior over the rock that carries him once he has
+// arrived there, while his shield (vr) holds and no weakened window (tr) runs;
+// else the machine's body.
+ss_point3_t serrakar_aim_point(const mobj_t& m) {
+  ss_point3_t at = {m.x, m.y, m.z - 400};
+  for (i32 k = 0; k < 6 && m.tr <= 0; ++k) {
+    const i32 slot = ss_part_health[k];
+    if (slot < 0 || slot >= MOBJ_CAPACITY) continue;
+    const mobj_t& r = s_mobj[slot];
+    if (r.state > 0 && r.type == MOBJ_TYPE_SERRAKAR_ROCK && r.vx == 1 && r.misc6 == 0) at = {r.tx, r.ty, r.tz + 120};
+  }
+  return at;
+}
+
+const i32 ATTACK_LASER = 6;
+const i32 BEAM_POINTS = 180;
+const f32 THREAT_WIDTH = 150.0f;  // a missile, blast or beam point this far across is jumped
+const f32 THREAT_AHEAD = 320.0f;  // ... once it is this close ahead
+const f32 THREAT_BEHIND = 100.0f;
+const f32 THREAT_LOW = -220.0f;   // ... and lower than this over the ground
+
+bool threatens(const trovak_t& t, f32 x, f32 y, f32 z) {
+  const f32 ahead = t.y - y;
+  return fabsf(x - t.x) < THREAT_WIDTH && ahead > -THREAT_BEHIND && ahead < THREAT_AHEAD && z > THREAT_LOW;
+}
+
+// Whether a finger missile, a tail blast or the laser beam's low end is about
+// to reach the machine: it jumps over them. The beam is where the machine's
+// fields put it, from the mouth to its sweep's point on the stop line.
+bool serrakar_threat(const trovak_t& t, const mobj_t& boss) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0 || (m.type != MOBJ_TYPE_FINGER_MISSILE && m.type != MOBJ_TYPE_SERRAKAR_TAIL_BLAST)) continue;
+    if (threatens(t, m.x, m.y, m.z)) return true;
+  }
+  if (boss.misc2 != ATTACK_LASER || boss.misc6 < 20) return false;
+  const f32 mouth_x = boss.x + 20, mouth_y = boss.y + 1, mouth_z = boss.z - 460;
+  const f32 end_x = boss.x + 2000 * cosf(boss.fmisc2);
+  const f32 end_y = ss_ease_out(mouth_y, ss_y_stop, boss.fmisc3);
+  for (i32 k = 0; k < BEAM_POINTS; ++k) {
+    const f32 f = (f32)k / (f32)BEAM_POINTS;
+    if (threatens(t, mouth_x + (end_x - mouth_x) * f, mouth_y + (end_y - mouth_y) * f, mouth_z * (1 - f))) return true;
+  }
+  return false;
+}
+
+u32 serrakar_fight_think(scripted_vehicle_t* v, const mobj_t& m) {
+  u32 b = v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
+  const trovak_t& t = s_trovak[v->slot];
+  v->target = ss_boss_slot;
+  if (!t.active) {
+    v->policy = "waiting for the machine";
+    return b;
+  }
+  if (serrakar_threat(t, m)) b |= PAD_A;
+  const ss_point3_t at = serrakar_aim_point(m);
+  v->policy = m.tr > 0 ? "shooting the weakened serrakar" : "shooting the warrior's shield";
+  const mcam_projection_t p = mcam_project(mcam_active_index(), at.x, at.y, at.z, 0);
+  const ss_point2_t c = ss_crosshair_pos[v->slot];
+  if (!isfinite(p.sx) || !isfinite(p.sy)) return b;
+  if (p.sy < c.y - AIM_SLACK) b |= PAD_UP;
+  if (p.sy > c.y + AIM_SLACK) b |= PAD_DOWN;
+  const f32 off = (p.sx - c.x) * SCREEN_TO_WORLD;
+  if (off > STEER_SLACK) b |= PAD_RIGHT;
+  if (off < -STEER_SLACK) b |= PAD_LEFT;
+  return b;
+}
+
+}  // namespace
+
+bool scripted_vehicle_serrakar_drives() {
+  const i32 level = super_scaler_current_level();
+  return level == LEVEL_TROVAK_SERRAKAR || level == LEVEL_SERRAKAR_BOSS || level == LEVEL_DRAGON;
+}
+
+u32 scripted_vehicle_serrakar_think(scripted_vehicle_t* v) {
+  const i32 level = super_scaler_current_level();
+  if (level == LEVEL_DRAGON) return scripted_vehicle_boxer_think(v);
+  if (level == LEVEL_SERRAKAR_BOSS) {
+    if (const mobj_t* m = serrakar()) return serrakar_fight_think(v, *m);
+  }
+  return scripted_vehicle_machine_think(v);
+}

@@ -4,6 +4,15 @@
 // at what a player sees and returns the pad buttons it holds; it never writes
 // a game record.
 //
+// On the way to the mines each player drives as on the other battle-machine
+// stages, keeping its missiles for the underground base and steering onto a
+// collectable ahead (the one at the canyon's edge, the one the crystal
+// carrier drops). In the base's hall it keeps out from under the elevator
+// ships' low beams, raises its crosshair onto the nearest node that faces the
+// camera and holds attack while it has missiles, so that a lock-on missile
+// flies whenever the lock holds; with no node facing it pushes against the
+// right side to turn the hall.
+//
 // On the beach each player drives as on the other battle-machine stages until
 // the serrakar stands in the sea. Then the machines ride on by themselves and
 // each player keeps firing, its crosshair (across by the machine, up and down
@@ -14,6 +23,7 @@
 
 #include "input/input.h"
 #include "scripted_vehicle.h"
+#include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/vehicle_math.h"
@@ -119,6 +129,141 @@ u32 serrakar_fight_think(scripted_vehicle_t* v, const mobj_t& m) {
   return b;
 }
 
+// ---- the mines ---------------------------------------------------------------------------------------
+
+const f32 COLLECTABLE_RANGE = 1800.0f;  // a collectable this close ahead is driven into
+const f32 BEAM_MARGIN = 110.0f;         // room kept either side of an elevator ship's sweep
+const f32 NODE_TO_WORLD = 4.0f;         // a crosshair pixel off a node, as world units to steer
+
+const mobj_t* live_of_type(i32 type) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state > 0 && m.type == type) return &m;
+  }
+  return nullptr;
+}
+
+// An elevator ship's beam burns a machine under it only while the ship flies
+// low. Where a low ship's sweep will pass over the machine (between the beam
+// and the point it sweeps toward, with a margin), the x beyond that point,
+// which the beam never crosses; false while no sweep threatens. The ships
+// keep their x from the camera's.
+bool beam_escape(f32 x, f32* escape) {
+  const f32 cam_x = s_mcam[mcam_active_index()].x;
+  for (const mobj_t& m : s_mobj) {
+    if (m.state != 3 || m.type != MOBJ_TYPE_ELEVATOR_FLYER || !(m.z > -270 || m.tz > -270)) continue;
+    const f32 wx = cam_x + m.x, to = cam_x + m.tx;
+    const f32 lo = fminf(wx, to) - BEAM_MARGIN, hi = fmaxf(wx, to) + BEAM_MARGIN;
+    if (x < lo || x > hi) continue;
+    *escape = to >= wx ? hi + 60 : lo - 60;
+    if (*escape > ss_xlimit_max - 20 || *escape < ss_xlimit_min + 20) *escape = to >= wx ? lo - 60 : hi + 60;
+    return true;
+  }
+  return false;
+}
+
+u32 steer_to(const trovak_t& t, f32 x, u32 b) {
+  if (!isfinite(x)) return b;
+  if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
+  if (x - t.x < -STEER_SLACK) b |= PAD_LEFT;
+  return b;
+}
+
+// The hall's fight: nodes, beams and the hall's turning.
+u32 base_fight_think(scripted_vehicle_t* v) {
+  const trovak_t& t = s_trovak[v->slot];
+  const bool locking = t.weapon == TROVAK_WEAPON_MISSILES && ss_trovak_ammo[v->slot] > 0;
+  u32 b = locking || v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
+  f32 escape = 0;
+  if (beam_escape(t.x, &escape)) {
+    v->policy = "out from under a beam";
+    return steer_to(t, escape, b);
+  }
+  const i32 camera = mcam_active_index();
+  const ss_point2_t c = ss_crosshair_pos[v->slot];
+  i32 best = -1;
+  f32 best_d = 1e9f;
+  mcam_projection_t best_p = {};
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state <= 0 || m.type != MOBJ_TYPE_BASE_ARMS_ROCKET_TEST || m.misc3 != 1) continue;
+    const mcam_projection_t p = mcam_project(camera, m.x, m.y, m.z + 20, 0);
+    const f32 d = fabsf(p.sx - c.x);
+    if (d < best_d) best = k, best_d = d, best_p = p;
+  }
+  v->target = best;
+  if (best < 0) {
+    v->policy = "turning the hall";
+    return steer_to(t, ss_xlimit_max + 100, b);
+  }
+  v->policy = "shooting a node";
+  if (best_p.sy < c.y - AIM_SLACK) b |= PAD_UP;
+  if (best_p.sy > c.y + AIM_SLACK) b |= PAD_DOWN;
+  return steer_to(t, t.x + (best_p.sx - c.x) * NODE_TO_WORLD, b);
+}
+
+// The nearest collectable ahead within reach, -1 none.
+i32 collectable_ahead(const trovak_t& t) {
+  i32 best = -1;
+  f32 best_d = COLLECTABLE_RANGE;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state <= 0 || (m.type != MOBJ_TYPE_SECRET && m.type != MOBJ_TYPE_SECRET_DROP)) continue;
+    const f32 d = t.y - m.y;
+    if (d > -20 && d < best_d) best = k, best_d = d;
+  }
+  return best;
+}
+
+// The crystal carrier while it climbs away with its bin, when the shots can
+// hurt it; null otherwise.
+const mobj_t* climbing_carrier() {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state == 4 && m.type == MOBJ_TYPE_TROVAK_CRYSTAL_CARRIER) return &m;
+  }
+  return nullptr;
+}
+
+u32 mines_think(scripted_vehicle_t* v) {
+  const trovak_t& t = s_trovak[v->slot];
+  const mobj_t* base = live_of_type(MOBJ_TYPE_UNDERGROUND_BASE);
+  if (t.active && base && base->misc2 == 2) return base_fight_think(v);
+  u32 b = scripted_vehicle_machine_think(v);
+  if (!t.active) return b;
+  // Missiles are kept for the base's nodes: on the road only plain shots are tapped.
+  if (t.weapon == TROVAK_WEAPON_MISSILES && ss_trovak_ammo[v->slot] > 0 && base) b &= ~PAD_X;
+  f32 escape = 0;
+  if (base && beam_escape(t.x, &escape)) {
+    v->policy = "out from under a beam";
+    return steer_to(t, escape, b & ~(PAD_LEFT | PAD_RIGHT));
+  }
+  if (const mobj_t* carrier = climbing_carrier()) {
+    // The crosshair goes onto the point a lock is taken on, the machine under
+    // it; with missiles the attack is held, so that a missile flies at the
+    // lock and none flies free on a release.
+    const i32 slot = (i32)(carrier - s_mobj);
+    const ss_point3_t a = mobj_aim_offset(carrier->type, slot);
+    const mcam_projection_t p =
+        mcam_project(mcam_active_index(), carrier->x + a.x, carrier->y + a.y, carrier->z + a.z, 0);
+    const ss_point2_t c = ss_crosshair_pos[v->slot];
+    if (isfinite(p.sx) && isfinite(p.sy)) {
+      v->policy = "shooting the climbing carrier";
+      v->target = slot;
+      const bool missiles = t.weapon == TROVAK_WEAPON_MISSILES && ss_trovak_ammo[v->slot] > 0;
+      b = (b & ~(PAD_X | PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT)) |
+          (missiles || v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0);
+      if (p.sy < c.y - AIM_SLACK) b |= PAD_UP;
+      if (p.sy > c.y + AIM_SLACK) b |= PAD_DOWN;
+      return steer_to(t, t.x + (p.sx - c.x) * NODE_TO_WORLD, b);
+    }
+  }
+  if (const i32 k = collectable_ahead(t); k >= 0) {
+    v->policy = "to a collectable";
+    v->target = k;
+    return steer_to(t, s_mobj[k].x, b & ~(PAD_LEFT | PAD_RIGHT));
+  }
+  return b;
+}
+
 }  // namespace
 
 bool scripted_vehicle_serrakar_drives() {
@@ -132,5 +277,5 @@ u32 scripted_vehicle_serrakar_think(scripted_vehicle_t* v) {
   if (level == LEVEL_SERRAKAR_BOSS) {
     if (const mobj_t* m = serrakar()) return serrakar_fight_think(v, *m);
   }
-  return scripted_vehicle_machine_think(v);
+  return mines_think(v);
 }

@@ -57,7 +57,7 @@ function level.config(t)
 end
 
 function level.load(t)
-  walls(400, 38000, 250)
+  walls(400, 46000, 250)
   -- Each player's coins under their HUD frame and the banner of a player who is out.
   colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter, x = 0, y = 0, z = 0})
   colossar_3D_mobj_add({type = mobj_type.trovak_lives_status, x = 0, y = 0, z = 0})
@@ -112,6 +112,13 @@ function level.load(t)
   gunship(800, 33000)
   rocks(34500, {600, 1100, 800})
   pickups(36000, {0, 0, 2, 0, 0})
+  -- The last stretch toward the sea: rocket grells on the verges, a fourth gunship.
+  for k = 0, 2 do
+    colossar_3D_mobj_add({type = mobj_type.rpg_grell, x = k % 2 == 0 and 240 or 1440, y = -(40000 + 1000 * k), z = 0,
+                          r = 1})
+  end
+  gunship(800, 42000)
+  pickups(44000, {0, 0, 0, 0, 0})
   -- The mines' exit: the story's cutscene, which leads on to the serrakar's beach.
-  colossar_3D_mobj_add({type = mobj_type.trovak_cutscene_loader, x = 800, y = -38000, z = 0})
+  colossar_3D_mobj_add({type = mobj_type.trovak_cutscene_loader, x = 800, y = -46000, z = 0})
 end

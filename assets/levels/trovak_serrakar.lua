@@ -6,7 +6,8 @@
 -- collectable stands at the canyon's edge. Missile pickups hang over the road
 -- before the underground base, whose elevator takes the machines down into
 -- the mines' hall (the elevator ships follow them down), where they are held
--- until its eight nodes are destroyed. Past the base, at the mines' exit, the
+-- until its eight nodes are destroyed. Past the base the machines drive on by
+-- turrets, rocket grells and two more gunships to the mines' exit, where the
 -- story's cutscene leads on to the serrakar's beach.
 
 local function walls(first_y, last_y, spacing)

@@ -39,7 +39,7 @@ u32 scripted_vehicle_boxer_think(scripted_vehicle_t* v);
 u32 scripted_vehicle_machine_think(scripted_vehicle_t* v);
 
 // The policies of the serrakar's stages (scripted_vehicle_serrakar.cpp): the
-// battle machines' run to the underground base (level 17), the serrakar's
+// battle machines' run through the mines (level 17), the serrakar's
 // beach and fight (level 21) and the dragon's cockpit fight (level 31).
 bool scripted_vehicle_serrakar_drives();
 u32 scripted_vehicle_serrakar_think(scripted_vehicle_t* v);

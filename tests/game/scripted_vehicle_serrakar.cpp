@@ -1,11 +1,12 @@
 // The vehicle driver's policies for the serrakar's stages: the battle
-// machines' run to the underground base (level 17), the serrakar's beach and
-// its fight (level 21) and the dragon's cockpit fight (level 31). Each looks
+// machines' run through the mines (level 17), the serrakar's beach and its
+// fight (level 21) and the dragon's cockpit fight (level 31). Each looks
 // at what a player sees and returns the pad buttons it holds; it never writes
 // a game record.
 //
 // On the way to the mines each player drives as on the other battle-machine
-// stages, keeping its missiles for the underground base and steering onto a
+// stages, keeping its missiles for the crystal carrier and the underground
+// base, shooting the carrier while it climbs away, and steering onto a
 // collectable ahead (the one at the canyon's edge, the one the crystal
 // carrier drops). In the base's hall it keeps out from under the elevator
 // ships' low beams, raises its crosshair onto the nearest node that faces the
@@ -17,8 +18,9 @@
 // the serrakar stands in the sea. Then the machines ride on by themselves and
 // each player keeps firing, its crosshair (across by the machine, up and down
 // with the stick) on the green warrior while he stands on his rock under his
-// shield, and on the machine while the shield is down. The dragon is boxed as
-// the other cockpit bosses are.
+// shield, and on the machine while the shield is down, jumping the finger
+// missiles, the tail blasts and the laser beam's low end as they come. The
+// dragon is boxed as the other cockpit bosses are.
 #include <math.h>
 
 #include "input/input.h"
@@ -52,6 +54,14 @@ const f32 STEER_SLACK = 40.0f;   // world units off the aim it lets be
 // A crosshair pixel off the target, as world units to steer: the warrior's
 // box 2000 ahead is only a few pixels wide, so the slack is two pixels.
 const f32 SCREEN_TO_WORLD = 20.0f;
+
+// The pad's left or right added to b while the machine stands more than the slack off x.
+u32 steer_to(const trovak_t& t, f32 x, u32 b) {
+  if (!isfinite(x)) return b;
+  if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
+  if (x - t.x < -STEER_SLACK) b |= PAD_LEFT;
+  return b;
+}
 
 // The serrakar machine while the boss slot names it; null otherwise.
 const mobj_t* serrakar() {
@@ -123,10 +133,7 @@ u32 serrakar_fight_think(scripted_vehicle_t* v, const mobj_t& m) {
   if (!isfinite(p.sx) || !isfinite(p.sy)) return b;
   if (p.sy < c.y - AIM_SLACK) b |= PAD_UP;
   if (p.sy > c.y + AIM_SLACK) b |= PAD_DOWN;
-  const f32 off = (p.sx - c.x) * SCREEN_TO_WORLD;
-  if (off > STEER_SLACK) b |= PAD_RIGHT;
-  if (off < -STEER_SLACK) b |= PAD_LEFT;
-  return b;
+  return steer_to(t, t.x + (p.sx - c.x) * SCREEN_TO_WORLD, b);
 }
 
 // ---- the mines ---------------------------------------------------------------------------------------
@@ -159,13 +166,6 @@ bool beam_escape(f32 x, f32* escape) {
     return true;
   }
   return false;
-}
-
-u32 steer_to(const trovak_t& t, f32 x, u32 b) {
-  if (!isfinite(x)) return b;
-  if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
-  if (x - t.x < -STEER_SLACK) b |= PAD_LEFT;
-  return b;
 }
 
 // The hall's fight: nodes, beams and the hall's turning.

@@ -621,6 +621,14 @@ scripted_end_t end_reached(const scripted_stage_t* s) {
   if (s->mode == GAME_MODE_VEHICLE && s_game.mode == GAME_MODE_VEHICLE && super_scaler_current_level() != s->level) {
     return SCRIPTED_EXIT;
   }
+  // A beaten vehicle boss may end its stage with the story's cutscene instead (the dragon): the latch that keeps
+  // any other level change from starting beside it lives from then on. The pool is read as it stands: the census
+  // query would write its counters.
+  if (s->mode == GAME_MODE_VEHICLE && s_game.mode == GAME_MODE_VEHICLE) {
+    for (const mobj_t& m : s_mobj) {
+      if (m.state > 0 && m.type == MOBJ_TYPE_DONT_LOAD_NEXT_LEVEL) return SCRIPTED_EXIT;
+    }
+  }
   return SCRIPTED_RUNNING;
 }
 

@@ -46,3 +46,14 @@ u32 scripted_vehicle_machines_think(scripted_vehicle_t* v);
 // level is one of them, and this tick's pad buttons there.
 bool scripted_vehicle_medium_drives();
 u32 scripted_vehicle_medium_think(scripted_vehicle_t* v);
+
+// The cockpit fights' boxer and the battle machines' gunner of those
+// policies, for other levels' policies to hand a stretch to.
+u32 scripted_vehicle_boxer_think(scripted_vehicle_t* v);
+u32 scripted_vehicle_machine_think(scripted_vehicle_t* v);
+
+// The policies of the serrakar's stages (scripted_vehicle_serrakar.cpp): the
+// battle machines' run through the mines (level 17), the serrakar's
+// beach and fight (level 21) and the dragon's cockpit fight (level 31).
+bool scripted_vehicle_serrakar_drives();
+u32 scripted_vehicle_serrakar_think(scripted_vehicle_t* v);

@@ -64,7 +64,9 @@ bool sequence_plays() {
   return false;
 }
 
-u32 cockpit_think(scripted_vehicle_t* v) {
+}  // namespace
+
+u32 scripted_vehicle_boxer_think(scripted_vehicle_t* v) {
   const u32 t = v->tick;
   u32 b = sequence_plays() ? PAD_BACK : 0;
   if (v->slot != kx_pilot()) {
@@ -98,6 +100,8 @@ u32 cockpit_think(scripted_vehicle_t* v) {
 }
 
 // ---- the battle machines ---------------------------------------------------------------------------
+
+namespace {
 
 const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const f32 STEER_SLACK = 40.0f;      // world units off the aim it lets be
@@ -195,7 +199,9 @@ bool pit_jump(const trovak_t& t) {
   return false;
 }
 
-u32 machine_think(scripted_vehicle_t* v) {
+}  // namespace
+
+u32 scripted_vehicle_machine_think(scripted_vehicle_t* v) {
   const trovak_t& t = s_trovak[v->slot];
   u32 b = v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
   if (!t.active) {
@@ -244,13 +250,12 @@ u32 machine_think(scripted_vehicle_t* v) {
   return b;
 }
 
-}  // namespace
-
 bool scripted_vehicle_cockpit_drives() {
   const i32 level = super_scaler_current_level();
   return level == LEVEL_TRAINING || level == LEVEL_DESERT || level == LEVEL_WATTLOR_CLUKKA;
 }
 
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v) {
-  return super_scaler_current_level() == LEVEL_WATTLOR_CLUKKA ? machine_think(v) : cockpit_think(v);
+  return super_scaler_current_level() == LEVEL_WATTLOR_CLUKKA ? scripted_vehicle_machine_think(v)
+                                                              : scripted_vehicle_boxer_think(v);
 }

@@ -271,7 +271,7 @@ TEST_F(SerrakarFight, TheBeamAimedWithTheKeysBreaksTheShieldOnTheWarriorAndThenH
 
 // Level 17's beach never shows the warrior; the boss level does. The rocks
 // branch on the level index, so level 17 is the boss level's scene with its
-// index set: level 17 has no script of its own.
+// index set: level 17's own script places no rocks.
 TEST_F(SerrakarFight, TheRocksOfLevel17NeverShowTheWarrior) {
   for (const i32 level : {21, 17}) {
     sandbox_scene_t scene;

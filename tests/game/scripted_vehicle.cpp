@@ -45,6 +45,7 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot) {
 u32 scripted_vehicle_think(scripted_vehicle_t* v) {
   ++v->tick;
   if (scripted_vehicle_cockpit_drives()) return scripted_vehicle_cockpit_think(v);
+  if (scripted_vehicle_arch_drives()) return scripted_vehicle_arch_think(v);
   const trovak_t& t = s_trovak[v->slot];
   u32 b = PAD_UP | (v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0);
   if (!t.active) {

@@ -32,3 +32,14 @@ u32 scripted_vehicle_think(scripted_vehicle_t* v);
 // level is one of them, and this tick's pad buttons there.
 bool scripted_vehicle_cockpit_drives();
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);
+
+// The cockpit fights' boxing and the battle machines' aiming, steering and
+// jumping of those policies, for other levels' policies to build on.
+u32 scripted_vehicle_cockpit_fight_think(scripted_vehicle_t* v);
+u32 scripted_vehicle_machine_think(scripted_vehicle_t* v);
+
+// The policies of the desert arch of the battle machines and the blinkor's
+// cockpit fight (scripted_vehicle_arch.cpp): whether the current level is one
+// of them, and this tick's pad buttons there.
+bool scripted_vehicle_arch_drives();
+u32 scripted_vehicle_arch_think(scripted_vehicle_t* v);

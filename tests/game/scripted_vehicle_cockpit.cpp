@@ -64,7 +64,7 @@ bool sequence_plays() {
   return false;
 }
 
-u32 cockpit_think(scripted_vehicle_t* v) {
+u32 cockpit_fight_think(scripted_vehicle_t* v) {
   const u32 t = v->tick;
   u32 b = sequence_plays() ? PAD_BACK : 0;
   if (v->slot != kx_pilot()) {
@@ -195,7 +195,7 @@ bool pit_jump(const trovak_t& t) {
   return false;
 }
 
-u32 machine_think(scripted_vehicle_t* v) {
+u32 machine_drive_think(scripted_vehicle_t* v) {
   const trovak_t& t = s_trovak[v->slot];
   u32 b = v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0;
   if (!t.active) {
@@ -252,5 +252,9 @@ bool scripted_vehicle_cockpit_drives() {
 }
 
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v) {
-  return super_scaler_current_level() == LEVEL_WATTLOR_CLUKKA ? machine_think(v) : cockpit_think(v);
+  return super_scaler_current_level() == LEVEL_WATTLOR_CLUKKA ? machine_drive_think(v) : cockpit_fight_think(v);
 }
+
+u32 scripted_vehicle_cockpit_fight_think(scripted_vehicle_t* v) { return cockpit_fight_think(v); }
+
+u32 scripted_vehicle_machine_think(scripted_vehicle_t* v) { return machine_drive_think(v); }

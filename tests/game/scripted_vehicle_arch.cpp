@@ -1,0 +1,196 @@
+// The vehicle driver's policies for the desert arch of the battle machines
+// (level 14) and the blinkor's cockpit fight (level 19). Each looks at what a
+// player sees and returns the pad buttons it holds; it never writes a game
+// record.
+//
+// The cockpit fight is boxed as the desert's (scripted_vehicle_cockpit.cpp).
+// On the battle machines each player fires, aims and steers as on the
+// wattlor-clukka stretch and drives into the hidden collectable; while the
+// harvester stands over the road it steers instead to the point of the road
+// farthest from the harvester's feet and shards that stays near the body,
+// whose arms it shoots from there; in the
+// eye boss's fight it steers out of the lanes of the small eyes ahead, the
+// drop bombs and the beam's sweep, and jumps a small eye it cannot round and
+// the beam's end as it sweeps by.
+#include <math.h>
+
+#include "input/input.h"
+#include "players/players.h"
+#include "scripted_vehicle.h"
+#include "vehicle/mobj.h"
+#include "vehicle/trovak.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_math.h"
+#include "vehicle/vehicle_state.h"
+#include "vehicle_objects/object_types.h"
+
+namespace {
+
+enum : i32 {
+  LEVEL_DESERT_ARCH = 14,
+  LEVEL_BLINKOR = 19,
+};
+
+const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump
+const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
+const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
+
+const f32 FOOT_REACH = 1200.0f;    // feet farther along the road than this are no danger
+const f32 FOOT_SAFE = 420.0f;      // a foot this far to the side can neither stamp nor grind
+const f32 SHARD_CLEAR = 200.0f;    // a shard's burst to the side, with the machine's own width
+const f32 SHOT_AHEAD = 900.0f;     // a small eye this close ahead is steered around
+const f32 SHOT_CLEAR = 170.0f;     // a small eye's reach to the side, with the machine's own width
+const f32 DROP_CLEAR = 230.0f;     // a drop bomb's burst to the side, likewise
+const f32 BEAM_CLEAR = 260.0f;     // the beam's cut to the side, likewise
+const f32 JUMP_AHEAD = 260.0f;     // a small eye this close ahead in the lane is jumped
+const f32 BEAM_JUMP = 200.0f;      // the beam's end this close to the side is jumped
+const f32 SECRET_RANGE = 3000.0f;  // a hidden collectable this close ahead is driven into
+const f32 STUCK_SPEED = 0.5f;      // a machine moving on slower than this is held up
+const f32 STEER_SLACK = 30.0f;     // world units off the chosen x it lets be
+const f32 CANDIDATE_STEP = 20.0f;  // the road's width searched in steps of this
+
+// What threatens a machine from the side: a place on the road and how far
+// from it the machine must keep.
+struct danger_t {
+  f32 x, clear;
+};
+
+struct dangers_t {
+  danger_t d[64];
+  i32 n = 0;
+  void add(f32 x, f32 clear) {
+    if (n < 64) d[n++] = {x, clear};
+  }
+  // How far the nearest danger's reach is from x, at most `cap`.
+  f32 room(f32 x, f32 cap) const {
+    f32 r = cap;
+    for (i32 k = 0; k < n; ++k) r = fminf(r, fabsf(x - d[k].x) - d[k].clear);
+    return r;
+  }
+};
+
+// The x of the road nearest `want` among those with the most room (room
+// beyond `cap` counting the same).
+f32 safest_x(const dangers_t& dangers, f32 want, f32 cap) {
+  f32 best_x = want, best_score = -1e30f;
+  for (f32 x = ss_xlimit_min; x <= ss_xlimit_max; x += CANDIDATE_STEP) {
+    const f32 score = dangers.room(x, cap) * 10 - fabsf(x - want);
+    if (score > best_score) best_score = score, best_x = x;
+  }
+  return best_x;
+}
+
+// The harvester body standing over the road near the machine, -1 none.
+i32 harvester_near(const trovak_t& t) {
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state > 0 && m.type == MOBJ_TYPE_HARVESTER && m.state != 1 && fabsf(m.y - t.y) < 2600) return k;
+  }
+  return -1;
+}
+
+// The harvester's feet near the machine, planted, drawn and landing alike, and the crystal shards it throws, where they fly and where they land.
+void harvester_dangers(const trovak_t& t, dangers_t* out) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0) continue;
+    if (m.type == MOBJ_TYPE_HARVESTER_LEG) {
+      if (fabsf(m.vy - t.y) < FOOT_REACH) out->add(m.vx, 0);
+      if (fabsf(m.ty - t.y) < FOOT_REACH) out->add(m.tx, 0);
+      if (fabsf(m.vr - t.y) < FOOT_REACH) out->add(m.r, 0);  // where it is drawn, its saw grinding
+    }
+    // A shard's room counts against FOOT_SAFE, the room the feet are measured by.
+    if (m.type == MOBJ_TYPE_HARVESTER_SHARD && m.state > 1 && fabsf(m.ty - t.y) < FOOT_REACH) {
+      out->add(m.tx, SHARD_CLEAR - FOOT_SAFE);
+      out->add(m.vz, SHARD_CLEAR - FOOT_SAFE);
+    }
+  }
+}
+
+// The eye boss's fight near the machine: the small eyes ahead, the drop
+// bombs over it and the beam's end on the ground, with the side it sweeps to.
+void eye_dangers(const trovak_t& t, dangers_t* out) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0) continue;
+    const f32 ahead = t.y - m.y;
+    if (m.type == MOBJ_TYPE_WAVE_EYE_SHOT && ahead > -80 && ahead < SHOT_AHEAD) out->add(m.x, SHOT_CLEAR);
+    if (m.type == MOBJ_TYPE_BOSS_EYE_DROP && fabsf(ahead) < 600) out->add(m.x, DROP_CLEAR);
+    if (m.type == MOBJ_TYPE_BOSS_EYE && m.state == 6 && m.fmisc2 > 0.3f) {
+      const f32 end_x = ss_smoothstep(-500, 2100, m.vz);
+      const bool rightward = m.misc8 == 0 || m.misc8 == 2;
+      out->add(end_x, BEAM_CLEAR);
+      out->add(end_x + (rightward ? 1 : -1) * BEAM_CLEAR, BEAM_CLEAR);  // where it sweeps next
+    }
+  }
+}
+
+// Whether a small eye lies so close ahead in the machine's lane that only a
+// jump clears it: it strikes what passes under its height, not over it.
+bool small_eye_close(const trovak_t& t) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state <= 0 || m.type != MOBJ_TYPE_WAVE_EYE_SHOT) continue;
+    const f32 ahead = t.y - m.y;
+    if (ahead > -40 && ahead < JUMP_AHEAD && fabsf(m.x - t.x) < SHOT_CLEAR - 40) return true;
+  }
+  return false;
+}
+
+// Whether the beam's end sweeps so close by the machine that it is jumped:
+// the beam cuts only the ground at its end, and a machine in the air lets it
+// pass beneath.
+bool beam_end_close(const trovak_t& t) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state != 6 || m.type != MOBJ_TYPE_BOSS_EYE || !(m.fmisc2 > 0.3f)) continue;
+    if (fabsf(ss_smoothstep(-500, 2100, m.vz) - t.x) < BEAM_JUMP) return true;
+  }
+  return false;
+}
+
+// A hidden collectable standing on the road within SECRET_RANGE ahead, -1 none.
+i32 secret_ahead(const trovak_t& t) {
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state > 0 && m.type == MOBJ_TYPE_SECRET && t.y - m.y > -40 && t.y - m.y < SECRET_RANGE) return k;
+  }
+  return -1;
+}
+
+u32 steer_to(u32 b, f32 x, const trovak_t& t) {
+  b &= ~(PAD_LEFT | PAD_RIGHT);
+  if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
+  if (x - t.x < -STEER_SLACK) b |= PAD_LEFT;
+  return b;
+}
+
+u32 machine_arch_think(scripted_vehicle_t* v) {
+  const u32 b = scripted_vehicle_machine_think(v);
+  const trovak_t& t = s_trovak[v->slot];
+  if (!t.active) return b;
+  dangers_t dangers;
+  if (const i32 body = harvester_near(t); body >= 0) {
+    harvester_dangers(t, &dangers);
+    v->policy = "clear of the harvester's feet";
+    return steer_to(b, safest_x(dangers, s_mobj[body].x, FOOT_SAFE), t);
+  }
+  const bool held_up = t.z >= 0 && t.prev_y - t.y < STUCK_SPEED;  // rounding what holds it, as the machines' policy does
+  if (const i32 secret = secret_ahead(t); secret >= 0 && !held_up) {
+    v->policy = "to the hidden collectable";
+    return steer_to(b, s_mobj[secret].x, t);
+  }
+  eye_dangers(t, &dangers);
+  if (dangers.room(t.x, 1) >= 1) return b;
+  v->policy = "out of the eye's fire";
+  const bool jump = small_eye_close(t) || beam_end_close(t);
+  return steer_to(b | (jump ? PAD_A : 0), safest_x(dangers, t.x, 1), t);
+}
+
+}  // namespace
+
+bool scripted_vehicle_arch_drives() {
+  const i32 level = super_scaler_current_level();
+  return level == LEVEL_DESERT_ARCH || level == LEVEL_BLINKOR;
+}
+
+u32 scripted_vehicle_arch_think(scripted_vehicle_t* v) {
+  if (super_scaler_current_level() == LEVEL_BLINKOR) return scripted_vehicle_cockpit_fight_think(v);
+  return machine_arch_think(v);
+}

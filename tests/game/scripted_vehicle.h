@@ -33,6 +33,9 @@ u32 scripted_vehicle_think(scripted_vehicle_t* v);
 bool scripted_vehicle_cockpit_drives();
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);
 
+// The policy of every level no other policy drives (see the head of this file).
+u32 scripted_vehicle_track_think(scripted_vehicle_t* v);
+
 // The cockpit fights' boxing and the battle machines' aiming, steering and
 // jumping of those policies, for other levels' policies to build on.
 u32 scripted_vehicle_cockpit_fight_think(scripted_vehicle_t* v);

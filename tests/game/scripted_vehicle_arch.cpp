@@ -17,6 +17,7 @@
 #include "input/input.h"
 #include "players/players.h"
 #include "scripted_vehicle.h"
+#include "vehicle/mcam.h"
 #include "vehicle/mobj.h"
 #include "vehicle/trovak.h"
 #include "vehicle/vehicle.h"
@@ -32,6 +33,9 @@ enum : i32 {
 };
 
 const u32 PAD_A = 1u << INPUT_BUTTON_A;  // jump
+const u32 PAD_X = 1u << INPUT_BUTTON_X;  // attack
+const u32 PAD_UP = 1u << INPUT_BUTTON_DPAD_UP;
+const u32 PAD_DOWN = 1u << INPUT_BUTTON_DPAD_DOWN;
 const u32 PAD_LEFT = 1u << INPUT_BUTTON_DPAD_LEFT;
 const u32 PAD_RIGHT = 1u << INPUT_BUTTON_DPAD_RIGHT;
 
@@ -46,6 +50,8 @@ const f32 JUMP_AHEAD = 260.0f;     // a small eye this close ahead in the lane i
 const f32 BEAM_JUMP = 200.0f;      // the beam's end this close to the side is jumped
 const f32 SECRET_RANGE = 3000.0f;  // a hidden collectable this close ahead is driven into
 const f32 STUCK_SPEED = 0.5f;      // a machine moving on slower than this is held up
+const f32 BASE_AHEAD = 5000.0f;    // missiles are kept from this far before the base on
+const f32 NODE_SLACK = 6.0f;       // world units off a node's aim point it lets be
 const f32 STEER_SLACK = 30.0f;     // world units off the chosen x it lets be
 const f32 CANDIDATE_STEP = 20.0f;  // the road's width searched in steps of this
 
@@ -154,6 +160,80 @@ i32 secret_ahead(const trovak_t& t) {
   return -1;
 }
 
+// Whether the underground base lies ahead, its hall not yet fought in.
+bool base_ahead(const trovak_t& t) {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state > 0 && m.type == MOBJ_TYPE_UNDERGROUND_BASE) return m.misc2 < 2 && t.y - m.y < BASE_AHEAD;
+  }
+  return false;
+}
+
+// Whether the underground base's hall fight is on (its phase 2).
+bool base_fighting() {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state > 0 && m.type == MOBJ_TYPE_UNDERGROUND_BASE) return m.misc2 == 2;
+  }
+  return false;
+}
+
+// A low laser ship's beam burns a machine under it. Where a low ship's sweep
+// will pass over the machine (between the beam and the point it sweeps
+// toward, with a margin), the x beyond that point, which the beam never
+// crosses; false while no sweep threatens.
+bool beam_escape(const trovak_t& t, f32* escape) {
+  const f32 cam_x = s_mcam[mcam_active_index()].x;
+  for (const mobj_t& m : s_mobj) {
+    if (m.state != 3 || m.type != MOBJ_TYPE_ELEVATOR_FLYER || !(m.z > -270 || m.tz > -270)) continue;
+    const f32 wx = cam_x + m.x, to = cam_x + m.tx;
+    const f32 lo = fminf(wx, to) - 110, hi = fmaxf(wx, to) + 110;
+    if (t.x < lo || t.x > hi) continue;
+    *escape = to >= wx ? hi + 60 : lo - 60;
+    if (*escape > ss_xlimit_max - 20 || *escape < ss_xlimit_min + 20) *escape = to >= wx ? lo - 60 : hi + 60;
+    return true;
+  }
+  return false;
+}
+
+u32 steer_to(u32 b, f32 x, const trovak_t& t);
+
+// In the base's hall: out from under the laser ships' low beams; else the
+// crosshair onto the node facing the camera nearest it, the attack held while
+// missiles last so that one flies whenever the lock holds; with no node
+// facing, pushing against the right side turns the hall.
+u32 base_think(scripted_vehicle_t* v, const trovak_t& t, u32 b) {
+  b &= ~(PAD_UP | PAD_DOWN);
+  if (t.weapon == 2 && ss_trovak_ammo[v->slot] > 0) b |= PAD_X;
+  f32 escape = 0;
+  if (beam_escape(t, &escape)) {
+    v->policy = "out from under a laser ship";
+    return steer_to(b, escape, t);
+  }
+  const i32 cam = mcam_active_index();
+  const ss_point2_t c = ss_crosshair_pos[v->slot];
+  f32 best_d = 1e30f;
+  mcam_projection_t best = {};
+  v->target = -1;
+  for (i32 k = 0; k < MOBJ_CAPACITY; ++k) {
+    const mobj_t& m = s_mobj[k];
+    if (m.state <= 0 || m.type != MOBJ_TYPE_BASE_ARMS_ROCKET_TEST || m.misc3 != 1) continue;
+    const mcam_projection_t p = mcam_project(cam, m.x, m.y, m.z + 20, 0);
+    const f32 d = fabsf(p.sx - c.x);
+    if (d < best_d) v->target = k, best_d = d, best = p;
+  }
+  if (v->target < 0) {
+    v->policy = "turning the hall";
+    return steer_to(b, ss_xlimit_max + 100, t);
+  }
+  if (best.sy < c.y - 3) b |= PAD_UP;
+  if (best.sy > c.y + 3) b |= PAD_DOWN;
+  v->policy = "aiming at a node";
+  const f32 off = (best.sx - c.x) * 4;
+  b &= ~(PAD_LEFT | PAD_RIGHT);
+  if (off > NODE_SLACK) b |= PAD_RIGHT;
+  if (off < -NODE_SLACK) b |= PAD_LEFT;
+  return b;
+}
+
 u32 steer_to(u32 b, f32 x, const trovak_t& t) {
   b &= ~(PAD_LEFT | PAD_RIGHT);
   if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
@@ -165,6 +245,11 @@ u32 machine_arch_think(scripted_vehicle_t* v) {
   const u32 b = scripted_vehicle_machine_think(v);
   const trovak_t& t = s_trovak[v->slot];
   if (!t.active) return b;
+  if (base_fighting()) return base_think(v, t, b);
+  if (base_ahead(t) && t.weapon == 2) {
+    v->policy = "keeping the missiles for the base's nodes";
+    return b & ~PAD_X;
+  }
   dangers_t dangers;
   if (const i32 body = harvester_near(t); body >= 0) {
     harvester_dangers(t, &dangers);

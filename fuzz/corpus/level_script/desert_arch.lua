@@ -95,8 +95,16 @@ function level.load(t)
   end
   colossar_3D_mobj_add({type = mobj_type.desert_crater, x = 500, y = -18500, z = 0})
   colossar_3D_mobj_add({type = mobj_type.desert_crater, x = 1150, y = -19300, z = 0})
-  pickups(20000, {0, 0, 1, 0, 0})
+  pickups(19800, {0, 0, 0, 0, 0})
 
+  -- The grells' underground base: its elevator takes the machines down into the hall, where
+  -- the laser ships hover before them and take the plain shots, and its nodes are shot apart.
+  -- Three missile power-ups hang over the middle of the road before it: a missile locked on
+  -- a node flies past the ships.
+  for k = 0, 2 do
+    colossar_3D_mobj_add({type = mobj_type.trovak_ring, health = 1, x = 800, y = -(20500 + 1000 * k), z = -80})
+  end
+  colossar_3D_mobj_add({type = mobj_type.underground_base, x = 800, y = -24000, z = 0})
   pickups(31000, {0, 2, 0, 1, 0})
   rocks(33000, {700, 1100, 900})
 

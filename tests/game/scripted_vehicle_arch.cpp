@@ -8,10 +8,12 @@
 // wattlor-clukka stretch and drives into the hidden collectable; while the
 // harvester stands over the road it steers instead to the point of the road
 // farthest from the harvester's feet and shards that stays near the body,
-// whose arms it shoots from there; in the
-// eye boss's fight it steers out of the lanes of the small eyes ahead, the
-// drop bombs and the beam's sweep, and jumps a small eye it cannot round and
-// the beam's end as it sweeps by.
+// whose arms it shoots from there; in the eye boss's fight it steers out of
+// the lanes of the small eyes ahead, the drop bombs and the beam's sweep, and
+// jumps a small eye it cannot round and the beam's end as it sweeps by. It keeps its missiles from before the
+// underground base for the nodes of its hall, locks them on the node facing
+// it, turns the hall when none does and keeps out from under the laser ships'
+// low beams.
 #include <math.h>
 
 #include "input/input.h"
@@ -51,6 +53,7 @@ const f32 BEAM_JUMP = 200.0f;      // the beam's end this close to the side is j
 const f32 SECRET_RANGE = 3000.0f;  // a hidden collectable this close ahead is driven into
 const f32 STUCK_SPEED = 0.5f;      // a machine moving on slower than this is held up
 const f32 BASE_AHEAD = 5000.0f;    // missiles are kept from this far before the base on
+const f32 SCREEN_TO_WORLD = 4.0f;  // a crosshair pixel off a node, as world units to steer
 const f32 NODE_SLACK = 6.0f;       // world units off a node's aim point it lets be
 const f32 STEER_SLACK = 30.0f;     // world units off the chosen x it lets be
 const f32 CANDIDATE_STEP = 20.0f;  // the road's width searched in steps of this
@@ -95,7 +98,8 @@ i32 harvester_near(const trovak_t& t) {
   return -1;
 }
 
-// The harvester's feet near the machine, planted, drawn and landing alike, and the crystal shards it throws, where they fly and where they land.
+// The harvester's feet near the machine, planted, drawn and landing alike,
+// and the crystal shards it throws, where they fly and where they land.
 void harvester_dangers(const trovak_t& t, dangers_t* out) {
   for (const mobj_t& m : s_mobj) {
     if (m.state <= 0) continue;
@@ -194,7 +198,13 @@ bool beam_escape(const trovak_t& t, f32* escape) {
   return false;
 }
 
-u32 steer_to(u32 b, f32 x, const trovak_t& t);
+// The buttons `b` with the steering toward x, within `slack`.
+u32 steer_to(u32 b, f32 x, const trovak_t& t, f32 slack = STEER_SLACK) {
+  b &= ~(PAD_LEFT | PAD_RIGHT);
+  if (x - t.x > slack) b |= PAD_RIGHT;
+  if (x - t.x < -slack) b |= PAD_LEFT;
+  return b;
+}
 
 // In the base's hall: out from under the laser ships' low beams; else the
 // crosshair onto the node facing the camera nearest it, the attack held while
@@ -227,18 +237,7 @@ u32 base_think(scripted_vehicle_t* v, const trovak_t& t, u32 b) {
   if (best.sy < c.y - 3) b |= PAD_UP;
   if (best.sy > c.y + 3) b |= PAD_DOWN;
   v->policy = "aiming at a node";
-  const f32 off = (best.sx - c.x) * 4;
-  b &= ~(PAD_LEFT | PAD_RIGHT);
-  if (off > NODE_SLACK) b |= PAD_RIGHT;
-  if (off < -NODE_SLACK) b |= PAD_LEFT;
-  return b;
-}
-
-u32 steer_to(u32 b, f32 x, const trovak_t& t) {
-  b &= ~(PAD_LEFT | PAD_RIGHT);
-  if (x - t.x > STEER_SLACK) b |= PAD_RIGHT;
-  if (x - t.x < -STEER_SLACK) b |= PAD_LEFT;
-  return b;
+  return steer_to(b, t.x + (best.sx - c.x) * SCREEN_TO_WORLD, t, NODE_SLACK);
 }
 
 u32 machine_arch_think(scripted_vehicle_t* v) {
@@ -256,7 +255,8 @@ u32 machine_arch_think(scripted_vehicle_t* v) {
     v->policy = "clear of the harvester's feet";
     return steer_to(b, safest_x(dangers, s_mobj[body].x, FOOT_SAFE), t);
   }
-  const bool held_up = t.z >= 0 && t.prev_y - t.y < STUCK_SPEED;  // rounding what holds it, as the machines' policy does
+  // A machine held up rounds what holds it, as the machines' policy steers it.
+  const bool held_up = t.z >= 0 && t.prev_y - t.y < STUCK_SPEED;
   if (const i32 secret = secret_ahead(t); secret >= 0 && !held_up) {
     v->policy = "to the hidden collectable";
     return steer_to(b, s_mobj[secret].x, t);

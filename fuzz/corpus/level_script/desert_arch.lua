@@ -1,9 +1,12 @@
 -- The desert arch of the battle machines (level 14): the machines drive out
--- of a bank of pink mist into the desert, past rocks and barrels, to the
--- harvester, which bursts out of the sand ahead of them and holds them at its
--- stop line until its arms and body are shot apart. On past it the eye
--- boss waits 40000 down the track; beaten, it opens the tally, and the story
--- goes on to the blinkor's cockpit fight (level 19).
+-- of a bank of pink mist under rock arches into the desert, past rocks and
+-- barrels and a hidden collectable on the right verge, to the harvester,
+-- which bursts out of the sand ahead of them and holds them at its stop line
+-- until its arms and body are shot apart; on through the grells' camp of
+-- turrets, rocket grells and craters into the grells' underground base,
+-- whose laser ships hover over the hall while its nodes are shot apart; and
+-- out to the eye boss waiting 40000 down the track. Beaten, it opens the
+-- tally, and the story goes on to the blinkor's cockpit fight (level 19).
 
 local function ground(first_y, last_y, spacing)
   local frame = colossar_find_sprite("backgrounds/desert_texture_01")

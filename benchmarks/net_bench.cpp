@@ -84,7 +84,7 @@ struct bench_steam_t {
   std::string frames;  // the member's messages of one tick
 
   bench_steam_t() {
-    steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr};
+    steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr, nullptr};
     steam_standin_configure(&settings);
     SteamAPI_Init();
     const net_config_t config = {NET_BACKEND_STEAM};
@@ -99,6 +99,7 @@ struct bench_steam_t {
     send(LOBBY_C_JOIN, [&](lobby_writer_t* w) {
       lobby_put_u64(w, 1);
       lobby_put_u64(w, s_net->lobby.id.value);
+      lobby_put_text(w, "", 0);
     });
     tick();
     const SteamNetworkingIdentity identity = {k_ESteamNetworkingIdentityType_SteamID, 8, {steam_standin_local_user_id(member)}};

@@ -8,7 +8,8 @@
 static void fuzz_ignore(CCallbackBase*, void*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, "loss=0.5,delay=0-10,seed=3"};
+  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, "loss=0.5,delay=0-10,seed=3",
+                                       nullptr, nullptr};
   steam_standin_configure(&settings);
   if (!SteamAPI_Init()) return 0;
   CCallbackBase any[5] = {};

@@ -47,17 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lobby_put_u64(&w, 1);
   lobby_put_u32(&w, LOBBY_TYPE_PRIVATE);
   lobby_put_u32(&w, 4);
+  lobby_put_text(&w, "", 0);
   lobby_frame_end(&w);
   lobby_frame_begin(&w, LOBBY_C_SET_DATA);
   lobby_put_u64(&w, LOBBY_LOBBY_BASE | 1);
   lobby_put_text(&w, "_owner_name", 11);
   lobby_put_text(&w, "owner", 5);
   lobby_frame_end(&w);
-  if (!fuzz_feed(core, owner, w.bytes)) abort();
+  std::string owner_frames;
+  lobby_frames_sign(w.bytes.data(), w.bytes.size(), lobby_core_token(core, owner), &owner_frames);
+  if (!fuzz_feed(core, owner, owner_frames)) abort();
   const std::string before = fuzz_first_lobby(core);
 
+  // The hostile user's frames carry its token, so that they reach the rules
+  // behind the token's check.
   int32_t hostile = lobby_core_connect(core);
-  if (!fuzz_feed(core, hostile, std::string((const char*)data, size))) lobby_core_disconnect(core, hostile);
+  std::string hostile_frames;
+  lobby_frames_sign((const char*)data, size, lobby_core_token(core, hostile), &hostile_frames);
+  if (!fuzz_feed(core, hostile, hostile_frames)) lobby_core_disconnect(core, hostile);
   if (fuzz_first_lobby(core) != before) abort();
   lobby_core_disconnect(core, hostile);
   lobby_core_disconnect(core, owner);

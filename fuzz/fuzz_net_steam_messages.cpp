@@ -39,7 +39,7 @@ static void fuzz_frame(int32_t user, uint8_t kind, const std::string& fields) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr};
+  steam_standin_settings_t settings = {700010, nullptr, "/nonexistent", 0, nullptr, nullptr, nullptr, nullptr, nullptr};
   steam_standin_configure(&settings);
   if (!SteamAPI_Init()) return 0;
   const net_config_t config = {NET_BACKEND_STEAM};
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int32_t member = steam_standin_local_user_add("member");
   const u64 own = s_net->own_id.value;
-  std::string join(16, '\0');
+  std::string join(18, '\0');  // the call, the lobby and an empty password
   const u64 call = 1, lobby = s_net->lobby.id.value;
   memcpy(&join[0], &call, 8);
   memcpy(&join[8], &lobby, 8);

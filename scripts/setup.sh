@@ -18,6 +18,8 @@ game_packages=(
   libstb-dev
   # platform, window and input
   libsdl2-dev
+  # the Steam stand-in's UDP paths to peers: ICE (with STUN and TURN) over libnice
+  libnice-dev
   # graphics: OpenGL through GLEW; Mesa's llvmpipe over EGL draws headless (stb_image is in libstb-dev above)
   libglew-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   # text: the console fonts the placeholder bitmap fonts are made from
@@ -42,15 +44,39 @@ game_packages=(
 test_packages=(
   # fuzzing: clang with libFuzzer
   clang-14 libclang-rt-14-dev
-  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives
-  zip
+  # Info-ZIP: the archive tests read its stored, streamed and zip64 archives; the Windows package's test unpacks it
+  zip unzip
   # windows build: mingw-w64 cross compiler; tests run under Wine on Xvfb (Direct3D 12 through lavapipe)
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth mesa-vulkan-drivers
+  # online play between test hosts: network namespaces, delay and loss on their links (the kernel has no netem),
+  # NAT routers, the ping that waits for each host's link, and coturn, their STUN server and TURN relay
+  iproute2 vde-switch vde-wirefilter nftables iputils-ping coturn
+  # the Windows build's libraries come from Debian's source packages (scripts/windows_deps.sh)
+  dpkg-dev
 )
 
 packages=("${game_packages[@]}")
 if [ "${1:-}" != game ]; then
   packages+=("${test_packages[@]}")
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+# apt-get source needs deb-src entries: the same mirrors and suites as the
+# machine's Debian entries (deb822 .sources files), in a file of our own.
+deb_src=/etc/apt/sources.list.d/orrin-deb-src.sources
+if [ "${1:-}" != game ] && [ ! -f "$deb_src" ] && [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  echo "setup: adding $deb_src"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$deb_src" >/dev/null
+  "${sudo_cmd[@]}" apt-get update -qq
+elif [ "${1:-}" != game ] && [ ! -f "$deb_src" ] && ! grep -qs '^deb-src ' /etc/apt/sources.list; then
+  echo "setup: adding deb-src lines to /etc/apt/sources.list"
+  grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo_cmd[@]}" tee -a /etc/apt/sources.list >/dev/null
+  "${sudo_cmd[@]}" apt-get update -qq
 fi
 
 missing=()
@@ -64,12 +90,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-
 echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,11 +1,16 @@
-# What both builds of the engine share: the sources that need nothing but the
-# C++ runtime (and, in the graphics front end and the OpenGL backend, the GL
-# headers), the libraries of our own they use and the build's settings.
+# What both builds of the engine share: every source but the platform layer,
+# the graphics backends' contexts and the file device (and, in the mixer, the
+# sound outputs), the libraries of our own they use and the build's settings.
 # vantric/CMakeLists.txt (Linux) and vantric/windows.cmake add their own
-# platform, backends and the modules built on Linux-only libraries.
+# platform modules and link the libraries the shared modules use, each its
+# own build of them.
 
 set(VANTRIC_SHARED_SOURCES
   src/achievement/achievement.cpp
+  src/anim/anim.cpp
+  src/audio/audio.cpp
+  src/audio/audio_stream.cpp
+  src/audio/wavebank.cpp
   src/core/allocator.cpp
   src/core/handle_pool.cpp
   src/core/hash.cpp
@@ -18,6 +23,14 @@ set(VANTRIC_SHARED_SOURCES
   src/data/json_text.cpp
   src/data/riff.cpp
   src/data/xbd.cpp
+  src/draw/color.cpp
+  src/draw/draw.cpp
+  src/draw/draw_lookup.cpp
+  src/draw/draw_quad.cpp
+  src/draw/draw_shapes.cpp
+  src/draw/draw_sprite.cpp
+  src/draw/draw_video.cpp
+  src/fs/archive_device.cpp
   src/fs/archive_scramble.cpp
   src/fs/fs.cpp
   src/gfx/dds_ktx.cpp
@@ -30,7 +43,12 @@ set(VANTRIC_SHARED_SOURCES
   src/gfx_opengl/gl_backend.cpp
   src/gfx_opengl/gl_draw.cpp
   src/gfx_opengl/gl_resources.cpp
+  src/ime/ime.cpp
+  src/imgui_impl/imgui_impl.cpp
+  src/imgui_impl/imgui_impl_input.cpp
+  src/imgui_impl/imgui_impl_render.cpp
   src/input/input.cpp
+  src/input/input_devices.cpp
   src/input/pad_mappings.cpp
   src/math/collision2d.cpp
   src/math/mat3.cpp
@@ -54,13 +72,51 @@ set(VANTRIC_SHARED_SOURCES
   src/render2d/render_list.cpp
   src/render2d/render_target.cpp
   src/render2d/shader_file.cpp
+  src/render2d/sprite_draw.cpp
+  src/render2d/sprite_file.cpp
   src/render2d/view.cpp
   src/save_data/save_data.cpp
   src/services/service_queue.cpp
   src/text/font.cpp
   src/text/rich_text.cpp
   src/ui/ui.cpp
+  src/ui/ui_cache.cpp
+  src/ui/ui_inspector.cpp
+  src/ui/ui_kinds.cpp
+  src/ui/ui_text.cpp
+  src/ui/ui_video.cpp
+  src/ui/ui_world.cpp
   src/user/user.cpp
+  src/video/mpeg_decoder.cpp
+  src/video/video.cpp
+  src/video/video_mpeg.cpp
+  src/video/video_workers.cpp
+  src/video/webm_player.cpp
+  src/video/webm_segment.cpp
+  src/video/webm_video_decoder.cpp
+)
+
+# The mixing library but its sound outputs: voices, buses, queue, filters,
+# wave streams decoded by libvorbisfile (Ogg Vorbis) and libsndfile (the other
+# kinds), and the null output.
+set(VANTRIC_MIXER_SOURCES
+  deps/mixer/mixer_alloc.cpp
+  deps/mixer/mixer_bus.cpp
+  deps/mixer/mixer_engine.cpp
+  deps/mixer/mixer_filters.cpp
+  deps/mixer/mixer_output_null.cpp
+  deps/mixer/mixer_queue.cpp
+  deps/mixer/mixer_source.cpp
+  deps/mixer/mixer_wav_stream.cpp
+)
+
+# Lua scripting: the host glue and the UI world's script documents, a library
+# apart so that only what runs scripts links Lua.
+set(VANTRIC_SCRIPT_SOURCES
+  src/script/script.cpp
+  src/ui_script/ui_script_ctx.cpp
+  src/ui_script/ui_script_media.cpp
+  src/ui_script/ui_script_world.cpp
 )
 
 add_library(vantric_mspace STATIC deps/mspace/mspace.c)

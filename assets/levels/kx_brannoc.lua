@@ -1,6 +1,8 @@
--- The villain general's duel with the combined robot (level 29): a straight
--- stretch of track between two rows of pylons. The general drives the fight
--- from the fly-in to the knock-back that starts the tally.
+-- The cockpit fight against the villain general (level 29), right after his
+-- defeat on the battle machines' stretch: the colossar's transformation, then
+-- the general boxed on a straight stretch of track between two rows of
+-- pylons, his fireballs thrown down its three lanes, until the power sword
+-- and the button mash finish him and the tally ends the stage.
 
 function level.config(t)
   t.draw_distance = 6000
@@ -10,7 +12,14 @@ function level.config(t)
 end
 
 function level.load(t)
-  colossar_3D_mobj_add({type = mobj_type.boss_brannoc_v2, x = 0, y = -1300, z = 0})
+  -- The fight's boss, first in the pool so that the boss slot (0 at a level start) names it;
+  -- its set-up names the villain general (kind 1) and hands the record to the cockpit boss.
+  colossar_3D_mobj_add({type = mobj_type.boss_init, health = 100, x = 0, y = -2400, z = 0, vz = 1})
+  -- The colossar's transformation; when it ends the fight starts.
+  colossar_3D_mobj_add({type = mobj_type.colossar_intermission, x = 0, y = 0, z = 0})
+  -- Each player's coin count and the out banner under the HUD frames, for the whole stage.
+  colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter, x = 0, y = 0, z = 0})
+  colossar_3D_mobj_add({type = mobj_type.trovak_lives_status, x = 0, y = 0, z = 0})
   local checker = colossar_find_sprite("colossar_checker")
   for row = 0, 39 do
     for side = -1, 1, 2 do

@@ -1,8 +1,8 @@
 #include "harness.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -51,9 +51,9 @@
 #include "state/rewind.h"
 #include "state/state_sections.h"
 #include "state/state_stream.h"
-#include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -241,17 +241,34 @@ void harness_play_logos(bool play) {
 
 bool harness_start(harness_graphics_t graphics) { return harness_start_in(graphics, ORRIN_BUILT_ASSETS_DIR); }
 
+// A fresh folder of this run's own below the system's temporary folder.
+static bool make_temp_folder(std::string* out) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    snprintf(name, sizeof name, "orrin-game-%08x", (unsigned)entropy());
+    std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) {  // false where it already existed
+      *out = path.string();
+      return true;
+    }
+  }
+  return false;
+}
+
 bool harness_start_in(harness_graphics_t graphics, const char* program_folder) {
   if (s_harness.started) return s_harness.graphics == graphics;
-  std::string pattern = (std::filesystem::temp_directory_path() / "orrin-game-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return false;
+  std::string pattern;
+  if (!make_temp_folder(&pattern)) return false;
   s_harness.app_data = pattern;
   atexit([] {
     std::error_code ignored;
     std::filesystem::remove_all(s_harness.app_data, ignored);
   });
   std::string folder = harness_save_folder();
-  mkdir(folder.c_str(), 0755);
+  std::error_code made;
+  std::filesystem::create_directory(folder, made);
   FILE* f = fopen((folder + "/orrin_settings.json").c_str(), "wb");
   if (!f) return false;
   fputs(k_first_settings, f);

@@ -1,7 +1,8 @@
 // What the route programs share: the game's own descriptor with a scripted
 // step run before each of its ticks, a window that always counts as in front
 // (the offscreen window never takes the keyboard focus), keys pushed as SDL
-// key events, as the keyboard would send them, the settings file a route
+// key events (on Windows into the system's keyboard input), as the keyboard
+// would send them, the settings file a route
 // starts with and the hash of the state it ends in.
 //
 // Routes run on the platform's test clock (VANTRIC_TEST_CLOCK, set by their
@@ -10,7 +11,11 @@
 // the same final hash under any load.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <SDL2/SDL.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -22,6 +27,9 @@
 
 #include "input/input.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform_win32/win32_input_messages.h"
+#endif
 #include "players/players.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
@@ -31,6 +39,23 @@
 
 using route_tick_fn = i32 (*)(app_desc_t* app, f32 dt);
 
+#ifdef _WIN32
+// On Windows the key goes into the system's input as a keyboard's hardware
+// scancode (SendInput), and reaches the window as raw input, as a key press does.
+inline void route_push_key(u32 scancode, bool down) {
+  for (u32 extended = 0; extended < 2; ++extended) {
+    for (u32 make = 1; make < 128; ++make) {
+      if (platform_key_usage(make, extended != 0) != scancode) continue;
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = (WORD)make;
+      input.ki.dwFlags = KEYEVENTF_SCANCODE | (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (down ? 0 : KEYEVENTF_KEYUP);
+      SendInput(1, &input, sizeof input);
+      return;
+    }
+  }
+}
+#else
 inline void route_push_key(SDL_Scancode key, bool down) {
   SDL_Event e = {};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -39,11 +64,16 @@ inline void route_push_key(SDL_Scancode key, bool down) {
   e.key.keysym.sym = SDL_GetKeyFromScancode(key);
   SDL_PushEvent(&e);
 }
+#endif
 
-// Engine key `key` (INPUT_KEY_*) pushed as the SDL key event of its scancode.
+// Engine key `key` (INPUT_KEY_*) pushed as the key event of its scancode.
 inline void route_push_input_key(u32 key, bool down) {
   for (u32 scancode = 0; scancode < INPUT_SCANCODE_COUNT; ++scancode) {
+#ifdef _WIN32
+    if (s_input->key_table[scancode] == key) return route_push_key(scancode, down);
+#else
     if (s_input->key_table[scancode] == key) return route_push_key((SDL_Scancode)scancode, down);
+#endif
   }
 }
 
@@ -132,7 +162,11 @@ struct route_settings_t {
 };
 
 inline bool route_write_settings(const route_settings_t& settings) {
+#ifdef _WIN32
+  const char* data_home = getenv("APPDATA");  // where Windows keeps the application-data folders
+#else
   const char* data_home = getenv("XDG_DATA_HOME");
+#endif
   if (!data_home || !*data_home) return false;
   const std::filesystem::path folder = std::filesystem::path(data_home) / "TVLK Quessas Torvel";
   std::error_code error;
@@ -151,7 +185,7 @@ inline bool route_write_settings(const route_settings_t& settings) {
       " \"window_resolution_scale\": 1, \"crt_setting\": 0, \"language\": -1, \"vigilors_played\": 0,"
       " \"level_quick_load\": " + flag(settings.level_quick_load) + ", \"slots\": [" + slot(settings.first_slot) +
       ", " + slot(0) + ", " + slot(0) + ", " + slot(0) + "]}";
-  FILE* f = fopen((folder / "orrin_settings.json").c_str(), "wb");
+  FILE* f = fopen((folder / "orrin_settings.json").string().c_str(), "wb");
   if (!f) return false;
   const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
   return fclose(f) == 0 && written;

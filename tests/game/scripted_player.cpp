@@ -751,8 +751,8 @@ std::string vehicle_describe(const scripted_stage_t* s) {
   const i32 b = ss_boss_slot;
   if (b >= 0 && b < MOBJ_CAPACITY) {
     const mobj_t& m = s_mobj[b];
-    snprintf(line, sizeof line, "\n  boss type %d state %d health %d at (%.0f, %.0f, %.0f)", m.type, m.state, m.health,
-             m.x, m.y, m.z);
+    snprintf(line, sizeof line, "\n  boss type %d state %d health %d at (%.0f, %.0f, %.0f), meter %.1f", m.type, m.state,
+             m.health, m.x, m.y, m.z, m.tz);
     out += line;
     if (m.type == MOBJ_TYPE_BOSS_BLINKOR_V2) {
       snprintf(line, sizeof line,
@@ -760,6 +760,20 @@ std::string vehicle_describe(const scripted_stage_t* s) {
                "sword phase %d",
                kx_boss_kind(), kx_segments_done(), kx_segment_count(), kx_segment_meter(), kx_fight_state(),
                kx_pilot(), kx_tutorial_step(), kx_sword_phase());
+      out += line;
+    }
+  }
+  // The convoy: the carriers still to destroy and the one on the road (its armour or its exposed crystal).
+  const i32 manager = ss_crystal_manager_slot;
+  if (manager >= 0 && manager < MOBJ_CAPACITY && s_mobj[manager].state > 0) {
+    const mobj_t& c = s_mobj[manager];
+    const i32 k = c.misc4;
+    snprintf(line, sizeof line, "\n  convoy: %d carriers to go", c.health);
+    out += line;
+    if (k >= 0 && k < MOBJ_CAPACITY && s_mobj[k].state > 0) {
+      const mobj_t& r = s_mobj[k];
+      snprintf(line, sizeof line, ", carrier state %d %s health %d countdown %d at (%.0f, %.0f)", r.state,
+               r.misc2 == 1 ? "crystal" : "armour", r.health, r.misc7, r.x, r.y);
       out += line;
     }
   }

@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "vehicle/lock_on.h"
 #include "vehicle/mcam.h"
+#include "vehicle/vehicle.h"
 #include "vehicle/vehicle_state.h"
 
 namespace {
@@ -45,6 +46,8 @@ void scripted_vehicle_init(scripted_vehicle_t* v, i32 slot) {
 u32 scripted_vehicle_think(scripted_vehicle_t* v) {
   ++v->tick;
   if (scripted_vehicle_cockpit_drives()) return scripted_vehicle_cockpit_think(v);
+  if (super_scaler_current_level() == 1 || super_scaler_current_level() == 3) return scripted_vehicle_bikes_think(v);
+  if (scripted_vehicle_machines_level(super_scaler_current_level())) return scripted_vehicle_machines_think(v);
   if (scripted_vehicle_arch_drives()) return scripted_vehicle_arch_think(v);
   return scripted_vehicle_track_think(v);
 }

@@ -32,6 +32,14 @@ u32 scripted_vehicle_think(scripted_vehicle_t* v);
 // level is one of them, and this tick's pad buttons there.
 bool scripted_vehicle_cockpit_drives();
 u32 scripted_vehicle_cockpit_think(scripted_vehicle_t* v);
+// The driver on the motorbike city stages (levels 1 and 3), which
+// scripted_vehicle_think hands those levels to: it aims, keeps clear of what
+// crashes a bike and taps the attack (scripted_vehicle_bikes.cpp).
+u32 scripted_vehicle_bikes_think(scripted_vehicle_t* v);
+// The brannoc stages' policies (scripted_vehicle_machines.cpp): whether
+// `level` is one of them, and this tick's pad buttons there.
+bool scripted_vehicle_machines_level(i32 level);
+u32 scripted_vehicle_machines_think(scripted_vehicle_t* v);
 
 // The policy of every level no other policy drives (see the head of this file).
 u32 scripted_vehicle_track_think(scripted_vehicle_t* v);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <random>
@@ -302,4 +303,14 @@ TEST(MathSegments, LinesAndClosestPoints) {
     EXPECT_NEAR(q.x, c.expected.x, 1e-6f) << c.p.x << "," << c.p.y;
     EXPECT_NEAR(q.y, c.expected.y, 1e-6f) << c.p.x << "," << c.p.y;
   }
+}
+
+// The start-up's seed: the GNU C library's first unseeded rand(), computed
+// by the engine so that every build's runtime gives the game the same one.
+TEST(MathRoutines, FirstUnseededRandIsTheGnuLibrarysFirstRand) {
+  EXPECT_EQ(math_first_unseeded_rand(), 1804289383u);
+#ifdef __GLIBC__
+  srand(1);  // what an unseeded generator starts from
+  EXPECT_EQ((u32)rand(), math_first_unseeded_rand());
+#endif
 }

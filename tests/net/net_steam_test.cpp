@@ -65,7 +65,7 @@ void record_events(const net_event_t* events, i32 count, void* user) {
 class NetSteamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    steam_standin_settings_t s = {700010, nullptr, dir.root.c_str(), 0, nullptr, persona.c_str(), nullptr};
+    steam_standin_settings_t s = {700010, nullptr, dir.root.c_str(), 0, nullptr, persona.c_str(), nullptr, nullptr, nullptr};
     steam_standin_configure(&s);
     ASSERT_TRUE(SteamAPI_Init());
     net_config_t config = {NET_BACKEND_STEAM};
@@ -78,7 +78,7 @@ class NetSteamTest : public ::testing::Test {
     peers.clear();
     net_shutdown();
     SteamAPI_Shutdown();
-    steam_standin_settings_t none = {700010, nullptr, dir.root.c_str(), 0, nullptr, nullptr, nullptr};
+    steam_standin_settings_t none = {700010, nullptr, dir.root.c_str(), 0, nullptr, nullptr, nullptr, nullptr, nullptr};
     steam_standin_configure(&none);
   }
 

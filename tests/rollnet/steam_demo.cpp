@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
   platform_init();
   while (platform_clock() < 0.002) platform_sleep(1);
   steam_standin_settings_t settings = {STEAM_APP_ID, nullptr, "/nonexistent", 0, getenv("STEAM_STANDIN_LOBBY"),
-                                       player == 1 ? "one" : "two", getenv("STEAM_STANDIN_FAULTS")};
+                                       player == 1 ? "one" : "two", getenv("STEAM_STANDIN_FAULTS"), nullptr, nullptr};
   steam_standin_configure(&settings);
   if (!SteamAPI_Init() || !steam_standin_lobby_connected()) {
     fprintf(stderr, "steam_demo %d: no lobby service\n", player);

@@ -262,7 +262,7 @@ namespace {
 class ImeSteam : public ImeTest {
  protected:
   void start(u8 overlay) {
-    steam_standin_settings_t s = {STEAM_APP_ID, nullptr, dir.root.c_str(), overlay, nullptr, nullptr, nullptr};
+    steam_standin_settings_t s = {STEAM_APP_ID, nullptr, dir.root.c_str(), overlay, nullptr, nullptr, nullptr, nullptr, nullptr};
     steam_standin_configure(&s);
     ASSERT_TRUE(SteamAPI_Init());
   }

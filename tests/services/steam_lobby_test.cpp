@@ -2,6 +2,7 @@
 // world and through steam_lobby_service, with other users played in raw frames.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <string.h>
 
 #include <algorithm>
@@ -125,8 +126,9 @@ bool pump_until(const std::function<bool()>& condition, double seconds = 20) {
   }
 }
 
-void configure(const std::string& folder, const char* service, const char* persona = nullptr, const char* faults = nullptr) {
-  steam_standin_settings_t s = {k_app, nullptr, folder.c_str(), 0, service, persona, faults};
+void configure(const std::string& folder, const char* service, const char* persona = nullptr, const char* faults = nullptr,
+               const char* password = nullptr, const char* ice = nullptr) {
+  steam_standin_settings_t s = {k_app, nullptr, folder.c_str(), 0, service, persona, faults, password, ice};
   steam_standin_configure(&s);
 }
 
@@ -199,8 +201,8 @@ class SteamLobbyTest : public ::testing::TestWithParam<bool> {
   }
 
   // The enter response a peer gets for `lobby`.
-  uint32_t peer_join(lobby_peer_t* peer, uint64_t lobby) {
-    peer->send_raw(lobby_join(77, lobby));
+  uint32_t peer_join(lobby_peer_t* peer, uint64_t lobby, const std::string& password = "") {
+    peer->send_raw(lobby_join(77, lobby, password));
     const lobby_received_t* enter = peer->wait_for(LOBBY_S_ENTER);
     if (!enter) return 0;
     lobby_reader_t r = enter->reader();
@@ -293,6 +295,69 @@ TEST_P(SteamLobbyTest, JoinsAnswerByTypeLimitJoinableAndInvitation) {
     SteamAPI_ISteamMatchmaking_LeaveLobby(matchmaking(), lobby);
     EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetNumLobbyMembers(matchmaking(), lobby), 0);
     log.seen.clear();
+  }
+}
+
+// Our lobby carries the password of our setting: only a peer that presents
+// it sees the lobby listed and gets in. Our own lists and joins present it
+// to the lobbies of others.
+TEST_P(SteamLobbyTest, AJoinPasswordAdmitsAndListsOnlyThoseWhoPresentIt) {
+  SteamAPI_Shutdown();
+  const std::string where = GetParam() ? "127.0.0.1:" + std::to_string(service.port) : "";
+  configure(dir.root, where.c_str(), "Tester", nullptr, "open sesame");
+  ASSERT_TRUE(SteamAPI_Init());
+  ASSERT_EQ(steam_standin_lobby_connected(), GetParam());
+  const uint64_t ours = create_lobby(k_ELobbyTypePublic, 8);
+  struct case_t {
+    const char* password;
+    uint32_t listed;
+    uint32_t response;
+  };
+  const case_t cases[] = {
+      {"", 0, k_EChatRoomEnterResponseNotAllowed},
+      {"open sesamE", 0, k_EChatRoomEnterResponseNotAllowed},
+      {"open", 0, k_EChatRoomEnterResponseNotAllowed},
+      {"open sesame!", 0, k_EChatRoomEnterResponseNotAllowed},
+      {"open sesame", 1, k_EChatRoomEnterResponseSuccess},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.password);
+    lobby_peer_t peer;
+    ASSERT_TRUE(peer.start("guest", port()));
+    peer.send_raw(lobby_list(9, {}, c.password));
+    const lobby_received_t* list = peer.wait_for(LOBBY_S_LIST);
+    ASSERT_NE(list, nullptr);
+    lobby_reader_t r = list->reader();
+    lobby_get_u64(&r);
+    EXPECT_EQ(lobby_get_u32(&r), c.listed);
+    EXPECT_EQ(peer_join(&peer, ours, c.password), c.response);
+  }
+  SteamAPI_ISteamMatchmaking_LeaveLobby(matchmaking(), ours);
+
+  // Two lobbies of others: ours presents its password to each.
+  lobby_peer_t same, other;
+  ASSERT_TRUE(same.start("same", port()));
+  ASSERT_TRUE(other.start("other", port()));
+  auto made = [](lobby_peer_t* p, const std::string& password) {
+    p->send_raw(lobby_create(1, LOBBY_TYPE_PUBLIC, 4, password));
+    if (!p->wait_for(LOBBY_S_CREATED)) return (uint64_t)0;
+    lobby_reader_t r = p->last.reader();
+    lobby_get_u64(&r);
+    lobby_get_u32(&r);
+    return lobby_get_u64(&r);
+  };
+  const uint64_t shared = made(&same, "open sesame"), foreign = made(&other, "another");
+  result_t listed;
+  listed.follow(SteamAPI_ISteamMatchmaking_RequestLobbyList(matchmaking()), LobbyMatchList_t::k_iCallback);
+  ASSERT_TRUE(pump_until([&] { return listed.ran; }));
+  ASSERT_EQ(listed.as<LobbyMatchList_t>().m_nLobbiesMatching, 1u);
+  EXPECT_EQ(SteamAPI_ISteamMatchmaking_GetLobbyByIndex(matchmaking(), 0), shared);
+  for (const auto& [lobby, response] : {std::pair{foreign, (uint32_t)k_EChatRoomEnterResponseNotAllowed},
+                                        std::pair{shared, (uint32_t)k_EChatRoomEnterResponseSuccess}}) {
+    result_t entered;
+    entered.follow(SteamAPI_ISteamMatchmaking_JoinLobby(matchmaking(), lobby), LobbyEnter_t::k_iCallback);
+    ASSERT_TRUE(pump_until([&] { return entered.ran; }));
+    EXPECT_EQ(entered.as<LobbyEnter_t>().m_EChatRoomEnterResponse, response);
   }
 }
 
@@ -629,13 +694,20 @@ TEST_F(SteamLobbyServiceTest, HostileFramesCloseTheirConnectionAndLeaveOtherLobb
   std::string length_huge = raw({0, 0, 0x20, 0});
   std::string nul_key = lobby_set_data(lobby, std::string("a\0b", 3), "v");
   std::vector<lobby_filter_t> seventeen(17, {"_s1", 1, 0});
+  const uint8_t another_token[LOBBY_TOKEN_SIZE] = {1, 2, 3};
+  std::string with_another_token;
+  lobby_frames_sign(lobby_create(1, 2, 4).data(), lobby_create(1, 2, 4).size(), another_token, &with_another_token);
   struct case_t {
     const char* name;
     std::string frames;
     bool greet;
+    bool as_they_stand = false;  // sent without the user's token
   };
   const case_t cases[] = {
       {"a first frame that is no greeting", lobby_create(1, 2, 4), false},
+      {"a request without the token", lobby_create(1, 2, 4), true, true},
+      {"a request with another user's token", with_another_token, true, true},
+      {"a token cut short", lobby_frame(LOBBY_C_LEAVE, [](lobby_writer_t* w) { lobby_put_u64(w, 1); }), true, true},
       {"a second greeting", lobby_hello("again"), true},
       {"an unknown kind", lobby_frame(200), true},
       {"a truncated create", lobby_frame(LOBBY_C_CREATE, [](lobby_writer_t* w) { lobby_put_u32(w, 1); }), true},
@@ -676,7 +748,7 @@ TEST_F(SteamLobbyServiceTest, HostileFramesCloseTheirConnectionAndLeaveOtherLobb
                        lobby_put_u8(w, 0);
                      }) +
                      lobby_u64_request(LOBBY_C_LEAVE, lobby) + lobby_u64_request(LOBBY_C_INVITE, lobby));
-    hostile.send_raw(c.frames);
+    hostile.send_raw(c.frames, !c.as_they_stand);
     EXPECT_TRUE(hostile.closed_by_world());
   }
   log.seen.clear();
@@ -759,6 +831,164 @@ TEST(SteamLobbyStartTest, AnUnreachableServiceGivesOneLineAndTheProcesssOwnLobbi
   EXPECT_TRUE(pump_until([&] { return created.ran; }));
   SteamAPI_Shutdown();
   configure(dir.root, nullptr);
+}
+
+// The service on the address --listen names, found by host and port; a
+// setting that is neither a port nor host:port gives one line and the
+// process's own lobbies.
+TEST(SteamLobbyStartTest, TheServiceListensWhereToldAndClientsFindItByHostAndPort) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start({"--listen", "127.0.0.2:0"}));
+  const std::string port = std::to_string(service.port);
+  struct case_t {
+    std::string setting;
+    bool connected;
+  };
+  const case_t cases[] = {
+      {"127.0.0.2:" + port, true},
+      {"[127.0.0.2]:" + port, true},
+      {"127.0.0.1:" + port, false},  // it listens on 127.0.0.2 alone
+      {port, false},                 // a port alone is 127.0.0.1's
+      {"127.0.0.2:", false},
+      {"127.0.0.2:x" + port, false},
+      {":" + port, false},
+      {"127.0.0.2:70000", false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.setting);
+    configure(dir.root, c.setting.c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SteamAPI_Init());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(steam_standin_lobby_connected(), c.connected);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.connected ? 0 : 1) << lines;
+    SteamAPI_Shutdown();
+  }
+  configure(dir.root, nullptr);
+
+  for (std::vector<std::string> usage : std::vector<std::vector<std::string>>{
+           {"--listen", "5"}, {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:65536"}, {"--listen"},
+           {"--listen", "127.0.0.1:0", "5"}, {"x"}}) {
+    lobby_service_process_t refused;
+    EXPECT_FALSE(refused.start(usage));
+    EXPECT_EQ(refused.exit_code(), 2);
+  }
+  lobby_service_process_t unresolved;
+  EXPECT_FALSE(unresolved.start({"--listen", "example.invalid:0"}));  // a numeric address only: no look-up
+  EXPECT_EQ(unresolved.exit_code(), 1);
+}
+
+// ---- UDP paths --------------------------------------------------------------------------
+
+// An ICE setting the client cannot use gives one line, never the setting
+// itself (it holds the relay's password), and every message goes through the
+// service; one it can use gives none.
+TEST(SteamLobbyIceTest, AMalformedSettingGivesOneLineWithoutTheRelaysPassword) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start());
+  const std::string where = "127.0.0.1:" + std::to_string(service.port);
+  struct case_t {
+    const char* setting;
+    bool usable;
+  };
+  const case_t cases[] = {
+      {"stun=127.0.0.1:9,turn=u:secret-word@127.0.0.1:3478,relay=only,host=127.0.0.1", true},
+      {"turn=u:secret-word@relay.example:3478", false},  // numeric addresses only: no look-up
+      {"turn=:secret-word@127.0.0.1:3478", false},
+      {"turn=u:secret-word@127.0.0.1", false},
+      {"stun=127.0.0.1:0", false},
+      {"relay=only,stun=127.0.0.1:9", false},  // relay only, without a relay
+      {"host=localhost,stun=127.0.0.1:9", false},
+      {"secret-word", false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.setting);
+    configure(dir.root, where.c_str(), nullptr, nullptr, nullptr, c.setting);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SteamAPI_Init());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(steam_standin_lobby_connected());
+    EXPECT_EQ(lines.find("secret-word"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.usable ? 0 : 1) << lines;
+    EXPECT_EQ(lines.find("STEAM_STANDIN_ICE is malformed") != std::string::npos, !c.usable) << lines;
+    SteamAPI_Shutdown();
+  }
+  configure(dir.root, nullptr);
+}
+
+// A UDP socket on `address` and a free port, which *port names.
+int udp_socket_on(const char* address, uint16_t* port) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &a.sin_addr);
+  socklen_t size = sizeof a;
+  if (fd < 0 || bind(fd, (const sockaddr*)&a, sizeof a) != 0 || getsockname(fd, (sockaddr*)&a, &size) != 0) return -1;
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// How many datagrams wait on `fd`.
+int datagrams_on(int fd) {
+  int n = 0;
+  uint8_t datagram[2048];
+  while (recv(fd, datagram, sizeof datagram, 0) >= 0) ++n;
+  return n;
+}
+
+// A peer in our lobby names candidates where the service saw it, elsewhere,
+// on a relay we have none of and over TCP: all but the first are refused,
+// with a line, and nothing reaches the place the others name. Ours reach
+// the peer with the address the service sees us at. (The checks of a taken
+// candidate, and the paths they open, are the test hosts' rows: on one
+// machine the candidates of our interfaces never reach a loopback address.)
+TEST(SteamLobbyIceTest, CandidatesWhereThePeerWasNotSeenAreRefusedAndNeverChecked) {
+  temp_dir_t dir;
+  lobby_service_process_t service;
+  ASSERT_TRUE(service.start());
+  uint16_t seen_port = 0, elsewhere_port = 0;
+  const int seen = udp_socket_on("127.0.0.1", &seen_port), elsewhere = udp_socket_on("127.0.0.2", &elsewhere_port);
+  ASSERT_GE(seen, 0);
+  ASSERT_GE(elsewhere, 0);
+  uint16_t stun_port = 0;
+  const int stun = udp_socket_on("127.0.0.1", &stun_port);  // a STUN server that never answers
+  const std::string ice = "stun=127.0.0.1:" + std::to_string(stun_port);
+  configure(dir.root, ("127.0.0.1:" + std::to_string(service.port)).c_str(), "Tester", nullptr, nullptr, ice.c_str());
+  ASSERT_TRUE(SteamAPI_Init());
+  ASSERT_TRUE(steam_standin_lobby_connected());
+  lobby_peer_t peer;
+  ASSERT_TRUE(peer.start("hostile", service.port));
+  lobby_with({&peer});
+  peer.send_raw(lobby_send(own(), 1, 1, "hello"));  // its session, waiting for us
+  pump_until([] { return false; }, 0.3);
+
+  const std::string s = std::to_string(seen_port), e = std::to_string(elsewhere_port);
+  const std::string signal = "ufragpeer passwordpeerpasswordpeer00\n"
+                             "a=candidate:1 1 UDP 2130706431 127.0.0.1 " + s + " typ host\n"
+                             "a=candidate:2 1 UDP 2130706431 127.0.0.2 " + e + " typ host\n"
+                             "a=candidate:3 1 UDP 1694498815 127.0.0.2 " + e + " typ srflx raddr 0.0.0.0 rport 0\n"
+                             "a=candidate:4 1 UDP 16777215 127.0.0.2 " + e + " typ relay raddr 0.0.0.0 rport 0\n"
+                             "a=candidate:5 1 TCP 2105458943 127.0.0.1 " + s + " typ host tcptype passive\n";
+  testing::internal::CaptureStderr();
+  peer.send_raw(lobby_frame(LOBBY_C_SIGNAL, [&](lobby_writer_t* w) {
+    lobby_put_u64(w, own());
+    lobby_put_bytes(w, signal.data(), (uint32_t)signal.size());
+  }));
+  pump_until([] { return false; }, 3.0);
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(datagrams_on(elsewhere), 0);
+  EXPECT_NE(lines.find(": 4 of its candidates refused, at addresses it was not seen at"), std::string::npos) << lines;
+
+  const lobby_received_t* ours = peer.wait_for(LOBBY_S_SIGNAL);
+  ASSERT_NE(ours, nullptr);
+  lobby_reader_t r = ours->reader();
+  EXPECT_EQ(lobby_get_u64(&r), own());
+  EXPECT_EQ(lobby_get_text(&r, LOBBY_ADDRESS_MAX), "127.0.0.1");
+  SteamAPI_Shutdown();
+  configure(dir.root, nullptr);
+  for (int fd : {seen, elsewhere, stun}) close(fd);
 }
 
 // ---- the fault layer --------------------------------------------------------------------

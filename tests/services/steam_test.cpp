@@ -28,7 +28,7 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 void configure(AppId_t app, const std::string& folder, const char* language = nullptr, u8 overlay = 0) {
-  steam_standin_settings_t s = {app, language, folder.c_str(), overlay, nullptr, nullptr, nullptr};
+  steam_standin_settings_t s = {app, language, folder.c_str(), overlay, nullptr, nullptr, nullptr, nullptr, nullptr};
   steam_standin_configure(&s);
 }
 

@@ -29,14 +29,18 @@ struct lobby_service_process_t {
   pid_t pid = -1;
   uint16_t port = 0;
 
-  bool start() {
+  // Starts it with `args`; false when it printed no port (then exit_code tells why).
+  bool start(const std::vector<std::string>& args = {}) {
     int out[2];
     if (pipe(out) != 0) return false;
     pid = fork();
     if (pid == 0) {
       dup2(out[1], 1);
       close(out[0]);
-      execl(STEAM_LOBBY_SERVICE_PATH, STEAM_LOBBY_SERVICE_PATH, (char*)nullptr);
+      std::vector<char*> argv = {(char*)STEAM_LOBBY_SERVICE_PATH};
+      for (const std::string& a : args) argv.push_back((char*)a.c_str());
+      argv.push_back(nullptr);
+      execv(STEAM_LOBBY_SERVICE_PATH, argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -46,6 +50,14 @@ struct lobby_service_process_t {
     close(out[0]);
     port = (uint16_t)atoi(line);
     return port != 0;
+  }
+
+  // How the service ended on its own, once it has (-1 while it runs or when killed).
+  int exit_code() {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   void stop() {
@@ -73,17 +85,19 @@ inline std::string lobby_hello(const char* name) {
     lobby_put_text(w, name, strlen(name));
   });
 }
-inline std::string lobby_create(uint64_t call, uint32_t type, int32_t limit) {
+inline std::string lobby_create(uint64_t call, uint32_t type, int32_t limit, const std::string& password = "") {
   return lobby_frame(LOBBY_C_CREATE, [&](lobby_writer_t* w) {
     lobby_put_u64(w, call);
     lobby_put_u32(w, type);
     lobby_put_u32(w, (uint32_t)limit);
+    lobby_put_text(w, password.data(), password.size());
   });
 }
-inline std::string lobby_join(uint64_t call, uint64_t lobby) {
+inline std::string lobby_join(uint64_t call, uint64_t lobby, const std::string& password = "") {
   return lobby_frame(LOBBY_C_JOIN, [&](lobby_writer_t* w) {
     lobby_put_u64(w, call);
     lobby_put_u64(w, lobby);
+    lobby_put_text(w, password.data(), password.size());
   });
 }
 inline std::string lobby_u64_request(uint8_t kind, uint64_t value) {
@@ -101,9 +115,11 @@ struct lobby_filter_t {
   int32_t value;
   int32_t comparison;
 };
-inline std::string lobby_list(uint64_t call, const std::vector<lobby_filter_t>& filters) {
+inline std::string lobby_list(uint64_t call, const std::vector<lobby_filter_t>& filters,
+                              const std::string& password = "") {
   return lobby_frame(LOBBY_C_LIST, [&](lobby_writer_t* w) {
     lobby_put_u64(w, call);
+    lobby_put_text(w, password.data(), password.size());
     lobby_put_u32(w, (uint32_t)filters.size());
     for (const lobby_filter_t& f : filters) {
       lobby_put_text(w, f.key.data(), f.key.size());
@@ -134,6 +150,7 @@ struct lobby_peer_t {
   int32_t local = -1;  // in this process's world
   int fd = -1;         // to a service
   uint64_t id = 0;
+  uint8_t token[LOBBY_TOKEN_SIZE] = {};  // the welcome's, which send_raw puts into a service's frames
   std::string stream;
   std::vector<lobby_received_t> frames;
 
@@ -156,13 +173,25 @@ struct lobby_peer_t {
     if (!welcome) return false;
     lobby_reader_t r = welcome->reader();
     id = lobby_get_u64(&r);
+    lobby_get_text(&r, LOBBY_NAME_MAX);
+    uint32_t n = 0;
+    const uint8_t* given = lobby_get_bytes(&r, LOBBY_TOKEN_SIZE, &n);
+    if (!given || n != LOBBY_TOKEN_SIZE) return false;
+    memcpy(token, given, n);
     return true;
   }
 
-  // False when the world refused what was sent (and closed this user).
-  bool send_raw(const std::string& bytes) {
+  // Sends frames as they stand, with the user's token (else without it);
+  // false when the world refused what was sent (and closed this user).
+  bool send_raw(const std::string& bytes, bool with_token = true) {
     if (!remote) return steam_standin_local_user_send(local, bytes.data(), (uint32_t)bytes.size());
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == (ssize_t)bytes.size();
+    std::string frames;
+    if (with_token) {
+      lobby_frames_sign(bytes.data(), bytes.size(), token, &frames);
+    } else {
+      frames = bytes;
+    }
+    return ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL) == (ssize_t)frames.size();
   }
 
   // Collects what arrived; false once a service closed the connection.

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
+// Made exclusively: a name that exists already is drawn again.
 temp_dir_t::temp_dir_t() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orrin-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-  root = pattern;
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100 && root.empty(); ++attempt) {
+    char name[32];
+    snprintf(name, sizeof name, "orrin-test-%08x", (unsigned)entropy());
+    std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) root = path.string();
+  }
+  if (root.empty()) ADD_FAILURE() << "no temporary folder could be made";
 }
 
 temp_dir_t::~temp_dir_t() {

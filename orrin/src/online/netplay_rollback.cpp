@@ -175,7 +175,10 @@ bool rollback_save_state(u8** buffer, i32* length, i32* checksum, i32 frame, voi
   netplay_serialize_header(&s, session, nullptr, 0);
   slot.frame = (u32)frame;
   slot.length = (u32)s.position;
-  slot.checksum = hash_bytes(0, slot.data, slot.length);
+  // Peers compare the checksums of every tenth frame only, so the others
+  // carry none; the sync test compares every frame it runs again.
+  const bool reported = frame % 10 == 0;
+  slot.checksum = reported || s_netplay_sync_test ? hash_bytes(0, slot.data, slot.length) : 0;
   state_sync(&s, &s_snapshot_tick, 4);
   slot.length = (u32)s.position;
   if (s.overflow) {
@@ -188,7 +191,7 @@ bool rollback_save_state(u8** buffer, i32* length, i32* checksum, i32 frame, voi
   *length = (i32)slot.length;
   *checksum = (i32)slot.checksum;
 
-  if (frame % 10 == 0) {
+  if (reported) {
     const u32 g = (u32)frame / 10, h = g % NETPLAY_CHECKSUM_GROUPS;
     session->own_checksums[h] = slot.checksum;
     session->own_checksum_tags[h] = g + 1;

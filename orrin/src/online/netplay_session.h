@@ -153,7 +153,9 @@ struct netplay_peer_t {
 struct netplay_state_slot_t {
   u32 frame;
   u32 length;
-  u32 checksum;  // of the header and the game state, not the counter behind them
+  // Of the header and the game state, not the counter behind them; only for
+  // the frames peers compare (every tenth) and in the sync test, else 0.
+  u32 checksum;
   u8 data[STATE_STREAM_LIMIT];
 };
 

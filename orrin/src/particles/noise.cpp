@@ -1,6 +1,8 @@
 // OpenSimplex noise in three dimensions, as the published algorithm gives it.
 #include "particles/noise.h"
 
+#include "math/math_routines.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -54,14 +56,7 @@ void simplex_noise_build(simplex_noise_t* noise, u64 seed) {
 }
 
 void simplex_noise_init() {
-  // The seed is drawn once: a second init rebuilds the same field.
-  static bool s_seeded = false;
-  static u64 s_seed = 0;
-  if (!s_seeded) {
-    s_seed = (u64)rand();
-    s_seeded = true;
-  }
-  simplex_noise_build(&s_noise_storage, s_seed);
+  simplex_noise_build(&s_noise_storage, (u64)math_first_unseeded_rand());
 }
 
 // ---- evaluation ------------------------------------------------------------------

@@ -5,8 +5,9 @@
 //
 // Particles drift, turn and pulse along it; two coordinates come from a
 // position and the third from time, so the field flows as the game runs. The
-// permutation is seeded by the C runtime's first rand(), so every run of the
-// program sees the same field. Only the 3D evaluation exists; the 2D and 4D
+// permutation is seeded by the first number of an unseeded rand() (as the GNU
+// C library gives it, on every build), so every run of the program sees the
+// same field. Only the 3D evaluation exists; the 2D and 4D
 // tables are filled as the algorithm keeps them but nothing reads them.
 #pragma once
 
@@ -24,8 +25,8 @@ struct simplex_noise_t {
 
 extern const simplex_noise_t* s_simplex_noise;
 
-// Builds the field from the seed the runtime's unseeded rand() gives; later
-// calls rebuild the same state without drawing again.
+// Builds the field from the seed an unseeded rand() gives
+// (math_first_unseeded_rand); later calls rebuild the same state.
 void simplex_noise_init();
 
 // Builds a field from `seed` (the permutation steps of the published algorithm).

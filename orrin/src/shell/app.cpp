@@ -91,8 +91,11 @@ void smoke_run_tick(f64 tick_start, f64 tick_start_cpu) {
   }
   // The last frame's remaining ticks still run after the quit is asked for: report once.
   if ((i32)s_smoke.ticks == s_smoke.quit_after_ticks) {
-    LOG_INFO(g_log_game, "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms",
-             s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0);
+    LOG_INFO(g_log_game,
+             "the longest tick after start-up took %.3f ms (tick %u); the most processor time: %.3f ms; resident "
+             "memory: %.1f MiB",
+             s_smoke.worst_tick * 1000.0, s_smoke.worst_tick_at, s_smoke.worst_tick_cpu * 1000.0,
+             (f64)platform_query(PLATFORM_QUERY_WORKING_SET) / (1024.0 * 1024.0));
   }
   if ((i32)s_smoke.ticks >= s_smoke.quit_after_ticks) s_platform.quit = 1;
 }
@@ -130,7 +133,6 @@ u32 app_gfx_request(i32 argc, char** argv) {
 
 i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   app_record_t* app = record_of(desc);
-  // The noise field takes the runtime's first rand(), before anything else draws one.
   simplex_noise_init();
   smoke_run_start();
   const f64 before_init_cpu = platform_thread_seconds();
@@ -140,6 +142,12 @@ i32 app_init(app_desc_t* desc, i32 argc, char** argv) {
   app_mount_file_systems(desc);
   const f64 gfx_start_cpu = platform_thread_seconds();
   s_app_start_ops.gfx_start(app_gfx_request(argc, argv));
+  const u32 backend = gfx_backend_id();
+  LOG_INFO(g_log_game, "start-up: graphics backend %s",
+           backend == GFX_BACKEND_DX11   ? "Direct3D 11"
+           : backend == GFX_BACKEND_DX12 ? "Direct3D 12"
+           : backend == GFX_BACKEND_OPENGL ? "OpenGL"
+                                           : "other");
   s_smoke.driver_start_cpu = before_init_cpu + platform_thread_seconds() - gfx_start_cpu;
   s_app_start_ops.audio_start();
   app->renderer = renderer_setup();

@@ -27,6 +27,7 @@
 #include "level/navigation.h"
 #include "menus/menus.h"
 #include "particles/particles.h"
+#include "platform/platform.h"
 #include "props/props.h"
 #include "render2d/material.h"
 #include "render2d/render2d.h"
@@ -515,6 +516,11 @@ void game_startup_stream() {
   if (s_startup_step >= (i32)STARTUP_FONTS) {
     screen_builders_run();
     s_startup_step = -1;
+    // The decoded pixels of every start-up file are freed once their textures
+    // exist: after the render thread has made them, the heap gives back what
+    // loading left free.
+    gfx_wait_idle();
+    platform_trim_heap();
     LOG_INFO(g_log_game, "start-up loading done after %u ticks: mode %u", STARTUP_WAIT_TICKS + STARTUP_FONTS,
              s_game.mode);
   }

@@ -8,6 +8,7 @@
 
 #include "draw/draw_calls.h"
 #include "draw/draw_lookup.h"
+#include "draw/draw_sprite_inline.h"
 #include "game_common/fx_trunc.h"
 #include "state/game_state.h"
 #include "vehicle/mcam.h"
@@ -119,8 +120,10 @@ void draw_record(const msprite_t& m, i32 c, f32 ycam, i32 blank, i32 snap, pick_
   const u32 o = opacity(m, ycam, dd);
   const bool fallback = m.bank < 0 || m.sprite < 0;
   const i32 bank = fallback ? ss_sprite_bank : m.bank;
-  const i32 sprite = fallback ? blank : m.sprite;
-  const vec2 size = sprite >= 0 ? sprite_get_size(bank, sprite) : vec2{0, 0};
+  const i32 index = fallback ? blank : m.sprite;
+  // Looked up once: its size scales the record, and it is what the command draws.
+  const sprite_t* sprite = index >= 0 ? sprite_lookup(bank, index) : nullptr;
+  const vec2 size = sprite ? vec2{(f32)sprite->source_width, (f32)sprite->source_height} : vec2{0, 0};
   if (!(size.x > 0 && size.y > 0)) return;
   const f32 scale_x = m.w / size.x * p.scale;
   const f32 scale_y = m.h / size.y * p.scale;
@@ -128,9 +131,9 @@ void draw_record(const msprite_t& m, i32 c, f32 ycam, i32 blank, i32 snap, pick_
   if (snap != 0 && snap != 1) return;
   const f32 pivot_x = m.w != 0 ? m.rx / m.w * size.x : 0.0f;
   const f32 pivot_y = m.h != 0 ? m.ry / m.h * size.y : 0.0f;
-  draw_bank_sprite(4, bank, sprite, (u16)m.effect, mcam_depth_key((f32)p.depth + m.depthmod), snapped(p.sx, snap),
-                   snapped(p.sy, snap), snapped(pivot_x, snap), snapped(pivot_y, snap), p.angle, scale_x, scale_y,
-                   m.hflip, m.vflip, (m.color & 0x00FFFFFFu) | o << 24);
+  draw_sprite_record(4, sprite, (u16)m.effect, mcam_depth_key((f32)p.depth + m.depthmod), snapped(p.sx, snap),
+                     snapped(p.sy, snap), {snapped(pivot_x, snap), snapped(pivot_y, snap)}, p.angle, scale_x, scale_y,
+                     m.hflip, m.vflip, (m.color & 0x00FFFFFFu) | o << 24);
   if (!pick) return;
   const f32 width = size.x * scale_x, height = size.y * scale_y;
   const f32 left = m.hflip ? p.sx - (1.0f - (m.w != 0 ? m.rx / m.w : 0.0f)) * width : p.sx - pivot_x * scale_x;

@@ -316,7 +316,11 @@ void fight_start(mobj_t& m, const frame_t& f) {
   for (i32 k = 0; k < SEGMENTS_MAX; ++k) kx_segment_pilot[k] = 0;
   kx_segment_count() = wanted_segments();
   kx_pilot() = first_present();
-  kx_tutorial_step() = kind_of() == 1 ? 1 : 0;
+  // The general's fight opens the punch practice only beside the tutorial
+  // that leads on from it: without one the practice would never end, and his
+  // stage would stay a sparring match with no lunges and no combos.
+  const i32 tutorial = mobj_find_type(MOBJ_TYPE_COLOSSAR_TUTORIAL);
+  kx_tutorial_step() = kind_of() == 1 && tutorial >= 0 && s_mobj[tutorial].state > 0 ? 1 : 0;
   m.misc6 = 0;
 }
 

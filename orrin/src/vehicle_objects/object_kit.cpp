@@ -199,6 +199,13 @@ i32 s_sprite_cache_used;
 }  // namespace
 
 i32 ss_sprite_cached(i32 bank, const char* name) {
+  // A literal is found again by its address first, without comparing its
+  // characters; the same text at another address (a literal of another
+  // file) is found by the comparison below.
+  for (i32 i = 0; i < s_sprite_cache_used; ++i) {
+    const sprite_cache_entry_t& e = s_sprite_cache[i];
+    if (e.name == name && e.bank == bank) return e.index;
+  }
   for (i32 i = 0; i < s_sprite_cache_used; ++i) {
     const sprite_cache_entry_t& e = s_sprite_cache[i];
     if (e.bank == bank && strcmp(e.name, name) == 0) return e.index;

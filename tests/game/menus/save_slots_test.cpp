@@ -94,37 +94,37 @@ struct summary_case_t {
 
 // The story list: 0 the first vehicle level, 1 and 2 its two scenes, 3
 // Haldrum, 4 the canyon, 5 the bar, 6 the rooftops, 7 the bar again, 8 the
-// elevator, 9 its rooftop, 10 the subway, 11 to 25 the general, the scenes and
-// boss stages of the later episodes with the bar between them (at 12, 18, 20
-// and 24), 21 the rollercoaster among them, 26 the palace (checkpoints 0, 4,
-// 5, 7, 12, 18, 20, 23, 24, 26), then the dojo, an extra: twenty-seven story
-// levels.
+// elevator, 9 its rooftop, 10 the subway, 11 to 32 the general, the vehicle
+// stages, scenes and boss stages of the later episodes with the bar between
+// them (at 15, 25, 27 and 31), 28 the rollercoaster among them, 33 the palace
+// (checkpoints 0, 4, 5, 7, 12, 13, 15, 18, 22, 25, 27, 30, 31, 33), then the
+// dojo, an extra: thirty-four story levels.
 const summary_case_t k_summaries[] = {
     {"never played", "{}", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"not an object", "7", 0, 0, 1, nullptr, nullptr, nullptr, 0},
     {"Haldrum by quick load", R"({"game_progress": 3, "remaining_continues": 2})", 1, 0, 0, "str_level_haldrum_intro",
-     "7%", "2 Continues", 0},
+     "5%", "2 Continues", 0},
     {"continue from the last checkpoint", R"({"game_progress": 6, "game_progress_max": 6, "game_checkpoint": 4,
-      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "14%", "1 Continue", 0},
-    {"minus one is singular and exhausted", R"({"game_progress_max": 26, "remaining_continues": -1})", 0, 0, 0,
-     "str_level_quessa_final", "92%", "-1 Continue", 1},
+      "remaining_continues": 1})", 0, 0, 0, "str_level_velmo_bar", "11%", "1 Continue", 0},
+    {"minus one is singular and exhausted", R"({"game_progress_max": 33, "remaining_continues": -1})", 0, 0, 0,
+     "str_level_quessa_final", "94%", "-1 Continue", 1},
     {"the elevator by quick load", R"({"game_progress": 8, "remaining_continues": 1})", 1, 0, 0, "str_level_elevator",
-     "25%", "1 Continue", 0},
+     "20%", "1 Continue", 0},
     {"the subway by quick load", R"({"game_progress": 10, "remaining_continues": 1})", 1, 0, 0, "str_level_subway",
-     "33%", "1 Continue", 0},
-    {"the rollercoaster by quick load", R"({"game_progress": 21, "remaining_continues": 1})", 1, 0, 0,
-     "str_level_rollercoaster", "74%", "1 Continue", 0},
+     "26%", "1 Continue", 0},
+    {"the rollercoaster by quick load", R"({"game_progress": 28, "remaining_continues": 1})", 1, 0, 0,
+     "str_level_rollercoaster", "79%", "1 Continue", 0},
     {"finished", R"({"game_progress_max": 6, "game_finished": true})", 0, 0, 0, nullptr, "100%", "", 0},
-    {"easy is never exhausted", R"({"game_progress_max": 5, "game_difficulty": 0})", 0, 0, 0, nullptr, "14%", "", 0},
+    {"easy is never exhausted", R"({"game_progress_max": 5, "game_difficulty": 0})", 0, 0, 0, nullptr, "11%", "", 0},
     {"nightmare while the last game has continues", R"({"game_progress_max": 5, "game_difficulty": 3})", 0, 2, 0,
-     nullptr, "14%", "", 0},
-    {"nightmare without", R"({"game_progress_max": 5, "game_difficulty": 3})", 0, 0, 0, nullptr, "14%",
+     nullptr, "11%", "", 0},
+    {"nightmare without", R"({"game_progress_max": 5, "game_difficulty": 3})", 0, 0, 0, nullptr, "11%",
      "0 Continues", 1},
-    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "96%", "0 Continues", 1},
+    {"past the story list", R"({"game_progress": 40})", 1, 0, 0, nullptr, "97%", "0 Continues", 1},
 };
 
 TEST_F(SaveSlots, SummariesOfTheSlots) {
-  ASSERT_EQ(s_game.story_length, 27u);
+  ASSERT_EQ(s_game.story_length, 34u);
   for (const summary_case_t& c : k_summaries) {
     SCOPED_TRACE(c.name);
     use_document(with(c.slot));

@@ -98,7 +98,7 @@ TEST(NetTransferLoopback, ATransferToOneselfThroughTheOfflineBackendCompletes) {
 
 TEST(NetTransferLoopback, ATransferToOneselfThroughTheInProcessSteamStandInCompletes) {
   temp_dir_t dir;
-  steam_standin_settings_t settings = {700010, nullptr, dir.root.c_str(), 0, nullptr, "host", nullptr};
+  steam_standin_settings_t settings = {700010, nullptr, dir.root.c_str(), 0, nullptr, "host", nullptr, nullptr, nullptr};
   steam_standin_configure(&settings);
   ASSERT_TRUE(SteamAPI_Init());
   transfer_to_oneself(NET_BACKEND_STEAM);

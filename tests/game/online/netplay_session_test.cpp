@@ -231,11 +231,20 @@ TEST_F(NetplaySession, FrameSeventeenGoesToSlotOneWithItsCounterOutsideTheChecks
   const std::vector<u8> state = harness_state_bytes();
   const i32 header = 4 + 1 + 4 + 4 + 4 + 4 + 7 + 32;  // one peer, no virtual voice
   EXPECT_EQ(length, header + (i32)state.size() + 4);
-  EXPECT_EQ((u32)checksum, hash_bytes(0, slot.data, (u32)length - 4));
+  EXPECT_EQ(checksum, 0) << "no peer compares frame 17";
   EXPECT_EQ(memcmp(slot.data + header, state.data(), state.size()), 0);
   u32 counter = 0;
   memcpy(&counter, slot.data + length - 4, 4);
   EXPECT_EQ(counter, 0x01020304u);
+
+  // Frame 20 is compared, and so is every frame in the sync test.
+  ASSERT_TRUE(rollback_save_state(&buffer, &length, &checksum, 20, session));
+  EXPECT_EQ((u32)checksum, hash_bytes(0, buffer, (u32)length - 4));
+  s_netplay_sync_test = 1;
+  ASSERT_TRUE(rollback_save_state(&buffer, &length, &checksum, 17, session));
+  s_netplay_sync_test = 0;
+  EXPECT_EQ((u32)checksum, hash_bytes(0, buffer, (u32)length - 4));
+  EXPECT_EQ(session->save_states[1].checksum, (u32)checksum);
   s_snapshot_tick = 0;
 }
 
@@ -425,12 +434,12 @@ TEST_F(NetplaySession, AStateThatDoesNotFitItsSlotEndsTheSession) {
   testing::internal::CaptureStderr();
   u8* buffer = nullptr;
   i32 length = 0, checksum = 0;
-  EXPECT_TRUE(rollback_save_state(&buffer, &length, &checksum, 33, session)) << "the library never hears a failure";
+  EXPECT_TRUE(rollback_save_state(&buffer, &length, &checksum, 40, session)) << "the library never hears a failure";
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("The state of frame 33 does not fit"), std::string::npos) << log;
+  EXPECT_NE(log.find("The state of frame 40 does not fit"), std::string::npos) << log;
   EXPECT_EQ(session->result, NETPLAY_RESULT_NETWORK_ERROR);
   EXPECT_EQ(session->lobby_state, NETPLAY_LOBBY_ERROR);
-  const netplay_state_slot_t& slot = session->save_states[33 % NETPLAY_SAVE_SLOTS];
+  const netplay_state_slot_t& slot = session->save_states[40 % NETPLAY_SAVE_SLOTS];
   EXPECT_EQ(buffer, slot.data);
   EXPECT_LE(slot.length, (u32)STATE_STREAM_LIMIT);
   EXPECT_EQ((u32)length, slot.length);

@@ -57,6 +57,7 @@ struct client_t {
   int fd = -1;
   std::string inbox;
   uint64_t own = 0, lobby = 0, call = 0;
+  uint8_t token[LOBBY_TOKEN_SIZE] = {};  // the welcome's, in every request after the greeting
   std::map<uint64_t, uint64_t> owners;
   std::map<std::string, uint64_t> users;  // persona names of the world's other users
   std::map<uint64_t, std::vector<uint64_t>> lobby_members;
@@ -85,16 +86,32 @@ uint32_t next_random() {
   return s_c.rng >> 8;
 }
 
+// Whole frames with the token put in; false once the service has closed the connection.
+bool send_signed(const std::string& frames) {
+  std::string with_token;
+  lobby_frames_sign(frames.data(), frames.size(), s_c.token, &with_token);
+  return standin_socket_send(s_c.fd, with_token.data(), with_token.size());
+}
+
 void send_frame(lobby_writer_t* w) {
   lobby_frame_end(w);
-  if (!standin_socket_send(s_c.fd, w->bytes.data(), w->bytes.size())) die("the service closed the connection");
+  if (!send_signed(w->bytes)) die("the service closed the connection");
 }
 
 void handle(const uint8_t* body, uint32_t n) {
   lobby_reader_t r = lobby_reader(body, n);
   const uint8_t kind = lobby_get_u8(&r);
   switch (kind) {
-    case LOBBY_S_WELCOME: s_c.own = lobby_get_u64(&r); break;
+    case LOBBY_S_WELCOME: {
+      const uint64_t own = lobby_get_u64(&r);
+      lobby_get_text(&r, LOBBY_NAME_MAX);
+      uint32_t size = 0;
+      const uint8_t* token = lobby_get_bytes(&r, LOBBY_TOKEN_SIZE, &size);
+      if (!token || size != LOBBY_TOKEN_SIZE) die("a welcome without a token");
+      memcpy(s_c.token, token, LOBBY_TOKEN_SIZE);
+      s_c.own = own;
+      break;
+    }
     case LOBBY_S_USER: {
       const uint64_t id = lobby_get_u64(&r);
       lobby_get_u32(&r);
@@ -332,9 +349,11 @@ bool file_exists(const std::string& path) {
 }
 
 void hello() {
-  const char* port = getenv("STEAM_STANDIN_LOBBY");
-  if (!port) die("no STEAM_STANDIN_LOBBY");
-  s_c.fd = standin_socket_connect((uint16_t)atoi(port));
+  const char* service = getenv("STEAM_STANDIN_LOBBY");
+  if (!service) die("no STEAM_STANDIN_LOBBY");
+  const char* colon = strrchr(service, ':');
+  const std::string host = colon ? std::string(service, (size_t)(colon - service)) : "127.0.0.1";
+  s_c.fd = standin_socket_connect(host.c_str(), (uint16_t)atoi(colon ? colon + 1 : service), 5000);
   if (s_c.fd < 0) die("no lobby service answers");
   lobby_writer_t w;
   lobby_frame_begin(&w, LOBBY_C_HELLO);
@@ -358,6 +377,7 @@ void join_listed() {
   lobby_writer_t w;
   lobby_frame_begin(&w, LOBBY_C_LIST);
   lobby_put_u64(&w, ++s_c.call);
+  lobby_put_text(&w, "", 0);
   lobby_put_u32(&w, 0);
   send_frame(&w);
   pump_until([] { return s_c.listed_done; }, 10, "no lobby list");
@@ -365,6 +385,7 @@ void join_listed() {
   lobby_frame_begin(&w, LOBBY_C_JOIN);
   lobby_put_u64(&w, ++s_c.call);
   lobby_put_u64(&w, s_c.listed[0]);
+  lobby_put_text(&w, "", 0);
   send_frame(&w);
   pump_until([] { return s_c.lobby != 0 && s_c.owners[s_c.lobby] != 0; }, 10, "the join failed");
 }
@@ -404,7 +425,7 @@ bool flood(uint64_t to, double rate, int seconds) {
     if (elapsed >= seconds) return true;
     std::string batch;
     for (; (double)sent < rate * elapsed; ++sent) batch += frame;
-    if ((!batch.empty() && !standin_socket_send(s_c.fd, batch.data(), batch.size())) || !try_pump(1)) return false;
+    if ((!batch.empty() && !send_signed(batch)) || !try_pump(1)) return false;
   }
 }
 
@@ -432,6 +453,7 @@ void run_owner() {
   lobby_put_u64(&w, ++s_c.call);
   lobby_put_u32(&w, LOBBY_TYPE_PUBLIC);
   lobby_put_u32(&w, 2);
+  lobby_put_text(&w, "", 0);
   send_frame(&w);
   pump_until([] { return s_c.lobby != 0; }, 10, "no lobby made");
   char own[32];

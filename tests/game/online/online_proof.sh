@@ -46,12 +46,24 @@
 # a kill or the client's leaving), in two and four every machine confirmed
 # frames of the session after the last restart, every machine that played
 # loaded a saved state to run frames again, and the whole ends within 3
-# minutes: past that everything is killed. In two and four every machine
-# plays the stage; on the story (the session's own start) the players take
+# minutes (4 between test hosts): past that everything is killed. In two and
+# four every machine plays the stage; on the story (the session's own start) the players take
 # heroes in the Halvex hero select, and the kill waits until every machine has
 # played on through Selvaine into the level-select map. With BRAWL ("brawl") the players press
 # accept in the brawler stage too: they take heroes in the colour selection
 # and fight, and somebody must have taken one on every machine.
+#
+# With ONLINE_PROOF_HOSTS=1 (two and four; root only) every process runs on a
+# test host of its own (online_hosts.sh): the service listens on its host's
+# network address, the games reach it by address and port with a join
+# password, the network's own faults (every packet leaving a host held 60 to
+# 100 ms, 5% lost) stand for the received-message faults, and NAT routers
+# stand in front of two players (both in two, C and D in four). A coturn
+# server beside the service answers STUN and relays TURN, and the games open
+# UDP paths to each other over ICE: the TURN relay joins the two players
+# behind NATs (and only them, as the NATs force: A and B in two, C and D in
+# four), every other pair's path is direct. Then no log may hold the join
+# password or the relay's credentials.
 #   online_proof.sh <steam_lobby_service> <online_route> <online_hostile> two|four|hostile|overlays|flood|rewind [LEVEL [BRAWL]]
 set -uo pipefail
 service="$1"
@@ -62,11 +74,28 @@ level="${5:-canyon}"
 brawl=()
 [ "${6:-}" != brawl ] || brawl=(--brawl 1)
 work="$(mktemp -d)"
+hosts="${ONLINE_PROOF_HOSTS:-0}"
 # Confirmed frames (every tenth) each machine must share with another: on the
 # story the kill comes on the map, soon after a late joiner has come in.
 shared=50
 [ "$level" != story ] || shared=20
-limit=$((SECONDS + 180))
+# Frames played on after the restart in two and four, and those before the
+# late joiner of four. Between the test hosts the stage plays slower (the
+# TURN relay's paths and the service's, which carries the reliable messages,
+# have twice a direct path's delay): fewer frames keep it short.
+two_frames=1800
+four_frames=1200
+late_at=600
+minutes=3
+restart_within=10
+if [ "$hosts" = 1 ]; then
+  restart_within=30  # the restart's whole state crosses the service's TCP connections over lossy links
+  two_frames=900
+  four_frames=600
+  late_at=300
+  minutes=4
+fi
+limit=$((SECONDS + minutes * 60))
 declare -A pid cut
 names=()  # every process the runner started
 games=()  # those that run the game
@@ -75,9 +104,11 @@ service_pid=""
 cleanup() {
   for n in "${names[@]}"; do kill -9 "${pid[$n]}" 2>/dev/null || true; done
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  ! declare -F hosts_down >/dev/null || hosts_down
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT HUP  # so that the EXIT trap cleans up after a signal too
 
 fail() {
   echo "FAILED: $*"
@@ -85,18 +116,22 @@ fail() {
     echo "---- $n: printed"
     cat "$work/$n.out"
     echo "---- $n: log (modes, sessions, warnings and errors)"
-    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile" "$work/$n.log" | tail -n 60
+    grep -E "rollnet|WARN|ERROR|FATAL|ASSERT|entered|^online_hostile|^steam_standin" "$work/$n.log" | tail -n 60
   done
   exit 1
 }
 
-# launch NAME SEED ARGS...: one process of the game.
+# launch NAME SEED ARGS...: one process of the game (on its own host, with hosts).
 launch() {
-  local name="$1" seed="$2"
+  local name="$1" seed="$2" host=() faults="loss=0.05,delay=60-100,seed=$2"
   shift 2
   mkdir -p "$work/$name.data"
-  XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
-    STEAM_STANDIN_FAULTS="loss=0.05,delay=60-100,seed=$seed" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  if [ "$hosts" = 1 ]; then
+    host=(ip netns exec "${hosts_ns[$name]}")
+    faults=""
+  fi
+  ${host[@]+"${host[@]}"} env XDG_DATA_HOME="$work/$name.data" STEAM_STANDIN_PERSONA="$name" \
+    STEAM_STANDIN_FAULTS="$faults" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$route" "$@" --level "$level" ${brawl[@]+"${brawl[@]}"} >"$work/$name.out" 2>"$work/$name.log" &
   pid[$name]=$!
   names+=("$name")
@@ -124,7 +159,7 @@ wait_for() {
   local name="$1" pattern="$2" end=$((SECONDS + $3))
   while ! printed "$name" "$pattern"; do
     [ $SECONDS -ge $end ] && fail "$name printed no line like '$pattern' within $3 s"
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     kill -0 "${pid[$name]}" 2>/dev/null || { printed "$name" "$pattern" && break; fail "$name ended early"; }
     sleep 0.1
   done
@@ -146,7 +181,7 @@ kill_process() {
 wait_exit() {
   local name="$1"
   while kill -0 "${pid[$name]}" 2>/dev/null; do
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     sleep 0.1
   done
   local code=0
@@ -264,7 +299,7 @@ wait_shared() {
   local name="$1" base="$2" end=$((SECONDS + $3))
   while [ "$(checksummed "$name" "$base" "$(wc -l <"$work/$name.out")")" -lt "$shared" ]; do
     [ $SECONDS -ge $end ] && fail "$name confirmed fewer than $shared checksummed frames of the session at $base within $3 s"
-    [ $SECONDS -ge $limit ] && fail "the scenario took longer than 3 minutes"
+    [ $SECONDS -ge $limit ] && fail "the scenario took longer than $minutes minutes"
     kill -0 "${pid[$name]}" 2>/dev/null || fail "$name ended early"
     sleep 0.1
   done
@@ -305,12 +340,40 @@ cut_here() {
   for n in "${games[@]}"; do cut[$n]=$(wc -l <"$work/$n.out"); done
 }
 
-"$service" >"$work/port" 2>"$work/service.log" &
+service_host=()
+if [ "$hosts" = 1 ]; then
+  [ "$(id -u)" = 0 ] || fail "the test hosts need root"
+  case "$scenario" in
+    two) layout=(A:nat B:nat) ;;
+    four) layout=(A B C:nat D:nat) ;;
+    *) fail "no scenario '$scenario' between hosts" ;;
+  esac
+  source "$(dirname "$0")/online_hosts.sh"
+  hosts_up "$work" "${layout[@]}" || fail "the test hosts did not come up"
+  echo "test hosts: ${layout[*]} (namespaces $hosts_prefix*)"
+  service_host=(ip netns exec "${hosts_ns[service]}")
+  "${service_host[@]}" "$service" --listen 0.0.0.0:0 >"$work/port" 2>"$work/service.log" &
+else
+  "$service" >"$work/port" 2>"$work/service.log" &
+fi
 service_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || fail "the lobby service printed no port"
 export STEAM_STANDIN_LOBBY="$(head -n1 "$work/port")"
-echo "lobby service on port $STEAM_STANDIN_LOBBY"
+if [ "$hosts" = 1 ]; then
+  address="$(host_address service)"
+  STEAM_STANDIN_LOBBY="$address:$STEAM_STANDIN_LOBBY"
+  export STEAM_STANDIN_LOBBY_PASSWORD="pw-$RANDOM$RANDOM$RANDOM"
+  turn_password="turn-$RANDOM$RANDOM$RANDOM"
+  "${service_host[@]}" turnserver -n --listening-ip "$address" --listening-port 3478 --relay-ip "$address" \
+    --min-port 49152 --max-port 49407 --lt-cred-mech --realm orrin.test --user "orrin:$turn_password" --fingerprint \
+    --no-tls --no-dtls --no-cli --no-software-attribute --log-file "$work/turn.log" --simple-log \
+    </dev/null >"$work/turn.out" 2>&1 &
+  names+=(turn)
+  pid[turn]=$!
+  export STEAM_STANDIN_ICE="stun=$address:3478,turn=orrin:$turn_password@$address:3478"
+fi
+echo "lobby service at $STEAM_STANDIN_LOBBY"
 
 case "$scenario" in
   two)
@@ -322,10 +385,10 @@ case "$scenario" in
     changed=$(grep -E "^diverged " "$work/B.out" | awk '{ f = $2 + $3; if (!m || f < m) m = f } END { print m }')
     seen=$(field A stopped 2)
     [ $((seen - changed)) -le 90 ] || fail "the host stopped at frame $seen, $((seen - changed)) frames after the change"
-    wait_for A "^restarted " 10
-    wait_for B "^restarted " 10
+    wait_for A "^restarted " "$restart_within"
+    wait_for B "^restarted " "$restart_within"
     base=$(field A restarted 2)
-    play_on A 1800 "$base" A B
+    play_on A "$two_frames" "$base" A B
     kill_process B
     wait_for A "^shown str_error_network_msg$" 5
     wait_exit A
@@ -341,12 +404,12 @@ case "$scenario" in
     launch B 2 debug
     launch C 3 debug
     wait_for A "^state 12$" 60
-    wait_for A "^confirmed [0-9]+ 600 " 60
+    wait_for A "^confirmed [0-9]+ $late_at " 120
     launch D 4 debug
     wait_for D "^whole state loaded$" 60
     wait_for D "^state 12$" 30
     base=$(field D running 2)
-    play_on A 1200 "$base" A B C D
+    play_on A "$four_frames" "$base" A B C D
     kill_process A
     for n in B C D; do wait_for $n "^shown str_error_online_host_quit$" 5; done
     for n in B C D; do wait_exit $n; done
@@ -446,4 +509,22 @@ case "$scenario" in
     ;;
   *) fail "no scenario '$scenario'" ;;
 esac
+if [ "$hosts" = 1 ]; then
+  for secret in "$STEAM_STANDIN_LOBBY_PASSWORD" "$turn_password"; do
+    ! grep -qF "$secret" "$work"/*.out "$work"/*.log || fail "a log holds a password: $(grep -lF "$secret" "$work"/*.out "$work"/*.log)"
+  done
+  # paths NAME DIRECT RELAYED FAILED: the UDP paths NAME's log tells of.
+  paths() {
+    local direct relayed failed
+    direct=$(grep -c "UDP path to user .* direct" "$work/$1.log")
+    relayed=$(grep -c "UDP path to user .* through the TURN relay" "$work/$1.log")
+    failed=$(grep -c "no UDP path to user .*; its messages go through the lobby service" "$work/$1.log")
+    echo "$1: $direct direct UDP paths, $relayed through the TURN relay, $failed through the lobby service"
+    [ "$direct $relayed $failed" = "$2 $3 $4" ] || fail "$1 should have $2 direct, $3 relayed and $4 failed paths"
+  }
+  case "$scenario" in
+    two) paths A 0 1 0; paths B 0 1 0 ;;
+    four) paths A 3 0 0; paths B 3 0 0; paths C 2 1 0; paths D 2 1 0 ;;
+  esac
+fi
 echo "scenario $scenario passed in $SECONDS s"

@@ -44,11 +44,22 @@ inline i32 cockpit_boxer_shot_side() {
   return side_gap[0] >= side_gap[1] ? -1 : 1;
 }
 
+// Whether a sequence the skip key cuts short plays: a look over the pool,
+// which (unlike mobj_type_count, which clears a census column as it counts)
+// leaves the game's state as it was.
+inline bool cockpit_boxer_sequence_plays() {
+  for (const mobj_t& m : s_mobj) {
+    if (m.state > 0 && (m.type == MOBJ_TYPE_COLOSSAR_INTERMISSION || m.type == MOBJ_TYPE_COLOSSWORD_INTERMISSION)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Slot 0's keys on tick `t`; with `period` 0 the attack key stays up.
 inline cockpit_boxer_keys_t cockpit_boxer_keys(u32 t, u32 period) {
   cockpit_boxer_keys_t k = {};
-  k.skip = mobj_type_count(MOBJ_TYPE_COLOSSAR_INTERMISSION) > 0 ||
-           mobj_type_count(MOBJ_TYPE_COLOSSWORD_INTERMISSION) > 0;
+  k.skip = cockpit_boxer_sequence_plays();
   k.attack = period > 0 && t % period == 0;
   const i32 slot = ss_boss_slot;
   if (slot < 0 || slot >= MOBJ_CAPACITY || s_mobj[slot].type != MOBJ_TYPE_BOSS_BLINKOR_V2) return k;

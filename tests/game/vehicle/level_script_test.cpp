@@ -356,9 +356,18 @@ TEST_F(LevelScript, EveryShippedScriptRunsWithoutAnErrorLine) {
   testing::internal::CaptureStderr();
   super_scaler_load_lua_level("levels/trovak_brannoc.lua");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(count_type(66), 3) << "the missile power-ups before the base";
+  EXPECT_EQ(count_type(66), 3 + 15 + 2) << "the missile power-ups before the base, three lines of coins, a double shot "
+                                          "and a shield";
   EXPECT_EQ(count_type(327), 1) << "the underground base";
   EXPECT_EQ(count_type(42), 1) << "the trovak-brannoc";
+  EXPECT_EQ(count_type(145), 1) << "the stage's collectable";
+  EXPECT_EQ(count_type(210) + count_type(359), 2) << "the coin counter and the out banner";
+  EXPECT_EQ(count_type(244), 1) << "the general's fly-by";
+  EXPECT_EQ(count_type(280), 2) << "the air busters";
+  EXPECT_EQ(count_type(322), 2) << "their controllers";
+  EXPECT_EQ(s_waypoint_sets[0].wp_end, 8) << "their path";
+  EXPECT_EQ(count_type(267), 2) << "the strafing flyers";
+  EXPECT_EQ(count_type(236), 1) << "the boss's weapon drops";
 }
 
 struct broken_case_t {

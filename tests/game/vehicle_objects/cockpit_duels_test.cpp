@@ -34,6 +34,7 @@ enum : i32 {
   SERRAKAR = 95,
   VEXORA = 97,
   TALLY = 174,
+  TRANSFORMATION = 335,
   TRAIL = 28,
   EYE = 24,
   EYE_FAST = 26,
@@ -71,7 +72,10 @@ class CockpitDuels : public ::testing::Test {
     vehicle_state_init();
     players_reset();
   }
-  // A duel's stage, or level 29 with its boss record's type changed to `type`.
+  // A duel's stage, its boss record's type changed to `type` when one is
+  // given. The general's stage (level 29) places the newer cockpit boss: its
+  // record becomes the animated duel (or `type`), and the colossar's
+  // transformation, which hands over to the newer boss only, is taken away.
   void enter(i32 level, i32 type = 0) {
     game_set_mode(GAME_MODE_VEHICLE, level, TRANSITION_INSTANT, 0);
     harness_ticks(1);
@@ -80,8 +84,13 @@ class CockpitDuels : public ::testing::Test {
     for (i32 i = 0; i < MOBJ_CAPACITY && slot < 0; ++i) {
       const i32 t = s_mobj[i].type;
       if (s_mobj[i].state > 0 && (t == GENERAL_V2 || t == GENERAL || t == SERRAKAR || t == VEXORA)) slot = i;
+      if (s_mobj[i].state > 0 && t == COCKPIT_BOSS && level == BRANNOC_LEVEL) slot = i, type = type ? type : GENERAL_V2;
     }
     ASSERT_GE(slot, 0);
+    for (i32 i = 0; i < MOBJ_CAPACITY; ++i) {
+      if (s_mobj[i].state > 0 && s_mobj[i].type == TRANSFORMATION) mobj_clear(i);
+    }
+    s_game.cutscene_active = 0;
     video_seen = ss_video_pending != 0 ? ss_intro_video_kind : 0;
     ss_video_pending = 0;
     if (type != 0) boss().type = type, boss().state = 1, video_seen = 0;  // its first frame again, as `type`
@@ -172,9 +181,9 @@ TEST_F(CockpitDuels, TheGeneralsAnimatedDuelIsBoxedToTheResults) {
   box_to_results({this, BRANNOC_LEVEL, 0, true});
 }
 TEST_F(CockpitDuels, TheSwordswomanIsBoxedToTheResults) { box_to_results({this, VEXORA_LEVEL, 0, false}); }
-TEST_F(CockpitDuels, TheGeneralIsBoxedToTheResults) { box_to_results({this, BRANNOC_LEVEL, GENERAL, true}); }
+TEST_F(CockpitDuels, TheGeneralIsBoxedToTheResults) { box_to_results({this, VEXORA_LEVEL, GENERAL, true}); }
 TEST_F(CockpitDuels, TheDragonMachineIsBoxedToTheResults) {
-  box_to_results({this, BRANNOC_LEVEL, SERRAKAR, false});
+  box_to_results({this, VEXORA_LEVEL, SERRAKAR, false});
 }
 
 // Impacts the fists leave at the boss's front: two light hits and, the third

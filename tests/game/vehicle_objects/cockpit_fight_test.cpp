@@ -33,6 +33,7 @@ enum : i32 {
   CHANGE = 252,
   TALLY = 174,
   BLINKOR_LEVEL = 19,
+  GENERAL_LEVEL = 29,
   EYE_SHOT = 25,
   EYE_GUNK = 104,
   LATCH = 119,  // dont_load_next_level
@@ -85,11 +86,11 @@ class CockpitFight : public ::testing::Test {
     }
     s_player_count = (u32)players;
   }
-  // The blinkor level, whose colossar intro starts the fight.
-  void enter() {
-    game_set_mode(GAME_MODE_VEHICLE, BLINKOR_LEVEL, TRANSITION_INSTANT, 0);
+  // The blinkor level (or `level`), whose colossar intro starts the fight.
+  void enter(i32 level = BLINKOR_LEVEL) {
+    game_set_mode(GAME_MODE_VEHICLE, level, TRANSITION_INSTANT, 0);
     harness_ticks(1);
-    ASSERT_EQ(super_scaler_current_level(), BLINKOR_LEVEL);
+    ASSERT_EQ(super_scaler_current_level(), level);
     ss_freeze = 0;
     ss_video_pending = 0;
     boss_slot = -1;
@@ -238,6 +239,24 @@ void CockpitFight::play_to_tally(i32 players, i32 segments) {
 TEST_F(CockpitFight, OnePlayerBoxesThreeSegmentsToTheTally) { play_to_tally(1, 3); }
 TEST_F(CockpitFight, TwoPlayersBoxFourSegmentsToTheTally) { play_to_tally(2, 4); }
 TEST_F(CockpitFight, FourPlayersBoxFiveSegmentsToTheTally) { play_to_tally(4, 5); }
+
+// The villain general's own stage boxes him as a fight from its start: with
+// no tutorial beside it, his fight opens no punch practice, so a punch inside
+// the combo window fills the meter and costs him health.
+TEST_F(CockpitFight, TheGeneralsStageOpensNoPunchPractice) {
+  enter(GENERAL_LEVEL);
+  s_game.difficulty = 1;
+  ready();
+  EXPECT_EQ(kx_tutorial_step(), 0);
+  close_in();
+  const i32 health = boss().health;
+  EXPECT_EQ(health, 100) << "the stage gives the general his health";
+  EXPECT_EQ(punch_once(), 2);
+  for (i32 t = 0; t < 20 && (lstate[0] != 0 || lstate[1] != 0); ++t) harness_ticks(1);
+  ASSERT_GT(kx_combo_timer(), 0);
+  EXPECT_EQ(punch_once(INPUT_KEY_SPACE), 10) << "a punch practice fills nothing inside the window";
+  EXPECT_EQ(boss().health, health - 1);
+}
 
 // A punch outside the combo window fills 5 on difficulty 0 and 2 above; the
 // next one inside the window fills 12 or 10 and costs the boss 1 health; the

@@ -65,6 +65,7 @@ enum : uint32_t {
   FILTER_PARAM_CAPACITY = 8,        // parameters of one filter instance
   DEFAULT_MAX_ACTIVE_VOICES = 16,   // voices mixed at once unless changed
   OUTPUT_ID_SDL2 = 2,               // get_backend_id of the SDL2 output
+  OUTPUT_ID_XAUDIO2 = 5,            // get_backend_id of the XAudio2 output (Windows)
   OUTPUT_ID_NOSOUND = 15,           // get_backend_id of the null output
 };
 
@@ -339,7 +340,9 @@ struct output_ops_t {
   void (*resume)(engine* e);  // may be null
 };
 
-const output_ops_t* output_sdl2();  // SDL2 audio device, 32-bit float
+const output_ops_t* output_sdl2();     // SDL2 audio device, 32-bit float (Linux)
+const output_ops_t* output_xaudio2();  // XAudio2 source voice, 32-bit float (Windows)
+const output_ops_t* output_device();   // the build's device output: SDL2 on Linux, XAudio2 on Windows
 const output_ops_t* output_null();  // no device: "null driver", id OUTPUT_ID_NOSOUND
 
 // ---- Engine ---------------------------------------------------------------------------------------------------------

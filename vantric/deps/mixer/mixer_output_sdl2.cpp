@@ -80,5 +80,6 @@ const output_ops_t s_sdl2_output = {"SDL2", OUTPUT_ID_SDL2, sdl2_start, sdl2_sto
 }  // namespace
 
 const output_ops_t* output_sdl2() { return &s_sdl2_output; }
+const output_ops_t* output_device() { return &s_sdl2_output; }
 
 }  // namespace mixer

@@ -1,6 +1,10 @@
 // The Steam stand-in's lobby client: the user, friends, matchmaking and
 // networking-messages calls over a lobby world, either this process's own
-// (a lobby_core_t here) or a steam_lobby_service's through a loopback socket.
+// (a lobby_core_t here) or a steam_lobby_service's through a TCP socket.
+//
+// Every request after the greeting carries the token of the welcome. A lobby
+// this user creates carries its join password setting, and its joins and
+// lists present it; the password and the token never reach a log.
 //
 // Frames from the world wait in an inbox until SteamAPI_RunCallbacks pumps
 // them: each is checked whole before it is used, then updates what the
@@ -11,8 +15,12 @@
 // generator; each message held to a uniformly drawn due time, a share of the
 // unreliable ones dropped, reliable ones never and never due before the
 // previous reliable one of their sender and channel), then wait for their
-// session to be open. A peer that lets more than LOBBY_CLIENT_PEER_QUEUED
-// messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
+// session to be open. With ICE settings (Linux), each session also gets a
+// UDP path (lobby_ice.cpp): unreliable messages of up to
+// LOBBY_CLIENT_DATAGRAM_MAX bytes go over it once it is ready, as datagrams
+// of their channel byte and their bytes, and arrive through the same fault
+// layer and queues as the service's. A peer that lets more than
+// LOBBY_CLIENT_PEER_QUEUED messages (or LOBBY_CLIENT_PEER_BYTES) wait is cut: what waits from it is
 // dropped and so is all it sends after, until it leaves the world, so that to
 // the game it falls silent and goes as a silent peer goes. Message records
 // come from a pool and keep their buffers, so steady traffic allocates nothing.
@@ -54,7 +62,10 @@ enum : uint32_t {
   LOBBY_CLIENT_HELD = 64,  // messages held for sessions not yet open
   LOBBY_CLIENT_PEER_QUEUED = 4096,       // messages of one peer waiting to be received
   LOBBY_CLIENT_PEER_BYTES = 16u << 20,   // their bytes
-  LOBBY_CLIENT_WELCOME_MS = 2000,
+  // The connection and then the welcome each, at most: over a lossy network a
+  // lost packet of either waits for TCP to send it again, a second or more.
+  LOBBY_CLIENT_WELCOME_MS = 5000,
+  LOBBY_CLIENT_DATAGRAM_MAX = 1200,  // bytes of a message that goes over a UDP path, below any path's MTU
 };
 
 struct client_message_t {
@@ -110,6 +121,11 @@ struct lobby_client_t {
   std::string inbox;
 
   // What the world told us.
+  uint8_t token[LOBBY_TOKEN_SIZE];
+  std::string password;       // the join password setting
+  std::string signed_frames;  // the last request with its token, kept for its buffer
+  bool ice;                   // UDP paths to peers
+  std::vector<uint8_t> datagram;  // the last one sent, kept for its buffer
   uint64_t own;
   std::string own_name;
   std::vector<client_user_t> users;
@@ -140,9 +156,20 @@ struct lobby_client_t {
 
 static lobby_client_t s_client;
 
+#ifndef STEAM_STANDIN_ICE
+// A build without libnice has no UDP paths: every message goes through the service.
+bool standin_ice_start(const char*, uint64_t, standin_ice_signal_fn, standin_ice_receive_fn) { return false; }
+void standin_ice_stop() {}
+void standin_ice_pump() {}
+void standin_ice_open(uint64_t, const char*) {}
+void standin_ice_remote(uint64_t, const char*, const uint8_t*, uint32_t) {}
+bool standin_ice_send(uint64_t, const void*, uint32_t) { return false; }
+void standin_ice_close(uint64_t) {}
+#endif
+
 #ifndef STEAM_STANDIN_SOCKETS
 // A build without the loopback socket never connects, so nothing reaches these.
-int standin_socket_connect(uint16_t) { return -1; }
+int standin_socket_connect(const char*, uint16_t, int) { return -1; }
 bool standin_socket_send(int, const void*, size_t) { return false; }
 bool standin_socket_read(int, std::string*) { return false; }
 bool standin_socket_wait(int, int) { return false; }
@@ -202,6 +229,7 @@ static void client_enqueue(client_session_t* s, client_message_t* m) {
 
 // Opens the session with `peer` and lets its held messages through, in order.
 static void client_session_open(uint64_t peer) {
+  if (s_client.ice) standin_ice_open(peer, nullptr);
   client_session_t* s = client_session(peer);
   if (!s) {
     s_client.sessions.push_back({peer, true, -1e300, 0, 0});
@@ -374,6 +402,8 @@ static void client_lost(const char* why) {
   if (s_client.lost) return;
   fprintf(stderr, "steam_standin: lost the lobby service (%s); lobbies and sessions end\n", why);
   s_client.lost = true;
+  standin_ice_stop();
+  s_client.ice = false;
   client_close_socket();
   s_client.inbox.clear();
   for (lobby_snapshot_t* s : s_client.lobbies) {
@@ -397,13 +427,16 @@ static void client_lost(const char* why) {
 // Hands whole frames to the world; false when there is no world to hear them.
 static bool client_request(const lobby_writer_t* w) {
   if (!s_client.running || s_client.lost) return false;
+  std::string& frames = s_client.signed_frames;
+  frames.clear();
+  lobby_frames_sign(w->bytes.data(), w->bytes.size(), s_client.token, &frames);
   if (s_client.remote) {
-    if (standin_socket_send(s_client.fd, w->bytes.data(), w->bytes.size())) return true;
+    if (standin_socket_send(s_client.fd, frames.data(), frames.size())) return true;
     client_lost("a send failed");
     return false;
   }
-  const uint8_t* stream = (const uint8_t*)w->bytes.data();
-  size_t left = w->bytes.size();
+  const uint8_t* stream = (const uint8_t*)frames.data();
+  size_t left = frames.size();
   while (left > 0) {
     const uint8_t* body;
     uint32_t n;
@@ -434,9 +467,12 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
     case LOBBY_S_WELCOME: {
       uint64_t id = lobby_get_u64(&r);
       std::string name = lobby_get_text(&r, LOBBY_NAME_MAX);
-      if (!lobby_reader_done(&r) || !lobby_is_user_id(id) || s_client.own) return false;
+      uint32_t token_size = 0;
+      const uint8_t* token = lobby_get_bytes(&r, LOBBY_TOKEN_SIZE, &token_size);
+      if (!lobby_reader_done(&r) || !lobby_is_user_id(id) || s_client.own || token_size != LOBBY_TOKEN_SIZE) return false;
       s_client.own = id;
       s_client.own_name = name;
+      memcpy(s_client.token, token, LOBBY_TOKEN_SIZE);
       return true;
     }
     case LOBBY_S_USER: {
@@ -467,6 +503,7 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
                               s_client.sessions.end());
       client_drop_messages_of(id);
       s_client.cut.erase(std::remove(s_client.cut.begin(), s_client.cut.end(), id), s_client.cut.end());
+      standin_ice_close(id);  // what it still sends over a path is not heard
       return true;
     }
     case LOBBY_S_LOBBY: {
@@ -557,6 +594,17 @@ static bool client_frame(const uint8_t* body, uint32_t size, bool* barrier) {
     case LOBBY_S_BARRIER:
       *barrier = true;
       return lobby_reader_done(&r);
+    case LOBBY_S_SIGNAL: {
+      uint64_t from = lobby_get_u64(&r);
+      std::string seen = lobby_get_text(&r, LOBBY_ADDRESS_MAX);
+      uint32_t n = 0;
+      const uint8_t* data = lobby_get_bytes(&r, LOBBY_SIGNAL_MAX, &n);
+      if (!lobby_reader_done(&r) || !lobby_is_user_id(from)) return false;
+      // Only a peer that has a session with us (open, or waiting for us to
+      // accept it) gets a path: one in no session of ours is not heard.
+      if (s_client.ice && client_session(from) && !client_is_cut(from)) standin_ice_remote(from, seen.c_str(), data, n);
+      return true;
+    }
     default:
       return false;
   }
@@ -584,6 +632,7 @@ static bool client_handle_inbox() {
 
 void standin_lobby_pump() {
   if (!s_client.running || s_client.lost) return;
+  standin_ice_pump();
   bool open = true;
   if (s_client.remote) open = standin_socket_read(s_client.fd, &s_client.inbox);
   if (s_client.inbox.size() > LOBBY_CLIENT_INBOX_MAX) {
@@ -648,10 +697,10 @@ static void client_put_hello(lobby_writer_t* w, AppId_t app, const char* persona
   lobby_frame_end(w);
 }
 
-// Connects to the service on `port` and waits for its welcome; false when there is none.
-static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
+// Connects to the service at `host`:`port` and waits for its welcome; false when there is none.
+static bool client_connect(const char* host, uint16_t port, AppId_t app, const char* persona) {
 #ifdef STEAM_STANDIN_SOCKETS
-  s_client.fd = standin_socket_connect(port);
+  s_client.fd = standin_socket_connect(host, port, LOBBY_CLIENT_WELCOME_MS);
   if (s_client.fd < 0) return false;
   s_client.remote = true;
   lobby_writer_t w = {};
@@ -673,7 +722,7 @@ static bool client_connect(uint16_t port, AppId_t app, const char* persona) {
   }
   return true;
 #else
-  (void)port, (void)app, (void)persona;
+  (void)host, (void)port, (void)app, (void)persona;
   fprintf(stderr, "steam_standin: this build has no lobby service connection\n");
   return false;
 #endif
@@ -696,25 +745,80 @@ static void client_free_lobbies_at_exit() {
   s_client.lobbies.clear();
 }
 
-void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults) {
+// "40123" (127.0.0.1), "host:40123" or "[v6 address]:40123" into `host` and
+// `port`; false when it is none of them.
+static bool client_parse_service(const char* service, std::string* host, uint16_t* port) {
+  std::string text(service);
+  const char* digits = service;
+  *host = "127.0.0.1";
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    *host = text.substr(0, colon);
+    if (host->size() >= 2 && (*host)[0] == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
+    if (host->empty() || host->find_first_of("[]") != std::string::npos) return false;
+    digits = service + colon + 1;
+  }
+  if (*digits < '0' || *digits > '9') return false;
+  char* rest = nullptr;
+  unsigned long number = strtoul(digits, &rest, 10);
+  if (*rest != '\0' || number < 1 || number > 65535) return false;
+  *port = (uint16_t)number;
+  return true;
+}
+
+// Sends `peer`, through the service, what our agent for it gathered.
+static void client_ice_signal(uint64_t peer, const void* data, uint32_t size) {
+  lobby_writer_t w = {};
+  lobby_frame_begin(&w, LOBBY_C_SIGNAL);
+  lobby_put_u64(&w, peer);
+  lobby_put_bytes(&w, data, size);
+  lobby_frame_end(&w);
+  client_request(&w);
+}
+
+// A datagram from `peer` over its path: its channel byte, then the message.
+static void client_ice_receive(uint64_t peer, const uint8_t* data, uint32_t size) {
+  if (size < 1 || data[0] >= LOBBY_CHANNELS || size - 1 > LOBBY_CLIENT_DATAGRAM_MAX) return;
+  client_receive_message(peer, k_nSteamNetworkingSend_Unreliable, data[0], data + 1, size - 1);
+}
+
+void standin_lobby_start(AppId_t app, const char* service, const char* persona, const char* faults,
+                         const char* password, const char* ice) {
   static const bool freed_at_exit = atexit(client_free_lobbies_at_exit) == 0;
   (void)freed_at_exit;
   standin_lobby_stop();
   s_client.running = true;
   s_client.app = app;
   s_client.next_call = 0;
+  const size_t password_size = password ? strnlen(password, LOBBY_PASSWORD_MAX + 1) : 0;
+  s_client.password.assign(password ? password : "", std::min(password_size, (size_t)LOBBY_PASSWORD_MAX));
   if (faults && faults[0] && !client_parse_faults(faults)) {
     fprintf(stderr, "steam_standin: STEAM_STANDIN_FAULTS \"%s\" is not like \"loss=0.05,delay=60-100,seed=7\"; no faults\n",
             faults);
     s_client.faults = false;
   }
-  if (service && service[0]) {
-    char* rest = nullptr;
-    unsigned long port = strtoul(service, &rest, 10);
-    if (*rest == '\0' && port >= 1 && port <= 65535 && client_connect((uint16_t)port, app, persona ? persona : "")) {
+  if (password_size > LOBBY_PASSWORD_MAX) {
+    fprintf(stderr, "steam_standin: STEAM_STANDIN_LOBBY_PASSWORD is longer than %u bytes; lobbies of this process alone\n",
+            (unsigned)LOBBY_PASSWORD_MAX);
+  } else if (service && service[0]) {
+    std::string host;
+    uint16_t port = 0;
+    if (!client_parse_service(service, &host, &port)) {
+      fprintf(stderr, "steam_standin: STEAM_STANDIN_LOBBY \"%s\" is neither a port nor host:port; lobbies of this process alone\n",
+              service);
+    } else if (client_connect(host.c_str(), port, app, persona ? persona : "")) {
+      if (ice && ice[0]) {
+        s_client.ice = standin_ice_start(ice, s_client.own, client_ice_signal, client_ice_receive);
+        // Never the setting itself: it holds the relay's credentials.
+        if (!s_client.ice) {
+          fprintf(stderr, "steam_standin: STEAM_STANDIN_ICE is malformed or this build has no UDP paths; "
+                          "every message goes through the lobby service\n");
+        }
+      }
       return;
+    } else {
+      fprintf(stderr, "steam_standin: no lobby service at %s:%u; lobbies of this process alone\n", host.c_str(), (unsigned)port);
     }
-    fprintf(stderr, "steam_standin: no lobby service at 127.0.0.1:%s; lobbies of this process alone\n", service);
     client_close_socket();
     s_client.inbox.clear();
     s_client.own = 0;
@@ -724,6 +828,7 @@ void standin_lobby_start(AppId_t app, const char* service, const char* persona, 
 
 void standin_lobby_stop() {
   if (!s_client.running) return;
+  standin_ice_stop();
   client_close_socket();
   if (s_client.core) lobby_core_destroy(s_client.core);
   for (lobby_snapshot_t* s : s_client.lobbies) delete s;
@@ -817,6 +922,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_CreateLobby(ISteamMatchmaking* self, i
   lobby_put_u64(&w, call);
   lobby_put_u32(&w, type >= k_ELobbyTypePrivate && type <= k_ELobbyTypePublic ? (uint32_t)type : 0u);
   lobby_put_u32(&w, (uint32_t)max_members);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_frame_end(&w);
   return client_call(&w, call);
 }
@@ -828,6 +934,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_JoinLobby(ISteamMatchmaking* self, uin
   lobby_frame_begin(&w, LOBBY_C_JOIN);
   lobby_put_u64(&w, call);
   lobby_put_u64(&w, lobby);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_frame_end(&w);
   return client_call(&w, call);
 }
@@ -846,6 +953,7 @@ SteamAPICall_t SteamAPI_ISteamMatchmaking_RequestLobbyList(ISteamMatchmaking* se
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_LIST);
   lobby_put_u64(&w, call);
+  lobby_put_text(&w, s_client.password.data(), s_client.password.size());
   lobby_put_u32(&w, (uint32_t)s_client.filters.size());
   for (const client_filter_t& f : s_client.filters) {
     lobby_put_text(&w, f.key.data(), f.key.size());
@@ -957,6 +1065,13 @@ int32_t SteamAPI_ISteamNetworkingMessages_SendMessageToUser(ISteamNetworkingMess
     return k_EResultInvalidParam;
   }
   client_session_open(to);
+  if (s_client.ice && flags == k_nSteamNetworkingSend_Unreliable && size <= LOBBY_CLIENT_DATAGRAM_MAX) {
+    std::vector<uint8_t>& d = s_client.datagram;
+    d.resize(1 + (size_t)size);
+    d[0] = (uint8_t)channel;
+    if (size) memcpy(d.data() + 1, data, size);
+    if (standin_ice_send(to, d.data(), (uint32_t)d.size())) return k_EResultOK;
+  }
   lobby_writer_t w = {};
   lobby_frame_begin(&w, LOBBY_C_SEND);
   lobby_put_u64(&w, to);
@@ -1004,6 +1119,7 @@ bool SteamAPI_ISteamNetworkingMessages_CloseSessionWithUser(ISteamNetworkingMess
   if (!s) return false;
   s_client.sessions.erase(s_client.sessions.begin() + (s - s_client.sessions.data()));
   client_drop_messages_of(peer);
+  standin_ice_close(peer);
   return true;
 }
 
@@ -1037,8 +1153,10 @@ static client_local_user_t* client_local_user(int32_t user) {
 bool steam_standin_local_user_send(int32_t user, const void* frames, uint32_t size) {
   client_local_user_t* u = client_local_user(user);
   if (!u) return false;
-  const uint8_t* stream = (const uint8_t*)frames;
-  size_t left = size;
+  std::string with_token;
+  lobby_frames_sign((const char*)frames, size, lobby_core_token(s_client.core, u->slot), &with_token);
+  const uint8_t* stream = (const uint8_t*)with_token.data();
+  size_t left = with_token.size();
   while (left > 0) {
     const uint8_t* body;
     uint32_t n;

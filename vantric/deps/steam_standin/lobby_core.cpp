@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "lobby_wire.h"
@@ -18,6 +19,8 @@ struct lobby_core_user_t {
   uint64_t id;
   uint32_t app;
   std::string name;
+  uint8_t token[LOBBY_TOKEN_SIZE];  // what its every request after the greeting carries
+  std::string address;              // where its connection comes from
   uint64_t lobby;  // the lobby it is in, 0 for none
   std::vector<uint64_t> sessions;  // users it has exchanged peer messages with in a lobby, oldest first
   double budget_at;                // when the budget below was last refilled
@@ -28,12 +31,14 @@ struct lobby_core_lobby_t {
   uint32_t age;  // creation order
   lobby_snapshot_t s;
   std::vector<uint64_t> invited;
+  std::string password;  // what a join must present; empty: none
 };
 
 struct lobby_core_t {
   lobby_emit_fn emit;
   void* emit_user;
   lobby_clock_fn clock;
+  std::random_device random;  // the tokens
   lobby_core_user_t users[LOBBY_CORE_USERS];
   lobby_core_lobby_t* lobbies[LOBBY_CORE_LOBBIES];  // null: free
   uint32_t next_user;
@@ -72,6 +77,15 @@ static lobby_core_lobby_t* core_lobby(lobby_core_t* core, uint64_t id) {
 
 static bool core_is_member(const lobby_snapshot_t* s, uint64_t user) {
   return std::find(s->members, s->members + s->member_count, user) != s->members + s->member_count;
+}
+
+// Whether `given` is the lobby's join password (any, when it has none).
+static bool core_password_passes(const lobby_core_lobby_t* l, const std::string& given) {
+  if (l->password.empty()) return true;
+  char want[LOBBY_PASSWORD_MAX + 1] = {}, have[LOBBY_PASSWORD_MAX + 1] = {};
+  memcpy(want, l->password.data(), l->password.size());
+  memcpy(have, given.data(), std::min(given.size(), (size_t)LOBBY_PASSWORD_MAX));
+  return lobby_secret_equal(want, have, sizeof want) && given.size() == l->password.size();
 }
 
 static void core_send(lobby_core_t* core, int32_t slot, const lobby_writer_t* w) {
@@ -188,6 +202,7 @@ static bool core_hello(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   lobby_frame_begin(&w, LOBBY_S_WELCOME);
   lobby_put_u64(&w, u->id);
   lobby_put_text(&w, u->name.data(), u->name.size());
+  lobby_put_bytes(&w, u->token, LOBBY_TOKEN_SIZE);
   lobby_frame_end(&w);
   for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {
     if (i != slot && core->users[i].used && core->users[i].greeted) put_user(&w, &core->users[i]);
@@ -201,6 +216,7 @@ static bool core_create(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   uint64_t call = lobby_get_u64(r);
   uint32_t type = lobby_get_u32(r);
   int32_t limit = (int32_t)lobby_get_u32(r);
+  std::string password = lobby_get_text(r, LOBBY_PASSWORD_MAX);
   if (!lobby_reader_done(r) || call == 0 || type > LOBBY_TYPE_PUBLIC) return false;
   if (core->users[slot].lobby) core_remove_member(core, slot, LOBBY_CHAT_LEFT);
   lobby_core_lobby_t* l = nullptr;
@@ -219,6 +235,7 @@ static bool core_create(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
     l->s.limit = std::min(std::max(limit, 1), (int32_t)LOBBY_MEMBERS_MAX);
     l->s.owner = core->users[slot].id;
     l->s.members[l->s.member_count++] = core->users[slot].id;
+    l->password = password;
     core->users[slot].lobby = l->s.id;
     put_lobby(&w, &l->s);
   }
@@ -232,11 +249,13 @@ static bool core_create(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   return true;
 }
 
-static uint32_t core_enter_response(const lobby_core_lobby_t* l, uint64_t user) {
+static uint32_t core_enter_response(const lobby_core_lobby_t* l, uint64_t user, const std::string& password) {
   if (!l) return LOBBY_ENTER_MISSING;
   if (core_is_member(&l->s, user)) return LOBBY_ENTER_SUCCESS;
   bool invited = std::find(l->invited.begin(), l->invited.end(), user) != l->invited.end();
-  if (!l->s.joinable || (l->s.type == LOBBY_TYPE_PRIVATE && !invited)) return LOBBY_ENTER_NOT_ALLOWED;
+  if (!l->s.joinable || (l->s.type == LOBBY_TYPE_PRIVATE && !invited) || !core_password_passes(l, password)) {
+    return LOBBY_ENTER_NOT_ALLOWED;
+  }
   if ((int32_t)l->s.member_count >= l->s.limit) return LOBBY_ENTER_FULL;
   return LOBBY_ENTER_SUCCESS;
 }
@@ -244,10 +263,11 @@ static uint32_t core_enter_response(const lobby_core_lobby_t* l, uint64_t user) 
 static bool core_join(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   uint64_t call = lobby_get_u64(r);
   uint64_t id = lobby_get_u64(r);
+  std::string password = lobby_get_text(r, LOBBY_PASSWORD_MAX);
   if (!lobby_reader_done(r) || call == 0) return false;
   lobby_core_lobby_t* l = core_lobby(core, id);
   uint64_t user = core->users[slot].id;
-  uint32_t response = core_enter_response(l, user);
+  uint32_t response = core_enter_response(l, user, password);
   if (response == LOBBY_ENTER_SUCCESS && !core_is_member(&l->s, user)) core_add_member(core, slot, l);
   lobby_writer_t w = {};
   if (response == LOBBY_ENTER_SUCCESS) put_lobby(&w, &l->s);
@@ -286,6 +306,7 @@ static bool core_list(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
     int32_t cmp;
   };
   uint64_t call = lobby_get_u64(r);
+  std::string password = lobby_get_text(r, LOBBY_PASSWORD_MAX);
   uint32_t n = lobby_get_u32(r);
   if (call == 0 || n > LOBBY_FILTERS_MAX) return false;
   filter_t filters[LOBBY_FILTERS_MAX];
@@ -299,7 +320,8 @@ static bool core_list(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
 
   std::vector<const lobby_core_lobby_t*> found;
   for (const lobby_core_lobby_t* lobby : core->lobbies) {
-    if (!lobby || lobby->s.type != LOBBY_TYPE_PUBLIC || !lobby->s.joinable) continue;
+    // A lobby with a join password is listed only to those who present it.
+    if (!lobby || lobby->s.type != LOBBY_TYPE_PUBLIC || !lobby->s.joinable || !core_password_passes(lobby, password)) continue;
     const lobby_core_lobby_t& l = *lobby;
     bool pass = true;
     for (uint32_t i = 0; i < n && pass; ++i) {
@@ -441,6 +463,27 @@ static bool core_send_message(lobby_core_t* core, int32_t slot, lobby_reader_t* 
   return true;
 }
 
+// An ICE signal passes where a peer message may, charged to the same budget,
+// with the address its sender's connection comes from.
+static bool core_signal(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
+  uint64_t to = lobby_get_u64(r);
+  uint32_t n = 0;
+  const uint8_t* data = lobby_get_bytes(r, LOBBY_SIGNAL_MAX, &n);
+  if (!lobby_reader_done(r)) return false;
+  lobby_core_user_t* u = &core->users[slot];
+  if (!core_charge(core, u, n)) return false;
+  int32_t target = core_slot_of(core, to);
+  if (target < 0 || !core_may_message(u, &core->users[target])) return true;
+  lobby_writer_t w = {};
+  lobby_frame_begin(&w, LOBBY_S_SIGNAL);
+  lobby_put_u64(&w, u->id);
+  lobby_put_text(&w, u->address.data(), u->address.size());
+  lobby_put_bytes(&w, data, n);
+  lobby_frame_end(&w);
+  core_send(core, target, &w);
+  return true;
+}
+
 static bool core_invite(lobby_core_t* core, int32_t slot, lobby_reader_t* r) {
   uint64_t id = lobby_get_u64(r);
   if (!lobby_reader_done(r)) return false;
@@ -472,6 +515,10 @@ int32_t lobby_core_connect(lobby_core_t* core) {
     core->users[i] = lobby_core_user_t();
     core->users[i].used = true;
     core->users[i].id = LOBBY_USER_BASE | ++core->next_user;
+    for (uint32_t k = 0; k < LOBBY_TOKEN_SIZE; k += 4) {
+      const uint32_t word = core->random();
+      memcpy(core->users[i].token + k, &word, 4);
+    }
     core->users[i].budget_at = core->clock();
     core->users[i].budget_messages = LOBBY_CORE_SEND_MESSAGES;
     core->users[i].budget_bytes = LOBBY_CORE_SEND_BYTES;
@@ -482,9 +529,13 @@ int32_t lobby_core_connect(lobby_core_t* core) {
 
 bool lobby_core_receive(lobby_core_t* core, int32_t slot, const uint8_t* body, uint32_t size) {
   if (slot < 0 || slot >= LOBBY_CORE_USERS || !core->users[slot].used || size < 1) return false;
-  lobby_reader_t r = lobby_reader(body + 1, size - 1);
   const uint8_t kind = body[0];
-  if (!core->users[slot].greeted) return kind == LOBBY_C_HELLO && core_hello(core, slot, &r);
+  if (!core->users[slot].greeted) {
+    lobby_reader_t r = lobby_reader(body + 1, size - 1);
+    return kind == LOBBY_C_HELLO && core_hello(core, slot, &r);
+  }
+  if (size < 1 + LOBBY_TOKEN_SIZE || !lobby_secret_equal(body + 1, core->users[slot].token, LOBBY_TOKEN_SIZE)) return false;
+  lobby_reader_t r = lobby_reader(body + 1 + LOBBY_TOKEN_SIZE, size - 1 - LOBBY_TOKEN_SIZE);
   switch (kind) {
     case LOBBY_C_CREATE: return core_create(core, slot, &r);
     case LOBBY_C_JOIN: return core_join(core, slot, &r);
@@ -495,6 +546,7 @@ bool lobby_core_receive(lobby_core_t* core, int32_t slot, const uint8_t* body, u
     case LOBBY_C_REQUEST_DATA: return core_request_data(core, slot, &r);
     case LOBBY_C_SEND: return core_send_message(core, slot, &r);
     case LOBBY_C_INVITE: return core_invite(core, slot, &r);
+    case LOBBY_C_SIGNAL: return core_signal(core, slot, &r);
     default: return false;  // a second greeting or an unknown kind
   }
 }
@@ -517,6 +569,16 @@ void lobby_core_disconnect(lobby_core_t* core, int32_t slot) {
 
 uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot) {
   return slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used ? core->users[slot].id : 0;
+}
+
+void lobby_core_set_address(lobby_core_t* core, int32_t slot, const char* address) {
+  if (slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used) {
+    core->users[slot].address.assign(address, strnlen(address, LOBBY_ADDRESS_MAX));
+  }
+}
+
+const uint8_t* lobby_core_token(const lobby_core_t* core, int32_t slot) {
+  return slot >= 0 && slot < LOBBY_CORE_USERS && core->users[slot].used ? core->users[slot].token : nullptr;
 }
 
 bool lobby_core_greeted(const lobby_core_t* core, int32_t slot) {

@@ -8,17 +8,19 @@
 // back when it closes (lobby_core_disconnect); the core answers through the
 // emit function with whole frames (lobby_wire.h) for any slot. A frame that
 // fails its checks (length, kind, counts, texts, a first frame that is not
-// the greeting) is refused with false, and the caller closes that connection;
+// the greeting, a later one without the user's token) is refused with false, and the caller closes that connection;
 // nothing of another user's lobby changes on a refused frame.
 //
 // The rules it keeps: lobbies of types private, friends-only and public with
 // 1 to 16 members; a join answers success, a missing lobby, not allowed
-// (unjoinable, or private without an invitation) or full; only the owner sets
+// (unjoinable, private without an invitation, or without the join password
+// its creator set) or full; only the owner sets
 // data (64 keys, keys of 1-255 bytes, values up to 8,192 bytes) and the
 // joinable flag, each change echoed to every member; the owner's departure
 // hands the lobby to its earliest member, behind a barrier so that members
 // see the departure one callback run before the new owner; lists are the
-// public joinable lobbies that pass the numeric filters, oldest first, at most
+// public joinable lobbies that pass the numeric filters and whose password
+// (if any) the request presents, oldest first, at most
 // 50; an invitation reaches every other user in no lobby. Every user is every
 // other user's friend. A peer message passes only between members of one
 // lobby, or between two users that have exchanged one so (their session
@@ -60,6 +62,13 @@ void lobby_core_disconnect(lobby_core_t* core, int32_t slot);
 
 // The user id of `slot`, 0 for a free slot.
 uint64_t lobby_core_user_id(const lobby_core_t* core, int32_t slot);
+
+// The token of `slot` (LOBBY_TOKEN_SIZE bytes) that its welcome carries, null for a free slot.
+const uint8_t* lobby_core_token(const lobby_core_t* core, int32_t slot);
+
+// The numeric address the connection of `slot` comes from, which the ICE
+// signals of its user carry to their peers ("" in one process).
+void lobby_core_set_address(lobby_core_t* core, int32_t slot, const char* address);
 
 // Whether the user of `slot` has greeted.
 bool lobby_core_greeted(const lobby_core_t* core, int32_t slot);

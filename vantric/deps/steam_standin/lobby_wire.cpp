@@ -138,3 +138,34 @@ int64_t lobby_frame_split(const uint8_t* stream, size_t size, const uint8_t** bo
 
 bool lobby_is_user_id(uint64_t id) { return (id & 0xFFFFFFFF00000000ull) == LOBBY_USER_BASE && (uint32_t)id != 0; }
 bool lobby_is_lobby_id(uint64_t id) { return (id & 0xFFFFFFFF00000000ull) == LOBBY_LOBBY_BASE && (uint32_t)id != 0; }
+
+// ---- tokens and secrets -----------------------------------------------------------------
+
+void lobby_frames_sign(const char* frames, size_t size, const uint8_t* token, std::string* out) {
+  size_t at = 0;
+  while (size - at >= 5) {
+    uint32_t length;
+    memcpy(&length, frames + at, 4);
+    if (length == 0 || length > size - at - 4) break;
+    const uint8_t kind = (uint8_t)frames[at + 4];
+    if (kind == LOBBY_C_HELLO) {
+      out->append(frames + at, 4 + (size_t)length);
+    } else {
+      const uint32_t signed_length = length + LOBBY_TOKEN_SIZE;
+      out->append((const char*)&signed_length, 4);
+      out->push_back((char)kind);
+      out->append((const char*)token, LOBBY_TOKEN_SIZE);
+      out->append(frames + at + 5, (size_t)length - 1);
+    }
+    at += 4 + (size_t)length;
+  }
+  out->append(frames + at, size - at);
+}
+
+bool lobby_secret_equal(const void* a, const void* b, size_t n) {
+  const volatile uint8_t* x = (const volatile uint8_t*)a;
+  const volatile uint8_t* y = (const volatile uint8_t*)b;
+  uint8_t differ = 0;
+  for (size_t i = 0; i < n; ++i) differ |= (uint8_t)(x[i] ^ y[i]);
+  return differ == 0;
+}

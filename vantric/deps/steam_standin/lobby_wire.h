@@ -1,9 +1,12 @@
 // The frames that the Steam stand-in's lobby clients and its lobby authority
-// exchange, over a loopback TCP connection to steam_lobby_service or, in one
-// process, through a direct call.
+// exchange, over a TCP connection to steam_lobby_service or, in one process,
+// through a direct call.
 //
 // A frame is a u32 length (the bytes after it), a kind byte and the kind's
-// fields, in the byte order of the machine (both ends run on one machine).
+// fields, little-endian (the byte order of every machine the game builds
+// for). Every frame a client sends after its greeting carries, right after
+// the kind, the LOBBY_TOKEN_SIZE bytes of the token that the welcome gave it
+// (lobby_frames_sign puts it in); a frame without the token is refused.
 // Texts are a u16 byte count and the bytes, never holding a NUL; byte blocks
 // a u32 count and the bytes. Every field is read through lobby_reader_t,
 // which refuses a read past the frame and remembers the failure, so a
@@ -34,25 +37,30 @@ enum : uint32_t {
   LOBBY_FILTERS_MAX = 16,          // filters of one list request
   LOBBY_LIST_MAX = 50,             // lobbies of one list result
   LOBBY_CHANNELS = 9,              // peer-message channels 0 to 8
+  LOBBY_TOKEN_SIZE = 16,           // bytes of a client's token
+  LOBBY_PASSWORD_MAX = 127,        // bytes of a lobby's join password
+  LOBBY_SIGNAL_MAX = 8192,         // bytes of one ICE signal
+  LOBBY_ADDRESS_MAX = 63,          // bytes of an address as text
 };
 
 // Frames a client sends.
 enum : uint8_t {
   LOBBY_C_HELLO = 1,          // u32 app id, text persona (empty: "Player <n>")
-  LOBBY_C_CREATE = 2,         // u64 call, u32 lobby type, i32 member limit
-  LOBBY_C_JOIN = 3,           // u64 call, u64 lobby
+  LOBBY_C_CREATE = 2,         // u64 call, u32 lobby type, i32 member limit, text join password ("": none)
+  LOBBY_C_JOIN = 3,           // u64 call, u64 lobby, text join password
   LOBBY_C_LEAVE = 4,          // u64 lobby
-  LOBBY_C_LIST = 5,           // u64 call, u32 n, n × {text key, i32 value, i32 comparison}
+  LOBBY_C_LIST = 5,           // u64 call, text join password, u32 n, n × {text key, i32 value, i32 comparison}
   LOBBY_C_SET_DATA = 6,       // u64 lobby, text key, text value
   LOBBY_C_SET_JOINABLE = 7,   // u64 lobby, u8 joinable
   LOBBY_C_REQUEST_DATA = 8,   // u64 lobby
   LOBBY_C_SEND = 9,           // u64 to, u32 flags, u32 channel, bytes
   LOBBY_C_INVITE = 10,        // u64 lobby
+  LOBBY_C_SIGNAL = 11,        // u64 to, bytes (a peer's ICE credentials and candidates)
 };
 
 // Frames the authority sends.
 enum : uint8_t {
-  LOBBY_S_WELCOME = 64,   // u64 own id, text persona
+  LOBBY_S_WELCOME = 64,   // u64 own id, text persona, bytes token (LOBBY_TOKEN_SIZE)
   LOBBY_S_USER = 65,      // u64 id, u32 app id, text persona, u64 lobby (0: none)
   LOBBY_S_USER_GONE = 66, // u64 id
   LOBBY_S_LOBBY = 67,     // a lobby snapshot (lobby_snapshot_t)
@@ -64,6 +72,7 @@ enum : uint8_t {
   LOBBY_S_MESSAGE = 73,   // u64 from, u32 flags, u32 channel, bytes
   LOBBY_S_INVITED = 74,   // u64 lobby, u64 friend
   LOBBY_S_BARRIER = 75,   // the frames after it wait for the client's next callback run
+  LOBBY_S_SIGNAL = 76,    // u64 from, text the address the service sees `from` at, bytes
 };
 
 // Lobby types and enter responses as the Steamworks API numbers them.
@@ -138,6 +147,14 @@ bool lobby_reader_done(const lobby_reader_t* r);
 // many stream bytes it took, 0 while the frame is incomplete, or -1 for a
 // length of 0 or above LOBBY_FRAME_MAX.
 int64_t lobby_frame_split(const uint8_t* stream, size_t size, const uint8_t** body, uint32_t* n);
+
+// Appends the frames of `frames` to `out` with `token` put in after the kind
+// of each but a greeting; a partial frame at the end is copied as it stands.
+void lobby_frames_sign(const char* frames, size_t size, const uint8_t* token, std::string* out);
+
+// Whether two byte blocks of `n` bytes are equal, in a time that does not
+// depend on where they differ (tokens and passwords).
+bool lobby_secret_equal(const void* a, const void* b, size_t n);
 
 // Steam identities of the stand-in: users 0x0110000100000000 | n and lobbies
 // 0x0184000000000000 | n, for n from 1 to 2^32 - 1.

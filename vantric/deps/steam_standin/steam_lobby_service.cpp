@@ -1,18 +1,20 @@
 // steam_lobby_service: the lobby world that the Steam stand-ins of several
-// processes on this machine share, so that they find each other's lobbies
-// and exchange peer messages.
+// processes share, on one machine or on several, so that they find each
+// other's lobbies and exchange peer messages.
 //
-//     steam_lobby_service [port]        # 0 or none: a free port
+//     steam_lobby_service [port]                    # on 127.0.0.1; 0 or none: a free port
+//     steam_lobby_service --listen ADDRESS:PORT     # on that address (0.0.0.0: every one)
 //     -> prints the port it listens on, then serves until stopped
-//     STEAM_STANDIN_LOBBY=<port> orrin  # each process of the world
+//     STEAM_STANDIN_LOBBY=<host>:<port> orrin       # each process of the world
 //
-// It listens on 127.0.0.1 only. Each connection is one user; a connection
+// It listens on 127.0.0.1 unless told otherwise. Each connection is one user; a connection
 // that sends a frame the rules refuse (malformed, or over its sender's
 // budget), that lets more than 8 MiB wait for it, or that has not greeted
 // within GREETING_SECONDS is closed, and a closed connection's user leaves
 // its lobby as disconnected at once. Single-threaded around poll(); all
 // other rules are lobby_core's.
 #include <errno.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -59,23 +61,54 @@ void emit(void*, int32_t slot, const uint8_t* frames, uint32_t size) {
   }
 }
 
-int listen_on(uint16_t port, uint16_t* bound) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(fd, (const sockaddr*)&address, sizeof address) != 0 || listen(fd, 64) != 0 ||
-      getsockname(fd, (sockaddr*)&address, &size) != 0) {
-    close(fd);
+// A listening socket on the numeric `host` (an IPv4 or IPv6 address) and
+// `port`, its port in *bound; -1 on failure.
+int listen_on(const char* host, uint16_t port, uint16_t* bound) {
+  addrinfo hints = {};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+  char service[8];
+  snprintf(service, sizeof service, "%u", (unsigned)port);
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, service, &hints, &found) != 0) {
+    errno = EINVAL;
     return -1;
   }
-  *bound = ntohs(address.sin_port);
+  int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0) {
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_storage address = {};
+    socklen_t size = sizeof address;
+    if (bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, 64) != 0 ||
+        getsockname(fd, (sockaddr*)&address, &size) != 0) {
+      close(fd);
+      fd = -1;
+    } else {
+      *bound = ntohs(address.ss_family == AF_INET6 ? ((const sockaddr_in6*)&address)->sin6_port
+                                                   : ((const sockaddr_in*)&address)->sin_port);
+    }
+  }
+  freeaddrinfo(found);
   return fd;
+}
+
+// "PORT" or, after --listen, "ADDRESS:PORT" or "[IPV6]:PORT" into `host` and `port`.
+bool parse_listen(const char* text, bool with_address, std::string* host, unsigned long* port) {
+  std::string all(text);
+  const char* digits = text;
+  if (with_address) {
+    const size_t colon = all.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    *host = all.substr(0, colon);
+    if (host->size() >= 2 && (*host)[0] == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
+    digits = text + colon + 1;
+  }
+  if (*digits < '0' || *digits > '9') return false;
+  char* rest = nullptr;
+  *port = strtoul(digits, &rest, 10);
+  return *rest == '\0' && *port <= 65535;
 }
 
 // Reads what arrived and hands every whole frame to the core; false when the connection is to close.
@@ -134,15 +167,18 @@ void drop(lobby_core_t* core, int32_t slot) {
 
 int main(int argc, char** argv) {
   unsigned long port = 0;
-  if (argc > 2 || (argc == 2 && ((port = strtoul(argv[1], nullptr, 10)) > 65535 || !argv[1][0]))) {
-    fprintf(stderr, "usage: steam_lobby_service [port]\n");
+  std::string host = "127.0.0.1";
+  const bool listen_option = argc == 3 && strcmp(argv[1], "--listen") == 0;
+  if (!(argc == 1 || (argc == 2 && parse_listen(argv[1], false, &host, &port)) ||
+        (listen_option && parse_listen(argv[2], true, &host, &port)))) {
+    fprintf(stderr, "usage: steam_lobby_service [port] | --listen ADDRESS:PORT\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
   uint16_t bound = 0;
-  int listener = listen_on((uint16_t)port, &bound);
+  int listener = listen_on(host.c_str(), (uint16_t)port, &bound);
   if (listener < 0) {
-    fprintf(stderr, "steam_lobby_service: cannot listen on 127.0.0.1:%lu: %s\n", port, strerror(errno));
+    fprintf(stderr, "steam_lobby_service: cannot listen on %s:%lu: %s\n", host.c_str(), port, strerror(errno));
     return 1;
   }
   printf("%u\n", bound);
@@ -185,6 +221,14 @@ int main(int argc, char** argv) {
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       s_connections[slot].fd = fd;
       s_connections[slot].opened = steady_seconds();
+      sockaddr_storage peer = {};
+      socklen_t size = sizeof peer;
+      char host[NI_MAXHOST] = "";
+      if (getpeername(fd, (sockaddr*)&peer, &size) != 0 ||
+          getnameinfo((const sockaddr*)&peer, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) {
+        host[0] = '\0';
+      }
+      lobby_core_set_address(core, slot, host);
     }
     const double now = steady_seconds();
     for (int32_t i = 0; i < LOBBY_CORE_USERS; ++i) {

@@ -44,9 +44,11 @@ struct standin_config_t {
   char language[STEAM_STANDIN_LANGUAGE_CAPACITY];
   char data_folder[STEAM_STANDIN_PATH_CAPACITY];
   uint8_t gamepad_text_overlay;
-  char lobby_service[16];
+  char lobby_service[300];
   char persona[128];
   char faults[128];
+  char lobby_password[256];
+  char ice[512];
 };
 
 struct standin_queued_t {
@@ -58,7 +60,7 @@ struct standin_queued_t {
 
 struct standin_t {
   // Settings: as configured, and as taken by the running client.
-  standin_config_t configured = {0, STEAM_STANDIN_DEFAULT_LANGUAGE, "", 0, "", "", ""};
+  standin_config_t configured = {0, STEAM_STANDIN_DEFAULT_LANGUAGE, "", 0, "", "", "", "", ""};
   standin_config_t active;
   char stats_path[STEAM_STANDIN_PATH_CAPACITY];
 
@@ -110,12 +112,17 @@ void steam_standin_configure(const steam_standin_settings_t* settings) {
   standin_copy(c.lobby_service, sizeof c.lobby_service, settings->lobby_service, "");
   standin_copy(c.persona, sizeof c.persona, settings->persona, "");
   standin_copy(c.faults, sizeof c.faults, settings->faults, "");
+  // A password too long to keep is kept cut, never dropped: the client
+  // refuses one above its limit rather than make a lobby without it.
+  if (settings->lobby_password) snprintf(c.lobby_password, sizeof c.lobby_password, "%s", settings->lobby_password);
+  standin_copy(c.ice, sizeof c.ice, settings->ice, "");
   s_standin.configured = c;
 }
 
 void steam_standin_get_settings(steam_standin_settings_t* out) {
   const standin_config_t* c = &s_standin.configured;
-  *out = {c->app_id, c->language, c->data_folder, c->gamepad_text_overlay, c->lobby_service, c->persona, c->faults};
+  *out = {c->app_id, c->language, c->data_folder, c->gamepad_text_overlay, c->lobby_service, c->persona, c->faults,
+          c->lobby_password, c->ice};
 }
 
 static bool standin_stats_path_of(const standin_config_t* c, char* out, size_t capacity) {
@@ -264,7 +271,7 @@ bool SteamAPI_Init() {
   standin_clear_session();
   s_standin.running = true;
   ++s_standin.generation;
-  standin_lobby_start(c->app_id, c->lobby_service, c->persona, c->faults);
+  standin_lobby_start(c->app_id, c->lobby_service, c->persona, c->faults, c->lobby_password, c->ice);
   return true;
 }
 

@@ -430,14 +430,24 @@ struct steam_standin_settings_t {
   const char* language;          // null, "" or too long: the default language
   const char* data_folder;       // the application-data folder; null, "" or too long makes SteamAPI_Init fail
   uint8_t gamepad_text_overlay;  // whether ShowGamepadTextInput finds an overlay
-  // The lobby world (the environment's STEAM_STANDIN_LOBBY, _PERSONA and
-  // _FAULTS, copied by the engine): the port of a steam_lobby_service on
-  // 127.0.0.1 (null or "": this process's lobbies alone), the user's persona
-  // name (null or "": "Player <n>") and the faults of received peer messages
-  // ("loss=0.05,delay=60-100,seed=7"; null or "": none).
+  // The lobby world (the environment's STEAM_STANDIN_LOBBY, _PERSONA, _FAULTS
+  // and _LOBBY_PASSWORD, copied by the engine): where a steam_lobby_service
+  // listens, "host:port" or a port alone on 127.0.0.1 (null or "": this
+  // process's lobbies alone), the user's persona name (null or "": "Player
+  // <n>"), the faults of received peer messages
+  // ("loss=0.05,delay=60-100,seed=7"; null or "": none) and the join password
+  // that the lobbies this user creates carry and that its joins and lists
+  // present (null or "": none; at most 127 bytes).
   const char* lobby_service;
   const char* persona;
   const char* faults;
+  const char* lobby_password;
+  // The UDP paths to peers (the environment's STEAM_STANDIN_ICE, Linux only):
+  // "stun=ADDRESS:PORT,turn=USER:PASSWORD@ADDRESS:PORT,relay=only,host=ADDRESS",
+  // any of them (relay=only, with a relay: no path but through it; host: the
+  // one local address to use); null or "": every message goes through the
+  // lobby service.
+  const char* ice;
 };
 
 // Copies the settings (strings included); SteamAPI_Init reads them, so a
@@ -466,7 +476,7 @@ void steam_standin_set_clock(double (*clock)());
 
 // Other users of this process's own lobby world, for tests that play them:
 // a user is added with its greeting sent and speaks in raw frames
-// (lobby_wire.h); what the world sends it collects until taken. Without a
+// (lobby_wire.h), which send gives the user's token; what the world sends it collects until taken. Without a
 // running client, or with a lobby service, there is no world here: add gives -1.
 int32_t steam_standin_local_user_add(const char* persona);
 bool steam_standin_local_user_send(int32_t user, const void* frames, uint32_t size);  // false: refused and removed

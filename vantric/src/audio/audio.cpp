@@ -50,7 +50,7 @@ void audio_init(const mixer::output_ops_t* output) {
   mixer::set_alloc_hooks(audio_soloud_alloc, audio_soloud_free, nullptr);
   a->engine = new (audio_heap_alloc(sizeof(mixer::engine))) mixer::engine();
   a->tick_paced = !output && platform_test_clock();
-  if (!output) output = a->tick_paced ? mixer::output_null() : mixer::output_sdl2();
+  if (!output) output = a->tick_paced ? mixer::output_null() : mixer::output_device();
   if (a->engine->init(output, AUDIO_SAMPLE_RATE, AUDIO_BUFFER_FRAMES) < 0) {
     // No device: the engine runs on without one, silent, and every call keeps working.
     a->engine->init(mixer::output_null(), AUDIO_SAMPLE_RATE, AUDIO_NULL_BUFFER_FRAMES);

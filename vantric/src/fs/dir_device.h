@@ -1,7 +1,7 @@
 // The directory device: a folder of the host file system as a file-system device.
 //
 // Serves the program folder and the save-data folder to the virtual file
-// system. Files open synchronously (POSIX descriptors); an open for writing
+// system. Files open synchronously (host file handles); an open for writing
 // creates the missing folders and truncates the file. Enumeration walks one
 // level or, with FS_ENUMERATE_RECURSE, the whole tree below a sub-path.
 //
@@ -13,7 +13,8 @@
 // taken at open; writes do not change it. Symbolic links are not followed by
 // walks (a link to a folder is reported as a file and not descended into).
 // Records come from the device's allocator, the file system's when none is
-// given. The asynchronous file kind completes every read and write at once.
+// given. The asynchronous file kind completes every read and write at once
+// over POSIX and runs them overlapped on Windows, completing in the wait.
 // fs_dir_replace_file writes a whole file so that an interruption leaves either
 // the old or the new one; plain opens for writing truncate in place.
 #pragma once

@@ -167,3 +167,19 @@ vec2 math_closest_point_on_segment(vec2 a, vec2 b, vec2 p) {
   if (t >= 1) return b;
   return {a.x + t * ab.x, a.y + t * ab.y};
 }
+
+// The generator's state of 31 words is made from the seed by the minimal
+// standard generator (16807 times the last, modulo 2^31 - 1) and stirred by
+// 310 steps of r[i] = r[i-31] + r[i-3]; each number after is such a step's
+// word shifted right once.
+u32 math_first_unseeded_rand() {
+  i32 r[344 + 1];
+  r[0] = 1;
+  for (i32 i = 1; i < 31; ++i) {
+    r[i] = (i32)((16807 * (i64)r[i - 1]) % 2147483647);
+    if (r[i] < 0) r[i] += 2147483647;
+  }
+  for (i32 i = 31; i < 34; ++i) r[i] = r[i - 31];
+  for (i32 i = 34; i <= 344; ++i) r[i] = (i32)((u32)r[i - 31] + (u32)r[i - 3]);
+  return (u32)r[344] >> 1;
+}

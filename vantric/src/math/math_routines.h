@@ -166,3 +166,8 @@ vec2 math_line_intersection(vec2 a0, vec2 a1, vec2 b0, vec2 b1);
 
 // The point of segment a-b nearest to p.
 vec2 math_closest_point_on_segment(vec2 a, vec2 b, vec2 p);
+
+// The first number an unseeded rand() gives in the GNU C library (its
+// additive generator seeded with 1), whatever C runtime the build has: the
+// value the game's start-up draws, the same on every build.
+u32 math_first_unseeded_rand();

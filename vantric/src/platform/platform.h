@@ -196,6 +196,11 @@ enum : u64 { PLATFORM_LARGE_PAGE_BYTES = 2u << 20 };
 // memory at once, so this is for blocks used throughout, not for reserves.
 void platform_prefer_large_pages(void* block, u64 bytes);
 
+// Gives the system back the free memory the heap keeps, in every thread's
+// arena (loading frees much more than play ever allocates again). Takes some
+// milliseconds over a large heap: for the end of a loading phase.
+void platform_trim_heap();
+
 // ---- the platform clock -------------------------------------------------------------
 
 typedef f64 (*platform_clock_fn)();

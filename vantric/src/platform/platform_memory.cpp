@@ -1,4 +1,6 @@
-// Advice to the system about how the program's large blocks are used.
+// Advice to the system about the program's memory: how its large blocks are
+// used, and the free memory the heap keeps, given back.
+#include <malloc.h>
 #include <stdint.h>
 #include <sys/mman.h>
 
@@ -11,3 +13,5 @@ void platform_prefer_large_pages(void* block, u64 bytes) {
   // Advice only: a system without large pages keeps the block as it is.
   if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
 }
+
+void platform_trim_heap() { malloc_trim(0); }

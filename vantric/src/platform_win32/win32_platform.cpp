@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "platform/platform_msg.h"
+#include "platform_win32/win32_input_messages.h"
 
 platform_t s_platform;
 
@@ -48,6 +49,25 @@ f64 platform_wall_seconds() {
 f64 platform_clock() {
   if (s_clock_override) return s_clock_override();
   return platform_wall_seconds();
+}
+
+// FILETIME's 100-nanosecond units of the kernel and user times, in seconds.
+static f64 platform_cpu_seconds(const FILETIME& kernel, const FILETIME& user) {
+  const u64 k = (u64)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime;
+  const u64 u = (u64)user.dwHighDateTime << 32 | user.dwLowDateTime;
+  return (f64)(k + u) * 1e-7;
+}
+
+f64 platform_process_seconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  return platform_cpu_seconds(kernel, user);
+}
+
+f64 platform_thread_seconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  return platform_cpu_seconds(kernel, user);
 }
 
 void platform_sleep(u32 milliseconds) {
@@ -164,6 +184,7 @@ bool platform_create_window_sized(const char* title, i32 width, i32 height) {
   p->window_style = (u32)GetWindowLongA(window, GWL_STYLE);
   p->window_ex_style = (u32)GetWindowLongA(window, GWL_EXSTYLE);
   p->window = window;
+  platform_register_raw_input(window);
   return true;
 }
 
@@ -238,6 +259,14 @@ LRESULT CALLBACK platform_window_proc(HWND window, UINT message, WPARAM wparam, 
       platform_drop_files((HDROP)wparam);
       DragFinish((HDROP)wparam);
       break;
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION: {
+      MSG record;
+      if (platform_ime_message(window, message, lparam, &record)) {
+        platform_send_to_hooks(PLATFORM_HOOK_MESSAGE, &record);
+      }
+      break;
+    }
     default:
       break;
   }
@@ -255,12 +284,13 @@ void CALLBACK platform_size_move_timer(HWND, UINT, UINT_PTR, DWORD) {
 // ---- the pump and the cursor lock -----------------------------------------------------
 
 void platform_pump_messages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    platform_send_to_hooks(PLATFORM_HOOK_MESSAGE, &msg);
+  MSG msg, record;
+  // Wide messages: typed characters arrive as UTF-16.
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (platform_translate_message(&msg, &record)) platform_send_to_hooks(PLATFORM_HOOK_MESSAGE, &record);
     if (msg.message == WM_QUIT) s_platform.quit = 1;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 

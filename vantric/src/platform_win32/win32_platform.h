@@ -6,7 +6,9 @@
 // 1280x720 client area; its procedure handles the few messages the loop
 // cares about and forwards size, focus, device and dropped-file messages to
 // the hooks. Every message the frame loop takes from the thread's queue
-// reaches the hooks as the MSG itself: platform_msg_t has its layout.
+// reaches the hooks as a MSG (platform_msg_t has its layout): input messages
+// translated into the platform's records (win32_input_messages.h), the rest
+// as they are.
 #pragma once
 
 #include <windows.h>

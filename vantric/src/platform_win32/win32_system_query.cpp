@@ -139,3 +139,41 @@ i32 platform_local_time_at(i64 seconds, platform_local_time_t* out) {
 }
 
 i32 platform_local_time(platform_local_time_t* out) { return platform_local_time_at((i64)time(nullptr), out); }
+
+// ---- clipboard ----------------------------------------------------------------------
+
+bool platform_set_clipboard_text(const char* text) {
+  if (!text) text = "";
+  const i32 units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (units <= 0 || !OpenClipboard((HWND)s_platform.window)) return false;
+  bool set = false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)units * sizeof(wchar_t));
+  if (block) {
+    wchar_t* wide = (wchar_t*)GlobalLock(block);
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, units);
+    GlobalUnlock(block);
+    EmptyClipboard();
+    set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    if (!set) GlobalFree(block);  // the clipboard owns it only once it is set
+  }
+  CloseClipboard();
+  return set;
+}
+
+const char* platform_clipboard_text() {
+  static char* s_clipboard;  // the last read, UTF-8
+  free(s_clipboard);
+  s_clipboard = nullptr;
+  if (!OpenClipboard((HWND)s_platform.window)) return "";
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* wide = (const wchar_t*)GlobalLock(block)) {
+      const i32 bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+      if (bytes > 0 && (s_clipboard = (char*)malloc((size_t)bytes))) {
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, s_clipboard, bytes, nullptr, nullptr);
+      }
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return s_clipboard ? s_clipboard : "";
+}

@@ -83,6 +83,8 @@ i32 steam_init(const steam_config_t* config) {
   settings.lobby_service = getenv("STEAM_STANDIN_LOBBY");
   settings.persona = getenv("STEAM_STANDIN_PERSONA");
   settings.faults = getenv("STEAM_STANDIN_FAULTS");
+  settings.lobby_password = getenv("STEAM_STANDIN_LOBBY_PASSWORD");
+  settings.ice = getenv("STEAM_STANDIN_ICE");
   steam_standin_configure(&settings);
 
   if (!SteamAPI_Init()) {

@@ -1,4 +1,7 @@
--- The cockpit fight against the blinkor (level 19): a corridor of pillars.
+-- The cockpit fight against the blinkor (level 19): the machines, joined
+-- into the colossar after the desert arch, box the eye monster in a corridor
+-- of pillars. The fight runs from the robot's transformation through the
+-- pilots' turns and the power sword to the tally.
 
 function level.config(t)
   t.draw_distance = 6000
@@ -10,9 +13,13 @@ end
 function level.load(t)
   -- The fight's boss, first in the pool so that the boss slot (0 at a level start) names it;
   -- its set-up names the eye monster (kind 0) and hands the record to the cockpit boss.
-  colossar_3D_mobj_add({type = mobj_type.boss_init, x = 0, y = -2400, z = 0, vz = 0})
+  -- Its health counts down by the punches landed inside the combo window.
+  colossar_3D_mobj_add({type = mobj_type.boss_init, health = 100, x = 0, y = -2400, z = 0, vz = 0})
   -- The colossar's transformation; when it ends the fight starts.
   colossar_3D_mobj_add({type = mobj_type.colossar_intermission, x = 0, y = 0, z = 0})
+  -- Each player's coins under their HUD frame and the banner of a player who is out.
+  colossar_3D_mobj_add({type = mobj_type.trovak_coin_counter, x = 0, y = 0, z = 0})
+  colossar_3D_mobj_add({type = mobj_type.trovak_lives_status, x = 0, y = 0, z = 0})
   local checker = colossar_find_sprite("colossar_checker")
   for row = 0, 39 do
     for side = -1, 1, 2 do

@@ -10,4 +10,5 @@ set(orrin_scripted_sources
   ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_bikes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_machines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_medium.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_serrakar.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_serrakar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_vehicle_arch.cpp)

@@ -50,6 +50,11 @@ u32 scripted_vehicle_think(scripted_vehicle_t* v) {
   if (scripted_vehicle_machines_level(super_scaler_current_level())) return scripted_vehicle_machines_think(v);
   if (scripted_vehicle_medium_drives()) return scripted_vehicle_medium_think(v);
   if (scripted_vehicle_serrakar_drives()) return scripted_vehicle_serrakar_think(v);
+  if (scripted_vehicle_arch_drives()) return scripted_vehicle_arch_think(v);
+  return scripted_vehicle_track_think(v);
+}
+
+u32 scripted_vehicle_track_think(scripted_vehicle_t* v) {
   const trovak_t& t = s_trovak[v->slot];
   u32 b = PAD_UP | (v->tick % FIRE_PERIOD < FIRE_PERIOD / 2 ? PAD_X : 0);
   if (!t.active) {

@@ -57,3 +57,12 @@ u32 scripted_vehicle_machine_think(scripted_vehicle_t* v);
 // beach and fight (level 21) and the dragon's cockpit fight (level 31).
 bool scripted_vehicle_serrakar_drives();
 u32 scripted_vehicle_serrakar_think(scripted_vehicle_t* v);
+
+// The policy of every level no other policy drives (see the head of this file).
+u32 scripted_vehicle_track_think(scripted_vehicle_t* v);
+
+// The policies of the desert arch of the battle machines and the blinkor's
+// cockpit fight (scripted_vehicle_arch.cpp): whether the current level is one
+// of them, and this tick's pad buttons there.
+bool scripted_vehicle_arch_drives();
+u32 scripted_vehicle_arch_think(scripted_vehicle_t* v);

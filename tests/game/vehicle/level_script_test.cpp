@@ -325,7 +325,7 @@ TEST_F(LevelScript, PlacingAModelMakesItsMarkedNodesOnlyWhenItIsUsable) {
 TEST_F(LevelScript, EveryShippedScriptRunsWithoutAnErrorLine) {
   const char* const scripts[] = {"playground", "haldrum", "halvex", "selvaine", "ending", "coaster",
                                  "level_select", "vtrikes_city", "vtrikes_city_easy", "vtrikes_city_medium",
-                                 "moonshot", "trovak_murla"};
+                                 "moonshot", "trovak_murla", "desert_arch", "kx_blinkor"};
   for (const char* name : scripts) {
     fresh();
     const std::string path = std::string("levels/") + name + ".lua";

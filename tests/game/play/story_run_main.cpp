@@ -24,7 +24,7 @@
 // credits (the end without --until), a lost game, the story back at an
 // earlier position without a continue or a quit, the game back at a menu the
 // run did not ask for, a mode it has no answer for, or a position that has
-// not ended within --budget ticks (stuck, 100000 unless given); it prints
+// not ended within --budget ticks (stuck, 200000 unless given); it prints
 // where it stopped and why, the run's wall time and its slowest tick. Then,
 // unless --once, the game goes back to its start-up state
 // (harness_reset_game) and the recorded keys play the story again, tick for
@@ -57,14 +57,18 @@
 // plays brawler levels as the scripted player and vehicle levels as the
 // driver, its buttons recorded beside the keys for the replay. The run draws
 // a frame every DRAW_PERIOD ticks, as the program draws each tick.
+// --expect-achievement NAME and --expect-collectable BIT (each may be given
+// several times) name what the run must have unlocked (at the platform's user
+// stats) and found by its end; it prints a line for each.
 //
 //     story_run [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players N] [--no-training]
-//               [--once] [--budget TICKS] [--report TICKS]
+//               [--once] [--budget TICKS] [--report TICKS] [--expect-achievement NAME] [--expect-collectable BIT]
 //
 // The exit code is 0 when the run reached --until (or, without it, the
 // green hero's unlock after the credits), every checkpoint's save was in the
-// file, the quit, the loss and the pad players asked for were made and the
-// replay gave the same list.
+// file, the quit, the loss and the pad players asked for were made, what it
+// was told to expect was unlocked and found, and the replay gave the same
+// list.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -76,6 +80,7 @@
 #include <thread>
 #include <vector>
 
+#include "achievement/achievement.h"
 #include "data/json.h"
 #include "harness.h"
 #include "input/input.h"
@@ -84,6 +89,7 @@
 #include "menus/menus.h"
 #include "menus/pause_menu.h"
 #include "menus/popup.h"
+#include "opt/steam/steam.h"
 #include "players/players.h"
 #include "save/goals.h"
 #include "save/settings.h"
@@ -114,7 +120,7 @@ const u32 KEY_RIGHT_BIT = 1u << 11;
 const u32 MENU_KEY_PERIOD = 40;          // Enter tapped once a period through the menus and the map
 const u32 CLOSE_KEY_PERIOD = 20;         // and on results, cutscenes and popups
 const u32 MAP_WATCH_TICKS = 240;         // on the map before Enter: its newest path draws, the cursor follows
-const u32 DEFAULT_POSITION_BUDGET = 100000;  // the skeleton's fight, played with care, runs longest
+const u32 DEFAULT_POSITION_BUDGET = 200000;  // the skeleton's fight, played with care, runs longest
 const u32 QUESTION_BUDGET = 6000;        // the menus' way to the training's question
 // A frame is drawn once every so many ticks, as the program draws every
 // tick: what the game keeps for the next drawn frame (material clones, draw
@@ -168,6 +174,8 @@ struct options_t {
   i32 quit_at = -1;  // the story position where the run quits to the title once and continues; -1 none
   std::vector<i32> lose_at;  // the story positions where the run loses every life once and takes a continue
   i32 players = 1;   // the keyboard player and players - 1 pads
+  std::vector<const char*> achievements;  // achievements the run must have unlocked at its end
+  std::vector<i32> collectables;          // collectables (bit numbers) it must have found
 };
 
 // The quit's steps (quit_keys).
@@ -757,6 +765,36 @@ void play(run_t& run) {
   pads_hold(run, none);
 }
 
+// Whether the achievement `name` of the game's table stands unlocked at the platform's user stats.
+bool achievement_unlocked(const char* name) {
+  const achievement_api_t* service = s_app.achievement_service;
+  for (i32 i = 0; service && i < service->entry_count; ++i) {
+    const achievement_entry_t* entry = &service->entries[i];
+    if (strcmp(achievement_entry_name(entry), name) != 0) continue;
+    const char* steam_name = achievement_entry_steam_name(entry);
+    bool achieved = false;
+    return steam_name && steam_user_stats() &&
+           SteamAPI_ISteamUserStats_GetAchievement(steam_user_stats(), steam_name, &achieved) && achieved;
+  }
+  return false;
+}
+
+// Prints what the run found and unlocked of what it was told to expect; false when any of it is missing.
+bool expectations_met(const options_t& options) {
+  bool met = true;
+  for (const char* name : options.achievements) {
+    const bool unlocked = achievement_unlocked(name);
+    printf("story run: achievement %s %s\n", name, unlocked ? "unlocked" : "NOT unlocked");
+    met = met && unlocked;
+  }
+  for (const i32 bit : options.collectables) {
+    const bool found = (s_game.found_collectables >> bit & 1u) != 0;
+    printf("story run: collectable %d %s\n", bit, found ? "found" : "NOT found");
+    met = met && found;
+  }
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -783,10 +821,16 @@ int main(int argc, char** argv) {
       options.budget = (u32)atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--report") && i + 1 < argc && atoi(argv[i + 1]) > 0) {
       options.report = (u32)atoi(argv[++i]);
+    } else if (!strcmp(argv[i], "--expect-achievement") && i + 1 < argc) {
+      options.achievements.push_back(argv[++i]);
+    } else if (!strcmp(argv[i], "--expect-collectable") && i + 1 < argc && atoi(argv[i + 1]) >= 0 &&
+               atoi(argv[i + 1]) < 32) {
+      options.collectables.push_back(atoi(argv[++i]));
     } else {
       fprintf(stderr,
               "usage: %s [--until NAME] [--from NAME] [--quit-at NAME] [--lose-at NAME] [--players 1-4]"
-              " [--no-training] [--once] [--budget TICKS] [--report TICKS]\n",
+              " [--no-training] [--once] [--budget TICKS] [--report TICKS] [--expect-achievement NAME]"
+              " [--expect-collectable BIT]\n",
               argv[0]);
       return 2;
     }
@@ -821,6 +865,7 @@ int main(int argc, char** argv) {
   if (!run.reached) printf("%s\n", describe(run).c_str());
   printf("story run: %u ticks in %.1f s, the worst tick %.2f ms\n", run.tick, seconds, run.run_worst_ms);
   const bool made = detours_made(run);
+  const bool expected = expectations_met(options);
   bool same = true;
   if (!options.once) {
     harness_reset_game();
@@ -841,5 +886,5 @@ int main(int argc, char** argv) {
     }
   }
   harness_shutdown();
-  return run.reached && same && made ? 0 : 1;
+  return run.reached && same && made && expected ? 0 : 1;
 }

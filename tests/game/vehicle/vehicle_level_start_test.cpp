@@ -69,7 +69,7 @@ TEST_F(VehicleLevelStart, EachRowSetsItsSnapTypePlacementLimitsAndOpeningValues)
       {5, 1, 6, 100, 0, -10000, 10000, 0, 0, 1, 0},
       {7, 0, 6, 900, 5000, -10000, 10000, 0, 0, 0, 0},
       {12, 1, 1, 900, -300, 0, 1600, 100, 1, 1, 0},  // its script puts vehicle 0 at (800, -300)
-      {14, 1, 1, 100, 0, 80, 1600, 2300, 1, 1, 0},
+      {14, 1, 1, 900, -300, 80, 1600, 2300, 1, 1, 0},  // its script puts vehicle 0 at (800, -300)
       {15, 1, 1, 940, -300, 80, 1600, 2300, 1, 1, 1},  // its script puts vehicle 0 at (840, -300)
       {17, 0, 1, 900, -300, 0, 1600, 2300, 1, 1, 0},  // its script puts vehicle 0 at (800, -300)
       {20, 0, 1, 0, 0, 80, 1600, 0, 0, 1, 0},

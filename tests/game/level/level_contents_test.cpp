@@ -144,8 +144,13 @@ TEST_F(LevelContents, TheStartUpBuildReadsEachStoryFileAndLeavesPoolAndWorldList
     EXPECT_EQ(s_game.level_contents[part_at[part]].arcade_parts, 1u << part) << with_part[part];
     EXPECT_EQ(level_contents_total(part_at[part]), 1) << with_part[part];
   }
+  // The underground base's road holds the vehicle stages' collectable 7.
+  const i32 base = level_story_position(&s_level_table, "SUPER_SCALER_LEVEL_TROVAK_BRANNOC");
+  ASSERT_GE(base, 0);
+  EXPECT_EQ(s_game.level_contents[base].collectables, 1u << 7);
+  EXPECT_EQ(level_contents_total(base), 1);
   for (i32 i = 0; i < (i32)GAME_LEVEL_CONTENTS_CAPACITY; ++i) {
-    if (i == canyon || i == elevator || i == part_at[0] || i == part_at[1] || i == part_at[2]) continue;
+    if (i == canyon || i == elevator || i == base || i == part_at[0] || i == part_at[1] || i == part_at[2]) continue;
     EXPECT_EQ(level_contents_total(i), 0) << i;  // no file, or a vehicle stage without a collectable
   }
   EXPECT_EQ(s_prop_pool.count, props_before);

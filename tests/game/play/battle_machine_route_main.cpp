@@ -4,9 +4,10 @@
 // driver, SDL key events only. The save folder starts with a player's earlier
 // session: the first slot stands at the battle machines' stage (the training
 // before it played), quick loading off. Enter at the main menu, at that slot
-// (a continue) and through the flight and the hero pick brings up the map
-// with its cursor on the stage; the cursor is walked one stage back and onto
-// it again with the arrows, and Enter starts it. The stage (the road, the
+// (a continue) and through the flight and the hero pick brings up the map,
+// which draws its paths up to the stage with the cursor following them; Left
+// (or Up) takes the cursor to the stage before, Right (or Down) onto the
+// stage, and Enter starts it. The stage (the road, the
 // underground base's hall and the trovak-brannoc, whose defeat opens the
 // results) is driven by the vehicle driver's policy for it, each pad button
 // it holds pressed as the keyboard's key for it, until the results open;

@@ -285,7 +285,7 @@ const stage_row_t k_stages[] = {
     // The coaster ride quick-loaded from a save slot, shooting all the way, to the switch back into the
     // brawler stage's coaster.
     {"coasterride", 28, {INPUT_KEY_A + ('c' - 'a')}, 9000, nullptr, nullptr, back_on_the_brawler_coaster,
-     "SUPER_SCALER_LEVEL_COASTER", 21},
+     "SUPER_SCALER_LEVEL_COASTER", 29},
 };
 
 const f32 STEER_SLACK = 40;

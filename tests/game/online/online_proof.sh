@@ -513,18 +513,21 @@ if [ "$hosts" = 1 ]; then
   for secret in "$STEAM_STANDIN_LOBBY_PASSWORD" "$turn_password"; do
     ! grep -qF "$secret" "$work"/*.out "$work"/*.log || fail "a log holds a password: $(grep -lF "$secret" "$work"/*.out "$work"/*.log)"
   done
-  # paths NAME DIRECT RELAYED FAILED: the UDP paths NAME's log tells of.
+  # paths NAME PATHS RELAYED: NAME's log tells of PATHS UDP paths, none failed, and at least RELAYED of
+  # them through the TURN relay (the pairs behind both NATs have no other way). A pair that could go
+  # direct may still take the relay: on a loaded machine the relayed pair's checks can answer first.
   paths() {
     local direct relayed failed
     direct=$(grep -c "UDP path to user .* direct" "$work/$1.log")
     relayed=$(grep -c "UDP path to user .* through the TURN relay" "$work/$1.log")
     failed=$(grep -c "no UDP path to user .*; its messages go through the lobby service" "$work/$1.log")
     echo "$1: $direct direct UDP paths, $relayed through the TURN relay, $failed through the lobby service"
-    [ "$direct $relayed $failed" = "$2 $3 $4" ] || fail "$1 should have $2 direct, $3 relayed and $4 failed paths"
+    [ "$((direct + relayed))" = "$2" ] && [ "$failed" = 0 ] && [ "$relayed" -ge "$3" ] ||
+      fail "$1 should have $2 UDP paths, none through the lobby service, at least $3 of them relayed"
   }
   case "$scenario" in
-    two) paths A 0 1 0; paths B 0 1 0 ;;
-    four) paths A 3 0 0; paths B 3 0 0; paths C 2 1 0; paths D 2 1 0 ;;
+    two) paths A 1 1; paths B 1 1 ;;
+    four) paths A 3 0; paths B 3 0; paths C 3 1; paths D 3 1 ;;
   esac
 fi
 echo "scenario $scenario passed in $SECONDS s"
